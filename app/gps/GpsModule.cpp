@@ -107,6 +107,8 @@ void registerGpsModule(AppModules& modules)
         [](Ref&) { return std::make_shared<TripGpsActualsSource>(TripGpsActualsSource{watchTripGpsActuals}); }));
     modules.overrideApp(tripGpsRouteCaptureProvider.overrideWith(
         [](Ref&) { return std::make_shared<TripGpsRouteCapture>(captureTripGpsRoute); }));
+    modules.overrideApp(tripGpsSnapshotRefreshProvider.overrideWith(
+        [](Ref&) { return std::make_shared<TripGpsSnapshotRefresh>(refreshTripGpsSnapshotFingerprint); }));
     modules.implement(fleetGpsLinksPoint, [](Ref&) { return std::make_unique<GpsFleetTruckLinks>(); });
     // The truck page's GPS link: the live vehicles, their picker, the save and the clear.
     modules.implement(truckGpsLinkActionsPoint,

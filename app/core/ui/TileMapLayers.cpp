@@ -113,6 +113,7 @@ void TileMapWidget::setDotLayer(QList<MapDot> dots, double fromZoom)
 {
     m_dots = std::move(dots);
     m_dotsFromZoom = fromZoom;
+    m_hoveredDot = -1;
     m_dotsProjected.clear();
     m_dotsProjected.reserve(m_dots.size());
     for (const MapDot& dot : std::as_const(m_dots))

@@ -872,7 +872,12 @@ void TileMapWidget::mouseMoveEvent(QMouseEvent* event)
         }
         return;
     }
-    setCursor(markerIndexAt(event->position()) >= 0 ? Qt::PointingHandCursor : Qt::OpenHandCursor);
+    const int dot = dotIndexAt(event->position());
+    if (dot != m_hoveredDot) {
+        m_hoveredDot = dot;
+        emit dotHovered(dot);
+    }
+    setCursor(markerIndexAt(event->position()) >= 0 || dot >= 0 ? Qt::PointingHandCursor : Qt::OpenHandCursor);
 }
 
 void TileMapWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -957,6 +962,8 @@ void TileMapWidget::leaveEvent(QEvent* event)
 {
     // A pan goes on outside the map (the press holds the mouse); a drag of a line ends.
     cancelLineDrag();
+    if (std::exchange(m_hoveredDot, -1) >= 0)
+        emit dotHovered(-1);
     QWidget::leaveEvent(event);
 }
 

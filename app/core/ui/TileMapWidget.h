@@ -219,6 +219,9 @@ signals:
     void clusteredMarkerClicked(const QString& id);
     void clusterClicked(const QStringList& ids, QPoint globalPosition);
     void dotClicked(int index);
+    // The pointer came to rest over a dot of the dot layer (its index) without a button held, or
+    // left the dots (-1).
+    void dotHovered(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -322,6 +325,7 @@ private:
     QList<MapDot> m_dots;
     QList<QPointF> m_dotsProjected;
     double m_dotsFromZoom = 12;
+    int m_hoveredDot = -1;
     QToolButton* m_zoomIn = nullptr;
     QToolButton* m_zoomOut = nullptr;
 };

@@ -301,6 +301,34 @@ TEST(GpsDrivingRanges, RangesByDayWithTheirDistances)
     EXPECT_DOUBLE_EQ(days[1].distanceKm, 19.5);
 }
 
+TEST(GpsDrivingRanges, ThePinnedDayHeaderFollowsTheScrolledList)
+{
+    const QList<QString> days{u"01-05-2026"_s, u"02-05-2026"_s, u"03-05-2026"_s};
+    using Tops = QList<std::pair<QString, int>>;
+    struct Case {
+        const char* name;
+        Tops tops;
+        std::optional<PinnedDayHeader> expected;
+    };
+    const QList<Case> cases{
+        {"no headers laid out", {}, std::nullopt},
+        {"the list at its top: the first day, not reached yet",
+            {{days[0], 120}, {days[1], 600}}, PinnedDayHeader{days[0], 0, false}},
+        {"the first header exactly at the edge", {{days[0], 0}, {days[1], 400}}, PinnedDayHeader{days[0], 0, true}},
+        {"the second header 25 px below the edge pushes the first up",
+            {{days[1], 25}, {days[0], -300}}, PinnedDayHeader{days[0], -15, true}},
+        {"at 40 px it no longer pushes", {{days[0], -300}, {days[1], 40}}, PinnedDayHeader{days[0], 0, true}},
+        {"1 px below pushes nearly all the way", {{days[0], -300}, {days[1], 1}}, PinnedDayHeader{days[0], -39, true}},
+        {"the last header reached", {{days[0], -900}, {days[1], -400}, {days[2], -2}},
+            PinnedDayHeader{days[2], 0, true}},
+        {"only a later day laid out, below the edge: the day before it",
+            {{days[2], 300}}, PinnedDayHeader{days[1], 0, false}},
+        {"a header of a day no longer listed is ignored", {{u"09-09-2020"_s, -5}}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pinnedDayHeader(days, c.tops), c.expected) << c.name;
+}
+
 TEST(GpsDrivingRanges, JourneysNeverCrossAParkedPeriod)
 {
     auto p = [](double lat, std::optional<bool> ignition, bool breakBefore = false) {

@@ -22,6 +22,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "work_orders/api/TripGpsActualsSeams.h"
 #include "work_orders/services/TripActualDistanceService.h"
 
 #include <QUrlQuery>
@@ -379,6 +380,65 @@ TEST(TripGpsTracksBackend, CompletedWorkOrderKeepsItsDrivenRouteInTheSnapshotAnd
     const Instant updatedAfter = *Instant::parseIso(QString::fromStdString(stored[0]["updated"].get<std::string>()));
     EXPECT_GT(updatedAfter, updatedBefore);
     EXPECT_LT(updatedAfter.microsSinceEpoch() - Instant::nowUtc().microsSinceEpoch(), 60LL * 1000000);
+}
+
+// The save of a completed work order whose distance changed: a snapshot still under the older
+// plain fingerprint of the loaded inputs takes their completed form, which the saved distance
+// then keeps matching; a snapshot of other inputs, a newer form and an open work order are left.
+TEST(TripGpsTracksBackend, TheSaveOfACompletedWorkOrderUpgradesItsSnapshotsOlderFingerprint)
+{
+    Companies c;
+    GpsModuleAccount owner(c);
+    ProviderContainer& account = *owner.account;
+    const TripGpsSnapshotRefresh refresh = account.read(tripGpsSnapshotRefreshProvider);
+    ASSERT_TRUE(refresh);
+
+    Trip loaded = c.workOrderA();
+    loaded.totalDistance = 152000;
+    const QString completed = tripGpsInputFingerprint(loaded, {});
+    const QString legacy = completed.section(u':', 2, 2);
+    ASSERT_EQ(legacy.size(), 8);
+    const auto storeFingerprint = [&](const QString& fingerprint) {
+        c.seed.exec(u"insert into public.trip_gps_snapshots (trip_id, company_id, input_fingerprint, snapshot_version, actual_status) "
+                    u"values ($1, $2, $3, 1, 'missingGpsData') on conflict (trip_id) do update set input_fingerprint = excluded.input_fingerprint"_s,
+            Json::array({c.tripA.toStdString(), c.companyA.toStdString(), fingerprint.toStdString()}));
+    };
+    const auto stored = [&] {
+        return c.seed.value(u"select input_fingerprint from public.trip_gps_snapshots where trip_id = $1"_s,
+            Json::array({c.tripA.toStdString()})).value_or(QString());
+    };
+
+    storeFingerprint(legacy);
+    Trip open = loaded;
+    open.status = u"in_progress"_s;
+    runTask(refresh(account, open));
+    EXPECT_EQ(stored(), legacy) << "only a completed work order";
+
+    runTask(refresh(account, loaded));
+    EXPECT_EQ(stored(), completed);
+    TripGpsSnapshot snapshot;
+    snapshot.snapshotVersion = kTripGpsSnapshotVersion;
+    snapshot.inputFingerprint = stored();
+    Trip saved = loaded;
+    saved.totalDistance = 171500;
+    EXPECT_TRUE(snapshot.matchesFingerprint(tripGpsInputFingerprint(saved, {})));
+    snapshot.inputFingerprint = legacy;
+    EXPECT_FALSE(snapshot.matchesFingerprint(tripGpsInputFingerprint(saved, {})))
+        << "the older form would have lost the snapshot at this save";
+
+    // Already the completed form, or the fingerprint of other inputs: nothing changes.
+    runTask(refresh(account, loaded));
+    EXPECT_EQ(stored(), completed);
+    storeFingerprint(u"0badf00d"_s);
+    runTask(refresh(account, loaded));
+    EXPECT_EQ(stored(), u"0badf00d"_s);
+    // Without a row nothing is made.
+    Trip other = loaded;
+    other.id = c.tripB;
+    runTask(refresh(account, other));
+    EXPECT_EQ(c.seed.value(u"select count(*)::text from public.trip_gps_snapshots where trip_id = $1"_s,
+                  Json::array({c.tripB.toStdString()})),
+        std::optional<QString>(u"0"_s));
 }
 
 // The driven track the route comparison reads: the snapshot's route of the work order's current

@@ -38,4 +38,14 @@ QCoro::Task<void> captureTripGpsRoute(ProviderContainer& account, Trip trip, std
     co_await std::move(saving);
 }
 
+QCoro::Task<void> refreshTripGpsSnapshotFingerprint(ProviderContainer& account, Trip loaded)
+{
+    auto* stored = dynamic_cast<BackendTripGpsTracks*>(&account.read(tripGpsHistoryStoreProvider));
+    if (!stored)
+        co_return;
+    GpsFleetLinkRepository* links = &account.read(gpsFleetLinkRepositoryProvider);
+    auto upgrading = stored->upgradeLegacyFingerprint(std::move(loaded), [links] { return links->fetchTruckProviderLinks(); });
+    co_await std::move(upgrading);
+}
+
 } // namespace quorvane

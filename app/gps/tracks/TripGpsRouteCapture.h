@@ -2,7 +2,8 @@
 
 // The driven route of a completed work order, recorded after its completion: the track of its
 // actuals window (stored points, else the truck's provider, whose points are kept for next time)
-// becomes the route of its snapshot and of the work order itself.
+// becomes the route of its snapshot and of the work order itself. And the snapshot's refresh at a
+// save.
 
 #include "core/runtime/Instant.h"
 #include "core/runtime/ProviderContainer.h"
@@ -18,5 +19,10 @@ namespace quorvane {
 // two points records nothing; a failure propagates (the caller drops it).
 QCoro::Task<void> captureTripGpsRoute(ProviderContainer& account, Trip trip, std::optional<Instant> queryEnd,
     std::optional<Instant> queryStart);
+
+// At the save of a completed work order whose distance changed: its snapshot's older plain
+// fingerprint becomes the completed form of the same inputs (the loaded work order's), with the
+// links of its truck.
+QCoro::Task<void> refreshTripGpsSnapshotFingerprint(ProviderContainer& account, Trip loaded);
 
 } // namespace quorvane

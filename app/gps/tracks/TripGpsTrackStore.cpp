@@ -1,6 +1,7 @@
 #include "gps/tracks/TripGpsTrackStore.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
 #include "core/backend/RowsInIdOrder.h"
 #include "core/runtime/AppErrors.h"
 
@@ -284,6 +285,60 @@ QCoro::Task<void> BackendTripGpsTracks::storeRoute(Instant capturedAt, QString f
         .eq(u"trip_id"_s, tripId)
         .eq(u"input_fingerprint"_s, stored.inputFingerprint)
         .eq(u"snapshot_version"_s, stored.snapshotVersion)
+        .returning(RestReturn::Minimal)
+        .execute();
+}
+
+namespace {
+
+// A backend without the snapshots table.
+bool isMissingSnapshotsTable(const BackendException& error)
+{
+    return error.code() == u"42P01"_s || error.code() == u"PGRST205"_s;
+}
+
+} // namespace
+
+QCoro::Task<void> BackendTripGpsTracks::upgradeLegacyFingerprint(Trip trip, TruckLinksRead truckLinks)
+{
+    if (!isCompletedWorkOrder(trip))
+        co_return;
+    Json current;
+    try {
+        current = co_await m_client.from(kSnapshots)
+                      .select(u"input_fingerprint,snapshot_version"_s)
+                      .eq(u"trip_id"_s, trip.id)
+                      .maybeSingle()
+                      .execute();
+    } catch (const BackendException& error) {
+        if (!isMissingSnapshotsTable(error))
+            throw;
+        current = nullptr;
+    }
+    if (!current.is_object())
+        co_return;
+    const TripGpsSnapshot stored = TripGpsSnapshot::fromRow(current);
+    if (stored.snapshotVersion != kTripGpsSnapshotVersion || stored.inputFingerprint.startsWith(u"completed:"_s))
+        co_return;
+    QList<GpsTruckProviderLink> links;
+    const QString truck = trip.truckId ? trip.truckId->trimmed() : QString();
+    if (!truck.isEmpty() && truckLinks) {
+        auto reading = truckLinks();
+        const QList<GpsTruckProviderLink> all = co_await std::move(reading);
+        for (const GpsTruckProviderLink& link : all)
+            if (link.truckId == truck)
+                links.append(link);
+    }
+    const QString fingerprint = tripGpsInputFingerprint(trip, links);
+    if (!stored.matchesFingerprint(fingerprint))
+        co_return;
+    Json upgraded = Json::object();
+    upgraded["input_fingerprint"] = fingerprint.toStdString();
+    co_await m_client.from(kSnapshots)
+        .update(std::move(upgraded))
+        .eq(u"trip_id"_s, trip.id)
+        .eq(u"snapshot_version"_s, kTripGpsSnapshotVersion)
+        .eq(u"input_fingerprint"_s, stored.inputFingerprint)
         .returning(RestReturn::Minimal)
         .execute();
 }

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -54,6 +55,12 @@ public:
     // of other inputs is reset to them; the update applies only while the row is as it was read.
     QCoro::Task<void> storeRoute(Instant capturedAt, QString fingerprint, QList<QList<double>> polyline,
         Instant windowEnd, Instant windowStart, QString tripId);
+    // A completed work order's snapshot that still carries the older plain fingerprint of the
+    // same inputs gets their completed form, which a later change of the distance alone keeps
+    // matching. `truckLinks` reads the company's truck links (asked only then). Other rows, a
+    // missing row and a backend without the table are left alone; other failures pass on.
+    using TruckLinksRead = std::function<QCoro::Task<QList<GpsTruckProviderLink>>()>;
+    QCoro::Task<void> upgradeLegacyFingerprint(Trip trip, TruckLinksRead truckLinks);
 
 private:
     BackendClient& m_client;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Where the GPS area gives the work orders their GPS actuals: the source of actual-distance
-// results and the capture of a driven route. Both are empty until the GPS area fills them; then
-// every work order has no GPS data and no route is recorded.
+// results, the capture of a driven route and the snapshot's refresh at a save. All are empty
+// until the GPS area fills them; then every work order has no GPS data and no route is recorded.
 
 #include "core/runtime/Instant.h"
 #include "core/runtime/ProviderContainer.h"
@@ -34,5 +34,10 @@ using TripGpsRouteCapture = std::function<QCoro::Task<void>(ProviderContainer& a
     std::optional<Instant> queryEnd, std::optional<Instant> queryStart)>;
 // None: routes are not recorded.
 extern const Provider<TripGpsRouteCapture> tripGpsRouteCaptureProvider;
+
+// Called by the save of a completed work order whose total distance changed, with the work order
+// as it was loaded: its GPS snapshot keeps belonging to it. None: nothing is refreshed.
+using TripGpsSnapshotRefresh = std::function<QCoro::Task<void>(ProviderContainer& account, Trip loaded)>;
+extern const Provider<TripGpsSnapshotRefresh> tripGpsSnapshotRefreshProvider;
 
 } // namespace quorvane

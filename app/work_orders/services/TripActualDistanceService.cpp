@@ -53,6 +53,9 @@ QCoro::Task<void> TripGpsRouteRecorder::recordRoute(Trip trip, std::optional<Ins
 const Provider<TripGpsRouteCapture> tripGpsRouteCaptureProvider{"tripGpsRouteCapture", ProviderScope::account,
     [](Ref&) { return std::make_unique<TripGpsRouteCapture>(); }};
 
+const Provider<TripGpsSnapshotRefresh> tripGpsSnapshotRefreshProvider{"tripGpsSnapshotRefresh", ProviderScope::account,
+    [](Ref&) { return std::make_unique<TripGpsSnapshotRefresh>(); }};
+
 const Provider<TripGpsRouteRecorder> tripGpsRouteRecorderProvider{"tripGpsRouteRecorder", ProviderScope::account,
     [](Ref& ref) { return std::make_unique<TripGpsRouteRecorder>(ref.container(), ref.watch(tripGpsRouteCaptureProvider)); }};
 

@@ -3,6 +3,7 @@
 #include "core/util/SofiaTime.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvane {
@@ -198,6 +199,39 @@ QString formatGpsPointTime(Instant instant, bool withDate, Language language)
 bool spansTwoDays(Instant first, Instant last)
 {
     return sofiaCalendarDay(first.toUtc()) != sofiaCalendarDay(last.toUtc());
+}
+
+std::optional<PinnedDayHeader> pinnedDayHeader(
+    const QList<QString>& dayKeys, QList<std::pair<QString, int>> headerTops, int headerHeight)
+{
+    headerTops.removeIf([&](const std::pair<QString, int>& top) { return !dayKeys.contains(top.first); });
+    if (dayKeys.isEmpty() || headerTops.isEmpty())
+        return std::nullopt;
+    std::stable_sort(headerTops.begin(), headerTops.end(),
+        [](const std::pair<QString, int>& a, const std::pair<QString, int>& b) { return a.second < b.second; });
+    PinnedDayHeader pinned;
+    for (const auto& [key, top] : std::as_const(headerTops))
+        if (top <= 0) {
+            pinned.dayKey = key;
+            pinned.reached = true;
+        }
+    if (!pinned.reached) {
+        const qsizetype first = dayKeys.indexOf(headerTops.constFirst().first);
+        pinned.dayKey = dayKeys[std::max<qsizetype>(0, first - 1)];
+    }
+    const qsizetype index = dayKeys.indexOf(pinned.dayKey);
+    const auto pushes = [&](int top) { return top > 0 && top < headerHeight; };
+    const auto laterTop = std::find_if(headerTops.cbegin(), headerTops.cend(),
+        [&](const std::pair<QString, int>& top) { return dayKeys.indexOf(top.first) > index; });
+    if (laterTop != headerTops.cend() && pushes(laterTop->second)) {
+        pinned.offset = laterTop->second - headerHeight;
+    } else if (index + 1 < dayKeys.size()) {
+        const auto next = std::find_if(headerTops.cbegin(), headerTops.cend(),
+            [&](const std::pair<QString, int>& top) { return top.first == dayKeys[index + 1]; });
+        if (next != headerTops.cend() && pushes(next->second))
+            pinned.offset = next->second - headerHeight;
+    }
+    return pinned;
 }
 
 } // namespace quorvane

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace quorvane {
 
@@ -91,6 +92,22 @@ QString formatGpsKm(double km);
 QString formatGpsPointTime(Instant instant, bool withDate, Language language);
 // The two instants fall on different Sofia calendar days.
 bool spansTwoDays(Instant first, Instant last);
+
+// The day header pinned over a scrolled day list. `headerTops`: each laid-out inline day header's
+// key and top relative to the list's top edge (any order); `dayKeys`: the list's days in order.
+// The pinned day is the last header at or above the top edge, else the day before the topmost
+// header (the first day's own); the next day's header pushes it up while it is less than
+// `headerHeight` below the edge (offset from 0 down to -headerHeight). `reached`: some header has
+// met the top edge. None without days or headers.
+struct PinnedDayHeader {
+    QString dayKey;
+    int offset = 0;
+    bool reached = false;
+    friend bool operator==(const PinnedDayHeader&, const PinnedDayHeader&) = default;
+};
+inline constexpr int kDayHeaderHeight = 40;
+std::optional<PinnedDayHeader> pinnedDayHeader(const QList<QString>& dayKeys,
+    QList<std::pair<QString, int>> headerTops, int headerHeight = kDayHeaderHeight);
 
 // "<m> min" under an hour, else "<h> h <m> min" ("мин", "ч").
 QString formatDurationHoursMinutes(std::int64_t seconds, Language language);

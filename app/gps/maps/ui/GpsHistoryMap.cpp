@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QStringList>
@@ -94,10 +95,33 @@ GpsHistoryMap::GpsHistoryMap(MapTileSource& tiles, QWidget* parent) : QWidget(pa
         if (!m_streetView)
             chooseFromCluster(ids, at);
     });
+    // A point's card follows the pointer over the points and closes 120 ms after it left them;
+    // a click pins it (and a card of the selected stop stays) until a click elsewhere.
+    m_hoverClose = new QTimer(this);
+    m_hoverClose->setSingleShot(true);
+    m_hoverClose->setInterval(kHoverCloseMs);
+    connect(m_hoverClose, &QTimer::timeout, this, [this] {
+        if (!m_cardPinned && m_cardPoint >= 0)
+            closeCard();
+    });
+    connect(m_map, &TileMapWidget::dotHovered, this, [this](int index) {
+        if (m_streetView || m_cardPinned)
+            return;
+        if (index < 0 || index >= m_points.size()) {
+            if (m_cardPoint >= 0)
+                m_hoverClose->start();
+            return;
+        }
+        m_hoverClose->stop();
+        if (index == m_cardPoint && m_card && m_card->isVisible())
+            return placeCard();
+        openPointCard(index);
+    });
     connect(m_map, &TileMapWidget::dotClicked, this, [this](int index) {
         if (m_streetView || index < 0 || index >= m_points.size())
             return;
         openPointCard(index);
+        m_cardPinned = true;
         if (onSelectPoint)
             onSelectPoint(m_points[index]);
     });
@@ -328,6 +352,8 @@ void GpsHistoryMap::openCard(const QString& objectName, const QString& text, web
 void GpsHistoryMap::closeCard()
 {
     m_cardPoint = -1;
+    m_cardPinned = false;
+    m_hoverClose->stop();
     if (m_card)
         m_card->hide();
 }
@@ -384,6 +410,8 @@ void GpsHistoryMap::openStopCard()
     if (stop.startUncertain || stop.endUncertain)
         lines.append(s(kStopPartialDuration));
     m_cardPoint = -1;
+    m_cardPinned = true;
+    m_hoverClose->stop();
     openCard(u"gps-history-stop-card"_s, lines.join(u'\n'), geo(stop.position));
 }
 

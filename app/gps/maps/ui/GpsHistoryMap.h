@@ -3,7 +3,7 @@
 // The history map of one vehicle on the application's map: the driven track as separate journeys
 // (no line across a parked period), a green start and a red end marker, fitted to the track when
 // it changes; the stops, gathered where they crowd, with a ring and a card for the selected one;
-// and from zoom 12 every point, whose card a click opens.
+// and from zoom 12 every point, whose card shows under the pointer and a click pins.
 
 #include "core/ui/WebMercator.h"
 #include "domain/catalogue/GpsProviderRecords.h"
@@ -17,6 +17,7 @@
 #include <optional>
 
 class QLabel;
+class QTimer;
 class QToolButton;
 
 namespace quorvane {
@@ -33,6 +34,7 @@ public:
     static constexpr double kClusterUntilZoom = 17;
     static constexpr double kPointsFromZoom = 12;
     static constexpr double kStopFocusZoom = 14;
+    static constexpr int kHoverCloseMs = 120;
 
     explicit GpsHistoryMap(MapTileSource& tiles, QWidget* parent = nullptr);
 
@@ -88,6 +90,9 @@ private:
     QPointer<QLabel> m_card;
     webMercator::GeoPoint m_cardAt{};
     int m_cardPoint = -1;
+    // The card stays until a click elsewhere: a clicked point's or the selected stop's.
+    bool m_cardPinned = false;
+    QTimer* m_hoverClose = nullptr;
     const MapLayerTiles* m_layers = nullptr;
     MapBaseTileChoice* m_base = nullptr;
     SystemOpener* m_opener = nullptr;

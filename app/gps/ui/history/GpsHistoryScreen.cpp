@@ -2,7 +2,6 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
-#include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/util/SofiaTime.h"
@@ -74,11 +73,6 @@ QString gpsHistoryLocation(const std::optional<QString>& vehicleKey)
     QUrlQuery query;
     query.addQueryItem(u"vehicle"_s, *vehicleKey);
     return kGpsHistoryRoute + u'?' + query.toString(QUrl::FullyEncoded);
-}
-
-void openGpsHistoryForVehicle(AppRouter& router, const QString& vehicleKey)
-{
-    router.push(gpsHistoryLocation(vehicleKey));
 }
 
 GpsHistoryScreen::GpsHistoryScreen(Services services, std::optional<QString> preferredVehicleKey, QWidget* parent)

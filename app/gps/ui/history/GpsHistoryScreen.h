@@ -20,7 +20,6 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-class AppRouter;
 class GpsDateRangeSheet;
 class GpsHistoryController;
 class GpsHistoryStopTracker;
@@ -43,8 +42,6 @@ inline const QString kGpsHistoryRoute = QStringLiteral("/gps/history");
 
 // The location that opens the history of one vehicle (its `GpsVehicle::key()`).
 QString gpsHistoryLocation(const std::optional<QString>& vehicleKey);
-// Opens the history screen for a vehicle, keeping the current page under it.
-void openGpsHistoryForVehicle(AppRouter& router, const QString& vehicleKey);
 
 class GpsHistoryScreen : public QWidget {
     Q_OBJECT

@@ -581,6 +581,12 @@ GpsHistoryRangesPanel::GpsHistoryRangesPanel(std::function<void(std::optional<Gp
     bodyColumn->addWidget(rest, 1);
     scroll->setWidget(body);
     outer->addWidget(scroll);
+    // The pinned day header lies over the list's viewport and lets every press through.
+    m_pinned = plainLabel(u"gps-history-pinned-date-header"_s, scroll->viewport());
+    m_pinned->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pinned->setFixedHeight(kDayHeaderHeight);
+    m_pinned->hide();
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updatePinnedHeader(); });
     rebuild();
 }
 
@@ -639,11 +645,61 @@ void GpsHistoryRangesPanel::changeEvent(QEvent* event)
         rebuild();
 }
 
+void GpsHistoryRangesPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    schedulePinnedHeaderUpdate();
+}
+
+void GpsHistoryRangesPanel::schedulePinnedHeaderUpdate()
+{
+    if (std::exchange(m_pinnedUpdateScheduled, true))
+        return;
+    // After the rebuilt list is laid out.
+    QTimer::singleShot(0, this, [this] {
+        m_pinnedUpdateScheduled = false;
+        updatePinnedHeader();
+    });
+}
+
+void GpsHistoryRangesPanel::updatePinnedHeader()
+{
+    QWidget* viewport = m_scroll->viewport();
+    QList<QString> keys;
+    QList<std::pair<QString, int>> tops;
+    const QLabel* widthFrom = nullptr;
+    for (const auto& [key, header] : std::as_const(m_dayHeaders)) {
+        keys.append(key);
+        if (header && header->isVisibleTo(this)) {
+            tops.append({key, header->mapTo(viewport, QPoint(0, 0)).y()});
+            widthFrom = header;
+        }
+    }
+    const std::optional<PinnedDayHeader> pinned = m_showStops ? std::nullopt : pinnedDayHeader(keys, tops);
+    if (!pinned || !pinned->reached || !widthFrom) {
+        m_pinnedState.reset();
+        m_pinned->hide();
+        return;
+    }
+    const QRect at(widthFrom->mapTo(viewport, QPoint(0, 0)).x(), pinned->offset, widthFrom->width(), kDayHeaderHeight);
+    if (pinned == m_pinnedState && m_pinned->geometry() == at && m_pinned->isVisibleTo(viewport))
+        return;
+    m_pinnedState = pinned;
+    m_pinned->setText(m_dayHeaderTexts.value(pinned->dayKey));
+    m_pinned->setProperty("dayKey", pinned->dayKey);
+    m_pinned->setGeometry(at);
+    m_pinned->show();
+    m_pinned->raise();
+}
+
 void GpsHistoryRangesPanel::rebuild()
 {
     if (m_rebuilding || !m_column)
         return;
     m_rebuilding = true;
+    m_dayHeaders.clear();
+    m_dayHeaderTexts.clear();
+    schedulePinnedHeaderUpdate();
     while (QLayoutItem* item = m_column->takeAt(0)) {
         retire(item->widget());
         delete item;
@@ -749,10 +805,17 @@ void GpsHistoryRangesPanel::rebuild()
         const int count = int(day.ranges.size());
         dayHeader->setText(s(kDetailedRanges) + day.dayKey + u" ("_s + QString::number(count) + u' ' + rangesWord(count, s)
             + u')');
-        dayHeader->setMinimumHeight(40);
+        dayHeader->setMinimumHeight(kDayHeaderHeight);
         dayHeader->setStyleSheet(u"QLabel { font-weight: 600; border-bottom: 1px solid %1; background: %2; }"_s.arg(
             cssColor(theme.scheme.outlineVariant), cssColor(withAlpha(theme.scheme.surface, 0.5))));
         m_column->addWidget(dayHeader);
+        m_dayHeaders.append({day.dayKey, dayHeader});
+        m_dayHeaderTexts.insert(day.dayKey, dayHeader->text());
+        if (m_dayHeaders.size() == 1) {
+            // The pinned copy has an opaque background.
+            m_pinned->setStyleSheet(u"QLabel { font-weight: 600; border-bottom: 1px solid %1; background: %2; }"_s.arg(
+                cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
+        }
         for (const GpsDrivingRange& range : day.ranges) {
             auto* row = new TapCard(
                 [this, range] {

@@ -233,9 +233,12 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
+    void schedulePinnedHeaderUpdate();
+    void updatePinnedHeader();
 
     void addStops(QWidget* body);
     QWidget* rangeCard(const GpsRangeFigures& figures, bool withDate, const QString& firstKey, const QString& lastKey,
@@ -261,6 +264,13 @@ private:
     std::optional<GpsDrivingRange> m_viewing;
     QVBoxLayout* m_column = nullptr;
     bool m_rebuilding = false;
+    // The Movement list's inline day headers by day, and the header held at the top of the
+    // scrolled list once a day's own header has reached the top edge.
+    QList<std::pair<QString, QPointer<QLabel>>> m_dayHeaders;
+    QHash<QString, QString> m_dayHeaderTexts;
+    QLabel* m_pinned = nullptr;
+    std::optional<PinnedDayHeader> m_pinnedState;
+    bool m_pinnedUpdateScheduled = false;
 };
 
 // What the workspace's controls ask of the screen.

@@ -34,7 +34,10 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -241,6 +244,19 @@ bool showing(const QWidget* screen, const QString& key)
 GpsHistoryProgress event(QList<GpsHistoryPoint> points, int done, int total, bool last, QList<GpsHistoryInterval> failed = {})
 {
     return GpsHistoryProgress{std::move(points), done, total, std::move(failed), last};
+}
+
+// The history screen of vehicle 1 with `points` loaded for yesterday.
+GpsHistoryScreen* openYesterday(Host& host, const QList<GpsHistoryPoint>& points)
+{
+    host.client.events = {event(points, 1, 1, true)};
+    GpsHistoryScreen* screen = host.open(vehicle(u"1"_s).key());
+    EXPECT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
+    auto* preset = child<QComboBox>(screen, "gps-history-preset");
+    preset->setCurrentIndex(preset->findData(int(DateRange::yesterday)));
+    emit preset->activated(preset->currentIndex());
+    host.clock.advance(1s);
+    return screen;
 }
 
 TEST(GpsHistoryScreen, APresetLoadsTheTrackIntoTheMapAndTheRangesByDay)
@@ -493,13 +509,7 @@ TEST(GpsHistoryScreen, TheStopsAreListedByDayAndSelectedBothWaysWithTheMap)
 {
     Host host;
     const QList<GpsHistoryPoint> points = dayWithStops();
-    host.client.events = {event(points, 1, 1, true)};
-    GpsHistoryScreen* screen = host.open(vehicle(u"1"_s).key());
-    ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
-    auto* preset = child<QComboBox>(screen, "gps-history-preset");
-    preset->setCurrentIndex(preset->findData(int(DateRange::yesterday)));
-    emit preset->activated(preset->currentIndex());
-    host.clock.advance(1s);
+    GpsHistoryScreen* screen = openYesterday(host, points);
     ASSERT_TRUE(showing(screen, u"gps-history-content"_s));
     ASSERT_EQ(screen->stops().scan().stops.size(), 3);
     const HistoryStop a1 = screen->stops().scan().stops[0];
@@ -621,6 +631,115 @@ TEST(GpsHistoryScreen, TheStopsAreListedByDayAndSelectedBothWaysWithTheMap)
 namespace quorvane::testing {
 namespace {
 
+TEST(GpsHistoryScreen, TheDayHeaderStaysPinnedOverTheScrolledRangesAndTheNextDayPushesItUp)
+{
+    Host host(QSize(1300, 560));
+    // Three days of the driven day: the 12th, the 13th and the 14th.
+    QList<GpsHistoryPoint> points;
+    for (int back = 2; back >= 0; --back)
+        for (GpsHistoryPoint p : drivenDay()) {
+            p.happens = p.happens.addSecs(-back * 86400);
+            points.append(p);
+        }
+    GpsHistoryScreen* screen = openYesterday(host, points);
+    ASSERT_TRUE(showing(screen, u"gps-history-content"_s));
+    QCoreApplication::processEvents();
+
+    auto* scroll = child<QScrollArea>(screen, "gps-history-details-scroll");
+    auto* pinned = child<QLabel>(screen, "gps-history-pinned-date-header");
+    // The headers by name each time: the pictures build the list again in each theme and language.
+    const char* first = "gps-history-date-header-12-03-2026";
+    const char* second = "gps-history-date-header-13-03-2026";
+    const auto scrollTo = [&](const char* name, int top) {
+        QCoreApplication::processEvents();
+        const QLabel* header = child<QLabel>(screen, name);
+        scroll->verticalScrollBar()->setValue(header->mapTo(scroll->widget(), QPoint(0, 0)).y() - top);
+        QCoreApplication::processEvents();
+    };
+    // At the top of the list the first day's own header shows; nothing is pinned over it.
+    ASSERT_TRUE(eventually([&] { return scroll->verticalScrollBar()->maximum() > 600; }));
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(pinned->isVisible());
+
+    // Scrolled past the first day's header: it stays at the top of the list.
+    scrollTo(first, -60);
+    ASSERT_TRUE(pinned->isVisible());
+    EXPECT_EQ(pinned->text(), u"Detailed Ranges - 12-03-2026 (3 ranges)"_s);
+    EXPECT_EQ(pinned->y(), 0);
+    EXPECT_TRUE(pinned->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // The next day's header 25 px below the edge pushes it 15 px up; at the edge it takes over.
+    scrollTo(second, 25);
+    EXPECT_EQ(pinned->text(), u"Detailed Ranges - 12-03-2026 (3 ranges)"_s);
+    EXPECT_EQ(pinned->y(), -15);
+    // Each theme and language builds the list again: scrolled to the same place for its picture.
+    inEveryThemeAndLanguage(host.window.get(), [&](const QString& suffix) {
+        EXPECT_TRUE(eventually([&] {
+            scrollTo(second, 25);
+            return pinned->isVisible() && pinned->y() == -15;
+        })) << suffix.toStdString();
+        host.window->grab().save(QDir(screenshotDir()).filePath(u"gps-history-pinned-day-header-"_s + suffix + u".png"_s));
+    });
+    scrollTo(second, 25);
+    EXPECT_EQ(pinned->y(), -15);
+    scrollTo(second, 0);
+    EXPECT_EQ(pinned->property("dayKey").toString(), u"13-03-2026"_s);
+    EXPECT_EQ(pinned->y(), 0);
+
+    // The Stops tab pins nothing; back at the list's top neither does the Movement tab.
+    click(child<QPushButton>(screen, "gps-history-stops-tab"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pinned->isVisible());
+    click(child<QPushButton>(screen, "gps-history-movement-tab"));
+    scroll->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pinned->isVisible());
+}
+
+TEST(GpsHistoryScreen, APointsCardFollowsThePointerAndAClickPinsIt)
+{
+    Host host;
+    const QList<GpsHistoryPoint> points = dayWithStops();
+    GpsHistoryScreen* screen = openYesterday(host, points);
+    ASSERT_TRUE(showing(screen, u"gps-history-content"_s));
+    TileMapWidget* map = screen->workspace()->historyMap()->map();
+    const GpsHistoryPoint& driving = points[3];
+    map->setCamera({driving.position.latitude, driving.position.longitude}, 13);
+    QCoreApplication::processEvents();
+    const QPoint onPoint = map->toScreen({driving.position.latitude, driving.position.longitude}).toPoint();
+    const QPoint aside = onPoint + QPoint(0, 70);
+    const auto card = [&] { return screen->findChild<QLabel*>(u"gps-history-point-card"_s); };
+
+    // Below zoom 12 the points are not drawn, and hovering their place shows nothing.
+    map->setCamera({driving.position.latitude, driving.position.longitude}, 11);
+    QTest::mouseMove(map, onPoint);
+    QTest::qWait(20);
+    EXPECT_EQ(card(), nullptr);
+    map->setCamera({driving.position.latitude, driving.position.longitude}, 13);
+    QTest::mouseMove(map, aside);
+
+    // Resting on the point shows its card; leaving the points closes it shortly after.
+    QTest::mouseMove(map, onPoint);
+    ASSERT_TRUE(eventually([&] { return card() && card()->isVisible(); }));
+    EXPECT_TRUE(card()->text().startsWith(u"Point 4\nMoving\n"_s)) << card()->text().toStdString();
+    QTest::mouseMove(map, aside);
+    EXPECT_TRUE(card()->isVisible()) << "not at once";
+    EXPECT_TRUE(eventually([&] { return !card()->isVisible(); }, 2000));
+
+    // A click pins it: leaving the points no longer closes it; a click on the map does.
+    QTest::mouseMove(map, onPoint);
+    ASSERT_TRUE(eventually([&] { return card()->isVisible(); }));
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, onPoint);
+    QTest::mouseMove(map, aside);
+    QTest::qWait(GpsHistoryMap::kHoverCloseMs * 3);
+    EXPECT_TRUE(card()->isVisible());
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, aside);
+    EXPECT_FALSE(card()->isVisible());
+    // Once unpinned it follows the pointer again.
+    QTest::mouseMove(map, onPoint);
+    EXPECT_TRUE(eventually([&] { return card()->isVisible(); }));
+}
+
 TEST(GpsHistoryScreen, TheSummaryOpensIntoItsFullCardAndEveryRangeShowsItsFigures)
 {
     Host host;
@@ -629,13 +748,7 @@ TEST(GpsHistoryScreen, TheSummaryOpensIntoItsFullCardAndEveryRangeShowsItsFigure
         p.totalFuelLiters = 200 + (*p.cbKmmeter - 5000) * 0.3;
     const QString longAddress = u"Industrial zone Sever, Boulevard of the Liberators 145, Sofia"_s;
     points[0].address = longAddress;
-    host.client.events = {event(points, 1, 1, true)};
-    GpsHistoryScreen* screen = host.open(vehicle(u"1"_s).key());
-    ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
-    auto* preset = child<QComboBox>(screen, "gps-history-preset");
-    preset->setCurrentIndex(preset->findData(int(DateRange::yesterday)));
-    emit preset->activated(preset->currentIndex());
-    host.clock.advance(1s);
+    GpsHistoryScreen* screen = openYesterday(host, points);
     ASSERT_TRUE(showing(screen, u"gps-history-content"_s));
 
     // Folded: one line from the first to the last point of the ranges, on one day, so no dates.

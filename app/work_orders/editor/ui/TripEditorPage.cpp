@@ -69,6 +69,7 @@
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
 #include "work_orders/editor/TripAttachmentUploader.h"
 #include "work_orders/api/TripCustomAttachments.h"
+#include "work_orders/api/TripGpsActualsSeams.h"
 #include <QUrl>
 #include "work_orders/pdf/WorkOrderSaveWithPdf.h"
 #include "work_orders/records/TripDerivedValues.h"
@@ -536,8 +537,15 @@ public:
         QCoro::Task<void> storing = m_routeSettings->save(m_account, saved);
         co_await std::move(storing);
     }
-    // Left out: no GPS snapshot is refreshed, no carrier history kept.
-    QCoro::Task<void> refreshGpsSnapshot(const Trip&) override { co_return; }
+    QCoro::Task<void> refreshGpsSnapshot(const Trip& loaded) override
+    {
+        const TripGpsSnapshotRefresh refresh = m_account.read(tripGpsSnapshotRefreshProvider);
+        if (!refresh)
+            co_return;
+        QCoro::Task<void> refreshing = refresh(m_account, loaded);
+        co_await std::move(refreshing);
+    }
+    // Left out: no carrier history kept.
     QCoro::Task<std::optional<CustomerDriver>> syncForwarderCarrierAssets(Trip, std::optional<Trip>, std::optional<CustomerDriver>) override
     {
         co_return std::nullopt;
