@@ -1,7 +1,7 @@
 #include "partners/PartnersModule.h"
 
 #include "partners/api/CustomerProviders.h"
-#include "partners/customers/CarrierAssetSync.h"
+#include "partners/api/CarrierAssetSync.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"

@@ -13,6 +13,7 @@
 #include "work_orders/ui/DispatchBoardBody.h"
 #include "work_orders/ui/DriverDocumentPreviewDialog.h"
 #include "work_orders/ui/GpsPlannerAddressInput.h"
+#include "work_orders/ui/ImportedOrderVehiclePanels.h"
 #include "work_orders/ui/TransportHubScreen.h"
 #include "work_orders/ui/WorkOrderListPanel.h"
 
@@ -91,6 +92,7 @@ void registerWorkOrdersModule(AppModules& modules)
     modules.overrideApp(overrideCustomerTripsService());
     modules.implement(workOrderCompletionCapturePoint, [](Ref&) { return std::make_unique<ActualDistanceCapture>(); });
     registerGpsPlannerAddressInput(modules);
+    registerImportedOrderVehiclePanels(modules);
     modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
         extensions.driverDocumentFrame = [](DriverDocument document, QString companyId, DriverDocumentHooks hooks,
                                              QWidget* parent) -> DriverDocumentFrame* {

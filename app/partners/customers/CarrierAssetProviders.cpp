@@ -10,7 +10,7 @@
 #include "core/backend/BackendClient.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
-#include "partners/customers/CarrierAssetSync.h"
+#include "partners/api/CarrierAssetSync.h"
 #include "partners/customers/CarrierAssetsRepository.h"
 #include "partners/customers/KeyedCustomerLoad.h"
 

@@ -1,4 +1,4 @@
-#include "partners/customers/CarrierAssetSync.h"
+#include "partners/api/CarrierAssetSync.h"
 
 #include "core/backend/AppErrorReporter.h"
 #include "core/enums/StartupEnums.h"

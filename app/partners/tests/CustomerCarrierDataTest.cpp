@@ -13,7 +13,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/CustomerProviders.h"
-#include "partners/customers/CarrierAssetSync.h"
+#include "partners/api/CarrierAssetSync.h"
 #include "partners/customers/CarrierAssetsRepository.h"
 #include "partners/tests/CustomerDataFixture.h"
 #include "testing/ManualClock.h"

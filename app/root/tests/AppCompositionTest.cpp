@@ -1,6 +1,7 @@
 // The application as the areas' modules compose it: the route table (every path with its name,
 // guard, parent and redirect, each area's routes in their own order) and the navigation entries,
 // and only what the registered modules add; the collaborators one area requires of another.
+#include "tariffs/api/ImportedOrderVehiclePanel.h"
 #include "documents/api/AttachFilesDialog.h"
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
@@ -380,6 +381,7 @@ TEST(AppMeetingPoints, TheWorkOrderScreensGetEveryPartItsAreaOffers)
         {"attach files dialog (documents ui)", offered(attachFilesDialogsPoint)},
         {"order-table imports (tariffs ui)", offered(workOrderTariffImportsPoint)},
         {"GPS planner address input (work orders ui)", offered(gpsPlaceSearchFieldsPoint)},
+        {"imported order vehicle panel (work orders ui)", offered(importedOrderVehiclePanelsPoint)},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(c.offered) << c.point;

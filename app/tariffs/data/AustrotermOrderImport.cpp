@@ -143,6 +143,15 @@ QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::saveOrders(QL
             orders[i].unresolvedRows = m_payloads.value(key).unresolvedRows;
             orders[i].reviewIssue.reset();
             m_payloads.remove(key);
+            if (trip.isForwarder && m_carrierHistory) {
+                try {
+                    auto remembering = m_carrierHistory(trip, orders[i]);
+                    co_await std::move(remembering);
+                } catch (const std::exception& error) {
+                    qDebug().noquote() << "Austroterm carrier history sync failed: " + QString::fromUtf8(error.what());
+                    orders[i].carrierHistoryFailed = true;
+                }
+            }
         } catch (...) {
             failure = std::current_exception();
         }

@@ -30,11 +30,17 @@ std::optional<AustrotermOrigin> austrotermOriginFromAddress(const QString& addre
 
 class AustrotermOrderImport {
 public:
+    // Teaches the carrier a forwarded work order's truck, trailer and driver once it was created;
+    // throws when it could not.
+    using CarrierHistory = std::function<QCoro::Task<void>(Trip saved, ImportedAustrotermOrder order)>;
+
     AustrotermOrderImport(BackendClient& client, FieldEncryption& encryption, TripsRepository& trips,
         StopAddressValidator& addresses)
         : m_client(client), m_encryption(encryption), m_trips(trips), m_addresses(addresses)
     {
     }
+
+    void setCarrierHistory(CarrierHistory history) { m_carrierHistory = std::move(history); }
 
     QCoro::Task<QList<ImportedAustrotermOrder>> findDuplicates(QList<ImportedAustrotermOrder> orders);
     // Every selected unsaved order in turn; `progress` runs after each.
@@ -47,6 +53,7 @@ private:
     TripsRepository& m_trips;
     StopAddressValidator& m_addresses;
     QHash<QString, PreparedAustrotermPayload> m_payloads;
+    CarrierHistory m_carrierHistory;
 };
 
 } // namespace quorvane

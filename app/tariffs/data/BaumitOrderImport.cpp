@@ -128,6 +128,15 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveSelected(QList<Im
             auto creating = m_trips.createTripThroughProcedure(procedure, std::move(arguments), prepared.values);
             const Trip trip = co_await std::move(creating);
             order.saveOutcome = BaumitSaveOutcome{trip.id, trip.tripNumber, std::nullopt, prepared.unresolvedCities};
+            if (trip.isForwarder && m_carrierHistory) {
+                try {
+                    auto remembering = m_carrierHistory(trip, order);
+                    co_await std::move(remembering);
+                } catch (const std::exception& error) {
+                    qDebug().noquote() << "Baumit carrier history sync failed: " + QString::fromUtf8(error.what());
+                    order.saveOutcome->historyFailed = true;
+                }
+            }
         } catch (...) {
             failure = std::current_exception();
         }

@@ -26,12 +26,18 @@ class TripsRepository;
 
 class BaumitOrderImport {
 public:
+    // Teaches the carrier a forwarded work order's truck, trailer and driver once it was created;
+    // throws when it could not.
+    using CarrierHistory = std::function<QCoro::Task<void>(Trip saved, ImportedBaumitOrder order)>;
+
     BaumitOrderImport(BackendClient& client, FieldEncryption& encryption, TripsRepository& trips,
         StopAddressValidator& addresses, QString tariffCompanyId)
         : m_client(client), m_encryption(encryption), m_trips(trips), m_addresses(addresses),
           m_tariffCompanyId(std::move(tariffCompanyId))
     {
     }
+
+    void setCarrierHistory(CarrierHistory history) { m_carrierHistory = std::move(history); }
 
     // The orders with the work orders of their loading days that look the same (descriptions
     // decrypted); StateError "invalid-baumit-candidates" for another answer.
@@ -49,6 +55,7 @@ private:
     QString m_tariffCompanyId;
     // The payload each submitted order sent first, by order key: a retry sends it again.
     QHash<QString, PreparedBaumitPayload> m_payloads;
+    CarrierHistory m_carrierHistory;
 };
 
 } // namespace quorvane

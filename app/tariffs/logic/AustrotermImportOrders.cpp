@@ -224,10 +224,7 @@ ImportedAustrotermOrder combineImportedOrders(const QList<ImportedAustrotermOrde
     combined.carrierId = first.carrierId;
     combined.carrierName = first.carrierName;
     combined.carrierText = first.carrierText;
-    combined.truckPlate = first.truckPlate;
-    combined.trailerPlate = first.trailerPlate;
-    combined.driverName = first.driverName;
-    combined.driverPhone = first.driverPhone;
+    static_cast<ImportedOrderBase&>(combined) = first;
     return combined;
 }
 
@@ -269,6 +266,7 @@ void setAustrotermForwarding(ImportedAustrotermOrder& order, bool forwarding)
     order.carrierName.clear();
     order.carrierPriceCents.reset();
     order.carrierPriceText.clear();
+    order.pickedCarrierDriver.reset();
 }
 
 } // namespace quorvane

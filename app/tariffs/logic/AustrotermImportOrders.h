@@ -18,7 +18,8 @@
 
 namespace quorvane {
 
-struct ImportedAustrotermOrder {
+// The vehicle and driver fields come with ImportedOrderBase.
+struct ImportedAustrotermOrder : ImportedOrderBase {
     explicit ImportedAustrotermOrder(QList<AustrotermSourceRow> rows = {});
 
     QString key;
@@ -31,10 +32,6 @@ struct ImportedAustrotermOrder {
     std::optional<QString> carrierId;
     QString carrierName;
     QString carrierText;
-    QString truckPlate;
-    QString trailerPlate;
-    QString driverName;
-    QString driverPhone;
     // Euro cents, so that sums and differences are exact.
     std::optional<qint64> revenueCents;
     std::optional<qint64> carrierPriceCents;
@@ -50,6 +47,8 @@ struct ImportedAustrotermOrder {
     bool saveUncertain = false;
     std::optional<QString> savedId;
     std::optional<QString> savedNumber;
+    // Saved, but the carrier's saved trucks, trailers and drivers did not learn its vehicle.
+    bool carrierHistoryFailed = false;
     std::optional<QString> reviewIssue;
     // Stops of the saved work order that still need a date or an address.
     int unresolvedRows = 0;
@@ -101,7 +100,7 @@ std::optional<qint64> austrotermAmountCents(const QString& text);
 bool moveAustrotermRow(ImportedAustrotermOrder& order, qsizetype position, int step);
 // The corrected row in place of the row with its index; the order keeps its grouping.
 void replaceAustrotermRow(ImportedAustrotermOrder& order, const AustrotermSourceRow& row);
-// Own transport takes no carrier: leaving forwarding drops the carrier and its price.
+// Own transport takes no carrier: leaving forwarding drops the carrier, its price and its driver.
 void setAustrotermForwarding(ImportedAustrotermOrder& order, bool forwarding);
 
 } // namespace quorvane

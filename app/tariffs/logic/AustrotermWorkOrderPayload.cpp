@@ -200,6 +200,9 @@ PreparedAustrotermPayload buildAustrotermWorkOrderPayload(
         values.pricingConfiguration = pricing;
     }
     values.typedTruckPlate = order.truckPlate.trimmed();
+    values.truckId = order.pickedTruckId;
+    values.trailerId = order.pickedTrailerId;
+    values.driverId = order.pickedDriverId;
     if (!order.trailerPlate.trimmed().isEmpty())
         values.trailerPlateNumber = order.trailerPlate.trimmed();
     if (!order.driverName.trimmed().isEmpty())

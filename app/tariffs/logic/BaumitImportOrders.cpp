@@ -91,6 +91,7 @@ ImportedBaumitOrder mergeIntoPreviousOrder(ImportedBaumitOrder fresh,
     if (merged.driverName == untouched.driverName && merged.driverName != fresh.driverName) {
         merged.driverName = fresh.driverName;
         merged.pickedDriverId.reset();
+        merged.pickedCarrierDriver.reset();
     }
     if (merged.driverPhone == untouched.driverPhone)
         merged.driverPhone = fresh.driverPhone;
@@ -286,6 +287,7 @@ void setForwarderMode(ImportedBaumitOrder& order, bool forwarder)
     order.carrierText.clear();
     order.carrierPriceCents.reset();
     order.carrierPriceText.clear();
+    order.pickedCarrierDriver.reset();
 }
 
 bool moveBaumitStop(QList<BaumitSourceRow>& rows, QList<ImportedBaumitOrder>& orders, qsizetype orderIndex,

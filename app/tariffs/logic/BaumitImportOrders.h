@@ -6,6 +6,10 @@
 #include "tariffs/logic/BaumitMatcher.h"
 #include "tariffs/logic/BaumitSourceRows.h"
 
+#ifndef Q_MOC_RUN
+#include "tariffs/api/ImportedOrderVehiclePanel.h"
+#endif
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -30,7 +34,8 @@ struct BaumitSaveOutcome {
     bool historyFailed = false;
 };
 
-struct ImportedBaumitOrder {
+// The vehicle and driver fields come with ImportedOrderBase.
+struct ImportedBaumitOrder : ImportedOrderBase {
     explicit ImportedBaumitOrder(QList<BaumitSourceRow> rows);
 
     // Also the request id of its save and the namespace of its stop ids.
@@ -38,12 +43,6 @@ struct ImportedBaumitOrder {
     QList<BaumitSourceRow> sourceRows;
     // Raised whenever the values are replaced from outside the card, so its fields are rebuilt.
     int revision = 0;
-    QString truckPlate;
-    QString trailerPlate;
-    QString driverName;
-    QString driverPhone;
-    std::optional<QString> pickedTruckId;
-    std::optional<QString> pickedDriverId;
     bool selected = true;
     bool forwarder = true;
     std::optional<QString> carrierId;
@@ -83,7 +82,7 @@ bool isValidOptionalAmount(const QString& text, const std::optional<qint64>& cen
 // A typed Baumit amount in cents: trimmed, comma read as decimal point; none unless it reads as a
 // finite number (negative amounts read, so that the field can say they are not allowed).
 std::optional<qint64> baumitAmountCents(const QString& text);
-// Own transport drops the carrier and its price; the Baumit price stays.
+// Own transport drops the carrier, its price and its driver; the Baumit price stays.
 void setForwarderMode(ImportedBaumitOrder& order, bool forwarder);
 
 // One order a group key, in the order the keys first appear.

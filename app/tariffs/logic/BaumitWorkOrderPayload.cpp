@@ -173,6 +173,7 @@ PreparedBaumitPayload buildBaumitWorkOrderPayload(const ImportedBaumitOrder& ord
 
     values.typedTruckPlate = order.truckPlate.trimmed();
     values.truckId = order.pickedTruckId;
+    values.trailerId = order.pickedTrailerId;
     values.trailerPlateNumber = trimmedOrNone(order.trailerPlate);
     values.driverId = order.pickedDriverId;
     values.driverName = trimmedOrNone(order.driverName);

@@ -3,6 +3,7 @@
 // the Baumit rows and their checks, and the Baumit orders (grouping, merging, price, readiness,
 // duplicates).
 
+#include "tariffs/data/ImportedCarrierHistory.h"
 #include "core/runtime/AppErrors.h"
 #include "tariffs/logic/AustrotermImportOrders.h"
 #include "tariffs/logic/AustrotermSourceRows.h"
@@ -506,6 +507,8 @@ TEST(BaumitWorkOrderPayload, BuildsStopsGoodsPartiesAndPricingOfAnOrder)
     order.carrierText = u"Превоз ООД"_qs;
     order.commentsLoaded = true;
     order.additionalComments = u"<p>&nbsp;</p>"_qs;
+    order.pickedTrailerId = u"trailer-1"_qs;
+    order.pickedDriverId = u"worker-1"_qs;
 
     const PreparedBaumitPayload forwarded = buildBaumitWorkOrderPayload(order, inputs);
     EXPECT_EQ(forwarded.unresolvedCities, 1) << "a city resolved in another country is not usable";
@@ -523,6 +526,8 @@ TEST(BaumitWorkOrderPayload, BuildsStopsGoodsPartiesAndPricingOfAnOrder)
     ASSERT_TRUE(values.goods);
     EXPECT_EQ(values.goods->first().id, order.key);
     EXPECT_EQ(values.goods->first().additionalInfo, u"тр. ед. 0457"_qs);
+    EXPECT_EQ(values.trailerId, u"trailer-1"_qs);
+    EXPECT_EQ(values.driverId, u"worker-1"_qs);
     EXPECT_EQ(values.forwarderProfit, 35.80);
     EXPECT_EQ(Json(*values.forwarderProfit).dump(), "35.8") << "written without the artefact of a double difference";
     EXPECT_NE(Json(235.80 - 200.00).dump(), "35.8");
@@ -732,6 +737,9 @@ TEST(AustrotermWorkOrderPayload, BuildsGoodsAnOrderNumberStopsAnAddressAndThePar
     order.revenueCents = 41250;
     order.revenueText = u"412.50"_qs;
     order.defaultComment = u"<p>Условия</p>"_qs;
+    order.truckPlate = u" CB 7000 KT "_qs;
+    order.pickedTruckId = u"truck-1"_qs;
+    order.pickedTrailerId = u"trailer-1"_qs;
 
     AustrotermPayloadInputs inputs;
     inputs.customerId = u"austroterm"_qs;
@@ -767,6 +775,10 @@ TEST(AustrotermWorkOrderPayload, BuildsGoodsAnOrderNumberStopsAnAddressAndThePar
     EXPECT_FALSE(values.forwarderProfit);
     EXPECT_EQ(values.additionalComments, order.defaultComment);
     EXPECT_EQ(buildAustrotermWorkOrderPayload(order, inputs).values.stops.at(1).stopId, values.stops.at(1).stopId);
+    EXPECT_EQ(values.typedTruckPlate, u"CB 7000 KT"_qs);
+    EXPECT_EQ(values.truckId, u"truck-1"_qs);
+    EXPECT_EQ(values.trailerId, u"trailer-1"_qs);
+    EXPECT_FALSE(values.driverId) << "no fleet driver picked";
 
     order.forwarding = false;
     const TripSaveValues own = buildAustrotermWorkOrderPayload(order, inputs).values;
@@ -779,6 +791,64 @@ TEST(AustrotermWorkOrderPayload, BuildsGoodsAnOrderNumberStopsAnAddressAndThePar
 
     order.revenueText = u"abc"_qs;
     EXPECT_EQ(tariffFailureOf([&] { buildAustrotermWorkOrderPayload(order, inputs); }), u"invalid-austroterm-draft"_qs);
+}
+
+TEST(ImportedCarrierHistory, PassesThePickedCarrierDriverOnlyWhileItStandsForTheWorkOrdersDriver)
+{
+    Trip saved;
+    saved.customerId = u"carrier"_qs;
+    CustomerDriver driver;
+    driver.id = u"saved-1"_qs;
+    driver.customerId = u"carrier"_qs;
+    driver.name = u"Иван Петров"_qs;
+    CustomerDriver elsewhere = driver;
+    elsewhere.customerId = u"other"_qs;
+    const struct {
+        const char* name;
+        std::optional<CustomerDriver> picked;
+        std::optional<QString> fleetDriver;
+        QString driverName;
+        bool passed;
+    } cases[] = {
+        {"the carrier's driver under its name", driver, std::nullopt, u" Иван Петров "_qs, true},
+        {"none picked", std::nullopt, std::nullopt, u"Иван Петров"_qs, false},
+        {"a fleet driver picked as well", driver, u"worker-1"_qs, u"Иван Петров"_qs, false},
+        {"another carrier's driver", elsewhere, std::nullopt, u"Иван Петров"_qs, false},
+        {"the name changed since", driver, std::nullopt, u"Иван Иванов"_qs, false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<CustomerDriver> passed = carrierDriverToRemember(saved, c.picked, c.fleetDriver, c.driverName);
+        EXPECT_EQ(passed.has_value(), c.passed) << c.name;
+    }
+    saved.customerId.reset();
+    EXPECT_FALSE(carrierDriverToRemember(saved, driver, std::nullopt, driver.name)) << "a work order without a carrier";
+}
+
+TEST(ImportedOrderVehicle, OwnTransportAndCombiningKeepThePicksAsTheyShould)
+{
+    ImportedAustrotermOrder first({austrotermRow(0, "4711", "Варна", "ул. Липа 3", 10, 6)});
+    ImportedAustrotermOrder second({austrotermRow(1, "4712", "Варна", "ул. Дъб 9", 5, 2)});
+    for (ImportedAustrotermOrder* order : {&first, &second}) {
+        order->factory = AustrotermOrigin::sofia;
+        order->loadingDate = QDate(2026, 3, 4);
+    }
+    first.pickedTruckId = u"truck-1"_qs;
+    first.pickedTrailerId = u"trailer-1"_qs;
+    first.pickedDriverId = u"worker-1"_qs;
+    first.pickedCarrierDriver = CustomerDriver{};
+    const ImportedAustrotermOrder combined = combineImportedOrders({first, second});
+    EXPECT_EQ(combined.pickedTruckId, u"truck-1"_qs);
+    EXPECT_EQ(combined.pickedTrailerId, u"trailer-1"_qs);
+    EXPECT_EQ(combined.pickedDriverId, u"worker-1"_qs);
+    EXPECT_TRUE(combined.pickedCarrierDriver);
+    setAustrotermForwarding(first, false);
+    EXPECT_FALSE(first.pickedCarrierDriver) << "own transport has no carrier driver";
+    EXPECT_EQ(first.pickedTruckId, u"truck-1"_qs) << "the fleet truck stays";
+
+    ImportedBaumitOrder baumit(QList<BaumitSourceRow>{});
+    baumit.pickedCarrierDriver = CustomerDriver{};
+    setForwarderMode(baumit, false);
+    EXPECT_FALSE(baumit.pickedCarrierDriver);
 }
 
 } // namespace

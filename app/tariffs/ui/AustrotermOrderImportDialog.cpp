@@ -16,6 +16,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "partners/api/PlacesProviders.h"
 #include "tariffs/data/AustrotermOrderImport.h"
+#include "tariffs/data/ImportedCarrierHistory.h"
 #include "tariffs/data/TableScreenshotReaders.h"
 #include "tariffs/ui/ImportedOrderFields.h"
 #include "tariffs/ui/ScreenshotFiles.h"
@@ -327,6 +328,15 @@ void AustrotermOrderImportDialog::saveSelected()
         m_import = std::make_unique<AustrotermOrderImport>(m_account.read(backendClientProvider),
             m_account.read(fieldEncryptionProvider), m_account.read(tripsRepositoryProvider),
             m_account.read(stopAddressValidatorProvider));
+    // Only while the dialog is there for the user who saved.
+    m_import->setCarrierHistory([self = QPointer<AustrotermOrderImportDialog>(this)](Trip saved,
+                                    ImportedAustrotermOrder order) -> QCoro::Task<void> {
+        if (!self || self->m_locked)
+            co_return;
+        std::optional<CustomerDriver> driver
+            = carrierDriverToRemember(saved, order.pickedCarrierDriver, order.pickedDriverId, order.driverName);
+        co_await rememberImportedCarrierVehicle(self->m_account, std::move(saved), std::move(driver));
+    });
     m_busy = true;
     m_error.reset();
     present();
@@ -421,6 +431,8 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
         summary.append(QString::number(double(*order.revenueCents) / 100.0, 'f', 2) + u" EUR"_s);
     if (order.savedId)
         summary.append(s(kAustrotermImportSaved) + u": "_s + order.savedNumber.value_or(QString()));
+    if (order.carrierHistoryFailed)
+        summary.append(s(kImportedCarrierHistoryFailed));
     if (order.reviewIssue)
         summary.append(s(kAustrotermImportComplete));
     if (order.unresolvedRows > 0)
@@ -542,7 +554,7 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
         });
     }
 
-    layout->addWidget(importedOrderVehicleFields(u"austrotermOrder%1_"_s.arg(index), m_orders, index, editable, card));
+    layout->addWidget(importedOrderVehicleFields(m_account, u"austrotermOrder%1_"_s.arg(index), m_orders, index, order.forwarding, 0, editable, card));
 
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(12);

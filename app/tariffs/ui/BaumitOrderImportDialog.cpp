@@ -15,6 +15,7 @@
 #include "partners/api/PlacesProviders.h"
 #include "tariffs/api/TariffSettings.h"
 #include "tariffs/data/BaumitOrderImport.h"
+#include "tariffs/data/ImportedCarrierHistory.h"
 #include "tariffs/data/TableScreenshotReaders.h"
 #include "tariffs/ui/ImportedOrderFields.h"
 #include "tariffs/ui/ScreenshotFiles.h"
@@ -68,9 +69,6 @@ constexpr TextPair kOrderImportNotConfirmed{
     "This order was not confirmed saved. Review the warnings and retry; saved orders are skipped.",
     "Запазването на тази заявка не е потвърдено. Прегледайте предупрежденията и опитайте отново; запазените заявки се "
     "пропускат."};
-constexpr TextPair kOrderImportHistoryFailed{
-    "The work order was saved, but the carrier's truck, trailer, and driver history could not be updated.",
-    "Заявката е запазена, но историята на камиона, ремаркето и шофьора на превозвача не може да бъде обновена."};
 constexpr TextPair kOrderImportUnresolved{
     " cities need address resolution. Open the order to complete them.",
     " града изискват уточняване на адреса. Отворете заявката, за да ги завършите."};
@@ -258,6 +256,15 @@ void BaumitOrderImportDialog::saveSelected()
         m_import = std::make_unique<BaumitOrderImport>(m_account.read(backendClientProvider),
             m_account.read(fieldEncryptionProvider), m_account.read(tripsRepositoryProvider),
             m_account.read(stopAddressValidatorProvider), m_account.read(tariffSettingsProvider).tariffCompanyId);
+    // Only while the dialog is shown: another sign-in closes it.
+    m_import->setCarrierHistory([self = QPointer<BaumitOrderImportDialog>(this)](Trip saved,
+                                    ImportedBaumitOrder order) -> QCoro::Task<void> {
+        if (!self || !self->isVisible())
+            co_return;
+        std::optional<CustomerDriver> driver
+            = carrierDriverToRemember(saved, order.pickedCarrierDriver, order.pickedDriverId, order.driverName);
+        co_await rememberImportedCarrierVehicle(self->m_account, std::move(saved), std::move(driver));
+    });
     m_busy = true;
     m_error.reset();
     present();
@@ -391,7 +398,7 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
         if (order.saveOutcome->workOrderId)
             line(s(kOrderImportSaved) + order.saveOutcome->tripNumber.value_or(QString()), u"baumitOrderOutcome_"_s + id);
         if (order.saveOutcome->historyFailed)
-            line(s(kOrderImportHistoryFailed));
+            line(s(kImportedCarrierHistoryFailed));
         if (order.saveOutcome->error)
             line(s(kOrderImportNotConfirmed), u"baumitOrderOutcome_"_s + id)->setStyleSheet(errorStyle);
     }
@@ -481,7 +488,7 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
         });
     }
 
-    layout->addWidget(importedOrderVehicleFields(u"baumitOrder%1_"_s.arg(number), m_orders, number, editable, card));
+    layout->addWidget(importedOrderVehicleFields(m_account, u"baumitOrder%1_"_s.arg(number), m_orders, number, order.forwarder, order.revision, editable, card));
 
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(16);

@@ -133,4 +133,38 @@ QWidget* importedVehicleFields(const QString& prefix, const QString (&values)[4]
     return panel;
 }
 
+QWidget* importedVehiclePanel(ProviderContainer& account, const QString& prefix, const ImportedOrderVehicle& vehicle,
+    bool editable, std::function<void(const ImportedOrderVehicle&)> edited, QWidget* parent)
+{
+    if (const std::shared_ptr<ImportedOrderVehiclePanels> panels = account.read(importedOrderVehiclePanelsPoint))
+        return panels->makePanel(account, vehicle, editable, AppStrings::of(parent).language(), std::move(edited), parent);
+    const QString values[4]{vehicle.truckPlate, vehicle.trailerPlate, vehicle.driverName, vehicle.driverPhone};
+    // Typed texts pick nothing: whatever was picked goes with the text it stood for.
+    auto current = std::make_shared<ImportedOrderVehicle>(vehicle);
+    return importedVehicleFields(prefix, values, editable,
+        [current, edited = std::move(edited)](ImportedVehicleField field, const QString& text) {
+            switch (field) {
+            case ImportedVehicleField::truckPlate:
+                current->truckPlate = text;
+                current->pickedTruckId.reset();
+                break;
+            case ImportedVehicleField::trailerPlate:
+                current->trailerPlate = text;
+                current->pickedTrailerId.reset();
+                break;
+            case ImportedVehicleField::driverName:
+                current->driverName = text;
+                current->pickedDriverId.reset();
+                current->pickedCarrierDriver.reset();
+                break;
+            case ImportedVehicleField::driverPhone:
+                current->driverPhone = text;
+                break;
+            }
+            edited(*current);
+        },
+        parent);
+}
+
 } // namespace quorvane
+

@@ -5,7 +5,9 @@
 // vehicle and driver texts of an imported order.
 
 #ifndef Q_MOC_RUN
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/CustomerRecords.h"
+#include "tariffs/api/ImportedOrderVehiclePanel.h"
 #endif
 
 #include <QList>
@@ -66,12 +68,27 @@ enum class ImportedVehicleField { truckPlate, trailerPlate, driverName, driverPh
 QWidget* importedVehicleFields(const QString& prefix, const QString (&values)[4], bool editable,
     std::function<void(ImportedVehicleField field, const QString& text)> edited, QWidget* parent);
 
-// An imported order (Austroterm or Baumit) takes a typed vehicle text or a chosen carrier.
+// What the cards show when a save could not teach the carrier the order's vehicle.
+inline constexpr TextPair kImportedCarrierHistoryFailed{
+    "The work order was saved, but the carrier's truck, trailer, and driver history could not be updated.",
+    "Заявката е запазена, но историята на камиона, ремаркето и шофьора на превозвача не може да бъде обновена."};
+
+// The vehicle panel of an imported order: the work orders' truck, trailer and driver pickers where
+// that area offers them, else the plain fields above. Every edit reports the whole vehicle.
+QWidget* importedVehiclePanel(ProviderContainer& account, const QString& prefix, const ImportedOrderVehicle& vehicle,
+    bool editable, std::function<void(const ImportedOrderVehicle&)> edited, QWidget* parent);
+
+// An imported order's (Austroterm or Baumit) vehicle as its panel is given it.
 template<typename Order>
-void storeVehicleText(Order& order, ImportedVehicleField field, const QString& text)
+ImportedOrderVehicle importedVehicleOf(const Order& order, bool forwarded, int revision)
 {
-    QString* target[4]{&order.truckPlate, &order.trailerPlate, &order.driverName, &order.driverPhone};
-    *target[int(field)] = text;
+    ImportedOrderVehicle vehicle;
+    static_cast<ImportedOrderBase&>(vehicle) = order;
+    vehicle.key = order.key;
+    vehicle.revision = revision;
+    vehicle.forwarded = forwarded;
+    vehicle.carrierId = order.carrierId;
+    return vehicle;
 }
 template<typename Order>
 void storeChosenCarrier(Order& order, const Customer& customer)
@@ -81,17 +98,16 @@ void storeChosenCarrier(Order& order, const Customer& customer)
     order.carrierText = customer.name;
 }
 
-// The vehicle fields of `orders[index]`, writing into it; `orders` outlives the panel (both are
+// The vehicle panel of `orders[index]`, writing into it; `orders` outlives the panel (both are
 // the import dialog's).
 template<typename Order>
-QWidget* importedOrderVehicleFields(const QString& prefix, QList<Order>& orders, qsizetype index, bool editable, QWidget* parent)
+QWidget* importedOrderVehicleFields(ProviderContainer& account, const QString& prefix, QList<Order>& orders, qsizetype index,
+    bool forwarded, int revision, bool editable, QWidget* parent)
 {
-    const Order& order = orders.at(index);
-    const QString values[4]{order.truckPlate, order.trailerPlate, order.driverName, order.driverPhone};
-    return importedVehicleFields(prefix, values, editable,
-        [&orders, index](ImportedVehicleField field, const QString& text) {
-            if (index < orders.size())
-                storeVehicleText(orders[index], field, text);
+    return importedVehiclePanel(account, prefix, importedVehicleOf(orders.at(index), forwarded, revision), editable,
+        [&orders, index, key = orders.at(index).key](const ImportedOrderVehicle& vehicle) {
+            if (index < orders.size() && orders.at(index).key == key)
+                static_cast<ImportedOrderBase&>(orders[index]) = vehicle;
         },
         parent);
 }

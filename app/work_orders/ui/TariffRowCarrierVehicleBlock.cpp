@@ -4,6 +4,7 @@
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/PlateNumbers.h"
 #include "work_orders/editor/VehiclePickerRules.h"
 #include "work_orders/quick_edit/QuickEditState.h"
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QSet>
 
 namespace quorvane {
 
@@ -147,8 +149,10 @@ void TariffRowCarrierVehicleBlock::setRow(const TariffRowVehicle& row)
 }
 
 void TariffRowCarrierVehicleBlock::setChoices(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers,
-    QList<CustomerDriver> savedDrivers)
+    QList<CustomerDriver> savedDrivers, QList<CustomerTruck> savedTrucks, QList<CustomerTrailer> savedTrailers)
 {
+    m_savedTrucks = std::move(savedTrucks);
+    m_savedTrailers = std::move(savedTrailers);
     m_choices.trucks = std::move(trucks);
     m_choices.trailers = std::move(trailers);
     m_choices.workers = std::move(workers);
@@ -161,10 +165,25 @@ void TariffRowCarrierVehicleBlock::fillChoices()
     if (!m_editable || !m_truck)
         return;
     QStringList plates, trailerPlates, names;
-    for (const Truck& truck : std::as_const(m_choices.trucks))
-        plates.append(truck.plateNumber);
+    const std::optional<QString> carrier = tariffRowCarrierCustomerId(m_row);
+    for (const TruckOption& option : buildTruckOptions(m_savedTrucks, m_choices.trucks, carrier))
+        plates.append(option.plateNumber);
+    // The carrier's trailers, the fleet's, then every other saved one; each plate once.
+    QSet<QString> seen;
+    const auto addTrailer = [&](const QString& plate) {
+        const QString key = normalizePlateNumber(plate);
+        if (!key.isEmpty() && !seen.contains(key)) {
+            seen.insert(key);
+            trailerPlates.append(plate);
+        }
+    };
+    for (const CustomerTrailer& trailer : std::as_const(m_savedTrailers))
+        if (carrier && trailer.customerId == *carrier)
+            addTrailer(trailer.plateNumber);
     for (const Truck& trailer : std::as_const(m_choices.trailers))
-        trailerPlates.append(trailer.plateNumber);
+        addTrailer(trailer.plateNumber);
+    for (const CustomerTrailer& trailer : std::as_const(m_savedTrailers))
+        addTrailer(trailer.plateNumber);
     m_choices.driverOptions = buildDriverOptions(m_choices.workers, m_choices.savedDrivers, tariffRowCarrierCustomerId(m_row));
     for (const DriverOption& option : std::as_const(m_choices.driverOptions))
         names.append(option.name);

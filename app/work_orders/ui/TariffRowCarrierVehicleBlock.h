@@ -58,8 +58,10 @@ public:
     // Another version of the row: the editable fields are seeded anew when its key changed, the
     // read-only ones always show it.
     void setRow(const TariffRowVehicle& row);
-    // The editable mode's choices as loaded.
-    void setChoices(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers, QList<CustomerDriver> savedDrivers);
+    // The editable mode's choices as loaded: the fleet, the workers and the company's saved carrier
+    // drivers, trucks and trailers (the row's carrier's own first, as in the work-order editor).
+    void setChoices(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers, QList<CustomerDriver> savedDrivers,
+        QList<CustomerTruck> savedTrucks = {}, QList<CustomerTrailer> savedTrailers = {});
     // What the editable fields hold now (the read-only mode: the row's values).
     QuickEditVehicleInputs inputs() const;
 
@@ -86,6 +88,8 @@ private:
     QFrame* m_divider = nullptr;
     QList<QWidget*> m_fields;
     VehicleSectionChoices m_choices;
+    QList<CustomerTruck> m_savedTrucks;
+    QList<CustomerTrailer> m_savedTrailers;
     QComboBox* m_truck = nullptr;
     QComboBox* m_trailer = nullptr;
     QComboBox* m_driver = nullptr;

@@ -49,6 +49,15 @@
 #include "tariffs/ui/TariffPriceCard.h"
 #include "tariffs/ui/ImportedOrderFields.h"
 #include "tariffs/ui/SourceRowEditDialogs.h"
+#include "tariffs/data/AustrotermOrderImport.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/ui/ImportedOrderVehiclePanels.h"
+#include "partners/api/PlacesProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
+#include "core/runtime/AppErrors.h"
+#include "core/backend/AppErrorReporter.h"
+#include <QUuid>
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -136,6 +145,15 @@ protected:
         list.push_back(tariffSettingsProvider.overrideWithValue(TariffSettings{tenant, austroterm}));
         if (modelSettings)
             list.push_back(orderTableModelSettingsProvider.overrideWithValue(*modelSettings));
+        // The carrier history reports its failures as warnings.
+        list.push_back(appErrorReporterProvider.overrideWith(
+            [this](Ref&) { return std::shared_ptr<AppErrorReporter>(&reporter, [](auto*) {}); }));
+        if (vehiclePanels) {
+            AppModules modules;
+            registerImportedOrderVehiclePanels(modules);
+            for (ProviderOverride& each : modules.appOverrides())
+                list.push_back(std::move(each));
+        }
         app = std::make_unique<ProviderContainer>(std::move(list), systemClock());
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
@@ -188,6 +206,7 @@ protected:
     }
 
     AccountSeed seed;
+    AppErrorReporter reporter{systemClock()};
     TestEncryption encryption;
     MemoryPreferenceStore preferences;
     std::unique_ptr<BackendClient> client = newBackendClient();
@@ -195,6 +214,8 @@ protected:
     std::unique_ptr<ProviderContainer> account;
     std::unique_ptr<QWidget> window;
     std::optional<GeminiSettings> modelSettings;
+    // The cards' vehicle panel of the work-order area, as the application offers it.
+    bool vehiclePanels = false;
     QString tenant;
     QString userId;
     QString baumit;
@@ -1897,6 +1918,141 @@ TEST_F(TariffScreensTest, TheBaumitOrderCardsEditModeCarrierPricesAndStops)
     QTest::mouseClick(child<QPushButton>(dialog, "baumitOrderOpen_0"), Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{saved});
     EXPECT_TRUE(eventually([&] { return closing.isNull() || !closing->isVisible(); }));
+}
+
+// Picks `text` from an editable list as a user would: chosen from the list, not typed.
+void pickFromList(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString() << " is not offered";
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+TEST_F(TariffScreensTest, AnOrderCardPicksTheFleetTruckAndTheCarriersDriverAndItsSaveTeachesTheCarrier)
+{
+    vehiclePanels = true;
+    openAs(tenant, "owner");
+    saveAustroterm("Варна", AustrotermOrigin::sofia, QDate(2026, 1, 1), {41250, 60000, 70000});
+    const QString truck = *seed.value(
+        u"insert into public.trucks (company_id, plate_number) values ($1, 'CB 7000 KT') returning id::text"_s,
+        Json::array({tenant.toStdString()}));
+    const QString carrier = customer("Превози Иванов ЕООД");
+    const QString carrierDriver = *seed.value(u"insert into public.customer_drivers (customer_id, company_id, name, phone, usage_count) "
+                                              "values ($1, $2, 'Иван Петров', '0888000111', 3) returning id::text"_s,
+        Json::array({carrier.toStdString(), tenant.toStdString()}));
+    // The carrier drove its own truck and trailer before.
+    seed.exec(u"insert into public.customer_trucks (customer_id, company_id, plate_number) values ($1, $2, 'PB 5555 XX')"_s,
+        Json::array({carrier.toStdString(), tenant.toStdString()}));
+    seed.exec(u"insert into public.customer_trailers (customer_id, company_id, plate_number) values ($1, $2, 'PB 6666 EE')"_s,
+        Json::array({carrier.toStdString(), tenant.toStdString()}));
+    // A driver of another carrier comes after this carrier's own, as in the work-order editor.
+    seed.exec(u"insert into public.customer_drivers (customer_id, company_id, name) values ($1, $2, 'Чужд Шофьор')"_s,
+        Json::array({customer("Друг Превозвач АД").toStdString(), tenant.toStdString()}));
+    ASSERT_TRUE(eventually([&] {
+        return account->read(austrotermConfigProvider).hasValue() && account->read(austrotermCatalogueProvider).hasValue();
+    }, 15000));
+
+    auto* dialog = new AustrotermOrderImportDialog(*account, QDate(2026, 3, 4), {}, window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    ASSERT_TRUE(eventually([&] { return account->read(customersListProvider).hasValue(); }, 15000));
+    child<QPlainTextEdit>(dialog, "austrotermImportPaste")
+        ->setPlainText(u"Град\tПоръчка\tАдрес\tОбем\tФирма\tПалети\nВарна\t4711\tВарна, ул. Липа 3\t10\tСтрой ООД\t6\n"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportRead"), Qt::LeftButton);
+    ASSERT_EQ(dialog->orders().size(), 1);
+    emit child<QComboBox>(dialog, "austrotermOrderFactory_0")->activated(0);
+    ASSERT_TRUE(eventually([&] { return dialog->orders().first().revenueCents == 41250; }));
+    typeCarrier(child<QLineEdit>(dialog, "austrotermOrderCarrierText_0"), u"Превози"_s, true);
+    ASSERT_TRUE(eventually([&] { return dialog->orders().first().carrierId == carrier; }));
+
+    // The card's panel offers the fleet's trucks and the chosen carrier's saved drivers.
+    QFrame* card = nullptr;
+    QComboBox* plates = nullptr;
+    QComboBox* drivers = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        QCoreApplication::processEvents();
+        card = dialog->findChild<QFrame*>(u"austrotermOrderCard_0"_s);
+        plates = card ? card->findChild<QComboBox*>(u"tariff-row-truck-plate"_s) : nullptr;
+        drivers = card ? card->findChild<QComboBox*>(u"tariff-row-driver-name"_s) : nullptr;
+        return plates && drivers && plates->findText(u"CB 7000 KT"_s) >= 0 && plates->findText(u"PB 5555 XX"_s) >= 0
+            && drivers->findText(u"Иван Петров"_s) >= 0;
+    }, 15000));
+    EXPECT_EQ(drivers->findText(u"Иван Петров"_s), 0);
+    EXPECT_EQ(plates->findText(u"PB 5555 XX"_s), 0) << "the carrier's saved truck first";
+    auto* trailers = card->findChild<QComboBox*>(u"tariff-row-trailer-plate"_s);
+    ASSERT_TRUE(eventually([&] { return trailers->findText(u"PB 6666 EE"_s) == 0; }));
+    EXPECT_GT(drivers->findText(u"Чужд Шофьор"_s), 0);
+    pickFromList(plates, u"CB 7000 KT"_s);
+    pickFromList(drivers, u"Иван Петров"_s);
+    ImportedAustrotermOrder picked = dialog->orders().first();
+    EXPECT_EQ(picked.truckPlate, u"CB 7000 KT"_s);
+    EXPECT_EQ(picked.pickedTruckId, truck);
+    EXPECT_EQ(picked.driverName, u"Иван Петров"_s);
+    EXPECT_EQ(picked.driverPhone, u"0888000111"_s) << "a saved driver brings the phone";
+    ASSERT_TRUE(picked.pickedCarrierDriver);
+    EXPECT_EQ(picked.pickedCarrierDriver->id, carrierDriver);
+    EXPECT_FALSE(picked.pickedDriverId);
+    saveThemedPictures(dialog, u"austroterm-order-import-vehicle-picked"_s);
+
+    // Saved, the work order carries the fleet truck and the carrier learns the truck and one more
+    // drive of its saved driver.
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 30000));
+    ASSERT_TRUE(dialog->orders().first().savedId) << dialog->orders().first().reviewIssue.value_or(QString()).toStdString();
+    EXPECT_FALSE(dialog->orders().first().carrierHistoryFailed);
+    EXPECT_EQ(seed.value(u"select truck_id::text from public.trips where id = $1::uuid"_s,
+                  Json::array({dialog->orders().first().savedId->toStdString()})),
+        truck);
+    EXPECT_EQ(seed.value(u"select usage_count::text from public.customer_drivers where id = $1::uuid"_s,
+                  Json::array({carrierDriver.toStdString()})),
+        u"4"_s);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_drivers where customer_id = $1::uuid"_s,
+                  Json::array({carrier.toStdString()})),
+        u"1"_s) << "the picked driver is counted, not added again";
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_trucks where customer_id = $1::uuid "
+                         "and company_id = $2::uuid and truck_id = $3"_s,
+                  Json::array({carrier.toStdString(), tenant.toStdString(), truck.toStdString()})),
+        u"1"_s);
+    // A saved card shows its vehicle read-only.
+    ASSERT_TRUE(eventually([&] {
+        QCoreApplication::processEvents();
+        card = dialog->findChild<QFrame*>(u"austrotermOrderCard_0"_s);
+        return card && card->findChild<QWidget*>(u"tariff-row-vehicle"_s);
+    }));
+    EXPECT_EQ(card->findChild<QLineEdit*>(u"tariff-row-truck-plate"_s)->text(), u"CB 7000 KT"_s);
+    EXPECT_FALSE(card->findChild<QLineEdit*>(u"tariff-row-truck-plate"_s)->isEnabled());
+    dialog->close();
+
+    // When the carrier cannot learn the vehicle the work order still counts as saved, and says so.
+    AustrotermOrderImport import(account->read(backendClientProvider), account->read(fieldEncryptionProvider),
+        account->read(tripsRepositoryProvider), account->read(stopAddressValidatorProvider));
+    int asked = 0;
+    import.setCarrierHistory([&asked](Trip, ImportedAustrotermOrder) -> QCoro::Task<void> {
+        ++asked;
+        throw StateError(u"history unavailable"_s);
+        co_return;
+    });
+    ImportedAustrotermOrder failing = picked;
+    failing.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    failing.allowDuplicate = true;
+    const QList<ImportedAustrotermOrder> saved
+        = runTask(import.saveOrders({failing}, *account->read(austrotermConfigProvider).value()));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved.first().savedId);
+    EXPECT_TRUE(saved.first().carrierHistoryFailed);
+    EXPECT_EQ(asked, 1);
+    // Own transport teaches no carrier.
+    ImportedAustrotermOrder own = picked;
+    own.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    own.allowDuplicate = true;
+    setAustrotermForwarding(own, false);
+    EXPECT_FALSE(own.pickedCarrierDriver);
+    const QList<ImportedAustrotermOrder> ownSaved
+        = runTask(import.saveOrders({own}, *account->read(austrotermConfigProvider).value()));
+    EXPECT_TRUE(ownSaved.first().savedId);
+    EXPECT_FALSE(ownSaved.first().carrierHistoryFailed);
+    EXPECT_EQ(asked, 1);
 }
 
 } // namespace
