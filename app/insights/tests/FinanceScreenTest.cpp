@@ -1053,6 +1053,11 @@ TEST_F(FinanceScreenTest, ThePieAndTheDonutsMoveTheirSectionsToAnotherPeriodAndA
     EXPECT_EQ(status->status, std::optional<QString>(u"sent"_qs));
     EXPECT_EQ(status->range, march);
     router->pop();
+    // The legend wraps where the card is too narrow for it, a line of 4 px between its lines.
+    auto* legend = window.findChild<QWidget*>(u"financeInvoiceStatusLegend"_qs);
+    ASSERT_NE(legend, nullptr);
+    const int oneLine = legend->layout()->heightForWidth(10000);
+    EXPECT_EQ(legend->layout()->heightForWidth(1), 2 * oneLine + 4);
     cardPictures(window, u"financeInvoiceStatus"_qs, u"finance-status-pie"_qs);
 
     // Hidden amounts: the titles are masked (the pie's) or gone (the donut's).

@@ -1509,7 +1509,7 @@ FinanceTypeDonutPanel::FinanceTypeDonutPanel(const QString& objectName, const QS
     // The donut stays while the header and the rows are built again, so that another set of types
     // (or the types shown after "+n more") moves its sections.
     m_donut = new FinancePieChart(objectName + u"Donut"_qs, 24.0 / 38.0, this);
-    m_donut->setMinimumHeight(110);
+    m_donut->setFixedHeight(104);
     m_donut->hide();
     connect(m_donut, &FinancePieChart::sectionTapped, this, [this](int index) {
         if (index >= 0 && index < m_shown.size())
@@ -1560,7 +1560,7 @@ void FinanceTypeDonutPanel::rebuild()
     }
     column->setStretchFactor(m_header, 0);
     header->addWidget(boldLabel(m_title, name + u"Title"_qs, m_header), 1);
-    header->addWidget(mutedLabel(amountText(total, m_view), name + u"Total"_qs, m_header));
+    header->addWidget(boldLabel(amountText(total, m_view), name + u"Total"_qs, m_header));
     const QList<double> shares = financeTypeShares(amounts);
     m_shown = shown;
     QList<FinancePieSection> sections;
@@ -1569,14 +1569,14 @@ void FinanceTypeDonutPanel::rebuild()
         sections.append({m_view.amountsHidden ? QString() : percent, shown[i].amount, m_colours.value(i % m_colours.size())});
     }
     if (column->indexOf(m_donut) < 0)
-        column->addWidget(m_donut, 1);
+        column->addWidget(m_donut);
     m_donut->show();
     m_donut->setSections(sections);
     m_body = new QWidget(this);
-    column->addWidget(m_body);
+    column->addWidget(m_body, 1, Qt::AlignTop);
     auto* rowsColumn = new QVBoxLayout(m_body);
     rowsColumn->setContentsMargins(0, 0, 0, 0);
-    rowsColumn->setSpacing(4);
+    rowsColumn->setSpacing(8);
     const AppStrings& strings = AppStrings::of(this);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const QColor colour = m_colours.value(i % m_colours.size());
