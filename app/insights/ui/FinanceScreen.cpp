@@ -340,6 +340,34 @@ QWidget* legendRow(const QString& name, const QString& label, const QString& val
     return row;
 }
 
+// A row of the status list: a box in the lightest neutral with a light border, the status's
+// square, its label in semi-bold and the count with its share in small muted text.
+QWidget* invoiceStatusRow(const QString& name, const QString& label, const QString& value, const QColor& colour, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* row = new QFrame(parent);
+    row->setObjectName(name);
+    // By a property, not by name: a status key may hold any character.
+    row->setProperty("statusRow", true);
+    row->setStyleSheet(QStringLiteral("QFrame[statusRow=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                           .arg(cssColor(theme.palette.neutral50), cssColor(theme.palette.neutral200)));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 8, 12, 8);
+    line->setSpacing(8);
+    auto* square = new QFrame(row);
+    square->setFixedSize(10, 10);
+    square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColor(colour)));
+    line->addWidget(square);
+    QLabel* text = plainTextLabel(label, name + u"Label"_qs, row);
+    QFont font = text->font();
+    font.setWeight(QFont::DemiBold);
+    text->setFont(font);
+    text->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    line->addWidget(text, 1);
+    line->addWidget(mutedLabel(value, name + u"Amount"_qs, row));
+    return row;
+}
+
 QColor success(const QWidget* w) { return themeOf(w).palette.success; }
 QColor danger(const QWidget* w) { return themeOf(w).scheme.error; }
 QColor warning(const QWidget* w) { return themeOf(w).palette.warning; }
@@ -1267,11 +1295,12 @@ void InvoiceStatusCard::rebuild()
             total += it.value();
         }
         std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        areaColumn->setSpacing(6);
         for (const auto& [key, count] : rows) {
             const QString value = view.amountsHidden
                 ? kMasked
                 : QString::number(count) + u" · "_qs + QString::number(invoiceStatusPercent(count, total)) + u"%"_qs;
-            QWidget* row = legendRow(u"financeInvoiceStatusRow_"_qs + key, invoiceStatusKeyLabel(key, strings.language()),
+            QWidget* row = invoiceStatusRow(u"financeInvoiceStatusRow_"_qs + key, invoiceStatusKeyLabel(key, strings.language()),
                 value, invoiceStatusColor(key), area);
             onTap(row, open(key));
             areaColumn->addWidget(row);
