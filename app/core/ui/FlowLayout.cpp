@@ -6,7 +6,8 @@
 
 namespace quorvane {
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing)
+FlowLayout::FlowLayout(QWidget* parent, int spacing, int lineSpacing)
+    : QLayout(parent), m_spacing(spacing), m_lineSpacing(lineSpacing < 0 ? spacing : lineSpacing)
 {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -57,7 +58,7 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
         const QSize hint = item->sizeHint();
         if (x + hint.width() > rect.right() + 1 && lineHeight > 0) {
             x = rect.x();
-            y += lineHeight + m_spacing;
+            y += lineHeight + m_lineSpacing;
             lineHeight = 0;
         }
         if (apply)

@@ -5,10 +5,11 @@
 
 namespace quorvane {
 
-// Lays its items out left to right and wraps them onto new lines.
+// Lays its items out left to right and wraps them onto new lines, `spacing` apart on a line and
+// `lineSpacing` (the same by default) between lines.
 class FlowLayout : public QLayout {
 public:
-    explicit FlowLayout(QWidget* parent = nullptr, int spacing = 6);
+    explicit FlowLayout(QWidget* parent = nullptr, int spacing = 6, int lineSpacing = -1);
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -26,6 +27,7 @@ private:
     int arrange(const QRect& rect, bool apply) const;
     QList<QLayoutItem*> m_items;
     int m_spacing;
+    int m_lineSpacing;
 };
 
 } // namespace quorvane

@@ -273,6 +273,8 @@ protected:
             eventually([&] { return window.findChild<RevenueExpensesChart*>() != nullptr; }, 3000);
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
+            // The pies grow into their sections over 150 ms.
+            QTest::qWait(250);
             EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
         });
         // Back in light and English: the tab is built once more, in English.
@@ -289,6 +291,7 @@ protected:
             eventually([&] { return (card = window.findChild<QWidget*>(cardName)) != nullptr && card->isVisible(); }, 3000);
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
+            QTest::qWait(250);
             card = window.findChild<QWidget*>(cardName);
             ASSERT_NE(card, nullptr) << cardName.toStdString();
             EXPECT_TRUE(card->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
@@ -967,6 +970,103 @@ TEST_F(FinanceScreenTest, UpcomingPaymentsAndTopCustomersOpenTheirDocuments)
     ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeInvoiceStatusRow_paid"_qs) != nullptr; }, 20000));
     EXPECT_EQ(text(window, u"financeInvoiceStatusRow_paidAmount"_qs), u"1 · 33%"_qs);
     EXPECT_EQ(text(window, u"financeInvoiceStatusRow_paidLabel"_qs), u"Paid"_qs);
+    cardPictures(window, u"financeInvoiceStatus"_qs, u"finance-status-list"_qs);
+}
+
+// The middle of a section of a pie, in the coordinates of its view: half way through its ring at
+// half its angle (angles run clockwise from 12 o'clock).
+QPoint sectionMiddle(QChartView& view, QPieSlice* slice, double holeShare)
+{
+    const QRectF plot = view.chart()->plotArea();
+    const double outer = std::min(plot.width(), plot.height()) / 2;
+    const double radius = outer * (1 + holeShare) / 2;
+    const double angle = qDegreesToRadians(slice->startAngle() + slice->angleSpan() / 2);
+    const QPointF at = plot.center() + QPointF(radius * std::sin(angle), -radius * std::cos(angle));
+    return view.mapFromScene(view.chart()->mapToScene(at));
+}
+
+TEST_F(FinanceScreenTest, ThePieAndTheDonutsMoveTheirSectionsToAnotherPeriodAndATapNamesTheSectionUnderIt)
+{
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+    // The company's layout first (the types as lists), then the types as donuts.
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeTypesIncome_1"_qs) != nullptr; }, 20000));
+    ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_financeTypes"_qs, u"chart"_qs));
+    QChartView* pie = nullptr;
+    QChartView* donut = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        pie = window.findChild<QChartView*>(u"financeInvoiceStatusPie"_qs);
+        donut = window.findChild<QChartView*>(u"financeTypesIncomeDonut"_qs);
+        return pie && donut && donut->isVisible();
+    }, 20000)) << (pie != nullptr) << (donut != nullptr) << (donut && donut->isVisible())
+               << (window.findChild<FinanceTypeDonutPanel*>(u"financeTypesIncome"_qs) != nullptr);
+    const auto sections = [](QChartView* view) {
+        QList<double> values;
+        for (QPieSlice* slice : qobject_cast<QPieSeries*>(view->chart()->series().value(0))->slices())
+            values.append(slice->value());
+        return values;
+    };
+    // Every time: two open invoices in one status, the paid expense in the other.
+    ASSERT_EQ(sections(pie).size(), 2);
+    for (QChartView* view : {pie, donut}) {
+        EXPECT_TRUE(view->chart()->animationOptions().testFlag(QChart::SeriesAnimations)) << view->objectName().toStdString();
+        EXPECT_EQ(view->chart()->animationDuration(), 150);
+        for (QPieSlice* slice : qobject_cast<QPieSeries*>(view->chart()->series().value(0))->slices()) {
+            EXPECT_EQ(slice->borderWidth(), 2);
+            EXPECT_EQ(slice->labelColor(), QColor(Qt::white));
+            EXPECT_TRUE(slice->labelFont().bold());
+            EXPECT_TRUE(slice->isLabelVisible());
+        }
+    }
+    const QList<double> before = sections(pie);
+    EXPECT_EQ(before[0] + before[1], 3);
+    const QString totalBefore = text(window, u"financeTypesIncomeTotal"_qs);
+
+    // March alone: the same pie and donut move to one invoice and one expense.
+    const QPointer<QChartView> keptPie(pie);
+    const QPointer<QChartView> keptDonut(donut);
+    const DateTimeRange march = dateRangeForPreset(DateRangePreset::currentMonth, clock.now());
+    screen->setPeriod(march, DateRangePreset::currentMonth);
+    ASSERT_TRUE(eventually([&] {
+        return keptPie && keptPie->isVisible() && sections(keptPie) == QList<double>{1, 1}
+            && !text(window, u"financeTypesIncomeTotal"_qs).isEmpty()
+            && text(window, u"financeTypesIncomeTotal"_qs) != totalBefore;
+    }, 20000)) << sections(keptPie).size();
+    EXPECT_EQ(window.findChild<QChartView*>(u"financeInvoiceStatusPie"_qs), keptPie.data());
+    ASSERT_TRUE(keptDonut);
+    EXPECT_EQ(window.findChild<QChartView*>(u"financeTypesIncomeDonut"_qs), keptDonut.data());
+    EXPECT_TRUE(keptDonut->isVisible());
+
+    // Once the sections have moved, a press and release on the second one ("sent", after "paid" in
+    // the summary's order) opens its status in March; one on the hole opens nothing.
+    QTest::qWait(300);
+    auto* series = qobject_cast<QPieSeries*>(keptPie->chart()->series().value(0));
+    const QString current = router->current().state.location.toString();
+    QTest::mouseClick(keptPie->viewport(), Qt::LeftButton, {}, keptPie->viewport()->rect().center());
+    EXPECT_EQ(router->current().state.location.toString(), current);
+    QTest::mouseClick(keptPie->viewport(), Qt::LeftButton, {}, sectionMiddle(*keptPie, series->slices()[1], 40.0 / 60.0));
+    const auto status = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->kind, FinanceDashboardDrilldownKind::status);
+    EXPECT_EQ(status->status, std::optional<QString>(u"sent"_qs));
+    EXPECT_EQ(status->range, march);
+    router->pop();
+    // The legend wraps where the card is too narrow for it, a line of 4 px between its lines.
+    auto* legend = window.findChild<QWidget*>(u"financeInvoiceStatusLegend"_qs);
+    ASSERT_NE(legend, nullptr);
+    const int oneLine = legend->layout()->heightForWidth(10000);
+    EXPECT_EQ(legend->layout()->heightForWidth(1), 2 * oneLine + 4);
+    cardPictures(window, u"financeInvoiceStatus"_qs, u"finance-status-pie"_qs);
+
+    // Hidden amounts: the titles are masked (the pie's) or gone (the donut's).
+    screen->toggleAmountsVisible();
+    ASSERT_TRUE(eventually([&] {
+        auto* now = window.findChild<QChartView*>(u"financeInvoiceStatusPie"_qs);
+        return now && qobject_cast<QPieSeries*>(now->chart()->series().value(0))->slices().value(0)
+            && qobject_cast<QPieSeries*>(now->chart()->series().value(0))->slices()[0]->label() == u"••••"_qs;
+    }, 20000));
 }
 
 // The drill-down page of the current route: its banner's amount.

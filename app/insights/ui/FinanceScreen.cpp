@@ -11,6 +11,7 @@
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/FigureRows.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/RankedAmountRow.h"
 #include "core/ui/RefreshablePage.h"
 #include "core/ui/TextLabels.h"
@@ -336,6 +337,34 @@ QWidget* legendRow(const QString& name, const QString& label, const QString& val
     QLabel* amount = boldLabel(value, name + u"Amount"_qs, row);
     colourLabel(amount, colour);
     line->addWidget(amount);
+    return row;
+}
+
+// A row of the status list: a box in the lightest neutral with a light border, the status's
+// square, its label in semi-bold and the count with its share in small muted text.
+QWidget* invoiceStatusRow(const QString& name, const QString& label, const QString& value, const QColor& colour, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* row = new QFrame(parent);
+    row->setObjectName(name);
+    // By a property, not by name: a status key may hold any character.
+    row->setProperty("statusRow", true);
+    row->setStyleSheet(QStringLiteral("QFrame[statusRow=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                           .arg(cssColor(theme.palette.neutral50), cssColor(theme.palette.neutral200)));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 8, 12, 8);
+    line->setSpacing(8);
+    auto* square = new QFrame(row);
+    square->setFixedSize(10, 10);
+    square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColor(colour)));
+    line->addWidget(square);
+    QLabel* text = plainTextLabel(label, name + u"Label"_qs, row);
+    QFont font = text->font();
+    font.setWeight(QFont::DemiBold);
+    text->setFont(font);
+    text->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    line->addWidget(text, 1);
+    line->addWidget(mutedLabel(value, name + u"Amount"_qs, row));
     return row;
 }
 
@@ -696,6 +725,12 @@ void FinanceFigureCard::scheduleRebuild()
 
 QVBoxLayout* FinanceFigureCard::freshContent(const QString& objectName)
 {
+    for (const QPointer<QWidget>& kept : m_kept) {
+        if (kept && m_content && m_content->isAncestorOf(kept)) {
+            kept->hide();
+            kept->setParent(this);
+        }
+    }
     delete m_content;
     m_content = new QWidget(this);
     m_content->setObjectName(objectName);
@@ -704,6 +739,13 @@ QVBoxLayout* FinanceFigureCard::freshContent(const QString& objectName)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     return column;
+}
+
+void FinanceFigureCard::keepAcrossRebuilds(QWidget* widget)
+{
+    m_kept.removeAll(nullptr);
+    if (!m_kept.contains(widget))
+        m_kept.append(widget);
 }
 
 RevenueExpensesCard::RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view,
@@ -1137,6 +1179,72 @@ void UpcomingPaymentsCard::rebuild()
     }
 }
 
+FinancePieChart::FinancePieChart(const QString& objectName, double holeShare, QWidget* parent)
+    : QChartView(parent), m_series(new QPieSeries)
+{
+    setObjectName(objectName);
+    m_series->setPieSize(1.0);
+    m_series->setHoleSize(holeShare);
+    auto* chart = new QChart;
+    chart->addSeries(m_series);
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setAnimationDuration(150);
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("background: transparent;"));
+}
+
+void FinancePieChart::setSections(const QList<FinancePieSection>& sections)
+{
+    const QList<QPieSlice*> slices = m_series->slices();
+    for (qsizetype i = slices.size() - 1; i >= sections.size(); --i)
+        m_series->remove(slices[i]);
+    const QColor gap = themeOf(this).scheme.surface;
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        QPieSlice* slice = i < slices.size() ? slices[i] : nullptr;
+        if (!slice) {
+            slice = new QPieSlice;
+            slice->setBorderWidth(2);
+            slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+            slice->setLabelColor(Qt::white);
+            QFont font = slice->labelFont();
+            font.setBold(true);
+            font.setPixelSize(12);
+            slice->setLabelFont(font);
+            // The place of the section when tapped: the sections may have changed since.
+            connect(slice, &QPieSlice::clicked, this, [this, slice] { emit sectionTapped(int(m_series->slices().indexOf(slice))); });
+            m_series->append(slice);
+        }
+        const FinancePieSection& section = sections[i];
+        slice->setValue(section.value);
+        slice->setColor(section.colour);
+        slice->setBorderColor(gap);
+        slice->setLabel(section.title);
+        slice->setLabelVisible(!section.title.isEmpty());
+    }
+}
+
+InvoiceStatusPie::InvoiceStatusPie(QWidget* parent) : FinancePieChart(u"financeInvoiceStatusPie"_qs, 40.0 / 60.0, parent)
+{
+    connect(this, &FinancePieChart::sectionTapped, this, [this](int index) {
+        if (index >= 0 && index < m_keys.size())
+            emit statusTapped(m_keys[index]);
+    });
+}
+
+void InvoiceStatusPie::setCounts(const QMap<QString, qint64>& counts, bool amountsHidden)
+{
+    m_keys = counts.keys();
+    QList<FinancePieSection> sections;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        sections.append({amountsHidden ? kMasked : QString::number(it.value()), double(it.value()), invoiceStatusColor(it.key())});
+    setSections(sections);
+}
+
 InvoiceStatusCard::InvoiceStatusCard(ProviderContainer* account, FinanceDashboardView view,
     FinanceDashboardCardVariant variant, QWidget* parent)
     : FinanceFigureCard(u"financeInvoiceStatus"_qs, AppStrings::of(parent)(financeTexts::invoiceStatus), account,
@@ -1169,34 +1277,16 @@ void InvoiceStatusCard::rebuild()
         none->setAlignment(Qt::AlignCenter);
         areaColumn->addWidget(none, 1);
     } else if (m_variant == FinanceDashboardCardVariant::chart) {
-        auto* pie = new QPieSeries;
-        pie->setPieSize(1.0);
-        pie->setHoleSize(40.0 / 60.0);
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            QPieSlice* slice = pie->append(view.amountsHidden ? kMasked : QString::number(it.value()), double(it.value()));
-            slice->setColor(invoiceStatusColor(it.key()));
-            slice->setBorderColor(themeOf(this).scheme.surface);
-            slice->setBorderWidth(2);
-            slice->setLabelVisible(true);
-            slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-            slice->setLabelColor(Qt::white);
-            QFont font = slice->labelFont();
-            font.setBold(true);
-            font.setPixelSize(12);
-            slice->setLabelFont(font);
-            connect(slice, &QPieSlice::clicked, this, open(it.key()));
+        if (!m_pie) {
+            m_pie = new InvoiceStatusPie(area);
+            keepAcrossRebuilds(m_pie);
+            connect(m_pie, &InvoiceStatusPie::statusTapped, this, [this](const QString& key) {
+                openFinanceDrilldown(m_view, {.kind = FinanceDashboardDrilldownKind::status, .status = key});
+            });
         }
-        auto* chart = new QChart;
-        chart->addSeries(pie);
-        chart->legend()->hide();
-        chart->setBackgroundVisible(false);
-        chart->setMargins(QMargins(0, 0, 0, 0));
-        auto* chartView = new QChartView(chart, area);
-        chartView->setObjectName(u"financeInvoiceStatusPie"_qs);
-        chartView->setRenderHint(QPainter::Antialiasing);
-        chartView->setFrameShape(QFrame::NoFrame);
-        chartView->setStyleSheet(QStringLiteral("background: transparent;"));
-        areaColumn->addWidget(chartView, 1);
+        areaColumn->addWidget(m_pie, 1);
+        m_pie->show();
+        m_pie->setCounts(counts, view.amountsHidden);
     } else {
         QList<std::pair<QString, qint64>> rows;
         qint64 total = 0;
@@ -1205,31 +1295,37 @@ void InvoiceStatusCard::rebuild()
             total += it.value();
         }
         std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        areaColumn->setSpacing(6);
         for (const auto& [key, count] : rows) {
             const QString value = view.amountsHidden
                 ? kMasked
                 : QString::number(count) + u" · "_qs + QString::number(invoiceStatusPercent(count, total)) + u"%"_qs;
-            QWidget* row = legendRow(u"financeInvoiceStatusRow_"_qs + key, invoiceStatusKeyLabel(key, strings.language()),
+            QWidget* row = invoiceStatusRow(u"financeInvoiceStatusRow_"_qs + key, invoiceStatusKeyLabel(key, strings.language()),
                 value, invoiceStatusColor(key), area);
             onTap(row, open(key));
             areaColumn->addWidget(row);
         }
         areaColumn->addStretch(1);
     }
-    // The legend, whatever the variant.
-    auto* legend = new QHBoxLayout;
-    legend->setSpacing(12);
+    // The legend, whatever the variant: its entries wrap onto further lines in a narrow card.
+    auto* legend = new QWidget(body);
+    legend->setObjectName(u"financeInvoiceStatusLegend"_qs);
+    auto* entries = new FlowLayout(legend, 12, 4);
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        auto* square = new QFrame(body);
+        auto* item = new QWidget(legend);
+        auto* line = new QHBoxLayout(item);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(6);
+        auto* square = new QFrame(item);
         square->setFixedSize(10, 10);
         square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColor(invoiceStatusColor(it.key()))));
-        legend->addWidget(square);
-        QLabel* entry = mutedLabel(invoiceStatusKeyLabel(it.key(), strings.language()), u"financeInvoiceStatusLegend_"_qs + it.key(), body);
+        line->addWidget(square);
+        QLabel* entry = mutedLabel(invoiceStatusKeyLabel(it.key(), strings.language()), u"financeInvoiceStatusLegend_"_qs + it.key(), item);
         onTap(entry, open(it.key()));
-        legend->addWidget(entry);
+        line->addWidget(entry);
+        entries->addWidget(item);
     }
-    legend->addStretch(1);
-    column->addLayout(legend);
+    column->addWidget(legend);
 }
 
 TopCustomersCard::TopCustomersCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
@@ -1438,18 +1534,40 @@ FinanceTypeDonutPanel::FinanceTypeDonutPanel(const QString& objectName, const QS
     setObjectName(objectName);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    // The donut stays while the header and the rows are built again, so that another set of types
+    // (or the types shown after "+n more") moves its sections.
+    m_donut = new FinancePieChart(objectName + u"Donut"_qs, 24.0 / 38.0, this);
+    m_donut->setFixedHeight(104);
+    m_donut->hide();
+    connect(m_donut, &FinancePieChart::sectionTapped, this, [this](int index) {
+        if (index >= 0 && index < m_shown.size())
+            m_onTap(m_shown[index]);
+    });
+    rebuild();
+}
+
+QPieSeries* FinanceTypeDonutPanel::series() const
+{
+    return m_donut->isHidden() ? nullptr : m_donut->series();
+}
+
+void FinanceTypeDonutPanel::setRows(QList<FinanceTypeTotal> rows, const FinanceDashboardView& view)
+{
+    m_rows = std::move(rows);
+    m_view = view;
     rebuild();
 }
 
 void FinanceTypeDonutPanel::rebuild()
 {
+    delete m_header;
     delete m_body;
-    m_series = nullptr;
-    m_body = new QWidget(this);
-    layout()->addWidget(m_body);
-    auto* column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    m_header = new QWidget(this);
+    column->insertWidget(0, m_header);
+    auto* header = new QHBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
     const QString name = objectName();
     const QList<FinanceTypeTotal> shown = m_expanded ? m_rows : m_rows.mid(0, 3);
     QList<double> amounts;
@@ -1459,38 +1577,35 @@ void FinanceTypeDonutPanel::rebuild()
         total += row.amount;
     }
     if (shown.isEmpty() || total <= 0) {
-        column->addWidget(boldLabel(m_title, name + u"Title"_qs, m_body));
-        column->addWidget(emptyText(m_emptyText, name + u"Empty"_qs, m_body), 1);
+        m_shown.clear();
+        m_donut->hide();
+        m_donut->setSections({});
+        auto* lines = new QVBoxLayout;
+        lines->addWidget(boldLabel(m_title, name + u"Title"_qs, m_header));
+        lines->addWidget(emptyText(m_emptyText, name + u"Empty"_qs, m_header), 1);
+        header->addLayout(lines);
+        column->setStretchFactor(m_header, 1);
         return;
     }
-    auto* header = new QHBoxLayout;
-    header->addWidget(boldLabel(m_title, name + u"Title"_qs, m_body), 1);
-    header->addWidget(mutedLabel(amountText(total, m_view), name + u"Total"_qs, m_body));
-    column->addLayout(header);
+    column->setStretchFactor(m_header, 0);
+    header->addWidget(boldLabel(m_title, name + u"Title"_qs, m_header), 1);
+    header->addWidget(boldLabel(amountText(total, m_view), name + u"Total"_qs, m_header));
     const QList<double> shares = financeTypeShares(amounts);
-    m_series = new QPieSeries;
-    m_series->setPieSize(1.0);
-    m_series->setHoleSize(24.0 / 38.0);
+    m_shown = shown;
+    QList<FinancePieSection> sections;
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        const QColor colour = m_colours.value(i % m_colours.size());
         const QString percent = QString::number(std::lround(shares[i] * 100)) + u"%"_qs;
-        QPieSlice* slice = m_series->append(m_view.amountsHidden ? QString() : percent, shown[i].amount);
-        slice->setColor(colour);
-        slice->setBorderColor(themeOf(this).scheme.surface);
-        connect(slice, &QPieSlice::clicked, this, [this, row = shown[i]] { m_onTap(row); });
+        sections.append({m_view.amountsHidden ? QString() : percent, shown[i].amount, m_colours.value(i % m_colours.size())});
     }
-    auto* chart = new QChart;
-    chart->addSeries(m_series);
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    auto* donut = new QChartView(chart, m_body);
-    donut->setObjectName(name + u"Donut"_qs);
-    donut->setRenderHint(QPainter::Antialiasing);
-    donut->setFrameShape(QFrame::NoFrame);
-    donut->setStyleSheet(QStringLiteral("background: transparent;"));
-    donut->setMinimumHeight(110);
-    column->addWidget(donut, 1);
+    if (column->indexOf(m_donut) < 0)
+        column->addWidget(m_donut);
+    m_donut->show();
+    m_donut->setSections(sections);
+    m_body = new QWidget(this);
+    column->addWidget(m_body, 1, Qt::AlignTop);
+    auto* rowsColumn = new QVBoxLayout(m_body);
+    rowsColumn->setContentsMargins(0, 0, 0, 0);
+    rowsColumn->setSpacing(8);
     const AppStrings& strings = AppStrings::of(this);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const QColor colour = m_colours.value(i % m_colours.size());
@@ -1509,10 +1624,10 @@ void FinanceTypeDonutPanel::rebuild()
             u"financeTypeShare"_qs, row));
         line->addWidget(mutedLabel(amountText(shown[i].amount, m_view), u"financeTypeAmount"_qs, row));
         onTap(row, [this, type = shown[i]] { m_onTap(type); });
-        column->addWidget(row);
+        rowsColumn->addWidget(row);
     }
     if (m_rows.size() > 3)
-        column->addWidget(moreToggle(name + u"More"_qs, m_rows.size() - 3, m_expanded, [this] {
+        rowsColumn->addWidget(moreToggle(name + u"More"_qs, m_rows.size() - 3, m_expanded, [this] {
             m_expanded = !m_expanded;
             QTimer::singleShot(0, this, [this] { rebuild(); });
         }, m_body));
@@ -1609,23 +1724,37 @@ void FinanceTypesCard::rebuild()
             breakdown.expenseTypes, danger(this), strings(financeTexts::noExpenseTypes), view, tap(PaymentType::credit), body));
         return;
     }
-    auto* row = new QWidget(body);
-    row->setObjectName(u"financeTypesChart"_qs);
-    row->setFixedHeight(300);
-    auto* sides = new QHBoxLayout(row);
-    sides->setContentsMargins(0, 0, 0, 0);
-    sides->setSpacing(16);
-    QList<QColor> income{success(this)};
-    income.append(slateTones());
-    QList<QColor> expense{danger(this)};
-    expense.append(slateTones());
-    sides->addWidget(new FinanceTypeDonutPanel(u"financeTypesIncome"_qs, strings(financeTexts::revenue), breakdown.incomeTypes,
-                         income, strings(financeTexts::noIncomeTypes), view, tap(PaymentType::debit), row),
-        1);
-    sides->addWidget(new FinanceTypeDonutPanel(u"financeTypesExpense"_qs, strings(financeTexts::expenses),
-                         breakdown.expenseTypes, expense, strings(financeTexts::noExpenseTypes), view, tap(PaymentType::credit), row),
-        1);
-    column->addWidget(row);
+    if (m_chart) {
+        // The same panels move their donuts to this scope's types.
+        m_income->setRows(breakdown.incomeTypes, view);
+        m_expense->setRows(breakdown.expenseTypes, view);
+    } else {
+        m_chart = new QWidget(body);
+        m_chart->setObjectName(u"financeTypesChart"_qs);
+        m_chart->setFixedHeight(300);
+        keepAcrossRebuilds(m_chart);
+        auto* sides = new QHBoxLayout(m_chart);
+        sides->setContentsMargins(0, 0, 0, 0);
+        sides->setSpacing(16);
+        QList<QColor> income{success(this)};
+        income.append(slateTones());
+        QList<QColor> expense{danger(this)};
+        expense.append(slateTones());
+        // Each side opens its documents in the scope of the card's view at the time of the tap.
+        const auto tapNow = [this](PaymentType direction) {
+            return [this, direction](const FinanceTypeTotal& row) {
+                openFinanceDrilldown(m_view, {.paymentType = direction, .type = row.label});
+            };
+        };
+        m_income = new FinanceTypeDonutPanel(u"financeTypesIncome"_qs, strings(financeTexts::revenue), breakdown.incomeTypes,
+            income, strings(financeTexts::noIncomeTypes), view, tapNow(PaymentType::debit), m_chart);
+        m_expense = new FinanceTypeDonutPanel(u"financeTypesExpense"_qs, strings(financeTexts::expenses),
+            breakdown.expenseTypes, expense, strings(financeTexts::noExpenseTypes), view, tapNow(PaymentType::credit), m_chart);
+        sides->addWidget(m_income, 1);
+        sides->addWidget(m_expense, 1);
+    }
+    column->addWidget(m_chart);
+    m_chart->show();
 }
 
 // -------------------------------------------------------------------------------------------------

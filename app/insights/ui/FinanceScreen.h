@@ -16,9 +16,12 @@
 #include "core/shell/PageContext.h"
 
 #include <QChartView>
+#include <QColor>
 #include <QFrame>
+#include <QMap>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -193,8 +196,12 @@ protected:
     {
         return m_account && m_view.sources ? &m_account->read((m_view.sources->*family)()(m_view.scope)) : nullptr;
     }
-    // A fresh, empty content under the title; its column.
+    // A fresh, empty content under the title; its column. The widgets kept across rebuilds are
+    // taken out of the old content first, hidden until a rebuild places them again.
     QVBoxLayout* freshContent(const QString& objectName);
+    // A widget that lives on across the content's rebuilds: a chart that moves from the figures it
+    // shows to the next ones.
+    void keepAcrossRebuilds(QWidget* widget);
     QWidget* content() const { return m_content; }
     virtual void rebuild() = 0;
 
@@ -204,6 +211,7 @@ private:
     bool m_pending = false;
     QVBoxLayout* m_column;
     QPointer<QWidget> m_content;
+    QList<QPointer<QWidget>> m_kept;
     std::function<std::unique_ptr<ProviderSubscription>()> m_listen;
     std::unique_ptr<ProviderSubscription> m_subscription;
 };
@@ -267,6 +275,52 @@ private:
 };
 
 // "Invoice Status Distribution": the documents per status as a pie or a list, with the legend.
+// One section of a pie: its value, its colour and the title written on it (none when empty).
+struct FinancePieSection {
+    QString title;
+    double value = 0;
+    QColor colour;
+};
+
+// A pie (a donut with its hole) whose sections are set again in place, so that new figures move
+// the sections to their new sizes over 150 ms; 2 px of the card's surface between sections, the
+// titles in bold white.
+class FinancePieChart : public QChartView {
+    Q_OBJECT
+public:
+    // `holeShare`: the radius of the hole over the radius of the pie.
+    FinancePieChart(const QString& objectName, double holeShare, QWidget* parent = nullptr);
+
+    // A section keeps its place and grows or shrinks to its new value; sections beyond the old
+    // ones grow in, those beyond the new ones shrink away.
+    void setSections(const QList<FinancePieSection>& sections);
+    QPieSeries* series() const { return m_series; }
+
+signals:
+    // A pointer released on the section at `index` of those set last.
+    void sectionTapped(int index);
+
+private:
+    QPieSeries* m_series;
+};
+
+// The statuses of the period's documents as a pie: a section per status in the summary's order,
+// its count as its title ("••••" while amounts are hidden). A tap names the status of the section
+// at the tapped place of the counts set last.
+class InvoiceStatusPie : public FinancePieChart {
+    Q_OBJECT
+public:
+    explicit InvoiceStatusPie(QWidget* parent = nullptr);
+
+    void setCounts(const QMap<QString, qint64>& counts, bool amountsHidden);
+
+signals:
+    void statusTapped(const QString& key);
+
+private:
+    QStringList m_keys;
+};
+
 class InvoiceStatusCard : public FinanceFigureCard {
     Q_OBJECT
 public:
@@ -277,6 +331,8 @@ private:
     void rebuild() override;
 
     FinanceDashboardCardVariant m_variant;
+    // Kept across rebuilds, so that another period's counts move its sections.
+    QPointer<InvoiceStatusPie> m_pie;
 };
 
 // One side of the type breakdown as a donut: the first three types (all after "+n more"), the
@@ -288,20 +344,26 @@ public:
         QList<QColor> colours, const QString& emptyText, const FinanceDashboardView& view,
         std::function<void(const FinanceTypeTotal&)> onTap, QWidget* parent = nullptr);
 
-    QPieSeries* series() const { return m_series; }
+    // The donut's series; null while the panel shows its empty text.
+    QPieSeries* series() const;
+    // Another period's types (or hidden amounts): the donut moves its sections to them, the
+    // panel keeps its expanded flag.
+    void setRows(QList<FinanceTypeTotal> rows, const FinanceDashboardView& view);
 
 private:
     void rebuild();
 
     QString m_title;
     QList<FinanceTypeTotal> m_rows;
+    QList<FinanceTypeTotal> m_shown;
     QList<QColor> m_colours;
     QString m_emptyText;
     FinanceDashboardView m_view;
     std::function<void(const FinanceTypeTotal&)> m_onTap;
     bool m_expanded = false;
+    QPointer<QWidget> m_header;
+    FinancePieChart* m_donut;
     QPointer<QWidget> m_body;
-    QPieSeries* m_series = nullptr;
 };
 
 // One side of the type breakdown as a ranked list: the first five types (all after "+n more").
@@ -337,6 +399,10 @@ private:
     void rebuild() override;
 
     FinanceDashboardCardVariant m_variant;
+    // The two donut panels, kept across rebuilds so that another period's types move them.
+    QPointer<QWidget> m_chart;
+    QPointer<FinanceTypeDonutPanel> m_income;
+    QPointer<FinanceTypeDonutPanel> m_expense;
 };
 
 // "Uninvoiced trips aged by days": the waiting work orders in four age buckets as bars (a bucket
