@@ -61,11 +61,8 @@ void registerWorkOrdersModule(AppModules& modules)
     modules.addPage(QStringLiteral("/transport"), [](const PageContext& context, const RouterState& state) -> QWidget* {
         if (!context.account)
             return nullptr;
-        auto* hub = new TransportHubScreen(context);
         // A link's period (the fleet's cost analysis sends its days); a malformed one is ignored.
-        if (const std::optional<DateTimeRange> period = parseTransportRange(state.location.query))
-            hub->setPeriod(*period, DateRangePreset::custom);
-        return hub;
+        return new TransportHubScreen(context, nullptr, parseTransportRange(state.location.query));
     }, AppModules::PageFrame::navigation);
     // The company's work orders as one list; it follows the account's list query.
     modules.addPage(QStringLiteral("/transport/work-orders"), [](const PageContext& context, const RouterState&) -> QWidget* {

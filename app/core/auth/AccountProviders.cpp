@@ -60,7 +60,21 @@ const Provider<CompanyRepository> companyRepositoryProvider{"companyRepository",
     [](Ref& ref) { return std::make_unique<CompanyRepository>(ref.watch(backendClientProvider)); }};
 
 const Provider<CompanyController> companyControllerProvider{"companyController", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<CompanyController>(ref.watch(companyRepositoryProvider)); }};
+    [](Ref& ref) {
+    auto controller = std::make_unique<CompanyController>(ref.watch(companyRepositoryProvider));
+    // A profile that names its company only later (one made from its VAT number after the
+    // sign-in) has it read then; a load that runs, or the company already shown, stays.
+    Ref self = ref;
+    ref.listen(profileCompanyIdProvider, [self, shown = controller.get()]() mutable {
+        if (!self.isCurrent() || std::holds_alternative<CompanyStateLoading>(shown->state()))
+            return;
+        const std::optional<QString> named = self.read(profileCompanyIdProvider);
+        const std::optional<Company> company = shown->company();
+        if (named && (!company || company->id != *named))
+            shown->reload();
+    });
+    return controller;
+}};
 
 const Provider<std::optional<QString>> currentCompanyNameProvider{"currentCompanyName", ProviderScope::account,
     [](Ref& ref) {

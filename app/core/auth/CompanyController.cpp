@@ -13,6 +13,11 @@ namespace quorvane {
 CompanyController::CompanyController(CompanyRepository& repository, QObject* parent)
     : QObject(parent), m_repository(repository)
 {
+    reload();
+}
+
+void CompanyController::reload()
+{
     startOwnedTask(this, QStringLiteral("companyLoad"), [this] { return load(); });
 }
 

@@ -15,7 +15,8 @@ namespace quorvane {
 class CompanyRepository;
 
 // The signed-in user's company: loading, then success with the company or error with the
-// failure's text form. It loads once per life; the account-scoped invalidations rebuild it.
+// failure's text form. It loads at its start and again on reload(); the account-scoped
+// invalidations rebuild it.
 class CompanyController : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +27,8 @@ public:
     std::optional<Company> company() const;
 
     QCoro::Task<void> load();
+    // Starts a load owned by the controller.
+    void reload();
     // Stores the company's driver-app switch and shows the stored value. Fails with "Company not
     // loaded" without a company; on any failure the state taken at the start is put back and the
     // failure passed on.

@@ -72,6 +72,15 @@ QCoro::Task<UserProfile> ProfileRepository::loadOrCreate()
     } catch (...) {
         insertFailure = std::current_exception();
     }
+    // Another load of the same user (a second screen at the first sign-in) made it meanwhile.
+    if (isUniqueConflictError(insertFailure)) {
+        const Json row = co_await m_client.from(QStringLiteral("profiles"))
+                             .select(QString::fromLatin1(kProfileColumns))
+                             .eq(QStringLiteral("id"), userId)
+                             .single()
+                             .execute();
+        co_return parseProfile(row);
+    }
     throw AccountError(QStringLiteral("Failed to create new profile: ") + failureText(insertFailure));
 }
 

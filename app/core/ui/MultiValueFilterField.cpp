@@ -47,6 +47,69 @@ QStringList multiValueMatches(const QStringList& options, const QString& search)
     return matches;
 }
 
+MultiValueChecklist::MultiValueChecklist(const QString& namePrefix, QStringList options, QSet<QString> chosen, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options)), m_chosen(std::move(chosen))
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(namePrefix + QStringLiteral("Search"));
+    m_search->addAction(materialIconOf(materialIcon::search, themeOf(parent ? parent : this).scheme.onSurfaceVariant, 18),
+                        QLineEdit::LeadingPosition);
+    m_layout->addWidget(m_search);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(namePrefix + QStringLiteral("List"));
+    m_layout->addWidget(m_list, 1);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { fill(); });
+    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (m_filling)
+            return;
+        if (item->checkState() == Qt::Checked)
+            m_chosen.insert(item->text());
+        else
+            m_chosen.remove(item->text());
+        emit chosenChanged();
+    });
+    fill();
+}
+
+void MultiValueChecklist::setOptions(QStringList options)
+{
+    m_options = std::move(options);
+    fill();
+}
+
+void MultiValueChecklist::setChosen(QSet<QString> chosen)
+{
+    m_chosen = std::move(chosen);
+    fill();
+    emit chosenChanged();
+}
+
+void MultiValueChecklist::setSearchHint(const QString& hint)
+{
+    m_search->setPlaceholderText(hint);
+}
+
+void MultiValueChecklist::addBelowSearch(QWidget* widget)
+{
+    m_layout->insertWidget(m_layout->indexOf(m_list), widget);
+}
+
+void MultiValueChecklist::fill()
+{
+    m_shown = multiValueMatches(m_options, m_search->text());
+    m_filling = true;
+    m_list->clear();
+    for (const QString& option : std::as_const(m_shown)) {
+        auto* item = new QListWidgetItem(option, m_list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(m_chosen.contains(option) ? Qt::Checked : Qt::Unchecked);
+    }
+    m_filling = false;
+    emit shownChanged();
+}
+
 QCoro::Task<std::optional<QSet<QString>>> showMultiValuePicker(QWidget* context, QString title, QStringList options,
                                                                QSet<QString> chosen)
 {
@@ -76,39 +139,15 @@ QCoro::Task<std::optional<QSet<QString>>> showMultiValuePicker(QWidget* context,
     bar->addWidget(heading, 1);
     bar->addWidget(apply);
     layout->addLayout(bar);
-    auto* search = new QLineEdit(dialog);
-    search->setObjectName(QStringLiteral("multiValuePickerSearch"));
-    search->setPlaceholderText(strings(multiValueFilterFieldTexts::searchValues));
-    search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
-    layout->addWidget(search);
-    auto* list = new QListWidget(dialog);
-    list->setObjectName(QStringLiteral("multiValuePickerList"));
-    layout->addWidget(list, 1);
-
-    auto ticked = std::make_shared<QSet<QString>>(std::move(chosen));
-    auto filling = std::make_shared<bool>(false);
-    const auto refresh = [=] {
-        *filling = true;
-        list->clear();
-        for (const QString& option : multiValueMatches(options, search->text())) {
-            auto* item = new QListWidgetItem(option, list);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            item->setCheckState(ticked->contains(option) ? Qt::Checked : Qt::Unchecked);
-        }
-        *filling = false;
-    };
-    QObject::connect(search, &QLineEdit::textChanged, dialog, refresh);
-    QObject::connect(list, &QListWidget::itemChanged, dialog, [=](QListWidgetItem* item) {
-        if (*filling)
-            return;
-        if (item->checkState() == Qt::Checked)
-            ticked->insert(item->text());
-        else
-            ticked->remove(item->text());
-    });
+    auto* values = new MultiValueChecklist(QStringLiteral("multiValuePicker"), std::move(options), std::move(chosen), dialog);
+    values->setSearchHint(strings(multiValueFilterFieldTexts::searchValues));
+    layout->addWidget(values, 1);
+    // What Apply gives: read before the dialog, which deletes itself on closing, is gone.
+    auto ticked = std::make_shared<QSet<QString>>(values->chosen());
+    QObject::connect(values, &MultiValueChecklist::chosenChanged, dialog, [values, ticked] { *ticked = values->chosen(); });
     QObject::connect(back, &QToolButton::clicked, dialog, &QDialog::reject);
     QObject::connect(apply, &QPushButton::clicked, dialog, &QDialog::accept);
-    refresh();
+    values->searchField()->setFocus();
     const int result = co_await openAndAwait(dialog);
     if (result != QDialog::Accepted)
         co_return std::nullopt;

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QSet>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -13,13 +14,51 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace quorvane {
 
 // The options whose lower-cased text contains the trimmed, lower-cased search (all for an empty
 // search), in the given order.
 QStringList multiValueMatches(const QStringList& options, const QString& search);
+
+// The one check list of several values: a search field over one check box per matching option
+// (multiValueMatches of the options, in their order), the ticks kept for the options the search
+// hides. Its parts are named `namePrefix` + "Search" and + "List".
+class MultiValueChecklist : public QWidget {
+    Q_OBJECT
+public:
+    MultiValueChecklist(const QString& namePrefix, QStringList options, QSet<QString> chosen, QWidget* parent = nullptr);
+
+    void setOptions(QStringList options);
+    void setChosen(QSet<QString> chosen);
+    const QSet<QString>& chosen() const { return m_chosen; }
+    // The options the search leaves, in order.
+    const QStringList& shown() const { return m_shown; }
+    void setSearchHint(const QString& hint);
+    QLineEdit* searchField() const { return m_search; }
+    QListWidget* list() const { return m_list; }
+    // Places `widget` between the search field and the list.
+    void addBelowSearch(QWidget* widget);
+
+signals:
+    void chosenChanged();
+    void shownChanged();
+
+private:
+    void fill();
+
+    QStringList m_options;
+    QSet<QString> m_chosen;
+    QStringList m_shown;
+    bool m_filling = false;
+    QVBoxLayout* m_layout = nullptr;
+    QLineEdit* m_search = nullptr;
+    QListWidget* m_list = nullptr;
+};
 
 // The picker page titled `title`: a search field over one check box per matching option, the
 // ticks starting from `chosen`. Apply gives the ticked values; closing it otherwise gives none.

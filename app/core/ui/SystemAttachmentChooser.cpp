@@ -1,5 +1,7 @@
 #include "core/ui/SystemAttachmentChooser.h"
 
+#include "core/shell/AttachmentChooserPrompt.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
@@ -11,6 +13,8 @@ namespace quorvane {
 AttachmentChooser systemAttachmentChooser(QString title)
 {
     return [title](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+        // The caller's prompt, read before the first wait: it holds only while the call starts.
+        const AttachmentChooserPrompt prompt = AttachmentChooserPrompt::current();
         QStringList patterns;
         for (const QString& extension : extensions)
             patterns.append(QStringLiteral("*.") + extension);
@@ -24,8 +28,13 @@ AttachmentChooser systemAttachmentChooser(QString title)
         QPointer<QFileDialog> dialog = new QFileDialog(parent);
         dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         dialog->setNameFilter(patterns.join(u' '));
-        if (!title.isEmpty())
+        if (!prompt.title.isEmpty())
+            dialog->setWindowTitle(prompt.title);
+        else if (!title.isEmpty())
             dialog->setWindowTitle(title);
+        // The system's file dialogs have no line of their own for it.
+        if (!prompt.message.isEmpty())
+            dialog->setAccessibleDescription(prompt.message);
         dialog->open();
         const int result = co_await qCoro(dialog.data(), &QDialog::finished);
         if (!dialog)

@@ -7,7 +7,7 @@
 namespace quorvane {
 
 // The system's file chooser: a file dialog over the active window, for the given extensions,
-// titled `title` (none: the dialog's own title).
+// titled with the caller's prompt (AttachmentChooserPrompt), else `title`, else the dialog's own.
 AttachmentChooser systemAttachmentChooser(QString title = {});
 
 } // namespace quorvane

@@ -185,7 +185,8 @@ TEST_F(FleetScreensTest, MaintenanceAlertsOpenFromBothScreensAndPullToRefreshRea
 TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRepairs)
 {
     const Truck broken = runTask(trucks().createTruck(vehicle(u"CB 7001 AB"_qs)));
-    runTask(trucks().createTruck(vehicle(u"CB 7002 AB"_qs)));
+    // A vehicle whose availability was never moved: it is available.
+    const Truck fresh = runTask(trucks().createTruck(vehicle(u"CB 7002 AB"_qs)));
     const nlohmann::json ids = nlohmann::json::array({companyId.toStdString(), broken.id.toStdString()});
     seed.exec(u"insert into public.fleet_vehicle_states (company_id, truck_id, state, reason) values ($1, $2, 'out_of_service', 'Gearbox')"_qs, ids);
     // A driver reported the defect with a photo of the truck's documents and one that is gone since.
@@ -260,7 +261,7 @@ TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRep
     auto* screen = show(new FleetManagementScreen(context()));
     ASSERT_TRUE(eventually([&] { return screen->findChild<QLabel*>(u"fleetNeedsAttention"_qs) != nullptr; }));
     EXPECT_EQ(child<QLabel>(screen, "fleetAvailabilityCounts")->text(),
-        u"Available: 0   ·   In workshop: 0   ·   Out of service: 1   ·   Unavailable: 1   ·   Open defects: 1   ·   "
+        u"Available: 1   ·   In workshop: 0   ·   Out of service: 1   ·   Unavailable: 0   ·   Open defects: 1   ·   "
          "Repair jobs: 1   ·   No recorded inspection: 1"_qs);
     const auto tiles = [&] {
         int shown = 0;
@@ -269,6 +270,10 @@ TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRep
         return shown;
     };
     EXPECT_TRUE(eventually([&] { return tiles() == 3; })) << tiles();
+
+    auto* freshPage = show(new TruckDetailsScreen(context(), fresh.id));
+    ASSERT_TRUE(eventually([&] { return freshPage->findChild<QLabel*>(u"truckAvailabilityState"_qs) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(freshPage, "truckAvailabilityState")->text(), u"✔ Available"_qs);
 }
 
 } // namespace

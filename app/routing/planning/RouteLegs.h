@@ -15,6 +15,7 @@
 #include "routing/api/RouteResult.h"
 #include "routing/planning/RouteLegOptions.h"
 #include "routing/planning/RoutePlanRepository.h"
+#include "routing/planning/RouteSnapshot.h"
 #include "work_orders/api/RouteDraft.h"
 
 #include <QList>
@@ -306,6 +307,8 @@ private:
     std::optional<QString> m_loadedPlanWorkOrderId;
     std::optional<Trip> m_rememberedWorkOrder;
     std::optional<QString> m_savedPlanFingerprint;
+    // The plan of an unchanged route is the snapshot built for the save before.
+    RouteSnapshotMemo m_snapshotMemo;
     std::optional<QString> m_publishedPlanFingerprint;
     std::optional<QString> m_publishedSnapshotFingerprint;
     std::optional<QString> m_publishedWorkerId;

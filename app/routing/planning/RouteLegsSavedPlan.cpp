@@ -231,8 +231,7 @@ QCoro::Task<void> RouteLegsController::persistRoutePlan(Trip trip)
         }
     }
     const TruckVehicleProfile profile = m_services->vehicleProfile();
-    // Built afresh each time: the comparison below is by fingerprint, not by identity.
-    const auto snapshot = std::make_shared<const RouteSnapshot>(buildRouteSnapshot(ordered, profile, renumbered));
+    const std::shared_ptr<const RouteSnapshot> snapshot = m_snapshotMemo.snapshotFor(ordered, profile, renumbered);
     if (m_loadedPlanWorkOrderId == trip.id && m_savedPlanFingerprint == snapshot->fingerprint) {
         m_rememberedWorkOrder = trip;
         co_return;

@@ -111,6 +111,56 @@ RouteSnapshot buildRouteSnapshot(const QList<ActivityFormRow>& rows, const Truck
     return snapshot;
 }
 
+std::shared_ptr<const RouteSnapshot> RouteSnapshotMemo::snapshotFor(const QList<ActivityFormRow>& rows,
+    const TruckVehicleProfile& profile, const QList<RouteLegOptions>& legs)
+{
+    using namespace route_snapshot;
+    Json key = Json::array();
+    key.push_back(truckVehicleProfileToJson(profile));
+    QList<std::optional<QList<QList<double>>>> points;
+    points.reserve(rows.size());
+    for (const ActivityFormRow& row : rows) {
+        Json entry = Json::array();
+        entry.push_back(row.isCityLevelLocation);
+        Json shaping = Json::array();
+        for (const RouteManipulationPoint& point : row.routeManipulationPointsToNext.value_or(QList<RouteManipulationPoint>{}))
+            shaping.push_back(shapingJson(point));
+        entry.push_back(row.routeManipulationPointsToNext ? shaping : Json(nullptr));
+        entry.push_back(row.stopId);
+        entry.push_back(pointOrNull(row.location, true));
+        entry.push_back(pointOrNull(row.location, false));
+        entry.push_back(dateTimeText(row.dateTime));
+        Json access = Json::array();
+        for (const Json& a : row.routeAccessToNext)
+            access.push_back(a);
+        entry.push_back(std::move(access));
+        key.push_back(std::move(entry));
+        points.append(row.routePointsToNext);
+    }
+    // The leg the snapshot reads (a complete one, not waiting for a recalculation) and its choice.
+    QList<std::optional<std::pair<QString, std::optional<QString>>>> chosen;
+    for (qsizetype i = 0; i + 1 < rows.size(); ++i) {
+        const RouteLegOptions* leg = usableLeg(legs, int(i));
+        const RouteResult* route = leg ? leg->selectedRoute() : nullptr;
+        key.push_back(leg ? Json(leg->savedAlternativeIndex.value_or(leg->selectedIndex)) : Json(0));
+        key.push_back(leg != nullptr);
+        chosen.append(route ? std::optional(std::pair(route->routeId, route->guidedNavigation)) : std::nullopt);
+    }
+    QString text = QString::fromStdString(key.dump());
+
+    bool samePoints = m_snapshot && points.size() == m_points.size();
+    for (qsizetype i = 0; samePoints && i < points.size(); ++i) {
+        samePoints = points[i].has_value() == m_points[i].has_value() && (!points[i] || points[i]->isSharedWith(*m_points[i]));
+    }
+    if (samePoints && text == m_key && chosen == m_chosen)
+        return m_snapshot;
+    m_key = std::move(text);
+    m_points = std::move(points);
+    m_chosen = std::move(chosen);
+    m_snapshot = std::make_shared<const RouteSnapshot>(buildRouteSnapshot(rows, profile, legs));
+    return m_snapshot;
+}
+
 Json RouteSnapshot::toJson() const
 {
     Json json = Json::object();

@@ -13,6 +13,9 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <optional>
+
 namespace quorvane {
 
 struct RouteSnapshot {
@@ -31,6 +34,22 @@ struct RouteSnapshot {
 
 RouteSnapshot buildRouteSnapshot(const QList<ActivityFormRow>& rows, const TruckVehicleProfile& profile,
     const QList<RouteLegOptions>& legs);
+
+// Builds a work order's snapshot once per unchanged route: while the profile, every row's stops,
+// times, shaping and access, each leg's choice and its chosen route (its id and guided-navigation
+// code) stay as they were, and each row's route points are the very same list, it hands back the
+// snapshot it built before.
+class RouteSnapshotMemo {
+public:
+    std::shared_ptr<const RouteSnapshot> snapshotFor(const QList<ActivityFormRow>& rows, const TruckVehicleProfile& profile,
+        const QList<RouteLegOptions>& legs);
+
+private:
+    QString m_key;
+    QList<std::optional<QList<QList<double>>>> m_points;
+    QList<std::optional<std::pair<QString, std::optional<QString>>>> m_chosen;
+    std::shared_ptr<const RouteSnapshot> m_snapshot;
+};
 
 // Base64 text decoded as UTF-8 (PTV's guided-navigation code); none for absent or empty text,
 // invalid Base64 or invalid UTF-8.

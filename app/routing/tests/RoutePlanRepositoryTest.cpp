@@ -599,6 +599,37 @@ TEST_F(SavedPlanFlow, StoresOnChangeReopensAndFailsOnANewerRevision)
     EXPECT_EQ(legs.savedPlanFingerprint(), runTask(plans.loadRoutePlan(tripId))->plan.fingerprint);
 }
 
+TEST_F(SavedPlanFlow, AnUnchangedRouteIsOnePlanAndANewNavigationCodeIsStored)
+{
+    runTask(plans.saveRoutePlan(tripId, revision(), buildRouteSnapshot(threeStops(), profile, {})));
+    legs.reset();
+    runTask(legs.restoreSavedPlan(savedTrip()));
+    runTask(legs.persistRoutePlan(savedTrip()));
+    ASSERT_EQ(saves, 0);
+
+    // The chosen route of the first leg gets its guided-navigation code while the rows stay as they
+    // were: the plan with the code is stored, not the one built for the save before.
+    QList<RouteLegOptions> coded = legs.state().legs;
+    ASSERT_EQ(coded.size(), 2);
+    ASSERT_FALSE(coded[0].alternatives.isEmpty());
+    coded[0].alternatives[coded[0].selectedIndex].guidedNavigation = u"bmV3LWJjcg=="_s;
+    legs.applyLoadedLegs(coded);
+    runTask(legs.persistRoutePlan(savedTrip()));
+    EXPECT_EQ(saves, 1);
+    const SavedRoutePlan stored = *runTask(plans.loadRoutePlan(tripId));
+    ASSERT_EQ(stored.plan.legs.size(), 2);
+    EXPECT_EQ(stored.plan.legs[0].value("guided_navigation_bcr", std::string()), "bmV3LWJjcg==");
+    runTask(legs.persistRoutePlan(savedTrip()));
+    EXPECT_EQ(saves, 1) << "the same route again is the plan just stored";
+
+    // A stop's new time is a new plan.
+    QList<ActivityFormRow> later = draft.rows();
+    later[2].dateTime = later[2].dateTime->addSecs(3600);
+    draft.setRowsKeepingRoute(later);
+    runTask(legs.persistRoutePlan(savedTrip()));
+    EXPECT_EQ(saves, 2);
+}
+
 TEST_F(SavedPlanFlow, RefusalsAndAFailedRestore)
 {
     const RouteSnapshot stored = buildRouteSnapshot(threeStops(), profile, {});

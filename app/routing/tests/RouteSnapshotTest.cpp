@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quorvane {
 namespace {
 
@@ -53,6 +55,44 @@ RouteLegOptions chosen(int index, int selected, const char* navigation = nullptr
         leg.alternatives.append(r);
     }
     return leg;
+}
+
+TEST(RouteSnapshotMemoTest, AnUnchangedRouteIsTheSameSnapshot)
+{
+    const QList<ActivityFormRow> rows = storedRows();
+    const TruckVehicleProfile profile = TruckVehicleProfile::standard();
+    const QList<RouteLegOptions> legs{chosen(0, 1, "bcr-1"), chosen(1, 0), chosen(2, 0)};
+    RouteSnapshotMemo memo;
+    const auto first = memo.snapshotFor(rows, profile, legs);
+    EXPECT_EQ(first->fingerprint, buildRouteSnapshot(rows, profile, legs).fingerprint);
+    EXPECT_EQ(memo.snapshotFor(rows, profile, legs).get(), first.get());
+    const QList<ActivityFormRow> copy = rows;
+    EXPECT_EQ(memo.snapshotFor(copy, profile, legs).get(), first.get()) << "copies share their point lists";
+
+    struct Change {
+        const char* what;
+        std::function<void(QList<ActivityFormRow>&, TruckVehicleProfile&, QList<RouteLegOptions>&)> apply;
+    };
+    const Change changes[] = {
+        {"a stop's time", [](auto& r, auto&, auto&) { r[1].dateTime = r[1].dateTime->addSecs(3600); }},
+        {"equal points in a new list", [](auto& r, auto&, auto&) { r[0].routePointsToNext = QList<QList<double>>{{42.69, 23.32}, {42.4, 24.0}, {42.14, 24.75}}; }},
+        {"the vehicle", [](auto&, auto& p, auto&) { p.profile = u"EUR_VAN"_s; }},
+        {"the chosen route's navigation code", [](auto&, auto&, auto& l) { l[0].alternatives[1].guidedNavigation = u"bcr-2"_s; }},
+        {"the chosen route's id", [](auto&, auto&, auto& l) { l[0].alternatives[1].routeId = u"r9"_s; }},
+        {"the chosen alternative", [](auto&, auto&, auto& l) { l[0].selectedIndex = 0; }},
+        {"a leg waiting for its recalculation", [](auto&, auto&, auto& l) { l[1].busy = true; }},
+        {"a city-level stop", [](auto& r, auto&, auto&) { r[0].isCityLevelLocation = true; }},
+    };
+    for (const Change& change : changes) {
+        QList<ActivityFormRow> r = rows;
+        TruckVehicleProfile p = profile;
+        QList<RouteLegOptions> l = legs;
+        const auto before = memo.snapshotFor(rows, profile, legs);
+        change.apply(r, p, l);
+        const auto next = memo.snapshotFor(r, p, l);
+        EXPECT_NE(next.get(), before.get()) << change.what;
+        EXPECT_EQ(next->toJson().dump(), buildRouteSnapshot(r, p, l).toJson().dump()) << change.what;
+    }
 }
 
 TEST(RouteSnapshot, BuildsLegObjectsAndAFingerprint)

@@ -5,6 +5,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/shell/AttachmentChooserPrompt.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
@@ -83,6 +84,8 @@ constexpr TextPair carrierHistory{"The work order was saved, but the carrier's t
     "Заявката е запазена, но историята на камиона, ремаркето и шофьора на превозвача не може да бъде обновена."};
 constexpr TextPair selectError{"Error selecting files: ", "Грешка при избиране на файлове: "};
 constexpr TextPair singleTitle{"Importing work order…", "Импортиране на заявка…"};
+constexpr TextPair singleChooserTitle{"Import Work Order", "Импортирай заявка"};
+constexpr TextPair singleChooserMessage{"Import work order data from external sources", "Импортирайте данни за заявка от външни източници"};
 constexpr TextPair readingFile{"Reading file", "Четене на файла"};
 constexpr TextPair readingFileDetail{"Preparing %1 for OCR.", "Подготовка на %1 за OCR."};
 constexpr TextPair preparingOne{"Preparing document", "Подготовка на документа"};
@@ -613,7 +616,10 @@ QCoro::Task<void> BulkWorkOrderImporter::run(QWidget* context, ProviderContainer
     }
     QStringList paths;
     try {
-        QCoro::Task<QStringList> choosing = chooser(QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}, true);
+        QCoro::Task<QStringList> choosing = [&] {
+            const AttachmentChooserPromptScope prompt({texts::title.pick(language), texts::choose.pick(language)});
+            return chooser(QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}, true);
+        }();
         paths = co_await choosing;
     } catch (...) {
         if (alive)
@@ -673,7 +679,10 @@ QCoro::Task<std::optional<QueuedDocumentImport>> importSingleWorkOrder(QWidget* 
     };
     QStringList paths;
     try {
-        QCoro::Task<QStringList> choosing = chooser(QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}, false);
+        QCoro::Task<QStringList> choosing = [&] {
+            const AttachmentChooserPromptScope prompt({texts::singleChooserTitle.pick(language), texts::singleChooserMessage.pick(language)});
+            return chooser(QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}, false);
+        }();
         paths = co_await choosing;
     } catch (...) {
         say(texts::selectError.pick(language) + failureText(std::current_exception()), true);

@@ -7,7 +7,6 @@
 #include "testing/TestSupport.h"
 #include "work_orders/editor/DriverRouteSnapshot.h"
 #include "work_orders/editor/InvoiceFromEditor.h"
-#include "work_orders/editor/RouteSnapshotMemo.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/tests/EditorHostFake.h"
@@ -131,64 +130,6 @@ TEST(DriverRouteSnapshotTest, GeometryAloneIsNoChangeForTheDriver)
     EXPECT_EQ(rowToStopWithoutGeometry(rows[0]).routeManipulationPointsToNext, QList<RouteManipulationPoint>());
     rows[1].address = u"Burgas"_qs;
     EXPECT_TRUE(driverPlanDiffers(saved, rows, {}));
-}
-
-TEST(RouteSnapshotMemoTest, AnUnchangedRouteIsTheSameSnapshot)
-{
-    ActivityFormRow a;
-    a.stopId = u"a"_qs;
-    a.dateTime = wall("2026-03-05T08:00:00Z");
-    a.location = LatLng{42.7, 23.3};
-    a.routePointsToNext = QList<QList<double>>{{42.7, 23.3}, {43.2, 27.9}};
-    ActivityFormRow b = a;
-    b.stopId = u"b"_qs;
-    b.routePointsToNext.reset();
-    QList<ActivityFormRow> rows{a, b};
-    const Json profile = Json{{"axles", 5}};
-    const QList<RouteLegChoice> options{{.legIndex = 0, .selectedAlternative = 1, .selectedAlternativeId = u"alt-1"_qs}};
-
-    int builds = 0;
-    RouteSnapshotMemo<int> memo;
-    const auto build = [&] { return ++builds; };
-    const auto first = memo.snapshotFor(rows, profile, options, build);
-    EXPECT_EQ(memo.snapshotFor(rows, profile, options, build).get(), first.get());
-    QList<ActivityFormRow> copy = rows;
-    EXPECT_EQ(memo.snapshotFor(copy, profile, options, build).get(), first.get()) << "copies share their point lists";
-    EXPECT_EQ(builds, 1);
-
-    struct Change {
-        const char* what;
-        std::function<void(QList<ActivityFormRow>&, Json&, QList<RouteLegChoice>&)> apply;
-    };
-    const Change changes[] = {
-        {"a stop's time", [](auto& r, auto&, auto&) { r[1].dateTime = wall("2026-03-05T09:00:00Z"); }},
-        {"equal points in a new list", [](auto& r, auto&, auto&) { r[0].routePointsToNext = QList<QList<double>>{{42.7, 23.3}, {43.2, 27.9}}; }},
-        {"the vehicle", [](auto&, auto& p, auto&) { p["axles"] = 3; }},
-        {"the chosen alternative's id", [](auto&, auto&, auto& o) { o[0].selectedAlternativeId = u"alt-2"_qs; }},
-        {"the chosen alternative", [](auto&, auto&, auto& o) { o[0].selectedAlternative = 0; }},
-        {"a city-level stop", [](auto& r, auto&, auto&) { r[0].isCityLevelLocation = true; }},
-    };
-    for (const Change& change : changes) {
-        QList<ActivityFormRow> r = rows;
-        Json p = profile;
-        QList<RouteLegChoice> o = options;
-        memo.snapshotFor(rows, profile, options, build);
-        const int before = builds;
-        change.apply(r, p, o);
-        const auto next = memo.snapshotFor(r, p, o, build);
-        EXPECT_EQ(builds, before + 1) << change.what;
-    }
-}
-
-TEST(RouteSnapshotMemoTest, EachLegTakesItsFirstChoice)
-{
-    const QList<RouteLegChoice> options{{.legIndex = 1, .alternativeIndex = 4}, {.legIndex = 1, .alternativeIndex = 7}};
-    const auto legs = routeLegChoices(3, options);
-    ASSERT_EQ(legs.size(), 2);
-    EXPECT_FALSE(legs[0]);
-    EXPECT_EQ(legs[1]->alternativeIndex, 4);
-    EXPECT_TRUE(routeLegChoices(1, options).isEmpty());
-    EXPECT_TRUE(routeSnapshotInputKey({ActivityFormRow{}, ActivityFormRow{}, ActivityFormRow{}}, Json::object(), options).endsWith(u",0,4]"_qs));
 }
 
 class InvoiceFromEditorTest : public ::testing::Test {

@@ -1,5 +1,4 @@
-// The small answers other screens hand their buttons to: the short form of a stored time, the
-// scan file's name, and the dialogs of deleting a work-order card and of a stop's note driven by
+// The small answers other screens hand their buttons to: the scan file's name, and the dialogs of deleting a work-order card and of a stop's note driven by
 // object name.
 
 #include "core/runtime/BackgroundTask.h"
@@ -19,11 +18,8 @@
 namespace quorvane::testing {
 namespace {
 
-TEST(ScreenPickerCallbacksTest, AppointmentTimesAndScanNames)
+TEST(ScreenPickerCallbacksTest, ScanNames)
 {
-    EXPECT_EQ(shortAppointmentTime(u"07:30:00"_qs), u"07:30"_qs);
-    EXPECT_EQ(shortAppointmentTime(u"7"_qs), u"7"_qs);
-
     EXPECT_EQ(scanPdfSavePath(u"/tmp/report.PDF"_qs), u"/tmp/report.PDF"_qs);
     EXPECT_EQ(scanPdfSavePath(u"/tmp/report"_qs), u"/tmp/report.pdf"_qs);
     EXPECT_EQ(scanPdfSavePath(u"/tmp/report.pdf.txt"_qs), u"/tmp/report.pdf.txt.pdf"_qs);

@@ -194,12 +194,12 @@ protected:
         return context;
     }
 
-    TransportHubScreen* openHub(QSize size)
+    TransportHubScreen* openHub(QSize size, std::optional<DateTimeRange> initialRange = std::nullopt)
     {
         window = makeWindow(size);
         new MessageHost(window.get(), systemClock());
         (new QVBoxLayout(window.get()))->setContentsMargins(0, 0, 0, 0);
-        auto* hub = new TransportHubScreen(hubContext(), window.get());
+        auto* hub = new TransportHubScreen(hubContext(), window.get(), initialRange);
         window->layout()->addWidget(hub);
         window->show();
         QCoreApplication::processEvents();
@@ -316,6 +316,26 @@ TEST_F(TransportHubTest, WidthChoosesTheFormAndItsHeader)
         waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(hub->revenueRange())).isLoading(); });
         window.reset();
     }
+}
+
+TEST_F(TransportHubTest, ALinksPeriodIsTheWideFormsCustomRange)
+{
+    // As the fleet's cost analysis links here: its days become the period, the preset custom.
+    const DateTimeRange days{localMidnight(QDate(2026, 3, 2)), localMidnight(QDate(2026, 3, 31))};
+    TransportHubScreen* hub = openHub(QSize(1280, 900), days);
+    EXPECT_FALSE(hub->isCompact());
+    EXPECT_EQ(hub->period().range, days);
+    EXPECT_EQ(hub->period().preset, DateRangePreset::custom);
+    EXPECT_EQ(hub->revenueRange(), days) << "a custom period is not stretched to its month";
+    waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(hub->revenueRange())).isLoading(); });
+    window.reset();
+
+    // Without one the hub starts on the current month.
+    hub = openHub(QSize(1280, 900));
+    EXPECT_EQ(hub->period().preset, DateRangePreset::currentMonth);
+    EXPECT_EQ(hub->period().range, initialTransportHubRange(account->clock().now()));
+    waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(hub->revenueRange())).isLoading(); });
+    window.reset();
 }
 
 TEST_F(TransportHubTest, SectionsAndAddTripNavigate)

@@ -5,6 +5,9 @@
 #include "core/runtime/SignalWait.h"
 #include "work_orders/ui/ChoiceCard.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/AttachmentChooserPrompt.h"
+#include "core/ui/SystemAttachmentChooser.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/auth/AccountProviders.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/spreadsheet/SpreadsheetReader.h"
@@ -76,6 +79,7 @@
 #include <QCryptographicHash>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -3064,8 +3068,15 @@ TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
     QList<QStringList> answers{{write("order.pdf", 0), write("big-scan.pdf", kSingleImportMaxBytes + 1)},
         {write("big.pdf", kSingleImportMaxBytes + 1)}, {write("one.pdf", 0)}};
     QList<bool> multiple;
-    chooser = [&](QStringList, bool many) -> QCoro::Task<QStringList> {
+    QStringList prompts;
+    AttachmentChooser system;
+    chooser = [&](QStringList extensions, bool many) -> QCoro::Task<QStringList> {
+        if (system) {
+            QCoro::Task<QStringList> choosing = system(std::move(extensions), many);
+            co_return co_await choosing;
+        }
         multiple.append(many);
+        prompts.append(AttachmentChooserPrompt::current().title + u" | "_qs + AttachmentChooserPrompt::current().message);
         co_return answers.isEmpty() ? QStringList() : answers.takeFirst();
     };
     extractor->queue(FakeTripDocumentExtractor::answer(read()));
@@ -3103,6 +3114,27 @@ TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
     ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
     EXPECT_EQ(navigations.last(), u"/transport/work-orders/add-trip"_qs);
     EXPECT_EQ(multiple, (QList<bool>{true, false, false}));
+    EXPECT_EQ(prompts, (QStringList{u"Bulk Import Work Orders | Choose work-order files or scan documents to import."_qs,
+                           u"Import Work Order | Import work order data from external sources"_qs,
+                           u"Import Work Order | Import work order data from external sources"_qs}));
+    EXPECT_TRUE(AttachmentChooserPrompt::current().title.isEmpty()) << "the prompt ends with the call";
+
+    // The system's file dialog carries the title, in the window's language.
+    system = systemAttachmentChooser();
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    refreshFromScope(window.get());
+    choose("newWorkOrderBulkImport");
+    QFileDialog* files = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(shown); dialog && dialog->isVisible())
+                files = dialog;
+        return files != nullptr;
+    }));
+    EXPECT_EQ(files->windowTitle(), u"Групов импорт на заявки"_qs);
+    EXPECT_EQ(files->accessibleDescription(), u"Изберете файлове със заявки или сканирайте документи за импортиране."_qs);
+    files->reject();
+    AppStrings::setScope(window.get(), Language::english);
 }
 
 } // namespace

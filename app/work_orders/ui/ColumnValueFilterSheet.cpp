@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/MultiValueFilterField.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -49,8 +50,7 @@ const ProviderFamily<AsyncValue<ColumnValues>, WorkOrderListQuery>& columnValues
 
 ColumnValueFilterSheet::ColumnValueFilterSheet(ProviderContainer& account, const WorkOrderListQuery& query, Inputs inputs,
                                                QWidget* parent)
-    : QWidget(parent), m_account(account), m_valuesQuery(query.withoutTableAndPaging()), m_inputs(std::move(inputs)),
-      m_selected(m_inputs.initialSelection)
+    : QWidget(parent), m_account(account), m_valuesQuery(query.withoutTableAndPaging()), m_inputs(std::move(inputs))
 {
     setObjectName(u"columnValueFilterSheet"_s);
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
@@ -69,34 +69,29 @@ ColumnValueFilterSheet::ColumnValueFilterSheet(ProviderContainer& account, const
     title->setFont(bold);
     header->addWidget(title, 1);
     m_clear = variantButton(u"columnValueFilterClear"_s, strings(valueSheetTexts::clearAll), "text", this);
-    connect(m_clear, &QPushButton::clicked, this, [this] {
-        m_selected.clear();
-        refresh();
-    });
     header->addWidget(m_clear);
     column->addLayout(header);
 
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(0, 0, 0, 8);
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(u"columnValueFilterSearch"_s);
-    m_search->setPlaceholderText(strings(valueSheetTexts::searchValues));
-    m_search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
-    connect(m_search, &QLineEdit::textEdited, this, [this] { refresh(); });
-    searchRow->addWidget(m_search);
-    column->addLayout(searchRow);
+    // The values chosen before stay listed whatever the current search gives.
+    m_values = new MultiValueChecklist(u"columnValueFilter"_s, {}, m_inputs.initialSelection, this);
+    m_values->layout()->setSpacing(8);
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_values->setChosen({}); });
+    connect(m_values, &MultiValueChecklist::chosenChanged, this, [this] { showSelection(); });
+    connect(m_values, &MultiValueChecklist::shownChanged, this, [this] { showEmpty(); });
+    // Scrolling the values puts the keyboard away.
+    connect(m_values->list()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_values->searchField()->clearFocus(); });
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(u"columnValueFilterProgress"_s);
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(3);
-    column->addWidget(m_progress);
+    m_values->addBelowSearch(m_progress);
 
     m_failure = new QWidget(this);
     m_failure->setObjectName(u"columnValueFilterFailure"_s);
     auto* failureRow = new QVBoxLayout(m_failure);
-    failureRow->setContentsMargins(0, 8, 0, 8);
+    failureRow->setContentsMargins(0, 0, 0, 0);
     QLabel* failureText = plainTextLabel(strings(valueSheetTexts::failed), m_failure);
     failureText->setObjectName(u"columnValueFilterFailureText"_s);
     failureText->setWordWrap(true);
@@ -105,23 +100,9 @@ ColumnValueFilterSheet::ColumnValueFilterSheet(ProviderContainer& account, const
     retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
     connect(retry, &QPushButton::clicked, this, [this] { m_account.invalidate(columnValuesFamily()(m_valuesQuery)); });
     failureRow->addWidget(retry, 0, Qt::AlignLeft);
-    column->addWidget(m_failure);
+    m_values->addBelowSearch(m_failure);
+    column->addWidget(m_values, 1);
 
-    m_list = new QListWidget(this);
-    m_list->setObjectName(u"columnValueFilterList"_s);
-    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (m_filling)
-            return;
-        if (item->checkState() == Qt::Checked)
-            m_selected.insert(item->text());
-        else
-            m_selected.remove(item->text());
-        m_clear->setVisible(!m_selected.isEmpty());
-        m_apply->setText(applyText());
-    });
-    // Scrolling the values puts the keyboard away.
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_search->clearFocus(); });
-    column->addWidget(m_list, 1);
     m_empty = plainTextLabel(QString(), this);
     m_empty->setObjectName(u"columnValueFilterEmpty"_s);
     m_empty->setAlignment(Qt::AlignCenter);
@@ -133,7 +114,7 @@ ColumnValueFilterSheet::ColumnValueFilterSheet(ProviderContainer& account, const
     m_apply = variantButton(u"columnValueFilterApply"_s, QString(), "filled", this);
     m_apply->setMinimumHeight(48);
     connect(m_apply, &QPushButton::clicked, this, [this] {
-        const QStringList values(m_selected.cbegin(), m_selected.cend());
+        const QStringList values(m_values->chosen().cbegin(), m_values->chosen().cend());
         finishEnclosingSheet(this, QVariant(values));
     });
     footer->addWidget(m_apply);
@@ -145,10 +126,37 @@ ColumnValueFilterSheet::ColumnValueFilterSheet(ProviderContainer& account, const
 
 ColumnValueFilterSheet::~ColumnValueFilterSheet() = default;
 
+const QSet<QString>& ColumnValueFilterSheet::selected() const { return m_values->chosen(); }
+
+const QStringList& ColumnValueFilterSheet::offered() const { return m_values->shown(); }
+
 QString ColumnValueFilterSheet::applyText() const
 {
     const QString label = AppStrings::of(this)(valueSheetTexts::apply);
-    return m_selected.isEmpty() ? label : label + u" ("_s + QString::number(m_selected.size()) + u")"_s;
+    return selected().isEmpty() ? label : label + u" ("_s + QString::number(selected().size()) + u")"_s;
+}
+
+void ColumnValueFilterSheet::showSelection()
+{
+    m_clear->setVisible(!selected().isEmpty());
+    m_apply->setText(applyText());
+}
+
+// The list, or in its place what the state of the values says.
+void ColumnValueFilterSheet::showEmpty()
+{
+    if (!m_empty)
+        return;
+    const AppStrings& strings = AppStrings::of(this);
+    const AsyncValue<ColumnValues>& values = m_account.read(columnValuesFamily()(m_valuesQuery));
+    const bool loading = values.isLoading();
+    const bool failed = !loading && values.error() != nullptr;
+    const bool none = offered().isEmpty();
+    m_values->list()->setVisible(!none);
+    m_empty->setVisible(none);
+    m_empty->setText(loading ? strings(valueSheetTexts::loading)
+            : failed         ? strings(valueSheetTexts::failed)
+                             : strings(valueSheetTexts::noMatches));
 }
 
 void ColumnValueFilterSheet::refresh()
@@ -163,27 +171,12 @@ void ColumnValueFilterSheet::refresh()
             if (id == m_inputs.columnId)
                 loaded = texts;
     }
-    m_offered = columnValueChoices(loaded, m_selected, m_search->text());
-
-    m_filling = true;
-    m_list->clear();
-    for (const QString& value : std::as_const(m_offered)) {
-        auto* item = new QListWidgetItem(value, m_list);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(m_selected.contains(value) ? Qt::Checked : Qt::Unchecked);
-    }
-    m_filling = false;
     m_progress->setVisible(loading);
     m_failure->setVisible(failed);
-    m_list->setVisible(!m_offered.isEmpty());
-    m_empty->setVisible(m_offered.isEmpty());
-    m_empty->setText(loading ? strings(valueSheetTexts::loading)
-            : failed         ? strings(valueSheetTexts::failed)
-                             : strings(valueSheetTexts::noMatches));
-    m_clear->setVisible(!m_selected.isEmpty());
-    m_apply->setText(applyText());
+    m_values->setOptions(columnValueChoices(loaded, m_inputs.initialSelection, QString()));
+    showSelection();
     m_clear->setText(strings(valueSheetTexts::clearAll));
-    m_search->setPlaceholderText(strings(valueSheetTexts::searchValues));
+    m_values->setSearchHint(strings(valueSheetTexts::searchValues));
     if (auto* text = findChild<QLabel*>(u"columnValueFilterFailureText"_s))
         text->setText(strings(valueSheetTexts::failed));
     if (auto* retry = findChild<QPushButton*>(u"columnValueFilterRetry"_s))

@@ -18,13 +18,12 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QProgressBar;
 class QPushButton;
 
 namespace quorvane {
 
+class MultiValueChecklist;
 class ProviderContainer;
 class ProviderSubscription;
 
@@ -39,29 +38,27 @@ public:
     ColumnValueFilterSheet(ProviderContainer& account, const WorkOrderListQuery& query, Inputs inputs, QWidget* parent = nullptr);
     ~ColumnValueFilterSheet() override;
 
-    const QSet<QString>& selected() const { return m_selected; }
+    const QSet<QString>& selected() const;
     // The values listed now (after the search).
-    const QStringList& offered() const { return m_offered; }
+    const QStringList& offered() const;
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
+    void showSelection();
+    void showEmpty();
     QString applyText() const;
 
     ProviderContainer& m_account;
     WorkOrderListQuery m_valuesQuery;
     Inputs m_inputs;
-    QSet<QString> m_selected;
-    QStringList m_offered;
-    bool m_filling = false;
     std::unique_ptr<ProviderSubscription> m_keep;
     QPushButton* m_clear = nullptr;
-    QLineEdit* m_search = nullptr;
+    MultiValueChecklist* m_values = nullptr;
     QProgressBar* m_progress = nullptr;
     QWidget* m_failure = nullptr;
-    QListWidget* m_list = nullptr;
     QLabel* m_empty = nullptr;
     QPushButton* m_apply = nullptr;
 };

@@ -8,8 +8,6 @@
 #include "work_orders/ui/StopNoteRow.h"
 
 #include <QPointer>
-#include <QStringList>
-#include <QTime>
 
 using namespace Qt::StringLiterals;
 
@@ -22,14 +20,6 @@ constexpr TextPair deleteLabel{"Delete", "Изтрий"};
 } // namespace callbackTexts
 
 } // namespace
-
-QString shortAppointmentTime(const QString& stored)
-{
-    const QStringList parts = stored.split(u':');
-    if (parts.size() < 2)
-        return stored;
-    return parts[0] + u':' + parts[1];
-}
 
 QCoro::Task<bool> confirmWorkOrderCardDelete(QWidget* context, QString workOrderNumber)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Small answers that other screens hand their buttons to: the
-// short form of a stored time, deleting a work-order card, and where a scanned PDF is saved.
+// Small answers that other screens hand their buttons to: deleting a work-order card, a stop's
+// note, and where a scanned PDF is saved. (A saved address's time is shown by the address book's
+// formatPreferredLoadingTime.)
 // Each rule is a plain function; the pickers only open the dialogs around them.
 
 #include <QDate>
@@ -18,9 +19,6 @@ class QWidget;
 namespace quorvane {
 
 class Clock;
-
-// The first two parts ("07:30"), or the text as stored.
-QString shortAppointmentTime(const QString& stored);
 
 // The stop note dialog for a stop without a note: it opens empty whatever the stop holds, and a
 // saved text (trimmed, possibly empty) goes to `onNoteChanged` while `context` lives.

@@ -15,6 +15,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/util/SofiaTime.h"
 #include "domain/home/HomeDashboardProviders.h"
+#include "work_orders/editor/EditorSmallRules.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/TransportHubParts.h"
 #include "work_orders/api/TransportReports.h"
@@ -138,13 +139,14 @@ void TransportSectionCard::mouseReleaseEvent(QMouseEvent* event)
         emit activated();
 }
 
-TransportHubScreen::TransportHubScreen(const PageContext& context, QWidget* parent)
+TransportHubScreen::TransportHubScreen(const PageContext& context, QWidget* parent, std::optional<DateTimeRange> initialRange)
     : QWidget(parent), m_context(context), m_account(*context.account)
 {
     setObjectName(u"transportHubScreen"_s);
     setAutoFillBackground(true);
-    const DateTimeRange initial = initialTransportHubRange(m_account.clock().now());
-    m_widePeriod = {initial, DateRangePreset::currentMonth};
+    DateRangeFilterState start{.initialRange = initialRange, .preset = DateRangePreset::currentMonth};
+    start.applyInitialRange();
+    m_widePeriod = {start.chosenRange.value_or(initialTransportHubRange(m_account.clock().now())), start.preset};
     m_compactPeriod = m_widePeriod;
     m_subscriptions.push_back(m_account.listen(companyCurrencyProvider, [this] {
         QTimer::singleShot(0, this, [this] { redrawRevenue(); });

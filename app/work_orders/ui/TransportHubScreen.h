@@ -61,7 +61,10 @@ public:
         DateRangePreset preset = DateRangePreset::currentMonth;
     };
 
-    explicit TransportHubScreen(const PageContext& context, QWidget* parent = nullptr);
+    // `initialRange`: a link's period, which the wide form starts with as a custom range (the
+    // current month without one).
+    explicit TransportHubScreen(const PageContext& context, QWidget* parent = nullptr,
+                                std::optional<DateTimeRange> initialRange = std::nullopt);
     ~TransportHubScreen() override;
 
     bool isCompact() const;

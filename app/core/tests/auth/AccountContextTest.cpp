@@ -238,6 +238,34 @@ TEST_F(AccountContextTest, InvitationIsFoundOnlyByTheInvitedAddress)
     EXPECT_TRUE(runTask(stranger->from(u"company_invitations"_qs).select(u"*"_qs).execute()).empty());
 }
 
+// A user who signs in before their company exists (it is made from its VAT number during the
+// onboarding): once the refreshed profile names the company, the company is read, so the screens
+// that wait for it (the driver app card, the company details) stop waiting.
+TEST_F(AccountContextTest, ACompanyMadeAfterTheSignInIsReadOnceTheProfileNamesIt)
+{
+    const QString userId = signIn(*client);
+    ProviderContainer app({overrideBackendClient(*client)}, testing::systemClock());
+    AccountSession session(app);
+    session.followAuthentication(app.read(authControllerProvider));
+    ASSERT_TRUE(waitUntil([&] { return session.userId() == userId; }));
+    ProviderContainer* account = session.container();
+    auto nameListener = account->listen(currentCompanyNameProvider);
+    auto profileListener = account->listen(currentProfileProvider);
+    CompanyController& company = account->read(companyControllerProvider);
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<CompanyStateError>(company.state()); }));
+    ASSERT_TRUE(waitUntil([&] { return account->read(currentProfileProvider).has_value(); }))
+        << errorOf(account->read(profileControllerProvider).state()).value_or(u"(no error)"_qs).toStdString();
+
+    const QString companyId = seed.createCompany(u"Late Transport"_qs);
+    seed.addMember(companyId, userId, u"owner"_qs);
+    seed.exec(u"update public.profiles set company_id = $1 where id = $2"_qs,
+        nlohmann::json::array({companyId.toStdString(), userId.toStdString()}));
+    runTask(account->read(profileControllerProvider).refresh());
+    ASSERT_TRUE(waitUntil([&] { return account->read(currentCompanyNameProvider) == u"Late Transport"_qs; }));
+    EXPECT_EQ(&account->read(companyControllerProvider), &company) << "the same controller, read again";
+    EXPECT_EQ(company.company()->id, companyId);
+}
+
 TEST_F(AccountContextTest, AccountContainersFollowTheSignedInUserAndRefreshOnRequest)
 {
     const QString companyId = seed.createCompany(u"Provider Transport"_qs);
