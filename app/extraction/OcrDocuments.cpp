@@ -1,6 +1,7 @@
 #include "extraction/api/OcrDocuments.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/SerializedBackground.h"
 #include "documents/api/AttachmentFiles.h"
 
 using namespace Qt::StringLiterals;
@@ -24,6 +25,17 @@ PreparedOcrDocument prepareOcrDocument(QByteArray bytes, const QString& fileName
     }
     QByteArray kept = bytes;
     return PreparedOcrDocument{std::move(bytes), mime, std::move(kept), fileName};
+}
+
+QCoro::Task<PreparedOcrDocument> prepareOcrDocumentInBackground(QByteArray bytes, QString fileName, Language language)
+{
+    auto preparing = runSerializedInBackground(
+        [fileName, language](QByteArray document) {
+            return prepareOcrDocument(std::move(document), fileName,
+                [language](const QByteArray& image) { return convertImageToPdf(image, language); }, language);
+        },
+        std::move(bytes));
+    co_return co_await std::move(preparing);
 }
 
 } // namespace quorvane

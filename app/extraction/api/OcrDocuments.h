@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <qcoro/qcorotask.h>
+
 namespace quorvane {
 
 struct PreparedOcrDocument {
@@ -31,6 +33,11 @@ using OcrImageConverter = std::function<QByteArray(const QByteArray&)>;
 // a failing converter's own error passes through.
 PreparedOcrDocument prepareOcrDocument(QByteArray bytes, const QString& fileName,
     const OcrImageConverter& converter = {}, Language language = Language::english);
+
+// prepareOcrDocument with convertImageToPdf as the converter, run on the serialized background
+// runner: a photo's PDF copy is made without holding up the screen. The same errors.
+QCoro::Task<PreparedOcrDocument> prepareOcrDocumentInBackground(QByteArray bytes, QString fileName,
+    Language language = Language::english);
 
 // A photo or scan as a one-page A4 PDF, the picture fitted inside 2 cm margins at its own aspect
 // ratio: how an import keeps a document that came as a picture. ArgumentError when the bytes are

@@ -250,12 +250,16 @@ QCoro::Task<void> TripDocumentsPanel::extractFromDocument(QString file)
     std::exception_ptr failure;
     try {
         const QByteArray bytes = host->readFile(file);
+        // Typed and checked; a photo also gets its PDF copy, the one the work order keeps, made on
+        // the background runner.
+        std::optional<PreparedOcrDocument> prepared;
         if (wanted()) {
-            // Typed and checked; a photo also gets its PDF copy, the one the work order keeps.
-            const PreparedOcrDocument prepared = prepareOcrDocument(bytes, fileNameOf(file),
-                [language](const QByteArray& image) { return convertImageToPdf(image, language); }, language);
+            QCoro::Task<PreparedOcrDocument> preparing = prepareOcrDocumentInBackground(bytes, fileNameOf(file), language);
+            prepared = co_await std::move(preparing);
+        }
+        if (prepared && wanted()) {
             // Named before the wait: GCC 12 destroys an awaited expression's temporaries twice.
-            QCoro::Task<TripExtractionResult> extracting = extractor->extract(prepared.originalBytes, prepared.mimeType);
+            QCoro::Task<TripExtractionResult> extracting = extractor->extract(prepared->originalBytes, prepared->mimeType);
             const TripExtractionResult result = co_await std::move(extracting);
             if (wanted()) {
                 host->closeProgress();
@@ -263,7 +267,7 @@ QCoro::Task<void> TripDocumentsPanel::extractFromDocument(QString file)
                 if (!result.success || !result.data) {
                     setExtractionFailure(result);
                 } else {
-                    QueuedDocumentImport queued{*result.data, prepared.preparedBytes, prepared.fileName,
+                    QueuedDocumentImport queued{*result.data, prepared->preparedBytes, prepared->fileName,
                         tripImportWarnings(*result.data, language)};
                     queued.data.importIssues += queued.issues;
                     QCoro::Task<void> applying = host->applyQueuedImport(std::move(queued), file);

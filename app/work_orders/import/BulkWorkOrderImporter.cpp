@@ -453,7 +453,9 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
             co_await attaching;
             co_return BulkImportRow::fromPendingDocument(waiting);
         }
-        const PreparedOcrDocument prepared = prepareOcrDocument(bytes, file.name);
+        // A photo is kept as a one-page PDF of it, made on the background runner.
+        QCoro::Task<PreparedOcrDocument> preparing = prepareOcrDocumentInBackground(bytes, file.name, language);
+        const PreparedOcrDocument prepared = co_await std::move(preparing);
         checkSession();
         step(texts::extracting, texts::extractingDetail.pick(language).arg(file.name));
         QCoro::Task<TripExtractionResult> extracting = m_extractor->extract(prepared.originalBytes, prepared.mimeType);
@@ -711,7 +713,8 @@ QCoro::Task<std::optional<QueuedDocumentImport>> importSingleWorkOrder(QWidget* 
         if (bytes.size() > kSingleImportMaxBytes)
             throw ArgumentError(name + u" exceeds the 10 MB limit."_s);
         progress->setStep(texts::preparingOne.pick(language), texts::preparingDetail.pick(language));
-        const PreparedOcrDocument prepared = prepareOcrDocument(bytes, name);
+        QCoro::Task<PreparedOcrDocument> preparing = prepareOcrDocumentInBackground(bytes, name, language);
+        const PreparedOcrDocument prepared = co_await std::move(preparing);
         progress->setStep(texts::extractingOne.pick(language), texts::extractingOneDetail.pick(language));
         QCoro::Task<TripExtractionResult> extracting = extractor->extract(prepared.originalBytes, prepared.mimeType);
         const TripExtractionResult extraction = co_await extracting;

@@ -2,6 +2,7 @@
 // of a pick, every accepted file extracted, the camera and picture sources, and results dropped
 // once the files or the account moved.
 
+#include "core/runtime/SerializedBackground.h"
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
@@ -11,6 +12,8 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace quorvane {
 namespace {
@@ -51,6 +54,17 @@ public:
         return data;
     }
 };
+
+// A small picture of one colour in the given format; empty when it cannot be written.
+QByteArray encodedPicture(Qt::GlobalColor colour, const char* format)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, format) ? bytes : QByteArray();
+}
 
 class TripDocumentsPanelTest : public ::testing::Test {
 protected:
@@ -170,12 +184,8 @@ TEST_F(TripDocumentsPanelTest, EveryAcceptedFileIsExtractedUpToTen)
 // A picture that does not decode ends in the panel's error, in the panel's language.
 TEST_F(TripDocumentsPanelTest, APhotoIsReadAsTakenAndKeptAsAPdf)
 {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(image.save(&buffer, "JPG"));
+    const QByteArray jpeg = encodedPicture(Qt::darkGreen, "JPG");
+    ASSERT_FALSE(jpeg.isEmpty());
     contents.insert(u"/docs/photo.final.jpg"_qs, jpeg);
     contents.insert(u"/docs/broken.png"_qs, QByteArray("\x89PNG\r\n\x1a\n not a picture"));
 
@@ -197,6 +207,60 @@ TEST_F(TripDocumentsPanelTest, APhotoIsReadAsTakenAndKeptAsAPdf)
     EXPECT_EQ(extractor.askedBytes.size(), 1) << "nothing is sent for a picture that does not decode";
     EXPECT_EQ(queued.size(), 1);
     EXPECT_FALSE(panel.busy());
+}
+
+// A photo's PDF copy is made on the application's background runner: while the runner is taken by
+// other work the screen goes on and nothing is sent to the model; a photo removed meanwhile is
+// dropped once its copy is made.
+TEST_F(TripDocumentsPanelTest, APhotosPdfCopyIsMadeOnTheBackgroundRunner)
+{
+    const QByteArray png = encodedPicture(Qt::darkBlue, "PNG");
+    ASSERT_FALSE(png.isEmpty());
+    contents.insert(u"/docs/first.png"_qs, png);
+    contents.insert(u"/docs/second.png"_qs, png);
+
+    // Holds the runner until released; released in any case before the test ends.
+    struct Gate {
+        std::promise<void> open;
+        std::shared_future<void> opened = open.get_future().share();
+        bool released = false;
+        void release()
+        {
+            if (!std::exchange(released, true))
+                open.set_value();
+        }
+        ~Gate() { release(); }
+    };
+
+    TripDocumentsPanel panel(extractor, hooks(), Language::english);
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed while its copy waits" : "kept");
+        auto gate = std::make_shared<Gate>();
+        QCoro::Task<int> holding = runSerializedInBackground([opened = gate->opened](int) { opened.wait(); return 0; }, 0);
+        const int before = int(extractor.asked.size());
+        nextPick = QStringList{removed ? u"/docs/second.png"_qs : u"/docs/first.png"_qs};
+        QCoro::Task<void> picking = panel.pickFiles();
+        EXPECT_TRUE(panel.busy());
+        EXPECT_FALSE(testing::waitUntil([&] { return extractor.asked.size() > before; }, 150))
+            << "the model waits for the copy";
+        if (removed)
+            panel.removeFileAt(int(panel.selectedFiles().size()) - 1);
+        gate->release();
+        EXPECT_EQ(runTask(std::move(holding)), 0);
+        runTask(std::move(picking));
+        EXPECT_FALSE(panel.busy());
+        EXPECT_FALSE(panel.errorText());
+        if (removed) {
+            EXPECT_EQ(extractor.asked.size(), before) << "a removed photo is not sent";
+            EXPECT_EQ(queued.size(), 1);
+        } else {
+            ASSERT_EQ(queued.size(), 1);
+            EXPECT_TRUE(queued[0].documentBytes.startsWith("%PDF"));
+            EXPECT_EQ(queued[0].documentFileName, u"first.pdf"_qs);
+            EXPECT_EQ(extractor.askedBytes.value(before), png);
+        }
+    }
+    EXPECT_EQ(closed, 2) << "each progress dialog closed";
 }
 
 TEST_F(TripDocumentsPanelTest, SizesAreCheckedBeforeAnyByteIsRead)

@@ -87,6 +87,7 @@
 #include <QPdfDocument>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -2784,6 +2785,7 @@ protected:
             documents.upload = [test = &m_test, upload = documents.upload](QString number, QByteArray bytes)
                 -> QCoro::Task<std::optional<QString>> {
                 ++test->uploads;
+                test->uploaded.append(bytes);
                 if (test->storageFails)
                     throw std::runtime_error("storage unavailable");
                 QCoro::Task<std::optional<QString>> storing = upload(std::move(number), std::move(bytes));
@@ -2815,7 +2817,49 @@ protected:
     std::shared_ptr<FakeTripDocumentExtractor> extractor = std::make_shared<FakeTripDocumentExtractor>();
     bool forwarderDefault = false;
     QStringList steps;
+    // What the run stored as each work order's document.
+    QList<QByteArray> uploaded;
 };
+
+// A photo goes to the model as it was taken, and the work order keeps a one-page PDF of it: in
+// the bulk run and in the chooser's single import.
+TEST_F(BulkWorkOrderImportTest, APhotoIsKeptAsAPdfOfIt)
+{
+    account.reset();
+    openAccount({tripDocumentExtractorProvider.overrideWith([this](Ref&) { return std::shared_ptr<TripDocumentExtractor>(extractor); })});
+    settleStorage();
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPG"));
+
+    extractor->queue(FakeTripDocumentExtractor::answer(read()));
+    const QList<BulkImportRow> rows = runTask(importer().importFiles({pdf("scan.final.jpg", jpeg)}));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].succeeded()) << rows[0].errorText.value_or(QString()).toStdString();
+    ASSERT_EQ(uploaded.size(), 1);
+    EXPECT_TRUE(uploaded[0].startsWith("%PDF")) << "the stored document is a PDF";
+    ASSERT_EQ(extractor->requests().size(), 1);
+    EXPECT_EQ(extractor->requests()[0].bytes, jpeg) << "the model reads the photo itself";
+
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(u"order photo.jpeg"_qs);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(jpeg);
+    out.close();
+    chooser = [path](QStringList, bool) -> QCoro::Task<QStringList> { co_return QStringList{path}; };
+    extractor->queue(FakeTripDocumentExtractor::answer(read()));
+    openPanel(QSize(1300, 800));
+    const std::optional<QueuedDocumentImport> single = runTask(importSingleWorkOrder(window.get(), *account, chooser));
+    ASSERT_TRUE(single);
+    EXPECT_TRUE(single->documentBytes.startsWith("%PDF"));
+    EXPECT_EQ(single->documentFileName, u"order photo.pdf"_qs);
+    ASSERT_EQ(extractor->requests().size(), 2);
+    EXPECT_EQ(extractor->requests()[1].bytes, jpeg);
+}
 
 TEST_F(BulkWorkOrderImportTest, EachDocumentIsCheckedThenSavedWithItsPdf)
 {

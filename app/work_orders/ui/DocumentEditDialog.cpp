@@ -81,7 +81,7 @@ DocumentEditDialog::DocumentEditDialog(TripCustomAttachment attachment, Update u
     actions->addWidget(m_save);
     layout->addLayout(actions);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &DocumentEditDialog::startSave);
+    connect(m_save, &QPushButton::clicked, this, &DocumentEditDialog::saveAttachmentEdit);
     refresh();
 }
 
@@ -96,7 +96,7 @@ void DocumentEditDialog::refresh()
     m_error->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(this).scheme.error)));
 }
 
-void DocumentEditDialog::startSave()
+void DocumentEditDialog::saveAttachmentEdit()
 {
     if (m_saving || !m_update)
         return;

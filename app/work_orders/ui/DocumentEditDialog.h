@@ -37,7 +37,7 @@ protected:
     void reject() override;
 
 private:
-    void startSave();
+    void saveAttachmentEdit();
     void refresh();
 
     TripCustomAttachment m_attachment;
