@@ -145,6 +145,19 @@ protected:
         return u"invoice-attachment:"_qs + QString::fromStdString(stored["id"].get<std::string>());
     }
 
+    // A credit note to the buyer whose PDF is stored as `pdf`.
+    FinanceDocumentEmail storedCreditNote(const QString& number, const QByteArray& pdf)
+    {
+        FinanceDocumentEmail email;
+        email.recipient = u"buyer@example.bg"_qs;
+        email.documentNumber = number;
+        email.kind = u"Credit Note"_qs;
+        email.htmlBody = u"<p>Credit</p>"_qs;
+        email.storedPdfReference = store(u"credit_notes/"_qs + QString(number).replace(u'-', u'_') + u".pdf"_qs, pdf);
+        email.fileTag = u"CreditNote"_qs;
+        return email;
+    }
+
     InvoiceStatus storedStatus(const Invoice& invoice)
     {
         return runTask(owner.account->read(invoiceRepositoryProvider).fetchInvoiceWithLines(*invoice.id))->status;
@@ -379,13 +392,7 @@ TEST_F(FinanceEmailTest, StopsWithItsMessageBeforeAnythingLeaves)
 TEST_F(FinanceEmailTest, ANoteGoesOutWithItsStoredPdfFromTheCacheTheSecondTime)
 {
     const QByteArray pdf = testing::samplePdf(1, u"Credit note"_qs);
-    FinanceDocumentEmail email;
-    email.recipient = u"buyer@example.bg"_qs;
-    email.documentNumber = u"CN-7"_qs;
-    email.kind = u"Credit Note"_qs;
-    email.htmlBody = u"<p>Credit</p>"_qs;
-    email.storedPdfReference = store(u"credit_notes/CN_7.pdf"_qs, pdf);
-    email.fileTag = u"CreditNote"_qs;
+    FinanceDocumentEmail email = storedCreditNote(u"CN-7"_qs, pdf);
     screen.answer = sendWith({});
 
     FinanceDocumentEmailOutcome outcome = runTask(sendFinanceDocumentEmail(*owner.account, screen.surface(), email));
@@ -442,13 +449,7 @@ TEST_F(FinanceEmailTest, ANoteGoesOutWithItsStoredPdfFromTheCacheTheSecondTime)
 TEST_F(FinanceEmailTest, ANotesSubjectStaysEnglishAndAMissingPdfOrAClosedReviewSendsNothing)
 {
     const QByteArray pdf = testing::samplePdf(1, u"Credit note"_qs);
-    FinanceDocumentEmail email;
-    email.recipient = u"buyer@example.bg"_qs;
-    email.documentNumber = u"CN-8"_qs;
-    email.kind = u"Credit Note"_qs;
-    email.htmlBody = u"<p>Credit</p>"_qs;
-    email.storedPdfReference = store(u"credit_notes/CN_8.pdf"_qs, pdf);
-    email.fileTag = u"CreditNote"_qs;
+    FinanceDocumentEmail email = storedCreditNote(u"CN-8"_qs, pdf);
     profileMissing = true;
     screen.language = Language::bulgarian;
     screen.answer = sendWith({});
