@@ -124,6 +124,14 @@ void clickHeader(GenericTable& table, int section)
 const QList<City> kCities{{u"1"_qs, u"Sofia"_qs, u"BG"_qs}, {u"2"_qs, u"Varna"_qs, u"BG"_qs}, {u"3"_qs, u"Wien"_qs, u"AT"_qs},
     {u"4"_qs, u"Graz"_qs, u"AT"_qs}, {u"5"_qs, u"Brno"_qs, u"CZ"_qs}};
 
+// The five cities in a shown table of `size`.
+void showCities(GenericTable& table, QSize size)
+{
+    table.setRows(rowsOf(kCities));
+    table.resize(size);
+    table.show();
+}
+
 TEST(GenericTableTest, AColumnMenuFiltersByTickedValuesAndTheBarClearsThem)
 {
     testing::MemoryPreferenceStore preferences;
@@ -170,9 +178,7 @@ TEST(GenericTableTest, TheFilterBarCountsAgainstTheTotalAndHiddenColumnsLeaveThe
 {
     testing::MemoryPreferenceStore preferences;
     GenericTable table(options(preferences, false));
-    table.setRows(rowsOf(kCities));
-    table.resize(600, 400);
-    table.show();
+    showCities(table, QSize(600, 400));
     testing::runTask(table.loadSettings());
     auto* bar = table.findChild<QWidget*>(u"city_tableFilterBar"_qs);
     auto* count = table.findChild<QLabel*>(u"city_tableFilterCount"_qs);
@@ -251,9 +257,7 @@ TEST(GenericTableTest, APinchOnTheRowsZoomsTheTable)
 {
     testing::MemoryPreferenceStore preferences;
     GenericTable table(options(preferences, false));
-    table.setRows(rowsOf(kCities));
-    table.resize(600, 300);
-    table.show();
+    showCities(table, QSize(600, 300));
     auto* region = qobject_cast<TableZoomGestureRegion*>(table.view()->parentWidget());
     ASSERT_NE(region, nullptr);
     const QPointingDevice* pad = QPointingDevice::primaryPointingDevice();
