@@ -87,6 +87,11 @@ TEST(BulkEmailDialogs, OptionsCheckTheAddressAndTypesBeforeAnswering)
     EXPECT_EQ(child<QLabel>(dialog, "bulkEmailAddressError")->text(), u"Enter a valid email address"_s);
     EXPECT_EQ(child<QLabel>(dialog, "bulkEmailTypesError")->text(), u"Select at least one type of document to send."_s);
     EXPECT_TRUE(dialog->isVisible());
+    // Ticking a type takes its line away at once, before any send.
+    child<QCheckBox>(dialog, "bulkEmailIncludeWorkOrders")->setChecked(true);
+    EXPECT_FALSE(child<QLabel>(dialog, "bulkEmailTypesError")->isVisible());
+    EXPECT_TRUE(child<QLabel>(dialog, "bulkEmailAddressError")->isVisible()) << "the address is still to be mended";
+    child<QCheckBox>(dialog, "bulkEmailIncludeWorkOrders")->setChecked(false);
     child<QLineEdit>(dialog, "bulkEmailAddress")->setText(u" office@acme.bg "_s);
     child<QCheckBox>(dialog, "bulkEmailIncludeAttachments")->setChecked(true);
     testing::click(send);
@@ -95,6 +100,19 @@ TEST(BulkEmailDialogs, OptionsCheckTheAddressAndTypesBeforeAnswering)
     EXPECT_EQ(answer->recipient, u"office@acme.bg"_s);
     EXPECT_FALSE(answer->options.includeDocumentPdf);
     EXPECT_TRUE(answer->options.includeAttachments);
+
+    // One document keeps the written "document(s)"; Cancel answers nothing.
+    QCoro::Task<std::optional<BulkEmailOptionsAnswer>> cancelled = showBulkEmailOptions(window.get(), 1);
+    ASSERT_TRUE(testing::eventually([&] {
+        dialog = window->findChild<BulkEmailOptionsDialog*>(u"bulkEmailOptionsDialog"_s);
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(child<QLabel>(dialog, "bulkEmailOptionsCount")->text(), u"Send 1 document(s) to this email address."_s);
+    EXPECT_FALSE(child<QLabel>(dialog, "bulkEmailAddressError")->isVisible()) << "no error line at first";
+    EXPECT_FALSE(child<QLabel>(dialog, "bulkEmailTypesError")->isVisible());
+    child<QLineEdit>(dialog, "bulkEmailAddress")->setText(u"office@acme.bg"_s);
+    testing::click(child<QPushButton>(dialog, "bulkEmailCancel"));
+    EXPECT_FALSE(testing::runTask(std::move(cancelled)).has_value());
 }
 
 BulkEmailOverview sampleOverview()

@@ -66,9 +66,12 @@ struct EmailScreen {
     bool acceptReview = true;
     bool cancelled = false;
 
+    Language language = Language::english;
+
     DocumentEmailSurface surface()
     {
         DocumentEmailSurface s;
+        s.screen.language = language;
         s.screen.mounted = [this] { return mounted(); };
         s.screen.showMessage = [this](QString text, Tone tone) { messages.append({text, tone}); };
         s.screen.showBusy = [this](QString text) -> std::function<void()> {
@@ -140,6 +143,19 @@ protected:
             {"file_name", name.toStdString()}, {"file_type", "pdf"}, {"file_size", bytes ? bytes->size() : 10}};
         const Json stored = runTask(owner.client->from(u"invoice_custom_attachments"_qs).insert(row).select().single().execute());
         return u"invoice-attachment:"_qs + QString::fromStdString(stored["id"].get<std::string>());
+    }
+
+    // A credit note to the buyer whose PDF is stored as `pdf`.
+    FinanceDocumentEmail storedCreditNote(const QString& number, const QByteArray& pdf)
+    {
+        FinanceDocumentEmail email;
+        email.recipient = u"buyer@example.bg"_qs;
+        email.documentNumber = number;
+        email.kind = u"Credit Note"_qs;
+        email.htmlBody = u"<p>Credit</p>"_qs;
+        email.storedPdfReference = store(u"credit_notes/"_qs + QString(number).replace(u'-', u'_') + u".pdf"_qs, pdf);
+        email.fileTag = u"CreditNote"_qs;
+        return email;
     }
 
     InvoiceStatus storedStatus(const Invoice& invoice)
@@ -376,13 +392,7 @@ TEST_F(FinanceEmailTest, StopsWithItsMessageBeforeAnythingLeaves)
 TEST_F(FinanceEmailTest, ANoteGoesOutWithItsStoredPdfFromTheCacheTheSecondTime)
 {
     const QByteArray pdf = testing::samplePdf(1, u"Credit note"_qs);
-    FinanceDocumentEmail email;
-    email.recipient = u"buyer@example.bg"_qs;
-    email.documentNumber = u"CN-7"_qs;
-    email.kind = u"Credit Note"_qs;
-    email.htmlBody = u"<p>Credit</p>"_qs;
-    email.storedPdfReference = store(u"credit_notes/CN_7.pdf"_qs, pdf);
-    email.fileTag = u"CreditNote"_qs;
+    FinanceDocumentEmail email = storedCreditNote(u"CN-7"_qs, pdf);
     screen.answer = sendWith({});
 
     FinanceDocumentEmailOutcome outcome = runTask(sendFinanceDocumentEmail(*owner.account, screen.surface(), email));
@@ -430,6 +440,50 @@ TEST_F(FinanceEmailTest, ANoteGoesOutWithItsStoredPdfFromTheCacheTheSecondTime)
     EXPECT_FALSE(runTask(sendFinanceDocumentEmail(*owner.account, screen.surface(), email)).sent);
     EXPECT_EQ(screen.messages.last(), std::make_pair(u"No email address found for this client"_qs, Tone::warning));
     EXPECT_EQ(google.receivedMails().size(), 3);
+    EXPECT_EQ(screen.busyOpen, 0);
+}
+
+// The subject and file name are English in either interface, the company is "Our Company"
+// without a profile; a PDF maker that yields no location stops with its message; a closed review
+// sends nothing and says nothing.
+TEST_F(FinanceEmailTest, ANotesSubjectStaysEnglishAndAMissingPdfOrAClosedReviewSendsNothing)
+{
+    const QByteArray pdf = testing::samplePdf(1, u"Credit note"_qs);
+    FinanceDocumentEmail email = storedCreditNote(u"CN-8"_qs, pdf);
+    profileMissing = true;
+    screen.language = Language::bulgarian;
+    screen.answer = sendWith({});
+    EXPECT_TRUE(runTask(sendFinanceDocumentEmail(*owner.account, screen.surface(), email)).sentWithPdf);
+    ASSERT_EQ(screen.requests.size(), 1);
+    EXPECT_EQ(screen.requests[0].subject, u"Credit Note CN-8 from Our Company"_qs);
+    EXPECT_EQ(screen.requests[0].primary[0].fileName, u"CreditNote_CN-8.pdf"_qs);
+    ASSERT_EQ(google.receivedMails().size(), 1);
+    EXPECT_EQ(google.receivedMails()[0].subject, u"Credit Note CN-8 from Our Company"_qs);
+
+    // The review closed: no mail and no message.
+    const qsizetype messages = screen.messages.size();
+    screen.answer = {};
+    const FinanceDocumentEmailOutcome closed = runTask(sendFinanceDocumentEmail(*owner.account, screen.surface(), email));
+    EXPECT_FALSE(closed.sent);
+    EXPECT_FALSE(closed.sentWithPdf);
+    EXPECT_EQ(screen.messages.size(), messages);
+    EXPECT_EQ(google.receivedMails().size(), 1);
+
+    // No stored PDF, and the maker yields a blank location: nothing is reviewed or sent.
+    email.storedPdfReference.reset();
+    int made = 0;
+    email.makeStoredPdf = [&made]() -> QCoro::Task<QString> {
+        ++made;
+        co_return u"  "_qs;
+    };
+    screen.language = Language::english;
+    screen.answer = sendWith({});
+    const qsizetype reviews = screen.requests.size();
+    EXPECT_FALSE(runTask(sendFinanceDocumentEmail(*owner.account, screen.surface(), email)).sent);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(screen.messages.last(), std::make_pair(u"Failed to download PDF file"_qs, Tone::error));
+    EXPECT_EQ(screen.requests.size(), reviews);
+    EXPECT_EQ(google.receivedMails().size(), 1);
     EXPECT_EQ(screen.busyOpen, 0);
 }
 

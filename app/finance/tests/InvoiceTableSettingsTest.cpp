@@ -7,7 +7,12 @@
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 
+#include <QCoro/QCoroTimer>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
 
 namespace quorvane {
 namespace {
@@ -61,6 +66,77 @@ TEST(InvoiceTableSettingsTest, TwoAccountsKeepTheirOwnSettings)
     EXPECT_EQ(invoiceDraggedMinimumWidth(u"status"_s), 84);
     EXPECT_EQ(invoiceDraggedMinimumWidth(u"paymentType"_s), 89);
     EXPECT_EQ(invoiceDraggedMinimumWidth(u"clientName"_s), 59);
+}
+
+// The hidden columns of a new account's table: none until its stored list has been read, and
+// none when nothing usable is stored or the store cannot be opened; a table gone before its read
+// ends is left alone.
+TEST(InvoiceTableSettingsTest, HiddenColumnsStartEmptyAndOnlyAStoredListHidesAny)
+{
+    const QString scoped = u"invoice_column_visibility.company_a.user_1"_s;
+    struct Case {
+        const char* name;
+        std::optional<QString> stored;
+        std::optional<QString> legacy;
+        QSet<QString> hidden;
+    };
+    const Case cases[] = {
+        {"nothing stored", std::nullopt, std::nullopt, {}},
+        {"an empty list", u"[]"_s, uR"(["vat"])"_s, {}},
+        {"not a list", uR"({"vat": true})"_s, std::nullopt, {}},
+        {"not JSON", u"vat,status"_s, std::nullopt, {}},
+        {"only the older shared list", std::nullopt, uR"(["vat"])"_s, {u"vat"_s}},
+        {"the account's list", uR"(["status", "dueDate"])"_s, uR"(["vat"])"_s, {u"status"_s, u"dueDate"_s}},
+    };
+    for (const Case& c : cases) {
+        testing::MemoryPreferenceStore store;
+        if (c.stored)
+            store.writeString(scoped, *c.stored);
+        if (c.legacy)
+            store.writeString(u"invoice_column_visibility"_s, *c.legacy);
+        // The store answers only after the settings were handed out.
+        const PreferenceStoreFactory later = [&store]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            co_return std::shared_ptr<PreferenceStore>(&store, [](PreferenceStore*) {});
+        };
+        InvoiceTableSettings settings(u"company_a.user_1"_s, later);
+        EXPECT_FALSE(settings.hiddenColumns().loaded()) << c.name;
+        EXPECT_TRUE(settings.hiddenColumns().value().isEmpty()) << c.name << ": every column shows before the read";
+        ASSERT_TRUE(testing::waitUntil([&] { return settings.hiddenColumns().loaded(); })) << c.name;
+        EXPECT_EQ(settings.hiddenColumns().value(), c.hidden) << c.name;
+    }
+
+    // A store that cannot be opened: every column shows.
+    const PreferenceStoreFactory broken = []() -> QCoro::Task<std::shared_ptr<PreferenceStore>> {
+        throw std::runtime_error("the preference file is locked");
+        co_return std::shared_ptr<PreferenceStore>();
+    };
+    InvoiceTableSettings failing(u"company_a.user_1"_s, broken);
+    ASSERT_TRUE(testing::waitUntil([&] { return failing.hiddenColumns().loaded(); }));
+    EXPECT_TRUE(failing.hiddenColumns().value().isEmpty());
+
+    // Another account's settings start empty too, whatever the first account hid; settings gone
+    // before their read ends change nothing and raise nothing.
+    testing::MemoryPreferenceStore store;
+    store.writeString(scoped, uR"(["vat"])"_s);
+    store.writeString(u"invoice_column_visibility.company_b.user_2"_s, uR"(["status"])"_s);
+    const PreferenceStoreFactory later = [&store]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return std::shared_ptr<PreferenceStore>(&store, [](PreferenceStore*) {});
+    };
+    {
+        InvoiceTableSettings first(u"company_a.user_1"_s, later);
+        ASSERT_TRUE(testing::waitUntil([&] { return first.hiddenColumns().loaded(); }));
+        EXPECT_EQ(first.hiddenColumns().value(), QSet<QString>{u"vat"_s});
+        InvoiceTableSettings second(u"company_b.user_2"_s, later);
+        EXPECT_TRUE(second.hiddenColumns().value().isEmpty()) << "nothing of the previous account";
+        ASSERT_TRUE(testing::waitUntil([&] { return second.hiddenColumns().loaded(); }));
+        EXPECT_EQ(second.hiddenColumns().value(), QSet<QString>{u"status"_s});
+    }
+    auto gone = std::make_unique<InvoiceTableSettings>(u"company_a.user_1"_s, later);
+    gone.reset();
+    testing::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(store.readString(scoped), uR"(["vat"])"_s) << "nothing written by the settings that went";
 }
 
 } // namespace

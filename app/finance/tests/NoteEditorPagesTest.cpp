@@ -356,7 +356,9 @@ TEST(NoteEditorPageTest, TotalsCardFollowsItsTextsAndRefusesAThirdDecimal)
     EXPECT_FALSE(child<QWidget>(page, "noteAdjustment")->isVisible());
     auto* finalEdit = child<QLineEdit>(page, "finalAmountFieldEdit");
     EXPECT_EQ(finalEdit->placeholderText(), u"24.00"_s) << "the calculated total as the hint";
+    EXPECT_EQ(finalEdit->text(), u"24.00"_s) << "and shown while nothing is typed";
     finalEdit->setFocus();
+    finalEdit->selectAll();
     QTest::keyClicks(finalEdit, u"25,125"_s);
     EXPECT_EQ(finalEdit->text(), u"25,12"_s) << "the third decimal is refused";
     EXPECT_EQ(child<QLabel>(page, "noteTotal")->text(), u"25.12 BGN"_s);

@@ -2,11 +2,18 @@
 // platform by object name, with their pictures in both themes and languages.
 
 #include "core/tests/ui/UiTestSupport.h"
+#include "finance/editor/InvoiceEditorText.h"
 #include "finance/ui/notes/NoteEditorActionBar.h"
+#include "finance/ui/notes/NoteEditorSections.h"
 #include "finance/ui/notes/NoteUnlinkedDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -103,6 +110,86 @@ TEST(NoteUnlinkedDialogsTest, AnswersFollowTheButtonsAndTextsStayPlain)
     cancelled.show();
     click(child<QPushButton>(&cancelled, "notFoundCancelButton"));
     EXPECT_EQ(cancelled.result(), QDialog::Rejected);
+}
+
+// The final-amount field over a calculated total: what it shows, what becomes the override and
+// when the calculated amount comes back.
+TEST(AmountOverrideFieldTest, TheCalculatedAmountShowsUntilTheUserTypesAndComesBackWhenTheFieldIsLeftEmpty)
+{
+    auto window = testing::makeWindow(QSize(500, 300));
+    auto* column = new QVBoxLayout(window.get());
+    InvoiceEditorText override;
+    int changes = 0;
+    auto* field = new FinalAmountField(override, [&changes] { ++changes; }, window.get());
+    auto* other = new QLineEdit(window.get());
+    column->addWidget(field);
+    column->addWidget(other);
+    window->show();
+    QLineEdit* edit = child<QLineEdit>(field, "finalAmountFieldEdit");
+    auto* reset = child<QToolButton>(field, "finalAmountFieldReset");
+    const auto focus = [](QWidget* widget) {
+        widget->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    };
+    auto* message = child<QLabel>(field, "finalAmountFieldMessage");
+
+    field->setCalculated(1234.5, u"EUR"_s);
+    EXPECT_EQ(edit->text(), u"1234.50"_s) << "two decimals, a trailing zero added";
+    EXPECT_EQ(edit->placeholderText(), u"1234.50"_s);
+    EXPECT_EQ(override.text(), QString()) << "nothing typed, nothing overridden";
+    EXPECT_EQ(changes, 0);
+
+    // Typing: the override follows every accepted edit; a third decimal is refused.
+    focus(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, u"12,5"_s);
+    EXPECT_EQ(override.text(), u"12,5"_s);
+    EXPECT_EQ(changes, 4);
+    EXPECT_TRUE(field->validate());
+    edit->selectAll();
+    QTest::keyClicks(edit, u"12.345"_s);
+    EXPECT_EQ(edit->text(), u"12.34"_s);
+    EXPECT_EQ(override.text(), u"12.34"_s);
+    // A new calculated amount while the user edits does not replace what is shown.
+    field->setCalculated(99, u"EUR"_s);
+    EXPECT_EQ(edit->text(), u"12.34"_s);
+
+    // A lone minus sign is let in and then reported.
+    edit->selectAll();
+    QTest::keyClicks(edit, u"-"_s);
+    EXPECT_EQ(override.text(), u"-"_s);
+    EXPECT_EQ(message->text(), u"Enter a valid final amount"_s);
+    EXPECT_FALSE(field->validate());
+
+    // Cleared and left: the calculated amount again, no override, the message back to its help.
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(override.text(), QString());
+    EXPECT_EQ(edit->text(), QString()) << "empty while the user is in it";
+    focus(other);
+    EXPECT_EQ(edit->text(), u"99.00"_s);
+    EXPECT_EQ(message->text(), u"Leave empty to calculate from net and VAT"_s);
+
+    // Reset: the override emptied, the calculated amount shown, told once.
+    focus(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, u"7"_s);
+    const int before = changes;
+    ASSERT_TRUE(reset->isVisible());
+    click(reset);
+    EXPECT_EQ(override.text(), QString());
+    EXPECT_EQ(edit->text(), u"99.00"_s);
+    EXPECT_EQ(changes, before + 1);
+
+    // The screen's own change shows at once; an amount that rounds to zero has no minus sign.
+    override.setText(u"40"_s);
+    EXPECT_EQ(edit->text(), u"40"_s);
+    override.setText(QString());
+    focus(other);
+    field->setCalculated(-0.001, u"EUR"_s);
+    EXPECT_EQ(edit->text(), u"0.00"_s);
+    field->setCalculated(1.005, u"EUR"_s);
+    EXPECT_EQ(edit->text(), u"1.01"_s) << "rounded on the shortest decimal text";
 }
 
 TEST(NoteEditorWidgetsTest, Pictures)

@@ -80,6 +80,14 @@ BulkEmailOptionsDialog::BulkEmailOptionsDialog(int count, Language language, QWi
     m_attachments = box({"Attached documents (CMRs, etc.)", "Прикачени документи (ЧМР и др.)"}, u"bulkEmailIncludeAttachments"_qs, false);
     m_typesError = emailErrorLabel(u"bulkEmailTypesError"_qs, this);
     layout->addWidget(m_typesError);
+    // A type ticked after a refused send takes the line away at once.
+    for (QCheckBox* check : {m_invoices, m_workOrders, m_attachments})
+        connect(check, &QCheckBox::toggled, this, [this](bool on) {
+            if (on) {
+                m_typesError->clear();
+                m_typesError->hide();
+            }
+        });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* cancel = new QPushButton(TextPair{"Cancel", "Отказ"}.pick(language), this);

@@ -997,8 +997,10 @@ void GpsDashboardScreen::placeDetails()
     const bool panelShown = m_selectedVehicle.has_value();
     m_details->setVisible(panelShown);
     placeMapPlanner(!panelShown);
-    if (!panelShown)
+    if (!panelShown) {
+        showRemainingRoute();
         return;
+    }
     const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_detailsCollapsed);
     GpsVehicleInspectorInput input;
     input.vehicle = *m_selectedVehicle;
@@ -1037,6 +1039,7 @@ void GpsDashboardScreen::placeDetails()
                 input.activeOrder->liveRouteStatus = liveRouteStatusOf(*m_lastEta);
         }
     }
+    showRemainingRoute();
     m_planner->setTruck(input.fleetLink->truck);
     m_details->setInput(std::move(input));
     if (docking.atBottom) {
@@ -1048,6 +1051,23 @@ void GpsDashboardScreen::placeDetails()
         m_details->setGeometry(area.width() - docking.panelWidth - 12, 16, docking.panelWidth, height);
     }
     m_details->raise();
+}
+
+void GpsDashboardScreen::showRemainingRoute()
+{
+    // The followed truck's remaining route to its target stop, as the server last followed it.
+    if (!m_selectedVehicle || !m_etaKey || !m_lastEta || m_lastEta->remainingRoute.size() < 2 || !m_activeOrder) {
+        m_map->setRemainingRoute(std::nullopt, std::nullopt);
+        return;
+    }
+    QList<MapRouteWaypoint> waypoints;
+    const QList<TripActivity>& stops = m_activeOrder->trip.activities;
+    const int target = m_lastEta->targetActivityIndex;
+    if (target >= 0 && target < stops.size() && stops[target].lat && stops[target].lng) {
+        const TripActivity& stop = stops[target];
+        waypoints.append(MapRouteWaypoint{*stop.lat, *stop.lng, storedValue(stop.type), stop.address, stop.isCompleted, true});
+    }
+    m_map->setRemainingRoute(m_lastEta->remainingRoute, waypoints);
 }
 
 std::optional<double> GpsDashboardScreen::selectedWeekDistance()

@@ -118,6 +118,7 @@ private:
     FleetTruckMatch selectedFleetTruck();
     // The selected vehicle's kilometres since the start of the week, once read.
     std::optional<double> selectedWeekDistance();
+    void showRemainingRoute();
     // The compact layout's vehicle cards and the selected vehicle's details with its work order.
     void feedBrowser();
     // "Create in Fleet as 40T" of the selected vehicle, linked to it.

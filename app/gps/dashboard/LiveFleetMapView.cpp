@@ -235,6 +235,15 @@ void LiveFleetMapView::setQuickPlanRoute(std::optional<QList<LatLng>> points, st
     m_live->setConfiguration(m_configuration);
 }
 
+void LiveFleetMapView::setRemainingRoute(std::optional<QList<LatLng>> points, std::optional<QList<MapRouteWaypoint>> waypoints)
+{
+    if (m_configuration.plannedRoutePoints == points && m_configuration.plannedRouteWaypoints == waypoints)
+        return;
+    m_configuration.plannedRoutePoints = std::move(points);
+    m_configuration.plannedRouteWaypoints = std::move(waypoints);
+    m_live->setConfiguration(m_configuration);
+}
+
 void LiveFleetMapView::setTrail(std::optional<QList<GpsHistoryPoint>> points)
 {
     const bool show = points.has_value();

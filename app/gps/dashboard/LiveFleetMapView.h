@@ -52,6 +52,8 @@ public:
     void setQuickPlanRoute(std::optional<QList<LatLng>> points, std::optional<QList<MapRouteWaypoint>> waypoints);
     // The selected vehicle's track of today; none takes it off the map.
     void setTrail(std::optional<QList<GpsHistoryPoint>> points);
+    // The route the followed truck still has to drive, with its target stop; none clears it.
+    void setRemainingRoute(std::optional<QList<LatLng>> points, std::optional<QList<MapRouteWaypoint>> waypoints);
     // `full`: the legend and actions card and the layer buttons row; `compactControlsOnly`: one
     // card of controls (with the legend only when `wideControls`).
     void setHeaderMode(GpsMapHeaderMode mode, bool wideControls = false);

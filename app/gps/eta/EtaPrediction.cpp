@@ -2,8 +2,6 @@
 
 #include <QHashFunctions>
 
-#include <cmath>
-
 namespace quorvane {
 
 namespace {
@@ -73,6 +71,16 @@ EtaPrediction EtaPrediction::fromJson(const Json& row, Instant parsedAt)
     p.status = status.is_null() ? GpsEtaPredictionStatus::unknown
                                 : enumFromStoredOr(jsonAsText(status), GpsEtaPredictionStatus::unknown);
     p.expiresAt = parseOptionalDateTime(memberOrNull(row, "expires_at")).value_or(parsedAt);
+    if (const Json* route = member(row, "remaining_route"); route && route->is_array()) {
+        p.remainingRoute.reserve(qsizetype(route->size()));
+        for (const Json& pair : *route) {
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number() || !pair[1].is_number())
+                continue;
+            const LatLng point{pair[0].get<double>(), pair[1].get<double>()};
+            if (point.isValid())
+                p.remainingRoute.append(point);
+        }
+    }
     return p;
 }
 

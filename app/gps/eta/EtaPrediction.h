@@ -4,6 +4,7 @@
 // stores it (one row per work order, truck and target stop), and the lenient readers of its
 // columns that the GPS provider readers and the card share.
 
+#include "core/models/LatLng.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/GpsEnums.h"
@@ -31,6 +32,9 @@ struct EtaPrediction {
     GpsEtaPredictionStatus status = GpsEtaPredictionStatus::unknown;
     std::optional<Json> details;
     Instant expiresAt;
+    // What the truck still has to drive to the target, as the server last followed it; empty when
+    // it stored none. Pairs that are not a valid latitude and longitude are left out.
+    QList<LatLng> remainingRoute;
 
     // A row of gps_eta_predictions; `parsedAt` is the expiry of a row without one.
     static EtaPrediction fromJson(const Json& row, Instant parsedAt);

@@ -790,6 +790,10 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     result.details["liveRouteStatus"] = liveRouteStatusText(live.status);
     result.details["isLiveRerouted"] = live.isLiveRerouted;
     result.details["remainingRoutePoints"] = live.remainingRoute->size();
+    // What the screens draw: the remaining route, thinned; none before the truck was placed on one.
+    Json remaining = Json::array();
+    for (const GeoPoint &point : thinnedRoute(*live.remainingRoute))
+        remaining.push_back(Json::array({point.lat, point.lng}));
 
     bool notified = false;
     CallerTransaction writing(connection, serviceRoleCaller(), m_services.transactionSettings());
@@ -802,7 +806,7 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
         "insert into public.gps_eta_predictions (company_id, trip_id, truck_id, provider, provider_account_id, provider_vehicle_id, "
         "target_activity_index, target_activity_type, target_address, target_deadline_at, predicted_arrival_at, route_seconds, "
         "route_distance_meters, traffic_delay_seconds, projected_break_seconds, margin_seconds, status, confidence, details, "
-        "computed_at, expires_at) values (" + w.add(target.companyId) + "::uuid, " + w.add(target.tripId) + "::uuid, " +
+        "remaining_route, computed_at, expires_at) values (" + w.add(target.companyId) + "::uuid, " + w.add(target.tripId) + "::uuid, " +
         w.add(target.truckId) + "::uuid, " + w.add(provider) + ", " + w.add(accountId) + ", " + w.add(vehicleId) + ", " +
         w.add(QByteArray::number(target.activityIndex)) + "::integer, " + w.add(stopType) + ", " + w.add(textOf(stop, "address")) +
         ", " + (deadline ? w.add(deadlineText) : w.addNull()) + "::timestamptz, " + w.add(isoUtc(result.arrivalMs)) +
@@ -810,7 +814,9 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
         "::integer, " + optionalNumber(w, route->trafficDelaySeconds) + "::integer, " +
         w.add(QByteArray::number(result.projectedBreakSeconds)) + "::integer, " + optionalNumber(w, result.marginSeconds) +
         "::integer, " + w.add(result.status) + ", " + w.add(result.confidence) + ", " +
-        w.add(QByteArray::fromStdString(result.details.dump())) + "::jsonb, " + w.add(now) + "::timestamptz, " +
+        w.add(QByteArray::fromStdString(result.details.dump())) + "::jsonb, " +
+        (remaining.empty() ? w.addNull() : w.add(QByteArray::fromStdString(remaining.dump()))) + "::jsonb, " + w.add(now) +
+        "::timestamptz, " +
         w.add(isoUtc(nowMs + kExpirySeconds * 1000)) + "::timestamptz) "
         "on conflict (trip_id, truck_id, target_activity_index) do update set provider = excluded.provider, "
         "provider_account_id = excluded.provider_account_id, provider_vehicle_id = excluded.provider_vehicle_id, "
@@ -820,7 +826,7 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
         "route_distance_meters = excluded.route_distance_meters, traffic_delay_seconds = excluded.traffic_delay_seconds, "
         "projected_break_seconds = excluded.projected_break_seconds, margin_seconds = excluded.margin_seconds, "
         "status = excluded.status, confidence = excluded.confidence, details = excluded.details, "
-        "computed_at = excluded.computed_at, expires_at = excluded.expires_at",
+        "remaining_route = excluded.remaining_route, computed_at = excluded.computed_at, expires_at = excluded.expires_at",
         w);
     ++stats.predictionsUpdated;
 

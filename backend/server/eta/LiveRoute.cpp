@@ -195,6 +195,20 @@ Polyline remainingRoute(GeoPoint position, const Polyline &route)
     return remainingAfter(route.size() < 2 ? std::nullopt : projectOnPolyline(position, route), route);
 }
 
+Polyline thinnedRoute(const Polyline &route, size_t maxPoints)
+{
+    maxPoints = std::max<size_t>(maxPoints, 2);
+    if (route.size() <= maxPoints)
+        return route;
+    Polyline kept;
+    kept.reserve(maxPoints);
+    // Point i of the kept ones is the route's point round(i * (n - 1) / (maxPoints - 1)).
+    const size_t last = route.size() - 1;
+    for (size_t i = 0; i < maxPoints; ++i)
+        kept.push_back(route[(i * last + (maxPoints - 1) / 2) / (maxPoints - 1)]);
+    return kept;
+}
+
 bool isFreshPosition(GeoPoint position, std::optional<qint64> atMs, qint64 nowMs, bool stationary)
 {
     if (!isValidPoint(position))

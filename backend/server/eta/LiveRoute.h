@@ -52,6 +52,12 @@ inline constexpr double kArrivedMeters = 100;
 // its segment; the route itself below two points; empty when the position is off it.
 Polyline remainingRoute(GeoPoint position, const Polyline &route);
 
+// At most this many points of a remaining route are stored for the screens to draw.
+inline constexpr size_t kStoredRoutePoints = 2000;
+// The route with at most `maxPoints` (at least 2) of its points, evenly spaced along the list,
+// its first and last point always among them; a shorter route as it is.
+Polyline thinnedRoute(const Polyline &route, size_t maxPoints = kStoredRoutePoints);
+
 // A position is fresh without an instant; else at most 60 s ahead and at most 300 s old (a day
 // for a standing truck).
 bool isFreshPosition(GeoPoint position, std::optional<qint64> atMs, qint64 nowMs, bool stationary);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -255,3 +256,31 @@ TEST(LiveRoute, KeysFollowTheLegAndTheGrid)
 }
 
 } // namespace
+
+TEST(LiveRoute, AStoredRouteKeepsItsEndsAndAtMostItsShareOfPoints)
+{
+    const Polyline route = line(kSofia, {42.1354, 24.7453}, 10000);
+    struct Case {
+        size_t points;
+        size_t max;
+        size_t kept;
+    };
+    for (const Case c : {Case{10000, 2000, 2000}, Case{10000, 2, 2}, Case{10000, 1, 2}, Case{3, 2000, 3}, Case{2001, 2000, 2000}}) {
+        const Polyline from(route.begin(), route.begin() + long(c.points));
+        const Polyline kept = thinnedRoute(from, c.max);
+        ASSERT_EQ(kept.size(), c.kept) << c.points << " points, at most " << c.max;
+        EXPECT_EQ(kept.front(), from.front());
+        EXPECT_EQ(kept.back(), from.back());
+        // Evenly spaced: no gap more than one step wider than the others.
+        size_t at = 0;
+        std::vector<size_t> gaps;
+        for (size_t i = 1; i < kept.size(); ++i) {
+            const size_t next = size_t(std::find(from.begin() + long(at) + 1, from.end(), kept[i]) - from.begin());
+            ASSERT_LT(next, from.size()) << "a point of the route, in its order";
+            gaps.push_back(next - at);
+            at = next;
+        }
+        EXPECT_LE(*std::max_element(gaps.begin(), gaps.end()) - *std::min_element(gaps.begin(), gaps.end()), 1u);
+    }
+    EXPECT_TRUE(thinnedRoute({}).empty());
+}

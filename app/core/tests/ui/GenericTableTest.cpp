@@ -124,6 +124,14 @@ void clickHeader(GenericTable& table, int section)
 const QList<City> kCities{{u"1"_qs, u"Sofia"_qs, u"BG"_qs}, {u"2"_qs, u"Varna"_qs, u"BG"_qs}, {u"3"_qs, u"Wien"_qs, u"AT"_qs},
     {u"4"_qs, u"Graz"_qs, u"AT"_qs}, {u"5"_qs, u"Brno"_qs, u"CZ"_qs}};
 
+// The five cities in a shown table of `size`.
+void showCities(GenericTable& table, QSize size)
+{
+    table.setRows(rowsOf(kCities));
+    table.resize(size);
+    table.show();
+}
+
 TEST(GenericTableTest, AColumnMenuFiltersByTickedValuesAndTheBarClearsThem)
 {
     testing::MemoryPreferenceStore preferences;
@@ -163,6 +171,60 @@ TEST(GenericTableTest, AColumnMenuFiltersByTickedValuesAndTheBarClearsThem)
     EXPECT_FALSE(table.findChild<QWidget*>(u"city_tableFilterBar"_qs)->isVisible());
 }
 
+// The filter bar shows only while a column is filtered, counting what is shown against the whole
+// list (the given total when the table holds one page of it), also when nothing matches; hidden
+// columns leave the table, and the zoom scales the shown widths, not the stored ones.
+TEST(GenericTableTest, TheFilterBarCountsAgainstTheTotalAndHiddenColumnsLeaveTheWidth)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable table(options(preferences, false));
+    showCities(table, QSize(600, 400));
+    testing::runTask(table.loadSettings());
+    auto* bar = table.findChild<QWidget*>(u"city_tableFilterBar"_qs);
+    auto* count = table.findChild<QLabel*>(u"city_tableFilterCount"_qs);
+    ASSERT_TRUE(bar && count);
+    EXPECT_FALSE(bar->isVisible()) << "no filter, no bar";
+
+    struct Case {
+        QSet<QString> countries;
+        std::optional<int> total;
+        QString text;
+    };
+    const Case cases[] = {
+        {{u"AT"_qs}, std::nullopt, u"Filtered: showing 2 of 5 items"_qs},
+        {{u"FR"_qs}, std::nullopt, u"Filtered: showing 0 of 5 items"_qs},
+        {{u"BG"_qs, u"CZ"_qs}, 120, u"Filtered: showing 3 of 120 items"_qs},
+    };
+    for (const Case& c : cases) {
+        table.setTotalCount(c.total);
+        table.setColumnFilter(u"country"_qs, c.countries);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(bar->isVisible()) << c.text.toStdString();
+        EXPECT_EQ(count->text(), c.text);
+    }
+    table.setTotalCount(std::nullopt);
+    table.clearColumnFilters();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(table.shownIds().size(), 5);
+
+    // Hidden columns leave the view; the zoom scales what is shown (the last column stretches to
+    // the table's edge).
+    QTableView* view = table.view();
+    EXPECT_EQ(view->columnWidth(1), 200);
+    table.setColumnHidden(u"name"_qs, true);
+    EXPECT_TRUE(view->isColumnHidden(1));
+    EXPECT_FALSE(view->isColumnHidden(2));
+    table.setColumnHidden(u"country"_qs, true);
+    EXPECT_TRUE(view->isColumnHidden(1) && view->isColumnHidden(2)) << "every column hidden";
+    EXPECT_FALSE(view->isColumnHidden(0)) << "the select column stays";
+    table.setColumnHidden(u"name"_qs, false);
+    table.setColumnHidden(u"country"_qs, false);
+    table.setZoom(0.6, false);
+    EXPECT_EQ(view->columnWidth(1), 120);
+    EXPECT_DOUBLE_EQ(table.columnWidth(u"name"_qs), 200) << "the stored width does not follow the zoom";
+}
+
 TEST(GenericTableTest, TheMenuSortsASortableTableAndTheZoomIsKept)
 {
     testing::MemoryPreferenceStore preferences;
@@ -195,9 +257,7 @@ TEST(GenericTableTest, APinchOnTheRowsZoomsTheTable)
 {
     testing::MemoryPreferenceStore preferences;
     GenericTable table(options(preferences, false));
-    table.setRows(rowsOf(kCities));
-    table.resize(600, 300);
-    table.show();
+    showCities(table, QSize(600, 300));
     auto* region = qobject_cast<TableZoomGestureRegion*>(table.view()->parentWidget());
     ASSERT_NE(region, nullptr);
     const QPointingDevice* pad = QPointingDevice::primaryPointingDevice();

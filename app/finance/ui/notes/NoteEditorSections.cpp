@@ -1,8 +1,10 @@
 #include "finance/ui/notes/NoteEditorSections.h"
 
+#include "core/format/DecimalInputFormatter.h"
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/util/NumberText.h"
 #include "finance/editor/InvoiceEditorRules.h"
@@ -303,8 +305,7 @@ AmountOverrideField::AmountOverrideField(InvoiceEditorText& text, Texts texts, c
     m_edit->setObjectName(QString::fromLatin1(objectName) + u"Edit"_s);
     m_edit->setAlignment(Qt::AlignRight);
     // Two decimals at most; a third one is refused as it is typed.
-    m_edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(u"\\s*-?\\d*([.,]\\d{0,2})?\\s*"_s), m_edit));
+    TextInputFormatterValidator::install(m_edit, DecimalInputFormatter(2, true));
     row->addWidget(m_edit, 1);
     m_suffix = notePlainLabel(QString(), this);
     row->addWidget(m_suffix);
@@ -316,24 +317,55 @@ AmountOverrideField::AmountOverrideField(InvoiceEditorText& text, Texts texts, c
     column->addWidget(m_message);
 
     connect(m_edit, &QLineEdit::textEdited, this, [this, changed](const QString& value) {
+        m_updating = true;
         m_text.setText(value);
+        m_updating = false;
+        // Checked as the user types: blank or a number is fine.
+        m_invalidShown = !value.trimmed().isEmpty() && !parseDecimalText(value.trimmed());
+        follow();
         if (changed)
             changed();
     });
     connect(m_reset, &QToolButton::clicked, this, [this, changed] {
         m_text.setText(QString());
+        display(calculatedText());
+        follow();
         if (changed)
             changed();
     });
-    connect(&m_text, &InvoiceEditorText::changed, this, [this] { follow(); });
+    connect(&m_text, &InvoiceEditorText::changed, this, [this] {
+        // A change the screen made shows at once; the user's own typing is already shown.
+        if (!m_updating)
+            display(m_text.text().isEmpty() ? calculatedText() : m_text.text());
+        follow();
+    });
+    m_edit->installEventFilter(this);
+    display(m_text.text());
     follow();
+}
+
+bool AmountOverrideField::eventFilter(QObject* watched, QEvent* event)
+{
+    // Left without an override, the field shows the calculated amount again.
+    if (watched == m_edit && event->type() == QEvent::FocusOut && m_text.text().isEmpty())
+        display(calculatedText());
+    return QWidget::eventFilter(watched, event);
+}
+
+void AmountOverrideField::display(const QString& text)
+{
+    if (m_edit->text() != text)
+        m_edit->setText(text);
+}
+
+QString AmountOverrideField::calculatedText() const
+{
+    return m_calculated ? formatFixed(*m_calculated, 2) : QString();
 }
 
 void AmountOverrideField::follow()
 {
-    if (m_edit->text() != m_text.text())
-        m_edit->setText(m_text.text());
-    m_reset->setVisible(!m_text.text().trimmed().isEmpty());
+    m_reset->setVisible(!m_edit->text().isEmpty());
     if (m_invalidShown && parseDecimalText(m_text.text()))
         m_invalidShown = false;
     const AppStrings& strings = AppStrings::of(this);
@@ -343,8 +375,14 @@ void AmountOverrideField::follow()
 
 void AmountOverrideField::setCalculated(double value, const QString& currency)
 {
-    m_edit->setPlaceholderText(formatFixed(value, 2));
+    m_calculated = value;
+    m_edit->setPlaceholderText(calculatedText());
     m_suffix->setText(currency);
+    // A new amount is shown unless the user typed one or is editing the field.
+    if (m_text.text().isEmpty() && !m_edit->hasFocus()) {
+        display(calculatedText());
+        follow();
+    }
 }
 
 bool AmountOverrideField::validate()

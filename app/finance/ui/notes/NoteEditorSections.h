@@ -77,9 +77,10 @@ private:
     QWidget* m_loadBusy = nullptr;
 };
 
-// An amount the user may type over a calculated one: empty means "calculate", the calculated
-// value shows as the hint, the reset button clears the typed value. At most two decimals can be
-// typed; negative amounts are accepted.
+// An amount the user may type over a calculated one: an empty override means "calculate". While
+// nothing is typed the field shows the calculated amount (also as its hint); what the user types
+// becomes the override, and the reset button returns to the calculated amount. At most two
+// decimals can be typed; negative amounts are accepted.
 class AmountOverrideField : public QWidget {
     Q_OBJECT
 public:
@@ -97,10 +98,18 @@ public:
     QLineEdit* edit() const { return m_edit; }
     QLabel* message() const { return m_message; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void follow();
+    void display(const QString& text);
+    QString calculatedText() const;
     InvoiceEditorText& m_text;
     Texts m_texts;
+    std::optional<double> m_calculated;
+    // Set while the field itself writes the override, whose change it then does not display.
+    bool m_updating = false;
     QLineEdit* m_edit = nullptr;
     QToolButton* m_reset = nullptr;
     QLabel* m_suffix = nullptr;

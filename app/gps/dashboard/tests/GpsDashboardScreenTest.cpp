@@ -1018,8 +1018,10 @@ TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArriv
     const QDate today = owner.account->clock().now().toUtc().toDateTime().date();
     const std::string loadedAt = (today.toString(Qt::ISODate) + u"T06:00:00"_s).toStdString();
     const std::string unloadBy = (today.addDays(1).toString(Qt::ISODate) + u"T12:00:00"_s).toStdString();
+    // The planned leg to Plovdiv starts where the provider places the truck.
+    const Json leg = Json::parse("[[42.6977, 23.3219], [42.5, 23.8], [42.3, 24.3], [42.1354, 24.7453]]");
     const Json loading{{"type", "loading"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}, {"isCompleted", true},
-        {"dateTime", loadedAt}, {"timeType", "fixed"}, {"time_zone", "Europe/Sofia"}};
+        {"dateTime", loadedAt}, {"timeType", "fixed"}, {"time_zone", "Europe/Sofia"}, {"route_points_to_next", leg}};
     const Json unloading{{"type", "unloading"}, {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}, {"dateTime", unloadBy},
         {"timeType", "fixed"}, {"time_zone", "Europe/Sofia"}};
     const QString trip = *owner.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, status, activities) "
@@ -1048,6 +1050,18 @@ TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArriv
     EXPECT_EQ(eta->expectedDeadline->toUtc(), sofiaWallTimeToUtc(*Instant::parseIso(QString::fromStdString(unloadBy))));
     ASSERT_TRUE(testing::eventually([&] { return details->input().etaPrediction.has_value(); }, 30000));
     EXPECT_NE(details->findChild<QWidget*>(u"gps-eta-summary"_s), nullptr);
+    // The provider's position of the truck is days old: the server keeps the saved plan and the
+    // map draws the planned leg to the unloading stop (a fresh position is followed on the leg by
+    // the ETA backend's tests).
+    EXPECT_EQ(details->input().activeOrder->liveRouteStatus, GpsRoutePreviewStatus::savedPlan);
+    auto* live = testing::child<LiveFleetMap>(page, "live-fleet-map");
+    const LiveMapConfiguration& drawn = live->bridge().configuration();
+    ASSERT_TRUE(drawn.plannedRoutePoints.has_value());
+    const QList<LatLng> remaining{{42.6977, 23.3219}, {42.5, 23.8}, {42.3, 24.3}, {42.1354, 24.7453}};
+    EXPECT_EQ(*drawn.plannedRoutePoints, remaining);
+    ASSERT_TRUE(drawn.plannedRouteWaypoints && drawn.plannedRouteWaypoints->size() == 1);
+    EXPECT_EQ(drawn.plannedRouteWaypoints->front().address, u"Plovdiv"_s);
+    EXPECT_TRUE(drawn.plannedRouteWaypoints->front().isCurrentTarget);
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected-eta"_s);
     EXPECT_FALSE(details->input().activeOrder->inferred);
     // The truck entered the unloading stop's arrival geofence and the stop is not confirmed yet:
@@ -1065,6 +1079,12 @@ TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArriv
     resizeTo(owner, page, 1000);
     EXPECT_FALSE(details->input().showEta);
     EXPECT_TRUE(details->input().activeOrder.has_value());
+    EXPECT_TRUE(live->bridge().configuration().plannedRoutePoints.has_value()) << "the map still draws the route";
+    // Without a selected vehicle no route is drawn.
+    resizeTo(owner, page, 1400);
+    QTest::keyClick(page, Qt::Key_Escape);
+    ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
+    EXPECT_TRUE(testing::eventually([&] { return !live->bridge().configuration().plannedRoutePoints.has_value(); }));
 }
 
 // The company's active geofences are drawn on the live map; an inactive one is not.

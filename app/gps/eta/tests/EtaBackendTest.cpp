@@ -160,14 +160,15 @@ struct EtaCompanies {
     {
         Json rows = seed.rows(sql, Json::array({trip.toStdString()}));
         for (Json& row : rows)
-            if (row.contains("details") && row["details"].is_string())
-                row["details"] = Json::parse(row["details"].get<std::string>());
+            for (const char* key : {"details", "remaining_route"})
+                if (row.contains(key) && row[key].is_string())
+                    row[key] = Json::parse(row[key].get<std::string>());
         return rows;
     }
     Json prediction(const QString& trip)
     {
         return rowsWithDetails(u"select status, confidence, margin_seconds, route_distance_meters, projected_break_seconds, details, "
-                         u"to_char(expires_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS') as expires "
+                         u"remaining_route, to_char(expires_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS') as expires "
                          u"from public.gps_eta_predictions where trip_id = $1"_s,
             trip);
     }
@@ -352,12 +353,14 @@ TEST(EtaBackend, ATruckOffItsLegForThreeSamplesIsReroutedAndAStraightAnswerBacks
     // Every sample 301 s after the last, past the stored prediction's reuse; the position read
     // 10 s before.
     qint64 at = QDateTime::fromString(u"2025-03-04T08:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
+    Json last;
     const auto sample = [&](double lat, double lng) {
         at += 301;
         c.setClock(QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate).toUtf8().constData());
         c.fakes.range.queuePositions({testing::RangeGpsFake::positionsAnswer({{u"1001"_s, lat, lng, at - 10}})});
         EXPECT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200);
         const Json rows = c.prediction(trip);
+        last = rows.size() == 1 ? rows[0] : Json();
         return rows.size() == 1 ? rows[0]["details"] : Json();
     };
     const auto routeRequests = [&] {
@@ -368,6 +371,13 @@ TEST(EtaBackend, ATruckOffItsLegForThreeSamplesIsReroutedAndAStraightAnswerBacks
     };
     const int before = routeRequests();
     EXPECT_EQ(sample(42.66, 23.41)["liveRouteStatus"], "following_planned_route");
+    // What is left of the leg is stored for the map: the truck's place on it, then the rest.
+    const Json& left = last["remaining_route"];
+    ASSERT_TRUE(left.is_array() && left.size() == 3) << last.dump();
+    EXPECT_NEAR(left[0][0].get<double>(), 42.66, 0.01);
+    EXPECT_NEAR(left[0][1].get<double>(), 23.41, 0.02);
+    EXPECT_EQ(left[1], Json::parse("[42.42, 24.03]"));
+    EXPECT_EQ(left[2], Json::parse("[42.1354, 24.7453]"));
     // About 3 km north of the leg: off it, twice not yet confirmed.
     EXPECT_EQ(sample(42.70, 23.45)["liveRouteStatus"], "maybe_off_route");
     EXPECT_EQ(sample(42.69, 23.48)["liveRouteStatus"], "maybe_off_route");
@@ -386,6 +396,10 @@ TEST(EtaBackend, ATruckOffItsLegForThreeSamplesIsReroutedAndAStraightAnswerBacks
     EXPECT_EQ(rerouted["liveRouteStatus"], "live_rerouted") << rerouted.dump();
     EXPECT_EQ(rerouted["isLiveRerouted"], true);
     EXPECT_GT(rerouted["remainingRoutePoints"].get<int>(), 50);
+    // The map draws the live reroute's rest, ending at the stop.
+    ASSERT_TRUE(last["remaining_route"].is_array());
+    EXPECT_EQ(last["remaining_route"].size(), rerouted["remainingRoutePoints"].get<size_t>());
+    EXPECT_NEAR(last["remaining_route"].back()[0].get<double>(), 42.1354, 0.05);
     EXPECT_EQ(rerouted["routeSource"], "ptv");
 }
 

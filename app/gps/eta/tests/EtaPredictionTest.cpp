@@ -146,5 +146,21 @@ TEST(EtaPrediction, TheLiveRouteIsTheStateTheServerStoredWithThePrediction)
     EXPECT_EQ(liveRouteStatusOf(EtaPrediction{}), GpsRoutePreviewStatus::savedPlan) << "no details at all";
 }
 
+TEST(EtaPrediction, TheRemainingRouteKeepsOnlyValidPairs)
+{
+    const Instant now = at("2025-03-04T10:00:00Z");
+    const std::pair<Json, QList<LatLng>> cases[] = {
+        {Json::parse(R"([[42.69, 23.32], [42.5, 23.8]])"), {{42.69, 23.32}, {42.5, 23.8}}},
+        {Json::parse(R"([[91, 23], [42.5, 181], [42.5], [42.5, 23.8, 1], ["42.5", 23.8], 7, [42.1, 24.7]])"), {{42.1, 24.7}}},
+        {Json(nullptr), {}},
+        {Json("[[42.69, 23.32]]"), {}},
+    };
+    for (const auto& [route, expected] : cases) {
+        const EtaPrediction prediction = EtaPrediction::fromJson(Json{{"status", "on_time"}, {"remaining_route", route}}, now);
+        EXPECT_EQ(prediction.remainingRoute, expected) << route.dump();
+    }
+    EXPECT_TRUE(EtaPrediction::fromJson(Json{{"status", "on_time"}}, now).remainingRoute.isEmpty());
+}
+
 } // namespace
 } // namespace quorvane
