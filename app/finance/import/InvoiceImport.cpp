@@ -251,7 +251,8 @@ private:
     QByteArray m_text;
 };
 
-// Closes the run's progress dialog once, when it was opened.
+// Closes the run's progress dialog once, when it was opened: every way out of a run calls it, and
+// the full-service follow-up of the stored invoices comes only after it.
 struct ProgressCloser {
     FinanceImportSurface& surface;
     bool& open;
@@ -347,7 +348,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
     FinanceImportSurface& surface = *owned;
     const Language language = surface.language();
     bool progressOpen = false;
-    const ProgressCloser closeProgress{surface, progressOpen};
+    const ProgressCloser closeProgressDialogOnce{surface, progressOpen};
     try {
         const CompanySessionScope scope = captureScope(account);
         auto choosing = surface.chooseFile(importExtensions(direction, surface),
@@ -373,7 +374,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
         const std::optional<CompanyProfile> hints = co_await std::move(hinting);
         scope.ensureCurrent();
         if (!mounted(surface)) {
-            closeProgress();
+            closeProgressDialogOnce();
             co_return;
         }
         checkOcrFileType(fileName, language);
@@ -381,7 +382,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
             prepareInvoiceDocument(surface.readFile(*path), fileName, surface.imageOptimiser(), language);
         scope.ensureCurrent();
         if (!mounted(surface)) {
-            closeProgress();
+            closeProgressDialogOnce();
             co_return;
         }
         progress.message = invoiceImportTexts::extracting.pick(language);
@@ -396,13 +397,13 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
                 surface.showMessage(describeOcrFailure(invoiceImportTexts::ocrFailure, result, language),
                     ImportMessageTone::error, kMessageSeconds);
             }
-            closeProgress();
+            closeProgressDialogOnce();
             co_return;
         }
 
         InvoiceImportJob job = trackJob(account, jobOfExtraction(fileName, result, prepared, direction, scope));
         if (!mounted(surface)) {
-            closeProgress();
+            closeProgressDialogOnce();
             co_return;
         }
 
@@ -410,7 +411,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
             auto matching = matchToWorkOrders(account, job.draft, scope);
             const InvoiceTripMatch match = co_await std::move(matching);
             if (!mounted(surface)) {
-                closeProgress();
+                closeProgressDialogOnce();
                 co_return;
             }
             Invoice draft = asDraftOf(match.invoice, direction);
@@ -432,15 +433,15 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
             qWarning().noquote() << u"Invoice import matching/check failed; original draft retained: "_s + text;
             if (mounted(surface))
                 surface.showMessage(text, ImportMessageTone::error, kMessageSeconds);
-            closeProgress();
+            closeProgressDialogOnce();
             co_return;
         }
         if (!mounted(surface)) {
-            closeProgress();
+            closeProgressDialogOnce();
             co_return;
         }
 
-        closeProgress();
+        closeProgressDialogOnce();
         auto completing = completeImportedInvoice(account, owned, job);
         const ImportCompletion completion = co_await std::move(completing);
         scope.ensureCurrent();
@@ -455,7 +456,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
         qWarning().noquote() << u"Invoice import failed: "_s + text;
         if (mounted(surface))
             surface.showMessage(invoiceImportTexts::failed.pick(language) + text, ImportMessageTone::error, kMessageSeconds);
-        closeProgress();
+        closeProgressDialogOnce();
     }
 }
 
@@ -490,7 +491,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
     using Rows = std::optional<QList<ImportOverviewRow>>;
     const Language language = surface.language();
     bool progressOpen = false;
-    const ProgressCloser closeProgress{surface, progressOpen};
+    const ProgressCloser closeProgressDialogOnce{surface, progressOpen};
     try {
         const CompanySessionScope scope = captureScope(account);
         // Documents read earlier are reviewed before new ones are read.
@@ -536,7 +537,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
             workOrders = co_await std::move(*referencing);
         scope.ensureCurrent();
         if (!mounted(surface)) {
-            closeProgress();
+            closeProgressDialogOnce();
             co_return Rows();
         }
 
@@ -565,7 +566,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                 }
                 scope.ensureCurrent();
                 if (!mounted(surface)) {
-                    closeProgress();
+                    closeProgressDialogOnce();
                     co_return Rows();
                 }
                 step(bulkImportTexts::extracting, bulkImportTexts::extractingDetail, index, fileName);
@@ -586,7 +587,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                 first.unreadableFields = result.diagnostics.unreadableFields;
                 job = trackJob(account, std::move(first));
                 if (!mounted(surface)) {
-                    closeProgress();
+                    closeProgressDialogOnce();
                     co_return Rows();
                 }
 
@@ -607,7 +608,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                 checked.existing = existing;
                 job = trackJob(account, std::move(checked), job->id);
                 if (!mounted(surface)) {
-                    closeProgress();
+                    closeProgressDialogOnce();
                     co_return Rows();
                 }
                 row.job = *job;
@@ -647,10 +648,10 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
         }
         scope.ensureCurrent();
         if (!mounted(surface)) {
-            closeProgress();
+            closeProgressDialogOnce();
             co_return Rows();
         }
-        closeProgress();
+        closeProgressDialogOnce();
         if (!stored.isEmpty()) {
             auto refreshing = refreshAfterInvoiceImport(account);
             co_await std::move(refreshing);
@@ -666,13 +667,13 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
         co_return Rows(std::move(rows));
     } catch (const SessionScopeChangedError&) {
         qWarning().noquote() << u"Bulk invoice import ended: the signed-in account changed"_s;
-        closeProgress();
+        closeProgressDialogOnce();
         if (mounted(surface))
             surface.showMessage(bulkImportTexts::accountChanged.pick(language), ImportMessageTone::error, kMessageSeconds);
     } catch (...) {
         const QString text = errorText(std::current_exception());
         qWarning().noquote() << u"Bulk invoice import failed: "_s + text;
-        closeProgress();
+        closeProgressDialogOnce();
         if (mounted(surface))
             surface.showMessage(text, ImportMessageTone::error, kMessageSeconds);
     }

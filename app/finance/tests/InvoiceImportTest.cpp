@@ -52,6 +52,8 @@ struct ScreenRecord {
     QList<QStringList> offeredExtensions;
     QList<InvoiceImportProgress> progress;
     int progressClosed = 0;
+    // Per follow-up of stored invoices: how many were stored, and how often the progress had closed.
+    QList<std::pair<qsizetype, int>> followUps;
     QList<std::optional<InvoiceImportProgress>> overlay;
     QList<std::pair<QString, int>> messages;
     QList<QString> duplicateQuestions;
@@ -121,7 +123,11 @@ struct ScreenRecord {
             return pickMany(std::move(extensions));
         }
         bool cancelled() override { return false; }
-        QCoro::Task<void> followStoredInvoices(QList<Invoice>) override { co_return; }
+        QCoro::Task<void> followStoredInvoices(QList<Invoice> stored) override
+        {
+            record.followUps.append({stored.size(), record.progressClosed});
+            co_return;
+        }
         OcrImageOptimiser imageOptimiser() override { return {}; }
 
         ScreenRecord& record;
@@ -1068,6 +1074,9 @@ TEST_F(InvoiceImportTest, ABatchSavesOnlyCleanDraftsAndKeepsTheOthersWithTheirNo
     EXPECT_TRUE(counters.contains(u"Saving invoice 1/4"_s));
     EXPECT_FALSE(counters.contains(u"Saving invoice 2/4"_s));
     EXPECT_EQ(screen.progress.first().detail, u"Processing 4 document(s)..."_s);
+    // The progress closes once, before the stored invoice goes on to the full-service follow-up.
+    EXPECT_EQ(screen.progressClosed, 1);
+    EXPECT_EQ(screen.followUps, (QList<std::pair<qsizetype, int>>{{1, 1}}));
 }
 
 // A company switch while the third of five documents is read ends the batch after that read:

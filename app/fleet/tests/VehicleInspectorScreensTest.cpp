@@ -314,6 +314,46 @@ TEST_F(VehicleInspectorScreensTest, TheViewOrbitsZoomsPansAndPicksByTap)
     EXPECT_NEAR(view->camera().zoom, 1.5, 1e-12);
 }
 
+TEST_F(VehicleInspectorScreensTest, ATwoFingerPinchZoomsAboutItsCentreAndOnlyPansInPanMode)
+{
+    auto* view = show(new VehicleModelView(false), false, Language::english, QSize(900, 800));
+    QWidget* canvas = view->canvas();
+    ASSERT_TRUE(eventually([&] { return canvas->height() >= 260; }));
+    QPointingDevice* screen = QTest::createTouchDevice();
+    // Two fingers on the canvas, moved apart (or together) step by step, then lifted.
+    const auto pinch = [&](QPointF left, QPointF right, QPointF step, QPointF spread, int steps) {
+        QTest::touchEvent(canvas, screen).press(0, left.toPoint()).press(1, right.toPoint());
+        QTest::touchEvent(canvas, screen).move(0, left.toPoint()).move(1, right.toPoint());
+        for (int i = 1; i <= steps; ++i) {
+            left += step - spread;
+            right += step + spread;
+            QTest::touchEvent(canvas, screen).move(0, left.toPoint()).move(1, right.toPoint());
+        }
+        QTest::touchEvent(canvas, screen).release(0, left.toPoint()).release(1, right.toPoint());
+        QCoreApplication::processEvents();
+    };
+
+    // Spread about a fixed centre: the view zooms in and does not move.
+    pinch({400, 250}, {500, 250}, {}, {10, 0}, 2);
+    EXPECT_GT(view->camera().zoom, 1.2);
+    EXPECT_LE(view->camera().zoom, 3.5);
+    EXPECT_EQ(view->camera().pan, QPointF());
+    EXPECT_EQ(view->camera().yaw, 0.67) << "a pinch does not orbit";
+    // A wide spread stops at the largest zoom; pinching in stops at the smallest.
+    pinch({400, 250}, {500, 250}, {}, {40, 0}, 5);
+    EXPECT_EQ(view->camera().zoom, 3.5);
+    child<QToolButton>(view, "vehicleResetView")->click();
+    pinch({300, 250}, {600, 250}, {}, {-25, 0}, 5);
+    EXPECT_EQ(view->camera().zoom, 0.5);
+
+    // With "Pan" on the fingers' centre moves the view and their spread does not zoom.
+    child<QToolButton>(view, "vehicleResetView")->click();
+    child<QPushButton>(view, "vehiclePan")->click();
+    pinch({400, 250}, {500, 250}, {10, 4}, {10, 0}, 3);
+    EXPECT_EQ(view->camera().pan, QPointF(30, 12));
+    EXPECT_EQ(view->camera().zoom, 1);
+}
+
 TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTheSelectedSystem)
 {
     const Truck truck = seedTruck(u"CB 4410 KM"_s);

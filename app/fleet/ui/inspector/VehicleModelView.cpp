@@ -570,6 +570,7 @@ void VehicleModelView::pressed(QMouseEvent* event)
     m_canvas->setFocus(Qt::MouseFocusReason);
     m_moved = false;
     m_mouseDrag = true;
+    m_touchDrag = event->source() != Qt::MouseEventNotSynthesized;
     m_pressPosition = event->position();
     m_pressCamera = m_camera;
 }
@@ -593,6 +594,7 @@ void VehicleModelView::moved(QMouseEvent* event)
 void VehicleModelView::released(QMouseEvent* event)
 {
     m_mouseDrag = false;
+    m_touchDrag = false;
     if (m_moved)
         return;
     if (const std::optional<QSet<QString>> hit = hitTestFaces(m_faces, event->position(), m_cutaway))
@@ -614,9 +616,20 @@ bool VehicleModelView::gesture(QEvent* event)
     if (!pinch)
         return false;
     gestures->accept(pinch);
+    const QPointF focal = m_canvas->mapFromGlobal(pinch->centerPoint());
+    if (m_mouseDrag && m_touchDrag) {
+        // The first finger's orbit was the toolkit's mouse; a second finger makes it a pinch from
+        // where the touch began, and its lift is no tap.
+        m_mouseDrag = false;
+        m_touchDrag = false;
+        m_moved = true;
+        setCamera(m_pressCamera);
+        m_gestureCamera = m_camera;
+        m_gestureFocal = focal;
+        return true;
+    }
     if (m_mouseDrag)
         return true;
-    const QPointF focal = m_canvas->mapFromGlobal(pinch->centerPoint());
     if (pinch->state() == Qt::GestureStarted) {
         m_gestureCamera = m_camera;
         m_gestureFocal = focal;

@@ -90,6 +90,8 @@ private:
     QPointF m_pressPosition;
     QPointF m_gestureFocal;
     bool m_mouseDrag = false;
+    // The drag is a finger's: the toolkit made its mouse events from a touch.
+    bool m_touchDrag = false;
     bool m_moved = false;
     bool m_cutaway = false;
     bool m_panMode = false;
