@@ -10,6 +10,7 @@
 // with its caller. A job's failure goes to its caller only; the job after it still runs.
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QPromise>
 
 #include <exception>
@@ -18,7 +19,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
@@ -44,7 +45,13 @@ QCoro::Task<std::invoke_result_t<Function, std::decay_t<Argument>>> runSerialize
         }
         promise->finish();
     });
-    co_await future;
+    // Awaited through a watcher of its own and its one signal, as onWorkerThread does. Awaiting the
+    // future itself (QCoro's future awaiter, built with GCC 12) now and then resumed this frame a
+    // second time, from a later job's end, after the frame had ended and been freed.
+    auto* watcher = new QFutureWatcher<Result>();
+    watcher->setFuture(future);
+    co_await qCoro(watcher, &QFutureWatcherBase::finished);
+    watcher->deleteLater();
     co_return future.takeResult();
 }
 
