@@ -1,9 +1,9 @@
 #include "documents/scan/PageDetection.h"
 
 #include "documents/scan/DetectionSteps.h"
+#include "documents/scan/ScanImageCodec.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -128,8 +128,7 @@ QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage)
     // Step 1: the working image.
     if (encodedImage.isEmpty())
         return {};
-    const cv::Mat raw(1, int(encodedImage.size()), CV_8UC1, const_cast<char*>(encodedImage.constData()));
-    cv::Mat image = cv::imdecode(raw, cv::IMREAD_COLOR);
+    cv::Mat image = decodeScanImageColour(encodedImage);
     if (image.empty())
         return {};
     const int longer = std::max(image.cols, image.rows);

@@ -1,5 +1,7 @@
 #include "documents/scan/ScanPdf.h"
 
+#include "documents/scan/ScanImageCodec.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -10,7 +12,6 @@
 #include <QTransform>
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -31,11 +32,7 @@ int roundedDistance(const cv::Point2f& a, const cv::Point2f& b)
 
 QByteArray cropScanPage(const DocumentQuad& quad, const QByteArray& encodedImage, int rotation)
 {
-    cv::Mat decoded;
-    if (!encodedImage.isEmpty()) {
-        const cv::Mat raw(1, int(encodedImage.size()), CV_8UC1, const_cast<char*>(encodedImage.constData()));
-        decoded = cv::imdecode(raw, cv::IMREAD_UNCHANGED);
-    }
+    cv::Mat decoded = decodeScanImageUnchanged(encodedImage);
     if (decoded.empty() || !isUsableQuad(quad))
         throw ScanFormatError("Invalid crop source or corners.");
     cv::Mat turned;
@@ -57,10 +54,10 @@ QByteArray cropScanPage(const DocumentQuad& quad, const QByteArray& encodedImage
     cv::Mat out;
     cv::warpPerspective(turned, out, transform, cv::Size(width, height), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     turned.release();
-    std::vector<uchar> encoded;
-    if (!cv::imencode(".png", out, encoded) || encoded.empty())
+    QByteArray encoded = encodeScanPng(out);
+    if (encoded.isEmpty())
         throw ScanFormatError("Failed to encode cropped image.");
-    return QByteArray(reinterpret_cast<const char*>(encoded.data()), qsizetype(encoded.size()));
+    return encoded;
 }
 
 std::optional<QByteArray> cropScanPreview(const ScanPage& page)
