@@ -476,8 +476,10 @@ function(quorvane_add_library name)
   if(ARG_SOURCES)
     add_library(${name} ${QUORVANE_LIBRARY_TYPE} ${ARG_SOURCES})
     # No <name>_EXPORTS define: nothing reads it, and without it a library's files compile with the
-    # very defines of the precompiled header they load.
-    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+    # very defines of the precompiled header they load. Position-independent in both forms: a
+    # static library's files then compile with the shared one's very command line, so the two
+    # builds share their compiler cache.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "" POSITION_INDEPENDENT_CODE ON)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDE})
     quorvane_use_pch(${name})

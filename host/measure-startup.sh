@@ -2,22 +2,19 @@
 # Measures the start-up time: from process start to the first paint of the sign-in screen, with the
 # local backend running on a free port, over N runs (10 by default) on one virtual display. Each
 # run times a bare Qt Widgets window first, then the application of each form that is built: the
-# build folder ($QUORVANE_BUILD_DIR, the project's libraries shared) and the statically linked
-# form in $QUORVANE_STATIC_BUILD_DIR, when it is there:
-#   cmake -S . -B build-static -G Ninja -DQUORVANE_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON
-#   cmake --build build-static --target quorvane quorvane-backend
-# (position-independent like the shared build, so the compiler cache serves both). Prints each run
-# and the medians.
+# test build ($QUORVANE_BUILD_DIR, the project's libraries shared) and the run build
+# ($QUORVANE_RUN_BUILD_DIR, what scripts/run.sh starts: the libraries linked in). Prints each run
+# and the medians; fails when a form does not paint its sign-in screen within 60 s.
 #   host/measure-startup.sh [runs]
 set -euo pipefail
 source "$(dirname "$0")/../scripts/env.sh"
 runs=${1:-10}
 forms=()
-for dir in "$QUORVANE_BUILD_DIR" "${QUORVANE_STATIC_BUILD_DIR:-$QUORVANE_ROOT/build-static}"; do
+for dir in "$QUORVANE_BUILD_DIR" "$QUORVANE_RUN_BUILD_DIR"; do
   [ -x "$dir/host/quorvane" ] && forms+=("$dir")
 done
 if [ ${#forms[@]} -eq 0 ]; then
-  echo "measure-startup: no built application in $QUORVANE_BUILD_DIR" >&2
+  echo "measure-startup: no built application in $QUORVANE_BUILD_DIR or $QUORVANE_RUN_BUILD_DIR" >&2
   exit 1
 fi
 cmake --build "${forms[0]}" --target quorvane-bare-window >/dev/null
@@ -38,7 +35,7 @@ set -euo pipefail
 first_paint() {
   local start line
   start=$(date +%s%3N)
-  line=$(QUORVANE_STARTUP_PROBE=1 XDG_CONFIG_HOME="$CONFIG" "$1" 2>/dev/null | grep startup-first-paint-ms)
+  line=$(QUORVANE_STARTUP_PROBE=1 XDG_CONFIG_HOME="$CONFIG" timeout 60 "$1" 2>/dev/null | grep startup-first-paint-ms)
   echo $(($(echo "$line" | awk '{print $4}') - start)) "$(echo "$line" | awk '{print $2}')"
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }

@@ -15,8 +15,8 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
 fi
 to=$1
 kind=${2:-}
-data="${QUORVANE_BACKEND_DATA:-$QUORVANE_BUILD_DIR/backend-data}"
-app="$QUORVANE_BUILD_DIR/host/quorvane"
+data="${QUORVANE_BACKEND_DATA:-$QUORVANE_RUN_BUILD_DIR/backend-data}"
+app="$QUORVANE_RUN_BUILD_DIR/host/quorvane"
 if [ ! -s "$data/client.env" ] || [ ! -s "$data/config.json" ]; then
   echo "no local backend data in $data: start the application with scripts/run.sh first" >&2
   exit 1

@@ -9,7 +9,7 @@ if [ $# -ne 1 ]; then
   echo "usage: $0 <address>" >&2
   exit 2
 fi
-data="${QUORVANE_BACKEND_DATA:-$QUORVANE_BUILD_DIR/backend-data}"
+data="${QUORVANE_BACKEND_DATA:-$QUORVANE_RUN_BUILD_DIR/backend-data}"
 if [ ! -s "$data/client.env" ] || [ ! -s "$data/config.json" ]; then
   echo "no local backend data in $data: start the application with scripts/run.sh first" >&2
   exit 1

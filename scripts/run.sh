@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the application and the local backend, starts the backend
-# (creating it on first run in $QUORVANE_BACKEND_DATA, by default <build>/backend-data) and runs
+# (creating it on first run in $QUORVANE_BACKEND_DATA, by default build-run/backend-data) and runs
 # the application on it, under a virtual display when there is none; stops the backend after.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$QUORVANE_ROOT/scripts/setup.sh"
-# The folder is the test command's too, configured alike: only the two programs are built here.
-quorvane_configure
-cmake --build "$QUORVANE_BUILD_DIR" --target quorvane quorvane-backend quorvane-fakes
+quorvane_build_run_form
 
-app="$QUORVANE_BUILD_DIR/host/quorvane"
+app="$QUORVANE_RUN_BUILD_DIR/host/quorvane"
 # quorvane:// links (password reset) open this build when the desktop knows the scheme.
 if command -v xdg-mime >/dev/null 2>&1; then
   applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
@@ -17,12 +15,12 @@ if command -v xdg-mime >/dev/null 2>&1; then
   sed "s|^Exec=.*|Exec=$app %u|" "$QUORVANE_ROOT/assets/quorvane.desktop" >"$applications/quorvane.desktop"
   xdg-mime default quorvane.desktop x-scheme-handler/quorvane || true
 fi
-data_dir=${QUORVANE_BACKEND_DATA:-$QUORVANE_BUILD_DIR/backend-data}
+data_dir=${QUORVANE_BACKEND_DATA:-$QUORVANE_RUN_BUILD_DIR/backend-data}
 # The outside services (VIES, place search, map tiles, ...) are local fakes on 127.0.0.1, started
 # beside the backend; with-fakes.sh exports the settings that point the application at them.
-with_backend=("$QUORVANE_ROOT/testing/fakes/with-fakes.sh" "$QUORVANE_BUILD_DIR/testing/fakes/quorvane-fakes"
+with_backend=("$QUORVANE_ROOT/testing/fakes/with-fakes.sh" "$QUORVANE_RUN_BUILD_DIR/testing/fakes/quorvane-fakes"
               "$data_dir/fakes"
-              "$QUORVANE_ROOT/backend/scripts/with-backend.sh" "$QUORVANE_BUILD_DIR/backend/server/quorvane-backend"
+              "$QUORVANE_ROOT/backend/scripts/with-backend.sh" "$QUORVANE_RUN_BUILD_DIR/backend/server/quorvane-backend"
               "$data_dir")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec "${with_backend[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" \

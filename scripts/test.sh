@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the architecture and that nothing declared is left unreached,
-# builds everything and runs every test, then the tests of the Windows host's layer under wine
-# (scripts/test-windows.sh). Tests are switched on whatever the build folder was configured with
+# builds everything and runs every test, then builds the run command's form and times its start,
+# then the tests of the Windows host's layer under wine (scripts/test-windows.sh). Tests are
+# switched on whatever the build folder was configured with
 # before, and a run that finds no test fails.
 # QUORVANE_CHECK_INCLUDES=1 (as CI runs it) also checks, before the tests, that every source compiles
 # on its own, which the unity batches do not show (scripts/check-includes.py).
@@ -26,5 +27,9 @@ cd "$QUORVANE_BUILD_DIR"
 # crash at sign-out and the slowest suites a passing time-out on a loaded machine. Every first
 # failure stays in the log.
 ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$(nproc)"
+# The run command's form (the project's libraries linked in) is built and started to its sign-in
+# screen, timed beside the test build and a bare Qt Widgets window.
+quorvane_build_run_form
+bash "$QUORVANE_ROOT/host/measure-startup.sh" 3
 # The Win32 layer of the Windows host: its own cross build, its tests under wine.
 bash "$QUORVANE_ROOT/scripts/test-windows.sh"
