@@ -3,7 +3,10 @@
 #include "core/runtime/Json.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTimeZone>
+
+#include <tuple>
 
 namespace quorvane::testing {
 
@@ -14,6 +17,8 @@ struct AdvanceGpsFake::State {
     bool emptyById = false;
     QList<HttpAnswer> queuedHistory;
     QList<QUrlQuery> log;
+    // A vehicle's reported place and time (UTC seconds) in place of the seeded ones.
+    QHash<QString, std::tuple<double, double, qint64>> reports;
 };
 
 namespace {
@@ -38,7 +43,7 @@ std::optional<qint64> advanceFakeUtc(const QString& wall)
     return at.toSecsSinceEpoch();
 }
 
-QByteArray vehicleCsv(const QStringList& fields)
+QByteArray vehicleCsv(const QStringList& fields, const AdvanceGpsFake::State& state)
 {
     const QHash<QString, QStringList> rows{
         {QStringLiteral("V-1"), {QStringLiteral("V-1"), QStringLiteral("501"), QStringLiteral("CA1111AA"),
@@ -49,7 +54,14 @@ QByteArray vehicleCsv(const QStringList& fields)
     QByteArray out = fields.join(u',').toUtf8() + '\n';
     for (const QString& id : {QStringLiteral("V-1"), QStringLiteral("V-2")}) {
         QStringList cells;
-        const QStringList& base = rows[id];
+        QStringList base = rows[id];
+        QString reportedAt = QStringLiteral("2025-01-01T00:00:00Z");
+        if (const auto report = state.reports.constFind(id); report != state.reports.cend()) {
+            const auto& [lat, lng, at] = *report;
+            base[4] = QString::number(lat, 'f', 6);
+            base[5] = QString::number(lng, 'f', 6);
+            reportedAt = QDateTime::fromSecsSinceEpoch(at, QTimeZone::utc()).toString(Qt::ISODate);
+        }
         for (const QString& field : fields) {
             if (field == QLatin1String("VEHICLE ID"))
                 cells << base[0];
@@ -68,11 +80,20 @@ QByteArray vehicleCsv(const QStringList& fields)
             else if (field == QLatin1String("IGNITION") || field == QLatin1String("TAHO_D1_PRESENT"))
                 cells << QStringLiteral("1");
             else if (field == QLatin1String("LAST REPORT UTC"))
-                cells << QStringLiteral("2025-01-01T00:00:00Z");
+                cells << reportedAt;
             else if (field == QLatin1String("ODOMETER"))
                 cells << QStringLiteral("402113.5");
             else if (field == QLatin1String("TACHO.CDDT.DR1"))
                 cells << QStringLiteral("4:30");
+            // V-1's first driver's card and tachograph state; V-2 reports no card.
+            else if (field == QLatin1String("DRIVER_CARD"))
+                cells << (id == QLatin1String("V-1") ? QString::fromLatin1(AdvanceGpsFake::kDriverCard) : QString());
+            else if (field == QLatin1String("TAHO_D1_WORK_STATE"))
+                cells << (id == QLatin1String("V-1") ? QStringLiteral("DRIVE") : QString());
+            else if (field == QLatin1String("TACHO.CWDT.DR1"))
+                cells << (id == QLatin1String("V-1") ? QStringLiteral("31:15") : QString());
+            else if (field == QLatin1String("TACHO.RTNB.DR1"))
+                cells << (id == QLatin1String("V-1") ? QStringLiteral("0:45") : QString());
             else if (field == QLatin1String("DRIVER"))
                 cells << QStringLiteral("Georgi Ivanov");
             else
@@ -102,9 +123,9 @@ AdvanceGpsFake::AdvanceGpsFake(FakeHttpServer& server)
                     if (state->refuseFirstSet && query.hasQueryItem(QStringLiteral("app")))
                         return HttpAnswer::text("<html><body>Login</body></html>", 200, "text/html; charset=utf-8");
                     return HttpAnswer::text(vehicleCsv({QStringLiteral("VEHICLE ID"), QStringLiteral("REG NUMBER"),
-                        QStringLiteral("LAT"), QStringLiteral("LON")}));
+                        QStringLiteral("LAT"), QStringLiteral("LON")}, *state));
                 }
-                return HttpAnswer::text(vehicleCsv(value("fields").split(u',')));
+                return HttpAnswer::text(vehicleCsv(value("fields").split(u','), *state));
             }
             if (action == QLatin1String("api_get_detailed_history")) {
                 if (!state->queuedHistory.isEmpty())
@@ -170,6 +191,11 @@ AdvanceGpsFake::~AdvanceGpsFake() = default;
 QUrl AdvanceGpsFake::host() const
 {
     return m_state->base;
+}
+
+void AdvanceGpsFake::setVehicleReport(const QString& vehicleId, double lat, double lng, qint64 utcSeconds)
+{
+    m_state->reports.insert(vehicleId, {lat, lng, utcSeconds});
 }
 
 void AdvanceGpsFake::setRefuseFirstSignInSet(bool on)

@@ -13,7 +13,8 @@ namespace quorvane::testing {
 // The AdvanceGPS CGI at /advancegps/cgi-bin/s.cgi: "api_get_users" (sign-in check and vehicle
 // list, CSV), "api_get_detailed_history" (CSV of Central European wall times, one row every 30 s
 // of the asked window, with a header row unless turned off) and "api_statistic_daily" (JSON). The
-// seeded account kUser / kPassword has vehicles V-1 (DBID 501, "CA1111AA") and V-2 (DBID 502).
+// seeded account kUser / kPassword has vehicles V-1 (DBID 501, "CA1111AA") and V-2 (DBID 502);
+// V-1's first driver, "Georgi Ivanov", has the card kDriverCard with tachograph counters.
 // A wrong login answers "Invalid username or password". Tests refuse the first sign-in parameter
 // set (an HTML page), answer history by vehicle id with empty 200s (the DBID fallback), or queue
 // answers for the next history requests (401, 500, a one-line "Invalid vehicle", a stall). Every
@@ -23,6 +24,7 @@ public:
     static constexpr char kPrefix[] = "/advancegps";
     static constexpr char kUser[] = "fleet-advance";
     static constexpr char kPassword[] = "adv pass+2";
+    static constexpr char kDriverCard[] = "BG00000501000001";
 
     explicit AdvanceGpsFake(FakeHttpServer& server);
     ~AdvanceGpsFake();
@@ -31,6 +33,8 @@ public:
 
     QUrl host() const;
     void setRefuseFirstSignInSet(bool on);
+    // The vehicle's list row reports this place and time (seconds since the epoch, UTC).
+    void setVehicleReport(const QString& vehicleId, double lat, double lng, qint64 utcSeconds);
     void setHistoryHeader(bool on);
     void setEmptyHistoryById(bool on);
     void queueHistory(QList<HttpAnswer> answers);

@@ -3,7 +3,7 @@
 // row changes and is heard over realtime, the arrival link is stamped, the members are notified
 // and the recipients e-mailed from the sender's Gmail, whose expired token is refreshed); the same
 // position again changes nothing, a stale one is not used, one outside is an exit. Another company
-// hears and gets none of it.
+// hears and gets none of it. An AdvanceGPS login's vehicles are placed from its vehicle list.
 
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/RealtimeClient.h"
@@ -13,14 +13,18 @@
 #include "gps/tests/SealedGmailSeed.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/WaitUntil.h"
+#include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 #include "testing/fakes/RangeGpsFake.h"
 
 #include <QEventLoop>
+#include <QUrlQuery>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quorvane {
 namespace {
@@ -36,6 +40,7 @@ using Range = testing::RangeGpsFake;
 struct MonitorWorld {
     testing::FakeHttpServer server;
     Range range{server};
+    testing::AdvanceGpsFake advance{server};
     Google google{server};
 
     MonitorWorld()
@@ -43,7 +48,8 @@ struct MonitorWorld {
         qputenv("GMAIL_DESKTOP_CLIENT_ID", Google::kClientId);
         qputenv("GMAIL_DESKTOP_CLIENT_SECRET", Google::kClientSecret);
         backend::testing::BackendHarness::Options options;
-        options.serverArguments = {u"--range-gps-host"_s, range.host().toString(), u"--google-host"_s,
+        options.serverArguments = {u"--range-gps-host"_s, range.host().toString(), u"--advance-gps-host"_s,
+            advance.host().toString(), u"--google-host"_s,
             server.baseUrl().toString() + QString::fromLatin1(Google::kPrefix), u"--gmail-timeout-ms"_s, u"3000"_s,
             u"--gps-relay-timeout-ms"_s, u"3000"_s};
         backend::testing::BackendHarness::shared(options);
@@ -79,6 +85,12 @@ struct Companies : WorldFirst, testing::GpsTestCompanies {
                                   {"provider_vehicle_id", "1001"}, {"is_active", true}})),
             QString());
     }
+    // The server's manual clock, in seconds since the epoch.
+    qint64 serverNow()
+    {
+        const Json clock = seed.hooks().service().get("/_standin/clock").json();
+        return QDateTime::fromString(QString::fromStdString(clock["now"].get<std::string>()), Qt::ISODateWithMs).toSecsSinceEpoch();
+    }
     // The owner's Gmail as connected, its tokens sealed for the server as the application seals them.
     void connectOwnerGmail()
     {
@@ -112,9 +124,7 @@ TEST(GeofenceMonitorBackend, EntriesExitsStaleAndUnchangedPositionsOnTheServersC
     Companies c;
     MonitorWorld& fakes = c.fakes;
     // Positions are dated by the server's clock.
-    const Json clock = c.seed.hooks().service().get("/_standin/clock").json();
-    const qint64 kNow = QDateTime::fromString(QString::fromStdString(clock["now"].get<std::string>()), Qt::ISODateWithMs)
-                            .toSecsSinceEpoch();
+    const qint64 kNow = c.serverNow();
     c.linkVehicle(*c.owner, c.truckA);
     c.linkVehicle(*c.ownerB, c.truckB);
     c.connectOwnerGmail();
@@ -235,6 +245,54 @@ TEST(GeofenceMonitorBackend, EntriesExitsStaleAndUnchangedPositionsOnTheServersC
         EXPECT_FALSE(change.contains(c.truckB) || change.contains(QString::fromStdString(depotBId))) << change.toStdString();
     for (const QString& change : heardB)
         EXPECT_FALSE(change.contains(c.truckA) || change.contains(QString::fromStdString(depotId))) << change.toStdString();
+}
+
+// An AdvanceGPS login's vehicles report their place and time in the vehicle list: a fresh one
+// inside a geofence is an entry of the linked truck, a stale one is not used.
+TEST(GeofenceMonitorBackend, AdvanceGpsVehiclesArePlacedFromTheirVehicleList)
+{
+    Companies c;
+    MonitorWorld& fakes = c.fakes;
+    const qint64 kNow = c.serverNow();
+    const FunctionResponse answer = runTask(c.owner->functions().invoke(u"manage-geofence-account"_s,
+                                                Json{{"action", "upsert"}, {"provider", "advance_gps"}, {"label", "Advance"},
+                                                    {"username", testing::AdvanceGpsFake::kUser},
+                                                    {"password", testing::AdvanceGpsFake::kPassword}, {"is_active", true}}),
+        20s);
+    const std::string login = answer.data["account"]["id"].get<std::string>();
+    const Json link = run(c.owner->from(u"gps_truck_provider_links"_s)
+                              .insert(Json{{"truck_id", c.truckA.toStdString()}, {"provider_account_id", login},
+                                  {"provider_vehicle_id", "V-1"}, {"is_active", true}})
+                              .select(u"id"_s)
+                              .single());
+    Json yard{{"name", "Plovdiv yard"}, {"type", "circle"}, {"coordinates", Json::array({Json{{"lat", 42.1354}, {"lng", 24.7453}}})},
+        {"radius", 400}, {"alert_settings", Json{{"alertOnEnter", false}, {"alertOnExit", false}}}};
+    const std::string yardId = run(c.owner->from(u"geofences"_s).insert(yard).select(u"id"_s).single())["id"];
+    const auto state = [&] {
+        return c.seed.value(u"select array_to_string(inside_geofence_ids, ',') from public.truck_geofence_state where truck_id = $1"_s,
+            Json::array({c.truckA.toStdString()}));
+    };
+
+    fakes.advance.setVehicleReport(u"V-1"_s, 42.1356, 24.7455, kNow - 11 * 60);
+    Json report = runMonitor();
+    EXPECT_EQ(report["login_failures"], 0) << report.dump();
+    EXPECT_GE(report["stale"].get<int>(), 1) << report.dump();
+    EXPECT_EQ(state(), std::nullopt) << "an 11-minute-old place is not used";
+
+    fakes.advance.setVehicleReport(u"V-1"_s, 42.1356, 24.7455, kNow - 60);
+    report = runMonitor();
+    EXPECT_EQ(report["login_failures"], 0) << report.dump();
+    EXPECT_GE(report["entries"].get<int>(), 1) << report.dump();
+    EXPECT_EQ(state(), QString::fromStdString(yardId));
+    const QList<QUrlQuery> lists = fakes.advance.requestsOf(u"api_get_users"_s);
+    EXPECT_TRUE(std::any_of(lists.cbegin(), lists.cend(), [](const QUrlQuery& query) {
+        return query.queryItemValue(u"fields"_s, QUrl::FullyDecoded).contains(u"LAST REPORT UTC"_s);
+    }));
+
+    // The link switched off again: the next runs leave this login alone.
+    run(c.owner->from(u"gps_truck_provider_links"_s)
+            .update(Json{{"is_active", false}})
+            .eq(u"id"_s, QString::fromStdString(link["id"].get<std::string>())));
 }
 
 } // namespace

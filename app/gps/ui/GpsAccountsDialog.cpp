@@ -11,13 +11,17 @@
 #include "gps/live/GpsLiveController.h"
 #include "gps/ui/GpsUiTexts.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,6 +112,10 @@ GpsAccountRow::GpsAccountRow(GpsAccount account, std::function<void()> onDisconn
     m_errorLabel = plainTextLabel(QString(), u"gpsAccountError"_s, this);
     m_errorLabel->setWordWrap(true);
     column->addWidget(m_errorLabel);
+    m_hold = new QTimer(this);
+    m_hold->setSingleShot(true);
+    m_hold->setInterval(500);
+    connect(m_hold, &QTimer::timeout, this, [this] { openToggleMenu(m_holdAt); });
     refresh();
 }
 
@@ -143,11 +151,39 @@ void GpsAccountRow::setEnabledTo(bool enabled)
 
 void GpsAccountRow::contextMenuEvent(QContextMenuEvent* event)
 {
+    openToggleMenu(event->globalPos());
+}
+
+void GpsAccountRow::openToggleMenu(const QPoint& globalPosition)
+{
     if (!m_setEnabled || m_busy)
         return;
-    const std::optional<bool> chosen = showGpsAccountToggleMenu(this, m_enabled, event->globalPos());
-    if (chosen)
+    const QPointer<GpsAccountRow> self(this);
+    const std::optional<bool> chosen = showGpsAccountToggleMenu(this, m_enabled, globalPosition);
+    if (self && chosen)
         setEnabledTo(*chosen);
+}
+
+void GpsAccountRow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_setEnabled && !m_busy) {
+        m_holdAt = event->globalPosition().toPoint();
+        m_hold->start();
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void GpsAccountRow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_hold->isActive() && (event->globalPosition().toPoint() - m_holdAt).manhattanLength() > QApplication::startDragDistance())
+        m_hold->stop();
+    QFrame::mouseMoveEvent(event);
+}
+
+void GpsAccountRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_hold->stop();
+    QFrame::mouseReleaseEvent(event);
 }
 
 void GpsAccountRow::changeEvent(QEvent* event)
@@ -203,7 +239,9 @@ GpsAccountsDialog::GpsAccountsDialog(QList<GpsAccount> accounts, GpsAccountActio
 {
     setObjectName(u"gpsAccountsDialog"_s);
     auto* outer = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout();
+    m_outer = outer;
+    auto* header = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_header = header;
     auto* titleBlock = new QVBoxLayout();
     auto* titleLine = new QHBoxLayout();
     m_title = plainTextLabel(QString(), u"gpsAccountsTitle"_s, this);
@@ -277,6 +315,25 @@ GpsAccountsDialog::GpsAccountsDialog(QList<GpsAccount> accounts, GpsAccountActio
     resize(560, 520);
     setMaximumWidth(640);
     retranslate();
+    applyHeaderWidth();
+}
+
+void GpsAccountsDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    applyHeaderWidth();
+}
+
+void GpsAccountsDialog::applyHeaderWidth()
+{
+    const QMargins margins = m_outer->contentsMargins();
+    const bool narrow = width() - margins.left() - margins.right() < 460;
+    const QBoxLayout::Direction direction = narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (m_header->direction() == direction)
+        return;
+    m_header->setDirection(direction);
+    m_header->setAlignment(m_add, narrow ? Qt::Alignment() : Qt::AlignTop);
+    m_add->setSizePolicy(narrow ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void GpsAccountsDialog::closeThen(std::function<QCoro::Task<void>()> action)

@@ -19,8 +19,10 @@
 
 #include <qcoro/qcorotask.h>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -47,9 +49,16 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // A press held for 500 ms opens the same menu as a right click.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void refresh();
+    // The enable/disable popup at `globalPosition`, and the update it chose; nothing without a
+    // switch or while an update runs.
+    void openToggleMenu(const QPoint& globalPosition);
 
     GpsAccount m_account;
     SetEnabled m_setEnabled;
@@ -65,6 +74,8 @@ private:
     QPushButton* m_toggle = nullptr;
     QPushButton* m_disconnect = nullptr;
     QToolButton* m_more = nullptr;
+    QTimer* m_hold = nullptr;
+    QPoint m_holdAt;
 };
 
 // The entry of the toggle popup at `globalPosition`: the negation of `enabled`, none when dismissed.
@@ -94,10 +105,13 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Narrower than 460 the header stacks the title block above a full-width "Add GPS".
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void closeThen(std::function<QCoro::Task<void>()> action);
     void retranslate();
+    void applyHeaderWidth();
 
     QList<GpsAccount> m_accounts;
     GpsAccountActions& m_actions;
@@ -108,6 +122,8 @@ private:
     QToolButton* m_more = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_close = nullptr;
+    QBoxLayout* m_header = nullptr;
+    QVBoxLayout* m_outer = nullptr;
 };
 
 // Shows the dialog over `controller`'s enabled and then disabled accounts; disconnect, forget and

@@ -115,6 +115,15 @@ GpsProviderTiles::GpsProviderTiles(QList<GpsProvider> providers, GpsProvider sel
         tile->setCheckable(true);
         tile->setAccessibleName(gpsProviderDisplayName(provider));
         tile->setMinimumHeight(56);
+        // The compact form's mark of the selected tile, at the line's end.
+        auto* tileLine = new QHBoxLayout(tile);
+        tileLine->setContentsMargins(0, 0, 12, 0);
+        tileLine->addStretch(1);
+        QLabel* check = plainTextLabel(QString(), u"gps-provider-check"_s, tile);
+        check->setAttribute(Qt::WA_TransparentForMouseEvents);
+        check->setFixedSize(20, 20);
+        check->hide();
+        tileLine->addWidget(check);
         connect(tile, &QPushButton::clicked, this, [this, provider] {
             if (m_onSelected)
                 m_onSelected(provider);
@@ -144,9 +153,13 @@ void GpsProviderTiles::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // Below 400 the tiles stack.
     auto* row = static_cast<QBoxLayout*>(layout());
-    const auto direction = event->size().width() < 400 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
-    if (row->direction() != direction)
+    const bool compact = event->size().width() < 400;
+    const auto direction = compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (row->direction() != direction) {
         row->setDirection(direction);
+        m_compact = compact;
+        restyle();
+    }
 }
 
 void GpsProviderTiles::restyle()
@@ -158,6 +171,11 @@ void GpsProviderTiles::restyle()
         const bool selected = provider == m_selected;
         tile->setChecked(selected);
         tile->setIcon(materialIconOf(providerIcon(provider), selected ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 22));
+        // Stacked, the selected tile also carries a check mark.
+        if (auto* check = tile->findChild<QLabel*>(u"gps-provider-check"_s)) {
+            check->setPixmap(materialIconOf(materialIcon::checkCircle, theme.scheme.primary, 20).pixmap(20, 20));
+            check->setVisible(m_compact && selected);
+        }
         tile->setStyleSheet(selected ? u"QPushButton { background: %1; border: 1px solid %2; border-radius: 8px; }"_s.arg(
                                            withAlpha(theme.scheme.primary, 0.07).name(QColor::HexArgb), theme.scheme.primary.name())
                                      : u"QPushButton { background: %1; border: 1px solid %2; border-radius: 8px; }"_s.arg(

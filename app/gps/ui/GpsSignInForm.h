@@ -62,6 +62,8 @@ private:
     std::function<void(GpsProvider)> m_onSelected;
     QHash<int, QPushButton*> m_tiles;
     bool m_restyling = false;
+    // Stacked below 400 px.
+    bool m_compact = false;
 };
 
 class GpsSignInForm : public QWidget {

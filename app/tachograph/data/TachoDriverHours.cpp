@@ -2,6 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
+#include "tachograph/api/TachoFileModel.h"
 #include "tachograph/rules/DrivingRules.h"
 #include "tachograph/rules/StoredActivities.h"
 
@@ -117,6 +118,7 @@ TachoDriverHours driverHoursFromRow(const nlohmann::json& row, Instant nowInstan
     QSet<qint64> windowDays;
     bool allComplete = true;
     std::optional<QDate> latest;
+    QString sourceLabel = QStringLiteral("No historical source");
     const auto records = row.find("records");
     if (records != row.end() && records->is_array()) {
         for (const nlohmann::json& record : *records) {
@@ -130,6 +132,8 @@ TachoDriverHours driverHoursFromRow(const nlohmann::json& row, Instant nowInstan
             input.coverageEndUtc = std::max(input.coverageEndUtc, day + 86400);
             input.recordedDays.append(day);
             latest = latest ? std::max(*latest, date) : date;
+            // The last record in answer order names the source.
+            sourceLabel = tachoDistanceSourceLabel(hoursText(record, "source_type").value_or(QString()));
             if (day >= windowStart) {
                 windowDays.insert(day);
                 allComplete = allComplete && hoursText(record, "coverage_status") == u"complete";
@@ -147,6 +151,7 @@ TachoDriverHours driverHoursFromRow(const nlohmann::json& row, Instant nowInstan
     TachoDriverHours hours{.subjectId = hoursText(row, "id").value_or(QString()),
         .workerId = hoursText(row, "worker_id"),
         .displayName = hoursText(row, "display_name").value_or(QStringLiteral("Driver")),
+        .sourceLabel = sourceLabel,
         .latestRecordDate = latest,
         .currentActivity = a.currentActivity ? std::optional<QString>(activityName(*a.currentActivity)) : std::nullopt,
         .dailyDrivingMinutes = a.dailyDrivingMinutes,

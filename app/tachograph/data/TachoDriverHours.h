@@ -20,6 +20,9 @@ struct TachoDriverHours {
         (QString) subjectId,
         (std::optional<QString>) workerId,
         (QString) displayName,
+        // Where the latest of the driver's days came from ("DDD file", "Eurowag API", ...), or
+        // "No historical source" without days.
+        (QString) sourceLabel,
         (std::optional<QDate>) latestRecordDate,
         (std::optional<QString>) currentActivity,
         (qint64) dailyDrivingMinutes,

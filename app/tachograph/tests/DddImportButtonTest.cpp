@@ -908,7 +908,7 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
         figures << figure->text();
     // 3 h driven since 06:00 today; the week from Monday: six days of 4 h and today's 3 h.
     EXPECT_EQ(figures, QStringList({u"1h 30m"_qs, u"7h 0m"_qs, u"29h 0m"_qs}));
-    EXPECT_EQ(tile->findChild<QLabel*>(u"driverHoursDetail"_qs)->text(), u"Drive"_qs);
+    EXPECT_EQ(tile->findChild<QLabel*>(u"driverHoursDetail"_qs)->text(), u"DDD file • Drive"_qs);
     testing::saveThemedPictures(window.get(), u"tacho-driver-hours"_qs);
 
     // The work orders' driver choice reads the same hours through the module's extension.
@@ -1004,6 +1004,7 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
             for (QLabel* value : workerCard->findChildren<QLabel*>(u"workerDriverHoursValue"_qs))
                 values << value->text();
             EXPECT_EQ(values, QStringList({u"3h 0m"_qs, u"1h 30m"_qs, u"29h 0m"_qs}));
+            EXPECT_EQ(workerCard->findChild<QLabel*>(u"workerDriverHoursSource"_qs)->text(), u"DDD file"_qs);
             testing::saveThemedPictures(workerCard.get(), u"tacho-worker-driver-hours"_qs);
             QCoreApplication::processEvents();
             testing::click(workerCard.get());

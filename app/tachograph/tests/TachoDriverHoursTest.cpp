@@ -80,6 +80,24 @@ TEST(TachoDriverHours, statusFollowsCoverageRecencyAndWhatIsLeft)
     EXPECT_EQ(due.currentActivity, u"driving"_qs);
 }
 
+TEST(TachoDriverHours, theSourceIsTheLastRecordsInAnswerOrder)
+{
+    Json mixed = rowWithDays(180);
+    mixed["records"][12]["source_type"] = "eurowag";
+    Json providerLast = mixed;
+    providerLast["records"][13]["source_type"] = "advance_gps";
+    Json unknown = mixed;
+    unknown["records"][13]["source_type"] = nullptr;
+    const std::pair<Json, const char*> cases[] = {
+        {Json{{"id", "s1"}, {"records", Json::array()}}, "No historical source"},
+        {mixed, "DDD file"},
+        {providerLast, "AdvanceGPS API"},
+        {unknown, "Unknown source"},
+    };
+    for (const auto& [row, label] : cases)
+        EXPECT_EQ(driverHoursFromRow(row, friday(180)).sourceLabel, QString::fromLatin1(label)) << label;
+}
+
 TEST(TachoDriverHours, aFreshCompleteSnapshotStandsForTheRecords)
 {
     auto withSnapshot = [](Json snapshot) {

@@ -18,6 +18,7 @@
 #include "people/api/PeopleProviders.h"
 #include "tachograph/api/TachoLinkForms.h"
 #include "tachograph/data/TachoRepository.h"
+#include "tachograph/live/SavedImportsFilter.h"
 #include "tachograph/live/TachoImportsLive.h"
 #include "tachograph/parse/DddParser.h"
 #include "tachograph/ui/DriverHoursCard.h"
@@ -481,13 +482,24 @@ TEST_F(TachoLinkPanelTest, TheListsCardsNameTheirLinkAndOnlyOwnersDeleteThem)
     ASSERT_TRUE(waitUntil([&] { return text(cardOf(screen, unit), "savedImportIdentifier") == u"VIN: YS2R4X20005399401"_qs; }, 15000))
         << text(cardOf(screen, unit), "savedImportIdentifier").toStdString();
     EXPECT_TRUE(cardOf(screen, card)->findChild<QToolButton*>(u"savedImportDelete"_qs));
+    // The wide grid: three columns at this width, so both cards share the first row, at least as
+    // high as the column width asks (more where the content needs it).
+    ASSERT_TRUE(waitUntil([&] { return cardOf(screen, card)->y() == cardOf(screen, unit)->y(); }, 15000));
+    QWidget* gridHost = screen->findChild<QWidget*>(u"tachoImportsGrid"_qs);
+    const SavedImportsGrid geometry = savedImportsGrid(gridHost->width());
+    EXPECT_EQ(geometry.columns, 3) << gridHost->width();
+    EXPECT_NEAR(cardOf(screen, card)->width(), geometry.cardWidth, 8.0);
+    EXPECT_GE(cardOf(screen, card)->height(), geometry.cardHeight);
+    EXPECT_EQ(cardOf(screen, card)->height(), cardOf(screen, unit)->height());
     // The pictures show the whole page down to the cards.
     window->resize(1300, 2600);
     screen->resize(window->size());
     // Each switch of theme or language builds the list again: each picture waits for its cards.
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        // A load that answers meanwhile builds the list again: the picture waits for its cards once more.
         waitUntil([&] { return cardOf(screen, card) && cardOf(screen, unit); }, 15000);
         QCoreApplication::processEvents();
+        waitUntil([&] { return cardOf(screen, card) && cardOf(screen, unit); }, 15000);
         window->grab().save(QDir(testing::screenshotDir()).filePath(u"tacho-saved-import-cards-"_qs + suffix + u".png"_qs));
     });
 

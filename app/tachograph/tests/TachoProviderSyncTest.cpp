@@ -13,6 +13,7 @@
 #include "tachograph/data/TachoSnapshots.h"
 #include "tachograph/data/TachoSync.h"
 #include "testing/RunTask.h"
+#include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/EurowagFake.h"
 #include "testing/fakes/RangeGpsFake.h"
 
@@ -40,6 +41,15 @@ struct Company {
     {
         const Json body{{"action", "upsert"}, {"provider", "range_gps"}, {"label", "Range"},
             {"username", testing::RangeGpsFake::kUser}, {"is_active", true}, {"password", password}};
+        const FunctionResponse answer = runTask(owner->functions().invoke(u"manage-geofence-account"_s, body), 20s);
+        return QString::fromStdString(answer.data["account"]["id"].get<std::string>());
+    }
+
+    // The AdvanceGPS login of the company.
+    QString advanceLogin()
+    {
+        const Json body{{"action", "upsert"}, {"provider", "advance_gps"}, {"label", "Advance"},
+            {"username", testing::AdvanceGpsFake::kUser}, {"is_active", true}, {"password", testing::AdvanceGpsFake::kPassword}};
         const FunctionResponse answer = runTask(owner->functions().invoke(u"manage-geofence-account"_s, body), 20s);
         return QString::fromStdString(answer.data["account"]["id"].get<std::string>());
     }
@@ -106,15 +116,17 @@ TEST(TachoProviderSync, EachAccountIsOneRunWithTheCooldownAndBindsItsLinkedVehic
     EXPECT_EQ(health[0].status, u"skipped"_s);
     EXPECT_EQ(health[0].reason, u"no_linked_vehicles"_s);
 
-    // Linked: the provider is asked for its vehicles and their live positions; the vehicle it
-    // reports is bound to the truck's subject (a linked vehicle it no longer reports is not), and
-    // the driver in it is discovered by the card number, bound and given the reported counters.
+    // Linked: the provider is asked for its vehicles, their live positions and the linked driver's
+    // current day; the vehicle it reports is bound to the truck's subject (a linked vehicle it no
+    // longer reports is not), and the driver in it is discovered by the card number, bound, given
+    // the reported counters and the day's totals.
     const QString subject = c.linkedTruckSubject(account, u"CA1234AB"_s, "1001");
     const QString gone = c.linkedTruckSubject(account, u"CA9999AB"_s, "4040");
     result = runTask(syncTachographNow(*c.owner), 30s);
     EXPECT_EQ(result.accountsProcessed, 1);
-    EXPECT_EQ(result.apiCalls, 2);
+    EXPECT_EQ(result.apiCalls, 3);
     EXPECT_EQ(result.skippedAccounts, 0);
+    EXPECT_EQ(result.recordsUpserted, 1);
     const QString driver = c.value(u"select string_agg(id::text || ' ' || display_name, ',') from public.tacho_subjects "
                                    "where company_id = $1 and subject_type = 'driver' and driver_card_number = 'BG00000017000001'"_s);
     ASSERT_EQ(driver.section(u' ', 1), u"Ivan Petrov"_s);
@@ -129,6 +141,13 @@ TEST(TachoProviderSync, EachAccountIsOneRunWithTheCooldownAndBindsItsLinkedVehic
                       "from public.tacho_live_snapshots where company_id = $1"_s),
         driverSubject + u" range_gps 2025-01-01 00:00 driving 300 145 false"_s)
         << "daily driving and the driving since the break as reported; no weekly figure was";
+    // The day's totals as the driver's day record of today, below a download's, without an import;
+    // the break counts as rest.
+    EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || record_date::text || ' ' || source_type || ' ' || "
+                      "source_priority || ' ' || total_driving_minutes || ' ' || total_work_minutes || ' ' || total_rest_minutes "
+                      "|| ' ' || (import_id is null)::text || ' ' || coverage_status, ',') from public.tacho_daily_records "
+                      "where company_id = $1"_s),
+        driverSubject + u" "_s + QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate) + u" range_gps 50 270 45 30 true partial"_s);
     health = runTask(fetchTachoSyncHealth(*c.owner, c.id), 20s);
     ASSERT_EQ(health.size(), 1);
     EXPECT_EQ(health[0].status, u"success"_s);
@@ -139,7 +158,7 @@ TEST(TachoProviderSync, EachAccountIsOneRunWithTheCooldownAndBindsItsLinkedVehic
                     .startsWith(u"RangeGPS · CURRENT · Live snapshots only; activity history unavailable · "_s));
     EXPECT_EQ(c.value(u"select string_agg(run_reason || ' ' || status || ' ' || api_calls, ',' order by started_at) "
                       "from public.tacho_sync_runs where company_id = $1"_s),
-        u"on_demand skipped 0,on_demand success 2"_s);
+        u"on_demand skipped 0,on_demand success 3"_s);
 
     // The daily archive keeps the counters, and the snapshot card's read shows them.
     testing::runBackendJob(u"tacho-snapshot-archive"_s);
@@ -247,6 +266,48 @@ TEST(TachoProviderSync, EurowagVehicleStatesGiveTheirDriversCountersInTheSameCal
         Json::array({c.id.toStdString()}));
     EXPECT_EQ(runTask(syncTachographNow(*c.owner), 30s).recordsUpserted, 1);
     EXPECT_EQ(c.value(u"select count(*) from public.tacho_daily_records where company_id = $1"_s), u"1"_s);
+}
+
+TEST(TachoProviderSync, AdvanceGpsVehicleListGivesTheFirstDriversCountersInOneCall)
+{
+    testing::GpsProviderWorld::shared();
+    Company c(u"tacho-provider-advance"_s);
+    const QString account = c.advanceLogin();
+    const QString truckSubject = c.linkedTruckSubject(account, u"CA1111AA"_s, "V-1");
+    c.linkedTruckSubject(account, u"CB2222BB"_s, "V-2");
+    const TachoSyncResult result = runTask(syncTachographNow(*c.owner), 30s);
+    EXPECT_EQ(result.accountsProcessed, 1);
+    EXPECT_EQ(result.apiCalls, 1) << "the vehicle list carries the drivers and their counters";
+    EXPECT_EQ(result.recordsUpserted, 0) << "no activity history";
+    // V-1's card is discovered as a driver identity and bound; V-2 reports no card.
+    const QString driver = c.value(u"select id::text || ' ' || display_name from public.tacho_subjects where company_id = $1 "
+                                   "and subject_type = 'driver' and driver_card_number = 'BG00000501000001'"_s);
+    ASSERT_EQ(driver.section(u' ', 1), u"Georgi Ivanov"_s);
+    const QString driverSubject = driver.section(u' ', 0, 0);
+    EXPECT_EQ(c.value(u"select count(*) from public.tacho_subjects where company_id = $1 and subject_type = 'driver'"_s), u"1"_s);
+    EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || external_id, ',' order by external_id) "
+                      "from public.tacho_source_bindings where company_id = $1 and external_id in ('V-1', 'driver:BG00000501000001')"_s),
+        truckSubject + u" V-1,"_s + driverSubject + u" driver:BG00000501000001"_s);
+    // The counters read as minutes where the provider wrote "h:mm"; the time to the next break as sent.
+    EXPECT_EQ(c.value(u"select to_char(captured_at at time zone 'UTC', 'YYYY-MM-DD HH24:MI') || ' ' || provider || ' ' || "
+                      "(counters ->> 'current_activity') || ' ' || (counters ->> 'daily_driving_minutes') || ' ' || "
+                      "(counters ->> 'weekly_driving_minutes') || ' ' || (counters -> 'provider_counters')::text "
+                      "from public.tacho_live_snapshots where company_id = $1"_s),
+        u"2025-01-01 00:00 advance_gps driving 270 1875 {\"TACHO.RTNB.DR1\": \"0:45\"}"_s);
+    const QList<TachoSyncHealthRow> health = runTask(fetchTachoSyncHealth(*c.owner, c.id), 20s);
+    ASSERT_EQ(health.size(), 1);
+    EXPECT_EQ(health[0].status, u"success"_s);
+    EXPECT_TRUE(tachoSyncHealthLine(health[0], Instant::nowUtc(), Language::english)
+                    .startsWith(u"AdvanceGPS · CURRENT · Live snapshots only; activity history unavailable · "_s));
+
+    // The snapshots card shows what the provider reported.
+    testing::runBackendJob(u"tacho-snapshot-archive"_s);
+    const auto [start, end] = tachoSnapshotPeriod(QDate(2024, 12, 31), QDate(2025, 1, 1));
+    const Json rows = runTask(c.repository().fetchSnapshotHistory(c.id, start, end), 20s);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(tachoSnapshotTitle(rows[0], Language::english), u"Georgi Ivanov · AdvanceGPS"_s);
+    EXPECT_EQ(tachoSnapshotDetails(rows[0], Language::bulgarian),
+        u"Отчетена дейност: Шофиране\nШофиране: 270 min\nСедмично управление: 1875 min\nДо следваща почивка: 0:45"_s);
 }
 
 TEST(TachoProviderSync, ARefusedProviderLoginFailsTheRunAndIsRecorded)

@@ -207,13 +207,16 @@ QWidget* DriverHoursCard::tile(const TachoDriverHours& hours, QWidget* parent)
         const QLocale locale(s.isEnglish() ? QLocale::English : QLocale::Bulgarian);
         line = s(departure) + locale.toString(hours.availableAt->toDateTime().toTimeZone(QTimeZone::utc()),
                                               QStringLiteral("dd MMM HH:mm"));
-    } else if (!hours.currentActivity) {
-        line = s(noActivity);
-    } else if (const auto type = enumFromName<TachoActivityType>(*hours.currentActivity)) {
-        line = enumLabel(*type, s.language());
     } else {
-        // A provider's own activity name, as it sent it.
-        line = *hours.currentActivity;
+        QString activity;
+        if (!hours.currentActivity)
+            activity = s(noActivity);
+        else if (const auto type = enumFromName<TachoActivityType>(*hours.currentActivity))
+            activity = enumLabel(*type, s.language());
+        else
+            // A provider's own activity name, as it sent it.
+            activity = *hours.currentActivity;
+        line = hours.sourceLabel + QStringLiteral(" • ") + activity;
     }
     QLabel* detail = plainTextLabel(line, QStringLiteral("driverHoursDetail"), box);
     detail->setWordWrap(true);

@@ -197,6 +197,7 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, Ta
     m_rows = new QVBoxLayout(m_rowsHost);
     m_rows->setContentsMargins(0, 8, 0, 0);
     m_rows->setSpacing(4);
+    m_rowsHost->installEventFilter(this);
     contentLayout->addWidget(m_rowsHost, 1);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
@@ -223,6 +224,15 @@ TachoScreen::~TachoScreen() = default;
 
 bool TachoScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    // The grid's columns follow the width the list itself gets, once its layout gave it one.
+    if (watched == m_rowsHost && event->type() == QEvent::Resize && width() >= 600 && !m_gridRebuildQueued
+        && savedImportsGrid(m_rowsHost->width()).columns != m_columns) {
+        m_gridRebuildQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_gridRebuildQueued = false;
+            rebuild();
+        }, Qt::QueuedConnection);
+    }
     // The cards above the revealed one grow as they load: it is brought back into view.
     if (event->type() == QEvent::Resize && m_revealPinned && !m_revealing)
         QTimer::singleShot(0, this, [this] { reveal(); });
@@ -373,8 +383,8 @@ QWidget* TachoScreen::buildSectionHead(QWidget* parent)
     m_sectionTitle->setFont(bold);
     titleRow->addWidget(m_sectionTitle);
     m_count = plainTextLabel(QString(), QStringLiteral("tachoImportsCount"), head);
-    m_count->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;").arg(cssColor(AppPalette::of(parent).neutral100)));
     titleRow->addWidget(m_count);
+    styleCountBadge();
     titleRow->addStretch(1);
     column->addLayout(titleRow);
     return head;
@@ -384,8 +394,7 @@ void TachoScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     applyWidth();
-    const int columns = width() < 600 ? 0 : savedImportsGrid(m_rowsHost->width()).columns;
-    if (columns != m_columns)
+    if (width() < 600 ? m_columns != 0 : m_columns == 0)
         rebuild();
 }
 
@@ -508,7 +517,15 @@ void TachoScreen::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         rebuild();
+    if (event->type() == QEvent::PaletteChange)
+        styleCountBadge();
     QWidget::changeEvent(event);
+}
+
+void TachoScreen::styleCountBadge()
+{
+    m_count->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px 8px;")
+                               .arg(cssColor(AppPalette::of(this).neutral100), cssColor(AppPalette::of(this).neutral900)));
 }
 
 void TachoScreen::rebuild()
@@ -631,6 +648,7 @@ void TachoScreen::rebuild()
     m_filterClear->setVisible(filtered);
     m_filterClear->setText(s(clearFilter) + QStringLiteral("%1)").arg(shown.size()));
     m_sectionTitle->setText(s(savedImports));
+
     if (wide)
         m_count->setText(filtered ? QStringLiteral("%1 of %2").arg(shown.size()).arg(imports->size()) : QStringLiteral("%1 total").arg(shown.size()));
     else
@@ -641,7 +659,8 @@ void TachoScreen::rebuild()
         m_rows->addWidget(none);
     }
     // Wide: a grid of the width's columns; narrow: one column.
-    m_columns = wide ? savedImportsGrid(m_rowsHost->width()).columns : 0;
+    const SavedImportsGrid geometry = savedImportsGrid(m_rowsHost->width());
+    m_columns = wide ? geometry.columns : 0;
     auto* gridHost = new QWidget(m_rowsHost);
     gridHost->setObjectName(QStringLiteral("tachoImportsGrid"));
     auto* grid = new QGridLayout(gridHost);
@@ -650,6 +669,7 @@ void TachoScreen::rebuild()
     m_rows->addWidget(gridHost);
     int index = 0;
     const bool manager = m_deps.account && isTachoManager(*m_deps.account);
+    QList<QWidget*> cards;
     for (const TachoImportRecord& record : shown) {
         SavedImportCardInput input;
         input.record = record;
@@ -677,9 +697,21 @@ void TachoScreen::rebuild()
                 startOwnedTask(this, QStringLiteral("tachoImportDelete"), [this, record] { return confirmAndDeleteImport(record); });
             },
             gridHost);
+        cards.append(row);
         const int columns = std::max(1, m_columns);
-        grid->addWidget(row, index / columns, index % columns);
+        grid->addWidget(row, index / columns, index % columns, Qt::AlignTop);
         ++index;
+    }
+    for (int c = 0; c < std::max(1, m_columns); ++c)
+        grid->setColumnStretch(c, 1);
+    // The grid's cards share the height its width gives them, or the tallest card's content
+    // where that needs more.
+    if (wide) {
+        int height = geometry.cardHeight;
+        for (QWidget* card : cards)
+            height = std::max(height, card->minimumHeight());
+        for (QWidget* card : cards)
+            card->setFixedHeight(height);
     }
     m_rows->addStretch(1);
 }

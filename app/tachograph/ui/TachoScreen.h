@@ -65,6 +65,8 @@ private:
     void rebuild();
     // The narrow or wide forms of the title bar and the cards.
     void applyWidth();
+    // The list's count badge in the colours of the current theme.
+    void styleCountBadge();
     // Scrolls the notification's card to 5 % below the top of the view.
     void reveal();
     QWidget* buildSectionHead(QWidget* parent);
@@ -114,6 +116,7 @@ private:
     QLabel* m_count = nullptr;
     TachoImportFilter m_filter = TachoImportFilter::all;
     int m_columns = 0;
+    bool m_gridRebuildQueued = false;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsHost = nullptr;
     QHash<QString, QList<TachoDailyRecord>> m_days;

@@ -25,6 +25,7 @@ constexpr TextPair noTimeline{"No linked tachograph timeline. Open Tacho to link
     "Няма свързана времева линия от тахографа. Отворете „Тахограф“, за да свържете или синхронизирате данните."};
 constexpr TextPair title{"Driver hours", "Часове на шофьора"};
 constexpr TextPair driveToday{"Drive today", "Шофиране днес"};
+constexpr TextPair sourceTitle{"Source", "Източник"};
 constexpr TextPair untilBreak{"Until break", "До почивката"};
 constexpr TextPair weekLeft{"Week left", "Остава за седмицата"};
 constexpr TextPair incomplete{"Recent tachograph coverage is incomplete.", "Последното покритие от тахографа е непълно."};
@@ -125,6 +126,12 @@ QCoro::Task<void> WorkerDriverHoursCard::reload()
         pair->addWidget(value);
         values->addLayout(pair);
     }
+    auto* source = new QVBoxLayout;
+    source->addWidget(plainTextLabel(s(sourceTitle), this));
+    QLabel* sourceValue = plainTextLabel(mine->sourceLabel, QStringLiteral("workerDriverHoursSource"), this);
+    sourceValue->setFont(bold);
+    source->addWidget(sourceValue);
+    values->addLayout(source);
     values->addStretch(1);
     m_layout->addLayout(values);
     if (!mine->hasCompleteCoverage || mine->reviewCount >= 1) {

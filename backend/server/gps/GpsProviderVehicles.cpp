@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace quorvane::backend {
@@ -87,7 +89,7 @@ GpsProviderVehiclesOutcome rangeGpsVehicles(const GpsProviderLogin &login, const
             continue;
         const QString id = memberText(device, "deviceId");
         if (!id.isEmpty())
-            outcome.vehicles.append({id, memberText(device, "deviceName")});
+            outcome.vehicles.append({id, memberText(device, "deviceName"), {}, 0, std::nullopt});
     }
     return outcome;
 }
@@ -116,6 +118,56 @@ QStringList csvCells(QStringView line)
     return cells;
 }
 
+// The vehicle list's columns the server reads: the vehicle, its last place and report, and the
+// first driver's card, name, work state and tachograph counters.
+const QStringList &advanceGpsServerColumns()
+{
+    static const QStringList columns{QStringLiteral("VEHICLE ID"), QStringLiteral("REG NUMBER"), QStringLiteral("LAT"),
+        QStringLiteral("LON"), QStringLiteral("LAST REPORT UTC"), QStringLiteral("DRIVER"), QStringLiteral("DRIVER_CARD"),
+        QStringLiteral("TAHO_D1_WORK_STATE"), QStringLiteral("TACHO.CDDT.DR1"), QStringLiteral("TACHO.CWDT.DR1"),
+        QStringLiteral("TACHO.RTNB.DR1")};
+    return columns;
+}
+
+std::optional<double> csvCoordinate(const QString &text, double limit)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < -limit || value > limit)
+        return std::nullopt;
+    return value;
+}
+
+// The first driver of an AdvanceGPS vehicle row, when the row names a card: daily and weekly
+// driving read as minutes where their text is "h:mm", else kept by their codes as sent, like the
+// time to the next break.
+QList<GpsProviderDriverState> advanceGpsDrivers(const QStringList &header, const QStringList &cells)
+{
+    const auto cell = [&](const char *column) {
+        const qsizetype at = header.indexOf(QString::fromLatin1(column));
+        return at < 0 ? QString() : cells.value(at).trimmed();
+    };
+    GpsProviderDriverState driver;
+    driver.cardNumber = cell("DRIVER_CARD");
+    if (driver.cardNumber.isEmpty())
+        return {};
+    driver.name = cell("DRIVER").left(200);
+    driver.workType = cell("TAHO_D1_WORK_STATE");
+    const auto minutesOrRaw = [&](const char *column, std::optional<int> &minutes) {
+        const QString text = cell(column);
+        if (text.isEmpty())
+            return;
+        minutes = gpsCounterMinutes(Json(text.toStdString()));
+        if (!minutes)
+            driver.providerCounters.append({QString::fromLatin1(column), text.left(64)});
+    };
+    minutesOrRaw("TACHO.CDDT.DR1", driver.dailyDrivingMinutes);
+    minutesOrRaw("TACHO.CWDT.DR1", driver.weeklyDrivingMinutes);
+    if (const QString untilBreak = cell("TACHO.RTNB.DR1"); !untilBreak.isEmpty())
+        driver.providerCounters.append({QStringLiteral("TACHO.RTNB.DR1"), untilBreak.left(64)});
+    return {driver};
+}
+
 GpsProviderVehiclesOutcome advanceGpsVehicles(const GpsProviderLogin &login, const GpsProviderHosts &hosts)
 {
     if (!hosts.advanceGps.isValid() || hosts.advanceGps.isEmpty())
@@ -125,7 +177,8 @@ GpsProviderVehiclesOutcome advanceGpsVehicles(const GpsProviderLogin &login, con
     for (const auto &[key, value] : {std::pair{QStringLiteral("action"), QStringLiteral("api_get_users")},
              std::pair{QStringLiteral("username"), login.username},
              std::pair{QStringLiteral("password"), login.password.value_or(QString())},
-             std::pair{QStringLiteral("encoding"), QStringLiteral("utf8")}, std::pair{QStringLiteral("format"), QStringLiteral("csv")}})
+             std::pair{QStringLiteral("encoding"), QStringLiteral("utf8")}, std::pair{QStringLiteral("format"), QStringLiteral("csv")},
+             std::pair{QStringLiteral("fields"), advanceGpsServerColumns().join(u',')}})
         query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)), QString::fromLatin1(QUrl::toPercentEncoding(value)));
     url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
     const RelayHttpResult result = relayExchange("GET", QNetworkRequest(url), {}, exchangeSettings(hosts));
@@ -139,14 +192,29 @@ GpsProviderVehiclesOutcome advanceGpsVehicles(const GpsProviderLogin &login, con
     // A refused login answers a line of text instead of the table.
     if (idColumn < 0)
         return failure(502, "GPS_AUTH_FAILED", QStringLiteral("AdvanceGPS refused the stored login"));
+    const qsizetype latColumn = header.indexOf(QStringLiteral("LAT"));
+    const qsizetype lonColumn = header.indexOf(QStringLiteral("LON"));
+    const qsizetype reportColumn = header.indexOf(QStringLiteral("LAST REPORT UTC"));
     GpsProviderVehiclesOutcome outcome;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines[i].trimmed().isEmpty())
             continue;
         const QStringList cells = csvCells(lines[i]);
         const QString id = cells.value(idColumn);
-        if (!id.isEmpty())
-            outcome.vehicles.append({id, nameColumn >= 0 ? cells.value(nameColumn) : QString()});
+        if (id.isEmpty())
+            continue;
+        GpsProviderVehicle vehicle{id, nameColumn >= 0 ? cells.value(nameColumn) : QString(), advanceGpsDrivers(header, cells), 0,
+                                   std::nullopt};
+        if (reportColumn >= 0) {
+            const QDateTime at = QDateTime::fromString(cells.value(reportColumn), Qt::ISODate);
+            if (at.isValid())
+                vehicle.reportedAtMs = at.toMSecsSinceEpoch();
+        }
+        const std::optional<double> lat = latColumn >= 0 ? csvCoordinate(cells.value(latColumn), 90) : std::nullopt;
+        const std::optional<double> lng = lonColumn >= 0 ? csvCoordinate(cells.value(lonColumn), 180) : std::nullopt;
+        if (lat && lng)
+            vehicle.position = std::pair{*lat, *lng};
+        outcome.vehicles.append(std::move(vehicle));
     }
     return outcome;
 }
@@ -220,7 +288,7 @@ GpsProviderVehiclesOutcome eurowagVehicles(const GpsProviderLogin &login, Eurowa
         QString name = memberText(vehicle, "rn");
         if (name.isEmpty())
             name = memberText(vehicle, "name");
-        outcome.vehicles.append({id, name, eurowagDrivers(vehicle), eurowagReportedAtMs(vehicle)});
+        outcome.vehicles.append({id, name, eurowagDrivers(vehicle), eurowagReportedAtMs(vehicle), std::nullopt});
     }
     return outcome;
 }
@@ -349,6 +417,20 @@ GpsProviderPositionsOutcome positionsFailure(const GpsProviderVehiclesOutcome &f
 
 GpsProviderPositionsOutcome listGpsProviderPositions(const GpsProviderLogin &login, const GpsProviderHosts &hosts)
 {
+    // AdvanceGPS's vehicle list carries each vehicle's last place and report with its driver.
+    if (login.provider == QLatin1String("advance_gps")) {
+        if (!login.password)
+            return positionsFailure(failure(422, "GPS_PASSWORD", QStringLiteral("The stored login has no readable password")));
+        const GpsProviderVehiclesOutcome vehicles = advanceGpsVehicles(login, hosts);
+        if (vehicles.error)
+            return positionsFailure(vehicles);
+        GpsProviderPositionsOutcome outcome;
+        for (const GpsProviderVehicle &vehicle : vehicles.vehicles)
+            if (vehicle.position && vehicle.reportedAtMs > 0)
+                outcome.positions.append(
+                    {vehicle.id, vehicle.position->first, vehicle.position->second, vehicle.reportedAtMs, vehicle.drivers});
+        return outcome;
+    }
     if (login.provider != QLatin1String("range_gps"))
         return positionsFailure(failure(501, "GPS_POSITIONS_UNSUPPORTED",
                                         QStringLiteral("Live positions of this provider are not read on the server")));
@@ -381,6 +463,54 @@ GpsProviderPositionsOutcome listGpsProviderPositions(const GpsProviderLogin &log
         outcome.positions.append({id, *lat, *lng, *at, rangeGpsDrivers(element)});
     }
     return outcome;
+}
+
+GpsProviderDriverTotals fetchRangeGpsDriverTotals(const GpsProviderLogin &login, const GpsProviderHosts &hosts,
+                                                  const QString &driverId)
+{
+    GpsProviderDriverTotals totals;
+    const auto failed = [&totals](const GpsProviderVehiclesOutcome &outcome) {
+        totals.error = outcome.error;
+        return totals;
+    };
+    if (!login.password)
+        return failed(failure(422, "GPS_PASSWORD", QStringLiteral("The stored login has no readable password")));
+    if (!hosts.rangeGps.isValid() || hosts.rangeGps.isEmpty())
+        return failed(failure(502, "GPS_NOT_CONFIGURED", QStringLiteral("RangeGPS is not configured on this server")));
+    QUrl url = providerUrl(hosts.rangeGps, QStringLiteral("/atlas/") + QString::fromLatin1(QUrl::toPercentEncoding(login.username))
+                                               + QStringLiteral("/driver/tacho/")
+                                               + QString::fromLatin1(QUrl::toPercentEncoding(driverId.left(128))));
+    url.setQuery(QStringLiteral("password=") + QString::fromLatin1(QUrl::toPercentEncoding(*login.password)), QUrl::StrictMode);
+    EurowagSettings settings = exchangeSettings(hosts);
+    settings.timeout = std::min(settings.timeout, std::chrono::milliseconds(20000));
+    const RelayHttpResult result = relayExchange("GET", QNetworkRequest(url), {}, settings);
+    if (auto refused = exchangeFailure(result, QStringLiteral("RangeGPS")))
+        return failed(*refused);
+    const Json answer = Json::parse(result.body.constBegin(), result.body.constEnd(), nullptr, false);
+    if (!answer.is_object())
+        return failed(failure(502, "GPS_UPSTREAM_ERROR", QStringLiteral("RangeGPS answered an unreadable driver tachograph")));
+    // Minutes as a number or a text of one, within a day.
+    const auto minutes = [&answer](std::initializer_list<const char *> keys) -> std::optional<int> {
+        for (const char *key : keys) {
+            const auto found = answer.find(key);
+            if (found == answer.end())
+                continue;
+            double value = -1;
+            if (found->is_number())
+                value = found->get<double>();
+            else if (found->is_string())
+                value = QString::fromStdString(found->get<std::string>()).trimmed().toDouble();
+            if (value >= 0 && value <= 1440)
+                return int(value);
+            return std::nullopt;
+        }
+        return std::nullopt;
+    };
+    totals.drivingMinutes = minutes({"dayRide", "dayride", "day_ride", "drive"});
+    totals.workMinutes = minutes({"work"});
+    totals.breakMinutes = minutes({"break"});
+    totals.restMinutes = minutes({"rest"});
+    return totals;
 }
 
 } // namespace quorvane::backend

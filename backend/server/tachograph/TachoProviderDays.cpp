@@ -80,6 +80,26 @@ QList<TachoProviderDay> readEurowagChartDays(const Json &answer)
     return byDay.values();
 }
 
+TachoProviderDaysOutcome fetchRangeGpsDriverToday(const GpsProviderLogin &login, const GpsProviderHosts &hosts,
+                                                  const QString &driverId, qint64 nowMs)
+{
+    const GpsProviderDriverTotals totals = fetchRangeGpsDriverTotals(login, hosts, driverId);
+    TachoProviderDaysOutcome outcome;
+    if (totals.error) {
+        outcome.error = totals.error;
+        return outcome;
+    }
+    if (!totals.drivingMinutes && !totals.workMinutes && !totals.breakMinutes && !totals.restMinutes)
+        return outcome;
+    TachoProviderDay day;
+    day.day = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC).date();
+    day.drivingMinutes = totals.drivingMinutes.value_or(0);
+    day.workMinutes = totals.workMinutes.value_or(0);
+    day.restMinutes = qMin(1440, totals.breakMinutes.value_or(0) + totals.restMinutes.value_or(0));
+    outcome.days.append(day);
+    return outcome;
+}
+
 TachoProviderDaysOutcome fetchEurowagDriverDays(EurowagRelay &eurowag, const GpsProviderLogin &login,
                                                 const QString &driverId, qint64 nowMs)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gps/EurowagRelay.h"
+#include "gps/GpsProviderVehicles.h"
 
 #include <QDate>
 #include <QList>
@@ -45,6 +46,11 @@ struct TachoProviderDaysOutcome
 };
 TachoProviderDaysOutcome fetchEurowagDriverDays(EurowagRelay &eurowag, const GpsProviderLogin &login,
                                                 const QString &driverId, qint64 nowMs);
+
+// A driver's current day at RangeGPS, on the UTC calendar day of `nowMs`: driving, work, and its
+// breaks and rest as rest; no day when RangeGPS reports no total.
+TachoProviderDaysOutcome fetchRangeGpsDriverToday(const GpsProviderLogin &login, const GpsProviderHosts &hosts,
+                                                  const QString &driverId, qint64 nowMs);
 
 // The days as the subject's day records of `provider` (no import): each replaces the provider's
 // earlier record of that subject and day. Totals without intervals are never a complete day

@@ -91,6 +91,12 @@ nlohmann::json snapshotCounters(const GpsProviderDriverState &driver)
         counters["weekly_driving_minutes"] = *driver.weeklyDrivingMinutes;
     if (driver.drivingSinceBreakMinutes)
         counters["minutes_until_break"] = qMax(0, kDrivingBeforeBreakMinutes - *driver.drivingSinceBreakMinutes);
+    if (!driver.providerCounters.isEmpty()) {
+        nlohmann::json raw = nlohmann::json::object();
+        for (const auto &[code, text] : driver.providerCounters)
+            raw[code.toStdString()] = text.toStdString();
+        counters["provider_counters"] = std::move(raw);
+    }
     return counters;
 }
 
@@ -239,6 +245,20 @@ TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, cons
         // The drivers the provider reported, when it was asked for them.
         std::optional<QList<VehicleReport>> reports;
         QSet<QString> askedDrivers;
+        // The drivers of a linked vehicle whose days are asked for: each with an id and a card,
+        // once a run.
+        const auto driversToAsk = [&](const QString &vehicleId, const QList<GpsProviderDriverState> &drivers) {
+            QList<GpsProviderDriverState> asked;
+            if (!account.linkedTrucks.contains(vehicleId))
+                return asked;
+            for (const GpsProviderDriverState &driver : drivers) {
+                if (driver.id.isEmpty() || cardNumberKey(driver.cardNumber).isEmpty() || askedDrivers.contains(driver.id))
+                    continue;
+                askedDrivers.insert(driver.id);
+                asked.append(driver);
+            }
+            return asked;
+        };
         std::optional<EurowagRelayError> daysError;
         bool notEntitled = false;
         if (account.linkedTrucks.isEmpty()) {
@@ -261,18 +281,15 @@ TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, cons
                     reported.insert(vehicle.id);
                 // Eurowag's vehicle list names each vehicle's driver with the tachograph's
                 // counters, and each of those drivers' days are asked for; RangeGPS reports the
-                // counters with the live positions and gives no activity history.
+                // counters with the live positions and each driver's current day as totals, with
+                // no activity history.
                 if (account.provider == QLatin1String("eurowag")) {
                     reports.emplace();
                     bool daysGiven = false;
                     for (const GpsProviderVehicle &vehicle : outcome.vehicles) {
                         VehicleReport report{vehicle.id, vehicle.reportedAtMs, vehicle.drivers, {}};
                         // Each linked vehicle's driver's days (once a driver): one call each.
-                        for (const GpsProviderDriverState &driver : vehicle.drivers) {
-                            if (!account.linkedTrucks.contains(vehicle.id) || driver.id.isEmpty()
-                                || cardNumberKey(driver.cardNumber).isEmpty() || askedDrivers.contains(driver.id))
-                                continue;
-                            askedDrivers.insert(driver.id);
+                        for (const GpsProviderDriverState &driver : driversToAsk(vehicle.id, vehicle.drivers)) {
                             ++run.apiCalls;
                             const TachoProviderDaysOutcome days =
                                 fetchEurowagDriverDays(*setup.relay, *account.login, driver.id, services.clock().nowMs());
@@ -298,6 +315,13 @@ TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, cons
                         run.error = daysError->message;
                         run.details["error_code"] = daysError->code.toStdString();
                     }
+                } else if (account.provider == QLatin1String("advance_gps")) {
+                    // AdvanceGPS's vehicle list names each vehicle's first driver with the
+                    // tachograph's counters; it gives no activity history.
+                    run.details["historical_capability"] = "live_only";
+                    reports.emplace();
+                    for (const GpsProviderVehicle &vehicle : outcome.vehicles)
+                        reports->append({vehicle.id, vehicle.reportedAtMs, vehicle.drivers, {}});
                 } else if (account.provider == QLatin1String("range_gps")) {
                     ++run.apiCalls;
                     const GpsProviderPositionsOutcome positions = listGpsProviderPositions(*account.login, setup.hosts);
@@ -308,8 +332,25 @@ TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, cons
                         run.details["error_code"] = positions.error->code.toStdString();
                     } else {
                         reports.emplace();
-                        for (const GpsProviderPosition &position : positions.positions)
-                            reports->append({position.vehicleId, position.atMs, position.drivers});
+                        for (const GpsProviderPosition &position : positions.positions) {
+                            VehicleReport report{position.vehicleId, position.atMs, position.drivers, {}};
+                            // Each linked vehicle's driver's current day totals (once a driver).
+                            for (const GpsProviderDriverState &driver : driversToAsk(position.vehicleId, position.drivers)) {
+                                ++run.apiCalls;
+                                const TachoProviderDaysOutcome today = fetchRangeGpsDriverToday(
+                                    *account.login, setup.hosts, driver.id, services.clock().nowMs());
+                                if (today.error)
+                                    daysError = today.error;
+                                else
+                                    report.daysByDriver.insert(driver.id, today.days);
+                            }
+                            reports->append(std::move(report));
+                        }
+                        if (daysError) {
+                            run.status = QStringLiteral("partial");
+                            run.error = daysError->message;
+                            run.details["error_code"] = daysError->code.toStdString();
+                        }
                     }
                 }
             }

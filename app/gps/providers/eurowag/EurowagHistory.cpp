@@ -3,6 +3,7 @@
 #include "gps/providers/eurowag/EurowagJson.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 namespace quorvane {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcEurowagHistory, "quorvane.gps.eurowag.history", QtWarningMsg)
 
 const QTimeZone& amsterdamZone()
 {
@@ -131,7 +134,13 @@ QList<GpsHistoryPoint> mergeTripsWithRouteTail(const QList<GpsHistoryPoint>& tri
             if (p.cbKmmeter)
                 *p.cbKmmeter += offset;
     tail.first().routeBreakBefore = true;
+    const qsizetype prefix = merged.size();
     merged.append(tail);
+    qCInfo(lcEurowagHistory).noquote() << QStringLiteral("Eurowag history merge: customer=%1 prefix=%2 routeTail=%3 merged=%4")
+                                               .arg(tripPoints.size())
+                                               .arg(prefix)
+                                               .arg(tail.size())
+                                               .arg(merged.size());
     return clipAndDeduplicate(merged, from, to);
 }
 
