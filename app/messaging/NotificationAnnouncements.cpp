@@ -2,9 +2,11 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/FailureText.h"
 #include "messaging/NotificationFeed.h"
 #include "messaging/NotificationTapRouter.h"
 
+#include <QDebug>
 #include <QPointer>
 
 namespace quorvane {
@@ -82,7 +84,19 @@ void DesktopNotificationHost::announce(const NotificationItem& item)
             return;
         NotificationTapRouter* router = &self->m_router;
         startOwnedTask(self.data(), QStringLiteral("notificationAnnouncementOpen"),
-                       [router, item, activate]() -> QCoro::Task<> { co_await router->open(item, activate); });
+                       [router, item, activate]() -> QCoro::Task<> {
+                           if (!activate) {
+                               co_await router->open(item, false);
+                               co_return;
+                           }
+                           try {
+                               co_await router->open(item, true);
+                           } catch (...) {
+                               // The router reports its own failures; this is what escapes it.
+                               qDebug().noquote() << QStringLiteral("Desktop notification open failed (%1)")
+                                                         .arg(failureTypeName(std::current_exception()));
+                           }
+                       });
     };
     m_announcer.showBanner(title, body, [open] { open(false); });
     m_announcer.showDesktop(item.id, title, body, [open] { open(true); });

@@ -1,7 +1,7 @@
 #include "messaging/NotificationItems.h"
 
+#include "core/format/DateTimeFormat.h"
 #include "core/util/SofiaTime.h"
-
 
 #include <QStringList>
 
@@ -12,14 +12,20 @@ namespace quorvane {
 
 namespace {
 
+// A value's text form: a text as it is, another value as JSON, nothing for null.
+QString textForm(const Json& value)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
 QString textOf(const Json& object, const char* key)
 {
     const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return {};
-    if (found->is_string())
-        return QString::fromStdString(found->get<std::string>());
-    return QString::fromStdString(found->dump());
+    return found == object.end() ? QString() : textForm(*found);
 }
 
 bool has(const Json& object, const char* key)
@@ -103,7 +109,71 @@ NotificationItem geofenceItem(const Json& data, Language language)
     return item;
 }
 
+// Whole minutes of a margin, rounded up; none unless the margin's text is an integer.
+std::optional<qint64> lateMinutes(const Json& margin)
+{
+    bool ok = false;
+    const qint64 seconds = textForm(margin).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    const qint64 magnitude = seconds < 0 ? -seconds : seconds;
+    return (magnitude + 59) / 60;
+}
+
+std::optional<NotificationItem> lateArrivalItem(const Json& data, Language language)
+{
+    using namespace notificationTexts;
+    const Json details = data.value("details", Json());
+    if (!details.is_null() && !details.is_object())
+        return std::nullopt;
+    const Json shownDetails = details.is_object() ? details : Json::object();
+    const auto nonBlank = [](QString text) { return text.trimmed().isEmpty() ? std::optional<QString>() : std::optional(text); };
+    const QString workOrderLabel = nonBlank(textOf(shownDetails, "tripNumber")).value_or(workOrder.pick(language));
+    const QString truckLabel = nonBlank(textOf(shownDetails, "truckPlate")).value_or(truck.pick(language));
+    const std::optional<qint64> minutes = lateMinutes(data.value("margin_seconds", Json()));
+    const QString lateness = minutes ? predictedLateBy.pick(language) + QString::number(*minutes) + minutesLate.pick(language)
+                                     : predictedLate.pick(language);
+    const QString target = nonBlank(textOf(data, "target_address")).value_or(nextMonitoredStop.pick(language));
+    const std::optional<QString> zone = nonBlank(textOf(shownDetails, "targetTimeZone"));
+    const QString times = lateArrivalTimesText(data.value("target_deadline_at", Json()),
+        data.value("predicted_arrival_at", Json()), zone, language);
+
+    NotificationItem item;
+    item.title = lateTitle.pick(language);
+    // The connecting words stay English in both languages.
+    item.body = truckLabel + QStringLiteral(" on WO ") + workOrderLabel + QLatin1Char(' ') + lateness + QStringLiteral(" for ")
+        + target + QLatin1Char('.');
+    if (!times.isEmpty())
+        item.body += QLatin1Char(' ') + times;
+    item.data = Json{{"trip_id", data.value("trip_id", Json())},
+        {"truck_id", data.value("truck_id", Json())},
+        {"target_address", data.value("target_address", Json())},
+        {"predicted_arrival_at", data.value("predicted_arrival_at", Json())},
+        {"target_deadline_at", data.value("target_deadline_at", Json())},
+        {"target_time_zone", zone ? Json(zone->toStdString()) : Json()}};
+    return item;
+}
+
 } // namespace
+
+QString lateArrivalTimesText(const Json& deadline, const Json& arrival, const std::optional<QString>& timeZone,
+    Language language)
+{
+    using namespace notificationTexts;
+    const auto zoned = [&timeZone](const Json& value) -> std::optional<QString> {
+        const QString text = textForm(value);
+        const std::optional<ZonedTimeText> formatted = formatArrivalInDestinationZone(Instant::parseIso(text), timeZone);
+        if (!formatted)
+            return std::nullopt;
+        return formatted->text;
+    };
+    QStringList parts;
+    if (const auto at = zoned(arrival))
+        parts.append(etaAt.pick(language) + *at + destinationTime.pick(language));
+    if (const auto due = zoned(deadline))
+        parts.append(notificationTexts::deadline.pick(language) + *due);
+    return parts.join(QStringLiteral(", "));
+}
 
 QString complianceRuleText(Language language, const Json& finding)
 {
@@ -167,7 +237,12 @@ std::optional<NotificationItem> notificationItemFromFeed(const Json& entry, Lang
         item = syncItem(data, language);
     else if (kind == QLatin1String("geofence_alert"))
         item = geofenceItem(data, language);
-    else
+    else if (kind == QLatin1String("predictive_eta_late")) {
+        std::optional<NotificationItem> late = lateArrivalItem(data, language);
+        if (!late)
+            return std::nullopt;
+        item = std::move(*late);
+    } else
         return std::nullopt;
     item.id = textOf(entry, "id");
     item.type = kind;

@@ -54,6 +54,15 @@ inline constexpr TextPair trafficBanTitle{"Traffic ban warning", "Предупр
 inline constexpr TextPair trafficBanWorkOrder{" / WO ", " / РЗ "};
 inline constexpr TextPair trafficBanCrosses{" crosses ", " преминава през "};
 inline constexpr TextPair trafficBanDuring{" during a traffic ban.", " по време на забрана на движението."};
+inline constexpr TextPair lateTitle{"Predictive ETA late", "Прогнозирано закъснение на ETA"};
+inline constexpr TextPair workOrder{"work order", "работна поръчка"};
+inline constexpr TextPair predictedLate{"is predicted late", "се очаква да закъснее"};
+inline constexpr TextPair predictedLateBy{"is predicted ", "се очаква да закъснее с "};
+inline constexpr TextPair minutesLate{" min late", " мин"};
+inline constexpr TextPair nextMonitoredStop{"the next monitored stop", "следващата наблюдавана спирка"};
+inline constexpr TextPair etaAt{"ETA ", "ETA час на пристигане: "};
+inline constexpr TextPair destinationTime{" destination time", ""};
+inline constexpr TextPair deadline{"deadline ", "краен срок "};
 } // namespace notificationTexts
 
 // The text of a compliance rule code; an unknown code gives the title, else the description,
@@ -62,6 +71,12 @@ QString complianceRuleText(Language language, const Json& finding);
 
 // An error text fit to show, else `fallback` (empty, or a database error text).
 QString readableSyncError(const Json& message, const QString& fallback);
+
+// The predicted arrival and the deadline of a late stop on the stop's clock ("ETA 04.03 11:00 EET
+// (UTC+2) destination time, deadline …"); a time that does not parse, or a zone the time-zone
+// database does not know, leaves its part out; empty when neither is left.
+QString lateArrivalTimesText(const Json& deadline, const Json& arrival, const std::optional<QString>& timeZone,
+    Language language);
 
 // The item of a traffic-ban warning ("traffic-ban:<warning id>"), dated on its ban day.
 NotificationItem trafficBanNotificationItem(const TrafficBanWarning& warning, Language language);

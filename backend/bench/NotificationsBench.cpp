@@ -94,7 +94,7 @@ void truckStates(benchmark::State &state, bool triggers)
         db->execScript("update public.truck_geofence_state set inside_geofence_ids = array['" + geofence +
                        "'::uuid], updated_at = now() where company_id = '" + company + "'");
         if (state.iterations() == 0) {
-            const PgResult rows = db->exec("select count(*) from public.notifications where item_id like 'geofence:%'");
+            const PgResult rows = db->exec("select count(*) from public.notifications where kind = 'geofence_alert' and item_id not like 'geo:%'");
             state.counters["notification_rows"] = rows.text(0, 0).toDouble();
         }
         db->execScript("rollback");

@@ -1,8 +1,15 @@
 #include "core/format/DateTimeFormat.h"
 
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
+
 #include <cstdlib>
+#include <utility>
 
 namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -58,6 +65,30 @@ QString formatUtcOffset(int offsetSeconds)
     if (minutes != 0)
         text += u':' + QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0'));
     return text;
+}
+
+std::optional<ZonedTimeText> formatArrivalInDestinationZone(std::optional<Instant> at, std::optional<QString> zoneName,
+    const QString& pattern)
+{
+    if (!at || !zoneName || zoneName->trimmed().isEmpty())
+        return std::nullopt;
+    const QByteArray id = zoneName->trimmed().toUtf8();
+    if (!QTimeZone::isTimeZoneIdAvailable(id))
+        return std::nullopt;
+    const QTimeZone zone(id);
+    const QDateTime utc = at->toUtc().toDateTime().toUTC();
+    const QDateTime there = utc.toTimeZone(zone);
+    const QDateTime here = utc.toLocalTime();
+    const QLocale locale;
+    ZonedTimeText result;
+    result.abbreviation = zone.abbreviation(utc);
+    result.offsetText = formatUtcOffset(zone.offsetFromUtc(utc));
+    result.text = locale.toString(there, pattern) + u' ' + result.abbreviation + u" ("_s + result.offsetText + u')';
+    const auto wall = [](const QDateTime& t) { return std::pair(t.date(), QTime(t.time().hour(), t.time().minute())); };
+    if (wall(here) != wall(there) || here.offsetFromUtc() != there.offsetFromUtc())
+        result.localText = locale.toString(here, pattern) + u' ' + here.timeZoneAbbreviation() + u" ("_s
+            + formatUtcOffset(here.offsetFromUtc()) + u')';
+    return result;
 }
 
 } // namespace quorvane

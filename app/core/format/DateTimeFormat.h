@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/runtime/Instant.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -22,5 +24,18 @@ QString formatMinutesHm(std::int64_t minutes);
 // "dd.MM.yyyy", or "—" when there is no date (none, or an invalid QDate).
 QString formatDateOrDash(const std::optional<QDate>& date);
 QString formatDateOrDash(QDate date);
+
+// An instant on the clock of a place (an arrival at a stop abroad), with the same instant on the
+// computer's clock beside it when the two differ.
+struct ZonedTimeText {
+    QString text;                     // "04.03 11:00 EET (UTC+2)"
+    std::optional<QString> localText; // the same instant in the computer's zone, when it differs
+    QString abbreviation;
+    QString offsetText;
+};
+
+// None without an instant, for an empty zone name or one the time-zone database does not know.
+std::optional<ZonedTimeText> formatArrivalInDestinationZone(std::optional<Instant> at, std::optional<QString> zoneName,
+    const QString& pattern = QStringLiteral("dd.MM HH:mm"));
 
 } // namespace quorvane

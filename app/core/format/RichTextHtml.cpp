@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <utility>
 
 namespace quorvane {
 
@@ -88,7 +89,8 @@ QString wrapBlock(QString text, const QVariantMap& a)
     return text;
 }
 
-QString wrapInline(QString text, const QVariantMap& a)
+// Bold, italic, underline and strike around `text`, innermost first.
+QString wrapMarks(QString text, const QVariantMap& a)
 {
     if (isTrue(a, "bold"))
         text = wrap(text, QStringLiteral("<strong>"), QStringLiteral("</strong>"));
@@ -98,6 +100,12 @@ QString wrapInline(QString text, const QVariantMap& a)
         text = wrap(text, QStringLiteral("<u>"), QStringLiteral("</u>"));
     if (isTrue(a, "strike"))
         text = wrap(text, QStringLiteral("<s>"), QStringLiteral("</s>"));
+    return text;
+}
+
+QString wrapInline(QString text, const QVariantMap& a)
+{
+    text = wrapMarks(std::move(text), a);
     if (const QString color = styleValue(a.value(QStringLiteral("color"))); !color.isEmpty())
         text = wrap(text, QStringLiteral("<span style=\"color: %1\">").arg(color), QStringLiteral("</span>"));
     if (const QString background = styleValue(a.value(QStringLiteral("background"))); !background.isEmpty())
@@ -260,6 +268,68 @@ QString deltaToHtml(const DeltaDocument& operations)
     if (!pendingLine.isEmpty())
         out += pendingLine;
     return out;
+}
+
+QString deltaToEmailHtml(const DeltaDocument& operations)
+{
+    QString out;
+    QString line;
+    QString openList;
+    const auto closeList = [&] {
+        if (openList.isEmpty())
+            return;
+        out += QStringLiteral("</") + openList + u'>';
+        openList.clear();
+    };
+    const auto flush = [&](const QVariantMap& attributes) {
+        const QString body = line.isEmpty() ? QStringLiteral("<br>") : line;
+        line.clear();
+        const QString list = attributes.value(QStringLiteral("list")).toString();
+        if (list == u"bullet" || list == u"ordered") {
+            const QString tag = list == u"ordered" ? QStringLiteral("ol") : QStringLiteral("ul");
+            if (openList != tag) {
+                closeList();
+                out += u'<' + tag + u'>';
+                openList = tag;
+            }
+            out += QStringLiteral("<li>") + body + QStringLiteral("</li>");
+            return;
+        }
+        closeList();
+        if (const auto header = intAttribute(attributes, "header"); header && *header >= 1 && *header <= 6) {
+            out += QStringLiteral("<h%1>").arg(*header) + body + QStringLiteral("</h%1>").arg(*header);
+            return;
+        }
+        const QString align = attributes.value(QStringLiteral("align")).toString();
+        const QString style = align == u"center" || align == u"right" || align == u"justify"
+            ? QStringLiteral(" style=\"text-align: %1;\"").arg(align)
+            : QString();
+        out += QStringLiteral("<p") + style + u'>' + body + QStringLiteral("</p>");
+    };
+    const auto inlineHtml = [](const QString& text, const QVariantMap& attributes) {
+        QString html = wrapMarks(escapeHtmlText(text), attributes);
+        const QVariant link = attributes.value(QStringLiteral("link"));
+        if (link.typeId() == QMetaType::QString && isAllowedRichTextLink(link.toString()))
+            html = wrap(html, QStringLiteral("<a href=\"%1\">").arg(escapeHtmlAttribute(link.toString())),
+                QStringLiteral("</a>"));
+        return html;
+    };
+    for (const DeltaOperation& op : operations) {
+        if (!op.isText())
+            continue;
+        const QStringList segments = op.insertText().split(u'\n');
+        for (qsizetype i = 0; i < segments.size(); ++i) {
+            if (!segments[i].isEmpty())
+                line += inlineHtml(segments[i], op.attributes);
+            if (i + 1 < segments.size())
+                flush(op.attributes);
+        }
+    }
+    if (!line.isEmpty())
+        flush({});
+    closeList();
+    return QStringLiteral("<html>\n  <body style=\"font-family: Arial, sans-serif; color: #1f2937; line-height: 1.55;\">\n    ")
+        + out + QStringLiteral("\n  </body>\n</html>\n");
 }
 
 DeltaDocument htmlToDelta(const QString& html)

@@ -37,6 +37,11 @@ using DeltaDocument = QList<DeltaOperation>;
 // attributes or javascript: links.
 QString deltaToHtml(const DeltaDocument& operations);
 
+// The page of a message written in the e-mail editor: one paragraph (or heading of level 1-6) per
+// line, an empty line as "<br>", consecutive list lines in one ul or ol, bold, italic, underline,
+// strike and links (http, https and mailto only) kept; every other attribute and embeds dropped.
+QString deltaToEmailHtml(const DeltaDocument& operations);
+
 // The delta operations of a text in the dialect, one paragraph per non-empty line with an empty
 // line between paragraphs. Entities are decoded; a link other than http, https or mailto is
 // dropped.

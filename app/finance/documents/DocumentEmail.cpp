@@ -124,18 +124,22 @@ QString editableEmailContent(const QString& preparedHtml)
 
 QString mergeMessageIntoMailTemplate(const QString& preparedHtml, const QString& messageHtml)
 {
-    // Only the body of the edited page goes in: the template keeps its own head and styles.
-    QString message = messageHtml;
-    static const QRegularExpression bodyPattern(u"<body[^>]*>(.*)</body>"_qs,
-        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
-    if (const QRegularExpressionMatch match = bodyPattern.match(messageHtml); match.hasMatch())
-        message = match.captured(1).trimmed();
     const QString start = QString::fromLatin1(kEmailContentStartMarker);
     const QString end = QString::fromLatin1(kEmailContentEndMarker);
     const qsizetype from = preparedHtml.indexOf(start);
-    const qsizetype to = from < 0 ? -1 : preparedHtml.indexOf(end, from + start.size());
-    if (from < 0 || to < 0)
-        return message;
+    const qsizetype to = preparedHtml.indexOf(end);
+    // Without the template's content markers the generated page is the whole mail.
+    if (from < 0 || to < 0 || to < from)
+        return messageHtml;
+    // Only the body of the edited page goes in: the template keeps its own head and styles.
+    static const QRegularExpression bodyPattern(u"<body[^>]*>([\\s\\S]*?)</body>"_qs, QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = bodyPattern.match(messageHtml);
+    QString message = match.hasMatch() ? match.captured(1) : messageHtml;
+    // The plain blocks take the template's text style; aligned paragraphs keep their own.
+    message.replace(u"<p>"_qs, u"<p style=\"margin:0 0 16px;color:#334155;font-size:15px;line-height:24px;\">"_qs);
+    message.replace(u"<h2>"_qs, u"<h2 style=\"margin:28px 0 8px;color:#334155;font-size:16px;line-height:24px;\">"_qs);
+    message.replace(u"<ul>"_qs, u"<ul style=\"padding-left:20px;color:#334155;font-size:15px;line-height:24px;\">"_qs);
+    message.replace(u"<ol>"_qs, u"<ol style=\"padding-left:20px;color:#334155;font-size:15px;line-height:24px;\">"_qs);
     return preparedHtml.left(from + start.size()) + u'\n' + message + u'\n' + preparedHtml.mid(to);
 }
 

@@ -157,6 +157,10 @@ TEST(DocumentEmailDialog, StartsWithTheDocumentTickedAndCountsTheCategories)
     EXPECT_TRUE(result->htmlBody.contains(u"P.S. 5 &lt; 6"_s)) << result->htmlBody.toStdString();
     EXPECT_TRUE(result->htmlBody.contains(u"Invoice 0000000101 from Мост Транс ЕООД. PDF attached."_s)) << "the template stays";
     EXPECT_FALSE(result->htmlBody.contains(u"<Ltd>"_s)) << "data stays escaped";
+    // Each line of the edited message is its own paragraph in the template's text style.
+    const QString paragraph = u"<p style=\"margin:0 0 16px;color:#334155;font-size:15px;line-height:24px;\">"_s;
+    EXPECT_TRUE(result->htmlBody.contains(paragraph + u"Dear Acme &lt;Ltd&gt;,</p>"_s)) << result->htmlBody.toStdString();
+    EXPECT_TRUE(result->htmlBody.contains(paragraph + u"Please find attached your invoice. P.S. 5 &lt; 6</p>"_s));
 }
 
 TEST(DocumentEmailDialog, AttachmentIconsAndSubtitles)

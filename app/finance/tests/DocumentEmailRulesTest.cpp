@@ -104,12 +104,25 @@ TEST(DocumentEmailRules, AnEditedMessageReplacesOnlyTheMailsContent)
     const QString prepared = buildEmailHtmlDocument(u"FINANCIAL DOCUMENTS"_qs, u"Мост"_qs,
         emailParagraphHtml(u"Dear Acme,"_qs), u"Invoice 1 from Мост. PDF attached."_qs, u"Invoice 1"_qs);
     EXPECT_EQ(editableEmailContent(prepared).trimmed(), emailParagraphHtml(u"Dear Acme,"_qs));
-    const QString merged = mergeMessageIntoMailTemplate(prepared, u"<html><body style=\"x\"><p>New &amp; kind</p></body></html>"_qs);
-    EXPECT_TRUE(merged.contains(u"<p>New &amp; kind</p>"_qs));
+    const QString page = u"<html><BODY style=\"x\"><p>New &amp; kind</p><h2>Terms</h2><h3>Kept</h3><ul><li>a</li></ul>"
+                         "<ol><li>b</li></ol><p style=\"text-align: center;\">c</p></BODY><body><p>second</p></body></html>"_qs;
+    const QString merged = mergeMessageIntoMailTemplate(prepared, page);
+    const QString start = QString::fromLatin1(kEmailContentStartMarker);
+    const QString end = QString::fromLatin1(kEmailContentEndMarker);
+    EXPECT_EQ(merged,
+        prepared.left(prepared.indexOf(start) + start.size()) + u"\n"_qs
+            + u"<p style=\"margin:0 0 16px;color:#334155;font-size:15px;line-height:24px;\">New &amp; kind</p>"
+              "<h2 style=\"margin:28px 0 8px;color:#334155;font-size:16px;line-height:24px;\">Terms</h2><h3>Kept</h3>"
+              "<ul style=\"padding-left:20px;color:#334155;font-size:15px;line-height:24px;\"><li>a</li></ul>"
+              "<ol style=\"padding-left:20px;color:#334155;font-size:15px;line-height:24px;\"><li>b</li></ol>"
+              "<p style=\"text-align: center;\">c</p>"_qs
+            + u"\n"_qs + prepared.mid(prepared.indexOf(end)))
+        << "the first body only, its plain blocks styled, the template around it byte for byte";
     EXPECT_FALSE(merged.contains(u"Dear Acme,"_qs));
-    EXPECT_TRUE(merged.contains(u"Invoice 1 from Мост. PDF attached."_qs)) << "the template around it stays";
-    EXPECT_EQ(merged.count(QString::fromLatin1(kEmailContentStartMarker)), 1);
-    EXPECT_EQ(mergeMessageIntoMailTemplate(u"<p>no markers</p>"_qs, u"<body><p>x</p></body>"_qs), u"<p>x</p>"_qs);
+    // Without the markers, or with the end before the start, the generated page is the mail.
+    EXPECT_EQ(mergeMessageIntoMailTemplate(u"<p>no markers</p>"_qs, u"<body><p>x</p></body>"_qs), u"<body><p>x</p></body>"_qs);
+    EXPECT_EQ(mergeMessageIntoMailTemplate(end + u"<p>a</p>"_qs + start + end, u"<body><p>x</p></body>"_qs),
+        u"<body><p>x</p></body>"_qs);
     // The editable content comes with its details tables as paragraphs; a mail whose first end
     // marker comes before the start (or without markers) is the content as it is.
     const QString withTable = buildEmailHtmlDocument(u"FINANCIAL DOCUMENTS"_qs, u"Мост"_qs,

@@ -72,12 +72,12 @@ BulkEmailOptionsDialog::BulkEmailOptionsDialog(int count, Language language, QWi
         layout->addWidget(check);
         return check;
     };
-    m_invoices = box({"Invoices", "Фактури"}, u"bulkEmailIncludeInvoices"_qs, true);
+    m_invoices = box({"Invoices", "Фактури"}, u"bulk-email-invoices"_qs, true);
     layout->addWidget(emailPlainLabel(TextPair{"Includes selected credit and debit notes.", "Включва избраните кредитни и дебитни известия."}
                                     .pick(language),
         u"bulkEmailIncludeInvoicesHint"_qs, this));
-    m_workOrders = box({"Generated work orders", "Генерирани транспортни поръчки"}, u"bulkEmailIncludeWorkOrders"_qs, false);
-    m_attachments = box({"Attached documents (CMRs, etc.)", "Прикачени документи (ЧМР и др.)"}, u"bulkEmailIncludeAttachments"_qs, false);
+    m_workOrders = box({"Generated work orders", "Генерирани транспортни поръчки"}, u"bulk-email-work-orders"_qs, false);
+    m_attachments = box({"Attached documents (CMRs, etc.)", "Прикачени документи (ЧМР и др.)"}, u"bulk-email-attached-documents"_qs, false);
     m_typesError = emailErrorLabel(u"bulkEmailTypesError"_qs, this);
     layout->addWidget(m_typesError);
     // A type ticked after a refused send takes the line away at once.

@@ -429,7 +429,7 @@ QString DocumentEmailDialog::currentBodyHtml() const
 {
     if (!m_edited)
         return m_request.htmlBody;
-    return mergeMessageIntoMailTemplate(m_request.htmlBody, deltaToHtml(deltaOfDocument(*m_editor->editor()->document())));
+    return mergeMessageIntoMailTemplate(m_request.htmlBody, deltaToEmailHtml(deltaOfDocument(*m_editor->editor()->document())));
 }
 
 void DocumentEmailDialog::setEditing(bool editing)

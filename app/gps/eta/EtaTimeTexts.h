@@ -4,6 +4,7 @@
 // dispatcher's own time beside them when it differs), durations, distances and the rest plan.
 // Pure; the clock's "now" is an argument.
 
+#include "core/format/DateTimeFormat.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/TextPair.h"
 #include "gps/eta/EtaPrediction.h"
@@ -14,17 +15,6 @@
 #include <optional>
 
 namespace quorvane {
-
-struct ZonedTimeText {
-    QString text;                     // "04.03 11:00 EET (UTC+2)"
-    std::optional<QString> localText; // the same instant in the computer's zone, when it differs
-    QString abbreviation;
-    QString offsetText;
-};
-
-// None without an instant, for an empty zone name or one the time-zone database does not know.
-std::optional<ZonedTimeText> formatArrivalInDestinationZone(std::optional<Instant> at, std::optional<QString> zoneName,
-    const QString& pattern = QStringLiteral("dd.MM HH:mm"));
 
 // "-" when missing; "1h 05m", "5m", "-10m".
 QString etaPlainDuration(std::optional<qint64> seconds);

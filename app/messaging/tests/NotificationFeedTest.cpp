@@ -171,6 +171,61 @@ public:
     bool fails = false;
 };
 
+TEST_F(NotificationFeedTest, aLateStopRaisedByTheServerIsShownInTheLanguageAndLeavesWhenResolved)
+{
+    Account alpha = account(u"Bell Late"_qs);
+    const std::string company = alpha.company.toStdString();
+    const QString truck = *seed.value(
+        u"insert into public.trucks (company_id, plate_number) values ($1, 'CB 7 AA') returning id::text"_qs,
+        nlohmann::json::array({company}));
+    const QString trip = *seed.value(
+        u"insert into public.trips (company_id, trip_number, truck_id) values ($1, '202612-0042', $2::uuid) returning id::text"_qs,
+        nlohmann::json::array({company, truck.toStdString()}));
+    const QString alert = *seed.value(u"insert into public.gps_eta_late_alerts (company_id, trip_id, truck_id, "
+                                      "target_activity_index, target_address, target_deadline_at, predicted_arrival_at, "
+                                      "margin_seconds, last_notified_at, details) values ($1, $2::uuid, $3::uuid, 1, 'Plovdiv', "
+                                      "'2026-12-30T10:15:00Z', '2026-12-30T10:30:00Z', -900, now(), "
+                                      "'{\"tripNumber\": \"202612-0042\", \"truckPlate\": \"CB 7 AA\", "
+                                      "\"targetTimeZone\": \"Europe/Sofia\"}') returning id::text"_qs,
+        nlohmann::json::array({company, trip.toStdString(), truck.toStdString()}));
+
+    auto feed = feedOf(alpha, Language::bulgarian);
+    ASSERT_TRUE(waitUntil([&] { return feed->state().items.size() == 1 && feed->isListening(); }));
+    const NotificationItem item = feed->state().items[0];
+    EXPECT_EQ(item.id, u"predictive-eta:"_qs + alert);
+    EXPECT_EQ(item.type, u"predictive_eta_late"_qs);
+    EXPECT_EQ(item.title, u"Прогнозирано закъснение на ETA"_qs);
+    EXPECT_EQ(item.body, u"CB 7 AA on WO 202612-0042 се очаква да закъснее с 15 мин for Plovdiv. ETA час на пристигане: "
+                         "30.12 12:30 EET (UTC+2), краен срок 30.12 12:15 EET (UTC+2)"_qs);
+    EXPECT_EQ(item.data.value("trip_id", ""), trip.toStdString());
+    // The server's row holds the alert's plain columns, nothing else.
+    EXPECT_EQ(seed.value(u"select string_agg(k, ',' order by k) from public.notifications n, jsonb_object_keys(n.data) k "
+                         "where n.recipient_user_id = $1::uuid and n.item_id = $2"_qs,
+                  nlohmann::json::array({alpha.userId.toStdString(), item.id.toStdString()})),
+        u"alert_id,created_at,details,last_notified_at,margin_seconds,notification_count,predicted_arrival_at,status,"
+        "target_activity_index,target_address,target_deadline_at,trip_id,truck_id"_qs);
+    EXPECT_EQ(feed->state().unreadCount, 1);
+    EXPECT_FALSE(item.read);
+
+    // Read here, then raised again later: the new margin is shown and the read mark stays.
+    ASSERT_TRUE(waitUntil([&] { return !feed->state().isLoading; }));
+    runTask(feed->markRead(item.id));
+    ASSERT_TRUE(waitUntil([&] { return feed->state().unreadCount == 0 && !feed->state().isLoading; }));
+    seed.exec(u"update public.gps_eta_late_alerts set margin_seconds = -1500, notification_count = 2, "
+              "last_notified_at = now() where id = $1::uuid"_qs,
+        nlohmann::json::array({alert.toStdString()}));
+    ASSERT_TRUE(waitUntil([&] {
+        return feed->state().items.size() == 1 && feed->state().items[0].body.contains(u"25 мин"_qs);
+    }));
+    EXPECT_TRUE(feed->state().items[0].read);
+    EXPECT_EQ(feed->state().unreadCount, 0);
+
+    seed.exec(u"update public.gps_eta_late_alerts set status = 'resolved', resolved_at = now() where id = $1::uuid"_qs,
+        nlohmann::json::array({alert.toStdString()}));
+    ASSERT_TRUE(waitUntil([&] { return feed->state().items.isEmpty(); })) << "the realtime change of the cleared row";
+    EXPECT_EQ(feed->state().unreadCount, 0);
+}
+
 TEST_F(NotificationFeedTest, trafficBanWarningsComeFirstAtMostTenAndKeepTheirReadMarkOnTheServer)
 {
     Account alpha = account(u"Bell Bans"_qs);

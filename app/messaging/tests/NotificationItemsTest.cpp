@@ -82,6 +82,71 @@ TEST(NotificationItems, theDataKeepsOnlyWhatLeadsToTheTarget)
     EXPECT_EQ(run.data, (Json{{"sync_run_id", "r-1"}, {"status", "partial"}, {"api_calls", 3}, {"records_upserted", 7}}));
 }
 
+TEST(NotificationItems, aLateArrivalNamesTheTruckOrderMarginStopAndTheTimesOnTheStopsClock)
+{
+    const Json full{{"tripNumber", "42"}, {"truckPlate", "CB1234AB"}, {"targetTimeZone", "Europe/Sofia"}};
+    const Json times{{"target_deadline_at", "2026-12-30T10:15:00Z"}, {"predicted_arrival_at", "2026-12-30T10:30:00Z"}};
+    struct Case {
+        const char* name;
+        Json data;
+        Language language;
+        const char* body;
+    };
+    const auto with = [](Json data, const Json& more) {
+        data.update(more);
+        return data;
+    };
+    const Case cases[] = {
+        {"125 s late, rounded up", {{"margin_seconds", 125}, {"target_address", "Plovdiv"},
+            {"details", {{"tripNumber", "WO-7"}, {"truckPlate", "CB1234AB"}}}}, Language::english,
+            "CB1234AB on WO WO-7 is predicted 3 min late for Plovdiv."},
+        {"a negative margin counts the same", {{"margin_seconds", -125}, {"target_address", "Plovdiv"},
+            {"details", {{"tripNumber", "WO-7"}, {"truckPlate", "CB1234AB"}}}}, Language::english,
+            "CB1234AB on WO WO-7 is predicted 3 min late for Plovdiv."},
+        {"a margin given as text", {{"margin_seconds", "900"}, {"target_address", "Plovdiv"}, {"details", full}},
+            Language::english, "CB1234AB on WO 42 is predicted 15 min late for Plovdiv."},
+        {"a margin that is no integer", {{"margin_seconds", 125.5}, {"target_address", "Plovdiv"}, {"details", full}},
+            Language::english, "CB1234AB on WO 42 is predicted late for Plovdiv."},
+        {"nothing but the kind", {{"details", nullptr}}, Language::english,
+            "truck on WO work order is predicted late for the next monitored stop."},
+        {"blank labels in Bulgarian", {{"target_address", "  "}, {"details", {{"tripNumber", " "}, {"truckPlate", ""}}}},
+            Language::bulgarian, "камион on WO работна поръчка се очаква да закъснее for следващата наблюдавана спирка."},
+        {"both times on the stop's clock", with({{"margin_seconds", -900}, {"target_address", "Plovdiv"}, {"details", full}}, times),
+            Language::english,
+            "CB1234AB on WO 42 is predicted 15 min late for Plovdiv. ETA 30.12 12:30 EET (UTC+2) destination time, "
+            "deadline 30.12 12:15 EET (UTC+2)"},
+        {"both times in Bulgarian", with({{"margin_seconds", -900}, {"target_address", "Пловдив"}, {"details", full}}, times),
+            Language::bulgarian,
+            "CB1234AB on WO 42 се очаква да закъснее с 15 мин for Пловдив. ETA час на пристигане: 30.12 12:30 EET (UTC+2), "
+            "краен срок 30.12 12:15 EET (UTC+2)"},
+        {"only the deadline parses", with({{"target_address", "Plovdiv"}, {"details", full}},
+            {{"target_deadline_at", "2026-12-30T10:15:00Z"}, {"predicted_arrival_at", "soon"}}), Language::english,
+            "CB1234AB on WO 42 is predicted late for Plovdiv. deadline 30.12 12:15 EET (UTC+2)"},
+        {"a zone the database does not know drops the times",
+            with({{"target_address", "Plovdiv"}, {"details", {{"tripNumber", "42"}, {"truckPlate", "CB1234AB"},
+                {"targetTimeZone", "Mars/Olympus"}}}}, times),
+            Language::english, "CB1234AB on WO 42 is predicted late for Plovdiv."},
+    };
+    for (const Case& c : cases) {
+        const NotificationItem item = itemOf("predictive_eta_late", c.data, c.language);
+        EXPECT_EQ(item.title.toStdString(),
+            c.language == Language::english ? "Predictive ETA late" : "Прогнозирано закъснение на ETA") << c.name;
+        EXPECT_EQ(item.body.toStdString(), c.body) << c.name;
+        EXPECT_EQ(item.createdAt, *Instant::parseIso(u"2026-12-30T04:00:00Z")) << c.name;
+    }
+
+    const NotificationItem late = itemOf("predictive_eta_late",
+        with({{"alert_id", "a-1"}, {"trip_id", "t-1"}, {"truck_id", "k-1"}, {"target_address", "Plovdiv"},
+            {"margin_seconds", -60}, {"notification_count", 2}, {"details", full}}, times),
+        Language::english);
+    EXPECT_EQ(late.data, (Json{{"trip_id", "t-1"}, {"truck_id", "k-1"}, {"target_address", "Plovdiv"},
+                             {"predicted_arrival_at", "2026-12-30T10:30:00Z"}, {"target_deadline_at", "2026-12-30T10:15:00Z"},
+                             {"target_time_zone", "Europe/Sofia"}}));
+    // Details that are not an object leave the item out.
+    EXPECT_FALSE(notificationItemFromFeed(
+        Json{{"id", "p"}, {"kind", "predictive_eta_late"}, {"data", {{"details", "late"}}}}, Language::english));
+}
+
 TEST(NotificationItems, anEntryOfNoKnownKindIsLeftOut)
 {
     for (const Json& entry : {Json{{"id", "a"}, {"kind", "generic"}, {"data", Json::object()}},

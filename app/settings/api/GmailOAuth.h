@@ -92,8 +92,13 @@ private:
 };
 
 // The message a failed connect ends with (configuration, redirect mismatch, occupied ports, an
-// OAuth app blocked for the account, or "Failed to connect to Gmail: " + the text).
-QString describeConnectError(std::exception_ptr failure, const QList<int>& candidates);
+// OAuth app blocked for the account, or "Failed to connect to Gmail: " + the text). `clientId` is
+// the sign-in client the blocked-app message names.
+QString describeConnectError(std::exception_ptr failure, const QList<int>& candidates, const QString& clientId = {});
+
+// The project number of a Google OAuth client id: what precedes its first "-" when something does,
+// else "unknown".
+QString oauthClientProjectNumber(const QString& clientId);
 
 // Binds and releases each candidate on the loopback interface in turn; the first that binds wins.
 // A port in use (by `isInUse` of the failure's text) is skipped; any other failure ends the probe.

@@ -43,7 +43,7 @@ QString redirectMismatchMessage(const QList<int>& ports)
 {
     return QStringLiteral("Google OAuth redirect URI mismatch for desktop Gmail connection. Configure these redirect URIs in "
                           "Google Cloud and retry: ") +
-        redirectUrisText(ports) + QStringLiteral(". Affected ports: ") + portsText(ports);
+        redirectUrisText(ports);
 }
 
 QByteArray base64Url(const QByteArray& bytes)
@@ -201,7 +201,13 @@ DesktopCallbackPortError::DesktopCallbackPortError(QList<int> attempted, QList<i
 {
 }
 
-QString describeConnectError(std::exception_ptr failure, const QList<int>& candidates)
+QString oauthClientProjectNumber(const QString& clientId)
+{
+    const qsizetype dash = clientId.indexOf(u'-');
+    return dash >= 1 ? clientId.left(dash) : QStringLiteral("unknown");
+}
+
+QString describeConnectError(std::exception_ptr failure, const QList<int>& candidates, const QString& clientId)
 {
     try {
         std::rethrow_exception(failure);
@@ -211,7 +217,8 @@ QString describeConnectError(std::exception_ptr failure, const QList<int>& candi
                            "application again.");
     } catch (const DesktopCallbackPortError& ports) {
         if (!ports.redirectMismatchPorts.isEmpty())
-            return redirectMismatchMessage(ports.redirectMismatchPorts);
+            return redirectMismatchMessage(ports.attemptedPorts) + QStringLiteral(". Affected ports: ") +
+                portsText(ports.redirectMismatchPorts) + QLatin1Char('.');
         QList<int> attempted = ports.attemptedPorts;
         QList<int> unavailable = ports.unavailablePorts;
         std::sort(attempted.begin(), attempted.end());
@@ -231,13 +238,13 @@ QString describeConnectError(std::exception_ptr failure, const QList<int>& candi
             portsText(candidates) +
             QStringLiteral(". Close the conflicting local process or set GMAIL_DESKTOP_REDIRECT_PORT / GMAIL_DESKTOP_REDIRECT_PORTS.");
     if (lower.contains(QLatin1String("redirect_uri_mismatch")))
-        return redirectMismatchMessage(candidates);
+        return redirectMismatchMessage(candidates) + QLatin1Char('.');
     if (lower.contains(QLatin1String("access_denied")) || lower.contains(QLatin1String("has not completed the google verification")) ||
         lower.contains(QLatin1String("app is currently being tested")))
-        return QStringLiteral("Google blocked the authorization: the OAuth app is still in testing and this Google account is not "
-                              "one of its test users. Add the account as a test user of the desktop OAuth client configured in "
-                              "GMAIL_DESKTOP_CLIENT_ID (in its Google Cloud project's consent screen), or publish the app, and "
-                              "retry.");
+        return QStringLiteral("Google blocked authorization because this OAuth app is still in Testing for your account. Add "
+                              "this user as a Test User in Google Cloud OAuth consent screen, or publish the app to Production "
+                              "after verification. Verify the exact OAuth client in use: ") +
+            clientId + QStringLiteral(" (project: ") + oauthClientProjectNumber(clientId) + QStringLiteral(").");
     return QStringLiteral("Failed to connect to Gmail: ") + text;
 }
 

@@ -248,7 +248,7 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::connect()
     }
     m_authInProgress = false;
     if (failure)
-        throw AccountError(describeConnectError(failure, candidates));
+        throw AccountError(describeConnectError(failure, candidates, m_settings.clientId));
     co_return connection;
 }
 

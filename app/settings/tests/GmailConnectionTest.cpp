@@ -45,7 +45,8 @@ TEST(GmailRulesTest, CallbackPortsAndTheirFailureTexts)
     EXPECT_FALSE(isCallbackPortInUse(u"Permission denied"_qs));
 
     const QList<int> ports{8080, 8000};
-    const auto describe = [&](auto failure) { return describeConnectError(std::make_exception_ptr(failure), ports); };
+    const QString client = u"123456789012-abc.apps.googleusercontent.com"_qs;
+    const auto describe = [&](auto failure) { return describeConnectError(std::make_exception_ptr(failure), ports, client); };
     EXPECT_TRUE(describe(GmailDesktopConfigMissingException({u"GMAIL_DESKTOP_CLIENT_SECRET"_qs}))
                     .startsWith(u"Gmail desktop OAuth is not configured in this build. Missing: GMAIL_DESKTOP_CLIENT_SECRET."_qs));
     EXPECT_EQ(describe(DesktopCallbackPortError(ports, {8000, 8080}, {})),
@@ -53,14 +54,22 @@ TEST(GmailRulesTest, CallbackPortsAndTheirFailureTexts)
         "Close local apps using those ports or set GMAIL_DESKTOP_REDIRECT_PORT / GMAIL_DESKTOP_REDIRECT_PORTS to free ports."_qs);
     EXPECT_EQ(describe(DesktopCallbackPortError(ports, {}, {8000})),
         u"Google OAuth redirect URI mismatch for desktop Gmail connection. Configure these redirect URIs in Google Cloud and "
-        "retry: http://127.0.0.1:8000/. Affected ports: 8000"_qs);
+        "retry: http://127.0.0.1:8080/, http://127.0.0.1:8000/. Affected ports: 8000."_qs);
     EXPECT_EQ(describe(GmailSignInError(u"Token exchange failed (400): redirect_uri_mismatch"_qs)),
         u"Google OAuth redirect URI mismatch for desktop Gmail connection. Configure these redirect URIs in Google Cloud and "
-        "retry: http://127.0.0.1:8080/, http://127.0.0.1:8000/. Affected ports: 8080, 8000"_qs);
+        "retry: http://127.0.0.1:8080/, http://127.0.0.1:8000/."_qs);
     EXPECT_EQ(describe(GmailSignInError(u"Address already in use"_qs)),
         u"Failed to connect to Gmail because the local OAuth callback port is occupied. Attempted ports: 8080, 8000. Close the "
         "conflicting local process or set GMAIL_DESKTOP_REDIRECT_PORT / GMAIL_DESKTOP_REDIRECT_PORTS."_qs);
-    EXPECT_TRUE(describe(GmailSignInError(u"Authorization failed: access_denied"_qs)).startsWith(u"Google blocked the authorization"_qs));
+    const QString blocked = u"Google blocked authorization because this OAuth app is still in Testing for your account. Add this "
+                            "user as a Test User in Google Cloud OAuth consent screen, or publish the app to Production after "
+                            "verification. Verify the exact OAuth client in use: "_qs;
+    for (const char* text : {"Authorization failed: access_denied", "This app has not completed the Google verification process",
+             "The App is currently being tested"})
+        EXPECT_EQ(describe(GmailSignInError(QString::fromLatin1(text))),
+            blocked + client + u" (project: 123456789012)."_qs) << text;
+    EXPECT_EQ(describeConnectError(std::make_exception_ptr(GmailSignInError(u"access_denied"_qs)), ports, u"-x"_qs),
+        blocked + u"-x (project: unknown)."_qs) << "no number before the first dash";
     EXPECT_EQ(describe(StateError(u"User not authenticated"_qs)), u"Failed to connect to Gmail: User not authenticated"_qs);
 }
 
@@ -229,7 +238,7 @@ TEST_F(GmailConnectionTest, AForgedStateADenialAndAnAbandonedSignInStoreNothing)
     google.queueConsent({GoogleOAuthFake::Consent::wrongState});
     EXPECT_TRUE(connectFailure(*gmail).contains(u"OAuth state mismatch"_qs));
     google.queueConsent({GoogleOAuthFake::Consent::deny});
-    EXPECT_TRUE(connectFailure(*gmail).startsWith(u"Google blocked the authorization"_qs));
+    EXPECT_TRUE(connectFailure(*gmail).startsWith(u"Google blocked authorization because"_qs));
     EXPECT_EQ(storedRows(), 0);
     EXPECT_TRUE(google.issuedAccessTokens().isEmpty());
 

@@ -56,7 +56,7 @@ void GmailConnectionCard::refresh()
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
-    layout->addWidget(settingsMutedLabel(strings({"Connect Gmail to send invoices directly", "Свържете Gmail, за да изпращате фактури директно"}), card));
+    layout->addWidget(settingsMutedLabel(strings({"Connect Gmail to send invoices directly", "Свържете Gmail за директно изпращане на фактури"}), card));
     const GmailConnectionState& state = m_account.read(gmailConnectionControllerProvider).state();
     const auto connectButton = [&] {
         auto* button = variantButton(QStringLiteral("gmailConnect"),
@@ -71,7 +71,7 @@ void GmailConnectionCard::refresh()
         status = settingsMutedLabel(strings({"Loading", "Зареждане"}), card);
         layout->addWidget(status);
     } else if (state.error) {
-        status = plainTextLabel(strings({"Connection error: ", "Грешка при връзката: "}) + *state.error, card);
+        status = plainTextLabel(strings({"Connection error: ", "Грешка при свързване: "}) + *state.error, card);
         status->setWordWrap(true);
         status->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.error)));
         layout->addWidget(status);

@@ -1,6 +1,9 @@
 #include "work_orders/hub/TransportHubDataProviders.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AppErrorReporter.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/util/ProviderHelpers.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -64,8 +67,30 @@ struct PeriodDistanceRows {
 // The period comes by value: the instance, which holds the parameter, may go while a load waits.
 QCoro::Task<PeriodDistanceRows> loadPeriodDistanceRows(Ref ref, DateTimeRange range)
 {
-    QCoro::Task<std::vector<QList<Trip>>> reading = readPeriodWorkOrderPages(ref, range);
-    std::vector<QList<Trip>> pages = co_await std::move(reading);
+    const auto ticket = ref.ticket();
+    std::vector<QList<Trip>> pages;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<std::vector<QList<Trip>>> reading = readPeriodWorkOrderPages(ref, range);
+        pages = co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The dashboards fail with it; the diagnostics hear of it as a warning. The report's own
+        // failure (no reporter in this container) is not the dashboards' concern.
+        if (ticket) {
+            try {
+                AppErrorReporter& reporter = ref.read(appErrorReporterProvider);
+                startOwnedTask(ticket, QStringLiteral("transportDashboardReport"), [&reporter, failure]() -> QCoro::Task<> {
+                    co_await reporter.report(failure, QStringLiteral("transport_dashboard"),
+                        QStringLiteral("load_operational_work_orders"), QStringLiteral("warning"));
+                });
+            } catch (...) {
+            }
+        }
+        std::rethrow_exception(failure);
+    }
     QHash<QString, TripActualDistanceResult> stored;
     qsizetype workOrders = 0;
     for (const QList<Trip>& page : pages) {

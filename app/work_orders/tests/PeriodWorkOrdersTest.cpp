@@ -3,14 +3,21 @@
 // orders created long before the period, changed or due within the look-back, starting on the
 // period's edges, without stops, cancelled, or created after the period's months.
 
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AppErrorReporter.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/DateRangePresets.h"
 #include "work_orders/hub/DistanceInsights.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
 #include "work_orders/hub/TransportHubDataProviders.h"
 #include "work_orders/lists/TransportHubProviders.h"
 #include "work_orders/lists/TransportPeriodRules.h"
 #include "work_orders/records/TripDerivedValues.h"
+#include "testing/WaitUntil.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 #include <QDateTime>
@@ -201,6 +208,29 @@ TEST_F(PeriodWorkOrdersTest, DashboardFiguresEqualThoseOfTheWholeRows)
         EXPECT_EQ(snapshot.distanceRows[i].firstStopAt, distances[i].firstStopAt);
     }
     EXPECT_EQ(distances.size(), expected.size());
+}
+
+// A read of the period's work orders that fails fails the dashboards' figures with its error and
+// is reported to the diagnostics as a warning of the transport dashboard.
+TEST_F(PeriodWorkOrdersTest, AFailedReadOfThePeriodsWorkOrdersFailsTheFiguresAndIsReported)
+{
+    // A repository over a client nobody signed in to refuses every read.
+    const std::unique_ptr<BackendClient> signedOut = newBackendClient();
+    EncryptionService noKey;
+    FieldEncryption locked(noKey);
+    TripsRepository refusing(*signedOut, locked, clock);
+    AppErrorReporter reporter(clock);
+    openAccount({tripsRepositoryProvider.overrideWithValue(std::shared_ptr<TripsRepository>(&refusing, [](TripsRepository*) {}))},
+        {appErrorReporterProvider.overrideWithValue(std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {}))});
+    const DateTimeRange november{localMidnight(QDate(2026, 11, 1)), localMidnight(QDate(2026, 11, 30))};
+    EXPECT_ANY_THROW(runTask(readFuture(*account, transportDistanceSnapshotProvider(november))));
+    ASSERT_TRUE(waitUntil([&] { return !reporter.recentEvents().isEmpty(); }));
+    const Json& event = reporter.recentEvents().first();
+    EXPECT_EQ(event.value("feature", ""), "transport_dashboard");
+    EXPECT_EQ(event.value("operation", ""), "load_operational_work_orders");
+    EXPECT_EQ(event.value("severity", ""), "warning");
+    account.reset();
+    app.reset();
 }
 
 // The dispatch relation's first and last days, which the period's read and the dispatch board

@@ -169,6 +169,50 @@ TEST_F(Notifications, aSourceEventRaisesOneRowPerOfficeMemberAndEachReadsOnlyThe
     EXPECT_EQ(count(itemRows + owner.toLatin1() + "'"), 1);
 }
 
+TEST_F(Notifications, aGeofenceStateChangeRaisesItsEntriesInOrderThenItsExitsAndNothingElse)
+{
+    const QByteArray truck = fresh();
+    sql("insert into public.trucks (id, company_id, plate_number) values ('" + truck + "', '" + companyA + "', 'CB 1234 AB')");
+    const auto geofence = [](const char *name, const char *alerts = "{}") {
+        const QByteArray id = fresh();
+        sql("insert into public.geofences (id, company_id, name, type, coordinates, radius, alert_settings) values ('" + id +
+            "', '" + companyA + "', '" + name + "', 'circle', '[{\"lat\": 42, \"lng\": 23}]', 500, '" + alerts + "')");
+        return id;
+    };
+    const QByteArray a = geofence("Depot A"), b = geofence("Depot B"), c = geofence("Depot C");
+    const QByteArray quiet = geofence("Quiet exit", R"({"alertOnExit": false})");
+    sql("insert into public.truck_geofence_state (truck_id, company_id, inside_geofence_ids) values ('" + truck + "', '" +
+        companyA + "', array['" + c + "', '" + quiet + "']::uuid[])");
+    EXPECT_EQ(idsOf(feedOf(owner)).size(), 2u) << "the first row enters both";
+    sql("delete from public.notifications");
+
+    // In one change the truck enters A, then B (in the new row's order), and leaves C and the quiet one.
+    sql("update public.truck_geofence_state set inside_geofence_ids = array['" + a + "', '" + b + "']::uuid[] "
+        "where truck_id = '" + truck + "'");
+    const std::string at = backend->superuser()
+                               ->exec("select (extract(epoch from updated_at) * 1000000)::bigint::text from "
+                                      "public.truck_geofence_state where truck_id = '" + truck + "'")
+                               .text(0, 0)
+                               .toStdString();
+    const std::string prefix = truck.toStdString() + ":";
+    const std::vector<std::string> newestFirst{prefix + c.toStdString() + ":exit:" + at, prefix + b.toStdString() + ":enter:" + at,
+        prefix + a.toStdString() + ":enter:" + at};
+    const Json shown = feedOf(owner);
+    EXPECT_EQ(idsOf(shown), newestFirst) << "recorded A, B, then C: the feed shows the last first";
+    EXPECT_EQ(idsOf(feedOf(member)), newestFirst);
+    EXPECT_EQ(count("select count(*) from public.notifications where recipient_user_id = '" + driver.toLatin1() + "'"), 0);
+    EXPECT_EQ(count("select count(*) from public.notifications where company_id = '" + companyB + "'"), 0);
+    EXPECT_EQ(shown.at("items").at(0).at("data"), (Json{{"event_type", "exit"}, {"geofence_id", c.toStdString()},
+                                                        {"geofence_name", "Depot C"}, {"truck_id", truck.toStdString()},
+                                                        {"plate_number", "CB 1234 AB"}}));
+
+    // The same set written again, and the row removed: no event.
+    sql("update public.truck_geofence_state set inside_geofence_ids = array['" + a + "', '" + b + "']::uuid[] "
+        "where truck_id = '" + truck + "'");
+    sql("delete from public.truck_geofence_state where truck_id = '" + truck + "'");
+    EXPECT_EQ(count("select count(*) from public.notifications where recipient_user_id = '" + owner.toLatin1() + "'"), 3);
+}
+
 TEST_F(Notifications, aFindingLeavesTheFeedOnceReviewedAndARaisedAgainItemKeepsItsReadMark)
 {
     const QByteArray id = finding(companyA, subjectA, "critical");

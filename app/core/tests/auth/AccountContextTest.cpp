@@ -14,11 +14,13 @@
 #include "core/auth/CompanyController.h"
 #include "core/auth/CompanyRepository.h"
 #include "core/auth/CompanySessionScope.h"
+#include "core/auth/EncryptionProviders.h"
 #include "core/auth/ProfileController.h"
 #include "core/auth/ProfileRepository.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/encryption/AccountScope.h"
+#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/models/CompanyStates.h"
 #include "core/models/StateUnion.h"
@@ -287,10 +289,16 @@ TEST_F(AccountContextTest, AccountContainersFollowTheSignedInUserAndRefreshOnReq
     // it has: none is replaced, nor the account, and what they showed stays.
     QPointer<ProfileController> before = &account->read(profileControllerProvider);
     QPointer<CompanyController> companyBefore = &account->read(companyControllerProvider);
+    // The company-key loader for code outside the repositories: one per account, over the
+    // process's one backend client.
+    CompanyKeyLoader* loader = &account->read(companyKeyLoaderProvider);
+    EXPECT_EQ(&loader->client(), client.get());
+    EXPECT_EQ(&loader->client(), &app.read(backendClientProvider));
     session.refresh();
     EXPECT_EQ(session.container(), account);
     EXPECT_EQ(before.data(), &account->read(profileControllerProvider));
     EXPECT_EQ(companyBefore.data(), &account->read(companyControllerProvider));
+    EXPECT_EQ(loader, &account->read(companyKeyLoaderProvider)) << "read again, and after a refresh, the same loader";
     EXPECT_EQ(account->read(currentCompanyNameProvider), u"Provider Transport"_qs);
     EXPECT_EQ(runTask(readFuture(*account, verifiedAccountScopeKeyProvider)), verifiedAccountScopeKey(companyId, firstUser));
 
@@ -311,6 +319,7 @@ TEST_F(AccountContextTest, AccountContainersFollowTheSignedInUserAndRefreshOnReq
     ASSERT_TRUE(waitUntil([&] { return account->read(currentCompanyNameProvider) == u"Second Transport"_qs; }));
     ASSERT_TRUE(waitUntil([&] { return account->read(currentProfileProvider).has_value(); }));
     EXPECT_EQ(runTask(readFuture(*account, verifiedAccountScopeKeyProvider)), verifiedAccountScopeKey(secondCompany, secondUser));
+    EXPECT_EQ(&account->read(companyKeyLoaderProvider).client(), client.get()) << "the next account's loader, the same client";
 }
 
 } // namespace

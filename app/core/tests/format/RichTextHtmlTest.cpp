@@ -116,6 +116,48 @@ TEST(RichTextHtml, ReadingTheDialect)
               QStringLiteral("after\n"));
 }
 
+TEST(RichTextHtml, AnEmailMessageIsOneBlockPerLine)
+{
+    const auto page = [](const char* body) {
+        return QStringLiteral("<html>\n  <body style=\"font-family: Arial, sans-serif; color: #1f2937; line-height: 1.55;\">\n    ")
+            + QString::fromUtf8(body) + QStringLiteral("\n  </body>\n</html>\n");
+    };
+    const Op nl = Op::newline();
+    struct Case {
+        const char* name;
+        DeltaDocument document;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"lines, an empty one and a last line without its newline", {Op::text("Dear Acme,\n\nThanks"), nl, Op::text("Bye")},
+            "<p>Dear Acme,</p><p><br></p><p>Thanks</p><p>Bye</p>"},
+        {"inline marks, innermost bold, the link outermost",
+            {Op::text("A & <b>", attrs({{"bold", true}, {"italic", true}, {"underline", true}, {"strike", true},
+                {"link", "https://example.com/?a=1&b=2"}})), nl},
+            "<p><a href=\"https://example.com/?a=1&amp;b=2\"><s><u><em><strong>A &amp; &lt;b&gt;</strong></em></u></s></a></p>"},
+        {"a bold that is no boolean, colours and a javascript link ignored",
+            {Op::text("x", attrs({{"bold", "true"}, {"color", "#f00"}, {"link", "javascript:alert(1)"}})), nl}, "<p>x</p>"},
+        {"consecutive list lines share their list; another kind starts a new one",
+            {Op::text("a"), Op::newline(attrs({{"list", "bullet"}})), Op::text("b"), Op::newline(attrs({{"list", "bullet"}})),
+                Op::text("c"), Op::newline(attrs({{"list", "ordered"}})), Op::text("d"), nl},
+            "<ul><li>a</li><li>b</li></ul><ol><li>c</li></ol><p>d</p>"},
+        {"headings 1-6 only, other list kinds as paragraphs",
+            {Op::text("T"), Op::newline(attrs({{"header", 2}})), Op::text("U"), Op::newline(attrs({{"header", 7}})),
+                Op::text("V"), Op::newline(attrs({{"list", "checked"}}))},
+            "<h2>T</h2><p>U</p><p>V</p>"},
+        {"alignments", {Op::text("c"), Op::newline(attrs({{"align", "center"}})), Op::text("r"),
+            Op::newline(attrs({{"align", "right"}})), Op::text("j"), Op::newline(attrs({{"align", "justify"}})), Op::text("l"),
+            Op::newline(attrs({{"align", "left"}}))},
+            "<p style=\"text-align: center;\">c</p><p style=\"text-align: right;\">r</p><p style=\"text-align: justify;\">j</p>"
+            "<p>l</p>"},
+        {"an embed writes nothing", {Op{QVariant(QVariantMap{{QStringLiteral("image"), QStringLiteral("x.png")}}), {}},
+            Op::text("after"), nl}, "<p>after</p>"},
+        {"an open list is closed at the end", {Op::text("a"), Op::newline(attrs({{"list", "ordered"}}))}, "<ol><li>a</li></ol>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(deltaToEmailHtml(c.document), page(c.body)) << c.name;
+}
+
 TEST(RichTextHtml, StoredTextIsHtmlOnlyInTheDialect)
 {
     const struct {
