@@ -63,6 +63,8 @@
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
+#include "testing/fakes/FakeServices.h"
+#include "testing/fakes/FakeTls.h"
 
 #include <QAction>
 #include <QDialog>
@@ -1115,6 +1117,88 @@ TEST(WorkOrderDocuments, EveryPdfOfTheEditorTheDriverSheetAndTheDetailMenu)
     clickMenuEntry(w, "detailMoreMenu", "pdf");
     ASSERT_TRUE(waitShowing(w, [&] { return desktop.opened.size() == 3; }));
     EXPECT_TRUE(openedPdfText(desktop, 2, temp).contains(QStringLiteral("TH-7")));
+}
+
+namespace {
+
+// Points the application's outside-service clients at in-process fakes for one test, and puts the
+// earlier settings back afterwards (the process's other tests read them too).
+struct FakesInEnvironment {
+    FakesInEnvironment()
+    {
+        const QString ca = folder.write(QStringLiteral("fakes-ca.pem"), quorvane::testing::fakeCaPem());
+        for (const auto& [name, value] : fakes.clientSettings(ca)) {
+            earlier.append({name, qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData())) : std::nullopt});
+            qputenv(name.constData(), value);
+        }
+    }
+    ~FakesInEnvironment()
+    {
+        for (const auto& [name, value] : earlier) {
+            if (value)
+                qputenv(name.constData(), *value);
+            else
+                qunsetenv(name.constData());
+        }
+    }
+    quorvane::testing::TempDir folder;
+    quorvane::testing::FakeServices fakes;
+    QList<std::pair<QByteArray, std::optional<QByteArray>>> earlier;
+};
+
+// Opens the company page of the settings and waits for it to show the stored company's name.
+void expectCompanyPage(App& app, const QString& companyName)
+{
+    QWidget* w = app.window.get();
+    app.router().go(QStringLiteral("/settings/company"));
+    EXPECT_TRUE(eventually([&] {
+        auto* name = find<QLabel>(w, "companyName");
+        return name && name->text() == companyName;
+    }, 20000)) << "loading: " << (find(w, "companyProfileLoading") != nullptr) << ", asks for the VAT number: "
+               << (find(w, "companySetupCard") != nullptr);
+    EXPECT_EQ(find(w, "companySetupCard"), nullptr);
+}
+
+} // namespace
+
+// A new user creates the company from its VAT number on the onboarding screen: the company page
+// shows the company's details at once, and again after the application starts anew, without asking
+// for the number a second time.
+TEST(Accounts, ACompanyMadeFromItsVatNumberKeepsItsDetailsAfterARestart)
+{
+    FakesInEnvironment outside;
+    quorvane::testing::AccountSeed seed;
+    BackendHarness& backend = quorvane::testing::accountBackend();
+    const QString email = quorvane::testing::uniqueEmail(QStringLiteral("vat-onboarding"));
+    const QString userId = seed.createUser(email, quorvane::testing::kTestPassword);
+    const QString vat = QStringLiteral("BG3%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));
+    const QString viesName = QStringLiteral("ТРАНСПОРТ ДЕМО ЕООД");
+    {
+        App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()));
+        QWidget* w = app.window.get();
+        app.window->resize(1440, 900);
+        signInFromLoginPage(w, email);
+        ASSERT_TRUE(eventually([&] {
+            QWidget* choice = find(w, "onboardingChoice");
+            return choice && choice->isVisible();
+        }, 20000));
+        type(w, "onboardingVat", vat);
+        click(find<QPushButton>(w, "onboardingCreate"));
+        ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }, 30000))
+            << app.router().currentLocation().toStdString();
+        expectCompanyPage(app, viesName);
+        keepPicture(w, QStringLiteral("company-after-onboarding"));
+    }
+    EXPECT_EQ(seed.value(QStringLiteral("select company_name from public.company_profiles where id = $1"),
+                  nlohmann::json::array({userId.toStdString()})),
+        viesName) << "the company details stored for the documents";
+    // A new start of the application: the user signs in again.
+    App again(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()));
+    again.window->resize(1440, 900);
+    signInFromLoginPage(again.window.get(), email);
+    ASSERT_TRUE(eventually([&] { return find(again.window.get(), "homeDashboardScreen") != nullptr; }, 20000))
+        << again.router().currentLocation().toStdString();
+    expectCompanyPage(again, viesName);
 }
 
 // The GPS entry of the navigation opens the GPS dashboard, which sends a company without any GPS

@@ -37,23 +37,6 @@ void resetWorkOrderFilters(WorkOrderSearchNotifier& search, WorkOrderListQueryCo
     query.setTableFilters(WorkOrderTableFilters{});
 }
 
-QCoro::Task<QList<Trip>> resolveSelectedWorkOrders(QSet<QString> selectedIds, QList<Trip> loadedTrips,
-                                                   TripsByIdsReader readByIds)
-{
-    if (selectedIds.isEmpty())
-        co_return QList<Trip>{};
-    QList<Trip> loaded;
-    for (const Trip& trip : loadedTrips) {
-        if (selectedIds.contains(trip.id))
-            loaded.append(trip);
-    }
-    if (loaded.size() == selectedIds.size())
-        co_return loaded;
-    // Named before the wait: GCC 12 destroys a by-value argument of an awaited call twice.
-    QCoro::Task<QList<Trip>> read = readByIds(QList<QString>(selectedIds.cbegin(), selectedIds.cend()));
-    co_return co_await read;
-}
-
 QCoro::Task<bool> selectAllMatchingWorkOrders(WorkOrderListQueryController& query, TripTableStateController& table,
                                               TripListSelectionController& selection, QSet<QString> loadedIds,
                                               MatchingIdsReader readMatchingIds)

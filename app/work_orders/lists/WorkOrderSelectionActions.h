@@ -28,12 +28,6 @@ class WorkOrderSearchNotifier;
 TextPair selectionLoadErrorText();
 
 using MatchingIdsReader = std::function<QCoro::Task<QList<QString>>(WorkOrderListQuery query)>;
-using TripsByIdsReader = std::function<QCoro::Task<QList<Trip>>(QList<QString> ids)>;
-
-// The loaded work orders that are selected, in loaded order, when they are all of the selection;
-// otherwise every selected id read by `readByIds`.
-QCoro::Task<QList<Trip>> resolveSelectedWorkOrders(QSet<QString> selectedIds, QList<Trip> loadedTrips,
-                                                   TripsByIdsReader readByIds);
 
 // Selects every work order matching the current query: the rows on screen in the table and the
 // matching ids in the list selection. An answer for a query that has changed meanwhile is dropped.

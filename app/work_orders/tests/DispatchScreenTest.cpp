@@ -20,6 +20,9 @@
 #include "work_orders/ui/DispatchResourceGrid.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -266,6 +269,65 @@ TEST(DispatchPanels, TileWidthsAndChipHeight)
     EXPECT_DOUBLE_EQ(dispatchUnloadingChipHeight(1.3), 62.4);
     EXPECT_DOUBLE_EQ(dispatchUnloadingChipHeight(0.8), 48);
     EXPECT_DOUBLE_EQ(dispatchUnloadingChipHeight(1.0), 48);
+}
+
+// What the window shows, as its backing store holds it (what is left of earlier paints included).
+QImage shownPixels(QWidget* window)
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+// A booked work order dragged onto another day of its own truck is refused (the day plays no part
+// in an assignment): nothing is written, no message shows, and the board is drawn as it was, with
+// no drag picture or shadow left behind.
+TEST_F(DispatchScreenTest, ADragOntoAnotherDayOfItsOwnTruckLeavesTheBoardAsItWas)
+{
+    DispatchPage* page = openPage(QSize(1400, 1000));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    ASSERT_TRUE(eventually([&] { return page->body()->grid()->mode() == u"grid"_qs; }));
+    ASSERT_TRUE(eventually([&] {
+        return named<DispatchBookingCard>(u"dispatch-card-"_qs + b.id) && named<DispatchDayCellView>(cellName(truck2, "2026-12-16"));
+    }));
+    const QImage before = shownPixels(window.get());
+    auto* card = named<DispatchBookingCard>(u"dispatch-card-"_qs + b.id);
+    auto* otherDay = named<DispatchDayCellView>(cellName(truck2, "2026-12-16"));
+    QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
+    boardClock.advance(std::chrono::milliseconds(120));
+    ASSERT_TRUE(card->dragging());
+    QTest::mouseMove(otherDay, otherDay->rect().center());
+    EXPECT_FALSE(otherDay->hovering()) << "its own truck's row does not take it";
+    EXPECT_GT(differingPixels(shownPixels(window.get()), before), 0) << "the dragged picture shows while it is held";
+    QTest::mouseRelease(otherDay, Qt::LeftButton, Qt::NoModifier, otherDay->rect().center());
+
+    const QImage after = shownPixels(window.get());
+    EXPECT_FALSE(card->dragging());
+    EXPECT_EQ(named(u"dispatch-drag-image"_qs), nullptr);
+    EXPECT_EQ(card->graphicsEffect(), nullptr) << "the card is drawn whole again";
+    EXPECT_EQ(host->currentText(), QString());
+    EXPECT_TRUE(account->read(dispatchReassignInFlightProvider).isEmpty());
+    EXPECT_EQ(*seed.value(u"select truck_id::text from public.trips where id = $1::uuid"_qs, nlohmann::json::array({b.id.toStdString()})),
+        truck2);
+    const int left = differingPixels(after, before);
+    if (left > 0 && !qEnvironmentVariableIsEmpty("QUORVANE_BINARY_DIR")) {
+        before.save(QDir(screenshotDir()).filePath(u"dispatch-own-row-drag-before.png"_qs));
+        after.save(QDir(screenshotDir()).filePath(u"dispatch-own-row-drag-after.png"_qs));
+    }
+    EXPECT_EQ(left, 0) << "pixels drawn differently after the refused drop";
 }
 
 TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)

@@ -93,6 +93,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
+#include <QAbstractButton>
+#include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -757,6 +759,40 @@ TEST_F(WorkOrderListPanelTest, TheWaysOtherAreasOfferJoinTheChooser)
     EXPECT_TRUE(navigations.isEmpty());
     account->read(workOrderBulkImportPoint) = nullptr;
     account->read(workOrderTariffImportsPoint) = nullptr;
+}
+
+// The wide list's search row in Bulgarian, switched to while it shows: the field's hint, the sort
+// and its entries, the active filters' line with the default sort's chip and "Clear All Filters".
+TEST_F(WorkOrderListPanelTest, TheWideSearchRowFollowsTheInterfaceLanguage)
+{
+    openPanel(QSize(1300, 700));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    auto* bar = named(u"workOrderListSearch"_qs);
+    ASSERT_NE(bar, nullptr);
+    QStringList shown;
+    for (QWidget* widget : bar->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window.get()))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            shown << label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            shown << button->text() << button->toolTip();
+        else if (auto* field = qobject_cast<QLineEdit*>(widget))
+            shown << field->placeholderText();
+    }
+    for (QAction* entry : bar->findChildren<QAction*>())
+        if (entry->objectName().startsWith(u"workOrderSortOption_"_qs))
+            shown << entry->text();
+    shown.removeAll(QString());
+    for (const char* english : {"Search work orders (number, route, driver, truck, etc.)", "Loading: Newest First", "Active filters:",
+             "Clear All Filters", "Sort", "Invoice", "Created: Newest First"})
+        EXPECT_FALSE(shown.contains(QString::fromUtf8(english))) << english << " in " << shown.join(u" | "_qs).toStdString();
+    for (const char* bulgarian : {"Търсене на работни поръчки (номер, маршрут, шофьор, камион и др.)", "Товарене: Най-нови първо",
+             "Активни филтри:", "Изчисти всички филтри", "Сортирай"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(bulgarian))) << bulgarian << " not in " << shown.join(u" | "_qs).toStdString();
 }
 
 TEST_F(WorkOrderListPanelTest, Pictures)

@@ -331,17 +331,6 @@ QCoro::Task<> BulkWorkOrderActions::runWithProgressAndWait(QString progressMessa
     self.showResultDialog(*result, actionName);
 }
 
-void BulkWorkOrderActions::runWithProgress(QString progressMessage, Operation operation, QString actionName,
-                                           std::function<void(const BulkOperationResult&)> onCompleted)
-{
-    if (!m_context)
-        return;
-    startOwnedTask(m_context.data(), u"bulkWorkOrderAction"_s,
-                   [self = *this, progressMessage, operation, actionName, onCompleted]() mutable -> QCoro::Task<void> {
-                       return self.runWithProgressAndWait(progressMessage, operation, actionName, onCompleted);
-                   });
-}
-
 QCoro::Task<> BulkWorkOrderActions::confirmBulkWorkOrderStatusUpdate(QList<Trip> trips, QString newStatus)
 {
     BulkWorkOrderActions self = *this;

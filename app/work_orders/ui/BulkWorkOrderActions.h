@@ -52,10 +52,8 @@ public:
     using Operation = std::function<QCoro::Task<BulkOperationResult>()>;
     // Runs `operation` behind a progress dialog that cannot be dismissed, then (while the dialog
     // and the screen last) `onCompleted`, clears both selections, reloads the lists and opens the
-    // summary. An operation that throws leaves the dialog open with "Operation failed".
-    void runWithProgress(QString progressMessage, Operation operation, QString actionName,
-                         std::function<void(const BulkOperationResult&)> onCompleted = {});
-    // The same, awaitable: ends when the summary has opened (or the run stopped).
+    // summary. An operation that throws leaves the dialog open with "Operation failed". Ends when
+    // the summary has opened (or the run stopped).
     QCoro::Task<> runWithProgressAndWait(QString progressMessage, Operation operation, QString actionName,
                                          std::function<void(const BulkOperationResult&)> onCompleted = {});
     QDialog* showResultDialog(const BulkOperationResult& result, const QString& actionName);

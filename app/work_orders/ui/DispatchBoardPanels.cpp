@@ -376,25 +376,6 @@ QWidget* dispatchDayHeaderRow(const AppStrings& strings, const QList<QDate>& day
     return row;
 }
 
-QWidget* dispatchInfoChip(const QString& value, char16_t glyph, std::optional<QColor> color, QWidget* parent)
-{
-    const QColor chip = color.value_or(AppPalette::of(parent).neutral600);
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(u"dispatch-info-chip"_qs);
-    frame->setToolTip(value);
-    frame->setStyleSheet(u"QFrame#dispatch-info-chip { background: %1; border-radius: 8px; } QLabel { color: %2; background: transparent; }"_qs.arg(
-        cssColor(withAlpha(chip, 0.12)), cssColor(chip)));
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(8, 2, 8, 2);
-    row->setSpacing(4);
-    row->addWidget(icon(glyph, 14, chip, frame));
-    QLabel* label = text(value, u"dispatch-info-chip-text"_qs, frame);
-    label->setWordWrap(true);
-    weigh(label, QFont::Bold);
-    row->addWidget(label);
-    return frame;
-}
-
 DispatchResourceHeaderCell::DispatchResourceHeaderCell(const DispatchResourceRow& row, int height, QWidget* parent)
     : QWidget(parent), m_row(row)
 {

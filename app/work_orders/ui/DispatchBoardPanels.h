@@ -73,7 +73,6 @@ private:
 };
 
 QWidget* dispatchResourceHeaderCell(const AppStrings& strings, const DispatchResourceRow& row, int height, QWidget* parent);
-QWidget* dispatchInfoChip(const QString& text, char16_t icon, std::optional<QColor> color, QWidget* parent);
 QWidget* dispatchCompactResourceList(const DispatchBoardContextPtr& context, const QList<DispatchResourceRow>& rows,
     double textScale, QWidget* parent);
 

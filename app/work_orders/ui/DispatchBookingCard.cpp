@@ -60,8 +60,20 @@ DispatchBookingCard::DispatchBookingCard(DispatchBoardContextPtr context, Dispat
 
 DispatchBookingCard::~DispatchBookingCard()
 {
-    if (m_image)
-        m_image->deleteLater();
+    removeDragImage();
+}
+
+void DispatchBookingCard::removeDragImage()
+{
+    if (!m_image)
+        return;
+    // Its shadow is drawn outside the picture's own rectangle, which is all that hiding or deleting
+    // it paints again: the effect goes first, so that the window draws the shadow's margin anew
+    // (else a pale box stays where the card was let go).
+    m_image->setGraphicsEffect(nullptr);
+    m_image->hide();
+    m_image->deleteLater();
+    m_image = nullptr;
 }
 
 void DispatchBookingCard::setInFlight(bool inFlight)
@@ -300,9 +312,7 @@ void DispatchBookingCard::endDrag(bool drop)
 {
     qApp->removeEventFilter(this);
     m_dragging = false;
-    if (m_image)
-        m_image->deleteLater();
-    m_image = nullptr;
+    removeDragImage();
     setCursor(Qt::OpenHandCursor);
     applyLook();
     QPointer<QWidget> target = m_hover;

@@ -86,6 +86,7 @@ private:
     void applyLook();
     void beginDrag();
     void endDrag(bool drop);
+    void removeDragImage();
     void hoverAt(const QPoint& globalPos);
 
     DispatchBoardContextPtr m_context;

@@ -136,12 +136,6 @@ void TripStopsSection::setCustomerId(std::optional<QString> customerId)
     refresh();
 }
 
-void TripStopsSection::setWorkOrderId(std::optional<QString> workOrderId)
-{
-    m_inputs.workOrderId = std::move(workOrderId);
-    refresh();
-}
-
 ActivityCard::State TripStopsSection::cardState(int index) const
 {
     ActivityCard::State state;

@@ -54,7 +54,6 @@ public:
     void refresh();
     void setCustomerId(std::optional<QString> customerId);
     const std::optional<QString>& customerId() const { return m_inputs.customerId; }
-    void setWorkOrderId(std::optional<QString> workOrderId);
 
     ReorderableStopList* stopList() const { return m_list; }
     ActivityCard* card(int index) const;

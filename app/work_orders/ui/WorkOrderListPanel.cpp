@@ -29,6 +29,7 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
+#include "work_orders/lists/WorkOrderDeletion.h"
 #include "work_orders/bulk/WorkOrderExport.h"
 #include "core/spreadsheet/WorkbookFiles.h"
 #include "core/ui/SystemOpener.h"
@@ -455,9 +456,8 @@ void WorkOrderListPanel::confirmDeleteOne(const Trip& trip)
         const bool confirmed = co_await std::move(asking);
         if (!self || !confirmed)
             co_return;
-        account->read(tripTableStateProvider).reset();
         // The controller reports the outcome; the panel shows its error.
-        co_await account->read(tripControllerProvider).deleteTrip(trip.id);
+        co_await deleteWorkOrderConfirmed({}, *account, trip.id);
     });
 }
 
