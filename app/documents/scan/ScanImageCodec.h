@@ -1,8 +1,9 @@
 #pragma once
 
-// The scanner's pictures between their encoded bytes and OpenCV matrices, decoded and encoded by
-// Qt's image readers rather than OpenCV's codecs: those load some hundred further libraries
-// (GDAL, DICOM, OpenEXR and more) into the application at its start, for formats it never reads.
+// The scanner's pictures between their encoded bytes and OpenCV matrices: PNGs (every page of a
+// scan) through libpng, anything else through Qt's image readers, rather than OpenCV's codecs,
+// which load some hundred further libraries (GDAL, DICOM, OpenEXR and more) into the application
+// at its start, for formats it never reads.
 
 #include <QByteArray>
 
@@ -17,8 +18,8 @@ cv::Mat decodeScanImageColour(const QByteArray& encoded);
 // (three) or BGRA with its alpha (four); empty when the bytes are no readable picture.
 cv::Mat decodeScanImageUnchanged(const QByteArray& encoded);
 
-// A PNG of an 8-bit matrix of one, three (BGR) or four (BGRA) channels, at the fast compression
-// level; empty when it cannot be written.
+// A PNG of an 8-bit matrix of one, three (BGR) or four (BGRA) channels, written in libpng's fast
+// form; empty when it cannot be written.
 QByteArray encodeScanPng(const cv::Mat& image);
 
 } // namespace quorvane
