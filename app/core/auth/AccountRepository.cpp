@@ -6,6 +6,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/OwnedAuthStorage.h"
 #include "core/encryption/AccountScope.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/JsonReader.h"
 
@@ -43,11 +44,16 @@ QCoro::Task<void> AccountRepository::syncProfileCompanyFromMembership()
     const std::optional<AuthUser> user = m_client.auth().currentUser();
     if (!user)
         co_return;
+    // This repository may go while the membership is read, at a sign-out: then nothing more is read
+    // or written through it.
+    const auto alive = m_lifetime.ticket();
     const Json membership = co_await m_client.from(QStringLiteral("company_members"))
                                 .select(QStringLiteral("company_id"))
                                 .eq(QStringLiteral("user_id"), user->id)
                                 .maybeSingle()
                                 .execute();
+    if (!alive)
+        throw StateError(QStringLiteral("The account ended while its profile was being linked to its company."));
     const QString companyId = JsonReader(membership).textOr("company_id");
     if (companyId.isEmpty()) {
         co_await createProfileFromMetadata(*user);

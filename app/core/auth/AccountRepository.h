@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/backend/AuthSession.h"
+#include "core/runtime/AsyncGuard.h"
 
 #include <QString>
 
@@ -46,6 +47,7 @@ private:
 
     BackendClient& m_client;
     OwnedAuthStorage* m_storage;
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane
