@@ -679,9 +679,13 @@ TEST_F(FinanceScreenTest, TheTabOpensOnThePeriodAndTruckItWasLeftAndWritesItsCho
     EXPECT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"1,200.00 EUR"_qs; }))
         << "March alone, February's two million left out";
 
-    // Another screen chooses the truck while the tab is open: the tab follows.
+    // Another screen chooses the truck while the tab is open: the tab follows. A period that is a
+    // preset's today (1 to 10 March on 10 March) is shown as that preset.
     account.set(financeTruckFilterProvider, std::optional<QString>(volvo));
     EXPECT_TRUE(eventually([&] { return chip() && chip()->text() == u"CA 1234 AB"_qs; }));
+    account.set(financeReportPeriodProvider, std::optional<FinanceReportPeriod>(FinanceReportPeriod{
+        localMidnight(QDate(2025, 3, 1)), localMidnight(QDate(2025, 3, 10))}));
+    EXPECT_EQ(screen->preset(), DateRangePreset::currentMonth);
 
     // A period chosen on the tab is the one the finance screens read.
     const DateTimeRange february{localMidnight(QDate(2025, 2, 1)), localMidnight(QDate(2025, 2, 28))};

@@ -2273,6 +2273,24 @@ void FinanceScreen::followAccount(ProviderContainer* account)
         m_currency = currency->trimmed();
 }
 
+namespace {
+
+bool sameDays(const DateTimeRange& a, const DateTimeRange& b)
+{
+    return sofiaCalendarDay(a.start) == sofiaCalendarDay(b.start) && sofiaCalendarDay(a.end) == sofiaCalendarDay(b.end);
+}
+
+// The preset whose period has these days today, else custom.
+DateRangePreset presetWithDays(const DateTimeRange& range, Instant now)
+{
+    for (const DateRangePreset preset : enumValues<DateRangePreset>())
+        if (preset != DateRangePreset::custom && sameDays(dateRangeForPreset(preset, now), range))
+            return preset;
+    return DateRangePreset::custom;
+}
+
+} // namespace
+
 bool FinanceScreen::adoptSharedChoices()
 {
     if (!m_context.account)
@@ -2281,10 +2299,10 @@ bool FinanceScreen::adoptSharedChoices()
     if (const std::optional<FinanceReportPeriod> period = m_context.account->read(financeReportPeriodProvider)) {
         // The tab's periods are local midnights of Bulgarian days, whatever form the writer used.
         const DateTimeRange shared{localMidnight(sofiaCalendarDay(period->start)), localMidnight(sofiaCalendarDay(period->end))};
-        if (sofiaCalendarDay(shared.start) != sofiaCalendarDay(m_range.start)
-            || sofiaCalendarDay(shared.end) != sofiaCalendarDay(m_range.end)) {
+        if (!sameDays(shared, m_range)) {
+            const Clock& clock = m_context.clock ? *m_context.clock : m_context.account->clock();
             m_range = shared;
-            m_preset = DateRangePreset::custom;
+            m_preset = presetWithDays(shared, clock.now());
             changed = true;
         }
     }
