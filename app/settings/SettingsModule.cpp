@@ -68,6 +68,11 @@ public:
         for (LocalPreference* preference : {m_words, m_terms, m_language, m_method})
             QObject::connect(preference, &LocalPreference::valueChanged, context, [changed] { changed(); });
     }
+    void watchNumbering(QObject* context, std::function<void()> changed) const override
+    {
+        for (LocalPreference* preference : {m_mode, m_lastUsed})
+            QObject::connect(preference, &LocalPreference::valueChanged, context, [changed] { changed(); });
+    }
     // Lines made from work orders wait for their settings, so a line is never built with a
     // default the user changed.
     QCoro::Task<WorkOrderLineOptions> workOrderLineOptions() const override

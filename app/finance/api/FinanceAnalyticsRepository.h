@@ -72,12 +72,8 @@ QCoro::Task<Json> fetchFinanceIndexRows(BackendClient& client, QString table, QS
 // line's): a note follows the one payment type its original number has among the invoices, else
 // its own ("credit" no, "debit" yes), else its kind (a debit note yes, a credit note no).
 FinanceDocumentIndex buildFinanceDocumentIndex(const Json& creditNoteRows, const Json& debitNoteRows, const Json& invoiceRows);
-
-// The row reader of the document index read: rows are kept as the backend answered them.
-inline Json keepRowAsRead(Json row)
-{
-    return row;
-}
+// The index of the member's company: the three tables' light rows read side by side.
+QCoro::Task<FinanceDocumentIndex> readFinanceDocumentIndex(BackendClient& client);
 
 // The filter of the documents due within the next 30 days (2,592,000 s from now).
 FinanceRowFilter dueSoonFilter(const Instant& now);

@@ -54,6 +54,9 @@ public:
     // Calls `changed` after any of the four PDF preferences above changed (or finished loading),
     // for as long as `context` lives.
     virtual void watchPdfPreferences(QObject* context, std::function<void()> changed) const = 0;
+    // Calls `changed` after the numbering mode or the last used number changed, for as long as
+    // `context` lives; nothing where the preferences cannot change.
+    virtual void watchNumbering(QObject* /*context*/, std::function<void()> /*changed*/) const {}
     // The line settings of work-order lines once all of them have loaded.
     virtual QCoro::Task<WorkOrderLineOptions> workOrderLineOptions() const = 0;
     // The tax rate (per cent) a new invoice starts with, once loaded; none when not set.

@@ -6,6 +6,7 @@
 // VehicleReportSource.
 
 #include "finance/api/FinanceDocuments.h"
+#include "finance/api/FinanceScreenChoices.h"
 #include "core/runtime/ProviderContainer.h"
 
 #include <QHash>
@@ -70,13 +71,5 @@ QCoro::Task<QList<VehicleReportRow>> buildVehicleReportRows(VehicleReportSource&
 // documents shares.
 QCoro::Task<QList<VehicleReportRow>> buildVehicleReportRows(VehicleReportSource& source, VehicleReportSource::TripLookup lookup,
     QList<FinanceAnalyticsDocument> documents, Instant start, Instant end, QString truckId, std::optional<QString> plate);
-
-// The truck chosen on the finance screens (none: all vehicles), and the period of their reports.
-extern const Provider<std::optional<QString>> financeTruckFilterProvider;
-struct FinanceReportPeriod {
-    Instant start;
-    Instant end;
-};
-extern const Provider<std::optional<FinanceReportPeriod>> financeReportPeriodProvider;
 
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/FinanceAmountsVisible.h"
+#include "finance/api/FinanceScreenChoices.h"
 #include "core/runtime/EnvironmentSettings.h"
 
 #include "core/auth/AccountProviders.h"
@@ -314,5 +315,11 @@ void invalidateFinanceViews(Ref& ref)
 }
 
 const Provider<bool> financeAmountsVisibleProvider{"financeAmountsVisible", ProviderScope::account, [](Ref&) { return true; }};
+
+const Provider<std::optional<QString>> financeTruckFilterProvider{"financeTruckFilter", ProviderScope::account,
+    [](Ref&) { return std::optional<QString>(); }};
+
+const Provider<std::optional<FinanceReportPeriod>> financeReportPeriodProvider{"financeReportPeriod",
+    ProviderScope::account, [](Ref&) { return std::optional<FinanceReportPeriod>(); }};
 
 } // namespace quorvane

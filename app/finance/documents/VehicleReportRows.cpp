@@ -63,10 +63,4 @@ QCoro::Task<QList<VehicleReportRow>> buildVehicleReportRows(VehicleReportSource&
     co_return co_await std::move(building);
 }
 
-const Provider<std::optional<QString>> financeTruckFilterProvider{"financeTruckFilter", ProviderScope::account,
-    [](Ref&) { return std::optional<QString>(); }};
-
-const Provider<std::optional<FinanceReportPeriod>> financeReportPeriodProvider{"financeReportPeriod",
-    ProviderScope::account, [](Ref&) { return std::optional<FinanceReportPeriod>(); }};
-
 } // namespace quorvane

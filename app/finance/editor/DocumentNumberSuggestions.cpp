@@ -2,6 +2,11 @@
 
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/api/InvoiceService.h"
+
+#include <QDateTime>
 
 namespace quorvane {
 
@@ -37,6 +42,13 @@ void DocumentNumberSuggestions::refresh(QDate day)
     start(day);
 }
 
+void DocumentNumberSuggestions::refreshAll()
+{
+    const QList<QDate> days = m_states.keys();
+    for (const QDate& day : days)
+        start(day);
+}
+
 std::optional<DocumentNumberSuggestions::State> DocumentNumberSuggestions::state(QDate day) const
 {
     const auto found = m_states.constFind(day);
@@ -68,5 +80,42 @@ void DocumentNumberSuggestions::start(QDate day)
         emit changed(day);
     });
 }
+
+namespace {
+
+QCoro::Task<qint64> lastUsedOrZero(const InvoiceServicePreferences* preferences)
+{
+    QCoro::Task<std::optional<qint64>> reading = preferences->lastUsedNumber();
+    const std::optional<qint64> last = co_await reading;
+    co_return last.value_or(0);
+}
+
+// The preferences and the repository are the account's and outlive the hint's computation, which
+// the hints' owner (an account provider) ends with it.
+QCoro::Task<QString> accountNextNumber(const InvoiceServicePreferences* preferences, InvoiceRepository* repository, QDate day)
+{
+    DocumentNumberSources sources;
+    sources.numberingMode = [preferences] { return preferences->numberingMode(); };
+    sources.lastUsedNumber = [preferences] { return lastUsedOrZero(preferences); };
+    sources.nextMonthlyNumber = [repository](QDate issueDay) {
+        return repository->nextMonthlyNumber(Instant::fromDateTime(issueDay.startOfDay()));
+    };
+    sources.nextConsecutiveNumber = [repository](qint64 minimum) { return repository->nextConsecutiveNumber(minimum); };
+    QCoro::Task<QString> computing = nextDocumentNumberSuggestion(std::move(sources), day);
+    co_return co_await computing;
+}
+
+} // namespace
+
+const Provider<DocumentNumberSuggestions> documentNumberSuggestionsProvider{"documentNumberSuggestions",
+    ProviderScope::account, [](Ref& ref) {
+        const InvoiceServicePreferences* preferences = &ref.watch(invoiceServicePreferencesProvider);
+        InvoiceRepository* repository = &ref.watch(invoiceRepositoryProvider);
+        auto suggestions = std::make_unique<DocumentNumberSuggestions>(
+            [preferences, repository](QDate day) { return accountNextNumber(preferences, repository, day); });
+        DocumentNumberSuggestions* owner = suggestions.get();
+        preferences->watchNumbering(owner, [owner] { owner->refreshAll(); });
+        return suggestions;
+    }};
 
 } // namespace quorvane

@@ -7,6 +7,7 @@
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
 #include "core/runtime/Instant.h"
+#include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/FinanceEnums.h"
 #endif
 
@@ -49,6 +50,8 @@ public:
     void watch(QDate day);
     // Computes the day's value again; every field showing it follows.
     void refresh(QDate day);
+    // Every day asked for so far computed again (the numbering mode or the last number changed).
+    void refreshAll();
     std::optional<State> state(QDate day) const;
 
 signals:
@@ -61,5 +64,10 @@ private:
     QHash<QDate, State> m_states;
     QHash<QDate, quint64> m_generations;
 };
+
+// The account's next-number hints of new invoices and notes (one numbering for all of them):
+// the invoicing preferences' mode and last used number, then the backend's next number of the day
+// or above that number; computed again for every day shown when either preference changes.
+extern const Provider<DocumentNumberSuggestions> documentNumberSuggestionsProvider;
 
 } // namespace quorvane

@@ -204,6 +204,22 @@ QCoro::Task<Json> fetchFinanceIndexRows(BackendClient& client, QString table, QS
     }
 }
 
+QCoro::Task<FinanceDocumentIndex> readFinanceDocumentIndex(BackendClient& client)
+{
+    // The three tables side by side.
+    QCoro::Task<Json> invoices = fetchFinanceIndexRows(client, QStringLiteral("invoices"),
+        QStringLiteral("id, invoice_number, payment_type, status, exclude_from_analytics, is_proforma, trip_ids, "
+                       "invoice_line_items(trip_id)"));
+    QCoro::Task<Json> debits = fetchFinanceIndexRows(client, QStringLiteral("debit_notes"),
+        QStringLiteral("id, original_invoice_number, payment_type, status, debit_note_line_items(trip_id)"));
+    QCoro::Task<Json> credits = fetchFinanceIndexRows(client, QStringLiteral("credit_notes"),
+        QStringLiteral("id, original_invoice_number, payment_type, status, credit_note_line_items(trip_id)"));
+    const Json invoiceRows = co_await std::move(invoices);
+    const Json debitRows = co_await std::move(debits);
+    const Json creditRows = co_await std::move(credits);
+    co_return buildFinanceDocumentIndex(creditRows, debitRows, invoiceRows);
+}
+
 namespace {
 
 bool isCancelledRow(const JsonReader& row)

@@ -1133,6 +1133,14 @@ TEST_F(InvoiceEditorScreenTest, NewInvoiceIsNumberedThenTakesAPayment)
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     EXPECT_EQ(page->findChild<QLabel*>(u"invoiceEditorTitle"_s)->text(), u"Create Debit Invoice"_s);
+    // The empty number shows the day's next number as its hint: the number the save then takes.
+    QString hinted;
+    ASSERT_TRUE(waitUntil([&] {
+        const QLineEdit* number = page->findChild<QLineEdit*>(u"invoiceNumberField"_s);
+        hinted = number ? number->placeholderText() : QString();
+        return !hinted.isEmpty();
+    }));
+    EXPECT_TRUE(page->findChild<QLineEdit*>(u"invoiceNumberField"_s)->text().isEmpty()) << "a hint, never the field's text";
     type(page, "invoiceClientNameField", u"Gamma Haulage"_s);
     page->selectCurrency(u"EUR"_s);
     LineItemDraft line = page->fields().lineItems.value(0, blankLineItemDraft());
@@ -1147,6 +1155,7 @@ TEST_F(InvoiceEditorScreenTest, NewInvoiceIsNumberedThenTakesAPayment)
     ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
     const Invoice saved = *page->controller().savedInvoice();
     EXPECT_FALSE(saved.invoiceNumber.isEmpty()) << "numbered on the first save";
+    EXPECT_EQ(saved.invoiceNumber, hinted);
     EXPECT_EQ(host->currentText(), u"Invoice "_s + saved.invoiceNumber + u" saved successfully"_s);
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel*>(u"invoiceEditorTitle"_s)->text() == u"Edit Invoice"_s; }));
 

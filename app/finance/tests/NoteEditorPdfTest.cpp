@@ -569,6 +569,13 @@ TEST_F(NoteEntryTest, NewCreditNoteIsNumberedOnSaveAndComesBackStored)
     auto* page = openedPage<CreditNoteEditorPage>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(testing::child<QLabel>(page, "noteEditorTitle")->text(), u"Create Credit Note"_s);
+    // The empty number shows the next number of the company's one numbering, the one the save takes.
+    QString hinted;
+    ASSERT_TRUE(testing::eventually([&] {
+        const QLineEdit* number = page->findChild<QLineEdit*>(u"documentNumberEdit"_s);
+        hinted = number ? number->placeholderText() : QString();
+        return !hinted.isEmpty();
+    }));
     QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientNameField"), u"Fabrikam Logistics"_s);
     testing::addNoteLine(page);
     testing::click(testing::child<QPushButton>(page, "noteAppBarSaveButton"));
@@ -577,7 +584,7 @@ TEST_F(NoteEntryTest, NewCreditNoteIsNumberedOnSaveAndComesBackStored)
     ASSERT_TRUE(*result) << "the stored note comes back";
     const CreditNote& saved = **result;
     ASSERT_TRUE(saved.id);
-    EXPECT_FALSE(saved.creditNoteNumber.isEmpty());
+    EXPECT_EQ(saved.creditNoteNumber, hinted);
     EXPECT_EQ(sql(u"select credit_note_number || ' ' || payment_type from public.credit_notes where id = $1"_s,
                   nlohmann::json::array({saved.id->toStdString()})),
         saved.creditNoteNumber + u" credit"_s);

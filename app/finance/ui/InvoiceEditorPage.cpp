@@ -956,7 +956,7 @@ QWidget* InvoiceEditorPage::buildDetails(QWidget* parent)
     const bool required = m_fields->paymentType == PaymentType::credit || m_fields->hasSourceDocument;
     const bool automatic = !m_controller->isSaved() && m_fields->isInvoiceNumberAuto && !required;
     auto* number = new DocumentNumberField(m_fields->invoiceNumber, strings(pageTexts::invoiceNumber),
-        pageLocalDate(m_fields->issueDate), automatic, nullptr, box);
+        pageLocalDate(m_fields->issueDate), automatic, m_services->numberSuggestions(), box);
     number->edit()->setObjectName(u"invoiceNumberField"_s);
     column->addWidget(number);
     QLabel* error = pagePlain(strings(pageTexts::numberRequired), box, "invoiceNumberError");

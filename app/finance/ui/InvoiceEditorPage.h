@@ -40,6 +40,7 @@ namespace quorvane {
 
 class AppRouter;
 class NavigationGuardRegistry;
+class DocumentNumberSuggestions;
 class InvoiceEditorController;
 class InvoiceEditorFields;
 class InvoiceEditorText;
@@ -130,6 +131,8 @@ public:
     // The app-wide navigations (an opened notification) that ask the editor first; none: they
     // do not.
     virtual NavigationGuardRegistry* navigationGuards() { return nullptr; }
+    // The next-number hints of a new invoice's empty number; none: no hint.
+    virtual DocumentNumberSuggestions* numberSuggestions() { return nullptr; }
 };
 
 class InvoiceEditorPage : public QWidget {

@@ -1,5 +1,7 @@
 #include "finance/ui/InvoiceEditorScreen.h"
+
 #include "finance/api/FinanceExtensions.h"
+#include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/ui/FullServiceReminderFollowUp.h"
 #include "finance/ui/ReportingFileOpener.h"
 #include "finance/documents/InvoiceEmailRun.h"
@@ -1356,6 +1358,10 @@ public:
     NavigationGuardRegistry* navigationGuards() override
     {
         return m_state->context.app ? &m_state->context.app->read(navigationGuardRegistryProvider) : nullptr;
+    }
+    DocumentNumberSuggestions* numberSuggestions() override
+    {
+        return m_state->account ? &m_state->account->read(documentNumberSuggestionsProvider) : nullptr;
     }
 
 private:

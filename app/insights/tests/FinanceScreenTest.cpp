@@ -19,6 +19,7 @@
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceFigures.h"
+#include "finance/api/FinanceScreenChoices.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
 #include "finance/tests/FinanceTestMember.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -641,6 +642,59 @@ TEST_F(FinanceScreenTest, TheTruckChipKeepsEveryFigureToOneTruckAndShowsAStoredT
     ASSERT_TRUE(eventually([&] { return chip() && chip()->text() == u"All Trucks"_qs; }));
     EXPECT_FALSE(chip()->property("highlighted").toBool());
     EXPECT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }));
+}
+
+// The truck's cost view leaves its period and truck before it opens the tab, and the reports
+// preselect the tab's truck: the tab opens on what it was left, follows a later change, and
+// writes its own choices back.
+TEST_F(FinanceScreenTest, TheTabOpensOnThePeriodAndTruckItWasLeftAndWritesItsChoicesBack)
+{
+    const QString volvo = *seed.value(u"insert into public.trucks (company_id, plate_number) values "
+                                      "($1, 'CA 1234 AB') returning id"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    ProviderContainer& account = *owner->account;
+    // As the cost view writes them: March 2025 in local wall times, its last day's midnight.
+    account.set(financeReportPeriodProvider, std::optional<FinanceReportPeriod>(FinanceReportPeriod{
+        Instant::fromDateTime(QDate(2025, 3, 1).startOfDay()), Instant::fromDateTime(QDate(2025, 3, 31).startOfDay())}));
+    account.set(financeTruckFilterProvider, std::optional<QString>(volvo));
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+    const auto chip = [&] { return window.findChild<DashboardTruckChip*>(u"financeTruckChip"_qs); };
+    ASSERT_TRUE(eventually([&] { return chip() && chip()->text() == u"CA 1234 AB"_qs; }));
+    EXPECT_EQ(screen->preset(), DateRangePreset::custom);
+    EXPECT_EQ(sofiaCalendarDay(screen->range().start), QDate(2025, 3, 1));
+    EXPECT_EQ(sofiaCalendarDay(screen->range().end), QDate(2025, 3, 31));
+    EXPECT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"0.00 EUR"_qs; }))
+        << "the truck's share of March: none of the documents names it";
+
+    // All trucks from the picker: March of the whole company, and no truck for the reports.
+    chip()->click();
+    DashboardTruckPickerDialog* picker = nullptr;
+    ASSERT_TRUE(eventually([&] { return (picker = window.findChild<DashboardTruckPickerDialog*>()) && picker->isVisible(); }));
+    picker->findChild<QPushButton*>(u"financeTruckAll"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return chip() && chip()->text() == u"All Trucks"_qs; }));
+    EXPECT_EQ(account.read(financeTruckFilterProvider), std::nullopt);
+    EXPECT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"1,200.00 EUR"_qs; }))
+        << "March alone, February's two million left out";
+
+    // Another screen chooses the truck while the tab is open: the tab follows. A period that is a
+    // preset's today (1 to 10 March on 10 March) is shown as that preset.
+    account.set(financeTruckFilterProvider, std::optional<QString>(volvo));
+    EXPECT_TRUE(eventually([&] { return chip() && chip()->text() == u"CA 1234 AB"_qs; }));
+    account.set(financeReportPeriodProvider, std::optional<FinanceReportPeriod>(FinanceReportPeriod{
+        localMidnight(QDate(2025, 3, 1)), localMidnight(QDate(2025, 3, 10))}));
+    EXPECT_EQ(screen->preset(), DateRangePreset::currentMonth);
+
+    // A period chosen on the tab is the one the finance screens read.
+    const DateTimeRange february{localMidnight(QDate(2025, 2, 1)), localMidnight(QDate(2025, 2, 28))};
+    screen->setPeriod(february, DateRangePreset::custom);
+    const std::optional<FinanceReportPeriod> shared = account.read(financeReportPeriodProvider);
+    ASSERT_TRUE(shared.has_value());
+    EXPECT_EQ(sofiaCalendarDay(shared->start), QDate(2025, 2, 1));
+    EXPECT_EQ(sofiaCalendarDay(shared->end), QDate(2025, 2, 28));
+    EXPECT_EQ(account.read(financeTruckFilterProvider), std::optional<QString>(volvo));
 }
 
 TEST_F(FinanceScreenTest, TheCardGridLaysOutTheVisibleCardsInOneOrTwoColumns)

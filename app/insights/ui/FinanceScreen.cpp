@@ -24,6 +24,7 @@
 #include "core/util/SofiaTime.h"
 #include "finance/api/FinanceAmountsVisible.h"
 #include "finance/api/FinanceReportEntry.h"
+#include "finance/api/FinanceScreenChoices.h"
 #include "insights/finance/FinanceDashboardRules.h"
 #include "insights/ui/FinanceCardGrid.h"
 #include "insights/ui/FinanceReportFlow.h"
@@ -2213,9 +2214,9 @@ FinanceScreen::FinanceScreen(PageContext context, QWidget* parent)
     if (AccountSession* session = m_context.session) {
         // Another account: nothing of the one before is read again, and the tab starts afresh.
         connect(session, &AccountSession::accountChanged, this, [this, session] {
-            followAccount(session->container());
             m_amountsVisible = true;
             m_truckId.reset();
+            followAccount(session->container());
             if (m_form)
                 build();
         });
@@ -2233,12 +2234,24 @@ void FinanceScreen::followAccount(ProviderContainer* account)
 {
     m_currencyListener.reset();
     m_layoutListener.reset();
+    m_sharedPeriodListener.reset();
+    m_sharedTruckListener.reset();
     disconnect(m_fleetListener);
     m_context.account = account;
     m_currency = QStringLiteral("EUR");
     if (!account)
         return;
     m_amountsVisible = account->read(financeAmountsVisibleProvider);
+    // The period and truck another finance screen left (the truck's cost view does before it
+    // opens the tab), and later ones while the tab is open.
+    adoptSharedChoices();
+    const auto followShared = [this] {
+        // The tab's own writes are no news to it (the second is told before it is written).
+        if (!m_sharingChoices && adoptSharedChoices())
+            scheduleRescope();
+    };
+    m_sharedPeriodListener = account->listen(financeReportPeriodProvider, followShared);
+    m_sharedTruckListener = account->listen(financeTruckFilterProvider, followShared);
     // The layout is the company's: once the profile names it, the grid follows that layout.
     m_layoutListener = account->listen(financeDashboardLayoutProvider, [this] { scheduleRebuild(); });
     // The truck chip names the fleet's trucks once they are read.
@@ -2260,10 +2273,64 @@ void FinanceScreen::followAccount(ProviderContainer* account)
         m_currency = currency->trimmed();
 }
 
+namespace {
+
+bool sameDays(const DateTimeRange& a, const DateTimeRange& b)
+{
+    return sofiaCalendarDay(a.start) == sofiaCalendarDay(b.start) && sofiaCalendarDay(a.end) == sofiaCalendarDay(b.end);
+}
+
+// The preset whose period has these days today, else custom.
+DateRangePreset presetWithDays(const DateTimeRange& range, Instant now)
+{
+    for (const DateRangePreset preset : enumValues<DateRangePreset>())
+        if (preset != DateRangePreset::custom && sameDays(dateRangeForPreset(preset, now), range))
+            return preset;
+    return DateRangePreset::custom;
+}
+
+} // namespace
+
+bool FinanceScreen::adoptSharedChoices()
+{
+    if (!m_context.account)
+        return false;
+    bool changed = false;
+    if (const std::optional<FinanceReportPeriod> period = m_context.account->read(financeReportPeriodProvider)) {
+        // The tab's periods are local midnights of Bulgarian days, whatever form the writer used.
+        const DateTimeRange shared{localMidnight(sofiaCalendarDay(period->start)), localMidnight(sofiaCalendarDay(period->end))};
+        if (!sameDays(shared, m_range)) {
+            const Clock& clock = m_context.clock ? *m_context.clock : m_context.account->clock();
+            m_range = shared;
+            m_preset = presetWithDays(shared, clock.now());
+            changed = true;
+        }
+    }
+    std::optional<QString> truck = m_context.account->read(financeTruckFilterProvider);
+    if (truck && truck->trimmed().isEmpty())
+        truck.reset();
+    if (truck != m_truckId) {
+        m_truckId = truck;
+        changed = true;
+    }
+    return changed;
+}
+
+void FinanceScreen::shareChoices()
+{
+    if (!m_context.account)
+        return;
+    m_sharingChoices = true;
+    m_context.account->set(financeReportPeriodProvider, std::optional<FinanceReportPeriod>(FinanceReportPeriod{m_range.start, m_range.end}));
+    m_context.account->set(financeTruckFilterProvider, m_truckId);
+    m_sharingChoices = false;
+}
+
 void FinanceScreen::setPeriod(DateTimeRange range, DateRangePreset preset)
 {
     m_range = range;
     m_preset = preset;
+    shareChoices();
     scheduleRescope();
 }
 
@@ -2319,6 +2386,7 @@ QCoro::Task<> FinanceScreen::chooseTruck()
     // Only a different choice is stored; every figure then follows it.
     if (const std::optional<std::optional<QString>> next = nextDashboardTruck(self->m_truckId, picked)) {
         self->m_truckId = *next;
+        self->shareChoices();
         self->scheduleRescope();
     }
 }

@@ -512,6 +512,11 @@ private:
     void scheduleRescope();
     FinanceDashboardView dashboardViewOfNow() const;
     void followAccount(ProviderContainer* account);
+    // Takes the period and truck the finance screens share when they differ from the tab's;
+    // whether anything changed.
+    bool adoptSharedChoices();
+    // Writes the tab's period and truck for the other finance screens.
+    void shareChoices();
     QCoro::Task<> choosePeriod();
     QCoro::Task<> chooseTruck();
     QList<Truck> fleet() const;
@@ -522,6 +527,7 @@ private:
     bool m_rebuildPending = false;
     bool m_rescopePending = false;
     bool m_amountsVisible = true;
+    bool m_sharingChoices = false;
     DateTimeRange m_range;
     DateRangePreset m_preset = DateRangePreset::allTime;
     QString m_currency = QStringLiteral("EUR");
@@ -534,6 +540,8 @@ private:
     QVBoxLayout* m_layout;
     std::unique_ptr<ProviderSubscription> m_currencyListener;
     std::unique_ptr<ProviderSubscription> m_layoutListener;
+    std::unique_ptr<ProviderSubscription> m_sharedPeriodListener;
+    std::unique_ptr<ProviderSubscription> m_sharedTruckListener;
     QMetaObject::Connection m_fleetListener;
 };
 

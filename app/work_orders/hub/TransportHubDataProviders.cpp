@@ -3,7 +3,6 @@
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
-#include "core/runtime/BackgroundTask.h"
 #include "core/util/ProviderHelpers.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -108,9 +107,73 @@ QCoro::Task<PeriodDistanceRows> loadPeriodDistanceRows(Ref ref, DateTimeRange ra
 const FutureProviderFamily<PeriodDistanceRows, DateTimeRange> periodDistanceRowsProvider{"periodDistanceRows",
     ProviderScope::account, loadPeriodDistanceRows};
 
+// The application's reporter, taken when a load starts (it outlives the account); none where the
+// application has no diagnostics.
+AppErrorReporter* dashboardReporter(Ref& ref)
+{
+    try {
+        return &ref.read(appErrorReporterProvider);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// A loading step of the dashboard that failed, told to the diagnostics as a warning with the step
+// as its operation. The telling runs on its own and never fails the dashboard.
+void reportTransportDashboardError(AppErrorReporter* reporter, std::exception_ptr error, const QString& phase)
+{
+    if (!reporter)
+        return;
+    try {
+        reporter->reportInBackground(std::move(error), u"transport_dashboard"_s, phase, u"warning"_s);
+    } catch (...) {
+    }
+}
+
+// One step of the dashboard that may fail without failing the whole: reported, and its stand-in
+// in its place.
+template<typename T>
+QCoro::Task<T> runDashboardPhase(AppErrorReporter* reporter, QString phase, QCoro::Task<T> step, T standIn)
+{
+    try {
+        co_return co_await std::move(step);
+    } catch (...) {
+        reportTransportDashboardError(reporter, std::current_exception(), phase);
+    }
+    co_return standIn;
+}
+
+// The step whose failure fails the dashboard: reported, then passed on.
+template<typename T>
+QCoro::Task<T> runFailingDashboardPhase(AppErrorReporter* reporter, QString phase, QCoro::Task<T> step)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await std::move(step);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    reportTransportDashboardError(reporter, failure, phase);
+    std::rethrow_exception(failure);
+}
+
+// One step whose failure is not told: the fuel figures' currency, which is no dashboard phase.
+template<typename T>
+QCoro::Task<T> orStandIn(QCoro::Task<T> step, T standIn)
+{
+    try {
+        co_return co_await std::move(step);
+    } catch (...) {
+        co_return standIn;
+    }
+}
+
+const QString kLoadWorkOrders = u"load_operational_work_orders"_s;
+
 QCoro::Task<TransportDashboardSnapshot> loadDistanceSnapshot(Ref ref, DateTimeRange range)
 {
-    QCoro::Task<PeriodDistanceRows> reading = watchFuture(ref, periodDistanceRowsProvider(range));
+    QCoro::Task<PeriodDistanceRows> reading = runFailingDashboardPhase(
+        dashboardReporter(ref), kLoadWorkOrders, watchFuture(ref, periodDistanceRowsProvider(range)));
     const PeriodDistanceRows period = co_await std::move(reading);
     TransportDashboardSnapshot snapshot;
     snapshot.distanceRows = period.rows;
@@ -132,31 +195,25 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> loadActualDistances(Ref re
     co_return co_await std::move(watching);
 }
 
-// One step of the dashboard that may fail without failing the whole: its stand-in then.
-template<typename T>
-QCoro::Task<T> orStandIn(QCoro::Task<T> step, T standIn)
-{
-    try {
-        co_return co_await std::move(step);
-    } catch (...) {
-        co_return standIn;
-    }
-}
-
 QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, DateTimeRange range)
 {
     TrucksNotifier& fleet = ref.watch(trucksNotifierProvider);
     // Every list is asked for before the first wait, so that the small ones arrive while the
     // period's work orders are read rather than one after the other behind them.
     // The period's work orders are the one step whose failure fails the snapshot.
-    QCoro::Task<PeriodDistanceRows> reading = watchFuture(ref, periodDistanceRowsProvider(range));
-    QCoro::Task<QString> currencyRead = orStandIn(watchFuture(ref, companyCurrencyProvider), u"EUR"_s);
-    QCoro::Task<QList<ServiceDueSummary>> maintenanceRead =
-        orStandIn(watchFuture(ref, transportMaintenanceStatusesProvider()(false)), QList<ServiceDueSummary>{});
-    QCoro::Task<QList<TruckDocument>> documentsRead =
-        orStandIn(watchFuture(ref, expiringTruckDocumentsProvider), QList<TruckDocument>{});
-    QCoro::Task<QHash<QString, double>> costsRead =
-        orStandIn(watchFuture(ref, annualTruckCostsProvider), QHash<QString, double>{});
+    // Each failure is told to the diagnostics under the phase's name.
+    AppErrorReporter* reporter = dashboardReporter(ref);
+    QCoro::Task<PeriodDistanceRows> reading =
+        runFailingDashboardPhase(reporter, kLoadWorkOrders, watchFuture(ref, periodDistanceRowsProvider(range)));
+    QCoro::Task<QString> currencyRead = runDashboardPhase(
+        reporter, u"load_reporting_currency"_s, watchFuture(ref, companyCurrencyProvider), u"EUR"_s);
+    QCoro::Task<QList<ServiceDueSummary>> maintenanceRead = runDashboardPhase(reporter,
+        u"load_fleet_maintenance_statuses"_s, watchFuture(ref, transportMaintenanceStatusesProvider()(false)),
+        QList<ServiceDueSummary>{});
+    QCoro::Task<QList<TruckDocument>> documentsRead = runDashboardPhase(reporter,
+        u"load_expiring_truck_documents"_s, watchFuture(ref, expiringTruckDocumentsProvider), QList<TruckDocument>{});
+    QCoro::Task<QHash<QString, double>> costsRead = runDashboardPhase(reporter,
+        u"load_active_annual_truck_costs"_s, watchFuture(ref, annualTruckCostsProvider), QHash<QString, double>{});
     const PeriodDistanceRows period = co_await std::move(reading);
     QString currency = co_await std::move(currencyRead);
     if (currency.trimmed().isEmpty())

@@ -27,7 +27,8 @@ extern const FutureProviderFamily<QHash<QString, TripActualDistanceResult>, Date
 
 // The whole dashboard of a period: attention items, next stops, revenue per customer,
 // maintenance, expiring truck documents, monthly truck costs and the distance rows. Only the
-// period's work orders failing fails it; any other list that fails to load stays empty.
+// period's work orders failing fails it; any other list that fails to load stays empty. Every
+// failing step is told to the diagnostics as a "transport_dashboard" warning named after it.
 extern const FutureProviderFamily<TransportDashboardSnapshot, DateTimeRange> transportDashboardSnapshotProvider;
 
 // The company's active truck documents within their reminder window (expired ones too), the

@@ -3,6 +3,8 @@
 // whose failure leaves the rest of the dashboard standing.
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AppErrorReporter.h"
 #include "core/util/DateRangePresets.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/api/FleetDashboardReaders.h"
@@ -154,13 +156,27 @@ protected:
     // The account as the application opens it: the profile, and with it the company, read first.
     void openSignedIn(std::vector<ProviderOverride> overrides = {})
     {
-        openAccount(std::move(overrides));
+        std::vector<ProviderOverride> application;
+        application.push_back(appErrorReporterProvider.overrideWithValue(
+            std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
+        openAccount(std::move(overrides), std::move(application));
         ASSERT_TRUE(waitUntil([&] { return account->read(profileCompanyIdProvider).has_value(); }));
     }
 
     TransportDashboardSnapshot snapshot()
     {
         return runTask(readFuture(*account, transportDashboardSnapshotProvider(december)));
+    }
+
+    // The diagnostics told so far, as "feature/operation/severity", oldest first.
+    QStringList toldEvents() const
+    {
+        QStringList told;
+        for (const Json& event : reporter.recentEvents())
+            told.prepend(QString::fromStdString(event["feature"].get<std::string>() + "/"
+                                                + event["operation"].get<std::string>() + "/"
+                                                + event["severity"].get<std::string>()));
+        return told;
     }
 
     static QStringList titlesOf(const QList<TruckDocument>& documents)
@@ -171,6 +187,7 @@ protected:
         return titles;
     }
 
+    AppErrorReporter reporter{clock};
     QList<QString> truckIds;
     QString trailerId;
     QString otherCompanyId;
@@ -213,6 +230,10 @@ TEST_F(TransportDashboardTruckListsTest, MonthlyCostsComeFromTheCostStoreForTheC
     openSignedIn({truckCostRepositoryProvider.overrideWithValue(costs)});
 
     const TransportDashboardSnapshot first = snapshot();
+    // The account has no fleet module here, whose maintenance store the statuses need: that step
+    // fails and is told, the others load.
+    const QString maintenanceTold = u"transport_dashboard/load_fleet_maintenance_statuses/warning"_qs;
+    EXPECT_EQ(toldEvents(), QStringList({maintenanceTold}));
     ASSERT_EQ(standIn->askedTrucks.size(), 1);
     QList<QString> asked = standIn->askedTrucks[0];
     std::sort(asked.begin(), asked.end());
@@ -236,6 +257,8 @@ TEST_F(TransportDashboardTruckListsTest, MonthlyCostsComeFromTheCostStoreForTheC
     EXPECT_DOUBLE_EQ(failed.monthlyTruckCosts[1].amount, 0.0);
     EXPECT_EQ(failed.distanceRows.size(), first.distanceRows.size());
     EXPECT_EQ(failed.upcomingStops.size(), first.upcomingStops.size());
+    EXPECT_EQ(toldEvents(), QStringList({maintenanceTold, u"transport_dashboard/load_active_annual_truck_costs/warning"_qs}))
+        << "the failing costs are told as a warning; the same failure again within a minute is not";
 }
 
 TEST_F(TransportDashboardTruckListsTest, WithoutACostStoreEveryTruckCostsNothing)

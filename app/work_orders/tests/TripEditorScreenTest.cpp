@@ -405,7 +405,7 @@ TEST_F(TripEditorScreenTest, WideAddPageShowsTheSectionsBesideTheMap)
     auto* map = named<TileMapWidget>(u"work-order-route-map"_qs);
     ASSERT_NE(map, nullptr);
     EXPECT_GE(map->width(), 280);
-    QWidget* railCard = named(u"desktop-work-order-map-rail"_qs);
+    QWidget* railCard = named(u"desktop-work-order-map-width"_qs);
     ASSERT_NE(railCard, nullptr);
     EXPECT_TRUE(railCard->isAncestorOf(map)) << "the map sits in the rail's card";
     EXPECT_TRUE(waitUntil([&] { return tilesFake.tilesServed() > 0; })) << "the route map draws from the tile fake";

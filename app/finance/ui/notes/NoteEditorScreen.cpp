@@ -21,6 +21,7 @@
 #include "finance/api/PrintService.h"
 #include "finance/documents/FinanceDocumentActions.h"
 #include "finance/documents/InvoiceEmailRun.h"
+#include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/notes/NoteAdoption.h"
 #include "finance/notes/NoteEditorActions.h"
 #include "finance/notes/NotesRepository.h"
@@ -283,6 +284,7 @@ NoteEditorPageServices noteEditorPageServices(const PageContext& context, QWidge
     s.host = std::make_shared<AccountNoteEditorHost>(account);
     s.email = std::make_shared<AccountNoteEmail>(account);
     s.pdf = std::make_shared<AccountNotePdf>(context, over, keep->printer.get());
+    s.numberSuggestions = &account.read(documentNumberSuggestionsProvider);
     s.keepAlive = keep;
     return s;
 }

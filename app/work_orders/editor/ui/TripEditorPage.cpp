@@ -1757,7 +1757,7 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
     }
     // The rail: a rounded card beside the sections, under its own key.
     auto* railCard = new QFrame(page);
-    railCard->setObjectName(u"desktop-work-order-map-rail"_qs);
+    railCard->setObjectName(u"desktop-work-order-map-width"_qs);
     railCard->setProperty("card", true);
     auto* railLayout = new QVBoxLayout(railCard);
     railLayout->setContentsMargins(0, 0, 0, 0);
