@@ -165,10 +165,23 @@ QCoro::Task<QList<PickedAttachmentFile>> chooseAttachmentPhotos(AttachmentChoose
     co_return pickedFilesFromPaths(paths, options, QStringLiteral(" is not a supported format."));
 }
 
-QCoro::Task<QList<PickedAttachmentFile>> pickAttachmentFiles(AttachmentChooser chooser, AttachmentPickOptions options)
+QCoro::Task<QList<PickedAttachmentFile>> pickFilesWithSizeLimit(AttachmentChooser chooser, bool allowMultiple,
+    QStringList allowedExtensions, bool deferred, qint64 maxBytes)
 {
+    AttachmentPickOptions options;
+    options.extensions = std::move(allowedExtensions);
+    options.multiple = allowMultiple;
+    options.deferBytes = deferred;
+    options.maxBytes = maxBytes;
     const QStringList paths = co_await chooser(options.extensions, options.multiple);
     co_return pickedFilesFromPaths(paths, options, QStringLiteral(" is not a supported file type."));
+}
+
+QCoro::Task<QList<PickedAttachmentFile>> pickAttachmentFiles(AttachmentChooser chooser, AttachmentPickOptions options)
+{
+    QCoro::Task<QList<PickedAttachmentFile>> picking = pickFilesWithSizeLimit(std::move(chooser), options.multiple,
+        std::move(options.extensions), options.deferBytes, options.maxBytes);
+    co_return co_await picking;
 }
 
 } // namespace quorvane

@@ -75,6 +75,11 @@ struct AttachmentPickOptions {
 QCoro::Task<QList<PickedAttachmentFile>> pickAttachmentFiles(AttachmentChooser chooser,
     AttachmentPickOptions options = {});
 
+// The system chooser with a size limit per file, which pickAttachmentFiles hands its options to:
+// the files of the offered types, each within `maxBytes`, read at once unless `deferred`.
+QCoro::Task<QList<PickedAttachmentFile>> pickFilesWithSizeLimit(AttachmentChooser chooser, bool allowMultiple,
+    QStringList allowedExtensions, bool deferred, qint64 maxBytes);
+
 // The paths checked as picked files: the type (`unsupportedText` after the name when it is not
 // offered), the limit, then read unless deferred.
 QList<PickedAttachmentFile> pickedFilesFromPaths(const QStringList& paths, const AttachmentPickOptions& options,
