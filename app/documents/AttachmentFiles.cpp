@@ -149,10 +149,39 @@ QList<PickedAttachmentFile> droppedAttachmentFiles(const QList<QUrl>& urls, cons
     return pickedFilesFromPaths(paths, options, QStringLiteral(" is not a supported format."));
 }
 
-QCoro::Task<QList<PickedAttachmentFile>> pickAttachmentFiles(AttachmentChooser chooser, AttachmentPickOptions options)
+QCoro::Task<QList<PickedAttachmentFile>> captureAttachmentPhoto()
 {
+    throw StateError(QStringLiteral("Camera capture is only supported on mobile devices."));
+    co_return QList<PickedAttachmentFile>();
+}
+
+QCoro::Task<QList<PickedAttachmentFile>> chooseAttachmentPhotos(AttachmentChooser chooser, AttachmentPickOptions options)
+{
+    // The chooser offers pictures; what the caller takes is checked on each chosen photo.
+    static const QStringList pictures{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+        QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp"), QStringLiteral("heic"), QStringLiteral("heif")};
+    const QStringList paths = co_await chooser(pictures, true);
+    options.deferBytes = false;
+    co_return pickedFilesFromPaths(paths, options, QStringLiteral(" is not a supported format."));
+}
+
+QCoro::Task<QList<PickedAttachmentFile>> pickFilesWithSizeLimit(AttachmentChooser chooser, bool allowMultiple,
+    QStringList allowedExtensions, bool deferred, qint64 maxBytes)
+{
+    AttachmentPickOptions options;
+    options.extensions = std::move(allowedExtensions);
+    options.multiple = allowMultiple;
+    options.deferBytes = deferred;
+    options.maxBytes = maxBytes;
     const QStringList paths = co_await chooser(options.extensions, options.multiple);
     co_return pickedFilesFromPaths(paths, options, QStringLiteral(" is not a supported file type."));
+}
+
+QCoro::Task<QList<PickedAttachmentFile>> pickAttachmentFiles(AttachmentChooser chooser, AttachmentPickOptions options)
+{
+    QCoro::Task<QList<PickedAttachmentFile>> picking = pickFilesWithSizeLimit(std::move(chooser), options.multiple,
+        std::move(options.extensions), options.deferBytes, options.maxBytes);
+    co_return co_await picking;
 }
 
 } // namespace quorvane

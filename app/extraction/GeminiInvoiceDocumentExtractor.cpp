@@ -1,6 +1,7 @@
 #include "extraction/GeminiInvoiceDocumentExtractor.h"
 
 #include "core/runtime/Clock.h"
+#include "core/runtime/SerializedBackground.h"
 #include "extraction/DocumentPreparation.h"
 #include "extraction/InvoiceFieldReading.h"
 #include "extraction/InvoicePrompt.h"
@@ -74,7 +75,10 @@ QCoro::Task<InvoiceExtractionResult> GeminiInvoiceDocumentExtractor::runExtracti
         auto first = m_client.generate(request.bytes, prompt, kFirstTokens, request.mimeType, schema);
         std::optional<GeminiCallResult> call = co_await std::move(first);
         if (!call && looksLikePdf(request.mimeType, request.bytes)) {
-            if (const std::optional<QByteArray> png = renderFirstPdfPageAsPng(request.bytes)) {
+            // The page is drawn on the application's background runner, not on the event loop.
+            auto rendering = runSerializedInBackground(
+                [](QByteArray pdf) { return renderFirstPdfPageAsPng(pdf); }, request.bytes);
+            if (const std::optional<QByteArray> png = co_await std::move(rendering)) {
                 auto image = m_client.generate(*png, prompt, kFirstTokens, u"image/png"_s, schema);
                 call = co_await std::move(image);
             }

@@ -75,10 +75,26 @@ struct AttachmentPickOptions {
 QCoro::Task<QList<PickedAttachmentFile>> pickAttachmentFiles(AttachmentChooser chooser,
     AttachmentPickOptions options = {});
 
+// The system chooser with a size limit per file, which pickAttachmentFiles hands its options to:
+// the files of the offered types, each within `maxBytes`, read at once unless `deferred`.
+QCoro::Task<QList<PickedAttachmentFile>> pickFilesWithSizeLimit(AttachmentChooser chooser, bool allowMultiple,
+    QStringList allowedExtensions, bool deferred, qint64 maxBytes);
+
 // The paths checked as picked files: the type (`unsupportedText` after the name when it is not
 // offered), the limit, then read unless deferred.
 QList<PickedAttachmentFile> pickedFilesFromPaths(const QStringList& paths, const AttachmentPickOptions& options,
     const QString& unsupportedText);
+
+// The camera as a source of attached files: this desktop has none, so it always fails with
+// StateError "Camera capture is only supported on mobile devices.".
+QCoro::Task<QList<PickedAttachmentFile>> captureAttachmentPhoto();
+
+// Photos through the chooser's picture filter (several at once), read at once: a photo of a type
+// the caller does not take fails with "<name> is not a supported format.", one above the limit
+// with "<name> exceeds the <n> MB limit." (or "... exceeds the file size limit." when it grew).
+// A cancelled chooser gives no files.
+QCoro::Task<QList<PickedAttachmentFile>> chooseAttachmentPhotos(AttachmentChooser chooser,
+    AttachmentPickOptions options);
 
 // Files dropped from the desktop: only regular files (folders and other addresses are left out),
 // then as pickedFilesFromPaths with " is not a supported format.". ArgumentError "No files were

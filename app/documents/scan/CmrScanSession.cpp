@@ -1,5 +1,6 @@
 #include "documents/scan/CmrScanSession.h"
 
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/SerializedBackground.h"
 #include "documents/scan/PageDetection.h"
@@ -311,6 +312,20 @@ std::optional<PickedAttachmentFile> CmrScanNotifier::buildPdf(const QString& fil
     }
 }
 
+QCoro::Task<std::optional<QString>> saveScanPdfAs(QByteArray bytes,
+    std::function<QCoro::Task<std::optional<QString>>()> choosePath)
+{
+    QCoro::Task<std::optional<QString>> choosing = choosePath();
+    const std::optional<QString> chosen = co_await choosing;
+    if (!chosen || chosen->isEmpty())
+        co_return std::nullopt;
+    const QString path = withPdfExtension(*chosen);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw StateError(u"The PDF could not be written to "_s + path);
+    co_return path;
+}
+
 QCoro::Task<void> CmrScanNotifier::saveScanPdf(std::function<QCoro::Task<std::optional<QString>>()> choosePath)
 {
     if (!m_state.canBuildPdf())
@@ -328,21 +343,16 @@ QCoro::Task<void> CmrScanNotifier::saveScanPdf(std::function<QCoro::Task<std::op
     } catch (...) {
         failed = true;
     }
-    std::optional<QString> chosen;
+    std::optional<QString> saved;
     if (!failed) {
-        QCoro::Task<std::optional<QString>> choosing = choosePath();
-        chosen = co_await choosing;
+        try {
+            QCoro::Task<std::optional<QString>> saving = saveScanPdfAs(std::move(pdf), std::move(choosePath));
+            saved = co_await saving;
+        } catch (...) {
+            failed = true;
+        }
         if (!alive)
             co_return;
-    }
-    std::optional<QString> saved;
-    if (!failed && chosen && !chosen->isEmpty()) {
-        const QString path = withPdfExtension(*chosen);
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size() && file.commit())
-            saved = path;
-        else
-            failed = true;
     }
     CmrScanState ended = m_state;
     ended.buildingPdf = false;

@@ -37,6 +37,12 @@ struct CmrScanState {
 
 bool isScanPageReady(const ScanPage& page);
 
+// The save dialog (`choosePath`), then `bytes` written where it pointed (".pdf" added when the
+// path does not end in it, in any case), committed to disk: the path, none when cancelled. Throws
+// StateError when the file cannot be written. No size limit.
+QCoro::Task<std::optional<QString>> saveScanPdfAs(QByteArray bytes,
+    std::function<QCoro::Task<std::optional<QString>>()> choosePath);
+
 class CmrScanNotifier : public QObject {
     Q_OBJECT
 public:

@@ -125,6 +125,8 @@ TEST(AttachFilesDialog, NamingChoicesAndTheFreeLabel)
         EXPECT_EQ(dialog.choice().labelKey, step.key);
         EXPECT_EQ(choose->isEnabled(), step.enabled);
         EXPECT_EQ(zone->isEnabled(), step.enabled);
+        for (const char* source : {"workOrderAttachTakePhoto", "workOrderAttachPhotos"})
+            EXPECT_EQ(child<QPushButton>(&dialog, source)->isEnabled(), step.enabled) << source;
         EXPECT_EQ(custom->isVisible(), step.index == 3);
     }
     EXPECT_TRUE(custom->text().isEmpty()) << "going back to the file's name clears the typed name";
@@ -238,6 +240,59 @@ TEST(AttachFilesDialog, ChosenFilesKeepTheLimitAndDeferredOnesAreReadAgain)
     EXPECT_TRUE(testing::runTask(pickFilesOrShowError(window.get(), chooserOf({over}), AttachmentPickOptions{})).isEmpty());
     EXPECT_EQ(host.currentText(), u"Error selecting files: over.pdf exceeds the 10 MB limit."_s);
     EXPECT_EQ(host.currentTone(), MessageHost::Tone::floating);
+}
+
+// The camera fails on this desktop with its own text; photos come through the chooser's picture
+// filter, each checked against the caller's types and limit, read at once.
+TEST(AttachFilesDialog, TheCameraIsRefusedAndPhotosAreCheckedAgainstTheCallersTypes)
+{
+    testing::TempDir dir;
+    const QString photo = writeFile(dir, u"scan.JPG"_s, 2'000);
+    const QString picture = writeFile(dir, u"logo.webp"_s, 2'000);
+    const QString large = writeFile(dir, u"large.png"_s, 10'485'761);
+    auto window = testing::makeWindow(QSize(900, 700));
+    MessageHost host(window.get(), testing::systemClock());
+    window->show();
+    const auto run = [&](AttachmentChooser chooser, const char* button, AttachFilesOptions options = {}) {
+        QCoro::Task<std::optional<AttachFilesResult>> task = showAttachFilesDialog(window.get(), std::move(chooser), std::move(options));
+        AttachFilesDialogBody* dialog = nullptr;
+        EXPECT_TRUE(testing::eventually([&] { return (dialog = window->findChild<AttachFilesDialogBody*>()) && dialog->isVisible(); }));
+        child<QPushButton>(dialog, button)->click();
+        return testing::runTask(std::move(task));
+    };
+
+    bool asked = false;
+    const AttachmentChooser unused = [&asked](QStringList, bool) -> QCoro::Task<QStringList> {
+        asked = true;
+        co_return QStringList();
+    };
+    EXPECT_FALSE(run(unused, "workOrderAttachTakePhoto"));
+    EXPECT_FALSE(asked) << "no chooser for the camera";
+    EXPECT_EQ(host.currentText(), u"Error selecting files: Camera capture is only supported on mobile devices."_s);
+    EXPECT_EQ(host.currentTone(), MessageHost::Tone::error);
+    host.dismissCurrent();
+
+    QStringList offered;
+    const std::optional<AttachFilesResult> photos = run(chooserOf({photo}, &offered), "workOrderAttachPhotos");
+    ASSERT_TRUE(photos);
+    EXPECT_TRUE(offered.contains(u"heic"_s) && offered.contains(u"png"_s) && !offered.contains(u"pdf"_s)) << "the picture filter";
+    ASSERT_EQ(photos->files.size(), 1);
+    EXPECT_FALSE(photos->files[0].isDeferred());
+    EXPECT_EQ(photos->files[0].content.size(), 2'000);
+
+    const struct {
+        QString path;
+        QString message;
+    } refusals[] = {{picture, u"Error selecting files: logo.webp is not a supported format."_s},
+        {large, u"Error selecting files: large.png exceeds the 10 MB limit."_s}};
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.path.toStdString());
+        EXPECT_FALSE(run(chooserOf({refusal.path}), "workOrderAttachPhotos"));
+        EXPECT_EQ(host.currentText(), refusal.message);
+        host.dismissCurrent();
+    }
+    EXPECT_FALSE(run(chooserOf({}), "workOrderAttachPhotos")) << "a cancelled picker gives nothing";
+    EXPECT_TRUE(host.currentText().isEmpty());
 }
 
 TEST(AttachFilesDialog, Pictures)

@@ -26,12 +26,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <QToolButton>
 
@@ -148,6 +150,21 @@ TEST_F(CmrScanScreenTest, TheCornerCanvasZoomsAndMovesCornersByKeysAndDrags)
     child<QToolButton>(canvas, "scanZoomReset")->click();
     child<QToolButton>(canvas, "scanZoomOut")->click();
     EXPECT_DOUBLE_EQ(canvas->scale(), 1.0);
+    // A touch-pad pinch on the page zooms within the same limits.
+    const auto pinch = [&](QWidget* target, double value) {
+        const QPointF at = QRectF(target->rect()).center();
+        QNativeGestureEvent event(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at, at, target->mapToGlobal(at),
+            value, QPointF());
+        QCoreApplication::sendEvent(target, &event);
+    };
+    QWidget* surface = child<QWidget>(canvas, "scanCornerSurface");
+    pinch(surface, 1.0);
+    EXPECT_DOUBLE_EQ(canvas->scale(), 2.0);
+    for (int i = 0; i < 4; ++i)
+        pinch(surface, 1.0);
+    EXPECT_DOUBLE_EQ(canvas->scale(), 5.0);
+    pinch(surface, -0.9);
+    EXPECT_DOUBLE_EQ(canvas->scale(), 1.0);
 
     // Arrow Right on handle 2 at x 0.999 of a 400 px area stops at 1.
     canvas->setQuad({{0.1, 0.1}, {0.999, 0.1}, {0.9, 0.9}, {0.1, 0.9}});
@@ -175,7 +192,6 @@ TEST_F(CmrScanScreenTest, TheCornerCanvasZoomsAndMovesCornersByKeysAndDrags)
     EXPECT_EQ(canvas->panOffset(), panned) << "a held handle does not pan the view";
 
     // A drag on the page itself pans the zoomed view and moves no corner.
-    auto* surface = child<QWidget>(canvas, "scanCornerSurface");
     const QPoint middle = surface->rect().center();
     handed.reset();
     QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, middle);
@@ -298,6 +314,12 @@ TEST_F(CmrScanScreenTest, PagesAreRotatedCorrectedConfirmedAndSavedAsOnePdf)
         QWheelEvent event(centre, preview->mapToGlobal(centre), QPoint(), QPoint(0, 120 * steps), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(preview, &event);
     };
+    {
+        QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, centre, centre,
+            preview->mapToGlobal(centre), 0.5, QPointF());
+        QCoreApplication::sendEvent(preview, &pinch);
+        EXPECT_DOUBLE_EQ(preview->scale(), 1.5) << "a touch-pad pinch zooms the page";
+    }
     for (int i = 0; i < 8; ++i)
         wheel(1);
     EXPECT_DOUBLE_EQ(preview->scale(), 4.0);
@@ -358,6 +380,48 @@ struct SignedIn final : RouterAuthState {
 
 } // namespace
 
+// Below 600 px of height: the pages, the editor and the status in one column (the tiles 112 px
+// high at the default text size, the editor's content 320 px, the button under the message across
+// the screen), and the selected tile blends into its accent look over 200 ms.
+TEST_F(CmrScanScreenTest, TheCompactLayoutStacksTheWorkspaceAndTheSelectionIsAnimated)
+{
+    window->resize(1000, 599);
+    open();
+    chosen = {temp.write("in/a.png", sheetPng(600, 800)), temp.write("in/b.png", sheetPng(800, 600))};
+    child<QPushButton>(screen, "cmrScanChooseImages")->click();
+    ASSERT_TRUE(importsEnded(2));
+    screen->notifier().selectPage(screen->notifier().state().pages[0].id);
+    QCoreApplication::processEvents();
+    auto* tiles = screen->findChild<QScrollArea*>(u"cmrScanTileScroll"_s);
+    EXPECT_GE(tiles->height(), 112);
+    EXPECT_LE(tiles->height(), 112 + 8);
+    EXPECT_EQ(child<QWidget>(screen->editor(), "scanEditorContent")->height(), 320);
+    auto* message = child<QLabel>(screen, "cmrScanStatus");
+    auto* button = child<QPushButton>(screen, "cmrScanPdfButton");
+    EXPECT_GT(button->y(), message->y()) << "the button stands under the message";
+    EXPECT_GT(button->width(), screen->width() / 2);
+    EXPECT_GT(child<QWidget>(screen, "cmrScanWorkspace")->minimumSizeHint().height(),
+        child<QWidget>(screen, "cmrScanWorkspaceScroll")->height() - 1) << "the column scrolls";
+
+    const auto tile = [&](int n) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return child<QWidget>(tiles->widget(), QString(u"cmrScanTile"_s + QString::number(n)).toUtf8().constData());
+    };
+    screen->notifier().selectPage(screen->notifier().state().pages[1].id);
+    auto* blend = tile(2)->findChild<QVariantAnimation*>(u"cmrScanTileSelection"_s);
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->duration(), 200);
+    EXPECT_EQ(blend->state(), QAbstractAnimation::Running);
+    EXPECT_LT(tile(2)->property("selection").toDouble(), 1.0);
+    EXPECT_TRUE(eventually([&] { return tile(2)->property("selection").toDouble() == 1.0 && tile(1)->property("selection").toDouble() == 0.0; }));
+
+    window->resize(1200, 800);
+    screen->resize(window->size());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QWidget>(screen, "cmrScanPagePanel")->width(), 210);
+    EXPECT_LE(std::abs(button->geometry().center().y() - message->geometry().center().y()), 4) << "one row in the wide layout";
+}
+
 TEST_F(CmrScanScreenTest, ThePageIsNotLeftWhileItsPdfIsMade)
 {
     const RouteTable table({pageRoute(u"/cmr-crop"_s, u"cmrCrop"_s, RouteAccess::signedIn),
@@ -377,6 +441,9 @@ TEST_F(CmrScanScreenTest, ThePageIsNotLeftWhileItsPdfIsMade)
     child<QPushButton>(screen, "cmrScanPdfButton")->click();
     ASSERT_TRUE(eventually([&] { return dialogOpen; }));
     ASSERT_TRUE(screen->notifier().state().buildingPdf);
+    EXPECT_EQ(child<QPushButton>(screen, "cmrScanPdfButton")->text(), u"Creating PDF..."_s);
+    EXPECT_TRUE(child<QWidget>(screen, "cmrScanPdfBusy")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(screen, "cmrScanClearAll")->isEnabled());
     appRouter.go(u"/home"_s);
     EXPECT_EQ(appRouter.current().state.location.path, u"/cmr-crop"_s) << "left while the PDF was made";
 

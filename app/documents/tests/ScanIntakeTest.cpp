@@ -1,3 +1,4 @@
+#include "core/runtime/AppErrors.h"
 #include "documents/scan/CmrScanSession.h"
 #include "MorvelixPlugin.h"
 #include "core/runtime/InProcessMessenger.h"
@@ -503,6 +504,20 @@ TEST_F(ScanSessionTest, ThePdfHasOneA4PagePerScanPageAndIsSavedWhereChosen)
 
     runTask(notifier->saveScanPdf([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }));
     EXPECT_FALSE(notifier->state().savedPdfPath.has_value());
+
+    // The save itself: ".pdf" added only when missing, in any case; a folder that is not there fails.
+    const struct {
+        const char* chosen;
+        const char* saved;
+    } names[] = {{"out/report.PDF", "out/report.PDF"}, {"out/report", "out/report.pdf"}};
+    for (const auto& name : names) {
+        const QString path = m_temp.filePath(name.chosen);
+        const std::optional<QString> saved = runTask(saveScanPdfAs("%PDF-1.4 scan", [path]() -> QCoro::Task<std::optional<QString>> { co_return path; }));
+        EXPECT_EQ(saved, m_temp.filePath(name.saved));
+        EXPECT_EQ(QFileInfo(m_temp.filePath(name.saved)).size(), 13);
+    }
+    const QString missing = m_temp.filePath("no-such-folder/report");
+    EXPECT_THROW(runTask(saveScanPdfAs("%PDF", [missing]() -> QCoro::Task<std::optional<QString>> { co_return missing; })), StateError);
 
     const QString folder = QFileInfo(notifier->state().pages[0].pngPath).absolutePath();
     notifier->reset();

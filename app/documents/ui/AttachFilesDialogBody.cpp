@@ -37,7 +37,12 @@ constexpr TextPair kDefaultFormats{"Documents: PDF, DOC, DOCX, TXT\nImages: JPG,
     "Документи: PDF, DOC, DOCX, TXT\nИзображения: JPG, PNG, GIF\nПоддържат се множество файлове\nМакс. размер: 10 MB на файл"};
 constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kChooseFiles{"Choose Files", "Избери файлове"};
+constexpr TextPair kTakePhoto{"Take photo", "Снимай"};
+constexpr TextPair kChoosePhotos{"Choose from gallery", "Изберете от галерията"};
 constexpr TextPair kSelectError{"Error selecting files: ", "Грешка при избиране на файлове: "};
+
+constexpr char16_t kCameraGlyph = 0xe412;
+constexpr char16_t kPhotosGlyph = 0xe413;
 
 const QString kUseFileNameValue = u"use_file_name"_s;
 const QString kCustomNameValue = u"custom_name"_s;
@@ -123,6 +128,26 @@ AttachFilesDialogBody::AttachFilesDialogBody(AttachFilesOptions options, QWidget
     note->addLayout(noteText, 1);
     column->addLayout(note);
 
+    // The other sources: the camera and the photos.
+    auto* sources = new QHBoxLayout;
+    const QColor accent = themeOf(parent ? parent : this).scheme.primary;
+    m_takePhoto = variantButton(u"workOrderAttachTakePhoto"_s, strings(kTakePhoto), "outlined", this);
+    m_takePhoto->setIcon(materialIconOf(kCameraGlyph, accent, 18));
+    m_photos = variantButton(u"workOrderAttachPhotos"_s, strings(kChoosePhotos), "outlined", this);
+    m_photos->setIcon(materialIconOf(kPhotosGlyph, accent, 18));
+    sources->addWidget(m_takePhoto);
+    sources->addWidget(m_photos);
+    sources->addStretch(1);
+    column->addLayout(sources);
+    connect(m_takePhoto, &QPushButton::clicked, this, [this] {
+        m_source = AttachFileSource::takePhoto;
+        accept();
+    });
+    connect(m_photos, &QPushButton::clicked, this, [this] {
+        m_source = AttachFileSource::photos;
+        accept();
+    });
+
     addDialogFooter(this, column, u"workOrderAttachCancel"_s, strings(kCancel), u"workOrderAttachChoose"_s, strings(kChooseFiles));
     m_choose = findChild<QPushButton*>(u"workOrderAttachChoose"_s);
     if (m_choice)
@@ -154,8 +179,10 @@ void AttachFilesDialogBody::follow()
 {
     const bool custom = choiceValue() == kCustomNameValue;
     const bool named = !custom || !m_text->text().trimmed().isEmpty();
-    if (m_choose)
-        m_choose->setEnabled(named && !m_reading);
+    for (QPushButton* button : {m_choose, m_takePhoto, m_photos}) {
+        if (button)
+            button->setEnabled(named && !m_reading);
+    }
     m_dropZone->setEnabled(named && !m_reading);
 }
 

@@ -18,6 +18,9 @@ namespace quorvane {
 
 class AttachDropZone;
 
+// Where the files come from once the dialog closed without a drop.
+enum class AttachFileSource { takePhoto, photos, pickFiles };
+
 class AttachFilesDialogBody : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +30,8 @@ public:
     AttachFilesResult choice() const;
     // The files of the drop that closed the dialog; empty when "Choose Files" closed it.
     const QList<PickedAttachmentFile>& droppedFiles() const { return m_dropped; }
+    // The source chosen by the button that closed the dialog.
+    AttachFileSource source() const { return m_source; }
     // Reads dropped files: the dialog closes with them, or shows why they were refused.
     void readDrop(const QList<QUrl>& urls);
 
@@ -43,6 +48,9 @@ private:
     QCheckBox* m_share = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_choose = nullptr;
+    QPushButton* m_takePhoto = nullptr;
+    QPushButton* m_photos = nullptr;
+    AttachFileSource m_source = AttachFileSource::pickFiles;
     AttachDropZone* m_dropZone = nullptr;
     bool m_reading = false;
     QList<PickedAttachmentFile> m_dropped;

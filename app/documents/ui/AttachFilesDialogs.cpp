@@ -42,8 +42,23 @@ QCoro::Task<std::optional<AttachFilesResult>> showAttachFilesDialog(QWidget* con
     }
     std::optional<QString> failure;
     try {
-        QCoro::Task<QList<PickedAttachmentFile>> choosing = pickAttachmentFiles(std::move(chooser), pick);
-        picked.files = co_await choosing;
+        switch (dialog->source()) {
+        case AttachFileSource::takePhoto: {
+            QCoro::Task<QList<PickedAttachmentFile>> capturing = captureAttachmentPhoto();
+            picked.files = co_await capturing;
+            break;
+        }
+        case AttachFileSource::photos: {
+            QCoro::Task<QList<PickedAttachmentFile>> choosing = chooseAttachmentPhotos(std::move(chooser), pick);
+            picked.files = co_await choosing;
+            break;
+        }
+        case AttachFileSource::pickFiles: {
+            QCoro::Task<QList<PickedAttachmentFile>> choosing = pickAttachmentFiles(std::move(chooser), pick);
+            picked.files = co_await choosing;
+            break;
+        }
+        }
     } catch (...) {
         failure = failureText(std::current_exception());
     }

@@ -18,12 +18,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +36,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace quorvane {
 
@@ -83,10 +86,35 @@ const QStringList& photoExtensions()
 }
 
 // One page of the lists: a tap selects it; its handle drags it to another place.
+// A tile draws its own frame: the selected one has the accent border and a tinted background,
+// and a change of selection blends between the two looks over 200 ms.
 class ScanPageTile : public QFrame {
 public:
-    using QFrame::QFrame;
+    ScanPageTile(QColor plainBorder, QColor accent, QWidget* parent = nullptr)
+        : QFrame(parent), m_plainBorder(plainBorder), m_accent(accent)
+    {
+        m_blend = new QVariantAnimation(this);
+        m_blend->setObjectName(u"cmrScanTileSelection"_s);
+        m_blend->setDuration(200);
+        connect(m_blend, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_selection = value.toDouble();
+            setProperty("selection", m_selection);
+            update();
+        });
+    }
     std::function<void()> tapped;
+
+    // Shown as `was` first, then blended to `now`.
+    void setSelected(bool was, bool now)
+    {
+        m_selection = was ? 1.0 : 0.0;
+        setProperty("selection", m_selection);
+        if (was != now) {
+            m_blend->setStartValue(m_selection);
+            m_blend->setEndValue(now ? 1.0 : 0.0);
+            m_blend->start();
+        }
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -95,6 +123,30 @@ protected:
             tapped();
         QFrame::mouseReleaseEvent(event);
     }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double t = m_selection;
+        const auto mix = [t](const QColor& a, const QColor& b) {
+            return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+        };
+        const double width = 1.0 + t;
+        QColor fill = m_accent;
+        fill.setAlphaF(float(0.08 * t));
+        painter.setPen(QPen(mix(m_plainBorder, m_accent), width));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 12, 12);
+        QFrame::paintEvent(event);
+    }
+
+private:
+    QColor m_plainBorder;
+    QColor m_accent;
+    double m_selection = 0.0;
+    QVariantAnimation* m_blend = nullptr;
 };
 
 class ScanTileHandle : public QLabel {
@@ -178,7 +230,13 @@ void CmrScanScreen::buildFrame()
     m_dropZone = buildDropZone();
     m_stack->addWidget(m_dropZone);
 
-    m_workspace = new QWidget(m_stack);
+    // Compact: pages, editor and status scroll as one column; wide: the workspace fits the screen.
+    m_workspaceScroll = new QScrollArea(m_stack);
+    m_workspaceScroll->setObjectName(u"cmrScanWorkspaceScroll"_s);
+    m_workspaceScroll->setWidgetResizable(true);
+    m_workspaceScroll->setFrameShape(QFrame::NoFrame);
+    m_workspaceScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_workspace = new QWidget(m_workspaceScroll);
     m_workspace->setObjectName(u"cmrScanWorkspace"_s);
     m_workspaceLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_workspace);
     m_workspaceLayout->setContentsMargins(0, 0, 0, 0);
@@ -197,7 +255,8 @@ void CmrScanScreen::buildFrame()
     m_workspaceLayout->addWidget(m_pagePanel);
     m_editor = new ScanPageEditor(*m_notifier, attach, m_workspace);
     m_workspaceLayout->addWidget(m_editor, 1);
-    m_stack->addWidget(m_workspace);
+    m_workspaceScroll->setWidget(m_workspace);
+    m_stack->addWidget(m_workspaceScroll);
     column->addWidget(m_stack, 1);
 
     m_dragOverlay = plainTextLabel(strings(kScreenDropOverlay), u"cmrScanDragOverlay"_s, m_workspace);
@@ -205,12 +264,16 @@ void CmrScanScreen::buildFrame()
     m_dragOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_dragOverlay->hide();
 
-    auto* status = new QHBoxLayout;
+    m_statusLayout = new QBoxLayout(QBoxLayout::LeftToRight);
+    QBoxLayout* status = m_statusLayout;
     m_statusMessage = plainTextLabel(QString(), u"cmrScanStatus"_s, this);
     m_statusMessage->setWordWrap(false);
     m_statusMessage->setMinimumWidth(10);
     m_statusMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     status->addWidget(m_statusMessage, 1);
+    m_pdfBusy = busyBar(u"cmrScanPdfBusy"_s, this);
+    m_pdfBusy->hide();
+    status->addWidget(m_pdfBusy, 0, Qt::AlignCenter);
     m_pdfButton = variantButton(u"cmrScanPdfButton"_s, QString(), "filled", this);
     status->addWidget(m_pdfButton);
     column->addLayout(status);
@@ -250,6 +313,9 @@ QWidget* CmrScanScreen::buildDropZone()
     m_chooseImages = variantButton(u"cmrScanChooseImages"_s, strings(kScreenChooseImages), "filled", card);
     m_chooseImages->setIcon(materialIconOf(kScreenPhotoAddGlyph, theme.scheme.onPrimary, 18));
     column->addWidget(m_chooseImages, 0, Qt::AlignHCenter);
+    m_chooseBusy = busyBar(u"cmrScanChooseBusy"_s, card);
+    m_chooseBusy->hide();
+    column->addWidget(m_chooseBusy, 0, Qt::AlignHCenter);
     auto* formats = plainTextLabel(strings(kScreenFormats), u"cmrScanFormats"_s, card);
     formats->setAlignment(Qt::AlignCenter);
     column->addWidget(formats);
@@ -435,11 +501,15 @@ void CmrScanScreen::refresh()
     }
 
     m_chooseImages->setEnabled(!state.importing);
+    // While importing, a small progress circle in place of the icon.
+    m_chooseImages->setIcon(state.importing ? QIcon() : materialIconOf(kScreenPhotoAddGlyph, theme.scheme.onPrimary, 18));
+    m_chooseBusy->setVisible(state.importing);
     m_dropZone->findChild<QFrame*>(u"cmrScanDropZone"_s)
         ->setStyleSheet(u"#cmrScanDropZone { border: %1px solid %2; border-radius: 16px; }"_s
                             .arg(m_dragging ? 2 : 1)
                             .arg(cssColor(m_dragging ? theme.scheme.primary : theme.scheme.outlineVariant)));
-    m_stack->setCurrentWidget(hasPages ? m_workspace : m_dropZone);
+    m_stack->setCurrentWidget(hasPages ? static_cast<QWidget*>(m_workspaceScroll) : m_dropZone);
+    m_workspaceScroll->setVerticalScrollBarPolicy(m_compact ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_dragOverlay->setVisible(m_dragging && hasPages);
     if (m_dragOverlay->isVisible()) {
         m_dragOverlay->setGeometry(m_workspace->rect());
@@ -451,7 +521,9 @@ void CmrScanScreen::refresh()
     if (m_compact) {
         m_pagePanel->setFixedWidth(QWIDGETSIZE_MAX);
         m_pagePanel->setMinimumWidth(0);
-        m_pagePanel->setFixedHeight(112 + 40);
+        // The strip of tiles grows with the user's text size; the heading sits above it.
+        const double textScale = std::max(1.0, QFontInfo(font()).pixelSize() / 14.0);
+        m_pagePanel->setFixedHeight(int(std::lround(112 * textScale)) + m_pagesHeading->sizeHint().height() + 12);
     } else {
         m_pagePanel->setMinimumHeight(0);
         m_pagePanel->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -462,6 +534,7 @@ void CmrScanScreen::refresh()
 
     const std::optional<ScanPage> selected = m_notifier->selectedPage();
     m_editor->setVisible(selected.has_value());
+    m_editor->setCompact(m_compact, window()->height());
     if (selected)
         m_editor->setPage(*selected);
     refreshStatus();
@@ -489,6 +562,8 @@ void CmrScanScreen::rebuildTiles()
     }
     m_tileScroll->setWidget(holder);
     m_tiles = holder;
+    const std::optional<ScanPage> selected = m_notifier->selectedPage();
+    m_shownSelectedId = selected ? selected->id : QString();
     m_tileScroll->horizontalScrollBar()->setValue(x);
     m_tileScroll->verticalScrollBar()->setValue(y);
 }
@@ -498,13 +573,10 @@ QWidget* CmrScanScreen::pageTile(const ScanPage& page, int position, bool compac
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const bool selected = m_notifier->selectedPage() && m_notifier->selectedPage()->id == page.id;
-    auto* tile = new ScanPageTile;
+    auto* tile = new ScanPageTile(theme.scheme.outlineVariant, theme.scheme.primary);
     tile->setObjectName(u"cmrScanTile%1"_s.arg(position + 1));
     tile->setProperty("pageId", page.id);
-    tile->setStyleSheet(u"#%1 { border: %2px solid %3; border-radius: 12px; background: %4; }"_s.arg(tile->objectName())
-                            .arg(selected ? 2 : 1)
-                            .arg(cssColor(selected ? theme.scheme.primary : theme.scheme.outlineVariant))
-                            .arg(cssColor(selected ? withAlpha(theme.scheme.primary, 0.08) : QColor(Qt::transparent))));
+    tile->setSelected(page.id == m_shownSelectedId, selected);
     if (compact)
         tile->setFixedWidth(std::min(280, std::max(120, m_tileScroll->viewport()->width() - 16)));
     else
@@ -612,10 +684,15 @@ void CmrScanScreen::refreshStatus()
     else
         m_pdfButton->setText(strings(attach ? kScreenAttachPdf : kScreenSavePdf));
     m_pdfButton->setIcon(working ? QIcon() : materialIconOf(materialIcon::pictureAsPdf, theme.scheme.onPrimary, 18));
+    m_pdfBusy->setVisible(working);
+    // Compact: the message above a button as wide as the screen; wide: one row.
+    m_statusLayout->setDirection(m_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_pdfButton->setSizePolicy(m_compact ? QSizePolicy::Expanding : QSizePolicy::Minimum, QSizePolicy::Fixed);
     m_pdfButton->setEnabled(state.canBuildPdf() && !m_attaching);
     const bool hasPages = !state.pages.isEmpty();
     m_statusMessage->setVisible(hasPages);
     m_pdfButton->setVisible(hasPages);
+    m_pdfBusy->setVisible(working && hasPages);
 }
 
 } // namespace quorvane

@@ -19,6 +19,7 @@
 
 class QLabel;
 class QPushButton;
+class QProgressBar;
 class QScrollArea;
 class QStackedWidget;
 class QBoxLayout;
@@ -111,6 +112,7 @@ private:
     QStackedWidget* m_stack = nullptr;
     QWidget* m_dropZone = nullptr;
     QPushButton* m_chooseImages = nullptr;
+    QScrollArea* m_workspaceScroll = nullptr;
     QWidget* m_workspace = nullptr;
     QBoxLayout* m_workspaceLayout = nullptr;
     QWidget* m_pagePanel = nullptr;
@@ -121,6 +123,11 @@ private:
     QLabel* m_dragOverlay = nullptr;
     QLabel* m_statusMessage = nullptr;
     QPushButton* m_pdfButton = nullptr;
+    QProgressBar* m_pdfBusy = nullptr;
+    QProgressBar* m_chooseBusy = nullptr;
+    QBoxLayout* m_statusLayout = nullptr;
+    // The page whose tile was drawn selected last; a tile blends from that look to its own.
+    QString m_shownSelectedId;
     // Asked by the router before the page is left; gone with the screen.
     std::shared_ptr<void> m_leaveCheck;
 };

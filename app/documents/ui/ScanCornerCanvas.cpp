@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -62,6 +63,20 @@ public:
     }
 
 protected:
+    // A touch-pad pinch zooms the view, as the zoom buttons do within 1 to 5.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::NativeGesture) {
+            auto* gesture = static_cast<QNativeGestureEvent*>(event);
+            if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+                m_canvas->zoomBy(1.0 + gesture->value());
+                event->accept();
+                return true;
+            }
+        }
+        return QWidget::event(event);
+    }
+
     void mousePressEvent(QMouseEvent* event) override
     {
         if (!m_drag.press(event)) {

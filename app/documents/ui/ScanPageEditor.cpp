@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -87,7 +88,8 @@ ScanPageEditor::ScanPageEditor(CmrScanNotifier& notifier, bool attachMode, QWidg
     auto* working = new QWidget(m_modes);
     auto* column = new QVBoxLayout(working);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* header = new QHBoxLayout;
+    auto* header = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_header = header;
     auto* titles = new QVBoxLayout;
     m_title = plainTextLabel(QString(), u"scanEditorTitle"_s, working);
     m_title->setFont(theme.font(TextStyleRole::titleMedium));
@@ -119,6 +121,7 @@ ScanPageEditor::ScanPageEditor(CmrScanNotifier& notifier, bool attachMode, QWidg
     column->addLayout(buttons);
 
     m_content = new QStackedWidget(working);
+    m_content->setObjectName(u"scanEditorContent"_s);
     m_preview = new ScanCropPreview(m_content);
     m_content->addWidget(m_preview);
     m_canvasHolder = new QWidget(m_content);
@@ -143,6 +146,18 @@ ScanPageEditor::ScanPageEditor(CmrScanNotifier& notifier, bool attachMode, QWidg
     });
     connect(m_wholeImage, &QToolButton::clicked, this, [this] { m_notifier.resetSelectedCrop(); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { m_notifier.confirmSelectedPage(); });
+}
+
+void ScanPageEditor::setCompact(bool compact, int windowHeight)
+{
+    m_header->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_badge->setAlignment((compact ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    if (compact) {
+        m_content->setFixedHeight(std::max(320, windowHeight / 2));
+    } else {
+        m_content->setMinimumHeight(0);
+        m_content->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
 }
 
 void ScanPageEditor::setPage(const ScanPage& page)
@@ -296,6 +311,20 @@ void ScanCropPreview::paintEvent(QPaintEvent* event)
     painter.scale(m_scale, m_scale);
     const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
     painter.drawImage(QRectF(QPointF((width() - fitted.width()) / 2.0, (height() - fitted.height()) / 2.0), QSizeF(fitted)), m_image);
+}
+
+bool ScanCropPreview::event(QEvent* event)
+{
+    // A touch-pad pinch zooms about the fingers, as the wheel does.
+    if (event->type() == QEvent::NativeGesture && !m_image.isNull()) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            zoomBy(1.0 + gesture->value(), gesture->position());
+            event->accept();
+            return true;
+        }
+    }
+    return QLabel::event(event);
 }
 
 void ScanCropPreview::wheelEvent(QWheelEvent* event)

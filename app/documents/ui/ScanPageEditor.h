@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class QBoxLayout;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -39,6 +40,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -62,6 +64,9 @@ public:
     // Shows `page`; another page than before starts in the preview.
     void setPage(const ScanPage& page);
     ScanCornerCanvas* canvas() const { return m_canvas; }
+    // The compact layout: the badge under the titles and the content max(320, half the window's
+    // height) high; the wide one: the badge beside them and the content taking what is left.
+    void setCompact(bool compact, int windowHeight);
 
 private:
     void setPreviewMode(bool preview);
@@ -76,6 +81,7 @@ private:
     std::optional<ScanPage> m_previewOf;
 
     QStackedWidget* m_modes = nullptr;
+    QBoxLayout* m_header = nullptr;
     QWidget* m_failedView = nullptr;
     QLabel* m_failedName = nullptr;
     QLabel* m_failedText = nullptr;

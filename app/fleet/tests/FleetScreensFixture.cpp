@@ -7,6 +7,7 @@
 #include "core/shell/AppModules.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/catalogue/InvoiceCategoryNames.h"
+#include "documents/ui/AttachFilesDialogs.h"
 #include "people/PeopleModule.h"
 #include "fleet/api/FleetCosts.h"
 #include "testing/TestSupport.h"
@@ -68,6 +69,8 @@ void FleetScreensTest::SetUp()
         invoiceCategoryNamesPoint.overrideWith([](Ref&) { return std::make_shared<FixedInvoiceCategoryNames>(); }),
         fleetSystemOpenerProvider.overrideWith([this](Ref&) { return std::shared_ptr<SystemOpener>(opener); }),
         vehicleReferenceDataUrlProvider.overrideWithValue(QUrl(referenceServer.baseUrl().toString() + u"/refdata"_qs))});
+    if (withAttachDialogs)
+        list.push_back(attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs()));
     referenceData.addSampleCatalogue();
     application = std::make_unique<ProviderContainer>(std::move(list), testing::systemClock());
     session = std::make_unique<AccountSession>(*application);

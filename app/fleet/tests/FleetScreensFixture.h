@@ -204,6 +204,8 @@ protected:
     QStringList chosenFiles;
     // The application's own file dialog in place of the listed files.
     AttachmentChooser systemChooser;
+    // Set before SetUp: files are chosen through the documents area's "Attach Files" dialog.
+    bool withAttachDialogs = false;
     SignedIn auth;
     AppRouter router{quorvane::testing::appRouteTable(), auth};
     std::unique_ptr<ProviderContainer> application;

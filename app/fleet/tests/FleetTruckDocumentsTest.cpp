@@ -7,9 +7,11 @@
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "core/ui/DateSelection.h"
+#include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/SystemAttachmentChooser.h"
 #include "testing/ManualClock.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 #include <QScrollArea>
@@ -198,9 +200,20 @@ T* shownTopLevel(const char* name = nullptr)
     return nullptr;
 }
 
-// The way a user adds a document: the system's own file dialog, whose chosen file becomes a stored
-// document that the truck page lists.
-TEST_F(FleetScreensTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
+// Files come through the documents area's "Attach Files" dialog, as in the application.
+class FleetAttachDialogTest : public FleetScreensTest {
+protected:
+    void SetUp() override
+    {
+        withAttachDialogs = true;
+        FleetScreensTest::SetUp();
+    }
+};
+
+// The way a user adds a document: the "Attach Files" dialog takes a drop (a folder beside the
+// file is left out), or, picked again, opens the system's own file dialog, whose chosen file
+// becomes a stored document that the truck page lists.
+TEST_F(FleetAttachDialogTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
 {
     systemChooser = systemAttachmentChooser();
     const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4343 AB"_qs)));
@@ -210,12 +223,24 @@ TEST_F(FleetScreensTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
     ASSERT_TRUE(eventually([&] { return documentRows(page) == 0; }));
     auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt, page);
     dialog->show();
+    QDialog* attach = nullptr;
+    const auto attachDialog = [&] { return (attach = shownTopLevel<QDialog>("workOrderAttachDialog")) != nullptr; };
+    startOwnedTask(dialog, u"drop"_qs, [dialog] { return dialog->pickFiles(); });
+    ASSERT_TRUE(eventually(attachDialog));
+    EXPECT_FALSE(child(attach, "workOrderAttachLabel")->isVisible()) << "the document form names the document";
+    const QString scan = dir.write(u"scan.pdf"_qs, "%PDF-1.4 scan");
+    QDir(dir.path()).mkpath(u"folder"_qs);
+    testing::dropLocalFiles(child(attach, "workOrderAttachDropZone"), {QDir(dir.path()).filePath(u"folder"_qs), scan});
+    ASSERT_TRUE(eventually([&] { return dialog->pickedFiles().size() == 1 && dialog->pickedFiles()[0].name == u"scan.pdf"_qs; }));
+
     startOwnedTask(dialog, u"pick"_qs, [dialog] { return dialog->pickFiles(); });
+    ASSERT_TRUE(eventually(attachDialog));
+    child<QPushButton>(attach, "workOrderAttachChoose")->click();
     QFileDialog* files = nullptr;
     ASSERT_TRUE(eventually([&] { return (files = shownTopLevel<QFileDialog>()) != nullptr; }));
     files->selectFile(policy);
     static_cast<QDialog*>(files)->accept();
-    ASSERT_TRUE(eventually([&] { return dialog->pickedFiles().size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return dialog->pickedFiles().size() == 1 && dialog->pickedFiles()[0].name == u"policy.pdf"_qs; }));
     child<QLineEdit>(dialog, "documentTitle")->setText(u"Insurance"_qs);
     dialog->setExpiryDate(QDate(2027, 5, 1));
     runTask(dialog->save());

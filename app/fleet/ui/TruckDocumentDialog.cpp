@@ -7,6 +7,9 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "documents/api/AttachFilesDialog.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/AttachmentChooserProvider.h"
 #include "fleet/ui/FleetTexts.h"
@@ -362,8 +365,23 @@ QCoro::Task<void> TruckDocumentDialog::pickFiles()
     QPointer<TruckDocumentDialog> self(this);
     AttachmentPickOptions options;
     options.multiple = !m_document;
+    AttachmentChooser chooser = m_account.read(attachmentChooserProvider);
     try {
-        const QList<PickedAttachmentFile> picked = co_await pickAttachmentFiles(m_account.read(attachmentChooserProvider), options);
+        QList<PickedAttachmentFile> picked;
+        // The documents area's "Attach Files" (drop zone and chooser); without it the chooser alone.
+        if (const std::shared_ptr<AttachFilesDialogs> dialogs = m_account.read(attachFilesDialogsPoint)) {
+            AttachFilesOptions attach;
+            attach.targetName = truckPlate();
+            attach.offerLabel = false;
+            attach.pick = options;
+            QCoro::Task<std::optional<AttachFilesResult>> showing = dialogs->showAttachFilesDialog(this, std::move(chooser), attach);
+            std::optional<AttachFilesResult> result = co_await showing;
+            if (result)
+                picked = std::move(result->files);
+        } else {
+            QCoro::Task<QList<PickedAttachmentFile>> choosing = pickAttachmentFiles(std::move(chooser), options);
+            picked = co_await choosing;
+        }
         if (!self || picked.isEmpty())
             co_return;
         m_files.clear();
@@ -378,6 +396,15 @@ QCoro::Task<void> TruckDocumentDialog::pickFiles()
         m_error->setText(error.message());
         m_error->show();
     }
+}
+
+QString TruckDocumentDialog::truckPlate() const
+{
+    for (const Truck& truck : m_account.read(trucksNotifierProvider).trucks()) {
+        if (truck.id == m_truckId)
+            return truck.plateNumber;
+    }
+    return {};
 }
 
 void TruckDocumentDialog::setSaving(bool saving)

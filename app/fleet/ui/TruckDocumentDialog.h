@@ -53,6 +53,8 @@ private:
     void updateKind();
     void updateExpiry();
     void setSaving(bool saving);
+    // The vehicle's plate as the attach dialog names it; empty while the fleet list is not read.
+    QString truckPlate() const;
 
     ProviderContainer& m_account;
     QString m_truckId;

@@ -34,6 +34,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/PickersAndTiles.h"
 #include "core/ui/SystemAttachmentChooser.h"
+#include "documents/ui/AttachFilesDialogs.h"
 #include "core/ui/SystemOpener.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
@@ -118,7 +119,10 @@ protected:
         accountOverrides.push_back(companyDocumentStorageProvider.overrideWith([this](Ref&) {
             return std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         }));
-        openAccount(std::move(accountOverrides));
+        std::vector<ProviderOverride> appOverrides;
+        if (withAttachDialogs)
+            appOverrides.push_back(attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs()));
+        openAccount(std::move(accountOverrides), std::move(appOverrides));
     }
 
     void TearDown() override
@@ -239,6 +243,8 @@ protected:
     QStringList chosenFiles;
     // The application's own file dialog in place of the listed files.
     AttachmentChooser systemChooser;
+    // Set before SetUp: files are chosen through the documents area's "Attach Files" dialog.
+    bool withAttachDialogs = false;
     QStringList pushed;
     std::unique_ptr<QWidget> window;
 };
@@ -565,9 +571,18 @@ TEST_F(WorkersScreenTest, DriverAppCardSwitchesOnAndInvites)
 }
 
 
-// The way a user uploads: the upload dialog, then the system's own file dialog, whose chosen file
-// becomes a stored document that the card lists.
-TEST_F(WorkersScreenTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
+class WorkersAttachDialogTest : public WorkersScreenTest {
+protected:
+    void SetUp() override
+    {
+        withAttachDialogs = true;
+        WorkersScreenTest::SetUp();
+    }
+};
+
+// The way a user uploads: the upload dialog, the "Attach Files" dialog naming the worker, then the
+// system's own file dialog, whose chosen file becomes a stored document that the card lists.
+TEST_F(WorkersAttachDialogTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
 {
     systemChooser = systemAttachmentChooser();
     const Worker ivan = addWorker("Ivan Petrov", u"Driver"_qs);
@@ -587,6 +602,15 @@ TEST_F(WorkersScreenTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
     ASSERT_TRUE(eventually([&] { return (upload = visibleTopLevel<WorkerDocumentUploadDialog>()) != nullptr; }));
     upload->setExpiryDate(QDate::currentDate().addDays(200));
     click(child<QPushButton>(upload, "documentChooseFiles"));
+    QDialog* attach = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->objectName() == u"workOrderAttachDialog"_qs)
+                attach = qobject_cast<QDialog*>(widget);
+        return attach != nullptr;
+    }));
+    EXPECT_TRUE(child<QLabel>(attach, "workOrderAttachExplanation")->text().contains(u"Ivan Petrov"_qs));
+    click(child<QPushButton>(attach, "workOrderAttachChoose"));
     QFileDialog* files = nullptr;
     ASSERT_TRUE(eventually([&] { return (files = visibleTopLevel<QFileDialog>()) != nullptr; }));
     files->selectFile(file.fileName());

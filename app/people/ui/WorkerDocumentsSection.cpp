@@ -11,6 +11,7 @@
 #include "core/ui/PickersAndTiles.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "documents/api/AttachFilesDialog.h"
 #include "documents/api/DocumentProviders.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "people/api/PeopleProviders.h"
@@ -375,7 +376,20 @@ QCoro::Task<void> WorkerDocumentsSection::startUpload()
     QList<PickedAttachmentFile> files;
     const AttachmentPickOptions options;
     try {
-        files = co_await pickAttachmentFiles(m_actions.chooser, options);
+        if (m_actions.attachDialogs) {
+            AttachFilesOptions attach;
+            attach.targetName = m_actions.attachTarget;
+            attach.offerLabel = false;
+            attach.pick = options;
+            QCoro::Task<std::optional<AttachFilesResult>> showing =
+                m_actions.attachDialogs->showAttachFilesDialog(this, m_actions.chooser, attach);
+            std::optional<AttachFilesResult> picked = co_await showing;
+            if (picked)
+                files = std::move(picked->files);
+        } else {
+            QCoro::Task<QList<PickedAttachmentFile>> choosing = pickAttachmentFiles(m_actions.chooser, options);
+            files = co_await choosing;
+        }
     } catch (...) {
         if (self)
             showErrorSnackMessage(self.data(), uploadFailed + failureText(std::current_exception()));
@@ -443,6 +457,8 @@ void WorkerDocumentsLoader::rebuild()
     const QDate today = m_context.account->clock().now().toDateTime().toLocalTime().date();
     WorkerDocumentsSection::Actions actions;
     actions.chooser = m_context.chooser;
+    actions.attachDialogs = m_context.account->read(attachFilesDialogsPoint);
+    actions.attachTarget = m_worker.name;
     if (!m_files)
         m_files = std::make_unique<StoredDocumentFiles>(m_context.account->read(companyDocumentStorageProvider));
     actions.files = m_files.get();

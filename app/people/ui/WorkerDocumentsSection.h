@@ -29,6 +29,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class AttachFilesDialogs;
 class DocumentFileSource;
 class ProviderSubscription;
 class SystemOpener;
@@ -70,6 +71,10 @@ public:
         std::function<QCoro::Task<int>(WorkerDocumentRequest, QList<PickedAttachmentFile>)> upload;
         std::function<void(QString documentId)> remove;
         AttachmentChooser chooser;
+        // The documents area's "Attach Files" (drop zone and chooser) naming `attachTarget`;
+        // none: the chooser alone.
+        std::shared_ptr<AttachFilesDialogs> attachDialogs;
+        QString attachTarget;
         // Where a document card's Open and tap fetch the file and hand it to the system.
         DocumentFileSource* files = nullptr;
         SystemOpener* opener = nullptr;

@@ -1,6 +1,7 @@
 #include "settings/ui/PersonalSectionView.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/ProfileReload.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
@@ -35,10 +36,7 @@ PersonalSectionView::PersonalSectionView(ProviderContainer& account, std::functi
     m_status->setObjectName(QStringLiteral("personalStatus"));
     outer->addWidget(m_status);
     m_retry = variantButton(QStringLiteral("personalRetry"), strings({"Retry", "Опитай отново"}), "outlined", this);
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        ProfileController* controller = &m_account.read(profileControllerProvider);
-        startOwnedTask(this, QStringLiteral("profileReload"), [controller] { return controller->reload(); });
-    });
+    connect(m_retry, &QPushButton::clicked, this, [this] { reloadCurrentProfile(m_account); });
     m_retry->hide();
     outer->addWidget(m_retry, 0, Qt::AlignLeft);
     m_form = new QWidget(this);

@@ -31,10 +31,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
+
+#include <qcoro/qcorosignal.h>
 
 namespace quorvane::testing {
 namespace {
@@ -362,6 +365,32 @@ TEST_F(BulkWorkOrderActionsTest, AnOperationThatThrowsLeavesTheProgressDialogWit
     EXPECT_NE(surface(u"bulkProgressDialog"_qs), nullptr);
     QTest::mouseClick(progress->findChild<QPushButton*>(u"bulkProgressClose"_qs), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return surface(u"bulkProgressDialog"_qs) == nullptr; }));
+}
+
+// A run whose progress dialog went before it ended drops its result: no completion, no summary.
+TEST_F(BulkWorkOrderActionsTest, AResultAfterTheProgressDialogWentCallsNothing)
+{
+    QTimer answer;
+    answer.setSingleShot(true);
+    bool completed = false;
+    bool ended = false;
+    startOwnedTask(window.get(), u"late"_qs, [&]() -> QCoro::Task<void> {
+        QCoro::Task<> running = actions().runWithProgressAndWait(u"Working..."_qs,
+            [&answer]() -> QCoro::Task<BulkOperationResult> {
+                co_await qCoro(&answer, &QTimer::timeout);
+                co_return BulkOperationResult{1, 0, 1, {}, {}};
+            },
+            u"Status Update"_qs, [&completed](const BulkOperationResult&) { completed = true; });
+        co_await std::move(running);
+        ended = true;
+    });
+    QWidget* progress = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (progress = surface(u"bulkProgressDialog"_qs)) != nullptr; }));
+    delete progress;
+    answer.start(0);
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(surface(u"bulkResultDialog"_qs), nullptr);
 }
 
 TEST_F(BulkWorkOrderActionsTest, ListExportBySearchByQueryAndWithNothingToExport)

@@ -5,10 +5,14 @@
 
 #include "AuthFakes.h"
 #include "UiTestSupport.h"
+#include "core/auth/AccountProviders.h"
 #include "core/auth/AuthErrorMapping.h"
+#include "core/auth/ProfileController.h"
+#include "core/auth/ProfileRepository.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendHttpChain.h"
+#include "core/runtime/ProviderContainer.h"
 #include "core/ui/auth/AuthWidgets.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -403,6 +407,33 @@ TEST(ResetPasswordPage, ViewsKeepTheirGapsAtEveryHeight)
         EXPECT_EQ(gap(page, "resetNoticeTitle", "resetNoticeMessage"), 12);
         EXPECT_EQ(gap(page, "resetNoticeMessage", "resetNoticeAction"), 24);
     }
+}
+
+// The welcome view asks for the profile again once it has started and drawn, never inside its
+// start: here the account has no session, so each reading ends in the profile's error again.
+TEST(WelcomePage, ReadsTheProfileAgainOnceStarted)
+{
+    AuthScreensFixture f;
+    f.auth.set(AuthView::Kind::authenticated, {}, QStringLiteral("Ana"));
+    f.routerAuth.user = QStringLiteral("u1");
+    BackendClient client(BackendConfig{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("anon")},
+                         buildBackendHttpClient(nullptr, quorvane::testing::systemClock()), quorvane::testing::systemClock());
+    ProfileRepository repository(client);
+    ProviderContainer app({}, quorvane::testing::systemClock());
+    ProviderContainer account(app, ProviderScope::account,
+        {profileControllerProvider.overrideWith([&repository](Ref&) { return std::make_unique<ProfileController>(repository); })});
+    ProfileController& profile = account.read(profileControllerProvider);
+    ASSERT_TRUE(eventually([&] { return std::holds_alternative<ProfileStateError>(profile.state()); }));
+    int changes = 0;
+    QObject::connect(&profile, &ProfileController::stateChanged, [&changes] { ++changes; });
+
+    auto window = makeWindow(QSize(1000, 700));
+    PageContext context = f.context();
+    context.account = &account;
+    auto* page = new WelcomePage(context, window.get());
+    EXPECT_EQ(changes, 0) << "nothing is read inside the start";
+    page->show();
+    ASSERT_TRUE(eventually([&] { return changes >= 2 && std::holds_alternative<ProfileStateError>(profile.state()); }));
 }
 
 TEST(WelcomePage, GreetsWideAndMovesOnWhenNarrow)

@@ -670,6 +670,11 @@ TEST(ImageCropDialog, ZoomLimitsResetShapesAndTheFramedResult)
         click(closer);
         EXPECT_FALSE(runTask(std::move(cancelled))) << c.button;
     }
+
+    // A crop that cannot be made (the bytes are no picture) gives no result and shows nothing, so
+    // the caller keeps its image.
+    EXPECT_FALSE(runTask(showImageCropDialog(window.get(), QByteArray("not a picture"), true)));
+    EXPECT_EQ(visibleDialog(window.get(), "imageCropDialog"), nullptr);
 }
 
 // Controls are 46 high from a 600 px window and 48 below it; an editor field shows its hint in the

@@ -1,5 +1,6 @@
 #include "core/ui/auth/WelcomePage.h"
 
+#include "core/auth/ProfileReload.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/NavigationModel.h"
@@ -61,6 +62,9 @@ WelcomePage::WelcomePage(PageContext context, QWidget* parent) : QWidget(parent)
     m_stack->addWidget(m_compact);
     connect(context.auth, &AuthPort::authViewChanged, this, &WelcomePage::retranslate);
     retranslate();
+    // The profile is read again once the view has started and drawn, never inside its start.
+    if (m_context.account)
+        QTimer::singleShot(0, this, [this] { reloadCurrentProfile(*m_context.account); });
 }
 
 void WelcomePage::retranslate()
