@@ -1461,11 +1461,14 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
     QTest::mouseClick(child<QPushButton>(again, "baumitImportRead"), Qt::LeftButton);
     // The look-alike work orders of the day are read before the orders can be worked on.
     ASSERT_TRUE(eventually([&] { return !again->busy(); }, 15000));
+    ASSERT_EQ(again->orders().size(), 1);
+    EXPECT_EQ(again->orders().first().duplicates.size(), 1) << "shown as soon as the table is read";
+    EXPECT_NE(again->findChild<QCheckBox*>(u"baumitOrderAllowDuplicate_0"_s), nullptr) << "its card offers another order";
     QTest::mouseClick(child<QPushButton>(again, "baumitImportSave"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return !again->busy(); }, 30000));
-    ASSERT_EQ(again->orders().size(), 1);
     EXPECT_EQ(again->orders().first().duplicates.size(), 1);
     EXPECT_EQ(again->orders().first().saveOutcome->error, u"review-required"_s);
+    EXPECT_EQ(child<QLabel>(again, "baumitImportOutcome")->text(), u"0 saved · 1 not saved. Review the warnings below."_s);
 
     QTest::mouseClick(child<QPushButton>(again, "baumitImportChange"), Qt::LeftButton);
     EXPECT_TRUE(again->orders().isEmpty());
@@ -1476,6 +1479,24 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
     EXPECT_EQ(child<QLabel>(again, "baumitImportError")->text(),
         u"The table could not be prepared. Check the columns or screenshot and try again."_s);
     saveThemedPictures(again, u"baumit-order-import-error"_s);
+    again->close();
+
+    // Asked for, another work order of the same group is created.
+    auto* another = new BaumitOrderImportDialog(*account, {}, window.get());
+    another->setAttribute(Qt::WA_DeleteOnClose);
+    another->open();
+    child<QPlainTextEdit>(another, "baumitImportPaste")
+        ->setPlainText(u"Дата;Транспортна група;Клиент;Завод;Град\n2026-03-04;0457;Строй ООД;ЯМБОЛ;Варна\n"_s);
+    QTest::mouseClick(child<QPushButton>(another, "baumitImportRead"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !another->busy(); }, 15000));
+    child<QCheckBox>(another, "baumitOrderAllowDuplicate_0")->setChecked(true);
+    QPointer<BaumitOrderImportDialog> closingAnother = another;
+    QTest::mouseClick(child<QPushButton>(another, "baumitImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return closingAnother.isNull() || !closingAnother->isVisible(); }, 30000));
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_kind = 'baumit' and company_id = $1::uuid "
+                         "and import_transport_group = '0457'"_s,
+                  Json::array({tenant.toStdString()})),
+        u"2"_s);
 }
 
 
