@@ -26,6 +26,7 @@
 #include "tariffs/data/TariffProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
+#include "work_orders/api/WorkOrderProviders.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -404,7 +405,8 @@ void AustrotermOrderImportDialog::saveSelected()
             }
             if (saved) {
                 self->m_orders = *saved;
-                self->m_account.read(tripsRepositoryProvider).clearPageCaches();
+                // The work-order lists and pages show the new work orders.
+                refreshWorkOrderViews(self->m_account);
                 if (std::any_of(self->m_orders.cbegin(), self->m_orders.cend(),
                         [](const ImportedAustrotermOrder& o) { return o.selected && !o.savedId; }))
                     self->m_error = kAustrotermImportComplete;

@@ -29,6 +29,7 @@
 #include "tariffs/data/TariffProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
+#include "work_orders/api/WorkOrderProviders.h"
 
 #include <QCheckBox>
 #include <QTextDocument>
@@ -350,7 +351,8 @@ void BaumitOrderImportDialog::saveSelected()
             self->m_busy = false;
             if (saved) {
                 self->m_orders = *saved;
-                self->m_account.read(tripsRepositoryProvider).clearPageCaches();
+                // The work-order lists and pages show the new work orders.
+                refreshWorkOrderViews(self->m_account);
             } else {
                 self->m_error = kOrderImportUnavailable;
             }

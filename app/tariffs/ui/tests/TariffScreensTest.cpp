@@ -1409,8 +1409,10 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
     saveThemedPictures(dialog, u"baumit-order-import-cards"_s);
 
     // The ready order becomes one work order under its key; the other one waits for review.
+    const qint64 listsBefore = account->read(tripsRefreshProvider);
     QTest::mouseClick(child<QPushButton>(dialog, "baumitImportSave"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 30000));
+    EXPECT_GT(account->read(tripsRefreshProvider), listsBefore) << "the work-order lists are read again";
     ASSERT_TRUE(dialog->orders().first().saveOutcome);
     ASSERT_TRUE(dialog->orders().first().saveOutcome->workOrderId) << dialog->orders().first().saveOutcome->error.value_or(QString()).toStdString();
     EXPECT_EQ(dialog->orders().at(1).saveOutcome->error, u"review-required"_s);
