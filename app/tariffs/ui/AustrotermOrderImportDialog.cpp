@@ -456,6 +456,13 @@ void AustrotermOrderImportDialog::reprice()
         m_matches.append(refreshOrderTariff(destinations, order));
 }
 
+void AustrotermOrderImportDialog::reject()
+{
+    if (m_busy)
+        return;
+    QDialog::reject();
+}
+
 void AustrotermOrderImportDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);

@@ -54,6 +54,9 @@ public:
     using WorkOrderOpener = std::function<void(const QString& id, bool onTop)>;
     void setWorkOrderOpener(WorkOrderOpener opener) { m_openWorkOrder = std::move(opener); }
 
+    // Escape (and Close) do nothing while the dialog reads or saves.
+    void reject() override;
+
 protected:
     void changeEvent(QEvent* event) override;
 

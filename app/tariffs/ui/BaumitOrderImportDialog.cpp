@@ -201,7 +201,8 @@ BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, Att
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &BaumitOrderImportDialog::saveSelected);
     // Another sign-in closes the import: its orders belong to the account that read them.
-    m_accountWatch = watchTariffAccount(m_account, this, tariffScreenUser(m_account), [this] { reject(); });
+    // Closed even while busy: what it does belongs to the account that left.
+    m_accountWatch = watchTariffAccount(m_account, this, tariffScreenUser(m_account), [this] { done(QDialog::Rejected); });
     m_customersWatch = m_account.listen(customersListProvider, [this] { redrawSoon(); });
     m_configWatch = m_account.listen(baumitImportConfigProvider, [this] { redrawSoon(); });
     present();
@@ -420,6 +421,13 @@ void BaumitOrderImportDialog::changeInput()
     m_rows.clear();
     m_orders.clear();
     present();
+}
+
+void BaumitOrderImportDialog::reject()
+{
+    if (m_busy)
+        return;
+    QDialog::reject();
 }
 
 void BaumitOrderImportDialog::changeEvent(QEvent* event)

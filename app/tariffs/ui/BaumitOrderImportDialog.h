@@ -48,6 +48,9 @@ public:
     // Opens a work order by its id once the dialog closed for it.
     void setWorkOrderOpener(std::function<void(const QString& id)> opener) { m_openWorkOrder = std::move(opener); }
 
+    // Escape (and Close) do nothing while the dialog reads or saves.
+    void reject() override;
+
 protected:
     void changeEvent(QEvent* event) override;
 

@@ -1489,8 +1489,15 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
     another->open();
     child<QPlainTextEdit>(another, "baumitImportPaste")
         ->setPlainText(u"Дата;Транспортна група;Клиент;Завод;Град\n2026-03-04;0457;Строй ООД;ЯМБОЛ;Варна\n"_s);
+    // Escape does not close it while it reads.
+    seed.fault({{"kind", "delay"}, {"method", "POST"}, {"path", "/rest/v1/rpc/get_baumit_import_candidates"}, {"delay_ms", 1500},
+        {"times", 1}});
     QTest::mouseClick(child<QPushButton>(another, "baumitImportRead"), Qt::LeftButton);
+    ASSERT_TRUE(another->busy());
+    QTest::keyClick(another, Qt::Key_Escape);
+    EXPECT_TRUE(another->isVisible());
     ASSERT_TRUE(eventually([&] { return !another->busy(); }, 15000));
+    seed.clearFaults();
     child<QCheckBox>(another, "baumitOrderAllowDuplicate_0")->setChecked(true);
     QPointer<BaumitOrderImportDialog> closingAnother = another;
     QTest::mouseClick(child<QPushButton>(another, "baumitImportSave"), Qt::LeftButton);
