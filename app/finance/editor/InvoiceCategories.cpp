@@ -160,6 +160,11 @@ QCoro::Task<void> InvoiceCategoriesController::deleteAndReload(QString name)
     co_await load();
 }
 
+int invoiceCategoryOverlayWidth(int fieldWidth, int windowWidth)
+{
+    return std::min(std::max(220, fieldWidth), std::max(0, windowWidth - 16));
+}
+
 InvoiceCategoryMenu invoiceCategoryMenu(const InvoiceCategoriesController::State& state, PaymentType paymentType,
     const QString& typed, const std::optional<QString>& current, Language language)
 {

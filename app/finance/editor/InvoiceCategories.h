@@ -95,6 +95,10 @@ struct InvoiceCategoryMenu {
 InvoiceCategoryMenu invoiceCategoryMenu(const InvoiceCategoriesController::State& state, PaymentType paymentType,
     const QString& typed, const std::optional<QString>& current, Language language);
 
+// The width of the category field's suggestions: the field's, at least 220, but never wider than
+// the window less 16 (nor below 0).
+int invoiceCategoryOverlayWidth(int fieldWidth, int windowWidth);
+
 namespace invoiceCategoryTexts {
 inline constexpr TextPair edit{"Edit...", "Редактирай..."};
 } // namespace invoiceCategoryTexts

@@ -452,6 +452,17 @@ TEST(InvoiceEditorFieldsTest, TheCategoryMenuOfALine)
     EXPECT_EQ(incoming.size(), 7);
 }
 
+TEST(InvoiceEditorFieldsTest, TheCategorySuggestionsAreAtLeast220WideButStayInTheWindow)
+{
+    const struct {
+        int field;
+        int window;
+        int width;
+    } cases[]{{100, 1000, 220}, {400, 1000, 400}, {100, 200, 184}, {400, 300, 284}, {100, 10, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(invoiceCategoryOverlayWidth(c.field, c.window), c.width) << c.field << " in " << c.window;
+}
+
 TEST(InvoiceEditorFieldsTest, TheTaxOfTheTotalsPanel)
 {
     struct Case {

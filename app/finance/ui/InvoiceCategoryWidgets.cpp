@@ -284,9 +284,9 @@ void InvoiceCategoryPicker::showMenu()
     if (!m_overlay)
         m_overlay = new SuggestionOverlay(m_input, kMenuMaxHeight);
     m_overlay->clear();
-    m_overlay->setMinimumWidth(std::max(220, m_input->width()));
-    if (QWidget* top = window())
-        m_overlay->setMaximumWidth(std::max(220, top->width() - 16));
+    const int width = invoiceCategoryOverlayWidth(m_input->width(), window() ? window()->width() : m_input->width() + 16);
+    m_overlay->setMinimumWidth(width);
+    m_overlay->setMaximumWidth(width);
     const QColor accent = themeOf(this).scheme.primary;
     m_menuNames = menu.names;
     if (menu.loading) {

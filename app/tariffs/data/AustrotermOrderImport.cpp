@@ -6,9 +6,11 @@
 #include "core/runtime/AppErrors.h"
 #include "core/util/EcmaRegex.h"
 #include "partners/api/StopAddressValidator.h"
+#include "tariffs/data/ImportedStopAddresses.h"
 #include "tariffs/logic/PlaceNames.h"
 #include "work_orders/api/TripsRepository.h"
 
+#include <algorithm>
 #include <QDebug>
 #include <QSet>
 
@@ -94,10 +96,31 @@ QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::findDuplicate
     co_return orders;
 }
 
+void fillAustrotermComments(QList<ImportedAustrotermOrder>& orders, const std::optional<QString>& defaultComment,
+    const AustrotermImportConfig& config)
+{
+    for (ImportedAustrotermOrder& order : orders) {
+        if (!order.isEditable() || order.commentsLoaded)
+            continue;
+        order.defaultComment = defaultComment;
+        order.loadingComment.reset();
+        if (order.factory)
+            order.loadingComment = (*order.factory == AustrotermOrigin::sofia ? config.sofiaAddress : config.aytosAddress).lastUsedComment;
+        order.commentsLoaded = true;
+    }
+}
+
 QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::saveOrders(QList<ImportedAustrotermOrder> orders,
     AustrotermImportConfig config, std::function<void(const QList<ImportedAustrotermOrder>&)> progress)
 {
     orders = co_await findDuplicates(std::move(orders));
+    const bool needComments = std::any_of(orders.cbegin(), orders.cend(),
+        [](const ImportedAustrotermOrder& o) { return o.selected && o.isEditable() && !o.commentsLoaded; });
+    if (needComments && m_defaultComment) {
+        auto reading = m_defaultComment();
+        const std::optional<QString> comment = co_await std::move(reading);
+        fillAustrotermComments(orders, comment, config);
+    }
     QHash<QString, AddressResolution> resolved;
     for (qsizetype i = 0; i < orders.size(); ++i) {
         if (!orders[i].selected || orders[i].savedId)
@@ -116,9 +139,8 @@ QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::saveOrders(QL
                     const QString label = austrotermStopAddressLabel(group.second.first());
                     if (resolved.contains(label))
                         continue;
-                    auto validating = m_addresses.validateStopAddress(label);
-                    AddressResolution resolution = co_await std::move(validating);
-                    resolved.insert(label, resolution);
+                    auto resolving = resolveImportedStopAddress(m_addresses, label, QStringLiteral("Austroterm address lookup failed: "));
+                    resolved.insert(label, co_await std::move(resolving));
                 }
                 AustrotermPayloadInputs inputs;
                 inputs.customerId = config.customerId;
@@ -136,7 +158,8 @@ QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::saveOrders(QL
                 {"p_origin", enumName(*orders[i].factory).toStdString()}, {"p_order_references", references},
                 {"p_allow_duplicate", orders[i].allowDuplicate}};
             const QString procedure = QStringLiteral("create_austroterm_import_work_order");
-            auto creating = m_trips.createTripThroughProcedure(procedure, std::move(arguments), m_payloads.value(key).values);
+            auto creating = m_trips.createTripThroughProcedure(procedure, std::move(arguments), m_payloads.value(key).values,
+                QStringLiteral("invalid-austroterm-response"));
             const Trip trip = co_await std::move(creating);
             orders[i].savedId = trip.id;
             orders[i].savedNumber = trip.tripNumber;

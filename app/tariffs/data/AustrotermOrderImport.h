@@ -28,11 +28,19 @@ class TripsRepository;
 // kazichene, as words); none otherwise.
 std::optional<AustrotermOrigin> austrotermOriginFromAddress(const QString& address);
 
+// The comments of every editable order that has not had them yet: the company's default comment
+// template (`defaultComment`, none without one) and the last comment used at its factory's
+// loading address (none without a factory).
+void fillAustrotermComments(QList<ImportedAustrotermOrder>& orders, const std::optional<QString>& defaultComment,
+    const AustrotermImportConfig& config);
+
 class AustrotermOrderImport {
 public:
     // Teaches the carrier a forwarded work order's truck, trailer and driver once it was created;
     // throws when it could not.
     using CarrierHistory = std::function<QCoro::Task<void>(Trip saved, ImportedAustrotermOrder order)>;
+    // The content of the company's default comment template; none without one.
+    using DefaultComment = std::function<QCoro::Task<std::optional<QString>>()>;
 
     AustrotermOrderImport(BackendClient& client, FieldEncryption& encryption, TripsRepository& trips,
         StopAddressValidator& addresses)
@@ -41,6 +49,8 @@ public:
     }
 
     void setCarrierHistory(CarrierHistory history) { m_carrierHistory = std::move(history); }
+    // Read before the orders are saved, for those without their comments yet.
+    void setDefaultComment(DefaultComment comment) { m_defaultComment = std::move(comment); }
 
     QCoro::Task<QList<ImportedAustrotermOrder>> findDuplicates(QList<ImportedAustrotermOrder> orders);
     // Every selected unsaved order in turn; `progress` runs after each.
@@ -54,6 +64,7 @@ private:
     StopAddressValidator& m_addresses;
     QHash<QString, PreparedAustrotermPayload> m_payloads;
     CarrierHistory m_carrierHistory;
+    DefaultComment m_defaultComment;
 };
 
 } // namespace quorvane

@@ -4,9 +4,12 @@
 #include "core/backend/BackendErrors.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "domain/customers/CustomersRepository.h"
 #include "partners/api/StopAddressValidator.h"
+#include "tariffs/data/ImportedStopAddresses.h"
 #include "work_orders/api/TripsRepository.h"
 
+#include <algorithm>
 #include <QDebug>
 #include <QSet>
 
@@ -35,7 +38,40 @@ QString failureText(std::exception_ptr failure)
     }
 }
 
+std::optional<QString> trimmedText(const std::optional<QString>& text)
+{
+    if (!text || text->trimmed().isEmpty())
+        return std::nullopt;
+    return text->trimmed();
+}
+
 } // namespace
+
+QCoro::Task<BaumitPartyContact> baumitContactFor(CustomersRepository& customers, QString tariffCompanyId,
+    QString customerId)
+{
+    auto reading = customers.getCustomer(customerId);
+    const Customer customer = co_await std::move(reading);
+    if (customer.isDeleted || customer.companyId.value_or(QString()) != tariffCompanyId)
+        throw StateError(QStringLiteral("invalid-baumit-contact-party"));
+    auto listing = customers.loadContractors(customerId);
+    const QList<CustomerContractor> contacts = co_await std::move(listing);
+    BaumitPartyContact contact;
+    if (contacts.isEmpty()) {
+        contact.name = trimmedText(customer.responsiblePerson);
+        contact.phone = trimmedText(customer.phoneNumber);
+        contact.email = trimmedText(customer.email);
+        co_return contact;
+    }
+    const CustomerContractor& first = contacts.first();
+    if (first.isDeleted || first.customerId != customerId || first.companyId.value_or(QString()) != tariffCompanyId)
+        throw StateError(QStringLiteral("invalid-baumit-contact"));
+    contact.id = trimmedText(first.id);
+    contact.name = trimmedText(first.contractorName);
+    contact.phone = trimmedText(first.phoneNumber);
+    contact.email = trimmedText(first.email);
+    co_return contact;
+}
 
 QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::refreshDuplicates(QList<ImportedBaumitOrder> orders)
 {
@@ -81,11 +117,47 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::refreshDuplicates(QLi
     co_return orders;
 }
 
+void fillBaumitComments(QList<ImportedBaumitOrder>& orders, const std::optional<QString>& defaultComment,
+    const BaumitImportConfig& config)
+{
+    for (ImportedBaumitOrder& order : orders) {
+        if (order.isLocked() || order.commentsLoaded)
+            continue;
+        order.additionalComments = defaultComment;
+        order.loadingComment.reset();
+        const std::optional<BaumitPlant> plant = order.sourceRows.isEmpty() ? std::nullopt : order.sourceRows.first().plantValue();
+        if (plant)
+            order.loadingComment = (*plant == BaumitPlant::yambol ? config.yambolAddress : config.elinPelinAddress).lastUsedComment;
+        order.commentsLoaded = true;
+    }
+}
+
+QCoro::Task<std::optional<BaumitPartyContact>> BaumitOrderImport::contactOf(QHash<QString, BaumitPartyContact>& known,
+    QString customerId)
+{
+    if (!m_customers || customerId.isEmpty())
+        co_return std::nullopt;
+    if (!known.contains(customerId)) {
+        auto reading = baumitContactFor(*m_customers, m_tariffCompanyId, customerId);
+        known.insert(customerId, co_await std::move(reading));
+    }
+    co_return known.value(customerId);
+}
+
 QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveSelected(QList<ImportedBaumitOrder> orders,
     BaumitImportConfig config, std::function<void(const QList<ImportedBaumitOrder>&)> progress)
 {
     orders = co_await refreshDuplicates(std::move(orders));
+    const bool needComments = std::any_of(orders.cbegin(), orders.cend(),
+        [](const ImportedBaumitOrder& o) { return o.isPendingSave() && !o.submitted && !o.commentsLoaded; });
+    if (needComments && m_defaultComment) {
+        auto reading = m_defaultComment();
+        const std::optional<QString> comment = co_await std::move(reading);
+        fillBaumitComments(orders, comment, config);
+    }
     QHash<QString, AddressResolution> cities;
+    // Each party's contact once a run.
+    QHash<QString, BaumitPartyContact> contacts;
     for (qsizetype i = 0; i < orders.size(); ++i) {
         ImportedBaumitOrder& order = orders[i];
         if (!order.isPendingSave())
@@ -103,9 +175,8 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveSelected(QList<Im
                     const QString label = baumitCityLabel(row.city);
                     if (cities.contains(label))
                         continue;
-                    auto validating = m_addresses.validateStopAddress(label);
-                    AddressResolution resolution = co_await std::move(validating);
-                    cities.insert(label, resolution);
+                    auto resolving = resolveImportedStopAddress(m_addresses, label, QStringLiteral("Baumit city resolution failed: "));
+                    cities.insert(label, co_await std::move(resolving));
                 }
                 BaumitPayloadInputs inputs;
                 inputs.tariffCompanyId = m_tariffCompanyId;
@@ -115,6 +186,12 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveSelected(QList<Im
                 inputs.elinPelinSite = config.elinPelinAddress;
                 inputs.yambolSite = config.yambolAddress;
                 inputs.resolvedCities = cities;
+                auto baumitContact = contactOf(contacts, config.customerId);
+                inputs.baumitContact = co_await std::move(baumitContact);
+                if (order.forwarder && order.carrierId) {
+                    auto carrierContact = contactOf(contacts, *order.carrierId);
+                    inputs.carrierContact = co_await std::move(carrierContact);
+                }
                 m_payloads.insert(order.key, buildBaumitWorkOrderPayload(order, inputs));
             }
             const PreparedBaumitPayload& prepared = m_payloads.value(order.key);
@@ -125,7 +202,8 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveSelected(QList<Im
                 {"p_plant", enumName(*first.plantValue()).toStdString()},
                 {"p_transport_group", order.transportGroup().toStdString()}, {"p_allow_duplicate", order.allowDuplicate}};
             const QString procedure = QStringLiteral("create_baumit_import_work_order");
-            auto creating = m_trips.createTripThroughProcedure(procedure, std::move(arguments), prepared.values);
+            auto creating = m_trips.createTripThroughProcedure(procedure, std::move(arguments), prepared.values,
+                QStringLiteral("invalid-baumit-save-response"));
             const Trip trip = co_await std::move(creating);
             order.saveOutcome = BaumitSaveOutcome{trip.id, trip.tripNumber, std::nullopt, prepared.unresolvedCities};
             if (trip.isForwarder && m_carrierHistory) {

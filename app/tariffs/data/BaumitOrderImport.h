@@ -20,15 +20,32 @@
 namespace quorvane {
 
 class BackendClient;
+class CustomersRepository;
 class FieldEncryption;
 class StopAddressValidator;
 class TripsRepository;
+
+// The comments of every order neither saved nor submitted that has not had them yet: the
+// company's default comment template as its additional comments (none without one) and the last
+// comment used at its plant's loading address (none when the plant does not read).
+void fillBaumitComments(QList<ImportedBaumitOrder>& orders, const std::optional<QString>& defaultComment,
+    const BaumitImportConfig& config);
+
+// The contact a Baumit work order names for `customerId`: the customer's first contact person, or
+// without one the customer's own contact person, phone and e-mail (no contact id); texts trimmed,
+// blank ones none. StateError "invalid-baumit-contact-party" for a customer of another company
+// than `tariffCompanyId` or a deleted one, "invalid-baumit-contact" for a contact person of
+// another customer or company, or a deleted one.
+QCoro::Task<BaumitPartyContact> baumitContactFor(CustomersRepository& customers, QString tariffCompanyId,
+    QString customerId);
 
 class BaumitOrderImport {
 public:
     // Teaches the carrier a forwarded work order's truck, trailer and driver once it was created;
     // throws when it could not.
     using CarrierHistory = std::function<QCoro::Task<void>(Trip saved, ImportedBaumitOrder order)>;
+    // The content of the company's default comment template; none without one.
+    using DefaultComment = std::function<QCoro::Task<std::optional<QString>>()>;
 
     BaumitOrderImport(BackendClient& client, FieldEncryption& encryption, TripsRepository& trips,
         StopAddressValidator& addresses, QString tariffCompanyId)
@@ -38,6 +55,11 @@ public:
     }
 
     void setCarrierHistory(CarrierHistory history) { m_carrierHistory = std::move(history); }
+    // The register the parties' contact persons are read from (once a customer and save run);
+    // without it the work orders name no contact persons.
+    void setCustomers(CustomersRepository* customers) { m_customers = customers; }
+    // Read before the orders are saved, for those without their comments yet.
+    void setDefaultComment(DefaultComment comment) { m_defaultComment = std::move(comment); }
 
     // The orders with the work orders of their loading days that look the same (descriptions
     // decrypted); StateError "invalid-baumit-candidates" for another answer.
@@ -48,6 +70,10 @@ public:
         std::function<void(const QList<ImportedBaumitOrder>&)> progress = {});
 
 private:
+    // The contact of `customerId`, read once into `known`; none without the register.
+    QCoro::Task<std::optional<BaumitPartyContact>> contactOf(QHash<QString, BaumitPartyContact>& known,
+        QString customerId);
+
     BackendClient& m_client;
     FieldEncryption& m_encryption;
     TripsRepository& m_trips;
@@ -56,6 +82,8 @@ private:
     // The payload each submitted order sent first, by order key: a retry sends it again.
     QHash<QString, PreparedBaumitPayload> m_payloads;
     CarrierHistory m_carrierHistory;
+    DefaultComment m_defaultComment;
+    CustomersRepository* m_customers = nullptr;
 };
 
 } // namespace quorvane

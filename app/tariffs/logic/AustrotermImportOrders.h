@@ -41,6 +41,8 @@ struct ImportedAustrotermOrder : ImportedOrderBase {
     // The company's default terms and the factory's last loading comment.
     std::optional<QString> defaultComment;
     std::optional<QString> loadingComment;
+    // Set once both comments were read for the order's factory; a new factory reads them again.
+    bool commentsLoaded = false;
     std::optional<QString> tariffOverride;
     bool allowDuplicate = false;
     QList<ImportDuplicateCandidate> duplicates;

@@ -3,7 +3,10 @@
 // the Baumit rows and their checks, and the Baumit orders (grouping, merging, price, readiness,
 // duplicates).
 
+#include "tariffs/data/AustrotermOrderImport.h"
+#include "tariffs/data/BaumitOrderImport.h"
 #include "tariffs/data/ImportedCarrierHistory.h"
+#include "tariffs/logic/CommentHtml.h"
 #include "core/runtime/AppErrors.h"
 #include "tariffs/logic/AustrotermImportOrders.h"
 #include "tariffs/logic/AustrotermSourceRows.h"
@@ -849,6 +852,59 @@ TEST(ImportedOrderVehicle, OwnTransportAndCombiningKeepThePicksAsTheyShould)
     baumit.pickedCarrierDriver = CustomerDriver{};
     setForwarderMode(baumit, false);
     EXPECT_FALSE(baumit.pickedCarrierDriver);
+}
+
+TEST(ImportedOrderComments, HtmlKeepsOnlyPlainFormattingWithoutAttributes)
+{
+    const struct {
+        const char* html;
+        const char* kept;
+    } cases[]{
+        {"<p class=\"x\" style=\"color:red\">Pay in <b>30</b> days</p>", "<html><body><p>Pay in <b>30</b> days</p></body></html>"},
+        {"<a href=\"http://evil.example\">here</a>", "<html><body>here</body></html>"},
+        {"<img src=\"file:///etc/passwd\">x", "<html><body>x</body></html>"},
+        {"<script>alert(1)</script><style>p{}</style>ok", "<html><body>ok</body></html>"},
+        {"<table><tr><td onclick=\"f()\">1 &lt; 2</td></tr></table>",
+            "<html><body><table><tbody><tr><td>1 &lt; 2</td></tr></tbody></table></body></html>"},
+        {"a<br>b<font color=red>c</font>", "<html><body>a<br>b" "c</body></html>"},
+        {"<ul><li><i>one</i><li><u>two</u></ul>", "<html><body><ul><li><i>one</i></li><li><u>two</u></li></ul></body></html>"},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(formattingOnlyHtml(QString::fromUtf8(each.html)), QString::fromUtf8(each.kept)) << each.html;
+    EXPECT_TRUE(looksLikeHtml(u"Terms <b>apply</b>"_qs));
+    EXPECT_FALSE(looksLikeHtml(u"1 < 2 and 3 > 2"_qs));
+    EXPECT_FALSE(looksLikeHtml(u"<>"_qs));
+}
+
+TEST(ImportedOrderComments, OrdersWithoutCommentsTakeTheTemplateAndTheirSitesLastComment)
+{
+    BaumitImportConfig baumit;
+    baumit.yambolAddress.lastUsedComment = u"Рампа 2"_qs;
+    baumit.elinPelinAddress.lastUsedComment = u"Вход 1"_qs;
+    QList<ImportedBaumitOrder> orders = groupBaumitRowsIntoOrders(
+        {baumitRow(0, "A"), baumitRow(1, "B", "", "Варна", "Елин Пелин"), baumitRow(2, "C", "", "Варна", "неясно")});
+    ASSERT_EQ(orders.size(), 3);
+    orders[1].submitted = true;
+    fillBaumitComments(orders, u"<p>Terms</p>"_qs, baumit);
+    EXPECT_EQ(orders[0].loadingComment, u"Рампа 2"_qs);
+    EXPECT_EQ(orders[0].additionalComments, u"<p>Terms</p>"_qs);
+    EXPECT_TRUE(orders[0].commentsLoaded);
+    EXPECT_FALSE(orders[1].commentsLoaded) << "a submitted order keeps what it sent";
+    EXPECT_FALSE(orders[2].loadingComment) << "the plant does not read";
+    EXPECT_TRUE(orders[2].commentsLoaded);
+    // Read once: a later template does not replace them.
+    fillBaumitComments(orders, std::nullopt, baumit);
+    EXPECT_EQ(orders[0].additionalComments, u"<p>Terms</p>"_qs);
+
+    AustrotermImportConfig austroterm;
+    austroterm.sofiaAddress.lastUsedComment = u"Склад 4"_qs;
+    QList<ImportedAustrotermOrder> factories(2);
+    factories[0].factory = AustrotermOrigin::sofia;
+    fillAustrotermComments(factories, std::nullopt, austroterm);
+    EXPECT_EQ(factories[0].loadingComment, u"Склад 4"_qs);
+    EXPECT_FALSE(factories[0].defaultComment);
+    EXPECT_FALSE(factories[1].loadingComment) << "no factory yet";
+    EXPECT_TRUE(factories[1].commentsLoaded);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "partners/api/PlacesProviders.h"
 #include "tariffs/data/AustrotermOrderImport.h"
 #include "tariffs/data/ImportedCarrierHistory.h"
+#include "tariffs/data/ImportedOrderComments.h"
 #include "tariffs/data/TableScreenshotReaders.h"
 #include "tariffs/ui/ImportedOrderFields.h"
 #include "tariffs/ui/ScreenshotFiles.h"
@@ -25,6 +26,7 @@
 #include "tariffs/data/TariffProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
+#include "work_orders/api/WorkOrderProviders.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -228,6 +230,44 @@ void AustrotermOrderImportDialog::useRows(const QList<AustrotermSourceRow>& rows
         fillStopDeliveryDates(order, m_loadingDate);
     }
     reprice();
+    loadComments();
+    checkDuplicates();
+}
+
+std::shared_ptr<AustrotermOrderImport> AustrotermOrderImportDialog::importService()
+{
+    if (!m_import)
+        m_import = std::make_shared<AustrotermOrderImport>(m_account.read(backendClientProvider),
+            m_account.read(fieldEncryptionProvider), m_account.read(tripsRepositoryProvider),
+            m_account.read(stopAddressValidatorProvider));
+    return m_import;
+}
+
+void AustrotermOrderImportDialog::checkDuplicates()
+{
+    if (m_orders.isEmpty() || m_locked)
+        return;
+    m_busy = true;
+    present();
+    startOwnedTask(this, u"austrotermOrderDuplicates"_s,
+        [self = QPointer<AustrotermOrderImportDialog>(this), import = importService(), orders = m_orders]() -> QCoro::Task<void> {
+            std::optional<QList<ImportedAustrotermOrder>> checked;
+            try {
+                auto looking = import->findDuplicates(orders);
+                checked = co_await std::move(looking);
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "Austroterm preparation failed: " + QString::fromUtf8(error.what());
+            }
+            if (!self || self->m_locked)
+                co_return;
+            self->m_busy = false;
+            if (checked) {
+                takeDuplicatesByKey(self->m_orders, *checked);
+            } else {
+                self->m_error = kAustrotermImportUnavailable;
+            }
+            self->present();
+        });
 }
 
 void AustrotermOrderImportDialog::uploadScreenshot()
@@ -277,9 +317,12 @@ void AustrotermOrderImportDialog::setFactory(std::optional<AustrotermOrigin> fac
 {
     m_factory = factory;
     for (ImportedAustrotermOrder& order : m_orders)
-        if (order.isEditable())
+        if (order.isEditable()) {
             order.factory = factory;
+            order.commentsLoaded = false;
+        }
     reprice();
+    loadComments();
     present();
 }
 
@@ -324,10 +367,8 @@ void AustrotermOrderImportDialog::saveSelected()
     const AsyncValue<std::optional<AustrotermImportConfig>>& config = m_account.read(austrotermConfigProvider);
     if (m_busy || !config.hasValue() || !config.value())
         return;
-    if (!m_import)
-        m_import = std::make_unique<AustrotermOrderImport>(m_account.read(backendClientProvider),
-            m_account.read(fieldEncryptionProvider), m_account.read(tripsRepositoryProvider),
-            m_account.read(stopAddressValidatorProvider));
+    importService();
+    m_import->setDefaultComment([&account = m_account]() { return defaultImportComment(account); });
     // Only while the dialog is there for the user who saved.
     m_import->setCarrierHistory([self = QPointer<AustrotermOrderImportDialog>(this)](Trip saved,
                                     ImportedAustrotermOrder order) -> QCoro::Task<void> {
@@ -341,7 +382,7 @@ void AustrotermOrderImportDialog::saveSelected()
     m_error.reset();
     present();
     startOwnedTask(this, u"austrotermOrderImportSave"_s,
-        [self = QPointer<AustrotermOrderImportDialog>(this), import = m_import.get(), orders = m_orders,
+        [self = QPointer<AustrotermOrderImportDialog>(this), import = m_import, orders = m_orders,
             settings = *config.value()]() -> QCoro::Task<void> {
             std::optional<QList<ImportedAustrotermOrder>> saved;
             try {
@@ -364,7 +405,8 @@ void AustrotermOrderImportDialog::saveSelected()
             }
             if (saved) {
                 self->m_orders = *saved;
-                self->m_account.read(tripsRepositoryProvider).clearPageCaches();
+                // The work-order lists and pages show the new work orders.
+                refreshWorkOrderViews(self->m_account);
                 if (std::any_of(self->m_orders.cbegin(), self->m_orders.cend(),
                         [](const ImportedAustrotermOrder& o) { return o.selected && !o.savedId; }))
                     self->m_error = kAustrotermImportComplete;
@@ -372,6 +414,35 @@ void AustrotermOrderImportDialog::saveSelected()
                 self->m_error = kAustrotermImportUnavailable;
             }
             self->present();
+        });
+}
+
+void AustrotermOrderImportDialog::loadComments()
+{
+    const AsyncValue<std::optional<AustrotermImportConfig>>& config = m_account.read(austrotermConfigProvider);
+    if (m_locked || !config.hasValue() || !config.value()
+        || std::none_of(m_orders.cbegin(), m_orders.cend(),
+            [](const ImportedAustrotermOrder& o) { return o.isEditable() && !o.commentsLoaded; }))
+        return;
+    startOwnedTask(this, u"austrotermOrderComments"_s,
+        [self = QPointer<AustrotermOrderImportDialog>(this), settings = *config.value()]() -> QCoro::Task<void> {
+            ProviderContainer& account = self->m_account;
+            std::optional<QString> comment;
+            try {
+                auto reading = defaultImportComment(account);
+                comment = co_await std::move(reading);
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "Austroterm comments failed: " + QString::fromUtf8(error.what());
+                if (self && !self->m_locked) {
+                    self->m_error = kAustrotermImportUnavailable;
+                    self->present();
+                }
+                co_return;
+            }
+            if (!self || self->m_locked)
+                co_return;
+            fillAustrotermComments(self->m_orders, comment, settings);
+            self->redrawSoon();
         });
 }
 
@@ -383,6 +454,13 @@ void AustrotermOrderImportDialog::reprice()
     m_matches.clear();
     for (ImportedAustrotermOrder& order : m_orders)
         m_matches.append(refreshOrderTariff(destinations, order));
+}
+
+void AustrotermOrderImportDialog::reject()
+{
+    if (m_busy)
+        return;
+    QDialog::reject();
 }
 
 void AustrotermOrderImportDialog::changeEvent(QEvent* event)
@@ -634,9 +712,13 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
     });
     tariffRow->addWidget(apply);
     layout->addLayout(tariffRow);
-    for (const std::optional<QString>* comment : {&order.loadingComment, &order.defaultComment})
+    // The factory's last loading comment, then the company's default terms, as plain text.
+    const std::pair<const std::optional<QString>*, QString> comments[]{
+        {&order.loadingComment, u"austrotermOrderLoadingComment_"_s + id},
+        {&order.defaultComment, u"austrotermOrderDefaultComment_"_s + id}};
+    for (const auto& [comment, name] : comments)
         if (*comment && !(*comment)->isEmpty()) {
-            auto* text = plainTextLabel(**comment, card);
+            auto* text = plainTextLabel(**comment, name, card);
             text->setWordWrap(true);
             layout->addWidget(text);
         }
@@ -716,7 +798,9 @@ void AustrotermOrderImportDialog::setOrderFactory(int index, AustrotermOrigin fa
     ImportedAustrotermOrder& order = m_orders[index];
     order.factory = factory;
     order.tariffOverride.reset();
+    order.commentsLoaded = false;
     reprice();
+    loadComments();
     redrawSoon();
 }
 

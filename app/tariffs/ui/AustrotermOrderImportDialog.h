@@ -45,6 +45,8 @@ public:
     void splitOrder(int index);
     // Every selected unsaved order saved as a work order; each card shows its number or issue.
     void saveSelected();
+    // The comments of the orders that have none yet, shown on their cards once read.
+    void loadComments();
     bool busy() const { return m_busy; }
     // Another sign-in empties the dialog for good.
     bool isLocked() const { return m_locked; }
@@ -52,11 +54,18 @@ public:
     using WorkOrderOpener = std::function<void(const QString& id, bool onTop)>;
     void setWorkOrderOpener(WorkOrderOpener opener) { m_openWorkOrder = std::move(opener); }
 
+    // Escape (and Close) do nothing while the dialog reads or saves.
+    void reject() override;
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void present();
+    // The work orders of the orders' day that look like them, read once the table is read.
+    void checkDuplicates();
+    // The dialog's save service, made on first use.
+    std::shared_ptr<AustrotermOrderImport> importService();
     void useRows(const QList<AustrotermSourceRow>& rows);
     void reprice();
     QWidget* makeCard(int index);
@@ -93,7 +102,8 @@ private:
     QPushButton* m_combine = nullptr;
     QPushButton* m_close = nullptr;
     QPushButton* m_save = nullptr;
-    std::unique_ptr<AustrotermOrderImport> m_import;
+    // Shared with the saves and checks under way, which may outlive the dialog.
+    std::shared_ptr<AustrotermOrderImport> m_import;
     bool m_busy = false;
     bool m_locked = false;
     QLabel* m_errorLabel = nullptr;

@@ -16,6 +16,10 @@
 #include "tariffs/api/TariffSettings.h"
 #include "tariffs/data/BaumitOrderImport.h"
 #include "tariffs/data/ImportedCarrierHistory.h"
+#include "tariffs/data/ImportedOrderComments.h"
+#include "tariffs/logic/CommentHtml.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/SafeHtmlView.h"
 #include "tariffs/data/TableScreenshotReaders.h"
 #include "tariffs/ui/ImportedOrderFields.h"
 #include "tariffs/ui/ScreenshotFiles.h"
@@ -25,8 +29,10 @@
 #include "tariffs/data/TariffProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
+#include "work_orders/api/WorkOrderProviders.h"
 
 #include <QCheckBox>
+#include <QTextDocument>
 #include <QDebug>
 #include <QEvent>
 #include <QFrame>
@@ -37,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -72,6 +79,10 @@ constexpr TextPair kOrderImportNotConfirmed{
 constexpr TextPair kOrderImportUnresolved{
     " cities need address resolution. Open the order to complete them.",
     " града изискват уточняване на адреса. Отворете заявката, за да ги завършите."};
+constexpr TextPair kOrderImportComment{"Comment", "Коментар"};
+constexpr TextPair kOrderImportAdditionalComments{"Additional Comments (Terms and Conditions)",
+    "Допълнителни коментари (общи условия)"};
+constexpr TextPair kOrderImportCommentsFailed{"Error loading data", "Грешка при зареждане на данни"};
 constexpr TextPair kOrderImportSubmitted{
     "Submitted orders keep their reviewed values when retried. Retry to recover the save result.",
     "При повторен опит изпратените заявки запазват проверените стойности. Опитайте отново, за да получите резултата от "
@@ -114,6 +125,14 @@ QString baumitCentsOrDash(const std::optional<qint64>& cents)
 {
     return cents ? QString::number(double(*cents) / 100.0, 'f', 2) : QStringLiteral("—");
 }
+constexpr TextPair kOrderImportOutcomeSaved{" saved · ", " записани · "};
+constexpr TextPair kOrderImportOutcomeUnsaved{
+    " not saved. Review the warnings below.", " незаписани. Прегледайте предупрежденията по-долу."};
+constexpr TextPair kOrderImportNotAllowed{"Baumit import is available only to authorized TORLEK Logistics staff.",
+    "Импортът на Баумит е достъпен само за оторизирани служители на TORLEK Logistics."};
+constexpr TextPair kOrderImportImportedOne{"Imported 1 work order.", "Импортирана е 1 транспортна поръчка."};
+constexpr TextPair kOrderImportImported{"Imported ", "Импортирани са "};
+constexpr TextPair kOrderImportImportedMany{" work orders.", " транспортни поръчки."};
 constexpr TextPair kOrderImportUnavailable{
     "Import is temporarily unavailable. Retry after checking the connection and company access.",
     "Импортът временно не е достъпен. Проверете връзката и достъпа до фирмата и опитайте отново."};
@@ -152,6 +171,10 @@ BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, Att
     m_summary = plainTextLabel(this);
     m_summary->setObjectName(u"baumitImportSummary"_s);
     layout->addWidget(m_summary);
+    m_outcome = plainTextLabel(this);
+    m_outcome->setObjectName(u"baumitImportOutcome"_s);
+    m_outcome->setWordWrap(true);
+    layout->addWidget(m_outcome);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -178,8 +201,10 @@ BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, Att
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &BaumitOrderImportDialog::saveSelected);
     // Another sign-in closes the import: its orders belong to the account that read them.
-    m_accountWatch = watchTariffAccount(m_account, this, tariffScreenUser(m_account), [this] { reject(); });
+    // Closed even while busy: what it does belongs to the account that left.
+    m_accountWatch = watchTariffAccount(m_account, this, tariffScreenUser(m_account), [this] { done(QDialog::Rejected); });
     m_customersWatch = m_account.listen(customersListProvider, [this] { redrawSoon(); });
+    m_configWatch = m_account.listen(baumitImportConfigProvider, [this] { redrawSoon(); });
     present();
 }
 
@@ -206,6 +231,35 @@ void BaumitOrderImportDialog::useRows(QList<BaumitSourceRow> rows)
     if (matcher.hasValue())
         for (ImportedBaumitOrder& order : m_orders)
             repriceBaumitOrder(matcher.value(), order);
+    loadComments();
+    checkDuplicates();
+}
+
+void BaumitOrderImportDialog::checkDuplicates()
+{
+    if (m_orders.isEmpty())
+        return;
+    m_busy = true;
+    present();
+    startOwnedTask(this, u"baumitOrderDuplicates"_s,
+        [self = QPointer<BaumitOrderImportDialog>(this), import = importService(), orders = m_orders]() -> QCoro::Task<void> {
+            std::optional<QList<ImportedBaumitOrder>> checked;
+            try {
+                auto looking = import->refreshDuplicates(orders);
+                checked = co_await std::move(looking);
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "Baumit import preparation failed: " + QString::fromUtf8(error.what());
+            }
+            if (!self || !self->isVisible())
+                co_return;
+            self->m_busy = false;
+            if (checked) {
+                takeDuplicatesByKey(self->m_orders, *checked);
+            } else {
+                self->m_error = kOrderImportPrepareFailed;
+            }
+            self->present();
+        });
 }
 
 void BaumitOrderImportDialog::uploadScreenshot()
@@ -250,12 +304,17 @@ void BaumitOrderImportDialog::uploadScreenshot()
 void BaumitOrderImportDialog::saveSelected()
 {
     const AsyncValue<std::optional<BaumitImportConfig>>& config = m_account.read(baumitImportConfigProvider);
-    if (m_busy || !config.hasValue() || !config.value())
+    if (m_busy)
         return;
-    if (!m_import)
-        m_import = std::make_unique<BaumitOrderImport>(m_account.read(backendClientProvider),
-            m_account.read(fieldEncryptionProvider), m_account.read(tripsRepositoryProvider),
-            m_account.read(stopAddressValidatorProvider), m_account.read(tariffSettingsProvider).tariffCompanyId);
+    if (!config.hasValue() || !config.value()) {
+        qDebug().noquote() << u"Baumit save failed: baumit-import-unavailable"_s;
+        m_error = kOrderImportUnavailable;
+        present();
+        return;
+    }
+    importService();
+    m_import->setDefaultComment([&account = m_account]() { return defaultImportComment(account); });
+    m_import->setCustomers(&m_account.read(customersRepositoryProvider));
     // Only while the dialog is shown: another sign-in closes it.
     m_import->setCarrierHistory([self = QPointer<BaumitOrderImportDialog>(this)](Trip saved,
                                     ImportedBaumitOrder order) -> QCoro::Task<void> {
@@ -265,12 +324,17 @@ void BaumitOrderImportDialog::saveSelected()
             = carrierDriverToRemember(saved, order.pickedCarrierDriver, order.pickedDriverId, order.driverName);
         co_await rememberImportedCarrierVehicle(self->m_account, std::move(saved), std::move(driver));
     });
+    QSet<QString> pending;
+    for (const ImportedBaumitOrder& order : std::as_const(m_orders))
+        if (order.isPendingSave())
+            pending.insert(order.key);
     m_busy = true;
+    m_saveAttempted = true;
     m_error.reset();
     present();
     startOwnedTask(this, u"baumitOrderImportSave"_s,
-        [self = QPointer<BaumitOrderImportDialog>(this), import = m_import.get(), orders = m_orders,
-            settings = *config.value()]() -> QCoro::Task<void> {
+        [self = QPointer<BaumitOrderImportDialog>(this), import = m_import, orders = m_orders,
+            settings = *config.value(), pending]() -> QCoro::Task<void> {
             std::optional<QList<ImportedBaumitOrder>> saved;
             try {
                 auto saving = import->saveSelected(orders, settings, [self](const QList<ImportedBaumitOrder>& progress) {
@@ -288,11 +352,67 @@ void BaumitOrderImportDialog::saveSelected()
             self->m_busy = false;
             if (saved) {
                 self->m_orders = *saved;
-                self->m_account.read(tripsRepositoryProvider).clearPageCaches();
+                // The work-order lists and pages show the new work orders.
+                refreshWorkOrderViews(self->m_account);
             } else {
                 self->m_error = kOrderImportUnavailable;
             }
             self->present();
+            if (saved)
+                self->closeWhenAllSaved(pending);
+        });
+}
+
+void BaumitOrderImportDialog::closeWhenAllSaved(const QSet<QString>& pending)
+{
+    if (m_error || pending.isEmpty())
+        return;
+    bool historyFailed = false;
+    for (const QString& key : pending) {
+        const auto found = std::find_if(m_orders.cbegin(), m_orders.cend(),
+            [&key](const ImportedBaumitOrder& order) { return order.key == key; });
+        if (found == m_orders.cend() || !found->isSaved())
+            return;
+        historyFailed = historyFailed || (found->saveOutcome && found->saveOutcome->historyFailed);
+    }
+    const AppStrings& s = AppStrings::of(this);
+    QString text = pending.size() == 1
+        ? s(kOrderImportImportedOne)
+        : s(kOrderImportImported) + QString::number(pending.size()) + s(kOrderImportImportedMany);
+    if (historyFailed)
+        text += u'\n' + s(kImportedCarrierHistoryFailed);
+    // Told on the screen that opened the import, once the dialog has gone.
+    const QPointer<QWidget> opener = parentWidget();
+    accept();
+    showSnackMessage(opener, text);
+}
+
+void BaumitOrderImportDialog::loadComments()
+{
+    const AsyncValue<std::optional<BaumitImportConfig>>& config = m_account.read(baumitImportConfigProvider);
+    if (!config.hasValue() || !config.value()
+        || std::none_of(m_orders.cbegin(), m_orders.cend(),
+            [](const ImportedBaumitOrder& o) { return !o.isLocked() && !o.commentsLoaded; }))
+        return;
+    startOwnedTask(this, u"baumitOrderComments"_s,
+        [self = QPointer<BaumitOrderImportDialog>(this), settings = *config.value()]() -> QCoro::Task<void> {
+            ProviderContainer& account = self->m_account;
+            std::optional<QString> comment;
+            try {
+                auto reading = defaultImportComment(account);
+                comment = co_await std::move(reading);
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "Baumit import preparation failed: " + QString::fromUtf8(error.what());
+                if (self && self->isVisible()) {
+                    self->m_error = kOrderImportCommentsFailed;
+                    self->present();
+                }
+                co_return;
+            }
+            if (!self || !self->isVisible())
+                co_return;
+            fillBaumitComments(self->m_orders, comment, settings);
+            self->redrawSoon();
         });
 }
 
@@ -301,6 +421,13 @@ void BaumitOrderImportDialog::changeInput()
     m_rows.clear();
     m_orders.clear();
     present();
+}
+
+void BaumitOrderImportDialog::reject()
+{
+    if (m_busy)
+        return;
+    QDialog::reject();
 }
 
 void BaumitOrderImportDialog::changeEvent(QEvent* event)
@@ -422,6 +549,30 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
 
     if (order.submitted && !order.isSaved())
         line(s(kOrderImportSubmitted));
+    // The comments the work order will carry: HTML kept to plain formatting, else plain text.
+    const auto comment = [&](const QString& title, const std::optional<QString>& text, const QString& name) {
+        if (!text || text->trimmed().isEmpty())
+            return;
+        layout->addWidget(plainTextLabel(title, name + u"Title_"_s + id, card));
+        if (!looksLikeHtml(*text)) {
+            auto* plain = plainTextLabel(*text, name + u"_"_s + id, card);
+            plain->setWordWrap(true);
+            layout->addWidget(plain);
+        } else {
+            auto* view = new SafeHtmlView(card);
+            view->setObjectName(name + u"_"_s + id);
+            QFont body = view->font();
+            body.setPixelSize(14);
+            view->document()->setDefaultFont(body);
+            view->setHtml(formattingOnlyHtml(*text));
+            view->setFixedHeight(120);
+            layout->addWidget(view);
+        }
+        layout->addSpacing(12);
+    };
+    comment(order.sourceRows.first().plant.trimmed() + u" · "_s + s(kOrderImportComment), order.loadingComment,
+        u"baumitOrderLoadingComment"_s);
+    comment(s(kOrderImportAdditionalComments), order.additionalComments, u"baumitOrderAdditionalComments"_s);
     if (order.isSaved()) {
         auto* open = new QPushButton(s(kOrderImportOpen), card);
         open->setObjectName(u"baumitOrderOpen_"_s + id);
@@ -571,16 +722,33 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
 
 void BaumitOrderImportDialog::moveStop(int number, qsizetype position, int step)
 {
-    if (m_busy)
+    if (m_busy || number < 0 || number >= m_orders.size() || m_orders.at(number).isLocked())
         return;
-    const AsyncValue<BaumitDestinationMatcher>& matcher = m_account.read(baumitMatcherProvider);
-    if (!matcher.hasValue()) {
-        m_error = kOrderImportTariffsFailed;
-        redrawSoon();
-        return;
-    }
-    if (moveBaumitStop(m_rows, m_orders, number, position, step, &matcher.value()))
-        redrawSoon();
+    m_busy = true;
+    m_error.reset();
+    // Not now: the card whose button was pressed is still handling the press.
+    redrawSoon();
+    startOwnedTask(this, u"baumitStopMove"_s,
+        [self = QPointer<BaumitOrderImportDialog>(this), number, position, step]() -> QCoro::Task<void> {
+            ProviderContainer& account = self->m_account;
+            // The order is priced from the tariffs as they are now.
+            account.invalidate(baumitMatcherProvider);
+            std::optional<BaumitDestinationMatcher> matcher;
+            try {
+                auto reading = readFuture(account, baumitMatcherProvider);
+                matcher = co_await std::move(reading);
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "Baumit tariff refresh failed: " + QString::fromUtf8(error.what());
+            }
+            if (!self || !self->isVisible())
+                co_return;
+            self->m_busy = false;
+            if (!matcher)
+                self->m_error = kOrderImportTariffsFailed;
+            else
+                moveBaumitStop(self->m_rows, self->m_orders, number, position, step, &*matcher);
+            self->present();
+        });
 }
 
 void BaumitOrderImportDialog::editSourceRow(int rowIndex)
@@ -591,15 +759,55 @@ void BaumitOrderImportDialog::editSourceRow(int rowIndex)
     if (found == m_rows.cend())
         return;
     startOwnedTask(this, u"baumitSourceRowEdit"_s,
-        [self = QPointer<BaumitOrderImportDialog>(this), row = *found]() -> QCoro::Task<void> {
+        [self = QPointer<BaumitOrderImportDialog>(this), import = importService(), row = *found]() -> QCoro::Task<void> {
             auto editing = showBaumitSourceRowEditDialog(self, row);
             const std::optional<BaumitSourceRow> corrected = co_await std::move(editing);
-            if (!self || !corrected || self->m_busy)
+            if (!self || !corrected || self->m_busy || !self->isVisible())
                 co_return;
-            const AsyncValue<BaumitDestinationMatcher>& matcher = self->m_account.read(baumitMatcherProvider);
-            replaceBaumitSourceRow(self->m_rows, self->m_orders, *corrected, matcher.hasValue() ? &matcher.value() : nullptr);
-            self->redrawSoon();
+            // A new city, plant, group or day may need another price: read the tariffs again.
+            const bool reprice = corrected->city != row.city || corrected->plant != row.plant
+                || corrected->transportGroup.trimmed() != row.transportGroup.trimmed() || corrected->loadingDate != row.loadingDate;
+            self->m_busy = true;
+            self->m_error.reset();
+            self->present();
+            ProviderContainer& account = self->m_account;
+            std::optional<BaumitDestinationMatcher> matcher;
+            std::optional<QList<ImportedBaumitOrder>> checked;
+            try {
+                if (reprice) {
+                    account.invalidate(baumitMatcherProvider);
+                    auto reading = readFuture(account, baumitMatcherProvider);
+                    matcher = co_await std::move(reading);
+                } else if (const AsyncValue<BaumitDestinationMatcher>& known = account.read(baumitMatcherProvider); known.hasValue()) {
+                    matcher = known.value();
+                }
+                if (!self || !self->isVisible())
+                    co_return;
+                replaceBaumitSourceRow(self->m_rows, self->m_orders, *corrected, matcher ? &*matcher : nullptr);
+                auto looking = import->refreshDuplicates(self->m_orders);
+                checked = co_await std::move(looking);
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "Baumit source review failed: " + QString::fromUtf8(error.what());
+            }
+            if (!self || !self->isVisible())
+                co_return;
+            self->m_busy = false;
+            if (checked)
+                self->m_orders = *checked;
+            else
+                self->m_error = kOrderImportUnavailable;
+            self->loadComments();
+            self->present();
         });
+}
+
+std::shared_ptr<BaumitOrderImport> BaumitOrderImportDialog::importService()
+{
+    if (!m_import)
+        m_import = std::make_shared<BaumitOrderImport>(m_account.read(backendClientProvider),
+            m_account.read(fieldEncryptionProvider), m_account.read(tripsRepositoryProvider),
+            m_account.read(stopAddressValidatorProvider), m_account.read(tariffSettingsProvider).tariffCompanyId);
+    return m_import;
 }
 
 void BaumitOrderImportDialog::openWorkOrder(const QString& id)
@@ -636,11 +844,14 @@ void BaumitOrderImportDialog::present()
     m_save->setText(s(kOrderImportSave));
     const bool pending = std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedBaumitOrder& o) { return o.isPendingSave(); });
     const bool locked = std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedBaumitOrder& o) { return o.isLocked(); });
-    m_save->setEnabled(!m_busy && pending);
     const AsyncValue<std::optional<BaumitImportConfig>>& config = m_account.read(baumitImportConfigProvider);
     m_carriers = tariffCarrierCandidates(m_account, config.hasValue() && config.value() ? config.value()->customerId : QString());
-    m_read->setEnabled(!m_busy && !locked);
-    m_screenshot->setEnabled(!m_busy && !locked && bool(m_chooser));
+    // The configuration is the authorisation: without it nothing is read or saved.
+    const bool notAllowed = config.hasValue() && !config.value();
+    m_save->setEnabled(!m_busy && pending && !notAllowed);
+    m_paste->setEnabled(!m_busy && !notAllowed);
+    m_read->setEnabled(!m_busy && !locked && !notAllowed);
+    m_screenshot->setEnabled(!m_busy && !locked && bool(m_chooser) && !notAllowed);
     m_cancel->setEnabled(!m_busy);
     const bool reviewing = !m_orders.isEmpty();
     m_paste->setVisible(!reviewing);
@@ -650,6 +861,17 @@ void BaumitOrderImportDialog::present()
     m_errorLabel->setStyleSheet(u"color: %1;"_s.arg(themeOf(this).scheme.error.name()));
     m_summary->setVisible(reviewing);
     m_summary->setText(QString::number(m_orders.size()) + s(kOrderImportOrders) + QString::number(m_rows.size()) + s(kOrderImportStops));
+    // After a save that left orders: how many are saved and how many wait.
+    const auto savedCount = std::count_if(m_orders.cbegin(), m_orders.cend(), [](const ImportedBaumitOrder& o) { return o.isSaved(); });
+    const auto unsavedCount
+        = std::count_if(m_orders.cbegin(), m_orders.cend(), [](const ImportedBaumitOrder& o) { return o.isPendingSave(); });
+    const bool outcome = m_saveAttempted && !m_busy && unsavedCount > 0;
+    m_outcome->setVisible(outcome || notAllowed);
+    if (notAllowed)
+        m_outcome->setText(s(kOrderImportNotAllowed));
+    else if (outcome)
+        m_outcome->setText(QString::number(savedCount) + s(kOrderImportOutcomeSaved) + QString::number(unsavedCount)
+            + s(kOrderImportOutcomeUnsaved));
 
     while (m_cardsLayout->count() > 1) {
         QLayoutItem* item = m_cardsLayout->takeAt(0);

@@ -13,6 +13,7 @@
 #include "core/shell/AttachmentChooser.h"
 
 #include <QDialog>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -41,15 +42,27 @@ public:
     void changeInput();
     // Every pending order saved as a work order (each card then shows its number or failure).
     void saveSelected();
+    // The comments of the orders that have none yet, shown on their cards once read.
+    void loadComments();
     bool busy() const { return m_busy; }
     // Opens a work order by its id once the dialog closed for it.
     void setWorkOrderOpener(std::function<void(const QString& id)> opener) { m_openWorkOrder = std::move(opener); }
+
+    // Escape (and Close) do nothing while the dialog reads or saves.
+    void reject() override;
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void present();
+    // Closes the dialog with the count of imported work orders once every order of `pending`
+    // (their keys) is saved and nothing failed; else it stays with each order's outcome.
+    void closeWhenAllSaved(const QSet<QString>& pending);
+    // The work orders of the orders' days that look like them, read once the table is read.
+    void checkDuplicates();
+    // The dialog's save service, made on first use.
+    std::shared_ptr<BaumitOrderImport> importService();
     void useRows(QList<BaumitSourceRow> rows);
     QWidget* makeCard(const ImportedBaumitOrder& order, int number);
     void moveStop(int number, qsizetype position, int step);
@@ -62,6 +75,7 @@ private:
     std::unique_ptr<ProviderSubscription> m_accountWatch;
     // The customers offered as carriers, kept loaded while the dialog is open.
     std::unique_ptr<ProviderSubscription> m_customersWatch;
+    std::unique_ptr<ProviderSubscription> m_configWatch;
     AttachmentChooser m_chooser;
     QPushButton* m_screenshot = nullptr;
     QList<BaumitSourceRow> m_rows;
@@ -76,10 +90,14 @@ private:
     QPushButton* m_change = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
-    std::unique_ptr<BaumitOrderImport> m_import;
+    // Shared with the saves and checks under way, which may outlive the dialog.
+    std::shared_ptr<BaumitOrderImport> m_import;
     bool m_busy = false;
     QLabel* m_errorLabel = nullptr;
     QLabel* m_summary = nullptr;
+    // "S saved · U not saved" after a save that left orders.
+    QLabel* m_outcome = nullptr;
+    bool m_saveAttempted = false;
     QWidget* m_cards = nullptr;
     QVBoxLayout* m_cardsLayout = nullptr;
 };

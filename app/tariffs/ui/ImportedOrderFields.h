@@ -98,6 +98,17 @@ void storeChosenCarrier(Order& order, const Customer& customer)
     order.carrierText = customer.name;
 }
 
+// The look-alike work orders found for `checked` given to the orders of `shown` with the same key
+// (the others keep theirs): a check answers for the orders it was asked about.
+template<typename Order>
+void takeDuplicatesByKey(QList<Order>& shown, const QList<Order>& checked)
+{
+    for (Order& order : shown)
+        for (const Order& each : checked)
+            if (each.key == order.key)
+                order.duplicates = each.duplicates;
+}
+
 // The vehicle panel of `orders[index]`, writing into it; `orders` outlives the panel (both are
 // the import dialog's).
 template<typename Order>

@@ -206,8 +206,10 @@ public:
     QCoro::Task<Trip> createTripWithNumber(TripSaveValues values, QString number);
     // A new work order that a backend procedure creates (the order-table imports): the row of
     // `values`, encrypted, goes as "p_payload" beside `arguments`; the created row comes back
-    // decrypted. The server numbers it and answers a repeated request with the same work order.
-    QCoro::Task<Trip> createTripThroughProcedure(QString procedure, Json arguments, TripSaveValues values);
+    // decrypted. The server numbers it and answers a repeated request with the same work order;
+    // an answer that is no object fails with StateError `invalidAnswer`.
+    QCoro::Task<Trip> createTripThroughProcedure(QString procedure, Json arguments, TripSaveValues values,
+        QString invalidAnswer);
     // Updates the work order under the revision check: with `expectedUpdatedAt` (the revision the
     // editor loaded) a colleague's save since then fails with RevisionConflictError and nothing
     // is written. DuplicateTripNumberError when the number is taken.

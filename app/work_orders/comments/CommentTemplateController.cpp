@@ -1,5 +1,7 @@
 #include "work_orders/comments/CommentTemplateController.h"
 
+#include "work_orders/api/DefaultCommentTemplate.h"
+
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
@@ -204,10 +206,16 @@ QCoro::Task<QList<CommentTemplate>> loadCommentTemplates(Ref ref)
     co_return *result;
 }
 
+QCoro::Task<std::optional<CommentTemplate>> fetchDefaultCommentTemplate(ProviderContainer& account)
+{
+    QCoro::Task<std::optional<CommentTemplate>> reading = readFuture(account, defaultCommentTemplateProvider);
+    co_return co_await std::move(reading);
+}
+
 QCoro::Task<std::optional<CommentTemplate>> loadDefaultWorkOrderComment(ProviderContainer& container)
 {
     try {
-        QCoro::Task<std::optional<CommentTemplate>> reading = readFuture(container, defaultCommentTemplateProvider);
+        QCoro::Task<std::optional<CommentTemplate>> reading = fetchDefaultCommentTemplate(container);
         co_return co_await std::move(reading);
     } catch (...) {
         qDebug().noquote() << u"Default work-order comment lookup failed: "_qs + failureText(std::current_exception());

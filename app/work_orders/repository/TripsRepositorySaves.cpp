@@ -240,7 +240,8 @@ QCoro::Task<Trip> TripsRepository::createTrip(TripSaveValues values, std::option
     co_return trip;
 }
 
-QCoro::Task<Trip> TripsRepository::createTripThroughProcedure(QString procedure, Json arguments, TripSaveValues values)
+QCoro::Task<Trip> TripsRepository::createTripThroughProcedure(QString procedure, Json arguments, TripSaveValues values,
+    QString invalidAnswer)
 {
     co_await ensureEncryptionReady();
     QString plate = values.typedTruckPlate.value_or(QString());
@@ -254,7 +255,7 @@ QCoro::Task<Trip> TripsRepository::createTripThroughProcedure(QString procedure,
     arguments["p_payload"] = co_await encryptRow(std::move(payload));
     const Json stored = co_await m_client.rpc(procedure, std::move(arguments)).execute();
     if (!stored.is_object())
-        throw StateError(QStringLiteral("invalid-import-save-response"));
+        throw StateError(invalidAnswer);
     Json plain = co_await decryptTripRow(m_encryption, stored);
     QCoro::Task<void> remembering = rememberSearchTokens(stored, plain);
     co_await std::move(remembering);

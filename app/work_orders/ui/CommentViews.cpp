@@ -13,7 +13,7 @@
 #include "core/util/TextHelpers.h"
 #include "work_orders/comments/CommentTemplateController.h"
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/ui/SafeHtmlView.h"
+#include "core/ui/SafeHtmlView.h"
 #include "work_orders/ui/StopCardParts.h"
 
 #include <QCheckBox>

@@ -16,6 +16,8 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/SafeHtmlView.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "tariffs/api/TariffSettings.h"
@@ -50,6 +52,8 @@
 #include "tariffs/ui/ImportedOrderFields.h"
 #include "tariffs/ui/SourceRowEditDialogs.h"
 #include "tariffs/data/AustrotermOrderImport.h"
+#include "tariffs/data/BaumitOrderImport.h"
+#include "tariffs/tests/TariffTestSupport.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/ui/ImportedOrderVehiclePanels.h"
 #include "partners/api/PlacesProviders.h"
@@ -76,6 +80,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -306,6 +312,14 @@ TEST_F(TariffScreensTest, TheEntriesShowOnlyForOfficeMembersOfTheTariffCompany)
         } else {
             // A hidden entry keeps no room in the bar.
             EXPECT_EQ(row->sizeHint().width(), row->contentsMargins().left() + row->contentsMargins().right()) << c.role;
+            // The table import, were it opened anyway, says who may use it and takes nothing.
+            BaumitOrderImportDialog gated(*account, {}, window.get());
+            gated.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(child<QLabel>(&gated, "baumitImportOutcome")->text(),
+                u"Baumit import is available only to authorized TORLEK Logistics staff."_s) << c.role;
+            EXPECT_FALSE(child<QPushButton>(&gated, "baumitImportRead")->isEnabled()) << c.role;
+            EXPECT_FALSE(child<QPlainTextEdit>(&gated, "baumitImportPaste")->isEnabled()) << c.role;
         }
         bar.reset();
         QTest::qWait(300);
@@ -1338,6 +1352,17 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
 {
     openAs(tenant, "owner");
     saveBaumit("Варна", BaumitPlant::yambol, QDate(2026, 1, 1), 18000, 2000);
+    // The company's default terms (with markup that must not be shown), the plant's last loading
+    // comment and Baumit's contact person.
+    const QString terms = u"<p style=\"color:red\">Payment in <b>30 days</b></p><script>alert(1)</script>"
+                          "<img src=\"file:///etc/passwd\"><a href=\"http://evil.example\">terms</a>"_s;
+    seed.exec(u"insert into public.comment_templates (company_id, name, content, is_default, created_by) values ($1, 'Terms', $2, true, $3)"_s,
+        Json::array({tenant.toStdString(), terms.toStdString(), userId.toStdString()}));
+    seed.exec(u"update public.addresses set last_used_comment = 'Рампа 2' where company_id = $1 and address like 'Промишлена%'"_s,
+        Json::array({tenant.toStdString()}));
+    const QString contact = *seed.value(u"insert into public.customer_contractors (customer_id, company_id, contractor_name, phone_number, email) "
+                                        "values ($1, $2, ' Иван Петров ', '+359 88 111', 'ivan@baumit.example') returning id::text"_s,
+        Json::array({baumit.toStdString(), tenant.toStdString()}));
     const std::shared_ptr<WorkOrderTariffImports> imports = makeTariffOrderTableImports();
     ASSERT_TRUE(imports);
     ASSERT_TRUE(eventually([&] {
@@ -1361,6 +1386,8 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
                        "2026-03-04;0457;Мазилки ЕООД;ЯМБОЛ;Варна;CB1234AB\n"
                        "04.03.2026;0458;Къщи АД;ЯМБОЛ 2;Бургас;\n"_s);
     QTest::mouseClick(child<QPushButton>(dialog, "baumitImportRead"), Qt::LeftButton);
+    // The look-alike work orders of the day are read before the orders can be worked on.
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 15000));
     ASSERT_EQ(dialog->orders().size(), 2);
     EXPECT_EQ(child<QLabel>(dialog, "baumitImportSummary")->text(), u"2 orders · 3 unloading stops"_s);
     // Two stops to Varna: the tariff's 200.00 EUR and 17.90 EUR for the second stop.
@@ -1369,11 +1396,23 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
     EXPECT_TRUE(dialog->orders().first().isReady());
     EXPECT_FALSE(dialog->orders().at(1).isReady()) << "the plant does not read";
     EXPECT_FALSE(shown(dialog, "baumitImportPaste"));
+    // The comments the work order will carry: the terms cut down to their formatting.
+    ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "baumitOrderLoadingComment_0",
+        [](QLabel* label) { return label->text() == u"Рампа 2"_s; }));
+    EXPECT_EQ(child<QLabel>(dialog, "baumitOrderLoadingCommentTitle_0")->text(), u"ЯМБОЛ · Comment"_s);
+    auto* shownTerms = dynamic_cast<SafeHtmlView*>(child<QTextBrowser>(dialog, "baumitOrderAdditionalComments_0"));
+    ASSERT_NE(shownTerms, nullptr);
+    EXPECT_EQ(shownTerms->document()->toPlainText().trimmed(), u"Payment in 30 days\nterms"_s);
+    EXPECT_FALSE(shownTerms->toHtml().contains(u"evil"_s));
+    EXPECT_FALSE(shownTerms->toHtml().contains(u"passwd"_s));
+    EXPECT_EQ(shownTerms->refusedResources(), 0) << "nothing was even asked for";
     saveThemedPictures(dialog, u"baumit-order-import-cards"_s);
 
     // The ready order becomes one work order under its key; the other one waits for review.
+    const qint64 listsBefore = account->read(tripsRefreshProvider);
     QTest::mouseClick(child<QPushButton>(dialog, "baumitImportSave"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 30000));
+    EXPECT_GT(account->read(tripsRefreshProvider), listsBefore) << "the work-order lists are read again";
     ASSERT_TRUE(dialog->orders().first().saveOutcome);
     ASSERT_TRUE(dialog->orders().first().saveOutcome->workOrderId) << dialog->orders().first().saveOutcome->error.value_or(QString()).toStdString();
     EXPECT_EQ(dialog->orders().at(1).saveOutcome->error, u"review-required"_s);
@@ -1381,16 +1420,39 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
     EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_request_id = $1::uuid and import_transport_group = '0457'"_s,
                   Json::array({key.toStdString()})),
         u"1"_s);
+    const std::optional<Trip> stored = runTask(
+        account->read(tripsRepositoryProvider).fetchTrip(*dialog->orders().first().saveOutcome->workOrderId, true));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->additionalComments, terms) << "stored as written";
+    // Forwarded: Baumit orders it, so its contact person is the supplier's.
+    ASSERT_TRUE(stored->isForwarder);
+    EXPECT_EQ(stored->supplierContractorId, contact);
+    EXPECT_EQ(stored->supplierContractorName, u"Иван Петров"_s);
+    EXPECT_EQ(stored->supplierContractorPhone, u"+359 88 111"_s);
+    EXPECT_EQ(stored->supplierContractorEmail, u"ivan@baumit.example"_s);
+    EXPECT_FALSE(stored->contractorName) << "no carrier picked";
+    ASSERT_FALSE(stored->activities.isEmpty());
+    EXPECT_EQ(stored->activities.first().comment, u"Рампа 2"_s);
     ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "baumitOrderOutcome_0", [&](QLabel* label) {
         return label->text() == u"Saved: "_s + *dialog->orders().first().saveOutcome->tripNumber;
     }));
     EXPECT_FALSE(shown(dialog, "baumitImportChange")) << "a saved order locks the input";
     EXPECT_FALSE(child<QPushButton>(dialog, "baumitImportRead")->isEnabled());
+    EXPECT_EQ(child<QLabel>(dialog, "baumitImportOutcome")->text(), u"1 saved · 1 not saved. Review the warnings below."_s);
+    EXPECT_FALSE(child<QToolButton>(dialog, "baumitStopUp_0_1")->isEnabled()) << "a saved order keeps its stops";
     saveThemedPictures(dialog, u"baumit-order-import-saved"_s);
     QTest::mouseClick(child<QPushButton>(dialog, "baumitImportSave"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 30000));
     EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_kind = 'baumit'"_s), u"1"_s)
         << "the saved order is not sent again";
+    // The saved order opens from its card, which closes the dialog.
+    QStringList opened;
+    dialog->setWorkOrderOpener([&opened](const QString& id) { opened.append(id); });
+    const QString savedId = *dialog->orders().first().saveOutcome->workOrderId;
+    QPointer<BaumitOrderImportDialog> closing = dialog;
+    QTest::mouseClick(child<QPushButton>(dialog, "baumitOrderOpen_0"), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{savedId});
+    EXPECT_TRUE(eventually([&] { return closing.isNull() || !closing->isVisible(); }));
 
     // A new reading of a table brings the same group again: the saved work order is its duplicate.
     auto* again = new BaumitOrderImportDialog(*account, {}, window.get());
@@ -1399,26 +1461,92 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
     child<QPlainTextEdit>(again, "baumitImportPaste")
         ->setPlainText(u"Дата;Транспортна група;Клиент;Завод;Град\n2026-03-04;0457;Строй ООД;ЯМБОЛ;Варна\n"_s);
     QTest::mouseClick(child<QPushButton>(again, "baumitImportRead"), Qt::LeftButton);
+    // The look-alike work orders of the day are read before the orders can be worked on.
+    ASSERT_TRUE(eventually([&] { return !again->busy(); }, 15000));
+    ASSERT_EQ(again->orders().size(), 1);
+    EXPECT_EQ(again->orders().first().duplicates.size(), 1) << "shown as soon as the table is read";
+    EXPECT_NE(again->findChild<QCheckBox*>(u"baumitOrderAllowDuplicate_0"_s), nullptr) << "its card offers another order";
     QTest::mouseClick(child<QPushButton>(again, "baumitImportSave"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return !again->busy(); }, 30000));
-    ASSERT_EQ(again->orders().size(), 1);
     EXPECT_EQ(again->orders().first().duplicates.size(), 1);
     EXPECT_EQ(again->orders().first().saveOutcome->error, u"review-required"_s);
+    EXPECT_EQ(child<QLabel>(again, "baumitImportOutcome")->text(), u"0 saved · 1 not saved. Review the warnings below."_s);
 
     QTest::mouseClick(child<QPushButton>(again, "baumitImportChange"), Qt::LeftButton);
     EXPECT_TRUE(again->orders().isEmpty());
     child<QPlainTextEdit>(again, "baumitImportPaste")->setPlainText(u"1\t2\t3"_s);
     QTest::mouseClick(child<QPushButton>(again, "baumitImportRead"), Qt::LeftButton);
+    // The look-alike work orders of the day are read before the orders can be worked on.
+    ASSERT_TRUE(eventually([&] { return !again->busy(); }, 15000));
     EXPECT_EQ(child<QLabel>(again, "baumitImportError")->text(),
         u"The table could not be prepared. Check the columns or screenshot and try again."_s);
     saveThemedPictures(again, u"baumit-order-import-error"_s);
+    again->close();
+
+    // Asked for, another work order of the same group is created.
+    auto* another = new BaumitOrderImportDialog(*account, {}, window.get());
+    another->setAttribute(Qt::WA_DeleteOnClose);
+    another->open();
+    child<QPlainTextEdit>(another, "baumitImportPaste")
+        ->setPlainText(u"Дата;Транспортна група;Клиент;Завод;Град\n2026-03-04;0457;Строй ООД;ЯМБОЛ;Варна\n"_s);
+    // Escape does not close it while it reads.
+    seed.fault({{"kind", "delay"}, {"method", "POST"}, {"path", "/rest/v1/rpc/get_baumit_import_candidates"}, {"delay_ms", 1500},
+        {"times", 1}});
+    QTest::mouseClick(child<QPushButton>(another, "baumitImportRead"), Qt::LeftButton);
+    ASSERT_TRUE(another->busy());
+    QTest::keyClick(another, Qt::Key_Escape);
+    EXPECT_TRUE(another->isVisible());
+    ASSERT_TRUE(eventually([&] { return !another->busy(); }, 15000));
+    seed.clearFaults();
+    child<QCheckBox>(another, "baumitOrderAllowDuplicate_0")->setChecked(true);
+    QPointer<BaumitOrderImportDialog> closingAnother = another;
+    QTest::mouseClick(child<QPushButton>(another, "baumitImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return closingAnother.isNull() || !closingAnother->isVisible(); }, 30000));
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_kind = 'baumit' and company_id = $1::uuid "
+                         "and import_transport_group = '0457'"_s,
+                  Json::array({tenant.toStdString()})),
+        u"2"_s);
 }
 
+
+// A Baumit work order names its party's first contact person, or without one the customer's own.
+TEST_F(TariffScreensTest, TheBaumitContactIsTheFirstContactPersonOrTheCustomersOwn)
+{
+    openAs(tenant, "owner");
+    seed.exec(u"update public.customers set responsible_person = ' Мария Иванова ', phone_number = '+359 2 100', email = '' "
+              "where id = $1::uuid"_s,
+        Json::array({baumit.toStdString()}));
+    CustomersRepository& customers = account->read(customersRepositoryProvider);
+    const BaumitPartyContact own = runTask(baumitContactFor(customers, tenant, baumit));
+    EXPECT_FALSE(own.id);
+    EXPECT_EQ(own.name, u"Мария Иванова"_s);
+    EXPECT_EQ(own.phone, u"+359 2 100"_s);
+    EXPECT_FALSE(own.email) << "a blank text is none";
+
+    const QString contact = *seed.value(u"insert into public.customer_contractors (customer_id, company_id, contractor_name, email) "
+                                        "values ($1, $2, 'Петър', ' p@baumit.example ') returning id::text"_s,
+        Json::array({baumit.toStdString(), tenant.toStdString()}));
+    const BaumitPartyContact person = runTask(baumitContactFor(customers, tenant, baumit));
+    EXPECT_EQ(person.id, contact);
+    EXPECT_EQ(person.name, u"Петър"_s);
+    EXPECT_FALSE(person.phone);
+    EXPECT_EQ(person.email, u"p@baumit.example"_s);
+
+    // The customer must be the tariff company's.
+    const QString elsewhere = seed.createCompany(u"Elsewhere"_s);
+    EXPECT_EQ(tariffFailureOf([&] { runTask(baumitContactFor(customers, elsewhere, baumit)); }),
+        u"invalid-baumit-contact-party"_s);
+}
 
 TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
 {
     openAs(tenant, "owner");
     saveAustroterm("Варна", AustrotermOrigin::sofia, QDate(2026, 1, 1), {41250, 60000, 70000});
+    seed.exec(u"insert into public.comment_templates (company_id, name, content, is_default, created_by) "
+              "values ($1, 'Terms', 'Payment in 30 days', true, $2)"_s,
+        Json::array({tenant.toStdString(), userId.toStdString()}));
+    seed.exec(u"update public.addresses set last_used_comment = 'Склад 4' where company_id = $1 and address like '%София'"_s,
+        Json::array({tenant.toStdString()}));
     ASSERT_TRUE(eventually([&] {
         return !account->read(austrotermConfigProvider).isLoading() && !account->read(austrotermCatalogueProvider).isLoading()
             && !account->read(baumitImportConfigProvider).isLoading();
@@ -1443,6 +1571,8 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
             ->setPlainText(u"<table><tr><th>Град</th><th>Поръчка</th><th>Адрес</th><th>Обем</th><th>Фирма</th></tr>"
                            "<tr><td>Варна</td><td>4700</td><td>Варна, ул. Липа 3</td><td>10</td><td>Строй ООД</td></tr></table>"_s);
         QTest::mouseClick(child<QPushButton>(opened, "austrotermImportRead"), Qt::LeftButton);
+        // The look-alike work orders of the day are read before the orders can be worked on.
+        ASSERT_TRUE(eventually([&] { return !opened->busy(); }, 15000));
         ASSERT_EQ(opened->orders().size(), 1);
         EXPECT_EQ(opened->orders().first().loadingDate, tomorrow);
         delete opened;
@@ -1459,6 +1589,8 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
                        "<tr><td>Бургас</td><td>4712</td><td>Бургас, склад Север</td><td>20</td><td>XPS плоскости</td><td>8</td></tr>"
                        "</table>"_s);
     QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportRead"), Qt::LeftButton);
+    // The look-alike work orders of the day are read before the orders can be worked on.
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 15000));
     ASSERT_EQ(dialog->orders().size(), 2);
     EXPECT_EQ(dialog->orders().first().rows.first().volume, 12.5);
     EXPECT_EQ(dialog->orders().first().rows.first().deliveryDate, QDate(2026, 3, 20));
@@ -1471,6 +1603,10 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
     EXPECT_EQ(dialog->orders().first().revenueCents, 41250);
     EXPECT_EQ(child<QLabel>(dialog, "austrotermOrderTariff_0")->text(), u"Варна · 40 m³ (one address, below 70 m³) · 412.50 EUR"_s);
     EXPECT_EQ(child<QLabel>(dialog, "austrotermOrderTitle_0")->text(), u"4711"_s);
+    // The factory's comments are read for it.
+    ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "austrotermOrderLoadingComment_0",
+        [](QLabel* label) { return label->text() == u"Склад 4"_s; }));
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermOrderDefaultComment_0")->text(), u"Payment in 30 days"_s);
     EXPECT_TRUE(isImportedOrderReady(dialog->orders().first()));
     EXPECT_FALSE(isImportedOrderReady(dialog->orders().at(1))) << "a product as recipient";
     saveThemedPictures(dialog, u"austroterm-order-import-cards"_s);
@@ -1500,6 +1636,11 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
     EXPECT_EQ(seed.value(u"select import_order_references::text from public.trips where import_request_id = $1::uuid"_s,
                   Json::array({dialog->orders().first().key.toStdString()})),
         u"{4711}"_s);
+    const std::optional<Trip> stored = runTask(account->read(tripsRepositoryProvider).fetchTrip(*dialog->orders().first().savedId, true));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->additionalComments, u"Payment in 30 days"_s);
+    ASSERT_FALSE(stored->activities.isEmpty());
+    EXPECT_EQ(stored->activities.first().comment, u"Склад 4"_s);
     saveThemedPictures(dialog, u"austroterm-order-import-saved"_s);
 
     // The same table read again: the saved work order is a duplicate until another one is asked for.
@@ -1508,6 +1649,8 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
     again->open();
     child<QPlainTextEdit>(again, "austrotermImportPaste")->setPlainText(table);
     QTest::mouseClick(child<QPushButton>(again, "austrotermImportRead"), Qt::LeftButton);
+    // The look-alike work orders of the day are read before the orders can be worked on.
+    ASSERT_TRUE(eventually([&] { return !again->busy(); }, 15000));
     again->setFactory(AustrotermOrigin::sofia);
     child<QCheckBox>(again, "austrotermOrderSelected_1")->setChecked(false);
     QTest::mouseClick(child<QPushButton>(again, "austrotermImportSave"), Qt::LeftButton);
@@ -1525,6 +1668,8 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
 
     child<QPlainTextEdit>(dialog, "austrotermImportPaste")->setPlainText(u"no orders here"_s);
     QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportRead"), Qt::LeftButton);
+    // The look-alike work orders of the day are read before the orders can be worked on.
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 15000));
     EXPECT_EQ(child<QLabel>(dialog, "austrotermImportError")->text(),
         u"The table could not be read. Paste the original columns or upload a clear screenshot."_s);
 
@@ -1670,6 +1815,8 @@ TEST_F(TariffScreensTest, TheAustrotermOrderCardsEditEachOrderOnItsOwn)
                        "Бургас\t4712\tБургас, склад Север\t20\tXPS плоскости\t8\n"
                        "Варна\t4711\tВарна, ул. Дъб 9\t5\tДом АД\t2\n"_s);
     QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportRead"), Qt::LeftButton);
+    // The look-alike work orders of the day are read before the orders can be worked on.
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 15000));
     ASSERT_EQ(dialog->orders().size(), 2);
 
     // Each order takes its own factory; the other keeps none.
@@ -1827,6 +1974,8 @@ TEST_F(TariffScreensTest, TheBaumitOrderCardsEditModeCarrierPricesAndStops)
                        "2026-03-04;0457;Мазилки ЕООД;ЯМБОЛ;Варна;CB1234AB\n"
                        "2026-03-04;;Къщи АД;ЯМБОЛ;;\n"_s);
     QTest::mouseClick(child<QPushButton>(dialog, "baumitImportRead"), Qt::LeftButton);
+    // The look-alike work orders of the day are read before the orders can be worked on.
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 15000));
     ASSERT_EQ(dialog->orders().size(), 2);
     EXPECT_EQ(child<QLabel>(dialog, "baumitOrderRowProblem_1_2")->text(),
         u"Not saved. Source row 3: check Transport Group, Unloading city."_s);
@@ -1901,23 +2050,21 @@ TEST_F(TariffScreensTest, TheBaumitOrderCardsEditModeCarrierPricesAndStops)
     child<QLineEdit>(edit, "baumitRowClient")->setText(u"Къщи АД"_s);
     child<QLineEdit>(edit, "baumitRowCity")->setText(u"Варна"_s);
     QTest::mouseClick(child<QPushButton>(edit, "baumitRowSave"), Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return dialog->orders().size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return dialog->orders().size() == 1 && !dialog->busy(); }, 15000));
     EXPECT_EQ(dialog->orders().first().sourceRows.size(), 3);
     EXPECT_EQ(dialog->orders().first().baumitPriceCents, 20000 + 2 * 1790) << "repriced to its new final stop";
     saveThemedPictures(dialog, u"baumit-order-card-edited"_s);
 
-    // Saved: the order opens from its card, which closes the dialog.
-    QTest::mouseClick(child<QPushButton>(dialog, "baumitImportSave"), Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 30000));
-    ASSERT_TRUE(dialog->orders().first().isSaved());
-    ASSERT_TRUE(eventuallyChild<QPushButton>(dialog, "baumitOrderOpen_0", [](QPushButton* b) { return b->isEnabled(); }));
-    EXPECT_FALSE(child<QToolButton>(dialog, "baumitStopUp_0_1")->isEnabled());
-    EXPECT_FALSE(child<QToolButton>(dialog, "baumitStopEdit_0_0")->isEnabled());
-    const QString saved = *dialog->orders().first().saveOutcome->workOrderId;
+    // Every order saved: the dialog closes and the screen under it tells how many.
+    auto* messages = new MessageHost(window.get(), systemClock());
     QPointer<BaumitOrderImportDialog> closing = dialog;
-    QTest::mouseClick(child<QPushButton>(dialog, "baumitOrderOpen_0"), Qt::LeftButton);
-    EXPECT_EQ(opened, QStringList{saved});
-    EXPECT_TRUE(eventually([&] { return closing.isNull() || !closing->isVisible(); }));
+    QTest::mouseClick(child<QPushButton>(dialog, "baumitImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return closing.isNull() || !closing->isVisible(); }, 30000));
+    EXPECT_EQ(messages->currentText(), u"Imported 1 work order."_s);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_kind = 'baumit' and company_id = $1::uuid"_s,
+                  Json::array({tenant.toStdString()})),
+        u"1"_s);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 // Picks `text` from an editable list as a user would: chosen from the list, not typed.
@@ -1960,6 +2107,8 @@ TEST_F(TariffScreensTest, AnOrderCardPicksTheFleetTruckAndTheCarriersDriverAndIt
     child<QPlainTextEdit>(dialog, "austrotermImportPaste")
         ->setPlainText(u"Град\tПоръчка\tАдрес\tОбем\tФирма\tПалети\nВарна\t4711\tВарна, ул. Липа 3\t10\tСтрой ООД\t6\n"_s);
     QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportRead"), Qt::LeftButton);
+    // The look-alike work orders of the day are read before the orders can be worked on.
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 15000));
     ASSERT_EQ(dialog->orders().size(), 1);
     emit child<QComboBox>(dialog, "austrotermOrderFactory_0")->activated(0);
     ASSERT_TRUE(eventually([&] { return dialog->orders().first().revenueCents == 41250; }));

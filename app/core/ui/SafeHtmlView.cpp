@@ -1,4 +1,4 @@
-#include "work_orders/ui/SafeHtmlView.h"
+#include "core/ui/SafeHtmlView.h"
 
 #include <QImage>
 #include <QTextDocument>
