@@ -213,6 +213,23 @@ void growToShowMessages(QWidget* inside)
         window->resize(window->width(), window->height() + missing);
 }
 
+ScrollingDialogBody addScrollingDialogBody(QBoxLayout* outer, const QString& objectName)
+{
+    auto* scroll = new QScrollArea(outer->parentWidget());
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+    return {scroll, column};
+}
+
 QCoro::Task<int> openAndAwait(QDialog* dialog)
 {
     QPointer<QDialog> guard(dialog);

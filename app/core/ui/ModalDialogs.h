@@ -24,6 +24,7 @@
 class QBoxLayout;
 class QVBoxLayout;
 class QLabel;
+class QScrollArea;
 
 namespace quorvane {
 
@@ -34,6 +35,15 @@ QCoro::Task<int> openAndAwait(QDialog* dialog);
 // The window of `inside` grows to show the messages under its fields: a scroll bar would hide the
 // fields below them. A window without a scroll area grows to its size hint.
 void growToShowMessages(QWidget* inside);
+
+// The part of a dialog that scrolls between its title and its buttons: a frameless scroll area
+// without a horizontal bar, stretched into `outer`, through which the dialog's surface shows. Its
+// column (no margins) takes the fields.
+struct ScrollingDialogBody {
+    QScrollArea* scroll = nullptr;
+    QVBoxLayout* column = nullptr;
+};
+ScrollingDialogBody addScrollingDialogBody(QBoxLayout* outer, const QString& objectName);
 
 // The end-aligned footer of a dialog: a text button that rejects and a filled one that accepts.
 void addDialogFooter(QDialog* dialog, QBoxLayout* layout, const QString& cancelName, const QString& cancelText,

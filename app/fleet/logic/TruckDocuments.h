@@ -90,6 +90,12 @@ public:
     QCoro::Task<void> remove(QString reference) { return m_storage.deleteDocument(std::move(reference)); }
     QCoro::Task<QByteArray> download(QString reference) { return m_storage.downloadDocument(std::move(reference)); }
     QCoro::Task<QUrl> createSignedUrl(QString reference) { return m_storage.createSignedUrl(std::move(reference)); }
+    // A local copy of the stored file in the owner-only document cache (kind "document"), the
+    // read authorised by the storage every time; fails once the document session changed.
+    QCoro::Task<QString> openCachedFile(QString reference)
+    {
+        return m_storage.openDocumentFile(std::move(reference), QStringLiteral("document"));
+    }
 
 private:
     CompanyDocumentStorage& m_storage;

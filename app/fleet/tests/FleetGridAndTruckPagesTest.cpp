@@ -5,6 +5,9 @@
 // pictured in both themes and both languages.
 
 #include "core/ui/CompactPageScaffold.h"
+#include "core/ui/MessageHost.h"
+#include "documents/api/DocumentCache.h"
+#include "documents/api/DocumentProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/ServiceDue.h"
 #include "fleet/logic/FleetViewPreferences.h"
@@ -15,6 +18,7 @@
 #include "fleet/ui/FleetVehicleGrid.h"
 #include "testing/TestSupport.h"
 
+#include <QFile>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -239,9 +243,25 @@ TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRep
     ASSERT_TRUE(eventually([&] { return page->findChild<QPushButton*>(u"fleetEvidenceDocument_"_qs + photo.id) != nullptr; }));
     EXPECT_EQ(child<QPushButton>(page, ("fleetEvidenceDocument_" + photo.id.toStdString()).c_str())->text(), u"Leak photo"_qs);
     EXPECT_TRUE(page->findChild<QLabel*>(u"fleetEvidenceUnavailable"_qs) != nullptr) << "the second document cannot be found";
-    QTest::mouseClick(child<QPushButton>(page, ("fleetEvidenceDocument_" + photo.id.toStdString()).c_str()), Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return opener->opened.size() == 1; }));
-    EXPECT_TRUE(opener->opened[0].query().contains(u"token="_qs));
+    // The evidence opens as the company's file in the document cache, with the system's
+    // application; when none takes it, the one message shows.
+    const auto openEvidence = [&] {
+        QTest::mouseClick(child<QPushButton>(page, ("fleetEvidenceDocument_" + photo.id.toStdString()).c_str()), Qt::LeftButton);
+    };
+    openEvidence();
+    ASSERT_TRUE(eventually([&] { return opener->openedFiles.size() == 1; }));
+    EXPECT_TRUE(opener->opened.isEmpty()) << "no address leaves the application";
+    QFile cached(opener->openedFiles[0]);
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cached.readAll(), QByteArray("\xff\xd8\xff leak"));
+    EXPECT_TRUE(opener->openedFiles[0].startsWith(account().read(documentCacheProvider).cacheRoot() + u'/'))
+        << "the owner-only document cache, not a shared folder";
+    opener->fileOpens = false;
+    openEvidence();
+    ASSERT_TRUE(eventually([&] { return messages->currentText() == u"Could not open this record or action. Please try again."_qs; }));
+    EXPECT_EQ(messages->currentTone(), MessageHost::Tone::error);
+    EXPECT_EQ(opener->openedFiles.size(), 2);
+    opener->fileOpens = true;
 
     // A document saved through the editor is read again, once, and both lines show it.
     photoValues.title = u"Leak photo, left side"_qs;

@@ -103,7 +103,11 @@ public:
         opened.append(url);
         return true;
     }
-    Result openFile(const QString&) override { return {true, {}}; }
+    Result openFile(const QString& localPath) override
+    {
+        openedFiles.append(localPath);
+        return {fileOpens, fileOpens ? QString() : QStringLiteral("No application")};
+    }
     QCoro::Task<> offerToSave(QWidget*, const QString& localPath) override
     {
         offeredFiles.append(localPath);
@@ -111,6 +115,9 @@ public:
     }
     QList<QUrl> opened;
     QStringList offeredFiles;
+    QStringList openedFiles;
+    // What openFile answers: false as when no application takes the file's type.
+    bool fileOpens = true;
 };
 
 class SignedIn final : public RouterAuthState {

@@ -4,10 +4,12 @@
 #include "core/auth/AccountProviders.h"
 #include "core/auth/CompanyMemberProviders.h"
 #include "core/models/CompanyRecords.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/ExternalOpening.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
@@ -18,10 +20,10 @@
 #include "fleet/logic/FleetOperationForm.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckDocuments.h"
+#include "fleet/ui/AttachmentChooserProvider.h"
 #include "fleet/ui/DataSourceStatusLine.h"
 #include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/FleetTexts.h"
-#include "fleet/ui/TruckDocumentPreview.h"
 #include "fleet/ui/maintenance/FleetOperationDialog.h"
 
 #include <QDebug>
@@ -34,6 +36,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <typeinfo>
 
 namespace quorvane {
 
@@ -148,18 +152,29 @@ void FleetPhotosAndDocuments::rebuild()
 
 QCoro::Task<void> FleetPhotosAndDocuments::open(TruckDocument document)
 {
-    QPointer<FleetPhotosAndDocuments> self(this);
-    bool opened = false;
+    QPointer<QWidget> page(this);
+    ProviderContainer& account = *m_account;
+    // Only the signed-in company's documents (one without a company opens for any: the storage
+    // still authorises the read); others, or a profile without a company, are left alone.
+    const std::optional<QString> company = account.read(profileCompanyIdProvider);
+    if (!company || company->isEmpty() || (document.companyId && !document.companyId->isEmpty() && *document.companyId != *company))
+        co_return;
     try {
-        auto task = openTruckDocumentFile(QPointer<QWidget>(this), *m_account, document);
-        opened = co_await std::move(task);
+        if (!hasFile(document))
+            throw StateError(QStringLiteral("No attachment"));
+        auto fetching = account.read(truckDocumentStorageProvider).openCachedFile(*document.fileUrl);
+        const QString path = co_await std::move(fetching);
+        // A company switch meanwhile leaves the file in the cache but opens nothing.
+        if (!page || account.read(profileCompanyIdProvider) != company)
+            co_return;
+        const SystemOpener::Result opened = account.read(fleetSystemOpenerProvider).openFile(path);
+        if (!opened.success)
+            throw StateError(opened.message.isEmpty() ? QStringLiteral("The file could not be opened") : opened.message);
     } catch (const std::exception& error) {
-        qDebug().noquote() << "Fleet evidence could not be opened (" + document.id + "): " + QString::fromUtf8(error.what());
+        qDebug().noquote() << "Fleet evidence could not be opened (" + QString::fromLatin1(typeid(error).name()) + u')';
+        showErrorSnackMessage(page, AppStrings::of(page.data())(TextPair{"Could not open this record or action. Please try again.",
+            "Записът или действието не можа да се отвори. Опитайте отново."}));
     }
-    if (!opened)
-        showErrorSnackMessage(self.data(),
-            AppStrings::of(self ? self.data() : nullptr)(TextPair{"Could not open this record or action. Please try again.",
-                "Записът или действието не можа да се отвори. Опитайте отново."}));
 }
 
 TruckAvailabilityPanel::TruckAvailabilityPanel(ProviderContainer* account, QString truckId, QWidget* parent)

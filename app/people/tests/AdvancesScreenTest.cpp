@@ -188,6 +188,12 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     EXPECT_EQ(child<QLabel>(editor, "advanceScheduleTotal")->text(), u"Schedule total: €1,000.00 / €1,000.00"_qs);
     click(child<QPushButton>(editor, "advanceEditorSave"));
     EXPECT_EQ(child<QLabel>(editor, "advanceEditorError")->text(), u"Select an existing driver."_qs);
+    // As opened, no field is squeezed: the schedule's entries scroll with the fields.
+    QCoreApplication::processEvents();
+    for (const char* name : {"advanceMonths", "advanceInstallment0", "advanceInstallment2"}) {
+        QWidget* field = child<QWidget>(editor, name);
+        EXPECT_GE(field->height(), field->minimumSizeHint().height()) << name;
+    }
     editor->grab().save(QDir(testing::screenshotDir()).filePath(u"advance-editor-filled-light-en.png"_qs));
     chooseDriver(editor, ivan);
     click(child<QPushButton>(editor, "advanceEditorSave"));
@@ -211,6 +217,7 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     click(child<QPushButton>(detail, "advanceDetailEdit"));
     ASSERT_TRUE(eventually([&] { return (editor = shown<AdvanceEditorDialog>("advanceEditorDialog")) != nullptr; }));
     EXPECT_EQ(child<QLineEdit>(editor, "advanceAmount")->text(), u"1000.00"_qs);
+    EXPECT_EQ(editor->findChild<QLabel*>(u"advancePastPayoutHint"_qs), nullptr) << "a reschedule keeps its payout day";
     seed.exec(u"update public.driver_advances set revision = revision + 1 where id = $1"_qs, nlohmann::json::array({first.id.toStdString()}));
     child<QLineEdit>(editor, "advanceMonths")->selectAll();
     QTest::keyClicks(child<QLineEdit>(editor, "advanceMonths"), u"2"_qs);
@@ -416,6 +423,7 @@ TEST_F(AdvancesScreenTest, ThePayoutDayMovesTheFirstMonthUntilOneIsChosen)
     auto* editor = new AdvanceEditorDialog(*account, {}, QDate(2025, 3, 20), std::nullopt, 0, {}, window.get());
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->show();
+    EXPECT_EQ(child<QLabel>(editor, "advancePastPayoutHint")->text(), u"You can record an advance paid out in the past."_qs);
     QTest::keyClicks(child<QLineEdit>(editor, "advanceAmount"), u"1 234,5"_qs);
     child<QLineEdit>(editor, "advanceMonths")->selectAll();
     QTest::keyClicks(child<QLineEdit>(editor, "advanceMonths"), u"2"_qs);

@@ -27,6 +27,7 @@
 #include "people/payroll/PayrollRepository.h"
 #include "people/payroll/PayrollSaving.h"
 #include "people/payroll/PayslipStorage.h"
+#include "people/tests/LosingAnswerHttp.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -35,28 +36,8 @@
 namespace quorvane {
 namespace {
 
+using testing::LosingAnswerHttp;
 using testing::runTask;
-
-// Passes every request on; once armed, the answer of the named procedure is received and then
-// lost, as when the connection drops after the server committed.
-class LosingAnswerHttp final : public BackendHttpClient {
-public:
-    explicit LosingAnswerHttp(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
-    QCoro::Task<BackendResponse> send(BackendRequest request) override
-    {
-        const bool lose = !losing.isEmpty() && request.url.path().endsWith(u"/rpc/"_qs + losing);
-        const QUrl url = request.url;
-        auto sent = m_next->send(std::move(request));
-        BackendResponse response = co_await std::move(sent);
-        if (lose)
-            throw HttpClientException(HttpClientException::Kind::Socket, u"connection lost"_qs, url);
-        co_return response;
-    }
-    QString losing;
-
-private:
-    std::shared_ptr<BackendHttpClient> m_next;
-};
 
 struct Member {
     std::shared_ptr<LosingAnswerHttp> http;

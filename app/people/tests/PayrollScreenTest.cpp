@@ -28,6 +28,7 @@
 #include "people/payroll/ui/PayrollScreen.h"
 #include "people/payroll/ui/PayrollWidgets.h"
 #include "people/payroll/ui/PayslipDialogs.h"
+#include "people/tests/LosingAnswerHttp.h"
 #include "people/tests/PeopleBackendTest.h"
 #include "people/tests/ScreenPictures.h"
 #include "core/shell/ExternalOpening.h"
@@ -44,6 +45,7 @@
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -173,7 +175,8 @@ protected:
         window.reset();
         account.reset();
         app.reset();
-        client = testing::newBackendClient();
+        http = std::make_shared<testing::LosingAnswerHttp>(buildBackendHttpClient(nullptr, testing::systemClock()));
+        client = testing::newBackendClient(http);
         userId = seed.signInMember(*client, companyId, u"payroll-ui"_qs, u"Office"_qs, role);
         cache.reset();
         session = std::make_unique<DocumentSession>();
@@ -300,6 +303,8 @@ protected:
         testing::dialogPictures(window.get(), name, open);
     }
 
+    // The signed-in client's transport, which can lose a procedure's answer.
+    std::shared_ptr<testing::LosingAnswerHttp> http;
     testing::TempDir cacheFolder;
     std::unique_ptr<DocumentSession> session;
     std::unique_ptr<DocumentCache> cache;
@@ -393,7 +398,7 @@ TEST_F(PayrollScreenTest, TilesFiltersEmptyStateApprovalAndPayment)
     EXPECT_TRUE(opener.files[0].endsWith(u".pdf"_qs));
     // A viewer that does not start is said so.
     opener.succeeds = false;
-    while (!message().isEmpty())
+    for (int shown = 0; shown < 10 && !message().isEmpty(); ++shown)
         MessageHost::of(window.get())->dismissCurrent();
     const auto openButton = [&] { return card(march.id) ? card(march.id)->findChild<QPushButton*>(u"payslipOpenPdf"_qs) : nullptr; };
     ASSERT_TRUE(eventually([&] { return openButton() && openButton()->isEnabled(); }));
@@ -628,29 +633,58 @@ TEST_F(PayrollScreenTest, ACreatedPeriodIsListedAndAnOverlapKeepsTheDialog)
     EXPECT_EQ(message(), u"Payroll period created"_qs);
     EXPECT_EQ(stored(u"select total_distance::float8::text from public.payroll_periods where worker_id = $1"_qs, ivan), u"1200"_qs);
 
+    // A new dialog for Ivan calculated from the tachograph over the dates, with typed kilometres and
+    // their reason; null when it did not get there.
+    const auto adjustedDialog = [&](QDate start, QDate end, const QString& km) -> CreatePayrollPeriodDialog* {
+        screen->openCreateDialog();
+        CreatePayrollPeriodDialog* opened = nullptr;
+        const bool shownFresh = eventually([&] {
+            opened = nullptr;
+            for (auto* d : window->findChildren<CreatePayrollPeriodDialog*>())
+                if (d->isVisible() && !d->form().worker())
+                    opened = d;
+            return opened != nullptr;
+        });
+        auto* names = shownFresh ? child<QComboBox>(opened, "createPayrollWorker") : nullptr;
+        if (!names || !eventually([&] { return names->count() == 2; }))
+            return nullptr;
+        emit names->activated(names->findData(ivan));
+        click(child<QPushButton>(opened, "createPayrollSourceTachograph"));
+        opened->form().setDates(start, end);
+        click(child<QPushButton>(opened, "createPayrollCalculate"));
+        if (!eventually([&] { return opened->form().calculation() && !opened->form().busy(); }, 15000))
+            return nullptr;
+        QTest::keyClicks(child<QLineEdit>(opened, "payrollKmQuantity"), km);
+        child<QPlainTextEdit>(opened, "createPayrollReason")->setPlainText(u"Checked"_qs);
+        return opened;
+    };
+
     // The same dates again: the overlap keeps the dialog open with its message.
-    screen->openCreateDialog();
-    ASSERT_TRUE(eventually([&] {
-        dialog = nullptr;
-        for (auto* d : window->findChildren<CreatePayrollPeriodDialog*>())
-            if (d->isVisible() && !d->form().worker())
-                dialog = d;
-        return dialog != nullptr;
-    }));
-    workers = child<QComboBox>(dialog, "createPayrollWorker");
-    ASSERT_TRUE(eventually([&] { return workers->count() == 2; }));
-    emit workers->activated(workers->findData(ivan));
-    click(child<QPushButton>(dialog, "createPayrollSourceTachograph"));
-    dialog->form().setDates(QDate(2025, 3, 15), QDate(2025, 4, 15));
-    click(child<QPushButton>(dialog, "createPayrollCalculate"));
-    ASSERT_TRUE(eventually([&] { return dialog->form().calculation() && !dialog->form().busy(); }, 15000));
-    QTest::keyClicks(child<QLineEdit>(dialog, "payrollKmQuantity"), u"10"_qs);
-    child<QPlainTextEdit>(dialog, "createPayrollReason")->setPlainText(u"Checked"_qs);
+    dialog = adjustedDialog(QDate(2025, 3, 15), QDate(2025, 4, 15), u"10"_qs);
+    ASSERT_TRUE(dialog);
     click(child<QPushButton>(dialog, "createPayrollCreate"));
     ASSERT_TRUE(eventually([&] { return message().contains(u"overlap"_qs); }, 15000));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(cards().size(), 1);
     dialog->reject();
+
+    // An answer lost after the server created the period: the dialog closes, the list is read
+    // again (and shows it), the payslip stays and the message says to check the list first.
+    http->losing = u"create_payroll_period_with_evidence"_qs;
+    dialog = adjustedDialog(QDate(2025, 5, 1), QDate(2025, 5, 31), u"20"_qs);
+    ASSERT_TRUE(dialog);
+    QPointer<CreatePayrollPeriodDialog> unconfirmed(dialog);
+    for (int shown = 0; shown < 10 && !message().isEmpty(); ++shown)
+        MessageHost::of(window.get())->dismissCurrent();
+    click(child<QPushButton>(dialog, "createPayrollCreate"));
+    ASSERT_TRUE(eventually([&] { return !unconfirmed || !unconfirmed->isVisible(); }, 15000));
+    http->losing.clear();
+    EXPECT_TRUE(eventually([&] { return message().startsWith(u"The save could not be confirmed. Check the refreshed payslip list"_qs); }))
+        << message().toStdString();
+    ASSERT_TRUE(eventually([&] { return cards().size() == 2; }, 15000)) << "the list was read again";
+    EXPECT_EQ(stored(u"select count(*)::text from storage.objects where bucket_id = 'payroll_files' and name like '%/payrolls/' || $1 || '/%'"_qs,
+                  ivan),
+        u"2"_qs) << "both payslips kept";
 
     dialogPictures(u"payroll-create"_qs, [&]() -> QDialog* {
         auto* d = new CreatePayrollPeriodDialog(*account, &opener, testing::systemClock(), {}, screen, exports.path());

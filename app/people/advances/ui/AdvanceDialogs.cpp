@@ -33,6 +33,7 @@ constexpr TextPair newAdvance{"New advance", "Нов аванс"};
 constexpr TextPair editSchedule{"Edit remaining schedule", "Промени оставащия план"};
 constexpr TextPair driver{"Driver", "Шофьор"};
 constexpr TextPair datePaidOut{"Date paid out", "Дата на изплащане"};
+constexpr TextPair pastPayout{"You can record an advance paid out in the past.", "Можете да въведете аванс, изплатен на минала дата."};
 constexpr TextPair onlyRemaining{"Only the remaining balance is rescheduled. Recorded deductions stay in history.",
     "Променя се само планът за остатъка. Записаните удръжки остават в историята."};
 constexpr TextPair amountEur{"Amount (EUR)", "Сума (EUR)"};
@@ -275,10 +276,14 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
     m_firstMonth = remainingSchedule.isEmpty() ? firstOfMonth(m_paidOut) : remainingSchedule.first().salaryMonth;
     setWindowTitle(s(reschedule ? advanceDialogsTexts::editSchedule : advanceDialogsTexts::newAdvance));
     setMaximumWidth(600);
-    auto* layout = new QVBoxLayout(this);
+    // The fields and the schedule (up to 120 entries) scroll under the title; the error and the
+    // buttons stay in view.
+    resize(560, 720);
+    auto* outer = new QVBoxLayout(this);
     QLabel* title = plainTextLabel(windowTitle(), this);
     title->setFont(theme.font(TextStyleRole::titleLarge));
-    layout->addWidget(title);
+    outer->addWidget(title);
+    QVBoxLayout* layout = addScrollingDialogBody(outer, QStringLiteral("advanceEditorScroll")).column;
     if (!reschedule) {
         m_driver = new QPushButton(s(advanceDialogsTexts::driver), this);
         m_driver->setObjectName(QStringLiteral("advanceDriver"));
@@ -304,6 +309,9 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
         layout->addWidget(m_driver);
         m_paidOutButton = pickerButton(this, layout, "advancePaidOut", &m_saving, [this] { return pickPaidOut(); });
         showPaidOut();
+        QLabel* past = plainTextLabel(s(advanceDialogsTexts::pastPayout), QStringLiteral("advancePastPayoutHint"), this);
+        past->setWordWrap(true);
+        layout->addWidget(past);
     } else {
         QLabel* only = plainTextLabel(s(advanceDialogsTexts::onlyRemaining), this);
         only->setWordWrap(true);
@@ -355,9 +363,10 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
     QLabel* foot = plainTextLabel(s(advanceDialogsTexts::footer), this);
     foot->setWordWrap(true);
     layout->addWidget(foot);
+    layout->addStretch(1);
     m_error = errorLabel("advanceEditorError", this);
-    layout->addWidget(m_error);
-    std::tie(m_cancel, m_save) = footerButtons(this, layout, QStringLiteral("advanceEditor"));
+    outer->addWidget(m_error);
+    std::tie(m_cancel, m_save) = footerButtons(this, outer, QStringLiteral("advanceEditor"));
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (!m_saving)
             startOwnedTask(this, QStringLiteral("advanceEditorSave"), [this] { return save(); });
@@ -422,8 +431,11 @@ void AdvanceEditorDialog::showSchedule(const QList<ScheduleEntry>& schedule)
         connect(amount, &QLineEdit::textEdited, this, [this] { refreshTotal(); });
         line->addWidget(amount);
         rows->addWidget(row);
+        // Shown now, not on a later turn, so the body below the schedule makes room for it at once.
+        row->show();
         m_entries.append({entry.salaryMonth, amount});
     }
+    m_schedule->updateGeometry();
     if (!schedule.isEmpty())
         m_firstMonth = schedule.first().salaryMonth;
     showFirstMonth();
