@@ -997,11 +997,12 @@ void GpsDashboardScreen::placeDetails()
     const bool panelShown = m_selectedVehicle.has_value();
     m_details->setVisible(panelShown);
     placeMapPlanner(!panelShown);
+    const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_detailsCollapsed);
+    m_map->setDockedPanelWidth(panelShown && !docking.atBottom ? docking.panelWidth + 12 : 0);
     if (!panelShown) {
         showRemainingRoute();
         return;
     }
-    const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_detailsCollapsed);
     GpsVehicleInspectorInput input;
     input.vehicle = *m_selectedVehicle;
     input.dockedBottom = docking.atBottom;

@@ -370,6 +370,9 @@ void LiveFleetMapView::placeControls()
         m_compact->setGeometry(width() - kCompactRightInset - natural, kMargin, natural, cardHeight);
         m_compact->raise();
     }
+    // The trail's note keeps clear of the card over the map's top.
+    const QWidget* top = m_mode == GpsMapHeaderMode::full ? static_cast<QWidget*>(m_header) : static_cast<QWidget*>(m_compact);
+    m_live->setTopControlsArea(top && !top->isHidden() ? top->geometry().translated(-m_live->pos()) : QRect());
 }
 
 void LiveFleetMapView::resizeEvent(QResizeEvent* event)

@@ -13,6 +13,7 @@
 #include "core/runtime/LocalPreferences.h"
 #include "core/util/SofiaTime.h"
 #include "core/shell/AppModules.h"
+#include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
@@ -288,6 +289,19 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_TRUE(live->bridge().configuration().showTrail);
     EXPECT_FALSE(live->bridge().configuration().trailPoints->isEmpty());
     EXPECT_TRUE(testing::eventually([&] { return testing::child(page, "gps-today-trail-note")->isVisible(); }, 10000));
+    // The note keeps at the top right, left of the docked panel and clear of the map's header
+    // card, in either language.
+    const QWidget* note = testing::child(page, "gps-today-trail-note");
+    const QWidget* mapHeader = testing::child(page, "gpsMapHeader");
+    const auto inArea = [&](const QWidget* w) { return QRect(w->mapTo(area, QPoint(0, 0)), w->size()); };
+    for (Language language : {Language::bulgarian, Language::english}) {
+        AppStrings::setScope(owner.window.get(), language);
+        QCoreApplication::processEvents();
+        EXPECT_LT(inArea(note).right(), details->geometry().left());
+        EXPECT_GT(inArea(note).right(), details->geometry().left() - 40);
+        EXPECT_FALSE(inArea(note).intersects(inArea(mapHeader)));
+    }
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected-trail"_s);
     // "Vehicle Details" opens the telemetry dialog of the selected vehicle.
     QAction* more = details->findChild<QAction*>(u"gps-inspector-more-details"_s);
     ASSERT_NE(more, nullptr);
