@@ -29,9 +29,6 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-// "4h 50m" / "4 ч 50 мин"; minutes alone below an hour.
-QString gpsRouteDurationText(qint64 seconds, Language language);
-
 class GpsRoutePlannerPanel : public QFrame {
     Q_OBJECT
 public:
@@ -86,7 +83,9 @@ private:
     QToolButton* m_clear = nullptr;
     QPushButton* m_calculate = nullptr;
     QLabel* m_error = nullptr;
-    QLabel* m_result = nullptr;
+    QVBoxLayout* m_resultSlot = nullptr;
+    QWidget* m_result = nullptr;
+    QString m_resultKey;
 };
 
 } // namespace quorvane
