@@ -10,6 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "partners/api/AddressText.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +51,10 @@ constexpr char16_t kClearGlyph = 0xe0b8;
 constexpr char16_t kUpGlyph = 0xe5d8;
 constexpr char16_t kDownGlyph = 0xe5db;
 constexpr char16_t kTruckGlyph = 0xe558;
+constexpr char16_t kMyLocationGlyph = 0xe55c;
+constexpr char16_t kEditLocationGlyph = 0xe568;
+// From this width the two origins are side by side; narrower, a list.
+constexpr int kSegmentedOriginWidth = 450;
 
 QToolButton* iconButton(const QString& name, char16_t glyph, const QString& tip, const QColor& color, QWidget* parent)
 {
@@ -150,6 +155,18 @@ void GpsRoutePlannerPanel::calculateNow()
     startOwnedTask(this, u"gpsRoutePlannerCalculate"_s, [planner = &m_planner, truck = m_truck] { return planner->calculate(truck); });
 }
 
+bool GpsRoutePlannerPanel::originAsSegments() const
+{
+    return width() >= kSegmentedOriginWidth;
+}
+
+void GpsRoutePlannerPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    if (structureKey() != m_structure)
+        rebuild();
+}
+
 QString GpsRoutePlannerPanel::structureKey() const
 {
     const GpsRoutePlannerState& state = m_planner.state();
@@ -157,7 +174,7 @@ QString GpsRoutePlannerPanel::structureKey() const
     for (const GpsRoutePlannerStop& stop : state.waypointsWithDestination())
         ids.append(stop.id);
     return enumName(state.originMode) + u'|' + (state.truckPosition ? u"t"_s : QString()) + u'|' + ids.join(u',') + u'|'
-           + (m_truck ? u"truck"_s : QString());
+           + (m_truck ? u"truck"_s : QString()) + (originAsSegments() ? u"|wide"_s : QString());
 }
 
 void GpsRoutePlannerPanel::stopEdited(const QString& stopId, GpsRouteStopRole role, const QString& text)
@@ -280,7 +297,28 @@ void GpsRoutePlannerPanel::rebuild()
     header->addWidget(close);
     body->addLayout(header);
 
-    if (state.truckPosition) {
+    if (state.truckPosition && !originAsSegments()) {
+        // Narrow: a "From" list of the two origins.
+        auto* row = new QHBoxLayout;
+        QLabel* caption = plainTextLabel(s(kFrom), m_body);
+        caption->setMinimumWidth(64);
+        row->addWidget(caption);
+        auto* modes = new QComboBox(m_body);
+        modes->setObjectName(u"gps-route-origin-mode"_s);
+        modes->addItem(materialIconOf(kMyLocationGlyph, theme.scheme.onSurface, 18), s(kTruckCurrent), int(GpsRouteOriginMode::truckCurrent));
+        modes->addItem(materialIconOf(kEditLocationGlyph, theme.scheme.onSurface, 18), s(kCustomOrigin), int(GpsRouteOriginMode::custom));
+        modes->setCurrentIndex(state.originMode == GpsRouteOriginMode::truckCurrent ? 0 : 1);
+        connect(modes, &QComboBox::activated, this, [this, modes](int index) {
+            const auto mode = static_cast<GpsRouteOriginMode>(modes->itemData(index).toInt());
+            if (mode == m_planner.state().originMode)
+                return;
+            GpsRoutePlannerState next = m_planner.state();
+            next.originMode = mode;
+            m_planner.replaceState(std::move(next));
+        });
+        row->addWidget(modes, 1);
+        body->addLayout(row);
+    } else if (state.truckPosition) {
         auto* modes = new QHBoxLayout;
         for (const auto& [mode, text, name] : {std::tuple{GpsRouteOriginMode::truckCurrent, kTruckCurrent, "gps-route-origin-truck"},
                  std::tuple{GpsRouteOriginMode::custom, kCustomOrigin, "gps-route-origin-custom"}}) {

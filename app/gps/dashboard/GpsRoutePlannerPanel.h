@@ -49,6 +49,7 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void onState();
@@ -60,6 +61,8 @@ private:
     void stopEdited(const QString& stopId, GpsRouteStopRole role, const QString& text);
     void setStop(const QString& stopId, GpsRouteStopRole role, const GpsPlaceChoice& place);
     QString structureKey() const;
+    // The origins as two side-by-side choices (wide card) or a "From" list.
+    bool originAsSegments() const;
     // The language and theme colours the card was made in.
     QString lookKey() const;
 

@@ -72,6 +72,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDropEvent>
@@ -734,6 +735,17 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::truckCurrent);
     EXPECT_EQ(panel->findChild<QLineEdit*>(u"gps-route-origin"_s), nullptr) << "the truck is the origin: no From";
     EXPECT_FALSE(testing::child<QToolButton>(panel, "gps-route-reverse")->isEnabled());
+    // Side by side in the wide card; a "From" list in a card narrower than 450 px.
+    EXPECT_NE(panel->findChild<QPushButton*>(u"gps-route-origin-custom"_s), nullptr);
+    panel->resize(449, panel->height());
+    auto* origins = panel->findChild<QComboBox*>(u"gps-route-origin-mode"_s);
+    ASSERT_NE(origins, nullptr);
+    EXPECT_EQ(origins->currentText(), u"Truck current location"_s);
+    emit origins->activated(1);
+    EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::custom);
+    emit origins->activated(0);
+    EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::truckCurrent);
+    QCoreApplication::processEvents();
 
     // A stop added and removed again; then the destination typed as coordinates.
     testing::click(testing::child<QPushButton>(panel, "gps-route-add-stop"));
