@@ -1022,7 +1022,9 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-tab-create"_s));
     testing::click(shownChild<QPushButton>(workspace, u"geofence-radius-500"_s));
     QTest::keyClick(page, Qt::Key_Escape);
-    testing::click(shownChild<QPushButton>(owner.window.get(), u"confirmSheetCancel"_s));
+    QPushButton* keep = shownChild<QPushButton>(owner.window.get(), u"confirmSheetCancel"_s);
+    EXPECT_EQ(keep->text(), u"Keep editing"_s);
+    testing::click(keep);
     QTest::qWait(100);
     EXPECT_TRUE(workspace->isVisible()) << "kept editing";
     QTest::keyClick(page, Qt::Key_Escape);
