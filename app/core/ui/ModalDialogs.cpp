@@ -133,12 +133,14 @@ QDialog* makeProgressDialog(QWidget* context, const QString& message, const QStr
     return dialog;
 }
 
-AppBottomSheet* openConfirmSheet(QWidget* context, const QString& title, QLabel* body, const QString& confirmLabel)
+AppBottomSheet* openConfirmSheet(QWidget* context, const QString& title, QLabel* body, const QString& confirmLabel,
+                                 const QString& cancelLabel = QString())
 {
     const AppStrings& strings = AppStrings::of(context);
     body->setObjectName(QStringLiteral("confirmSheetMessage"));
     body->setWordWrap(true);
-    auto* cancel = variantButton(QStringLiteral("confirmSheetCancel"), strings(modalDialogsTexts::cancel), "outlined", nullptr);
+    auto* cancel = variantButton(QStringLiteral("confirmSheetCancel"),
+                                 cancelLabel.isEmpty() ? strings(modalDialogsTexts::cancel) : cancelLabel, "outlined", nullptr);
     auto* confirm = variantButton(QStringLiteral("confirmSheetConfirm"), confirmLabel, "filled", nullptr);
     const AppTheme& theme = themeOf(context);
     confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
@@ -255,6 +257,15 @@ QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString tit
     if (!context)
         co_return std::nullopt;
     AppBottomSheet* sheet = openConfirmSheet(context, title, richTextLabel(message), confirmLabel);
+    co_return co_await awaitConfirmation(sheet);
+}
+
+QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString title, QString message,
+                                                   QString confirmLabel, QString cancelLabel)
+{
+    if (!context)
+        co_return std::nullopt;
+    AppBottomSheet* sheet = openConfirmSheet(context, title, plainTextLabel(message), confirmLabel, cancelLabel);
     co_return co_await awaitConfirmation(sheet);
 }
 

@@ -62,6 +62,9 @@ QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString tit
                                                    QString confirmLabel);
 QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString title, RichText message,
                                                    QString confirmLabel);
+// The same with its own label in place of "Cancel" (still false).
+QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString title, QString message,
+                                                   QString confirmLabel, QString cancelLabel);
 
 // "Unsaved Changes" with Keep Editing, Discard Changes and Save, in that order; a tap outside does
 // not close it. None when it is closed without a choice (the caller keeps editing).

@@ -15,20 +15,34 @@
 
 namespace quorvane {
 
+std::optional<QString> weekDistanceAccount(const GpsAccountRegistry& registry, const GpsVehicle& vehicle)
+{
+    const QString own = vehicle.accountId.value_or(QString()).trimmed();
+    if (!own.isEmpty())
+        return registry.hasClientForAccount(own) ? std::optional(own) : std::nullopt;
+    // A vehicle of no known account reads through the first signed-in account of its provider.
+    for (const GpsAccount& account : registry.enabledAccounts())
+        if (account.provider == vehicle.provider && registry.hasClientForAccount(account.id))
+            return account.id;
+    return std::nullopt;
+}
+
 const FutureProviderFamily<std::optional<double>, QString> weekDistanceKmProvider{"weekDistanceKm", ProviderScope::account,
     [](Ref ref, const QString& vehicleKey) -> QCoro::Task<std::optional<double>> {
         // Read again every 300 s while watched; the timer ends with the entry.
         ref.startTimer(kWeekDistanceRefresh, [ref]() mutable { ref.invalidateSelf(); });
         const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(ref.read(gpsLiveStateProvider).vehicles, vehicleKey);
-        const QString accountId = vehicle ? vehicle->accountId.value_or(QString()) : QString();
         GpsAccountRegistry* registry = &ref.read(gpsAccountRegistryProvider);
-        if (!vehicle || accountId.isEmpty() || !registry->hasClientForAccount(accountId))
+        if (!vehicle)
+            co_return std::nullopt;
+        const std::optional<QString> accountId = weekDistanceAccount(*registry, *vehicle);
+        if (!accountId)
             co_return std::nullopt;
         const Instant now = ref.clock().now();
         const Instant weekStart = resolveDateRange(DateRange::currentWeek, now).from;
         std::optional<QList<GpsHistoryPoint>> points;
         try {
-            auto reading = registry->history(accountId, vehicle->id, weekStart, now);
+            auto reading = registry->history(*accountId, vehicle->id, weekStart, now);
             points = co_await std::move(reading);
         } catch (...) {
             // The figure is left out; a failed read is not reported.

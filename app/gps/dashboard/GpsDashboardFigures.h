@@ -6,6 +6,7 @@
 #ifndef Q_MOC_RUN
 #include "core/runtime/FutureProvider.h"
 #include "domain/catalogue/GpsProviderRecords.h"
+#include "domain/gps/GpsAccountRegistry.h"
 // odometerDistanceKm: the history screen's day figures count the week's kilometres alike.
 #include "gps/history/screen/GpsDaySummary.h"
 #include "gps/eta/EtaPrediction.h"
@@ -28,6 +29,9 @@ inline constexpr std::chrono::seconds kWeekDistanceRefresh{300};
 // again every 300 s while watched; none when the vehicle is not live, its account has no signed-in
 // client or the track cannot be read.
 extern const FutureProviderFamily<std::optional<double>, QString> weekDistanceKmProvider;
+// Whose track the week distance reads: the vehicle's own account while it is signed in; for a
+// vehicle of no account the first signed-in enabled account of its provider; else none.
+std::optional<QString> weekDistanceAccount(const GpsAccountRegistry& registry, const GpsVehicle& vehicle);
 
 // The arrival geofence entries of a running work order (by its id), read again every 60 s while
 // watched.

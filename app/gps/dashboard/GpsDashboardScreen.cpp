@@ -18,6 +18,7 @@
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/dashboard/GpsCompactVehicleSheet.h"
+#include "gps/dashboard/GpsMobileWorkspaceBar.h"
 #include "gps/dashboard/GpsDashboardFigures.h"
 #include "gps/eta/EtaProviders.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
@@ -404,6 +405,15 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_compact->setObjectName(u"gpsDashboardCompact"_s);
     auto* compactColumn = new QVBoxLayout(m_compact);
     compactColumn->setContentsMargins(0, 0, 0, 0);
+    compactColumn->setSpacing(0);
+    // The live map, the history or the geofences: the map is this page.
+    m_workspaceBar = new GpsMobileWorkspaceBar(GpsMobileWorkspace::live, m_compact);
+    compactColumn->addWidget(m_workspaceBar);
+    connect(m_workspaceBar, &GpsMobileWorkspaceBar::chosen, this, [this](GpsMobileWorkspace workspace) {
+        if (!m_deps.navigate || workspace == GpsMobileWorkspace::live)
+            return;
+        m_deps.navigate(workspace == GpsMobileWorkspace::history ? gpsHistoryLocation(m_selectedKey) : u"/gps/geofences"_s);
+    });
     m_content->addWidget(m_compact);
 
     m_panel = new GpsVehicleFolderPanel(m_account, m_wide);
@@ -525,13 +535,17 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_plannerCard = new QPushButton(m_mapArea);
     m_plannerCard->setObjectName(u"gps-route-planner-card"_s);
     m_plannerCard->hide();
-    connect(m_plannerCard, &QPushButton::clicked, this, [this] {
+    const auto planWithoutVehicle = [this] {
         // A plan of no vehicle: one that belonged to a vehicle starts again empty.
         m_plannerState->reset();
         m_plannerOpen = true;
         placeDetails();
         showPlannedRoute();
-    });
+    };
+    connect(m_plannerCard, &QPushButton::clicked, this, planWithoutVehicle);
+    m_directions = new GpsDirectionsButton(m_mapArea);
+    m_directions->hide();
+    connect(m_directions, &QPushButton::clicked, this, planWithoutVehicle);
     connect(m_details, &GpsVehicleInspector::createGeofenceRequested, this, [this] {
         if (m_selectedKey)
             createGeofenceFor(*m_selectedKey);
@@ -920,8 +934,11 @@ void GpsDashboardScreen::applyLayout()
     const bool wideNow = wanted == GpsDashboardLayout::wide;
     applyHeaderDensity();
     // The view switch is labelled only in the wide layout; else 36 px icons with their label as tip.
-    for (QPushButton* entry : m_viewSwitch)
+    for (QPushButton* entry : m_viewSwitch) {
         applyViewSwitchDensity(entry, wideNow);
+        // Below 600 px the workspace bar over the map switches the views.
+        entry->setVisible(wanted != GpsDashboardLayout::compact);
+    }
     m_map->setHeaderMode(wanted == GpsDashboardLayout::compact ? GpsMapHeaderMode::compactControlsOnly : GpsMapHeaderMode::full);
     if (m_layoutApplied && m_layout == wanted) {
         placeDetails();
@@ -959,7 +976,7 @@ void GpsDashboardScreen::applyLayout()
         m_panel->hide();
         m_panel->setParent(m_content);
         m_mapArea->setParent(m_compact);
-        m_compact->layout()->addWidget(m_mapArea);
+        static_cast<QVBoxLayout*>(m_compact->layout())->addWidget(m_mapArea, 1);
         m_mapArea->show();
         m_compactOrder = {};
         m_sheet->setBody(m_browser);
@@ -997,11 +1014,12 @@ void GpsDashboardScreen::placeDetails()
     const bool panelShown = m_selectedVehicle.has_value();
     m_details->setVisible(panelShown);
     placeMapPlanner(!panelShown);
+    const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_detailsCollapsed);
+    m_map->setDockedPanelWidth(panelShown && !docking.atBottom ? docking.panelWidth + 12 : 0);
     if (!panelShown) {
         showRemainingRoute();
         return;
     }
-    const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_detailsCollapsed);
     GpsVehicleInspectorInput input;
     input.vehicle = *m_selectedVehicle;
     input.dockedBottom = docking.atBottom;
@@ -1302,7 +1320,21 @@ void GpsDashboardScreen::placeMapPlanner(bool noSelection)
         return;
     const QSize area = m_mapArea->size();
     const bool compact = area.width() < 920;
-    m_plannerCard->setVisible(noSelection && !m_plannerOpen);
+    // Below 600 px "Directions" under the map's controls at the left, with a plan of no vehicle.
+    const bool narrow = m_layoutApplied && m_layout == GpsDashboardLayout::compact;
+    const GpsRoutePlannerState& plan = m_plannerState->state();
+    m_directions->setRoute(plan.vehicleKey.value_or(QString()).isEmpty() && plan.result
+                               ? std::optional(std::pair{plan.result->distance, plan.result->travelTime})
+                               : std::nullopt);
+    m_directions->setVisible(narrow && noSelection && !m_plannerOpen);
+    if (m_directions->isVisible()) {
+        const QRect controls = m_map->topControlsGeometry();
+        const QSize hint = m_directions->sizeHint();
+        m_directions->setGeometry(12, (controls.isEmpty() ? 0 : controls.bottom() + 1) + 12, std::min(hint.width(), area.width() - 24),
+            hint.height());
+        m_directions->raise();
+    }
+    m_plannerCard->setVisible(!narrow && noSelection && !m_plannerOpen);
     if (m_plannerCard->isVisible()) {
         m_plannerCard->adjustSize();
         m_plannerCard->move(area.width() - m_plannerCard->width() - 64, compact ? 64 : 12);

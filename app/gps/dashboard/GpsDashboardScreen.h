@@ -37,6 +37,8 @@ class VehicleDaySummaryNotifier;
 class DashboardFiltersButton;
 class GpsAccountsChip;
 class GpsCompactVehicleSheet;
+class GpsDirectionsButton;
+class GpsMobileWorkspaceBar;
 class GpsLiveController;
 class GpsRoutePlannerController;
 class GpsGeofenceWorkspace;
@@ -225,6 +227,9 @@ private:
     GpsRoutePlannerController* m_plannerState = nullptr;
     GpsRoutePlannerPanel* m_planner = nullptr;
     QPushButton* m_plannerCard = nullptr;
+    // Below 600 px: the workspace bar over the map and "Directions" in place of the planner card.
+    GpsMobileWorkspaceBar* m_workspaceBar = nullptr;
+    GpsDirectionsButton* m_directions = nullptr;
     std::unique_ptr<ProviderSubscription> m_plannerHold;
     int m_plannerListener = 0;
     bool m_plannerOpen = false;

@@ -1,14 +1,16 @@
 #include "gps/dashboard/GpsRoutePlannerPanel.h"
 
+#include "gps/dashboard/GpsRouteResultCard.h"
+
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "gps/logic/vehicle/GpsVehicleRules.h"
 #include "partners/api/AddressText.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,27 +39,27 @@ constexpr TextPair kStop{"Stop", "Спирка"};
 constexpr TextPair kAddStop{"Add Stop", "Добави спирка"};
 constexpr TextPair kCalculate{"Calculate", "Изчисли"};
 constexpr TextPair kDefaultProfile{"Default truck profile", "Профил камион по подразбиране"};
-constexpr TextPair kMoveUp{"Move up", "Премести нагоре"};
-constexpr TextPair kMoveDown{"Move down", "Премести надолу"};
+constexpr TextPair kMoveUp{"Move up", "Преместване нагоре"};
+constexpr TextPair kMoveDown{"Move down", "Преместване надолу"};
 constexpr TextPair kRemove{"Remove", "Премахни"};
 constexpr TextPair kCoordinatesHint{"Coordinates, e.g. 42.6977, 23.3219", "Координати, напр. 42.6977, 23.3219"};
 constexpr TextPair kAddressHint{"Address or coordinates", "Адрес или координати"};
-constexpr TextPair kTolls{"Toll costs", "Пътни такси"};
-constexpr TextPair kHours{"h", "ч"};
-constexpr TextPair kMinutes{"m", "мин"};
 
 constexpr char16_t kSwapGlyph = 0xe8d5;
 constexpr char16_t kCloseGlyph = 0xe5cd;
 constexpr char16_t kClearGlyph = 0xe0b8;
 constexpr char16_t kUpGlyph = 0xe5d8;
 constexpr char16_t kDownGlyph = 0xe5db;
-constexpr char16_t kRemoveGlyph = 0xe872;
 constexpr char16_t kTruckGlyph = 0xe558;
+constexpr char16_t kMyLocationGlyph = 0xe55c;
+constexpr char16_t kEditLocationGlyph = 0xe568;
+// From this width the two origins are side by side; narrower, a list.
+constexpr int kSegmentedOriginWidth = 450;
 
-QToolButton* iconButton(const char* name, char16_t glyph, const QString& tip, const QColor& color, QWidget* parent)
+QToolButton* iconButton(const QString& name, char16_t glyph, const QString& tip, const QColor& color, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
+    button->setObjectName(name);
     button->setIcon(materialIconOf(glyph, color, 18));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -65,16 +67,21 @@ QToolButton* iconButton(const char* name, char16_t glyph, const QString& tip, co
     return button;
 }
 
-} // namespace
-
-QString gpsRouteDurationText(qint64 seconds, Language language)
+// What the result card shows of a result.
+QString gpsRouteResultKey(const GpsRoutePlannerResult& result)
 {
-    const qint64 minutes = (std::max<qint64>(0, seconds) + 30) / 60;
-    const QString m = QString::number(minutes % 60) + (language == Language::bulgarian ? u" "_s : QString()) + kMinutes.pick(language);
-    if (minutes < 60)
-        return m;
-    return QString::number(minutes / 60) + (language == Language::bulgarian ? u" "_s : QString()) + kHours.pick(language) + u' ' + m;
+    QStringList parts{QString::number(result.distance), QString::number(result.travelTime),
+        result.trafficDelay ? QString::number(*result.trafficDelay) : u"-"_s,
+        result.tollTotal ? QString::number(*result.tollTotal, 'g', 17) : u"-"_s, result.tollError.value_or(u"-"_s), result.fuelEstimating ? u"loading"_s : QString()};
+    if (result.fuelEstimate)
+        parts << QString::number(result.fuelEstimate->litres, 'g', 17) << QString::number(result.fuelEstimate->price, 'g', 17)
+              << QString::number(result.fuelEstimate->consumption, 'g', 17) << (result.fuelEstimate->defaultPrice ? u"d"_s : u"s"_s);
+    for (const RouteViolation& warning : result.violations)
+        parts << warning.type << warning.message;
+    return parts.join(u'\x1f');
 }
+
+} // namespace
 
 GpsRoutePlannerPanel::GpsRoutePlannerPanel(GpsRoutePlannerController& planner, Clock& clock, QWidget* parent)
     : QFrame(parent), m_planner(planner), m_clock(clock)
@@ -148,6 +155,18 @@ void GpsRoutePlannerPanel::calculateNow()
     startOwnedTask(this, u"gpsRoutePlannerCalculate"_s, [planner = &m_planner, truck = m_truck] { return planner->calculate(truck); });
 }
 
+bool GpsRoutePlannerPanel::originAsSegments() const
+{
+    return width() >= kSegmentedOriginWidth;
+}
+
+void GpsRoutePlannerPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    if (structureKey() != m_structure)
+        rebuild();
+}
+
 QString GpsRoutePlannerPanel::structureKey() const
 {
     const GpsRoutePlannerState& state = m_planner.state();
@@ -155,7 +174,7 @@ QString GpsRoutePlannerPanel::structureKey() const
     for (const GpsRoutePlannerStop& stop : state.waypointsWithDestination())
         ids.append(stop.id);
     return enumName(state.originMode) + u'|' + (state.truckPosition ? u"t"_s : QString()) + u'|' + ids.join(u',') + u'|'
-           + (m_truck ? u"truck"_s : QString());
+           + (m_truck ? u"truck"_s : QString()) + (originAsSegments() ? u"|wide"_s : QString());
 }
 
 void GpsRoutePlannerPanel::stopEdited(const QString& stopId, GpsRouteStopRole role, const QString& text)
@@ -264,13 +283,13 @@ void GpsRoutePlannerPanel::rebuild()
     QLabel* title = plainTextLabel(s(kPlanRoute), u"gpsRoutePlannerTitle"_s, m_body);
     title->setStyleSheet(u"font-weight: 700; font-size: 15px;"_s);
     header->addWidget(title, 1);
-    m_reverse = iconButton("gps-route-reverse", kSwapGlyph, s(kReverse), theme.scheme.onSurface, m_body);
+    m_reverse = iconButton(u"gps-route-reverse"_s, kSwapGlyph, s(kReverse), theme.scheme.onSurface, m_body);
     connect(m_reverse, &QToolButton::clicked, this, [this] { m_planner.reverseRoute(); });
     header->addWidget(m_reverse);
-    m_clear = iconButton("gps-route-clear", kClearGlyph, s(kClearRoute), theme.scheme.onSurface, m_body);
+    m_clear = iconButton(u"gps-route-clear"_s, kClearGlyph, s(kClearRoute), theme.scheme.onSurface, m_body);
     connect(m_clear, &QToolButton::clicked, this, [this] { m_planner.clearRoute(); });
     header->addWidget(m_clear);
-    QToolButton* close = iconButton("gps-route-planner-close", kCloseGlyph, s(kClose), theme.scheme.onSurface, m_body);
+    QToolButton* close = iconButton(u"gps-route-planner-close"_s, kCloseGlyph, s(kClose), theme.scheme.onSurface, m_body);
     connect(close, &QToolButton::clicked, this, [this] {
         m_pending.cancel();
         emit closeRequested();
@@ -278,7 +297,28 @@ void GpsRoutePlannerPanel::rebuild()
     header->addWidget(close);
     body->addLayout(header);
 
-    if (state.truckPosition) {
+    if (state.truckPosition && !originAsSegments()) {
+        // Narrow: a "From" list of the two origins.
+        auto* row = new QHBoxLayout;
+        QLabel* caption = plainTextLabel(s(kFrom), m_body);
+        caption->setMinimumWidth(64);
+        row->addWidget(caption);
+        auto* modes = new QComboBox(m_body);
+        modes->setObjectName(u"gps-route-origin-mode"_s);
+        modes->addItem(materialIconOf(kMyLocationGlyph, theme.scheme.onSurface, 18), s(kTruckCurrent), int(GpsRouteOriginMode::truckCurrent));
+        modes->addItem(materialIconOf(kEditLocationGlyph, theme.scheme.onSurface, 18), s(kCustomOrigin), int(GpsRouteOriginMode::custom));
+        modes->setCurrentIndex(state.originMode == GpsRouteOriginMode::truckCurrent ? 0 : 1);
+        connect(modes, &QComboBox::activated, this, [this, modes](int index) {
+            const auto mode = static_cast<GpsRouteOriginMode>(modes->itemData(index).toInt());
+            if (mode == m_planner.state().originMode)
+                return;
+            GpsRoutePlannerState next = m_planner.state();
+            next.originMode = mode;
+            m_planner.replaceState(std::move(next));
+        });
+        row->addWidget(modes, 1);
+        body->addLayout(row);
+    } else if (state.truckPosition) {
         auto* modes = new QHBoxLayout;
         for (const auto& [mode, text, name] : {std::tuple{GpsRouteOriginMode::truckCurrent, kTruckCurrent, "gps-route-origin-truck"},
                  std::tuple{GpsRouteOriginMode::custom, kCustomOrigin, "gps-route-origin-custom"}}) {
@@ -321,13 +361,13 @@ void GpsRoutePlannerPanel::rebuild()
         auto* controlRow = new QHBoxLayout(controls);
         controlRow->setContentsMargins(0, 0, 0, 0);
         controlRow->setSpacing(0);
-        QToolButton* up = iconButton("gps-route-stop-up", kUpGlyph, s(kMoveUp), theme.scheme.onSurface, controls);
+        QToolButton* up = iconButton(u"gps-route-move-up-"_s + stop.id, kUpGlyph, s(kMoveUp), theme.scheme.onSurface, controls);
         up->setEnabled(i > 0);
         connect(up, &QToolButton::clicked, this, [this, id = stop.id] { m_planner.moveStop(id, -1); });
-        QToolButton* down = iconButton("gps-route-stop-down", kDownGlyph, s(kMoveDown), theme.scheme.onSurface, controls);
+        QToolButton* down = iconButton(u"gps-route-move-down-"_s + stop.id, kDownGlyph, s(kMoveDown), theme.scheme.onSurface, controls);
         down->setEnabled(i + 1 < stops.size());
         connect(down, &QToolButton::clicked, this, [this, id = stop.id] { m_planner.moveStop(id, 1); });
-        QToolButton* remove = iconButton("gps-route-stop-remove", kRemoveGlyph, s(kRemove), theme.scheme.error, controls);
+        QToolButton* remove = iconButton(u"gps-route-remove-"_s + stop.id, kCloseGlyph, s(kRemove), theme.scheme.onSurface, controls);
         connect(remove, &QToolButton::clicked, this, [this, id = stop.id] { m_planner.removeStop(id); });
         controlRow->addWidget(up);
         controlRow->addWidget(down);
@@ -359,10 +399,11 @@ void GpsRoutePlannerPanel::rebuild()
     m_error->setWordWrap(true);
     m_error->setStyleSheet(u"color: %1; font-weight: 600;"_s.arg(cssColor(theme.scheme.error)));
     body->addWidget(m_error);
-    m_result = plainTextLabel(QString(), u"gps-route-result"_s, m_body);
-    m_result->setWordWrap(true);
-    m_result->setStyleSheet(u"font-weight: 600;"_s);
-    body->addWidget(m_result);
+    m_resultSlot = new QVBoxLayout;
+    m_resultSlot->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(m_resultSlot);
+    m_result = nullptr;
+    m_resultKey.clear();
     refreshTexts();
     // Made while the card may already show: shown with it.
     m_body->show();
@@ -388,14 +429,25 @@ void GpsRoutePlannerPanel::refreshTexts()
     m_error->setVisible(state.error.has_value());
     if (state.error)
         setLabelText(m_error, enumLabel(*state.error, s.language()));
-    m_result->setVisible(state.result.has_value());
-    if (state.result) {
-        const GpsRoutePlannerResult& result = *state.result;
-        QStringList parts{formatSpaceGroupedNumber(double(result.distance) / 1000.0, 1) + u" km"_s,
-            gpsRouteDurationText(result.travelTime, s.language())};
-        if (result.tollTotal)
-            parts.append(s(kTolls) + u": "_s + formatSpaceGroupedNumber(*result.tollTotal, 2) + u" EUR"_s);
-        setLabelText(m_result, parts.join(u" · "_s));
+    // The result card is made anew only for another result.
+    const QString resultKey = state.result ? gpsRouteResultKey(*state.result) : QString();
+    if (resultKey != m_resultKey) {
+        m_resultKey = resultKey;
+        if (m_result) {
+            m_result->hide();
+            m_resultSlot->removeWidget(m_result);
+            m_result->setParent(nullptr);
+            m_result->deleteLater();
+            m_result = nullptr;
+        }
+        if (state.result) {
+            m_result = new GpsRouteResultCard(*state.result, [self = QPointer(this)] {
+                if (self)
+                    self->calculateNow();
+            }, m_body);
+            m_resultSlot->addWidget(m_result);
+            m_result->show();
+        }
     }
 }
 

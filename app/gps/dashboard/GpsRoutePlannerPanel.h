@@ -29,9 +29,6 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-// "4h 50m" / "4 ч 50 мин"; minutes alone below an hour.
-QString gpsRouteDurationText(qint64 seconds, Language language);
-
 class GpsRoutePlannerPanel : public QFrame {
     Q_OBJECT
 public:
@@ -52,6 +49,7 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void onState();
@@ -63,6 +61,8 @@ private:
     void stopEdited(const QString& stopId, GpsRouteStopRole role, const QString& text);
     void setStop(const QString& stopId, GpsRouteStopRole role, const GpsPlaceChoice& place);
     QString structureKey() const;
+    // The origins as two side-by-side choices (wide card) or a "From" list.
+    bool originAsSegments() const;
     // The language and theme colours the card was made in.
     QString lookKey() const;
 
@@ -86,7 +86,9 @@ private:
     QToolButton* m_clear = nullptr;
     QPushButton* m_calculate = nullptr;
     QLabel* m_error = nullptr;
-    QLabel* m_result = nullptr;
+    QVBoxLayout* m_resultSlot = nullptr;
+    QWidget* m_result = nullptr;
+    QString m_resultKey;
 };
 
 } // namespace quorvane

@@ -1,5 +1,7 @@
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 
+#include "gps/planner/GpsVehicleSearch.h"
+
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
@@ -26,6 +28,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -44,7 +47,6 @@ namespace {
 
 constexpr TextPair kVehicles{"Vehicles", "Превозни средства"};
 constexpr TextPair kVehiclesCount{" vehicles", " превозни средства"};
-constexpr TextPair kSearchHint{"Search vehicles", "Търсене на превозни средства"};
 constexpr TextPair kCreateFolder{"Create Folder", "Създай папка"};
 constexpr TextPair kUnassigned{"Unassigned", "Неназначени"};
 constexpr TextPair kFoldersLoadError{"Error loading folders", "Грешка при зареждане на папки"};
@@ -79,6 +81,11 @@ constexpr TextPair kMoveSelection{"Move", "Премести"};
 constexpr TextPair kCancelSelection{"Cancel selection", "Отмени избора"};
 constexpr TextPair kDragSelected{"Drag selected vehicles", "Плъзнете избраните превозни средства"};
 constexpr TextPair kRowDetails{"Details", "Детайли"};
+constexpr TextPair kReorderFolder{"Drag to reorder folder", "Плъзнете, за да пренаредите папката"};
+constexpr TextPair kMoveHere{"Move here", "Премести тук"};
+constexpr TextPair kMoveCountLead{"Move ", "Премести "};
+constexpr TextPair kMoveCountEnd{" here", " тук"};
+constexpr TextPair kCouldNotReorder{"Could not reorder folders", "Папките не могат да бъдат пренаредени"};
 constexpr char16_t kShareGlyph = 0xe80d;
 constexpr TextPair kRowShare{"Share Location", "Сподели локация"};
 constexpr TextPair kRowGeofences{"Geofences", "Геозони"};
@@ -93,6 +100,8 @@ constexpr TextPair kSave{"Save", "Запази"};
 constexpr TextPair kCreate{"Create", "Създай"};
 
 const QString kDragFormat = u"application/x-quorvane-gps-vehicles"_s;
+const QString kFolderDragFormat = u"application/x-quorvane-gps-folder"_s;
+const QString kReorderHandlePrefix = u"gps-folder-reorder-handle-"_s;
 const QString kUnassignedId = u"unassigned"_s;
 
 
@@ -348,8 +357,25 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     column->addWidget(header);
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"gpsVehicleSearch"_s);
+    // Its clear button shows only while there is text.
     m_search->setClearButtonEnabled(true);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
+    m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    // The search text is the application's: every search field shows it, also on coming back.
+    m_searchState = std::make_unique<GpsVehicleSearchFieldState>(m_account);
+    m_search->setText(m_searchState->text());
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_searchState->text() != text)
+            m_searchState->setText(text);
+        rebuild();
+    });
+    m_searchHold = m_account.listen(gpsVehicleSearchTextProvider, [this] {
+        // Changed elsewhere: taken over with the cursor at its end.
+        const QString text = m_account.read(gpsVehicleSearchTextProvider);
+        if (m_search->text() != text) {
+            m_search->setText(text);
+            m_search->setCursorPosition(int(text.size()));
+        }
+    });
     auto* searchStrip = new QWidget(this);
     auto* searchRow = new QHBoxLayout(searchStrip);
     searchRow->setContentsMargins(10, 4, 10, 8);
@@ -487,7 +513,8 @@ void GpsVehicleFolderPanel::rebuildHeader()
     }
     m_create->setToolTip(s(kCreateFolder));
     m_create->setIcon(materialIconOf(materialIcon::libraryAdd, theme.scheme.primary, 20));
-    m_search->setPlaceholderText(s(kSearchHint));
+    m_search->setPlaceholderText(GpsVehicleSearchFieldState::hint(s.language()));
+    m_searchIcon->setIcon(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18));
     m_selectToggle->setText(s(m_selectionMode ? kDone : kSelect));
     m_selectToggle->setToolTip(s(m_selectionMode ? kDoneTooltip : kSelectTooltip));
     m_selectToggle->setIcon(materialIconOf(m_selectionMode ? materialIcon::doneAll : materialIcon::selectAll, theme.scheme.primary, 16));
@@ -586,6 +613,9 @@ void GpsVehicleFolderPanel::rebuild()
         return;
     m_ordering.assignStickyVehicleOrder(m_vehicles);
     rebuildHeader();
+    // The sections are made anew, none of them the drop target.
+    m_dropTargetId.reset();
+    m_dropCount = 0;
     while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
         // Later: the rebuild may run inside a click of one of these rows.
         if (QWidget* widget = item->widget()) {
@@ -658,7 +688,6 @@ void GpsVehicleFolderPanel::rebuild()
 
 QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group, const QList<GpsVehicle>& vehicles, bool searching)
 {
-    Q_UNUSED(searching);
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     auto* frame = new QFrame(m_body);
@@ -668,7 +697,8 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
     frame->setAcceptDrops(true);
     frame->installEventFilter(this);
     const QColor color = group ? parseFolderColor(group->folder.color) : QColor::fromRgba(0xFF9E9E9E);
-    frame->setStyleSheet(u"QFrame#"_s + frame->objectName() + u" { border: 1px solid "_s + cssColor(withAlpha(color, 0.5))
+    frame->setProperty("restingBorder", u"1px solid "_s + cssColor(withAlpha(color, 0.5)));
+    frame->setStyleSheet(u"QFrame#"_s + frame->objectName() + u" { border: "_s + frame->property("restingBorder").toString()
                          + u"; border-radius: 8px; }"_s);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 4);
@@ -682,6 +712,17 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(8, 4, 4, 4);
     const bool collapsed = group && group->folder.isCollapsed;
+    if (group && !searching) {
+        // Only while every folder is listed: the handle drags the folder to another place.
+        auto* handle = plainTextLabel(header);
+        handle->setObjectName(kReorderHandlePrefix + group->folder.id);
+        handle->setProperty("folderId", group->folder.id);
+        handle->setToolTip(s(kReorderFolder));
+        handle->setCursor(Qt::OpenHandCursor);
+        handle->setPixmap(materialIconOf(materialIcon::dragIndicator, theme.scheme.onSurfaceVariant, 18).pixmap(18, 18));
+        handle->installEventFilter(this);
+        headerRow->addWidget(handle);
+    }
     auto* icon = plainTextLabel(header);
     const char16_t glyph = group ? materialIcon::folder : materialIcon::moveToInbox;
     icon->setPixmap(materialIconOf(glyph, color, 18).pixmap(18, 18));
@@ -692,6 +733,7 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
     toggle->setStyleSheet(u"text-align: left; font-weight: 600; border: none; background: transparent;"_s);
     headerRow->addWidget(toggle, 1);
     auto* count = plainTextLabel(QString::number(vehicles.size()), u"gpsFolderCount"_s, header);
+    count->setProperty("listedCount", int(vehicles.size()));
     count->setStyleSheet(u"color: "_s + cssColor(theme.scheme.onSurfaceVariant) + u';');
     headerRow->addWidget(count);
     if (group) {
@@ -853,21 +895,66 @@ bool GpsVehicleFolderPanel::eventFilter(QObject* watched, QEvent* event)
         }
         return QWidget::eventFilter(watched, event);
     }
+    if (widget->objectName().startsWith(kReorderHandlePrefix)) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_dragStart = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)
+            && (static_cast<QMouseEvent*>(event)->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
+            auto* data = new QMimeData;
+            data->setData(kFolderDragFormat, widget->property("folderId").toString().toUtf8());
+            auto* drag = new QDrag(widget);
+            drag->setMimeData(data);
+            // Drawn lifted: the section's own picture.
+            for (QWidget* up = widget; up; up = up->parentWidget())
+                if (up->property("sectionId").isValid()) {
+                    drag->setPixmap(up->grab());
+                    break;
+                }
+            drag->exec(Qt::MoveAction);
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     const QVariant section = widget->property("sectionId");
     if (!section.isValid())
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         if (drag->mimeData()->hasFormat(kDragFormat)) {
-            drag->acceptProposedAction();
+            // Taken only where some dragged vehicle would move; the section says so meanwhile.
+            const QStringList keys = QString::fromUtf8(drag->mimeData()->data(kDragFormat)).split(u'\n', Qt::SkipEmptyParts);
+            if (vehiclesToDrop(section.toString(), keys).isEmpty()) {
+                drag->ignore();
+                showDropTarget(std::nullopt, 0);
+            } else {
+                drag->acceptProposedAction();
+                showDropTarget(section.toString(), int(keys.size()));
+            }
+            return true;
+        }
+        if (drag->mimeData()->hasFormat(kFolderDragFormat)) {
+            if (section.toString() != kUnassignedId && m_search->text().isEmpty())
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
             return true;
         }
     }
+    if (event->type() == QEvent::DragLeave) {
+        showDropTarget(std::nullopt, 0);
+        return true;
+    }
     if (event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
+        showDropTarget(std::nullopt, 0);
         if (drop->mimeData()->hasFormat(kDragFormat)) {
             drop->acceptProposedAction();
             dropOn(section.toString(), QString::fromUtf8(drop->mimeData()->data(kDragFormat)).split(u'\n', Qt::SkipEmptyParts));
+            return true;
+        }
+        if (drop->mimeData()->hasFormat(kFolderDragFormat) && section.toString() != kUnassignedId) {
+            drop->acceptProposedAction();
+            reorderFolderOnto(QString::fromUtf8(drop->mimeData()->data(kFolderDragFormat)), section.toString());
             return true;
         }
     }
@@ -896,30 +983,106 @@ void GpsVehicleFolderPanel::showRowMenu(QWidget* row, const QString& key)
     menu->popup(row->mapToGlobal(row->rect().center()));
 }
 
-void GpsVehicleFolderPanel::dropOn(const QString& sectionId, const QStringList& keys)
+QList<GpsVehicle> GpsVehicleFolderPanel::vehiclesToDrop(const QString& sectionId, const QStringList& keys) const
 {
     const auto* groups = loadedGroups();
     if (!groups)
-        return;
+        return {};
     const GpsFolderWithVehicles* target = nullptr;
     for (const GpsFolderWithVehicles& group : *groups)
         if (group.folder.id == sectionId)
             target = &group;
+    if (!target && sectionId != kUnassignedId)
+        return {};
     QList<GpsVehicle> moving;
     for (const GpsVehicle& vehicle : m_vehicles) {
-        if (!keys.contains(gpsVehicleKey(vehicle)))
+        const QString key = gpsVehicleKey(vehicle);
+        if (!keys.contains(key) || m_pendingKeys.contains(key))
             continue;
         // Into a folder: those not in it yet; to Unassigned: those in some folder.
         const bool inSome = std::ranges::any_of(*groups, [&](const GpsFolderWithVehicles& g) { return gpsVehicleInFolder(vehicle, g); });
         if (target ? !gpsVehicleInFolder(vehicle, *target) : inSome)
             moving.append(vehicle);
     }
-    if (moving.isEmpty() || (!target && sectionId != kUnassignedId))
+    return moving;
+}
+
+void GpsVehicleFolderPanel::dropOn(const QString& sectionId, const QStringList& keys)
+{
+    const QList<GpsVehicle> moving = vehiclesToDrop(sectionId, keys);
+    if (moving.isEmpty())
         return;
     std::optional<QString> targetId;
-    if (target)
-        targetId = target->folder.id;
+    if (sectionId != kUnassignedId)
+        targetId = sectionId;
     moveVehiclesWithFeedback(moving, folderName(targetId), targetId);
+}
+
+void GpsVehicleFolderPanel::showDropTarget(const std::optional<QString>& sectionId, int draggedCount)
+{
+    if (m_dropTargetId == sectionId && m_dropCount == draggedCount)
+        return;
+    m_dropTargetId = sectionId;
+    m_dropCount = draggedCount;
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    for (QFrame* frame : m_body->findChildren<QFrame*>()) {
+        const QVariant id = frame->property("sectionId");
+        // Sections of an earlier build wait for their deletion without a name.
+        if (!id.isValid() || frame->objectName().isEmpty())
+            continue;
+        const bool on = sectionId && *sectionId == id.toString();
+        const QString border = on ? u"2px solid "_s + cssColor(theme.scheme.primary) : frame->property("restingBorder").toString();
+        frame->setStyleSheet(u"QFrame#"_s + frame->objectName() + u" { border: "_s + border + u"; border-radius: 8px; }"_s);
+        if (QLabel* count = frame->findChild<QLabel*>(u"gpsFolderCount"_s)) {
+            // The whole payload counts, also vehicles that would not move.
+            const QString hover = draggedCount == 1 ? s(kMoveHere) : s(kMoveCountLead) + QString::number(draggedCount) + s(kMoveCountEnd);
+            setLabelText(count, on ? hover : QString::number(count->property("listedCount").toInt()));
+            count->setStyleSheet(on ? u"font-weight: 600; color: "_s + cssColor(theme.scheme.primary) + u';'
+                                    : u"color: "_s + cssColor(theme.scheme.onSurfaceVariant) + u';');
+        }
+    }
+}
+
+void GpsVehicleFolderPanel::reorderFolderOnto(const QString& folderId, const QString& ontoId)
+{
+    // Only the whole list is reordered: not while a search hides folders.
+    const auto* groups = loadedGroups();
+    if (!groups || !m_folders || !m_search->text().isEmpty())
+        return;
+    QList<QString> ids;
+    for (const GpsFolderWithVehicles& group : *groups)
+        ids.append(group.folder.id);
+    const qsizetype from = ids.indexOf(folderId);
+    const qsizetype to = ids.indexOf(ontoId);
+    const std::optional<QList<QString>> order = reorderedFolderIds(ids, from, to);
+    if (!order)
+        return;
+    QPointer<GpsVehicleFolderPanel> self(this);
+    startOwnedTask(this, u"gpsFolderReorder"_s, [self, notifier = m_folders, ids = *order]() -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            auto writing = notifier->reorderFolders(ids);
+            co_await std::move(writing);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure || !self)
+            co_return;
+        // The folders are already shown in their order as stored.
+        if (MessageHost* host = MessageHost::of(self.data()))
+            host->showMessage(AppStrings::of(self.data())(kCouldNotReorder) + u": "_s + failureText(failure), MessageHost::Tone::error,
+                std::chrono::seconds(4));
+    });
+}
+
+std::optional<QList<QString>> reorderedFolderIds(QList<QString> ids, qsizetype from, qsizetype to)
+{
+    if (from < 0 || to < 0 || from >= ids.size() || to >= ids.size() || from == to)
+        return std::nullopt;
+    const QString moved = ids.takeAt(from);
+    ids.insert(to, moved);
+    return ids;
 }
 
 void GpsVehicleFolderPanel::chooseFolderAndMove(const GpsVehicle& vehicle, const std::optional<QString>& currentFolder)

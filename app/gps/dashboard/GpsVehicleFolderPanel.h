@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +32,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class GpsFolderGroupsNotifier;
+class GpsVehicleSearchFieldState;
 class ProviderContainer;
 class ProviderSubscription;
 
@@ -71,6 +73,10 @@ private:
     QList<QToolButton*> m_swatches;
 };
 
+// The folder ids with the one at `from` taken out and put at `to` (its place after the removal);
+// none when either is out of range or they are the same.
+std::optional<QList<QString>> reorderedFolderIds(QList<QString> ids, qsizetype from, qsizetype to);
+
 class GpsVehicleFolderPanel : public QWidget {
     Q_OBJECT
 public:
@@ -104,6 +110,13 @@ private:
     void chooseFolderAndMove(const GpsVehicle& vehicle, const std::optional<QString>& currentFolder);
     void confirmDeleteFolder(const GpsFolder& folder);
     void dropOn(const QString& sectionId, const QStringList& keys);
+    // Of the dragged `keys`, the vehicles a drop on the section would move: into a folder those not
+    // in it yet, to Unassigned those in some folder; none whose move is running.
+    QList<GpsVehicle> vehiclesToDrop(const QString& sectionId, const QStringList& keys) const;
+    // The section a drag would drop on (none: no section): its border and "Move here".
+    void showDropTarget(const std::optional<QString>& sectionId, int draggedCount);
+    // A folder dragged by its handle onto another folder's section takes that one's place.
+    void reorderFolderOnto(const QString& folderId, const QString& ontoId);
     // Selection mode on or off; off empties the selection.
     void setSelectionMode(bool on);
     void toggleTicked(const QString& key);
@@ -124,6 +137,8 @@ private:
     ProviderContainer& m_account;
     GpsFolderGroupsNotifier* m_folders = nullptr;
     std::unique_ptr<ProviderSubscription> m_subscription;
+    std::unique_ptr<GpsVehicleSearchFieldState> m_searchState;
+    std::unique_ptr<ProviderSubscription> m_searchHold;
     QMetaObject::Connection m_folderChanges;
     QList<GpsVehicle> m_vehicles;
     std::optional<QString> m_selectedKey;
@@ -132,6 +147,8 @@ private:
     bool m_selectionMode = false;
     QSet<QString> m_selectedKeys;
     QPoint m_dragStart;
+    std::optional<QString> m_dropTargetId;
+    int m_dropCount = 0;
     // A row held for 500 ms starts selection mode with its vehicle ticked; the click that ends
     // that press does nothing more.
     QTimer* m_longPress = nullptr;
@@ -145,6 +162,7 @@ private:
     QToolButton* m_sort = nullptr;
     QToolButton* m_create = nullptr;
     QLineEdit* m_search = nullptr;
+    QAction* m_searchIcon = nullptr;
     QToolButton* m_selectToggle = nullptr;
     QWidget* m_selectionBar = nullptr;
     QLabel* m_selectionCount = nullptr;

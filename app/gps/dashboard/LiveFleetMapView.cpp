@@ -370,6 +370,14 @@ void LiveFleetMapView::placeControls()
         m_compact->setGeometry(width() - kCompactRightInset - natural, kMargin, natural, cardHeight);
         m_compact->raise();
     }
+    // The trail's note keeps clear of the card over the map's top.
+    m_live->setTopControlsArea(topControlsGeometry().translated(-m_live->pos()));
+}
+
+QRect LiveFleetMapView::topControlsGeometry() const
+{
+    const QWidget* top = m_mode == GpsMapHeaderMode::full ? static_cast<QWidget*>(m_header) : static_cast<QWidget*>(m_compact);
+    return top && !top->isHidden() ? top->geometry() : QRect();
 }
 
 void LiveFleetMapView::resizeEvent(QResizeEvent* event)

@@ -54,6 +54,11 @@ public:
     void setTrail(std::optional<QList<GpsHistoryPoint>> points);
     // The route the followed truck still has to drive, with its target stop; none clears it.
     void setRemainingRoute(std::optional<QList<LatLng>> points, std::optional<QList<MapRouteWaypoint>> waypoints);
+    // The width of a panel docked over the map's right edge (0: none), which the trail's note keeps
+    // clear of.
+    void setDockedPanelWidth(int width) { m_live->setDockedPanelWidth(width); }
+    // Where the card of controls over the map's top stands (view coordinates; empty: none shown).
+    QRect topControlsGeometry() const;
     // `full`: the legend and actions card and the layer buttons row; `compactControlsOnly`: one
     // card of controls (with the legend only when `wideControls`).
     void setHeaderMode(GpsMapHeaderMode mode, bool wideControls = false);

@@ -6,13 +6,27 @@
 #include "gps/dashboard/GpsDashboardFigures.h"
 #include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/dashboard/GpsRoutePlannerPanel.h"
+#include "gps/dashboard/GpsRouteResultCard.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/dashboard/GpsGeofenceWorkspace.h"
 #include "gps/folders/GpsVehicleOrdering.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/planner/GpsTruckImport.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/shell/AppStrings.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "domain/gps/GpsAccountRegistry.h"
+#include "gps/live/GpsLiveProviders.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
 #include "core/util/SofiaTime.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSet>
 
 #include <functional>
 
@@ -217,12 +231,213 @@ TEST(GpsDashboardRules, WeekDistanceFromTheFirstAndLastPositiveOdometerReading)
     EXPECT_EQ(odometerDistanceKm(shuffled), 10.0);
 }
 
+// Accounts of a user, some signed in, answering every track with the same points.
+class WeekRegistry final : public GpsAccountRegistry {
+public:
+    QList<GpsAccount> accounts;
+    QSet<QString> signedIn;
+    QList<GpsHistoryPoint> points;
+    QStringList asked;
+
+    bool hasClientForAccount(const QString& accountId) const override { return signedIn.contains(accountId); }
+    QList<GpsAccount> enabledAccounts() const override { return accounts; }
+    QCoro::Task<void> signInRememberedAccounts() override { co_return; }
+    QCoro::Task<QList<GpsHistoryPoint>> history(QString accountId, QString, Instant, Instant) override
+    {
+        asked.append(accountId);
+        co_return points;
+    }
+};
+
+GpsAccount account(const QString& id, GpsProvider provider)
+{
+    GpsAccount a;
+    a.id = id;
+    a.provider = provider;
+    a.isEnabled = true;
+    return a;
+}
+
+// Whose track the week's kilometres come from, and the figure read again every 300 s.
+TEST(GpsDashboardRules, TheWeekDistanceReadsTheVehiclesAccountOrTheFirstSignedInOneOfItsProvider)
+{
+    auto registry = std::make_shared<WeekRegistry>();
+    registry->accounts = {account(u"adv"_s, GpsProvider::advanceGps), account(u"range-off"_s, GpsProvider::rangeGps),
+        account(u"range-on"_s, GpsProvider::rangeGps), account(u"own"_s, GpsProvider::rangeGps)};
+    registry->signedIn = {u"adv"_s, u"range-on"_s, u"own"_s};
+    const struct {
+        const char* account;
+        GpsProvider provider;
+        std::optional<QString> reads;
+    } cases[] = {
+        {"own", GpsProvider::rangeGps, u"own"_s},
+        {"range-off", GpsProvider::rangeGps, std::nullopt}, // its own account signed out: no other one
+        {"", GpsProvider::rangeGps, u"range-on"_s},
+        {"  ", GpsProvider::advanceGps, u"adv"_s},
+        {"", GpsProvider::eurowag, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        GpsVehicle v = vehicle(u"7"_s, u"A"_s, u"CA1234AB"_s, QString::fromLatin1(c.account));
+        v.provider = c.provider;
+        EXPECT_EQ(weekDistanceAccount(*registry, v), c.reads) << c.account;
+    }
+
+    // Through the provider: a vehicle of no account, its provider's signed-in account's track.
+    testing::ManualClock clock(*Instant::parseIso(u"2026-12-30T12:00:00Z"));
+    GpsVehicle live = vehicle(u"7"_s, u"A"_s, u"CA1234AB"_s, QString());
+    GpsLiveState state;
+    state.vehicles = {live};
+    for (const auto& [km, hours] : {std::pair{0.0, 30}, {1000.5, 20}, {0.0, 10}, {1003.0, 2}}) {
+        GpsHistoryPoint p;
+        p.happens = clock.now().addSecs(-hours * 3600);
+        p.position = LatLng{42.69, 23.32};
+        p.cbKmmeter = km;
+        registry->points.append(p);
+    }
+    ProviderContainer app({}, clock);
+    ProviderContainer user(app, ProviderScope::account,
+        {gpsAccountRegistryProvider.overrideWith([registry](Ref&) { return std::shared_ptr<GpsAccountRegistry>(registry); }),
+            gpsLiveStateProvider.overrideWithValue(state)});
+    registry->asked.clear();
+    const auto member = weekDistanceKmProvider(live.key());
+    // The watcher reads again when told, as the dashboard's panel does.
+    auto kept = user.listen(member, [&user, member] { user.read(member); });
+    EXPECT_EQ(testing::runTask(readFuture(user, member)), 2.5);
+    EXPECT_EQ(registry->asked, QStringList{u"range-on"_s});
+    clock.advance(std::chrono::seconds(299));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(registry->asked.size(), 1);
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(testing::eventually([&] { return registry->asked.size() == 2; }));
+    // Its provider's accounts signed out meanwhile: no figure, nothing asked.
+    registry->signedIn.remove(u"range-on"_s);
+    registry->signedIn.remove(u"own"_s);
+    clock.advance(std::chrono::seconds(300));
+    ASSERT_TRUE(testing::eventually([&] {
+        const auto value = user.read(member);
+        return value.hasValue() && !value.value().has_value();
+    }));
+    EXPECT_EQ(registry->asked.size(), 2);
+}
+
 TEST(GpsDashboardRules, RouteDurations)
 {
-    EXPECT_EQ(gpsRouteDurationText(0, Language::english), u"0m"_s);
-    EXPECT_EQ(gpsRouteDurationText(29 * 60 + 40, Language::english), u"30m"_s);
-    EXPECT_EQ(gpsRouteDurationText(4 * 3600 + 50 * 60, Language::english), u"4h 50m"_s);
-    EXPECT_EQ(gpsRouteDurationText(4 * 3600 + 50 * 60, Language::bulgarian), u"4 ч 50 мин"_s);
+    // Minutes rounded up; hours from 60 minutes.
+    const struct {
+        qint64 seconds;
+        const char* english;
+        const char* bulgarian;
+    } cases[] = {
+        {0, "0 min", "0 мин"}, {59, "1 min", "1 мин"}, {29 * 60 + 40, "30 min", "30 мин"}, {3600, "1 h 0 min", "1 ч 0 мин"},
+        {3601, "1 h 1 min", "1 ч 1 мин"}, {4 * 3600 + 50 * 60, "4 h 50 min", "4 ч 50 мин"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gpsRouteDurationText(c.seconds, Language::english), QString::fromUtf8(c.english)) << c.seconds;
+        EXPECT_EQ(gpsRouteDurationText(c.seconds, Language::bulgarian), QString::fromUtf8(c.bulgarian)) << c.seconds;
+    }
+}
+
+namespace {
+
+QString tileValue(QWidget* card, const QString& tile)
+{
+    auto* value = card->findChild<QLabel*>(tile + u"-value"_s);
+    return value ? value->text() : u"<none>"_s;
+}
+
+} // namespace
+
+// The result card: tiles, the tolls and fuel together, the fuel's price source or its Retry, the
+// warnings with their dialog; two tiles a line from 320 px.
+TEST(GpsDashboardRules, ThePlannerResultCardShowsTheRouteTheTollsTheFuelAndTheWarnings)
+{
+    QWidget host;
+    host.resize(400, 600);
+    GpsRoutePlannerResult result;
+    result.distance = 12345;
+    result.travelTime = 3600;
+    result.tollTotal = 100.0;
+    result.fuelEstimating = false;
+    result.fuelEstimate = RouteFuelEstimate{.consumption = 32.5, .price = 1.5, .litres = 200.0, .defaultPrice = false};
+    result.trafficDelay = 0;
+    RouteViolation lez;
+    lez.type = u"LOW_EMISSION_ZONE"_s;
+    RouteViolation own;
+    own.type = u"VEHICLE_RESTRICTION"_s;
+    own.message = u"<b>Bridge</b> 3.5 m"_s;
+    result.violations = {lez, own};
+    int retried = 0;
+    auto* card = new GpsRouteResultCard(result, [&] { ++retried; }, &host);
+    card->resize(400, 300);
+    EXPECT_EQ(tileValue(card, u"gps-route-tile-distance"_s), u"12.3 km"_s);
+    EXPECT_EQ(tileValue(card, u"gps-route-tile-duration"_s), u"1 h 0 min"_s);
+    EXPECT_EQ(tileValue(card, u"gps-route-tile-toll"_s), u"EUR 100.00"_s);
+    EXPECT_EQ(tileValue(card, u"gps-route-tile-fuel"_s), u"EUR 300.00"_s);
+    EXPECT_EQ(card->findChild<QWidget*>(u"gps-route-tile-traffic"_s), nullptr) << "no delay, no traffic tile";
+    EXPECT_EQ(card->findChild<QWidget*>(u"gps-route-toll-note"_s), nullptr);
+    EXPECT_EQ(card->findChild<QLabel*>(u"gps-route-total-estimate"_s)->text(), u"EUR 400.00"_s);
+    EXPECT_EQ(card->findChild<QLabel*>(u"gps-route-fuel-note"_s)->text(),
+        u"≈ 200.0 L at 32.5 L/100 km and EUR 1.50/L. Average saved price for route countries."_s);
+    EXPECT_EQ(card->findChild<QPushButton*>(u"gps-route-fuel-retry"_s), nullptr);
+    auto* warnings = card->findChild<QPushButton*>(u"gps-route-warnings"_s);
+    ASSERT_NE(warnings, nullptr);
+    EXPECT_EQ(warnings->text(), u"Route warnings: 2"_s);
+    host.show();
+    ASSERT_TRUE(testing::eventually([&] { return card->findChild<QWidget*>(u"gps-route-tile-distance"_s)->width() < 200; }));
+    EXPECT_EQ(card->findChild<QWidget*>(u"gps-route-tile-distance"_s)->width(), (card->width() - 8) / 2);
+    card->resize(319, 300);
+    ASSERT_TRUE(testing::eventually([&] { return card->findChild<QWidget*>(u"gps-route-tile-fuel"_s)->width() == 319; }));
+
+    // The warnings: the code's own text for one without a message, a message as plain text.
+    testing::click(warnings);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        dialog = host.window()->findChild<QDialog*>(u"gpsRouteWarningsDialog"_s);
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"gpsRouteWarning-0"_s)->text(), u"Low emission zone restriction applies"_s);
+    auto* message = dialog->findChild<QLabel*>(u"gpsRouteWarning-1"_s);
+    EXPECT_EQ(message->text(), u"<b>Bridge</b> 3.5 m"_s);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    testing::click(dialog->findChild<QPushButton*>(u"gpsRouteWarningsClose"_s));
+    ASSERT_TRUE(testing::eventually([&] { return host.window()->findChild<QDialog*>(u"gpsRouteWarningsDialog"_s) == nullptr; }));
+
+    // Without a toll total the sum is open; a failed fuel estimate offers Retry; a default price
+    // and a toll failure say so, in Bulgarian too.
+    GpsRoutePlannerResult open = result;
+    open.tollTotal.reset();
+    open.tollError = u"PTV toll 502"_s;
+    open.trafficDelay = 125;
+    open.fuelEstimate.reset();
+    open.violations.clear();
+    auto* failed = new GpsRouteResultCard(open, [&] { ++retried; }, &host);
+    EXPECT_EQ(tileValue(failed, u"gps-route-tile-toll"_s), u"—"_s);
+    EXPECT_EQ(tileValue(failed, u"gps-route-tile-fuel"_s), u"—"_s);
+    EXPECT_EQ(tileValue(failed, u"gps-route-tile-traffic"_s), u"3 min"_s);
+    EXPECT_EQ(failed->findChild<QWidget*>(u"gps-route-toll-note"_s)->toolTip(), u"PTV toll 502"_s);
+    EXPECT_EQ(failed->findChild<QLabel*>(u"gps-route-total-estimate"_s)->text(), u"—"_s);
+    EXPECT_EQ(failed->findChild<QLabel*>(u"gps-route-fuel-note"_s)->text(), u"Fuel estimate unavailable."_s);
+    EXPECT_EQ(failed->findChild<QPushButton*>(u"gps-route-warnings"_s), nullptr);
+    testing::click(failed->findChild<QPushButton*>(u"gps-route-fuel-retry"_s));
+    EXPECT_EQ(retried, 1);
+
+    GpsRoutePlannerResult loading = result;
+    loading.fuelEstimating = true;
+    auto* waiting = new GpsRouteResultCard(loading, {}, &host);
+    EXPECT_EQ(tileValue(waiting, u"gps-route-tile-fuel"_s), u"Loading"_s);
+    EXPECT_EQ(waiting->findChild<QLabel*>(u"gps-route-fuel-note"_s), nullptr) << "no fuel line while it loads";
+    EXPECT_EQ(waiting->findChild<QLabel*>(u"gps-route-total-estimate"_s)->text(), u"—"_s);
+
+    AppStrings::setScope(&host, Language::bulgarian);
+    GpsRoutePlannerResult bulgarian = result;
+    bulgarian.distance = 1234567;
+    bulgarian.fuelEstimate->defaultPrice = true;
+    auto* shown = new GpsRouteResultCard(bulgarian, {}, &host);
+    EXPECT_EQ(tileValue(shown, u"gps-route-tile-distance"_s), QLocale(QLocale::Bulgarian).toString(1234.6, 'f', 1) + u" km"_s);
+    EXPECT_EQ(tileValue(shown, u"gps-route-tile-duration"_s), u"1 ч 0 мин"_s);
+    EXPECT_EQ(shown->findChild<QLabel*>(u"gps-route-fuel-note"_s)->text(),
+        u"≈ 200,0 л при 32,5 л/100 км и EUR 1,50/л. Цена по подразбиране; няма запазени цени за тези държави."_s);
+    EXPECT_EQ(shown->findChild<QPushButton*>(u"gps-route-warnings"_s)->text(), u"Предупреждения по маршрута: 2"_s);
 }
 
 TEST(GpsDashboardRules, UpdateAgesAndTheStatusLine)

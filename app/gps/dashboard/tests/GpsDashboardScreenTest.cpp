@@ -13,6 +13,7 @@
 #include "core/runtime/LocalPreferences.h"
 #include "core/util/SofiaTime.h"
 #include "core/shell/AppModules.h"
+#include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
@@ -40,6 +41,7 @@
 #include "gps/dashboard/GpsDashboardModule.h"
 #include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/dashboard/GpsGeofenceWorkspace.h"
+#include "gps/dashboard/GpsMobileWorkspaceBar.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
 #include "gps/geofences/ui/CreateGeofenceHereDialog.h"
@@ -53,6 +55,7 @@
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/planner/GpsRoutePlanner.h"
+#include "gps/planner/GpsVehicleSearch.h"
 #include "gps/planner/GpsTruckImport.h"
 #include "gps/providers/GpsServiceSettings.h"
 #include "gps/tests/GpsProviderWorld.h"
@@ -69,6 +72,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDropEvent>
@@ -79,6 +83,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -288,6 +293,19 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_TRUE(live->bridge().configuration().showTrail);
     EXPECT_FALSE(live->bridge().configuration().trailPoints->isEmpty());
     EXPECT_TRUE(testing::eventually([&] { return testing::child(page, "gps-today-trail-note")->isVisible(); }, 10000));
+    // The note keeps at the top right, left of the docked panel and clear of the map's header
+    // card, in either language.
+    const QWidget* note = testing::child(page, "gps-today-trail-note");
+    const QWidget* mapHeader = testing::child(page, "gpsMapHeader");
+    const auto inArea = [&](const QWidget* w) { return QRect(w->mapTo(area, QPoint(0, 0)), w->size()); };
+    for (Language language : {Language::bulgarian, Language::english}) {
+        AppStrings::setScope(owner.window.get(), language);
+        QCoreApplication::processEvents();
+        EXPECT_LT(inArea(note).right(), details->geometry().left());
+        EXPECT_GT(inArea(note).right(), details->geometry().left() - 40);
+        EXPECT_FALSE(inArea(note).intersects(inArea(mapHeader)));
+    }
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected-trail"_s);
     // "Vehicle Details" opens the telemetry dialog of the selected vehicle.
     QAction* more = details->findChild<QAction*>(u"gps-inspector-more-details"_s);
     ASSERT_NE(more, nullptr);
@@ -717,11 +735,25 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::truckCurrent);
     EXPECT_EQ(panel->findChild<QLineEdit*>(u"gps-route-origin"_s), nullptr) << "the truck is the origin: no From";
     EXPECT_FALSE(testing::child<QToolButton>(panel, "gps-route-reverse")->isEnabled());
+    // Side by side in the wide card; a "From" list in a card narrower than 450 px.
+    EXPECT_NE(panel->findChild<QPushButton*>(u"gps-route-origin-custom"_s), nullptr);
+    panel->resize(449, panel->height());
+    auto* origins = panel->findChild<QComboBox*>(u"gps-route-origin-mode"_s);
+    ASSERT_NE(origins, nullptr);
+    EXPECT_EQ(origins->currentText(), u"Truck current location"_s);
+    emit origins->activated(1);
+    EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::custom);
+    emit origins->activated(0);
+    EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::truckCurrent);
+    QCoreApplication::processEvents();
 
     // A stop added and removed again; then the destination typed as coordinates.
     testing::click(testing::child<QPushButton>(panel, "gps-route-add-stop"));
     ASSERT_TRUE(testing::eventually([&] { return panel->findChild<QLineEdit*>(u"gps-route-waypoint-waypoint-1"_s) != nullptr; }));
-    testing::click(testing::child(panel, "gps-route-stop-controls-waypoint-1")->findChild<QToolButton*>(u"gps-route-stop-remove"_s));
+    // A new stop comes after the destination: it moves up past it, not further down.
+    EXPECT_TRUE(testing::child<QToolButton>(panel, "gps-route-move-up-waypoint-1")->isEnabled());
+    EXPECT_FALSE(testing::child<QToolButton>(panel, "gps-route-move-down-waypoint-1")->isEnabled()) << "the last row";
+    testing::click(testing::child<QToolButton>(panel, "gps-route-remove-waypoint-1"));
     ASSERT_TRUE(testing::eventually([&] { return planner.state().waypoints.isEmpty(); }));
     const qsizetype asked = owner.ptv.requestLog().size();
     QTest::keyClicks(testing::child<QLineEdit>(panel, "gps-route-destination"), u"42.5048, 27.4626"_s);
@@ -729,9 +761,14 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     EXPECT_EQ(owner.ptv.requestLog().size(), asked) << "not before 450 ms";
     ASSERT_TRUE(testing::eventually([&] { return planner.state().result.has_value(); }, 10000));
     EXPECT_EQ(owner.ptv.requestLog().size(), asked + 1) << "one calculation for the whole typed text";
-    auto* result = testing::child<QLabel>(panel, "gps-route-result");
-    ASSERT_TRUE(testing::eventually([&] { return result->isVisible(); }));
-    EXPECT_TRUE(result->text().contains(u" km"_s)) << result->text().toStdString();
+    ASSERT_TRUE(testing::eventually([&] {
+        auto* result = panel->findChild<QWidget*>(u"gps-route-result"_s);
+        return result && result->isVisible();
+    }));
+    EXPECT_TRUE(testing::child<QLabel>(panel, "gps-route-tile-distance-value")->text().endsWith(u" km"_s));
+    // The fuel estimate follows the route: priced, or said to be unavailable.
+    ASSERT_TRUE(testing::eventually([&] { return !planner.state().result->fuelEstimating; }, 10000));
+    ASSERT_TRUE(testing::eventually([&] { return panel->findChild<QLabel*>(u"gps-route-fuel-note"_s) != nullptr; }));
     EXPECT_TRUE(testing::child<QLabel>(panel, "gps-route-default-profile")->isVisible());
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-route-planner"_s);
 
@@ -985,7 +1022,9 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-tab-create"_s));
     testing::click(shownChild<QPushButton>(workspace, u"geofence-radius-500"_s));
     QTest::keyClick(page, Qt::Key_Escape);
-    testing::click(shownChild<QPushButton>(owner.window.get(), u"confirmSheetCancel"_s));
+    QPushButton* keep = shownChild<QPushButton>(owner.window.get(), u"confirmSheetCancel"_s);
+    EXPECT_EQ(keep->text(), u"Keep editing"_s);
+    testing::click(keep);
     QTest::qWait(100);
     EXPECT_TRUE(workspace->isVisible()) << "kept editing";
     QTest::keyClick(page, Qt::Key_Escape);
@@ -1201,6 +1240,42 @@ TEST(GpsDashboardPage, WithoutASelectionThePlannerCardPlansFromATypedOrigin)
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-route-planner-card"_s);
     testing::click(testing::child<QToolButton>(panel, "gps-route-planner-close"));
     EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible() && card->isVisible(); }));
+
+    // Below 600 px: "Directions" at the left under the map's controls with the plan's length and
+    // duration; the workspace bar over the map leads to the history and the geofences.
+    resizeTo(owner, page, 599);
+    auto* directions = testing::child<QPushButton>(page, "gps-route-planner-open");
+    ASSERT_TRUE(testing::eventually([&] { return directions->isVisible(); }));
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_FALSE(testing::child(page, "gpsViewHistory")->isVisible()) << "the bar switches the views";
+    const GpsRoutePlannerResult& route = *planner.state().result;
+    EXPECT_EQ(testing::child<QLabel>(directions, "gps-route-planner-open-title")->text(), u"Directions"_s);
+    EXPECT_EQ(testing::child<QLabel>(directions, "gps-route-planner-open-summary")->text(),
+        gpsDirectionsSummary(route.distance, route.travelTime, Language::english));
+    EXPECT_TRUE(gpsDirectionsSummary(route.distance, route.travelTime, Language::english).contains(u" km · "_s));
+    auto* map = testing::child<LiveFleetMapView>(page, "gpsLiveFleetMap");
+    EXPECT_LT(directions->x(), page->width() / 2);
+    EXPECT_GT(directions->geometry().top(), map->topControlsGeometry().bottom());
+    EXPECT_LE(directions->width(), 320);
+    auto* bar = testing::child(page, "gps-mobile-workspace-navigation");
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(testing::child<QPushButton>(bar, "gps-workspace-live")->isChecked());
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-directions"_s);
+    const qsizetype visitedBefore = owner.visited.size();
+    testing::click(testing::child<QPushButton>(bar, "gps-workspace-live"));
+    EXPECT_EQ(owner.visited.size(), visitedBefore) << "already the live map";
+    testing::click(testing::child<QPushButton>(bar, "gps-workspace-history"));
+    testing::click(testing::child<QPushButton>(bar, "gps-workspace-geofences"));
+    ASSERT_EQ(owner.visited.size(), visitedBefore + 2);
+    EXPECT_EQ(owner.visited[visitedBefore], gpsHistoryLocation(std::nullopt));
+    EXPECT_EQ(owner.visited[visitedBefore + 1], u"/gps/geofences"_s);
+    owner.visited.resize(visitedBefore);
+    EXPECT_TRUE(testing::child<QPushButton>(bar, "gps-workspace-live")->isChecked());
+    // Pressing it opens the plan of no vehicle again, its route still there.
+    testing::click(directions);
+    ASSERT_TRUE(testing::eventually([&] { return panel->isVisible() && !directions->isVisible(); }));
+    EXPECT_TRUE(planner.state().result.has_value());
+    EXPECT_NE(panel->findChild<QWidget*>(u"gps-route-result"_s), nullptr);
 }
 
 // Without a tile server the map gives way to a notice; the controls are not shown.
@@ -1363,6 +1438,110 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
 // "Select all visible" takes only what the search shows and keeps earlier ticks, a ticked row drags
 // the whole selection and an unticked one nothing, and the bar's Move takes the selection into the
 // chosen folder and ends the selection; Done empties it.
+// A section that a drop would change is outlined and says "Move here" (the whole payload counted);
+// one that would change nothing refuses the drag; a folder dragged by its handle onto another
+// takes that one's place, stored; while searching there are no handles.
+TEST(GpsDashboardPage, TheFolderPanelMarksTheDropTargetAndReordersFoldersByTheirHandles)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    GpsFolderGroupsNotifier& folders = owner.account->read(gpsFolderGroupsProvider);
+    const GpsFolder north = testing::runTask(folders.createFolder(u"North"_s, u"#22C55E"_s));
+    const GpsFolder south = testing::runTask(folders.createFolder(u"South"_s, std::nullopt));
+    const QString northSection = u"gps-folder-"_s + north.id;
+    const QString southSection = u"gps-folder-"_s + south.id;
+    ASSERT_TRUE(testing::eventually([&] { return page->findChild<QWidget*>(southSection) != nullptr; }));
+    QStringList keys;
+    for (QWidget* row : visibleRows(page, u"gps-folder-unassigned"_s))
+        keys.append(row->property("vehicleKey").toString());
+
+    QWidget* handle = testing::child(page->findChild<QWidget*>(northSection), ("gps-folder-reorder-handle-" + north.id.toStdString()).c_str());
+    EXPECT_EQ(handle->toolTip(), u"Drag to reorder folder"_s);
+    EXPECT_EQ(handle->cursor().shape(), Qt::OpenHandCursor);
+
+    QMimeData two;
+    two.setData(u"application/x-quorvane-gps-vehicles"_s, keys.join(u'\n').toUtf8());
+    QWidget* target = page->findChild<QWidget*>(northSection);
+    QDragEnterEvent enter(target->rect().center(), Qt::MoveAction, &two, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(testing::child<QLabel>(target, "gpsFolderCount")->text(), u"Move 2 here"_s);
+    EXPECT_TRUE(target->styleSheet().contains(u"2px solid"_s)) << target->styleSheet().toStdString();
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(target, &leave);
+    EXPECT_EQ(testing::child<QLabel>(target, "gpsFolderCount")->text(), u"0"_s);
+    EXPECT_FALSE(target->styleSheet().contains(u"2px solid"_s));
+    // Vehicles in no folder change nothing on Unassigned: refused, no mark.
+    QWidget* unassigned = page->findChild<QWidget*>(u"gps-folder-unassigned"_s);
+    QDragEnterEvent refused(unassigned->rect().center(), Qt::MoveAction, &two, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(unassigned, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_EQ(testing::child<QLabel>(unassigned, "gpsFolderCount")->text(), u"2"_s);
+    // One vehicle: "Move here", in Bulgarian "Премести тук".
+    AppStrings::setScope(owner.window.get(), Language::bulgarian);
+    QCoreApplication::processEvents();
+    target = page->findChild<QWidget*>(northSection);
+    QMimeData one;
+    one.setData(u"application/x-quorvane-gps-vehicles"_s, keys.first().toUtf8());
+    QDragEnterEvent single(target->rect().center(), Qt::MoveAction, &one, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &single);
+    EXPECT_EQ(testing::child<QLabel>(target, "gpsFolderCount")->text(), u"Премести тук"_s);
+    QCoreApplication::sendEvent(target, &leave);
+    AppStrings::setScope(owner.window.get(), Language::english);
+    QCoreApplication::processEvents();
+
+    // South dragged onto North: South first, as stored.
+    const auto order = [&] {
+        QStringList ids;
+        if (const auto* groups = folders.state().valueOrNull())
+            for (const GpsFolderWithVehicles& group : *groups)
+                ids.append(group.folder.id);
+        return ids;
+    };
+    ASSERT_EQ(order(), (QStringList{north.id, south.id}));
+    QMimeData folder;
+    folder.setData(u"application/x-quorvane-gps-folder"_s, south.id.toUtf8());
+    target = page->findChild<QWidget*>(northSection);
+    QDragEnterEvent folderEnter(target->rect().center(), Qt::MoveAction, &folder, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &folderEnter);
+    EXPECT_TRUE(folderEnter.isAccepted());
+    QDropEvent folderDrop(QPointF(target->rect().center()), Qt::MoveAction, &folder, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &folderDrop);
+    ASSERT_TRUE(testing::eventually([&] { return order() == QStringList{south.id, north.id}; }));
+    EXPECT_TRUE(testing::eventually([&] {
+        return owner.seed.value(u"select string_agg(id::text, ',' order by sort_order) from public.gps_folders where company_id = $1"_s,
+                   Json::array({owner.company.toStdString()})) == south.id + u',' + north.id;
+    }, 10000)) << "stored";
+    ASSERT_TRUE(testing::eventually([&] {
+        const QList<QWidget*> sections = page->findChildren<QWidget*>(QRegularExpression(u"^gps-folder-[0-9a-f-]{36}$"_s));
+        return sections.size() == 2 && sections[0]->objectName() == southSection && sections[0]->isVisible();
+    }));
+    EXPECT_EQ(reorderedFolderIds({u"a"_s, u"b"_s, u"c"_s}, 0, 2), (QList<QString>{u"b"_s, u"c"_s, u"a"_s}));
+    EXPECT_EQ(reorderedFolderIds({u"a"_s, u"b"_s, u"c"_s}, 1, 1), std::nullopt) << "its own place sends nothing";
+
+    // Searching for a vehicle of North: its section without a handle.
+    const QString name = rowNames(page, u"gps-folder-unassigned"_s).first();
+    const QString moved = visibleRows(page, u"gps-folder-unassigned"_s).first()->property("vehicleKey").toString();
+    dropKeys(page->findChild<QWidget*>(northSection), {moved});
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, northSection).size() == 1; }));
+    QTest::keyClicks(testing::child<QLineEdit>(page, "gpsVehicleSearch"), name);
+    ASSERT_TRUE(testing::eventually([&] {
+        QWidget* listed = page->findChild<QWidget*>(northSection);
+        return listed && listed->isVisible() && page->findChildren<QWidget*>(QRegularExpression(u"^gps-folder-reorder-handle-"_s)).isEmpty();
+    }));
+    // The search text is the application's: written as typed, taken over when set elsewhere.
+    auto* search = testing::child<QLineEdit>(page, "gpsVehicleSearch");
+    EXPECT_EQ(search->placeholderText(), u"Search vehicles..."_s);
+    EXPECT_EQ(owner.account->read(gpsVehicleSearchTextProvider), name);
+    owner.account->set(gpsVehicleSearchTextProvider, u"zz"_s);
+    EXPECT_EQ(search->text(), u"zz"_s);
+    EXPECT_EQ(search->cursorPosition(), 2);
+    owner.account->set(gpsVehicleSearchTextProvider, QString());
+    ASSERT_TRUE(testing::eventually([&] { return page->findChild<QWidget*>(southSection) != nullptr; }));
+    EXPECT_FALSE(page->findChildren<QWidget*>(QRegularExpression(u"^gps-folder-reorder-handle-"_s)).isEmpty());
+}
+
 TEST(GpsDashboardPage, TheFolderPanelsSelectionTicksRowsSelectsAllVisibleAndMovesThemTogether)
 {
     Owner owner;

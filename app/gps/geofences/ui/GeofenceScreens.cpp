@@ -116,6 +116,7 @@ constexpr TextPair error{"Error: ", "Грешка: "};
 constexpr TextPair discardTitle{"Discard geofence draft?", "Отхвърляне на черновата?"};
 constexpr TextPair discardText{"Your unsaved geofence changes will be lost.", "Незапазените промени по геозоната ще бъдат загубени."};
 constexpr TextPair discard{"Discard draft", "Отхвърли черновата"};
+constexpr TextPair keepEditing{"Keep editing", "Продължи редакцията"};
 } // namespace geofenceTexts
 
 constexpr char16_t kFenceIcon = materialIcon::place;
@@ -1253,7 +1254,8 @@ QCoro::Task<bool> GeofenceDraftLayout::confirmDiscard()
 {
     QPointer<GeofenceDraftLayout> self(this);
     const AppStrings& s = AppStrings::of(this);
-    auto asking = showConfirmDialog(this, s(geofenceTexts::discardTitle), s(geofenceTexts::discardText), s(geofenceTexts::discard));
+    auto asking = showConfirmDialog(this, s(geofenceTexts::discardTitle), s(geofenceTexts::discardText), s(geofenceTexts::discard),
+        s(geofenceTexts::keepEditing));
     const std::optional<bool> yes = co_await std::move(asking);
     co_return self && yes == true;
 }

@@ -199,6 +199,7 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     m_popup->textLabel()->setObjectName(QStringLiteral("live-map-popup-text"));
     m_popup->actionButton()->setObjectName(QStringLiteral("live-map-open-street-view"));
     m_trailNote->hide();
+    m_trailNote->installEventFilter(this);
 
     m_base = new MapBaseTileChoice(m_deps.account, *m_deps.tiles, this);
     connect(m_base, &MapBaseTileChoice::changed, this, &LiveFleetMap::applyLayers);
@@ -871,9 +872,40 @@ void LiveFleetMap::showTrailNote(bool shown)
     if (!shown)
         return;
     m_trailNote->adjustSize();
-    // Centred at the top, clear of the map's buttons at the right.
-    m_trailNote->move(std::max(8, (width() - m_trailNote->width()) / 2), 12);
+    placeTrailNote();
     m_trailNote->raise();
+}
+
+void LiveFleetMap::placeTrailNote()
+{
+    // At the top right: left of a docked panel, else clear of the map's buttons at the right;
+    // below the view's controls where it would meet them.
+    const int right = m_dockedPanelWidth > 0 ? width() - m_dockedPanelWidth - 12 : width() - 32 - 8 - 12;
+    QRect at(QPoint(std::max(8, right - m_trailNote->width()), 12), m_trailNote->size());
+    if (!m_topControls.isEmpty() && at.intersects(m_topControls))
+        at.moveTop(m_topControls.bottom() + 1 + 8);
+    m_trailNote->move(at.topLeft());
+}
+
+void LiveFleetMap::setDockedPanelWidth(int width)
+{
+    width = std::max(0, width);
+    if (std::exchange(m_dockedPanelWidth, width) != width)
+        placeTrailNote();
+}
+
+void LiveFleetMap::setTopControlsArea(QRect area)
+{
+    if (std::exchange(m_topControls, area) != area)
+        placeTrailNote();
+}
+
+bool LiveFleetMap::eventFilter(QObject* watched, QEvent* event)
+{
+    // The note's text changes its width with the language: placed again from its right edge.
+    if (watched == m_trailNote && event->type() == QEvent::Resize)
+        placeTrailNote();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LiveFleetMap::updateGeofences(const QList<GeofenceMapItem>& geofences)

@@ -71,6 +71,12 @@ public:
     void applyDefaultMapMode(const QString& mode);
     TileMapWidget& map() { return *m_map; }
     const MapBaseTileChoice& baseTiles() const { return *m_base; }
+    // The width of a panel docked over the map's right edge (0: none); the note of today's trail
+    // keeps at the top right, left of it.
+    void setDockedPanelWidth(int width);
+    // The part of the map's top that the view's own controls cover (map coordinates; empty:
+    // none): the note goes below them where it would meet them.
+    void setTopControlsArea(QRect area);
 
     // A marker glides or the camera moves.
     bool isAnimating() const;
@@ -101,6 +107,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Vehicle {
@@ -146,6 +153,7 @@ private:
     void applyLayers();
     void retranslate();
     void showTrailNote(bool shown);
+    void placeTrailNote();
 
     Dependencies m_deps;
     TileMapWidget* m_map;
@@ -165,6 +173,8 @@ private:
     bool m_manualCamera = false;
     qint64 m_programmaticUntilMs = 0;
     QPointF m_focusOffset;
+    int m_dockedPanelWidth = 0;
+    QRect m_topControls;
     QHash<QString, LatLng> m_followed;
     std::optional<CameraMove> m_cameraMove;
     TimerHandle m_frame;

@@ -355,6 +355,7 @@ TEST(GeofencePage, ClosingThePanelAsksBeforeADraftIsLostAndTheManageTabTakesNoTa
     testing::click(shown<QPushButton>(w, u"geofence-workspace-cancel"_s));
     ASSERT_NE(shown(w, u"confirmSheet"_s), nullptr);
     testing::saveThemedPictures(w, u"geofence-page-discard"_s);
+    EXPECT_EQ(shown<QPushButton>(w, u"confirmSheetCancel"_s)->text(), u"Keep editing"_s);
     testing::click(shown<QPushButton>(w, u"confirmSheetCancel"_s));
     QTest::qWait(100);
     EXPECT_TRUE(d.screen->draft().center.has_value()) << "kept editing";
