@@ -3,6 +3,7 @@
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/util/ProviderHelpers.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetDataProviders.h"
