@@ -1,7 +1,7 @@
 // Requests per second and median latency of three REST calls through quorvane-backend, with 1
 // and 16 keep-alive clients, next to the same statements run directly with libpq on the same
-// cluster: once with the SQL and per-request transaction of the database's JSON aggregate, once
-// bare, and for a read whose JSON the server writes from the rows, once with the very statement
+// cluster: once with the SQL and per-request transaction of the database's JSON aggregate (the
+// transaction spelt out, and as the server's CallerTransaction sends it), once bare, and for a read whose JSON the server writes from the rows, once with the very statement
 // the server sends. The difference is the cost of the HTTP and REST layer. Ends with the
 // server's memory after the runs (more than 10,000 requests).
 //
@@ -251,6 +251,35 @@ private:
     QByteArray m_body;
 };
 
+// The request's transaction spelt out, as a plain libpq client would send it: BEGIN, the
+// caller's role, claims and limits for this transaction, the statement and COMMIT, in one
+// round trip, each statement prepared once per connection. The server's own transaction
+// (CallerTransaction) sends less where it can, so it is timed beside this one.
+std::vector<PgConnection::Statement> requestTransaction(const QByteArray &sql, const PgParams &params)
+{
+    static const QByteArray begin("BEGIN");
+    static const QByteArray commit("COMMIT");
+    static const QByteArray setup = "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                                    "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $4, true), "
+                                    "set_config('statement_timeout', $5, true), set_config('work_mem', $6, true), "
+                                    "set_config('app.clock_now', $7, true), set_config('app.max_document_lines', $8, true), "
+                                    "set_config('app.max_recurring_schedules', $9, true)";
+    static const PgParams values = [] {
+        PgParams p;
+        p.append("authenticated");
+        p.append(QByteArray::fromStdString(nlohmann::json{{"sub", user.toStdString()}, {"role", "authenticated"}}.dump()));
+        p.append(user.toUtf8());
+        p.append("authenticated");
+        p.append("15000");
+        p.append("4096kB");
+        p.append(QByteArray());
+        p.append("2000");
+        p.append("1000");
+        return p;
+    }();
+    return {{begin, {}, true}, {setup, values, true}, {sql, params, true}, {commit, {}, true}};
+}
+
 struct Scenario
 {
     const char *name;
@@ -378,7 +407,7 @@ ANALYZE;
             std::vector<std::unique_ptr<PgConnection>> pg(clients);
             std::vector<std::unique_ptr<PgConnection>> superuser(clients);
             std::vector<std::unique_ptr<BackendClient>> harnessClients(clients);
-            std::vector<Result> viaHttp, viaHarnessClient, sameSql, serverStatement, bare;
+            std::vector<Result> viaHttp, viaHarnessClient, sameSql, serverTransaction, serverStatement, bare;
             std::vector<double> serverCpu, databaseCpuViaHttp, databaseCpuSameSql, databaseCpuServerStatement;
             for (int round = 0; round < rounds; ++round) {
                 const double cpuBefore = cpuMicros(backend->serverPid());
@@ -424,13 +453,16 @@ ANALYZE;
                         if (!pg[c])
                             pg[c] = std::make_unique<PgConnection>(backend->authenticatorConnInfo());
                     },
+                    [&](int c, int) { pg[c]->pipeline(requestTransaction(built[s].sql, built[s].params)); }));
+                databaseCpuSameSql.push_back((databaseCpuMicros(backend->serverPid()) - databaseBeforeSameSql) /
+                                             (clients * perClient));
+                serverTransaction.push_back(measure(
+                    clients, perClient, [](int) {},
                     [&](int c, int) {
                         CallerTransaction transaction(*pg[c], caller, {15000, {}});
                         transaction.setCacheStatements(true);
                         transaction.execAndCommit(built[s].sql, built[s].params);
                     }));
-                databaseCpuSameSql.push_back((databaseCpuMicros(backend->serverPid()) - databaseBeforeSameSql) /
-                                             (clients * perClient));
                 if (!built[s].serverSql.isEmpty()) {
                     const double databaseBeforeServerStatement = databaseCpuMicros(backend->serverPid());
                     serverStatement.push_back(measure(
@@ -461,6 +493,7 @@ ANALYZE;
             for (const auto &[label, result] : {std::pair{"HTTP through quorvane-backend", http1},
                                                 std::pair{"same, the harness's Qt client", medianOf(viaHarnessClient)},
                                                 std::pair{"libpq, same SQL and transaction", same1},
+                                                std::pair{"libpq, as the server's transaction", medianOf(serverTransaction)},
                                                 std::pair{"libpq, bare statement", medianOf(bare)}})
                 std::printf("%-32s %-32s %8d %12.0f %10.0f %10.0f\n", scenario.name, label, clients, result.requestsPerSecond,
                             result.medianMicros, result.p99Micros);

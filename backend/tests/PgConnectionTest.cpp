@@ -1,5 +1,6 @@
 // Prepared statements kept by a connection: one per text and parameter types, found again on
-// later calls and within one pipeline; and the caller's values a transaction sets.
+// later calls and within one pipeline; and the caller's values a transaction sets, which the
+// session keeps only while nothing undoes them.
 #include "SampleBackend.h"
 
 #include "core/Caller.h"
@@ -113,6 +114,8 @@ TEST(CallerTransactions, eachRunsWithItsOwnCallersValues)
         {"user B, more work memory", Caller::Role::Authenticated, Sample::userB, {}, 8192, "authenticated", "15s", "8MB"},
         {"service role", Caller::Role::ServiceRole, {}, {}, 4096, "service_role", "15s", "4MB"},
         {"user A again", Caller::Role::Authenticated, Sample::userA, {}, 4096, "authenticated", "15s", "4MB"},
+        // The session already holds these: nothing is sent, and they still hold.
+        {"user A once more", Caller::Role::Authenticated, Sample::userA, {}, 4096, "authenticated", "15s", "4MB"},
     };
     const auto connection = Sample::backend().superuser();
     for (const Case &c : cases) {
@@ -139,6 +142,100 @@ TEST(CallerTransactions, eachRunsWithItsOwnCallersValues)
         EXPECT_EQ(row.text(0, 4), QLatin1String(c.expectedWorkMem));
         EXPECT_EQ(row.bytes(0, 5), c.clockNow);
     }
+}
+
+Caller callerOf(const QString &user)
+{
+    Caller caller;
+    caller.role = Caller::Role::Authenticated;
+    caller.userId = user;
+    caller.claims = {{"role", "authenticated"}, {"sub", user.toStdString()}};
+    caller.claimsJson = QByteArray::fromStdString(caller.claims.dump());
+    return caller;
+}
+
+const QByteArray settingsProbe = "SELECT current_setting('role'), current_setting('request.jwt.claim.sub', true), "
+                                 "current_setting('statement_timeout')";
+
+// The caller's settings stay with the session between its transactions. Whatever way the last
+// transaction ended, the next one runs as its own caller, and the connection's own statements
+// run as its own login with its own limits.
+TEST(CallerTransactions, aCallersSettingsNeverOutliveWhatUndoesThemNorReachTheConnectionsOwnStatements)
+{
+    const auto connection = Sample::backend().superuser();
+    const Caller a = callerOf(Sample::userA);
+    const QString ownTimeout = connection->exec("SHOW statement_timeout").text(0, 0);
+    const auto runAsA = [&] {
+        CallerTransaction transaction(*connection, a, {});
+        transaction.setCacheStatements(true);
+        return transaction.execAndCommit(settingsProbe);
+    };
+    const auto expectA = [&](const PgResult &row) {
+        EXPECT_EQ(row.text(0, 0), QStringLiteral("authenticated"));
+        EXPECT_EQ(row.text(0, 1), Sample::userA);
+        EXPECT_EQ(row.text(0, 2), QStringLiteral("15s"));
+    };
+    const auto expectOwn = [&] {
+        const PgResult row = connection->exec(settingsProbe);
+        EXPECT_EQ(row.text(0, 0), QStringLiteral("none"));
+        EXPECT_EQ(row.text(0, 1), QString());
+        EXPECT_EQ(row.text(0, 2), ownTimeout);
+    };
+
+    expectA(runAsA());
+    expectA(runAsA());
+    expectOwn();
+    {
+        SCOPED_TRACE("after a rollback");
+        CallerTransaction transaction(*connection, a, {});
+        transaction.setCacheStatements(true);
+        expectA(transaction.exec(settingsProbe));
+        transaction.rollback();
+        expectA(runAsA());
+    }
+    expectOwn();
+    {
+        SCOPED_TRACE("after a failed statement");
+        CallerTransaction transaction(*connection, a, {});
+        transaction.setCacheStatements(true);
+        EXPECT_THROW(transaction.execAndCommit("SELECT 1 / (SELECT count(*) FROM pg_class WHERE false)::int"), PgError);
+        expectA(runAsA());
+    }
+    {
+        SCOPED_TRACE("after a transaction left open and rolled back by the connection");
+        {
+            CallerTransaction transaction(*connection, callerOf(Sample::userB), {});
+            transaction.setCacheStatements(true);
+            transaction.exec(settingsProbe);
+        }
+        expectA(runAsA());
+    }
+    {
+        SCOPED_TRACE("own statement in an open caller transaction");
+        CallerTransaction transaction(*connection, a, {});
+        transaction.setCacheStatements(true);
+        transaction.exec("SELECT 1");
+        connection->execScript("SELECT set_config('request.jwt.claim.sub', 'someone else', false)");
+        transaction.commit();
+        expectA(runAsA());
+    }
+    expectOwn();
+}
+
+// A check deferred to the commit of a pipeline's implicit transaction fails that pipeline with
+// its own error, and the connection stays in step.
+TEST(PreparedStatements, aCommitThatFailsAtTheSyncIsThePipelinesError)
+{
+    const auto connection = Sample::backend().superuser();
+    connection->exec("CREATE TEMP TABLE deferred_probe (a int UNIQUE DEFERRABLE INITIALLY DEFERRED)");
+    try {
+        connection->pipeline({{"INSERT INTO deferred_probe VALUES (1)", {}, true}, {"INSERT INTO deferred_probe VALUES (1)", {}, true}});
+        ADD_FAILURE() << "the duplicate was committed";
+    } catch (const PgError &error) {
+        EXPECT_EQ(error.sqlState(), "23505");
+    }
+    EXPECT_EQ(connection->exec("SELECT count(*) FROM deferred_probe").text(0, 0), QStringLiteral("0"));
+    EXPECT_FALSE(connection->inTransaction());
 }
 
 } // namespace

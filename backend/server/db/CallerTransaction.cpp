@@ -3,6 +3,8 @@
 #include "core/Caller.h"
 #include "db/PgError.h"
 
+#include <atomic>
+
 namespace quorvane::backend {
 
 CallerTransaction::CallerTransaction(PgConnection &connection, const Caller &caller, Settings settings)
@@ -22,15 +24,29 @@ CallerTransaction::~CallerTransaction()
     }
 }
 
-PgConnection::Statement CallerTransaction::setupStatement() const
+namespace {
+
+// The caller's settings are kept by the session (set_config's third argument false), so that a
+// connection that serves one caller after another sends them only when they change; the
+// connection resets them before any use of its own (PgConnection::Use::Own).
+const QByteArray setupSql = "SELECT set_config('role', $1, false), set_config('request.jwt.claims', $2, false), "
+                            "set_config('request.jwt.claim.sub', $3, false), set_config('request.jwt.claim.role', $4, false), "
+                            "set_config('statement_timeout', $5, false), set_config('work_mem', $6, false), "
+                            "set_config('app.clock_now', $7, false), set_config('app.max_document_lines', $8, false), "
+                            "set_config('app.max_recurring_schedules', $9, false)";
+const QByteArray resetSql = "RESET role; RESET request.jwt.claims; RESET request.jwt.claim.sub; RESET request.jwt.claim.role; "
+                            "RESET statement_timeout; RESET work_mem; RESET app.clock_now; RESET app.max_document_lines; "
+                            "RESET app.max_recurring_schedules";
+
+// Every set of values made gets a number of its own, on whichever thread it was made.
+std::atomic<quint64> lastGeneration{0};
+
+} // namespace
+
+CallerTransaction::Setup CallerTransaction::setupStatement() const
 {
     // The same text for every request, so that it is parsed and prepared once per connection;
     // only the values change.
-    static const QByteArray sql = "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-                                  "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $4, true), "
-                                  "set_config('statement_timeout', $5, true), set_config('work_mem', $6, true), "
-                                  "set_config('app.clock_now', $7, true), set_config('app.max_document_lines', $8, true), "
-                                  "set_config('app.max_recurring_schedules', $9, true)";
     const int timeoutMs = m_caller.isAnon() ? std::min(m_settings.anonStatementTimeoutMs, m_settings.statementTimeoutMs)
                                             : m_settings.statementTimeoutMs;
     // A client sends one token request after request: the values made last on this thread are
@@ -46,6 +62,7 @@ PgConnection::Statement CallerTransaction::setupStatement() const
         int maxRecurringSchedules = -1;
         QByteArray clockNow;
         PgParams params;
+        quint64 generation = 0;
     };
     thread_local Values last;
     if (last.timeoutMs != timeoutMs || last.workMemKb != m_settings.workMemKb ||
@@ -73,9 +90,10 @@ PgConnection::Statement CallerTransaction::setupStatement() const
         p.append(m_settings.clockNow);
         p.append(QByteArray::number(m_settings.maxDocumentLines));
         p.append(QByteArray::number(m_settings.maxRecurringSchedules));
+        values.generation = ++lastGeneration;
         last = std::move(values);
     }
-    return {sql, last.params, true};
+    return {last.generation, {setupSql, last.params, true}};
 }
 
 PgResult CallerTransaction::run(const QByteArray &sql, const PgParams &params, bool commit)
@@ -85,28 +103,38 @@ PgResult CallerTransaction::run(const QByteArray &sql, const PgParams &params, b
     std::vector<PgConnection::Statement> batch;
     batch.reserve(4);
     const bool begin = m_state == State::NotStarted;
+    // A statement committed as soon as it ran is the whole transaction: it runs in the implicit
+    // transaction of its pipeline (everything up to the pipeline's one sync), with no BEGIN and
+    // COMMIT of its own.
+    const bool implicit = begin && commit;
     // Texts of their own storage, so that the connection finds their prepared statements
     // without reading them.
     static const QByteArray beginText("BEGIN");
     static const QByteArray commitText("COMMIT");
-    if (begin) {
+    if (begin && !implicit)
         batch.push_back({beginText, {}, true});
-        batch.push_back(setupStatement());
+    if (begin) {
+        Setup setup = setupStatement();
+        if (!m_connection.holdsCallerSettings(setup.generation)) {
+            batch.push_back(std::move(setup.statement));
+            m_connection.noteCallerSettings(setup.generation, resetSql);
+        }
     }
+    const size_t resultAt = batch.size();
     batch.push_back({sql, params, m_cacheStatements});
-    if (commit)
+    if (commit && !implicit)
         batch.push_back({commitText, {}, true});
     m_state = State::Open;
     std::vector<PgResult> results;
     try {
-        results = m_connection.pipeline(batch);
+        results = m_connection.pipeline(batch, PgConnection::Use::Caller);
     } catch (...) {
         m_state = m_connection.inTransaction() ? State::Open : State::Done;
         throw;
     }
     if (commit)
         m_state = State::Done;
-    return std::move(results[begin ? 2 : 0]);
+    return std::move(results[resultAt]);
 }
 
 PgResult CallerTransaction::exec(const QByteArray &sql, const PgParams &params)
@@ -123,7 +151,8 @@ void CallerTransaction::commit()
 {
     if (m_state == State::Open) {
         m_state = State::Done;
-        m_connection.exec("COMMIT");
+        static const QByteArray commitText("COMMIT");
+        m_connection.exec(commitText, {}, true, PgConnection::Use::Caller);
     } else {
         m_state = State::Done;
     }

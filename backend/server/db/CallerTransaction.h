@@ -8,10 +8,13 @@ namespace quorvane::backend {
 
 struct Caller;
 
-// One transaction run as the caller: the caller's role (SET LOCAL ROLE through set_config), JWT
-// claims in request.jwt.claims (and request.jwt.claim.sub / .role), a statement timeout, work_mem,
-// the server clock for app.now() and the server's limits that procedures read (app.max_*). Nothing is sent until the first statement, which travels in one
-// pipeline with BEGIN and the set-up; execAndCommit adds COMMIT to the same round trip.
+// One transaction run as the caller: the caller's role (through set_config), JWT claims in
+// request.jwt.claims (and request.jwt.claim.sub / .role), a statement timeout, work_mem, the
+// server clock for app.now() and the server's limits that procedures read (app.max_*). The
+// session keeps these between transactions, and they are sent only when the connection does not
+// already hold the same ones (see PgConnection::holdsCallerSettings). Nothing is sent until the
+// first statement, which travels in one pipeline with BEGIN and the settings; a transaction of
+// one statement (execAndCommit first) runs in the pipeline's implicit transaction instead.
 // Destroyed while open, it rolls back.
 class CallerTransaction
 {
@@ -48,7 +51,12 @@ public:
 
 private:
     enum class State { NotStarted, Open, Done };
-    PgConnection::Statement setupStatement() const;
+    struct Setup
+    {
+        quint64 generation = 0;
+        PgConnection::Statement statement;
+    };
+    Setup setupStatement() const;
     PgResult run(const QByteArray &sql, const PgParams &params, bool commit);
 
     PgConnection &m_connection;

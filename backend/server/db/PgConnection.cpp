@@ -6,6 +6,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quorvane::backend {
@@ -109,17 +110,32 @@ bool PgConnection::inTransaction() const
 
 void PgConnection::throwConnectionError(const char *what) const
 {
+    m_settingsUnknown = true;
     throw PgError("08006", QStringLiteral("%1: %2").arg(QLatin1String(what),
                                                          QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
 }
 
-PgResult PgConnection::exec(const QByteArray &sql, const PgParams &params, bool cache)
+PgResult PgConnection::exec(const QByteArray &sql, const PgParams &params, bool cache, Use use)
 {
     if (cache) {
         std::vector<Statement> one;
         one.push_back({sql, params, true});
-        return std::move(pipeline(one).front());
+        return std::move(pipeline(one, use).front());
     }
+    if (use == Use::Own)
+        beginOwnUse();
+    else
+        settingsUnknown(); // a text the server does not keep: it may set anything
+    try {
+        return execOne(sql, params);
+    } catch (...) {
+        settingsUnknown();
+        throw;
+    }
+}
+
+PgResult PgConnection::execOne(const QByteArray &sql, const PgParams &params)
+{
     const ParamArrays arrays(params);
     PgResult result(PQexecParams(m_conn, sql.constData(), params.size(),
                                  params.types().empty() ? nullptr : params.types().data(),
@@ -131,8 +147,35 @@ PgResult PgConnection::exec(const QByteArray &sql, const PgParams &params, bool 
     return result;
 }
 
+void PgConnection::noteCallerSettings(quint64 generation, const QByteArray &resetSql)
+{
+    m_callerSettings = generation;
+    m_settingsUnknown = false;
+    m_resetSql = &resetSql;
+}
+
+void PgConnection::beginOwnUse()
+{
+    if (!m_settingsUnknown && m_callerSettings == 0)
+        return;
+    if (inTransaction()) {
+        m_settingsUnknown = true;
+        return;
+    }
+    if (m_resetSql) {
+        PgResult reset(PQexec(m_conn, m_resetSql->constData()));
+        if (!reset.raw())
+            throwConnectionError("query failed");
+        if (!isSuccess(PQresultStatus(reset.raw())))
+            throw errorOf(m_conn, reset.raw());
+    }
+    m_callerSettings = 0;
+    m_settingsUnknown = false;
+}
+
 void PgConnection::execScript(const QByteArray &sql)
 {
+    beginOwnUse();
     if (!PQsendQuery(m_conn, sql.constData()))
         throwConnectionError("query failed");
     std::optional<PgError> error;
@@ -190,13 +233,17 @@ QByteArray PgConnection::findPrepared(const QByteArray &sql, QByteArrayView type
     return {};
 }
 
-std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &statements)
+std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &statements, Use use)
 {
     if (statements.size() == 1 && !statements.front().cache) {
         std::vector<PgResult> single;
-        single.push_back(exec(statements.front().sql, statements.front().params));
+        single.push_back(exec(statements.front().sql, statements.front().params, false, use));
         return single;
     }
+    if (use == Use::Own)
+        beginOwnUse();
+    else if (std::any_of(statements.begin(), statements.end(), [](const Statement &s) { return !s.cache; }))
+        settingsUnknown(); // texts the server does not keep: they may set anything
 
     // A bounded cache: past the limit it starts again (prepared statements are not transactional,
     // so this is safe inside a transaction too).
@@ -311,14 +358,27 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
         results.push_back(std::move(result));
     }
     PGresult *sync = PQgetResult(m_conn);
+    if (sync && PQresultStatus(sync) == PGRES_FATAL_ERROR) {
+        // The commit of the pipeline's implicit transaction failed (a deferred check): its
+        // error comes before the sync, ended by a null result of its own.
+        if (!error)
+            error = errorOf(m_conn, sync);
+        PQclear(sync);
+        sync = PQgetResult(m_conn);
+        if (!sync)
+            sync = PQgetResult(m_conn);
+    }
     const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
     PQclear(sync);
     if (!synced || !PQexitPipelineMode(m_conn)) {
+        settingsUnknown();
         if (error && error->isConnectionFailure())
             throw *error;
         throwConnectionError("pipeline out of step");
     }
     if (error) {
+        // What the batch set went with its transaction.
+        settingsUnknown();
         rollbackQuietly();
         if (changedShape)
             forgetPrepared(statements[*changedShape]);
@@ -349,8 +409,11 @@ void PgConnection::forgetPrepared(const Statement &statement)
 
 void PgConnection::rollbackQuietly()
 {
-    if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+        // Settings made in the transaction go back to what they were before it.
+        settingsUnknown();
         PQclear(PQexec(m_conn, "ROLLBACK"));
+    }
 }
 
 } // namespace quorvane::backend

@@ -37,7 +37,12 @@ public:
     bool isHealthy() const;
     bool inTransaction() const;   // idle in a transaction block, or in a failed one
 
-    PgResult exec(const QByteArray &sql, const PgParams &params = {}, bool cache = false);
+    // Who runs a statement: the connection's own login, or a CallerTransaction, whose caller's
+    // settings (role, claims, limits) the session may hold between its transactions.
+    enum class Use { Own, Caller };
+
+    // An Own use first gives the session back its own settings when a caller's are held.
+    PgResult exec(const QByteArray &sql, const PgParams &params = {}, bool cache = false, Use use = Use::Own);
 
     // Runs statements written out by hand (migrations, set-up), several per text, no parameters.
     void execScript(const QByteArray &sql);
@@ -45,7 +50,7 @@ public:
     // Sends every statement in one pipeline and waits once: one round trip for the lot. On the
     // first failure the rest are skipped and the error is thrown; a transaction opened in the
     // batch is then rolled back, so the connection is idle again.
-    std::vector<PgResult> pipeline(const std::vector<Statement> &statements);
+    std::vector<PgResult> pipeline(const std::vector<Statement> &statements, Use use = Use::Own);
 
     // Rolls back whatever transaction is open; quiet when none is.
     void rollbackQuietly();
@@ -58,7 +63,22 @@ public:
 
     int preparedCount() const { return m_preparedCount; }
 
+    // The caller's settings the session holds at session level, named by the generation of
+    // values CallerTransaction made them from (0: none, the session's own). Known only while
+    // every statement since they were set was one the server builds itself and nothing failed
+    // or rolled back; otherwise they count as unknown, so that the next caller sends its own
+    // and the next own use resets them.
+    bool holdsCallerSettings(quint64 generation) const { return !m_settingsUnknown && m_callerSettings == generation; }
+    // The settings of this generation go out in the batch about to be sent; resetSql gives
+    // the session its own values back (static text that outlives the connection).
+    void noteCallerSettings(quint64 generation, const QByteArray &resetSql);
+
 private:
+    PgResult execOne(const QByteArray &sql, const PgParams &params);
+    // Before an Own use: outside a transaction, the caller's settings are reset; inside one
+    // (someone's script in an open transaction), they become unknown.
+    void beginOwnUse();
+    void settingsUnknown() { m_settingsUnknown = true; }
     [[noreturn]] void throwConnectionError(const char *what) const;
     void forgetPrepared(const Statement &statement);
     static QByteArrayView typesOf(const PgParams &params);
@@ -85,6 +105,9 @@ private:
     qsizetype m_nextRecent = 0;
     int m_preparedCount = 0;
     int m_nextPrepared = 0;
+    quint64 m_callerSettings = 0;
+    mutable bool m_settingsUnknown = false; // also set by throwConnectionError
+    const QByteArray *m_resetSql = nullptr;
 };
 
 // Quotes an identifier for SQL text ("a""b"), for names that were checked against the catalog.
