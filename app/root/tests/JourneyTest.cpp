@@ -237,6 +237,13 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     // The file through the file dialog: its name typed where the dialog has put the focus.
     const QString licence = app.folder().write(QStringLiteral("driving-licence.pdf"),
                                                quorvane::testing::samplePdf(1, QStringLiteral("Driving licence")));
+    // The form's Choose Files opens the Attach Files dialog, whose own Choose Files opens the system's.
+    app.click(QStringLiteral("Choose Files"));
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == QLatin1String("workOrderAttachDialog");
+    }, kSlow));
+    app.screenshot(QStringLiteral("attach-files"));
     app.click(QStringLiteral("Choose Files"));
     ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
     app.screenshot(QStringLiteral("file-dialog"));
