@@ -18,13 +18,6 @@
 namespace quorvane::testing {
 namespace {
 
-TEST(ScreenPickerCallbacksTest, ScanNames)
-{
-    EXPECT_EQ(scanPdfSavePath(u"/tmp/report.PDF"_qs), u"/tmp/report.PDF"_qs);
-    EXPECT_EQ(scanPdfSavePath(u"/tmp/report"_qs), u"/tmp/report.pdf"_qs);
-    EXPECT_EQ(scanPdfSavePath(u"/tmp/report.pdf.txt"_qs), u"/tmp/report.pdf.txt.pdf"_qs);
-}
-
 template<typename T = QWidget>
 T* visible(const QString& name)
 {

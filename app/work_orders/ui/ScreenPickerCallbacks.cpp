@@ -34,11 +34,6 @@ QCoro::Task<bool> confirmWorkOrderCardDelete(QWidget* context, QString workOrder
     co_return answer.value_or(false);
 }
 
-QString scanPdfSavePath(const QString& chosen)
-{
-    return chosen.endsWith(u".pdf"_s, Qt::CaseInsensitive) ? chosen : chosen + u".pdf"_s;
-}
-
 void addStopNote(QWidget* context, const QString& contextText, std::function<void(const QString&)> onNoteChanged)
 {
     editStopNote(context, std::nullopt, contextText, std::move(onNoteChanged));

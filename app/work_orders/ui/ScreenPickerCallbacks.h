@@ -1,7 +1,7 @@
 #pragma once
 
-// Small answers that other screens hand their buttons to: deleting a work-order card, a stop's
-// note, and where a scanned PDF is saved. (A saved address's time is shown by the address book's
+// Small answers that other screens hand their buttons to: deleting a work-order card and a stop's
+// note. (A saved address's time is shown by the address book's
 // formatPreferredLoadingTime.)
 // Each rule is a plain function; the pickers only open the dialogs around them.
 
@@ -26,8 +26,5 @@ void addStopNote(QWidget* context, const QString& contextText, std::function<voi
 
 // "Delete Work Order" for the card's number; true only on Delete (dismissing is false).
 QCoro::Task<bool> confirmWorkOrderCardDelete(QWidget* context, QString workOrderNumber);
-
-// The file a scan is saved to: the chosen path with ".pdf" added unless it ends so in any case.
-QString scanPdfSavePath(const QString& chosen);
 
 } // namespace quorvane
