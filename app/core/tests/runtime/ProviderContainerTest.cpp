@@ -546,6 +546,8 @@ TEST_F(ProviderContainerTest, ARefreshFetchesTheDataAgainAndKeepsEveryInstance)
     EXPECT_FALSE(account.exists(accountListProvider));
     listOnServer = 11;
     EXPECT_TRUE(account.read(accountListProvider).isLoading());
+    clock.advance(1s); // the load ends rather than waiting for ever on the clock
+    EXPECT_EQ(shown(), 11);
 }
 
 TEST_F(ProviderContainerTest, ConstructionFailsWithTheNamesOfMissingOverrides)
