@@ -168,6 +168,10 @@ QCoro::Task<T> loadedValue(ProviderContainer& container, Handle handle)
     const auto& provider = unwrapProvider(handle);
     const auto alive = container.lifetimeTicket();
     const auto subscription = container.listen(provider);
+    // The end of the container tells no listener, so it wakes this wait itself: the wait then
+    // resumes on a later turn of the loop and says why it ended instead of waiting for ever.
+    // Declared after the subscription: dropped before it.
+    const auto wake = alive.watch([changed = subscription.get()] { emit changed->changed(); });
     while (true) {
         const auto& state = container.read(provider);
         if (!state.isLoading())
@@ -185,7 +189,7 @@ QCoro::Task<T> loadedValue(ProviderContainer& container, Handle handle)
 
 // Waits until the provider's value is loaded and returns it (or rethrows its failure). An
 // invalidation while waiting waits for the new load. If the container is destroyed meanwhile, the
-// wait ends with std::logic_error when it next wakes (it may also never wake).
+// wait ends with std::logic_error on a later turn of the event loop.
 template<typename T>
 QCoro::Task<T> readFuture(ProviderContainer& container, const Provider<AsyncValue<T>>& provider)
 {

@@ -67,6 +67,9 @@ QCoro::Task<void> TableSettingHolder::load()
     try {
         auto open = m_preferences();
         const std::shared_ptr<PreferenceStore> store = co_await std::move(open);
+        // A holder that went while the store opened reads nothing: its key went with it.
+        if (!self)
+            co_return;
         if (store) {
             stored = store->readString(m_key);
             if ((!stored || stored->isEmpty()) && !m_legacyKey.isEmpty()) {
@@ -369,6 +372,8 @@ QCoro::Task<void> TableZoomController::load()
     try {
         auto open = m_preferences();
         const std::shared_ptr<PreferenceStore> store = co_await std::move(open);
+        if (!self)
+            co_return;
         if (store)
             stored = store->readString(m_key);
     } catch (const std::exception& error) {

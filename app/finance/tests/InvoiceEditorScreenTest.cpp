@@ -2056,8 +2056,11 @@ TEST_F(InvoiceEditorScreenTest, FilesAreAttachedOpenedAndDeletedFromTheEditor)
     QDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = visibleChild<QDialog>(window.get(), u"workOrderAttachDialog"_s)); }));
     testing::click(dialog->findChild<QPushButton*>(u"workOrderAttachChoose"_s));
-    ASSERT_TRUE(waitUntil([&] { return attachmentTitles(page).size() == 2; })) << host->currentText().toStdString();
-    EXPECT_EQ(host->currentText(), u"2 files attached successfully"_s);
+    // The message comes when the upload ended, before the tiles are read again: on a slow machine
+    // it may be gone by the time they are there.
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"2 files attached successfully"_s; }))
+        << host->currentText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return attachmentTitles(page).size() == 2; }));
     EXPECT_EQ(count("select count(*)::text from public.invoice_custom_attachments where invoice_id = $1", id), u"2"_s);
     EXPECT_EQ(attachmentTitles(page), (QStringList{u"Contract.pdf"_s, u"receipt.txt"_s}))
         << "newest first: one batch shares its upload time, so the order of the files is kept";

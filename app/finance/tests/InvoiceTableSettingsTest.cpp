@@ -19,6 +19,14 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// Hands out `store` a little later. A coroutine of its own rather than a coroutine lambda: the
+// factory that starts it is a copy held by each setting, which may go before the store is handed out.
+QCoro::Task<std::shared_ptr<PreferenceStore>> handOutLater(std::shared_ptr<PreferenceStore> store)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return store;
+}
+
 bool settled(InvoiceTableSettings& s)
 {
     return s.sort().loaded() && s.filters().loaded() && s.widths().loaded() && s.hiddenColumns().loaded();
@@ -89,16 +97,13 @@ TEST(InvoiceTableSettingsTest, HiddenColumnsStartEmptyAndOnlyAStoredListHidesAny
         {"the account's list", uR"(["status", "dueDate"])"_s, uR"(["vat"])"_s, {u"status"_s, u"dueDate"_s}},
     };
     for (const Case& c : cases) {
-        testing::MemoryPreferenceStore store;
+        const auto store = std::make_shared<testing::MemoryPreferenceStore>();
         if (c.stored)
-            store.writeString(scoped, *c.stored);
+            store->writeString(scoped, *c.stored);
         if (c.legacy)
-            store.writeString(u"invoice_column_visibility"_s, *c.legacy);
+            store->writeString(u"invoice_column_visibility"_s, *c.legacy);
         // The store answers only after the settings were handed out.
-        const PreferenceStoreFactory later = [&store]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            co_return std::shared_ptr<PreferenceStore>(&store, [](PreferenceStore*) {});
-        };
+        const PreferenceStoreFactory later = [store] { return handOutLater(store); };
         InvoiceTableSettings settings(u"company_a.user_1"_s, later);
         EXPECT_FALSE(settings.hiddenColumns().loaded()) << c.name;
         EXPECT_TRUE(settings.hiddenColumns().value().isEmpty()) << c.name << ": every column shows before the read";
@@ -117,13 +122,10 @@ TEST(InvoiceTableSettingsTest, HiddenColumnsStartEmptyAndOnlyAStoredListHidesAny
 
     // Another account's settings start empty too, whatever the first account hid; settings gone
     // before their read ends change nothing and raise nothing.
-    testing::MemoryPreferenceStore store;
-    store.writeString(scoped, uR"(["vat"])"_s);
-    store.writeString(u"invoice_column_visibility.company_b.user_2"_s, uR"(["status"])"_s);
-    const PreferenceStoreFactory later = [&store]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        co_return std::shared_ptr<PreferenceStore>(&store, [](PreferenceStore*) {});
-    };
+    const auto store = std::make_shared<testing::MemoryPreferenceStore>();
+    store->writeString(scoped, uR"(["vat"])"_s);
+    store->writeString(u"invoice_column_visibility.company_b.user_2"_s, uR"(["status"])"_s);
+    const PreferenceStoreFactory later = [store] { return handOutLater(store); };
     {
         InvoiceTableSettings first(u"company_a.user_1"_s, later);
         ASSERT_TRUE(testing::waitUntil([&] { return first.hiddenColumns().loaded(); }));
@@ -136,7 +138,7 @@ TEST(InvoiceTableSettingsTest, HiddenColumnsStartEmptyAndOnlyAStoredListHidesAny
     auto gone = std::make_unique<InvoiceTableSettings>(u"company_a.user_1"_s, later);
     gone.reset();
     testing::waitUntil([] { return false; }, 50);
-    EXPECT_EQ(store.readString(scoped), uR"(["vat"])"_s) << "nothing written by the settings that went";
+    EXPECT_EQ(store->readString(scoped), uR"(["vat"])"_s) << "nothing written by the settings that went";
 }
 
 } // namespace

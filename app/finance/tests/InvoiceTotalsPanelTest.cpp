@@ -53,8 +53,10 @@ QString panelText(QWidget* root, const char* name)
 }
 
 struct PanelStage {
-    std::unique_ptr<QWidget> window = testing::makeWindow(QSize(420, 700));
+    // The panel's widgets are bound to the fields, so the window goes first, as on the editor page
+    // (closing it still moves the focus out of them).
     InvoiceEditorFields fields{opening()};
+    std::unique_ptr<QWidget> window = testing::makeWindow(QSize(420, 700));
     InvoiceTotalsPanel* panel = nullptr;
     std::shared_ptr<QPromise<std::optional<double>>> pending;
     bool hold = false;

@@ -331,18 +331,20 @@ struct EditorCompanyDefaults {
 QCoro::Task<EditorCompanyDefaults> readCompanyDefaults(std::shared_ptr<ScreenState> state, bool newInvoice)
 {
     EditorCompanyDefaults defaults;
+    // The account may end while these are read (its reads then fail): nothing more is read of it.
+    const AsyncGuard::Ticket accountAlive = state->account->lifetimeTicket();
     try {
         QCoro::Task<QString> readingCurrency = readFuture(*state->account, companyCurrencyProvider);
         defaults.currency = co_await readingCurrency;
     } catch (const std::exception& e) {
         qDebug() << "The company currency could not be read:" << e.what();
     }
-    if (!newInvoice)
+    if (!newInvoice || !accountAlive)
         co_return defaults;
     QCoro::Task<std::optional<double>> readingRate =
         state->account->read(invoiceServicePreferencesProvider).defaultTaxRate();
     defaults.taxRate = co_await readingRate;
-    if (defaults.taxRate)
+    if (defaults.taxRate || !accountAlive)
         co_return defaults;
     try {
         const auto readProfile = state->account->read(financeCompanyProfileProvider);

@@ -37,6 +37,7 @@ struct InvoiceNumbersFake {
     std::deque<HeldInvoiceNumbers::Read>& reads = held->reads;
 
     InvoiceNumbersFake() { account.read(workOrderInvoicingPoint) = held; }
+    ~InvoiceNumbersFake() { held->endEveryRead(); }
     void answer(std::size_t read, QHash<QString, QString> numbers, bool fails = false) { held->answer(read, std::move(numbers), fails); }
     void reload() { account.invalidate(invoiceNumbersReloads); }
 };

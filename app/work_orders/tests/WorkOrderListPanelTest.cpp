@@ -1252,9 +1252,7 @@ TEST_F(WorkOrderListBodyTest, InvoiceMarksFollowEveryInvoiceChange)
     account->invalidate(listInvoiceNumbersReloads);
     QCoreApplication::processEvents();
     EXPECT_EQ(reads.size(), closed) << "a closed list reads nothing";
-    for (HeldInvoiceNumbers::Read& read : reads)
-        read.gate->start(0);
-    QCoreApplication::processEvents();
+    held->endEveryRead();
     account->read(workOrderInvoicingPoint) = kept;
 }
 

@@ -283,6 +283,14 @@ inline const FutureProviderFamily<QString, int> memberFamily{"member", [](Ref re
         throw std::invalid_argument("no such member");
     co_return QStringLiteral("%1/%2").arg(company).arg(id);
 }};
+// How many loads of the dependent provider have ended (their frames gone).
+inline int dependentEnds = 0;
+inline const FutureProvider<int> dependentProvider{"dependent", [](Ref ref) -> QCoro::Task<int> {
+    struct Ended {
+        ~Ended() { ++dependentEnds; }
+    } ended;
+    co_return co_await watchFuture(ref, companyProvider) + 1;
+}};
 
 } // namespace
 
@@ -538,6 +546,8 @@ TEST_F(ProviderContainerTest, ARefreshFetchesTheDataAgainAndKeepsEveryInstance)
     EXPECT_FALSE(account.exists(accountListProvider));
     listOnServer = 11;
     EXPECT_TRUE(account.read(accountListProvider).isLoading());
+    clock.advance(1s); // the load ends rather than waiting for ever on the clock
+    EXPECT_EQ(shown(), 11);
 }
 
 TEST_F(ProviderContainerTest, ConstructionFailsWithTheNamesOfMissingOverrides)
@@ -606,10 +616,11 @@ struct WaitRecord {
 };
 
 // Reads the company for an owner that may be gone when the wait ends.
-QCoro::Task<> readForOwner(ProviderContainer& container, AsyncGuard::Ticket owner, std::shared_ptr<WaitRecord> record)
+QCoro::Task<> readForOwner(ProviderContainer& container, AsyncGuard::Ticket owner, std::shared_ptr<WaitRecord> record,
+                           const FutureProvider<int>& provider = companyProvider)
 {
     try {
-        auto task = readFuture(container, companyProvider);
+        auto task = readFuture(container, provider);
         co_await std::move(task);
         if (owner)
             ++record->touchedOwner;
@@ -650,4 +661,28 @@ TEST_F(ProviderContainerTest, AWaitOutlivedByItsOwnerOrItsContainerEndsOnce)
     EXPECT_EQ(orphaned->ends, 1);
     EXPECT_EQ(orphaned->failure, "the provider container was destroyed while a value was awaited");
     clock.advance(1s); // the loads the container started end, and their results are dropped
+}
+
+// The end of a container wakes the waits on it although nothing changed: each ends once, on a later
+// turn of the loop, with the reason; so does a load of the same container that waits for another.
+TEST_F(ProviderContainerTest, AWaitWhoseContainerGoesWithNothingQueuedEndsOnALaterTurn)
+{
+    loads = 0;
+    dependentEnds = 0;
+    auto container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{}, clock);
+    auto direct = std::make_shared<WaitRecord>();
+    auto throughALoad = std::make_shared<WaitRecord>();
+    auto reading = readForOwner(*container, {}, direct);
+    auto readingTheDependent = readForOwner(*container, {}, throughALoad, dependentProvider);
+    QCoreApplication::sendPostedEvents();
+    container.reset();
+    EXPECT_EQ(direct->ends + throughALoad->ends, 0) << "nothing ends inside the container's destructor";
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::sendPostedEvents();
+    for (const auto& record : {direct, throughALoad}) {
+        EXPECT_EQ(record->ends, 1);
+        EXPECT_EQ(record->failure, "the provider container was destroyed while a value was awaited");
+    }
+    EXPECT_EQ(dependentEnds, 1) << "the load that waited for the company ended too";
+    clock.advance(1s);
 }
