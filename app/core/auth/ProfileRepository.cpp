@@ -10,6 +10,18 @@
 
 namespace quorvane {
 
+namespace {
+
+// The read of the user's own profile row.
+RestQuery ownProfileRow(BackendClient& client, const QString& userId)
+{
+    RestQuery query = client.from(QStringLiteral("profiles"));
+    query.select(QString::fromLatin1(kProfileColumns)).eq(QStringLiteral("id"), userId).single();
+    return query;
+}
+
+} // namespace
+
 QString ProfileRepository::requireUserId() const
 {
     return requireCurrentUserId(m_client);
@@ -48,11 +60,8 @@ QCoro::Task<UserProfile> ProfileRepository::loadOrCreate()
     const QString userId = requireUserId();
     std::exception_ptr failure;
     try {
-        const Json row = co_await m_client.from(QStringLiteral("profiles"))
-                             .select(QString::fromLatin1(kProfileColumns))
-                             .eq(QStringLiteral("id"), userId)
-                             .single()
-                             .execute();
+        RestQuery read = ownProfileRow(m_client, userId);
+        const Json row = co_await read.execute();
         co_return parseProfile(row);
     } catch (...) {
         failure = std::current_exception();
@@ -74,11 +83,8 @@ QCoro::Task<UserProfile> ProfileRepository::loadOrCreate()
     }
     // Another load of the same user (a second screen at the first sign-in) made it meanwhile.
     if (isUniqueConflictError(insertFailure)) {
-        const Json row = co_await m_client.from(QStringLiteral("profiles"))
-                             .select(QString::fromLatin1(kProfileColumns))
-                             .eq(QStringLiteral("id"), userId)
-                             .single()
-                             .execute();
+        RestQuery read = ownProfileRow(m_client, userId);
+        const Json row = co_await read.execute();
         co_return parseProfile(row);
     }
     throw AccountError(QStringLiteral("Failed to create new profile: ") + failureText(insertFailure));
