@@ -157,6 +157,9 @@ QCoro::Task<bool> TachoRepository::deleteImport(QString importId)
                                                << failureText(std::current_exception());
         co_return false;
     }
+    // A provider's days are held without a file.
+    if (path.isEmpty())
+        co_return true;
     try {
         co_await m_storage.deleteDocument(DocumentLocation::create(QString::fromLatin1(kTachoBucket), path).toReference());
     } catch (...) {

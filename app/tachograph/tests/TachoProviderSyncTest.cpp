@@ -141,13 +141,20 @@ TEST(TachoProviderSync, EachAccountIsOneRunWithTheCooldownAndBindsItsLinkedVehic
                       "from public.tacho_live_snapshots where company_id = $1"_s),
         driverSubject + u" range_gps 2025-01-01 00:00 driving 300 145 false"_s)
         << "daily driving and the driving since the break as reported; no weekly figure was";
-    // The day's totals as the driver's day record of today, below a download's, without an import;
-    // the break counts as rest.
+    // The day's totals as the driver's day record of today, below a download's, held by the
+    // driver's RangeGPS import (no file, named as the provider names the driver); the break counts
+    // as rest.
+    const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+    const QString providerImport = c.value(u"select string_agg(id::text, ',') from public.tacho_imports where company_id = $1"_s);
     EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || record_date::text || ' ' || source_type || ' ' || "
                       "source_priority || ' ' || total_driving_minutes || ' ' || total_work_minutes || ' ' || total_rest_minutes "
-                      "|| ' ' || (import_id is null)::text || ' ' || coverage_status, ',') from public.tacho_daily_records "
+                      "|| ' ' || import_id::text || ' ' || coverage_status, ',') from public.tacho_daily_records "
                       "where company_id = $1"_s),
-        driverSubject + u" "_s + QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate) + u" range_gps 50 270 45 30 true partial"_s);
+        driverSubject + u" "_s + today + u" range_gps 50 270 45 30 "_s + providerImport + u" partial"_s);
+    EXPECT_EQ(c.value(u"select string_agg(subject_id::text || '|' || source_type || '|' || file_name || '|' || driver_card_number || '|' || "
+                      "driver_first_name || '|' || driver_last_name || '|' || storage_path || '|' || byte_size || '|' || "
+                      "coverage_start || '|' || coverage_end || '|' || parse_status, ',') from public.tacho_imports where company_id = $1"_s),
+        driverSubject + u"|range_gps|RangeGPS API|BG00000017000001|Ivan|Petrov||0|"_s + today + u"|"_s + today + u"|parsed"_s);
     health = runTask(fetchTachoSyncHealth(*c.owner, c.id), 20s);
     ASSERT_EQ(health.size(), 1);
     EXPECT_EQ(health[0].status, u"success"_s);
@@ -239,12 +246,14 @@ TEST(TachoProviderSync, EurowagVehicleStatesGiveTheirDriversCountersInTheSameCal
                       + u"'"_s + known + u"'"_s),
         u"2025-10-27 08:30 driving 210 1500 false"_s)
         << "the vehicle state's time; its durations in seconds as minutes";
-    // The provider's day is the driver's day record below a download's, with no import.
+    // The provider's day is the driver's day record below a download's, held by the driver's
+    // Eurowag import.
     const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
-    EXPECT_EQ(c.value(u"select string_agg(record_date::text || ' ' || source_type || ' ' || source_priority || ' ' || "
-                      "total_driving_minutes || ' ' || total_rest_minutes || ' ' || (import_id is null)::text || ' ' || coverage_status, ',') "
-                      "from public.tacho_daily_records where company_id = $1"_s),
-        today + u" eurowag 50 210 0 true partial"_s);
+    EXPECT_EQ(c.value(u"select string_agg(r.record_date::text || ' ' || r.source_type || ' ' || r.source_priority || ' ' || "
+                      "r.total_driving_minutes || ' ' || r.total_rest_minutes || ' ' || i.source_type || ' ' || r.coverage_status, ',') "
+                      "from public.tacho_daily_records r join public.tacho_imports i on i.id = r.import_id and i.subject_id = r.subject_id "
+                      "where r.company_id = $1"_s),
+        today + u" eurowag 50 210 0 eurowag partial"_s);
     EXPECT_EQ(c.value(u"select records_upserted::text from public.tacho_sync_runs where company_id = $1"_s), u"1"_s);
     const QList<TachoSyncHealthRow> health = runTask(fetchTachoSyncHealth(*c.owner, c.id), 20s);
     ASSERT_EQ(health.size(), 1);
@@ -261,11 +270,33 @@ TEST(TachoProviderSync, EurowagVehicleStatesGiveTheirDriversCountersInTheSameCal
     EXPECT_EQ(found->coverageDate, QDateTime::currentDateTimeUtc().date());
     EXPECT_EQ(found->coverageMessage, u"Link this identity to an ERP record"_s) << "current, but linked to no worker";
 
-    // Asked again after the cooldown, the same day replaces its record.
+    // The saved imports list holds the provider's import beside the downloads, and it opens as
+    // its days.
+    const QList<TachoImportRecord> imports = runTask(repository.fetchAllImports(), 20s);
+    ASSERT_EQ(imports.size(), 1);
+    EXPECT_EQ(imports[0].sourceType, u"eurowag"_s);
+    EXPECT_EQ(imports[0].fileName, u"Eurowag API"_s);
+    EXPECT_EQ(imports[0].driverCardNumber, u"BG123456789012"_s);
+    const std::optional<TachoFile> opened = runTask(repository.loadImportDetail(imports[0].id), 20s);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->dailyRecords.size(), 1);
+    EXPECT_EQ(opened->dailyRecords[0].totalDrivingMinutes, 210);
+    EXPECT_TRUE(opened->dailyRecords[0].activities.isEmpty()) << "the provider gives totals, not intervals";
+
+    // Asked again after the cooldown, the same day replaces its record in the same import.
     c.seed.exec(u"update public.tacho_sync_runs set finished_at = finished_at - interval '1 hour' where company_id = $1::uuid"_s,
         Json::array({c.id.toStdString()}));
     EXPECT_EQ(runTask(syncTachographNow(*c.owner), 30s).recordsUpserted, 1);
-    EXPECT_EQ(c.value(u"select count(*) from public.tacho_daily_records where company_id = $1"_s), u"1"_s);
+    EXPECT_EQ(c.value(u"select count(*) || ' ' || count(distinct import_id) from public.tacho_daily_records where company_id = $1"_s),
+        u"1 1"_s);
+    EXPECT_EQ(c.value(u"select count(*) from public.tacho_imports where company_id = $1"_s), u"1"_s);
+
+    // Deleted like a download (it has no file): its days go with it, the identity stays.
+    EXPECT_TRUE(runTask(repository.deleteImport(imports[0].id), 20s));
+    EXPECT_EQ(c.value(u"select (select count(*) from public.tacho_imports where company_id = $1) || ' ' || "
+                      "(select count(*) from public.tacho_daily_records where company_id = $1) || ' ' || "
+                      "(select count(*) from public.tacho_subjects where company_id = $1 and subject_type = 'driver')"_s),
+        u"0 0 1"_s);
 }
 
 TEST(TachoProviderSync, AdvanceGpsVehicleListGivesTheFirstDriversCountersInOneCall)

@@ -131,7 +131,8 @@ TachoProviderDaysOutcome fetchEurowagDriverDays(EurowagRelay &eurowag, const Gps
 }
 
 int storeTachoProviderDays(CallerTransaction &tx, const QString &companyId, const QString &subjectId,
-                           const QString &provider, const QList<TachoProviderDay> &days, qint64 updatedMs)
+                           const QString &provider, const QString &driverName, const QList<TachoProviderDay> &days,
+                           qint64 updatedMs)
 {
     if (days.isEmpty())
         return 0;
@@ -139,23 +140,17 @@ int storeTachoProviderDays(CallerTransaction &tx, const QString &companyId, cons
     for (const TachoProviderDay &day : days)
         rows.push_back(Json{{"day", day.day.toString(Qt::ISODate).toStdString()}, {"driving", day.drivingMinutes},
             {"rest", day.restMinutes}, {"work", day.workMinutes}, {"availability", day.availabilityMinutes}});
+    // The name as the provider writes it: its first word the first name, the rest the last.
+    const QString name = driverName.simplified().left(200);
+    const qsizetype blank = name.indexOf(u' ');
+    const QString firstName = blank < 0 ? name : name.left(blank);
+    const QString lastName = blank < 0 ? QString() : name.mid(blank + 1);
     PgParams p;
-    const QByteArray company = p.add(companyId, PgOid::Uuid);
-    const QByteArray subject = p.add(subjectId, PgOid::Uuid);
-    const QByteArray source = p.add(provider);
-    const PgResult written = tx.exec(
-        "with days as (select * from jsonb_to_recordset(" + p.add(QByteArray::fromStdString(rows.dump())) +
-            "::jsonb) as d(day date, driving integer, rest integer, work integer, availability integer)), "
-            "replaced as (delete from public.tacho_daily_records r using days where r.company_id = " + company +
-            " and r.subject_id = " + subject + " and r.source_type = " + source +
-            " and r.import_id is null and r.record_date = days.day) "
-            "insert into public.tacho_daily_records (company_id, subject_id, record_date, total_driving_minutes, "
-            "total_rest_minutes, total_work_minutes, total_availability_minutes, source_type, source_priority, "
-            "coverage_status, source_updated_at) select " + company + ", " + subject + ", days.day, days.driving, days.rest, "
-            "days.work, days.availability, " + source + ", " + p.add(QByteArray::number(kTachoProviderDayPriority)) + "::integer, 'partial', " +
-            p.add(stampUtc(updatedMs)) + "::timestamptz from days returning 1",
-        p);
-    return written.rows();
+    const QByteArray sql = "select app.store_tacho_provider_days(" + p.add(companyId, PgOid::Uuid) + ", " +
+        p.add(subjectId, PgOid::Uuid) + ", " + p.add(provider) + ", " + (firstName.isEmpty() ? p.addNull() : p.add(firstName)) +
+        ", " + (lastName.isEmpty() ? p.addNull() : p.add(lastName)) + ", " + p.add(QByteArray::fromStdString(rows.dump())) +
+        "::jsonb, " + p.add(stampUtc(updatedMs)) + "::timestamptz)";
+    return tx.exec(sql, p).text(0, 0).toInt();
 }
 
 } // namespace quorvane::backend

@@ -25,9 +25,6 @@ struct TachoProviderDay
     int availabilityMinutes = 0;
 };
 
-// The days a provider's day records rank below a driver-card download's (100) in the effective
-// timeline.
-constexpr int kTachoProviderDayPriority = 50;
 // How far back a sync asks a provider for a driver's days.
 constexpr int kTachoProviderDaysBack = 14;
 
@@ -52,10 +49,13 @@ TachoProviderDaysOutcome fetchEurowagDriverDays(EurowagRelay &eurowag, const Gps
 TachoProviderDaysOutcome fetchRangeGpsDriverToday(const GpsProviderLogin &login, const GpsProviderHosts &hosts,
                                                   const QString &driverId, qint64 nowMs);
 
-// The days as the subject's day records of `provider` (no import): each replaces the provider's
-// earlier record of that subject and day. Totals without intervals are never a complete day
-// (coverage "partial"), so no view takes them for a covered day. Answers the records written.
+// The days as the subject's day records of `provider`, held by the subject's import of that
+// provider (made on its first days, named after the driver as the provider reports it): each
+// replaces the provider's earlier record of that subject and day. Totals without intervals are
+// never a complete day (coverage "partial"), so no view takes them for a covered day. Answers the
+// records written.
 int storeTachoProviderDays(CallerTransaction &tx, const QString &companyId, const QString &subjectId,
-                           const QString &provider, const QList<TachoProviderDay> &days, qint64 updatedMs);
+                           const QString &provider, const QString &driverName, const QList<TachoProviderDay> &days,
+                           qint64 updatedMs);
 
 } // namespace quorvane::backend

@@ -178,7 +178,7 @@ StoredReports storeDriverReports(CallerTransaction &tx, const QString &companyId
                         "provider = excluded.provider, captured_at = excluded.captured_at, counters = excluded.counters, "
                         "updated_at = now() where public.tacho_live_snapshots.captured_at <= excluded.captured_at returning 1",
                     p);
-                const int days = storeTachoProviderDays(tx, companyId, subject, account.provider,
+                const int days = storeTachoProviderDays(tx, companyId, subject, account.provider, driver.name,
                                                         report.daysByDriver.value(driver.id), seenMs);
                 tx.exec("release savepoint tacho_driver");
                 stored.snapshots += rows.rows();
