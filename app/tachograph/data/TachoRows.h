@@ -11,7 +11,7 @@
 
 namespace quorvane {
 
-inline constexpr const char* kTachoParserVersion = "ddd_parser_v3";
+inline constexpr const char* kTachoParserVersion = "ddd_parser_v2";
 
 // SHA-256 of the bytes as 64 lower-case hexadecimal digits.
 QString contentSha256Hex(QByteArrayView bytes);

@@ -101,7 +101,8 @@ QCoro::Task<> runLoads(std::weak_ptr<TachoImportsLive::State> weak)
             state->error = nullptr;
             state->refreshFailed = false;
         } else {
-            qCWarning(lcTachoImportsLive).noquote() << "Tachograph import read failed: " << failureText(failure);
+            // The type only: the error's text may carry what the server answered.
+            qCDebug(lcTachoImportsLive).noquote() << QStringLiteral("Tachograph import read failed (%1)").arg(failureTypeName(failure));
             if (state->imports && isPassingFailure(failure)) {
                 state->refreshFailed = true;
             } else {
@@ -173,13 +174,15 @@ void TachoImportsLive::start()
                 requestLoad(state);
         },
         QStringLiteral("company_id=eq.") + m_state->companyId);
-    m_state->channel->subscribe([weak](RealtimeSubscribeStatus status, const QString& message) {
+    m_state->channel->subscribe([weak](RealtimeSubscribeStatus status, const QString&) {
+        // A channel closed while the list is still followed (the server ended it) is lost as
+        // much as one that failed; the close of our own removal comes after disposal.
         auto state = weak.lock();
-        if (!state || state->disposed || status == RealtimeSubscribeStatus::closed)
+        if (!state || state->disposed)
             return;
         const bool joined = status == RealtimeSubscribeStatus::subscribed;
         if (!joined)
-            qCWarning(lcTachoImportsLive).noquote() << "Tachograph live updates unavailable: " << message;
+            qCDebug(lcTachoImportsLive).noquote() << QStringLiteral("Tachograph live updates unavailable (%1)").arg(realtimeSubscribeStatusName(status));
         state->liveUnavailable = !joined;
         emit state->signals_.stateChanged();
         if (joined)

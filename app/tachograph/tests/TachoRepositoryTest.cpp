@@ -105,7 +105,8 @@ TEST_F(TachoRepositoryTest, aDownloadIsSavedOncePerContentAndCompany)
     EXPECT_EQ(count(u"SELECT count(*) FROM storage.objects WHERE bucket_id = 'tacho-files' AND name = $1"_qs,
                   QString::fromStdString(row["storage_path"])), u"1"_qs);
     EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_daily_records WHERE import_id = $1 AND source_type = 'ddd' "
-                    "AND source_priority = 100"_qs, first->importId), u"4"_qs);
+                    "AND source_priority = 100 AND parser_version = 'ddd_parser_v2'"_qs, first->importId), u"4"_qs);
+    EXPECT_EQ(count(u"SELECT parser_version FROM public.tacho_imports WHERE id = $1"_qs, first->importId), u"ddd_parser_v2"_qs);
     EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_daily_records WHERE import_id = $1 AND distance_coverage_status = 'complete'"_qs,
                   first->importId), u"4"_qs);
     EXPECT_EQ(count(u"SELECT activities -> 0 ->> 'startTime' FROM public.tacho_daily_records WHERE import_id = $1 "
