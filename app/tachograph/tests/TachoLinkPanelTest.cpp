@@ -15,6 +15,7 @@
 #include "core/ui/MessageHost.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetLiveLists.h"
+#include "domain/workers/Worker.h"
 #include "people/api/PeopleProviders.h"
 #include "tachograph/api/TachoLinkForms.h"
 #include "tachograph/data/TachoRepository.h"
@@ -260,6 +261,8 @@ TEST_F(TachoLinkPanelTest, OwnersLinkACardToAWorkerByPickerOrCreatedAndUnlinkIt)
     EXPECT_EQ(revision(*owner), before + 1);
     ASSERT_TRUE(waitUntil([&] { return shownText(page, u"tachoLinkedName"_qs, u"Maria Ivanova"_qs); }, 15000));
     EXPECT_TRUE(shownText(page, u"tachoLinkedDetail"_qs, u"Driver"_qs));
+    EXPECT_TRUE(waitUntil([&] { return shownText(page, u"tachoDetailTitle"_qs, u"Maria Ivanova"_qs); }, 5000))
+        << "the page is titled by the linked worker";
     EXPECT_EQ(visibleButton(page, u"tachoLinkExisting"_qs)->text(), u"Change link"_qs);
     EXPECT_EQ(visibleButton(page, u"tachoCreateWorker"_qs)->text(), u"Create new"_qs);
     testing::saveThemedPictures(window.get(), u"tacho-link-panel-worker-linked"_qs);
@@ -277,6 +280,8 @@ TEST_F(TachoLinkPanelTest, OwnersLinkACardToAWorkerByPickerOrCreatedAndUnlinkIt)
     ASSERT_TRUE(message(u"Worker link removed from tachograph import."_qs)) << host->currentText().toStdString();
     EXPECT_EQ(revision(*owner), before + 3);
     ASSERT_TRUE(waitUntil([&] { return shownText(page, u"tachoLinkNone"_qs, u"No worker linked yet"_qs); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return shownText(page, u"tachoDetailTitle"_qs, u"Ivan Petrov"_qs); }, 5000))
+        << "unlinked: the card holder's name again";
 
     // Another member reads the link state without any action.
     window.reset();
@@ -285,6 +290,49 @@ TEST_F(TachoLinkPanelTest, OwnersLinkACardToAWorkerByPickerOrCreatedAndUnlinkIt)
     ASSERT_TRUE(waitUntil([&] { return shownText(page, u"tachoLinkNone"_qs, u"No worker linked yet"_qs); }, 15000));
     EXPECT_FALSE(visibleButton(page, u"tachoLinkExisting"_qs));
     EXPECT_FALSE(visibleButton(page, u"tachoCreateWorker"_qs));
+}
+
+TEST(TachoImportIdentity, TheLinkedWorkerThenTheProvidersNamesThenTheDownloadsOwn)
+{
+    const TachoDriver card{.cardNumber = u"BG1"_qs, .firstName = u"Ivan"_qs, .lastName = u"Petrov"_qs, .countryCode = u"BG"_qs};
+    const TachoDriver unit{.cardNumber = u"VU_CB1234AB"_qs, .firstName = u"CB1234AB"_qs, .countryCode = u"BG"_qs,
+        .issuingAuthority = u"Vehicle unit"_qs};
+    Worker maria;
+    maria.id = u"w1"_qs;
+    maria.name = u"Maria Ivanova"_qs;
+    Worker blank;
+    blank.id = u"w2"_qs;
+    blank.name = u"   "_qs;
+    const auto record = [](std::optional<QString> worker, QString source, std::optional<QString> first, std::optional<QString> last) {
+        TachoImportRecord r;
+        r.id = u"i"_qs;
+        r.driverCardNumber = u"BG1"_qs;
+        r.workerId = std::move(worker);
+        r.sourceType = std::move(source);
+        r.driverFirstName = std::move(first);
+        r.driverLastName = std::move(last);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        TachoDriver loaded;
+        std::optional<TachoImportRecord> row;
+        QString title;
+    };
+    const QList<Case> cases = {
+        {"a linked worker", card, record(u"w1"_qs, u"ddd"_qs, {}, {}), u"Maria Ivanova"_qs},
+        {"a worker with a blank name", card, record(u"w2"_qs, u"ddd"_qs, {}, {}), u"Ivan Petrov"_qs},
+        {"a provider's names", card, record({}, u"eurowag"_qs, u"Georgi"_qs, u"Ivanov"_qs), u"Georgi Ivanov"_qs},
+        {"a provider's placeholder", card, record({}, u"eurowag"_qs, u"API_17"_qs, {}), u"Ivan Petrov"_qs},
+        {"a download's names stay its own", card, record({}, u"ddd"_qs, u"Georgi"_qs, u"Ivanov"_qs), u"Ivan Petrov"_qs},
+        {"no row yet", card, std::nullopt, u"Ivan Petrov"_qs},
+        {"a vehicle unit", unit, record(u"w1"_qs, u"ddd"_qs, {}, {}), u"CB1234AB"_qs},
+    };
+    for (const Case& c : cases) {
+        const TachoDriver shown = tachoImportIdentity(c.loaded, c.row ? &*c.row : nullptr, {maria, blank});
+        EXPECT_EQ(tachoImportTitle(shown, AppStrings::english()), c.title) << c.what;
+        EXPECT_EQ(shown.cardNumber, c.loaded.cardNumber) << c.what;
+    }
 }
 
 TEST_F(TachoLinkPanelTest, AVehicleUnitIsLinkedToATruckNeverATrailerAndTheTruckTakesTheWorkersPlace)

@@ -18,6 +18,9 @@
 #include "tachograph/import/TachoImportDetail.h"
 #include "tachograph/live/TachoImportsLive.h"
 #include "tachograph/data/TachoRepository.h"
+#include "domain/workers/Worker.h"
+#include "tachograph/data/TachoLinks.h"
+#include "people/api/PeopleProviders.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -56,6 +59,30 @@ QString tachoImportTitle(const TachoDriver& driver, const AppStrings& strings)
         parts << driver.lastName->trimmed();
     // A card number alone, a provider placeholder or no name at all is no name.
     return tachoDisplayNameOr(parts.isEmpty() ? driver.cardNumber : parts.join(u' '), strings(tachoImportDetailPageTexts::unknownDriver));
+}
+
+TachoDriver tachoImportIdentity(const TachoDriver& loaded, const TachoImportRecord* record, const QList<Worker>& workers)
+{
+    if (isTachoVehicleUnit(loaded))
+        return loaded;
+    if (record && record->workerId) {
+        for (const Worker& worker : workers) {
+            if (worker.id != *record->workerId || worker.name.trimmed().isEmpty())
+                continue;
+            TachoDriver named = loaded;
+            named.firstName = worker.name;
+            named.lastName.reset();
+            return named;
+        }
+    }
+    static const QStringList providers = {QStringLiteral("range_gps"), QStringLiteral("advance_gps"), QStringLiteral("eurowag")};
+    if (record && providers.contains(record->sourceType) && !cleanTachoDisplayName(tachoImportDisplayName(*record)).isEmpty()) {
+        TachoDriver named = loaded;
+        named.firstName = record->driverFirstName;
+        named.lastName = record->driverLastName;
+        return named;
+    }
+    return loaded;
 }
 
 TachoImportDetailPage::TachoImportDetailPage(Dependencies deps, QWidget* parent) : QWidget(parent), m_deps(std::move(deps))
@@ -135,6 +162,10 @@ TachoImportDetailPage::TachoImportDetailPage(Dependencies deps, QWidget* parent)
         m_relay = std::make_unique<QObject>();
         connect(&m_controller->notifier(), &TachoImportSignals::stateChanged, m_relay.get(), [this] { rebuild(); });
         m_subscriptions.push_back(m_deps.account->listen(currentCompanyMemberProvider, [this] { rebuild(); }));
+        // The title follows the import's worker link and that worker's name.
+        connect(&m_deps.account->read(tachoImportsLiveProvider).notifier(), &TachoImportSignals::stateChanged, m_relay.get(),
+            [this] { rebuild(); });
+        m_subscriptions.push_back(m_deps.account->listen(workersStreamProvider, [this] { rebuild(); }));
     }
     for (QAbstractButton* leave : {static_cast<QAbstractButton*>(m_back), static_cast<QAbstractButton*>(m_backToList)})
         connect(leave, &QAbstractButton::clicked, this, [this] {
@@ -193,7 +224,15 @@ void TachoImportDetailPage::rebuild()
         m_body->setText(s(loading));
         return;
     }
-    m_title->setText(tachoImportTitle(loaded->file.driver, s));
+    const TachoImportsLive& live = m_deps.account->read(tachoImportsLiveProvider);
+    const TachoImportRecord* record = nullptr;
+    if (live.imports())
+        for (const TachoImportRecord& row : *live.imports())
+            if (row.id == m_deps.importId)
+                record = &row;
+    const AsyncValue<QList<Worker>>& workers = m_deps.account->read(workersStreamProvider);
+    const QList<Worker> known = workers.valueOrElse([](const QList<Worker>& list) { return list; }, [] { return QList<Worker>(); });
+    m_title->setText(tachoImportTitle(tachoImportIdentity(loaded->file.driver, record, known), s));
 }
 
 QCoro::Task<void> TachoImportDetailPage::deleteImport()

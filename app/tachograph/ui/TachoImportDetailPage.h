@@ -24,7 +24,14 @@ class AppStrings;
 class TachoImportDetailController;
 class TachoImportDetailView;
 struct TachoDriver;
+struct TachoImportRecord;
 struct Truck;
+struct Worker;
+
+// Who a saved import is shown as: a vehicle unit as it was read; a download linked to a worker
+// with a name as that worker (card number, country and authority kept); a provider's import with
+// a usable driver name under the names the provider gave; otherwise as it was read.
+TachoDriver tachoImportIdentity(const TachoDriver& loaded, const TachoImportRecord* record, const QList<Worker>& workers);
 
 // The page's title: the holder's name ("Unknown driver" without one, or when it is only a card
 // number or a placeholder), or the vehicle unit's registration.
