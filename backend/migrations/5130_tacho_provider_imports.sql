@@ -112,24 +112,38 @@ $$;
 REVOKE ALL ON FUNCTION app.store_tacho_provider_days(uuid, uuid, text, text, text, jsonb, timestamptz) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION app.store_tacho_provider_days(uuid, uuid, text, text, text, jsonb, timestamptz) TO service_role;
 
--- Provider days stored before, without an import, join their provider import.
-DO $$
+-- Provider days stored without an import (of one company, or of all when none is given) join
+-- their provider import. Answers the days adopted.
+CREATE OR REPLACE FUNCTION app.adopt_unheld_tacho_provider_days(p_company_id uuid DEFAULT NULL) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = ''
+AS $$
 DECLARE
   source record;
   provider_import uuid;
+  moved integer;
+  total integer := 0;
 BEGIN
   FOR source IN
     SELECT r.company_id, r.subject_id, r.source_type, max(r.source_updated_at) AS synced_at
     FROM public.tacho_daily_records r
     WHERE r.import_id IS NULL AND r.subject_id IS NOT NULL AND r.source_type IN ('range_gps', 'advance_gps', 'eurowag')
+      AND (p_company_id IS NULL OR r.company_id = p_company_id)
     GROUP BY r.company_id, r.subject_id, r.source_type
   LOOP
     provider_import := app.tacho_provider_import(source.company_id, source.subject_id, source.source_type, NULL, NULL,
-                                           source.synced_at);
+                                                 source.synced_at);
     UPDATE public.tacho_daily_records r SET import_id = provider_import
     WHERE r.company_id = source.company_id AND r.subject_id = source.subject_id AND r.source_type = source.source_type
       AND r.import_id IS NULL;
+    GET DIAGNOSTICS moved = ROW_COUNT;
+    total := total + moved;
     PERFORM app.refresh_tacho_import_coverage(provider_import);
   END LOOP;
+  RETURN total;
 END
 $$;
+REVOKE ALL ON FUNCTION app.adopt_unheld_tacho_provider_days(uuid) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION app.adopt_unheld_tacho_provider_days(uuid) TO service_role;
+
+SELECT app.adopt_unheld_tacho_provider_days();

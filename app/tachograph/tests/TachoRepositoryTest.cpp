@@ -245,6 +245,26 @@ TEST_F(TachoRepositoryTest, effectiveDaysPreferTheStrongerSource)
     ASSERT_EQ(distances.size(), 4u);
     EXPECT_EQ(distances[0]["source_type"], "ddd");
     EXPECT_EQ(distances[1]["source_type"], "ddd") << "a distance of 0 km is known";
+
+    // Provider rows stored without an import join one import of that provider and identity, named
+    // as the identity is, covering their days, with no file.
+    EXPECT_EQ(count(u"SELECT app.adopt_unheld_tacho_provider_days($1::uuid)::text"_qs, company), u"2"_qs);
+    const nlohmann::json held = seed.rows(u"SELECT i.source_type, i.file_name, i.driver_first_name AS first, i.driver_last_name AS last, "
+                                          "i.storage_path, i.byte_size, i.coverage_start::text AS s, i.coverage_end::text AS e, "
+                                          "(SELECT count(*) FROM public.tacho_daily_records r WHERE r.import_id = i.id) AS days "
+                                          "FROM public.tacho_imports i WHERE i.subject_id = $1::uuid AND i.source_type <> 'ddd'"_qs,
+        nlohmann::json::array({subject.toStdString()}));
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0]["source_type"], "range_gps");
+    EXPECT_EQ(held[0]["file_name"], "RangeGPS API");
+    EXPECT_EQ(held[0]["first"], "Ivan");
+    EXPECT_EQ(held[0]["last"], "Petrov");
+    EXPECT_EQ(held[0]["storage_path"], "");
+    EXPECT_EQ(held[0]["byte_size"], "0");
+    EXPECT_EQ(held[0]["s"], "2024-05-01");
+    EXPECT_EQ(held[0]["e"], "2024-05-02");
+    EXPECT_EQ(held[0]["days"], "2");
+    EXPECT_EQ(count(u"SELECT app.adopt_unheld_tacho_provider_days($1::uuid)::text"_qs, company), u"0"_qs) << "once";
 }
 
 TEST_F(TachoRepositoryTest, linksTieImportsAndSubjectsToWorkersAndTrucks)
