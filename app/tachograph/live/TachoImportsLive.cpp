@@ -10,6 +10,8 @@
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
+#include "core/shell/AppLifecycle.h"
+#include "core/shell/ShellProviders.h"
 #include "tachograph/data/TachoRepository.h"
 
 #include <QLoggingCategory>
@@ -44,14 +46,17 @@ bool isPassingFailure(const std::exception_ptr& failure)
 } // namespace
 
 struct TachoImportsLive::State {
-    State(BackendClient& c, TachoRepository& r, Clock& k, QString id)
-        : client(c), repository(r), clock(k), companyId(std::move(id))
+    State(BackendClient& c, TachoRepository& r, Clock& k, QString id, const AppLifecycle* l)
+        : client(c), repository(r), clock(k), companyId(std::move(id)), lifecycle(l)
     {
     }
+    // Reloads happen only in the foreground (or when nobody tells).
+    bool mayReload() const { return !lifecycle || lifecycle->inForeground(); }
     BackendClient& client;
     TachoRepository& repository;
     Clock& clock;
     QString companyId;
+    const AppLifecycle* lifecycle;
     TachoImportSignals signals_;
     RealtimeChannel* channel = nullptr;
     TimerHandle tick;
@@ -112,7 +117,7 @@ QCoro::Task<> runLoads(std::weak_ptr<TachoImportsLive::State> weak)
             }
         }
         emit state->signals_.stateChanged();
-        if (!state->rerun) {
+        if (!state->rerun || !state->mayReload()) {
             state->running = false;
             co_return;
         }
@@ -121,7 +126,7 @@ QCoro::Task<> runLoads(std::weak_ptr<TachoImportsLive::State> weak)
 
 void requestLoad(const std::shared_ptr<TachoImportsLive::State>& state)
 {
-    if (state->disposed)
+    if (state->disposed || !state->mayReload())
         return;
     if (state->running) {
         state->rerun = true;
@@ -138,6 +143,9 @@ void scheduleTick(const std::shared_ptr<TachoImportsLive::State>& state)
     state->tick = state->clock.startTimer(kTachoRefreshInterval, [weak] {
         if (auto s = weak.lock()) {
             scheduleTick(s);
+            if (s->disposed || !s->mayReload())
+                return;
+            emit s->signals_.ticked();
             requestLoad(s);
         }
     });
@@ -145,8 +153,9 @@ void scheduleTick(const std::shared_ptr<TachoImportsLive::State>& state)
 
 } // namespace
 
-TachoImportsLive::TachoImportsLive(BackendClient& client, TachoRepository& repository, Clock& clock, QString companyId)
-    : m_state(std::make_shared<State>(client, repository, clock, std::move(companyId)))
+TachoImportsLive::TachoImportsLive(BackendClient& client, TachoRepository& repository, Clock& clock, QString companyId,
+                                   const AppLifecycle* lifecycle)
+    : m_state(std::make_shared<State>(client, repository, clock, std::move(companyId), lifecycle))
 {
 }
 
@@ -220,7 +229,8 @@ TachoImportSignals& TachoImportsLive::notifier()
 const Provider<TachoImportsLive> tachoImportsLiveProvider{"tachoImportsLive", ProviderScope::account, [](Ref& ref) {
     BackendClient& client = ref.watch(backendClientProvider);
     const QString companyId = ref.watch(profileCompanyIdProvider).value_or(QString());
-    auto live = std::make_unique<TachoImportsLive>(client, ref.watch(tachoRepositoryProvider), client.clock(), companyId);
+    auto live = std::make_unique<TachoImportsLive>(client, ref.watch(tachoRepositoryProvider), client.clock(), companyId,
+        &ref.read(appLifecycleProvider));
     live->start();
     return live;
 }};

@@ -1,7 +1,7 @@
 #pragma once
 
 // The saved imports of the signed-in company, kept current: reloaded when the backend reports a
-// change of tacho_imports, every 300 s and on request. A reload that fails for a passing reason
+// change of tacho_imports, every 300 s and on request, while the application is in the foreground. A reload that fails for a passing reason
 // keeps the last list and says so; live updates that cannot be joined are said as well.
 
 #include "core/runtime/ProviderContainer.h"
@@ -19,6 +19,7 @@
 
 namespace quorvane {
 
+class AppLifecycle;
 class BackendClient;
 class Clock;
 class TachoRepository;
@@ -27,7 +28,10 @@ inline constexpr std::chrono::seconds kTachoRefreshInterval{300};
 
 class TachoImportsLive {
 public:
-    TachoImportsLive(BackendClient& client, TachoRepository& repository, Clock& clock, QString companyId);
+    // Without `lifecycle` the application counts as in the foreground. In the background nothing
+    // reloads (a change or a request then is not kept for later) and the tick is skipped.
+    TachoImportsLive(BackendClient& client, TachoRepository& repository, Clock& clock, QString companyId,
+                     const AppLifecycle* lifecycle = nullptr);
     ~TachoImportsLive();
     TachoImportsLive(const TachoImportsLive&) = delete;
     TachoImportsLive& operator=(const TachoImportsLive&) = delete;

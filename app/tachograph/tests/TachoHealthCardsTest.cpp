@@ -8,6 +8,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/format/DateTimeFormat.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "tachograph/live/TachoImportsLive.h"
 #include "tachograph/ui/GpsTachoSnapshotsCard.h"
 #include "tachograph/ui/TachoDataHealthCard.h"
 #include "testing/ManualClock.h"
@@ -161,6 +162,20 @@ TEST_F(TachoHealthCardsTest, eachIdentityAndObservationIsShownFromTheBackend)
     runTask(snapshots->reload());
     EXPECT_EQ(snapshots->findChildren<QPushButton*>(u"gpsTachoSnapshotHead"_qs).size(), 100);
     ASSERT_NE(snapshots->findChild<QLabel*>(u"gpsTachoSnapshotsFull"_qs), nullptr);
+
+    // The tachograph refresh tick reloads the observations and the accounts' sync lines, not the
+    // identities.
+    snapshot(placeholder, "2026-12-20", "2026-12-20T08:30:00Z", "{}");
+    seed.exec(u"UPDATE public.tacho_sync_runs SET status = 'success', error_message = NULL WHERE company_id = $1::uuid"_qs,
+        Json::array({companyId.toStdString()}));
+    subject("driver", "Petar New");
+    emit account->read(tachoImportsLiveProvider).notifier().ticked();
+    ASSERT_TRUE(waitUntil([&] {
+        heads = snapshots->findChildren<QPushButton*>(u"gpsTachoSnapshotHead"_qs);
+        return !heads.isEmpty() && heads[0]->text().endsWith(u"20 Dec 2026 10:30"_qs);
+    }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return health->findChild<QLabel*>(u"tachoSyncHealth"_qs)->text().startsWith(u"Eurowag · CURRENT"_qs); }, 15000));
+    EXPECT_EQ(health->findChildren<QFrame*>(u"tachoSubjectHealthCard"_qs).size(), 3);
 }
 
 } // namespace

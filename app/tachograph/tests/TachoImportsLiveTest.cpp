@@ -4,6 +4,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
+#include "core/shell/AppLifecycle.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "tachograph/data/TachoRepository.h"
@@ -118,6 +119,39 @@ TEST_F(TachoImportsLiveTest, theListFollowsChangesTicksAndPassingFailures)
     seed.clearFaults();
     live.refresh();
     ASSERT_TRUE(waitUntil([&] { return !live.issue(); }, 15000));
+}
+
+TEST_F(TachoImportsLiveTest, inTheBackgroundNothingReloadsAndTheTickIsSkipped)
+{
+    seedImports(2, 0);
+    AppLifecycle lifecycle;
+    TachoImportsLive live(*client, *repository, clock, companyId, &lifecycle);
+    int ticks = 0;
+    QObject::connect(&live.notifier(), &TachoImportSignals::ticked, [&] { ++ticks; });
+    live.start();
+    ASSERT_TRUE(waitUntil([&] { return live.imports() && live.imports()->size() == 2; }, 15000));
+    waitUntil([] { return false; }, 1500);
+
+    // In the background a change, a request and the tick reload nothing, and nothing is kept for
+    // later.
+    lifecycle.setInForeground(false);
+    seed.exec(u"INSERT INTO public.tacho_imports (company_id, file_name, driver_card_number, imported_at, storage_path, content_sha256, "
+              "byte_size, parser_version, parse_status) VALUES ($1::uuid, 'late', 'C9', now(), $1 || '/x/late', "
+              "md5('late') || md5('late'), 10, 'v', 'parsed')"_qs,
+        Json::array({companyId.toStdString()}));
+    live.refresh();
+    clock.advance(kTachoRefreshInterval);
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(live.imports()->size(), 2);
+    EXPECT_EQ(ticks, 0);
+    lifecycle.setInForeground(true);
+    waitUntil([] { return false; }, 500);
+    EXPECT_EQ(live.imports()->size(), 2) << "coming back is no reload of its own";
+
+    // The next tick in the foreground counts and reloads.
+    clock.advance(kTachoRefreshInterval);
+    ASSERT_TRUE(waitUntil([&] { return live.imports()->size() == 3; }, 15000));
+    EXPECT_EQ(ticks, 1);
 }
 
 TEST_F(TachoImportsLiveTest, theFirstLoadFailingShowsTheError)

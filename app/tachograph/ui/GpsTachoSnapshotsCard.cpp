@@ -13,6 +13,7 @@
 #include "core/util/DateRangePresets.h"
 #include "tachograph/data/TachoRepository.h"
 #include "tachograph/data/TachoSnapshots.h"
+#include "tachograph/live/TachoImportsLive.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -78,6 +79,10 @@ GpsTachoSnapshotsCard::GpsTachoSnapshotsCard(ProviderContainer* account, QWidget
     rebuild();
     startOwnedTask(this, QStringLiteral("gpsTachoSnapshots"), [this] { return reload(); });
     reloadOnTachoLinkChange(*m_account, this, QStringLiteral("gpsTachoSnapshots"), [this] { return reload(); });
+    // The observations archived meanwhile, on the tachograph refresh tick.
+    connect(&m_account->read(tachoImportsLiveProvider).notifier(), &TachoImportSignals::ticked, this, [this] {
+        startOwnedTask(this, QStringLiteral("gpsTachoSnapshots"), [this] { return reload(); });
+    });
 }
 
 GpsTachoSnapshotsCard::~GpsTachoSnapshotsCard() = default;

@@ -1,6 +1,7 @@
 #include "tachograph/ui/TachoDataHealthCard.h"
 
 #include "tachograph/ui/TachoPageParts.h"
+#include "tachograph/live/TachoImportsLive.h"
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
@@ -214,8 +215,13 @@ TachoDataHealthCard::TachoDataHealthCard(ProviderContainer* account, bool compac
     // The opened run is read once; only its retry reads it again.
     if (m_account && m_syncRunId)
         startOwnedTask(this, QStringLiteral("tachoSelectedSyncRun"), [this] { return loadSelectedRun(); });
-    if (m_account)
+    if (m_account) {
         reloadOnTachoLinkChange(*m_account, this, QStringLiteral("tachoDataHealth"), [this] { return reload(); });
+        // The accounts' sync lines follow the tachograph refresh tick; the identities do not.
+        connect(&m_account->read(tachoImportsLiveProvider).notifier(), &TachoImportSignals::ticked, this, [this] {
+            startOwnedTask(this, QStringLiteral("tachoSyncHealth"), [this] { return loadSyncHealth(); });
+        });
+    }
 }
 
 TachoDataHealthCard::~TachoDataHealthCard() = default;
