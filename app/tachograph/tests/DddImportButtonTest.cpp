@@ -379,6 +379,36 @@ TEST_F(DddImportButtonTest, theListShowsSavedImportsAndTheirPagesDeleteThem)
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<QPushButton*>(u"tachoImportRow"_qs) == nullptr; }, 15000));
 }
 
+TEST_F(DddImportButtonTest, aProvidersDaysAreListedAndOpenedAsAnImportOfTheirOwn)
+{
+    open(u"owner"_qs);
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<QLabel*>(u"tachoImportsEmpty"_qs) != nullptr; }, 15000));
+    // A sync stores a Eurowag driver's two days (totals only) as the server does.
+    const QString subject = *seed.value(u"INSERT INTO public.tacho_subjects (company_id, subject_type, display_name, driver_card_number) "
+                                        "VALUES ($1::uuid, 'driver', 'Georgi Ivanov', 'BG00000501000001') RETURNING id::text"_qs,
+        Json::array({companyId.toStdString()}));
+    seed.value(u"SELECT app.store_tacho_provider_days($1::uuid, $2::uuid, 'eurowag', 'Georgi', 'Ivanov', "
+               "'[{\"day\": \"2026-12-18\", \"driving\": 210, \"rest\": 600}, {\"day\": \"2026-12-19\", \"driving\": 300}]'::jsonb, "
+               "now())::text"_qs,
+        Json::array({companyId.toStdString(), subject.toStdString()}));
+    QPushButton* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        row = screen->findChild<QPushButton*>(u"tachoImportRow"_qs);
+        return row && row->findChild<QLabel*>(u"savedImportPeriod"_qs)->text() == u"18 Dec 2026 - 19 Dec 2026 • 2 days"_qs;
+    }, 15000)) << "the list follows the sync's import";
+    EXPECT_EQ(row->findChild<QLabel*>(u"savedImportTitle"_qs)->text(), u"Georgi Ivanov"_qs);
+    EXPECT_EQ(row->findChild<QLabel*>(u"savedImportIdentifier"_qs)->text(), u"Card: BG00000501000001"_qs);
+
+    TachoImportDetailPage::Dependencies deps;
+    deps.account = account.get();
+    deps.importId = row->property("importId").toString();
+    auto* page = new TachoImportDetailPage(std::move(deps), window.get());
+    page->resize(window->size());
+    page->show();
+    ASSERT_TRUE(waitUntil([&] { return shown(page, u"tachoTimelineEmpty"_qs); }, 15000)) << "totals without intervals";
+    EXPECT_EQ(page->findChild<QLabel*>(u"tachoDetailTitle"_qs)->text(), u"Georgi Ivanov"_qs);
+}
+
 TEST_F(DddImportButtonTest, theImportPageShowsADayWithItsTimelineAndFollowsThePickedRange)
 {
     open(u"owner"_qs);
