@@ -68,13 +68,16 @@ QString tachoStoragePath(const QString& companyId, const QString& contentHash, c
 
 Json tachoActivityJson(const TachoActivity& activity)
 {
-    return Json{{"type", storedValue(activity.type).toStdString()},
-        {"startTime", activity.startTime.toIsoUtc().toStdString()},
-        {"endTime", activity.endTime.toIsoUtc().toStdString()},
-        {"durationMinutes", activity.durationMinutes},
-        {"isDriverSlot", activity.isDriverSlot},
-        {"cardInserted", activity.cardInserted},
-        {"crew_status", activity.crewStatus}};
+    // Set key by key: a brace list would copy every value once more (a download holds thousands).
+    Json json = Json::object();
+    json["type"] = storedValue(activity.type).toStdString();
+    json["startTime"] = activity.startTime.toIsoUtc().toStdString();
+    json["endTime"] = activity.endTime.toIsoUtc().toStdString();
+    json["durationMinutes"] = activity.durationMinutes;
+    json["isDriverSlot"] = activity.isDriverSlot;
+    json["cardInserted"] = activity.cardInserted;
+    json["crew_status"] = activity.crewStatus;
+    return json;
 }
 
 TachoSaveRows tachoSaveRows(const TachoFile& file, const QString& storagePath, const QString& contentHash,
@@ -96,17 +99,20 @@ TachoSaveRows tachoSaveRows(const TachoFile& file, const QString& storagePath, c
     rows.dailyRecords = Json::array();
     for (const TachoDailyRecord& day : file.dailyRecords) {
         Json activities = Json::array();
+        activities.get_ref<Json::array_t&>().reserve(std::size_t(day.activities.size()));
         for (const TachoActivity& activity : day.activities)
             activities.push_back(tachoActivityJson(activity));
-        rows.dailyRecords.push_back(Json{{"record_date", tachoDateKey(day.date).toStdString()},
-            {"total_driving_minutes", day.totalDrivingMinutes},
-            {"total_rest_minutes", day.totalRestMinutes},
-            {"total_work_minutes", day.totalWorkMinutes},
-            {"total_availability_minutes", day.totalAvailabilityMinutes},
-            {"distance_km", distanceOrNull(day.distanceKm)},
-            {"start_odometer", valueOrNull(day.startOdometer)},
-            {"end_odometer", valueOrNull(day.endOdometer)},
-            {"activities", std::move(activities)}});
+        Json row = Json::object();
+        row["record_date"] = tachoDateKey(day.date).toStdString();
+        row["total_driving_minutes"] = day.totalDrivingMinutes;
+        row["total_rest_minutes"] = day.totalRestMinutes;
+        row["total_work_minutes"] = day.totalWorkMinutes;
+        row["total_availability_minutes"] = day.totalAvailabilityMinutes;
+        row["distance_km"] = distanceOrNull(day.distanceKm);
+        row["start_odometer"] = valueOrNull(day.startOdometer);
+        row["end_odometer"] = valueOrNull(day.endOdometer);
+        row["activities"] = std::move(activities);
+        rows.dailyRecords.push_back(std::move(row));
     }
     rows.vehicleUsages = Json::array();
     for (const TachoVehicleUsage& usage : file.vehicleUsages) {
