@@ -8,6 +8,10 @@ ALTER TABLE public.tacho_imports DROP CONSTRAINT IF EXISTS tacho_imports_byte_si
 ALTER TABLE public.tacho_imports ADD CONSTRAINT tacho_imports_byte_size_check
     CHECK (byte_size > 0 OR (source_type IN ('range_gps', 'advance_gps', 'eurowag') AND byte_size = 0 AND storage_path = ''));
 
+-- The list pages newest first, the imports of one instant by id.
+DROP INDEX IF EXISTS public.tacho_imports_list_idx;
+CREATE INDEX IF NOT EXISTS tacho_imports_page_idx ON public.tacho_imports (company_id, imported_at DESC, id);
+
 -- The import of one provider's days of one subject: found by its key or created, then given the
 -- subject's current links, the driver's name as the provider reports it and the time of the sync.
 CREATE OR REPLACE FUNCTION app.tacho_provider_import(p_company_id uuid, p_subject_id uuid, p_provider text,

@@ -128,9 +128,10 @@ QCoro::Task<QList<TachoImportRecord>> TachoRepository::fetchAllImports()
         if (after) {
             query.anyOf({RestCondition::lt(QStringLiteral("imported_at"), RestValue(after->first)),
                 RestCondition::all({RestCondition::eq(QStringLiteral("imported_at"), RestValue(after->first)),
-                    RestCondition::lt(QStringLiteral("id"), after->second)})});
+                    RestCondition::gt(QStringLiteral("id"), after->second)})});
         }
-        query.order(QStringLiteral("imported_at"), RestOrder::desc()).order(QStringLiteral("id"), RestOrder::desc()).limit(pageSize);
+        // Newest first; imports of one instant by id.
+        query.order(QStringLiteral("imported_at"), RestOrder::desc()).order(QStringLiteral("id"), RestOrder::asc()).limit(pageSize);
         const Json rows = co_await query.execute();
         if (!rows.is_array())
             throw FormatError(QStringLiteral("Tachograph imports answered without a list"));

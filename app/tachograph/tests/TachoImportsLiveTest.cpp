@@ -80,7 +80,7 @@ TEST_F(TachoImportsLiveTest, pagesContinueAfterTheirLastRow)
             ids.insert(all[i].id);
             if (i > 0) {
                 const bool ordered = all[i - 1].importedAt > all[i].importedAt
-                                     || (all[i - 1].importedAt == all[i].importedAt && all[i - 1].id > all[i].id);
+                                     || (all[i - 1].importedAt == all[i].importedAt && all[i - 1].id < all[i].id);
                 EXPECT_TRUE(ordered) << c.count << " #" << i;
             }
         }
