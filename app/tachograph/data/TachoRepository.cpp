@@ -153,6 +153,12 @@ QCoro::Task<bool> TachoRepository::deleteImport(QString importId)
         const Json answer = co_await m_client.rpc(QStringLiteral("delete_tacho_import"), std::move(arguments)).execute();
         if (answer.is_string())
             path = QString::fromStdString(answer.get<std::string>());
+    } catch (const BackendException& error) {
+        // An import the company no longer holds is gone already.
+        if (error.code() == QLatin1String("P0002"))
+            co_return true;
+        qCWarning(lcTachoRepository).noquote() << "Tachograph import could not be deleted: " << error.what();
+        co_return false;
     } catch (...) {
         qCWarning(lcTachoRepository).noquote() << "Tachograph import could not be deleted: "
                                                << failureText(std::current_exception());

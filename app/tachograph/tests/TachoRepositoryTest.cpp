@@ -200,7 +200,8 @@ TEST_F(TachoRepositoryTest, rolesAndCompaniesDecideWhoReadsAndWrites)
     EXPECT_ANY_THROW(runTask(office->client->storage().from(u"tacho-files"_qs).upload(company + u"/x/y.ddd"_qs, "bytes")))
         << "the bucket itself refuses members";
     EXPECT_FALSE(runTask(office->repository->deleteImport(saved->importId)));
-    EXPECT_FALSE(runTask(outsider->repository->deleteImport(saved->importId)));
+    EXPECT_TRUE(runTask(outsider->repository->deleteImport(saved->importId)))
+        << "another company's import is none of its own: nothing to delete (the row stays, below)";
     EXPECT_ANY_THROW(runTask(owner->client->from(u"tacho_imports"_qs).update(Json{{"file_name", "x"}}).eq(u"id"_qs, saved->importId).execute()));
     EXPECT_EQ(count(u"SELECT file_name FROM public.tacho_imports WHERE id = $1"_qs, saved->importId), u"card.ddd"_qs);
 }
@@ -216,7 +217,7 @@ TEST_F(TachoRepositoryTest, deletingRemovesRowsAndFile)
     EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_daily_records WHERE import_id = $1"_qs, saved->importId), u"0"_qs);
     EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_vehicle_usages WHERE import_id = $1"_qs, saved->importId), u"0"_qs);
     EXPECT_EQ(count(u"SELECT count(*) FROM storage.objects WHERE bucket_id = 'tacho-files' AND name = $1"_qs, path), u"0"_qs);
-    EXPECT_FALSE(runTask(owner->repository->deleteImport(saved->importId))) << "already gone";
+    EXPECT_TRUE(runTask(owner->repository->deleteImport(saved->importId))) << "already gone: nothing left to delete";
     // The same file can be imported again.
     EXPECT_TRUE(save(*owner, vuBytes(), u"unit.ddd"_qs).value_or(TachoSaveResult{}).created);
 }
