@@ -385,16 +385,6 @@ QCoro::Task<bool> toggleInvoiceAnalyticsExclusion(ProviderContainer& container, 
     co_return true;
 }
 
-QCoro::Task<bool> deleteInvoiceConfirmed(ProviderContainer& container, FinanceRowActionSurface surface, Invoice row)
-{
-    // A refused deletion used to go unreported while the row stayed listed.
-    auto deleting = container.read(invoiceActionsProvider).deleteInvoice(row.id.value_or(QString()));
-    const std::optional<QString> error = co_await std::move(deleting);
-    if (error)
-        showFinanceMessage(surface, kFailedToDeleteInvoices.pick(surface.language) + *error, Tone::error);
-    co_return !error;
-}
-
 QCoro::Task<bool> deleteCreditNoteConfirmed(ProviderContainer& container, FinanceRowActionSurface surface,
     CreditNote note, std::function<void()> closeDialog)
 {

@@ -347,10 +347,4 @@ QString buildNoteEmailHtml(const NoteEmailContent& c)
         heading, QStringLiteral("en"));
 }
 
-QString buildDebitNoteEmailHtml(NoteEmailContent content)
-{
-    content.kind = NoteKind::debit;
-    return buildNoteEmailHtml(content);
-}
-
 } // namespace quorvane

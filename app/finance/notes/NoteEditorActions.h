@@ -126,7 +126,5 @@ struct NoteEmailContent {
 QString noteEmailTotalText(double total);
 // The English mail body of a note, every text escaped.
 QString buildNoteEmailHtml(const NoteEmailContent& content);
-// The debit note's mail body: the same body with the debit kind, whatever kind `content` names.
-QString buildDebitNoteEmailHtml(NoteEmailContent content);
 
 } // namespace quorvane
