@@ -277,14 +277,14 @@ template class NoteSaveAction<CreditNote>;
 template class NoteSaveAction<DebitNote>;
 
 QCoro::Task<CreditNote> storeCreditNoteFromEditor(CreditNotesRepository& repository, CreditNote note,
-    qint64 lastUsedNumber, InvoiceNumberingMode mode)
+    qint64 lastUsedNumber, InvoiceNumberingMode mode, std::optional<QByteArray> pdf)
 {
     if (note.id) {
-        CreditNote saved = co_await repository.saveCreditNote(std::move(note));
+        CreditNote saved = co_await repository.saveCreditNote(std::move(note), std::move(pdf));
         co_return saved;
     }
     CreditNote prepared = co_await prepareCreditNoteNumber(repository, std::move(note));
-    CreditNote created = co_await repository.createCreditNote(std::move(prepared), lastUsedNumber, std::nullopt, mode);
+    CreditNote created = co_await repository.createCreditNote(std::move(prepared), lastUsedNumber, std::move(pdf), mode);
     co_return created;
 }
 
