@@ -183,7 +183,6 @@ public:
     void invalidateCache();
     void clearVehicleCostCache();
     bool hasFreshList() const;
-    std::uint64_t listGeneration() const { return m_listGeneration; }
 
 private:
     static QCoro::Task<FinanceDocumentPage> readInvoicePage(InvoiceRepository* self, int limit,

@@ -10,6 +10,7 @@
 #include "finance/api/NotePdf.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/documents/FinanceDocumentActions.h"
+#include "finance/lists/FinanceDocumentRows.h"
 
 // Every task is named before it is awaited: GCC 12 destroys the temporaries of an awaited full
 // expression twice.
@@ -19,16 +20,6 @@ namespace quorvane {
 namespace {
 
 constexpr int kGroupSize = 3;
-
-QString kindCode(const Invoice& row)
-{
-    switch (documentKind(row)) {
-    case FinanceDocumentTableType::debitNote: return u"DebitNote"_qs;
-    case FinanceDocumentTableType::creditNote: return u"CreditNote"_qs;
-    case FinanceDocumentTableType::invoice: break;
-    }
-    return u"Invoice"_qs;
-}
 
 QString outcomeMessage(std::exception_ptr error, Language language)
 {
@@ -167,7 +158,7 @@ BundleContext accountBundleContext(ProviderContainer& account, DocumentBundler& 
 
 QString bundleFileName(const Invoice& row)
 {
-    return kindCode(row) + u'_' + row.invoiceNumber + u"_documents.pdf"_qs;
+    return rowDocumentTypeCode(row) + u'_' + row.invoiceNumber + u"_documents.pdf"_qs;
 }
 
 QCoro::Task<DocumentBundle> prepareBundle(BundleContext context, Invoice row, BulkEmailContentOptions options)

@@ -4,6 +4,7 @@
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
+#include "finance/notes/NoteEditorActions.h"
 #include "finance/notes/NotesRepository.h"
 
 namespace quorvane {
@@ -174,15 +175,11 @@ QCoro::Task<typename NoteMutationController<Repository>::Note> NoteMutationContr
     auto stored = std::make_shared<std::optional<Note>>();
     const std::function<QCoro::Task<void>()> change = [&repository, stored, note, lastUsedNumber, mode, pdf]() -> QCoro::Task<void> {
         if constexpr (std::is_same_v<Note, CreditNote>) {
-            auto preparing = prepareCreditNoteNumber(repository, note);
-            CreditNote prepared = co_await std::move(preparing);
-            auto creating = repository.createCreditNote(std::move(prepared), lastUsedNumber, pdf, mode);
-            *stored = co_await std::move(creating);
+            auto storing = storeCreditNoteFromEditor(repository, note, lastUsedNumber, mode, pdf);
+            *stored = co_await std::move(storing);
         } else {
-            auto preparing = prepareDebitNoteNumber(repository, note);
-            DebitNote prepared = co_await std::move(preparing);
-            auto creating = repository.createDebitNote(std::move(prepared), lastUsedNumber, mode);
-            *stored = co_await std::move(creating);
+            auto storing = storeDebitNoteFromEditor(repository, note, lastUsedNumber, mode);
+            *stored = co_await std::move(storing);
         }
     };
     // Known to the listeners told at the end of the run.
@@ -383,16 +380,6 @@ QCoro::Task<bool> toggleInvoiceAnalyticsExclusion(ProviderContainer& container, 
                                    : TextPair{"Invoice included in analytics", "Фактурата е включена в анализите"};
     showFinanceMessage(surface, text.pick(surface.language), Tone::floating);
     co_return true;
-}
-
-QCoro::Task<bool> deleteInvoiceConfirmed(ProviderContainer& container, FinanceRowActionSurface surface, Invoice row)
-{
-    // A refused deletion used to go unreported while the row stayed listed.
-    auto deleting = container.read(invoiceActionsProvider).deleteInvoice(row.id.value_or(QString()));
-    const std::optional<QString> error = co_await std::move(deleting);
-    if (error)
-        showFinanceMessage(surface, kFailedToDeleteInvoices.pick(surface.language) + *error, Tone::error);
-    co_return !error;
 }
 
 QCoro::Task<bool> deleteCreditNoteConfirmed(ProviderContainer& container, FinanceRowActionSurface surface,

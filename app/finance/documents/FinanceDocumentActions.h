@@ -158,8 +158,6 @@ QCoro::Task<bool> changeDocumentRowStatus(ProviderContainer& container, FinanceR
     InvoiceStatus status);
 QCoro::Task<bool> markInvoicePaid(ProviderContainer& container, FinanceRowActionSurface surface, Invoice row);
 QCoro::Task<bool> toggleInvoiceAnalyticsExclusion(ProviderContainer& container, FinanceRowActionSurface surface, Invoice row);
-// After the user confirmed (the dialog closes at once): the deletion, and its failure shown.
-QCoro::Task<bool> deleteInvoiceConfirmed(ProviderContainer& container, FinanceRowActionSurface surface, Invoice row);
 // The confirmation dialog stays open on failure: `closeDialog` runs only on success.
 QCoro::Task<bool> deleteCreditNoteConfirmed(ProviderContainer& container, FinanceRowActionSurface surface,
     CreditNote note, std::function<void()> closeDialog);

@@ -308,12 +308,6 @@ QCoro::Task<RelatedDocumentDownload> downloadRelatedDocuments(std::shared_ptr<In
     co_return result;
 }
 
-QCoro::Task<QUrl> signedUrlForDescriptor(std::shared_ptr<InvoiceEmailService> service, RelatedDocumentDescriptor descriptor)
-{
-    auto signing = service->createSignedUrl(descriptorReference(descriptor));
-    co_return co_await std::move(signing);
-}
-
 QCoro::Task<std::optional<QByteArray>> loadStoredInvoicePdf(CompanyDocumentStorage& storage, DocumentCache* cache,
     QString reference)
 {

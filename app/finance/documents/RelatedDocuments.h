@@ -101,7 +101,6 @@ QCoro::Task<std::optional<InMemoryFile>> downloadRelatedDocument(std::shared_ptr
 // 4 at a time; both lists keep the input order. Never fails.
 QCoro::Task<RelatedDocumentDownload> downloadRelatedDocuments(std::shared_ptr<InvoiceEmailService> service,
     QList<RelatedDocumentDescriptor> descriptors);
-QCoro::Task<QUrl> signedUrlForDescriptor(std::shared_ptr<InvoiceEmailService> service, RelatedDocumentDescriptor descriptor);
 
 // The stored invoice PDF, from the account's document cache (kind "invoice") when it holds it,
 // else downloaded and cached under the session generation it started in. None on any failure.

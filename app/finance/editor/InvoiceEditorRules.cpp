@@ -17,20 +17,6 @@ bool isValidInvoiceEmail(const QString& email)
     return pattern.match(email.trimmed()).hasMatch();
 }
 
-QString normalizeVatNumber(QStringView text)
-{
-    QString kept;
-    kept.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
-            kept.append(c);
-        else if (u >= u'a' && u <= u'z')
-            kept.append(QChar(u - u'a' + u'A'));
-    }
-    return kept;
-}
-
 QString vatCountryCurrency(QStringView code)
 {
     struct Entry {

@@ -19,8 +19,6 @@ namespace quorvane {
 // without blanks or a further "@" holding a dot that is neither its first nor its last character.
 bool isValidInvoiceEmail(const QString& email);
 
-// Only A-Z, a-z and 0-9 are kept, upper-cased.
-QString normalizeVatNumber(QStringView text);
 // The currency implied by the first two letters of a VAT number; "EUR" for any other code.
 QString vatCountryCurrency(QStringView code);
 

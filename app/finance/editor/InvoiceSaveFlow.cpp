@@ -341,11 +341,6 @@ std::optional<QString> WorkOrderCompletionWatch::warning(Language language) cons
     return saveTexts::workOrdersNotCompleted.pick(language) + **m_failure;
 }
 
-QString clientNameRequiredText(Language language)
-{
-    return saveTexts::clientRequired.pick(language);
-}
-
 QString workOrderCheckFailedText(Language language)
 {
     return saveTexts::checkFailed.pick(language);

@@ -97,9 +97,6 @@ private:
     std::shared_ptr<std::optional<QString>> m_failure = std::make_shared<std::optional<QString>>();
 };
 
-// "Client name is required": Save and Generate PDF refuse an invoice without a client.
-QString clientNameRequiredText(Language language);
-
 // "Could not verify whether the selected work orders are already invoiced. Try again before saving."
 QString workOrderCheckFailedText(Language language);
 

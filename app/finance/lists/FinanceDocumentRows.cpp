@@ -152,13 +152,6 @@ QList<Invoice> filterNoteRows(const ColumnFilters& filters, const QList<InvoiceT
     return filterDocumentsBySearch(applyColumnFilters(filters, columns, noteRows), searchText);
 }
 
-InvoiceLineItem copyLineWithoutId(const InvoiceLineItem& line)
-{
-    InvoiceLineItem copy = line;
-    copy.id.reset();
-    return copy;
-}
-
 Invoice copyInvoiceForDuplicate(const Invoice& invoice)
 {
     Invoice copy = copyWithoutIdentity(invoice);

@@ -67,7 +67,6 @@ QList<Invoice> filterNoteRows(const ColumnFilters& filters, const QList<InvoiceT
 
 // Unsaved copies: no id, an empty number, no source total, no times, no stored file, lines
 // without their ids; everything else as on the original.
-InvoiceLineItem copyLineWithoutId(const InvoiceLineItem& line);
 Invoice copyInvoiceForDuplicate(const Invoice& invoice);
 CreditNote copyCreditNoteForDuplicate(const CreditNote& note);
 DebitNote copyDebitNoteForDuplicate(const DebitNote& note);

@@ -144,7 +144,6 @@ QString invoiceSortColumnLabel(const QString& columnId, Language language)
     return pick(language, "Created", "Създадена");
 }
 
-QList<QString> invoiceSortMenuColumns() { return {u"createdAt"_s, u"updatedAt"_s, u"issueDate"_s, u"dueDate"_s}; }
 
 QString invoiceDateChipLabel(InvoiceDateChip chip, Language language)
 {

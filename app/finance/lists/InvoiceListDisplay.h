@@ -56,8 +56,6 @@ std::optional<QString> invoiceDueLabel(InvoiceStatus status, Instant dueDate, In
 // The wide layout's Sort button: "Created", "Modified", "Issue Date", "Due Date"; any other column
 // reads "Created".
 QString invoiceSortColumnLabel(const QString& columnId, Language language);
-// The sort menu's columns, in order.
-QList<QString> invoiceSortMenuColumns();
 
 // The date chips of the compact filter sheet.
 enum class InvoiceDateChip { all, today, currentWeek, currentMonth, last30Days, custom };

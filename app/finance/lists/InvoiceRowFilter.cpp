@@ -111,12 +111,6 @@ PreparedEntry prepare(const QString& key, const QSet<QString>& values, const QLi
     return entry;
 }
 
-bool entryMatches(const Invoice& row, const QString& key, const QSet<QString>& values,
-    const QList<InvoiceTableColumn>& columns)
-{
-    return prepare(key, values, columns).matches(row);
-}
-
 int sign(int value) { return (value > 0) - (value < 0); }
 template<typename T>
 int order(const T& a, const T& b) { return (b < a) - (a < b); }
@@ -240,14 +234,6 @@ QString invoiceCategoriesSortKey(const Invoice& row)
     return categories.join(u", "_s);
 }
 
-bool invoiceRowMatchesFilters(const Invoice& row, const ColumnFilters& filters, const QList<InvoiceTableColumn>& columns)
-{
-    for (auto it = filters.constBegin(); it != filters.constEnd(); ++it)
-        if (!it.value().isEmpty() && !entryMatches(row, it.key(), it.value(), columns))
-            return false;
-    return true;
-}
-
 QList<Invoice> applyColumnFilters(const ColumnFilters& filters, const QList<InvoiceTableColumn>& columns,
     const QList<Invoice>& rows)
 {
@@ -325,12 +311,6 @@ QList<Invoice> sortInvoiceRows(const QList<Invoice>& rows, bool ascending, const
     for (qsizetype i : index)
         sorted.append(rows[i]);
     return sorted;
-}
-
-QList<Invoice> filteredSortedInvoiceRows(const QList<Invoice>& rows, const ColumnFilters& filters, const QString& sortColumn,
-    bool ascending, const QList<InvoiceTableColumn>& columns)
-{
-    return sortInvoiceRows(applyColumnFilters(filters, columns, rows), ascending, sortColumn, &columns);
 }
 
 InvoiceRowList::InvoiceRowList(QList<Invoice> rows)

@@ -33,10 +33,9 @@ QStringList invoiceRowCategories(const Invoice& row);
 QString invoiceVehiclesSortKey(const Invoice& row);
 QString invoiceCategoriesSortKey(const Invoice& row);
 
-// Every non-empty entry must pass. An entry whose key is neither the work-order link, a date
-// range, vehicles, categories nor one of `columns` is ignored: nothing can be read for it.
-bool invoiceRowMatchesFilters(const Invoice& row, const ColumnFilters& filters, const QList<InvoiceTableColumn>& columns);
-// `rows` itself when there are no filters, else the rows that pass, in order.
+// `rows` itself when there are no filters, else the rows that pass every non-empty entry, in
+// order. An entry whose key is neither the work-order link, a date range, vehicles, categories nor
+// one of `columns` is ignored: nothing can be read for it.
 QList<Invoice> applyColumnFilters(const ColumnFilters& filters, const QList<InvoiceTableColumn>& columns,
     const QList<Invoice>& rows);
 
@@ -48,8 +47,6 @@ int compareInvoiceRows(const Invoice& a, const Invoice& b, const QString& column
 int compareInvoiceNumberThenId(const Invoice& a, const Invoice& b);
 QList<Invoice> sortInvoiceRows(const QList<Invoice>& rows, bool ascending, const QString& column,
     const QList<InvoiceTableColumn>* columns = nullptr);
-QList<Invoice> filteredSortedInvoiceRows(const QList<Invoice>& rows, const ColumnFilters& filters, const QString& sortColumn,
-    bool ascending, const QList<InvoiceTableColumn>& columns);
 
 // A row list as the filter menus see it. Its generation names the list's content: a list built
 // anew gets a new one, so values cached for an older list are never offered for a newer one, and

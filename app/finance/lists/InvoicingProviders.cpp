@@ -38,23 +38,4 @@ void showInvoiceProgressOverlay(ProviderContainer& account, std::optional<Invoic
     account.set(invoiceProgressOverlayProvider, std::move(card));
 }
 
-QCoro::Task<CompanyProfile> companyProfileForDocuments(std::function<QCoro::Task<std::optional<CompanyProfile>>()> load,
-    Language language)
-{
-    const QString failure = TextPair{"The company profile could not be loaded. Nothing was printed.",
-        "Профилът на фирмата не можа да се зареди. Нищо не е отпечатано."}
-                                .pick(language);
-    std::optional<CompanyProfile> profile;
-    if (load) {
-        try {
-            auto loading = load();
-            profile = co_await std::move(loading);
-        } catch (const std::exception&) {
-        }
-    }
-    if (!profile)
-        throw StateError(failure);
-    co_return *profile;
-}
-
 } // namespace quorvane

@@ -42,10 +42,4 @@ extern const Provider<std::optional<InvoiceProgressOverlay>> invoiceProgressOver
 // Sets the progress card over the invoicing screen; none removes it.
 void showInvoiceProgressOverlay(ProviderContainer& account, std::optional<InvoiceProgressOverlay> card);
 
-// The company profile real documents are printed with. Waits for it; fails with "The company
-// profile could not be loaded. Nothing was printed." when it cannot be read or there is none, so
-// that no document goes out with a placeholder company.
-QCoro::Task<CompanyProfile> companyProfileForDocuments(std::function<QCoro::Task<std::optional<CompanyProfile>>()> load,
-    Language language);
-
 } // namespace quorvane

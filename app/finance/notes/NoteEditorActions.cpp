@@ -277,14 +277,14 @@ template class NoteSaveAction<CreditNote>;
 template class NoteSaveAction<DebitNote>;
 
 QCoro::Task<CreditNote> storeCreditNoteFromEditor(CreditNotesRepository& repository, CreditNote note,
-    qint64 lastUsedNumber, InvoiceNumberingMode mode)
+    qint64 lastUsedNumber, InvoiceNumberingMode mode, std::optional<QByteArray> pdf)
 {
     if (note.id) {
-        CreditNote saved = co_await repository.saveCreditNote(std::move(note));
+        CreditNote saved = co_await repository.saveCreditNote(std::move(note), std::move(pdf));
         co_return saved;
     }
     CreditNote prepared = co_await prepareCreditNoteNumber(repository, std::move(note));
-    CreditNote created = co_await repository.createCreditNote(std::move(prepared), lastUsedNumber, std::nullopt, mode);
+    CreditNote created = co_await repository.createCreditNote(std::move(prepared), lastUsedNumber, std::move(pdf), mode);
     co_return created;
 }
 
@@ -345,12 +345,6 @@ QString buildNoteEmailHtml(const NoteEmailContent& c)
     };
     return buildEmailHtmlDocument(QStringLiteral("FINANCIAL DOCUMENTS"), c.companyName, parts.join(u'\n'), preheader,
         heading, QStringLiteral("en"));
-}
-
-QString buildDebitNoteEmailHtml(NoteEmailContent content)
-{
-    content.kind = NoteKind::debit;
-    return buildNoteEmailHtml(content);
 }
 
 } // namespace quorvane

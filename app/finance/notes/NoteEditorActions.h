@@ -11,6 +11,7 @@
 #include "finance/notes/NotesRepository.h"
 #include "finance/notes/OriginalInvoiceLookup.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -101,11 +102,13 @@ extern template class NoteSaveAction<DebitNote>;
 QString noteReasonFromEditor(const NoteEditorFields& fields);
 std::optional<QString> noteNotesFromEditor(const NoteEditorFields& fields);
 
-// The save handler of the notes opened from the invoicing screen: a stored note is written under its
-// revision; a new one gets its number prepared (a taken number of this month's form is drawn
-// again) and is created with its lines. Answers the note as stored.
+// How a note from its editor is stored (the notes' mutation controllers create through it): a
+// stored note is written under its revision; a new one gets its number prepared (a taken number of
+// this month's form is drawn again) and is created with its lines and, for a credit note, its PDF.
+// Answers the note as stored.
 QCoro::Task<CreditNote> storeCreditNoteFromEditor(CreditNotesRepository& repository, CreditNote note,
-    qint64 lastUsedNumber = 0, InvoiceNumberingMode mode = InvoiceNumberingMode::monthly);
+    qint64 lastUsedNumber = 0, InvoiceNumberingMode mode = InvoiceNumberingMode::monthly,
+    std::optional<QByteArray> pdf = std::nullopt);
 QCoro::Task<DebitNote> storeDebitNoteFromEditor(DebitNotesRepository& repository, DebitNote note,
     qint64 lastUsedNumber = 0, InvoiceNumberingMode mode = InvoiceNumberingMode::monthly);
 
@@ -126,7 +129,5 @@ struct NoteEmailContent {
 QString noteEmailTotalText(double total);
 // The English mail body of a note, every text escaped.
 QString buildNoteEmailHtml(const NoteEmailContent& content);
-// The debit note's mail body: the same body with the debit kind, whatever kind `content` names.
-QString buildDebitNoteEmailHtml(NoteEmailContent content);
 
 } // namespace quorvane

@@ -424,8 +424,6 @@ void DebitNoteEditorState::bumpPreviewRevision()
     ++m_revision;
     if (m_revisionListener)
         m_revisionListener();
-    if (m_pageRevisionListener)
-        m_pageRevisionListener(m_revision);
 }
 
 void DebitNoteEditorState::flushPreview()
@@ -452,7 +450,6 @@ std::optional<QString> DebitNoteEditorState::previewNotes() const
 void DebitNoteEditorState::close()
 {
     m_revisionListener = nullptr;
-    m_pageRevisionListener = nullptr;
     m_debouncer.cancel();
     NoteEditorState::close();
 }

@@ -151,7 +151,6 @@ public:
     bool isSaving = false;
     bool isPrinting = false;
     bool lookupInProgress = false;
-    const QString& openingSnapshot() const { return m_openingSnapshot; }
 
     void setIsCopy(bool value);
     void setStatus(DocumentStatus status);
@@ -251,8 +250,6 @@ public:
     bool isCopy() const override { return fields().isCopy; }
     // The pending redraw is dropped and, while the editor is shown, the revision goes up at once.
     void refreshPreviewNow();
-    // Told every new revision with its number (the page's own pane follows it).
-    void setRevisionListener(std::function<void(qint64)> listener) { m_pageRevisionListener = std::move(listener); }
     void close() override;
 
     bool isShown() const override { return NoteEditorState::isShown(); }
@@ -269,7 +266,6 @@ private:
 
     qint64 m_revision = 0;
     std::function<void()> m_revisionListener;
-    std::function<void(qint64)> m_pageRevisionListener;
     PreviewRefreshDebouncer m_debouncer;
 };
 

@@ -34,11 +34,6 @@ QString notePdfSuccessText(NoteKind kind, Language language)
     return (kind == NoteKind::credit ? kCreditDone : kDebitDone).pick(language);
 }
 
-QString noteProfileMissingText(Language language)
-{
-    return kProfileMissing.pick(language);
-}
-
 template <typename Note>
 void NotePdfActions<Note>::progress(const TextPair& message)
 {

@@ -100,7 +100,5 @@ using DebitNotePdfActions = NotePdfActions<DebitNote>;
 QString notePdfSuccessText(NoteKind kind, Language language);
 // "Credit Note 0000000042 - Original" / "... - Copy"; the debit twin alike.
 QString notePrintJobName(NoteKind kind, const QString& number, bool copy);
-// "Company profile not found. Please set up your profile first."
-QString noteProfileMissingText(Language language);
 
 } // namespace quorvane

@@ -779,16 +779,6 @@ QCoro::Task<qint64> NotesRepository<Note>::countNotes()
 template class NotesRepository<CreditNote>;
 template class NotesRepository<DebitNote>;
 
-QCoro::Task<CreditNote> parseCreditNoteRow(const CreditNotesRepository& repository, Json row)
-{
-    co_return co_await repository.parseRow(std::move(row));
-}
-
-QCoro::Task<DebitNote> parseDebitNoteRow(const DebitNotesRepository& repository, Json row)
-{
-    co_return co_await repository.parseRow(std::move(row));
-}
-
 template <typename Note>
 QCoro::Task<bool> isNoteNumberTakenSafely(NotesRepository<Note>& repository, QString number)
 {

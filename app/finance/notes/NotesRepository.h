@@ -217,7 +217,6 @@ class CreditNotesRepository final : public NotesRepository<CreditNote> {
 public:
     using NotesRepository::NotesRepository;
     QCoro::Task<QList<CreditNote>> getCreditNotes() { return getAll(); }
-    QCoro::Task<QList<CreditNote>> fetchCreditNotes() { return fetchAll(); }
     QCoro::Task<CreditNote> createCreditNote(CreditNote note, qint64 minimumNumber = 0,
         std::optional<QByteArray> pdf = std::nullopt, InvoiceNumberingMode mode = InvoiceNumberingMode::monthly)
     {
@@ -233,7 +232,6 @@ class DebitNotesRepository final : public NotesRepository<DebitNote> {
 public:
     using NotesRepository::NotesRepository;
     QCoro::Task<QList<DebitNote>> getDebitNotes() { return getAll(); }
-    QCoro::Task<QList<DebitNote>> fetchDebitNotes() { return fetchAll(); }
     // A debit note is created without a PDF.
     QCoro::Task<DebitNote> createDebitNote(DebitNote note, qint64 minimumNumber = 0,
         InvoiceNumberingMode mode = InvoiceNumberingMode::monthly)
@@ -245,9 +243,6 @@ public:
         return save(std::move(note), std::move(pdf));
     }
 };
-
-QCoro::Task<CreditNote> parseCreditNoteRow(const CreditNotesRepository& repository, Json row);
-QCoro::Task<DebitNote> parseDebitNoteRow(const DebitNotesRepository& repository, Json row);
 
 // The check without exclusion; false on any failure.
 template <typename Note>

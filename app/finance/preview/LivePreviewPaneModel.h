@@ -28,7 +28,6 @@ public:
 
     View view() const;
     const std::optional<QByteArray>& pdfBytes() const { return m_pdfBytes; }
-    bool isGenerating() const { return m_isGenerating; }
     const std::optional<QString>& errorText() const { return m_errorText; }
     // Set when new bytes arrived; the viewer redraws and clears it.
     bool pdfChanged() const { return m_pdfChanged; }

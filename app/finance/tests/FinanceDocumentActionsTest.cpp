@@ -130,9 +130,8 @@ TEST_F(FinanceDocumentActionsTest, RefusedWritesRollBackAndAreShown)
     EXPECT_EQ(messages.shown.last().first, u"Настройката за анализи на фактурата не можа да бъде обновена"_qs);
     EXPECT_FALSE(account.read(loadedInvoicesProvider).value(0).excludeFromAnalytics);
 
-    // A refused deletion is shown and the row stays.
-    EXPECT_FALSE(runTask(deleteInvoiceConfirmed(account, messages.surface(), theirs)));
-    EXPECT_EQ(messages.shown.last().first, u"Failed to delete invoices: Invoice deletion did not remove a record."_qs);
+    // A refused deletion gives its error (the list's dialog shows it) and the row stays.
+    EXPECT_EQ(runTask(actions.deleteInvoice(*theirs.id)), std::optional<QString>(u"Invoice deletion did not remove a record."_qs));
     EXPECT_EQ(account.read(loadedInvoicesProvider).size(), 1);
     EXPECT_EQ(column(u"invoices"_qs, u"status"_qs, *theirs.id), u"sent"_qs) << "nothing of theirs changed";
     EXPECT_EQ(column(u"invoices"_qs, u"exclude_from_analytics"_qs, *theirs.id), u"false"_qs);
@@ -144,7 +143,7 @@ TEST_F(FinanceDocumentActionsTest, RefusedWritesRollBackAndAreShown)
     // Our own invoice is deleted with its lines and leaves the list.
     const Invoice ours = owner.invoice(u"O-1"_qs);
     account.set(loadedInvoicesProvider, QList<Invoice>{ours, theirs});
-    EXPECT_TRUE(runTask(deleteInvoiceConfirmed(account, messages.surface(), ours)));
+    EXPECT_EQ(runTask(actions.deleteInvoice(*ours.id)), std::nullopt);
     EXPECT_EQ(column(u"invoices"_qs, u"id"_qs, *ours.id), u"<none>"_qs);
     EXPECT_EQ(lineCount(u"invoice_line_items"_qs, u"invoice_id"_qs, *ours.id), u"0"_qs);
     EXPECT_EQ(account.read(loadedInvoicesProvider), QList<Invoice>{theirs});

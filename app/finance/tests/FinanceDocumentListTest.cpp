@@ -226,6 +226,33 @@ TEST_F(FinanceDocumentListTest, RemovedAndRepeatedInvoicesStayOut)
     EXPECT_EQ(shown.first().id, u"i09"_qs);
 }
 
+// A later page appends only rows it brings anew: a key already shown is dropped, a key it
+// repeats is kept once (its first row), and rows without a key are always appended.
+TEST_F(FinanceDocumentListTest, ALaterPageAppendsOnlyRowsItBringsAnew)
+{
+    for (int i = 0; i < 50; ++i)
+        invoices.rows.append(invoiceAt(100 - i, u"i%1"_qs.arg(i, 2, 10, QChar(u'0'))));
+    Invoice shownAgain = invoiceAt(40, u"i10"_qs);
+    shownAgain.invoiceNumber = u"again"_qs;
+    Invoice first = invoiceAt(39, u"new"_qs);
+    first.invoiceNumber = u"first"_qs;
+    Invoice second = invoiceAt(38, u"new"_qs);
+    second.invoiceNumber = u"second"_qs;
+    Invoice keyless = invoiceAt(37, QString());
+    keyless.id.reset();
+    keyless.invoiceNumber = u"keyless"_qs;
+    invoices.rows.append({shownAgain, first, second, keyless, keyless});
+    FinanceDocumentListController list(sources(false));
+    runTask(list.loadFirstPage());
+    ASSERT_EQ(list.state().invoices.size(), 50);
+    runTask(list.loadNextPage());
+    QStringList numbers;
+    for (const Invoice& invoice : list.state().invoices.mid(50))
+        numbers.append(invoice.invoiceNumber);
+    EXPECT_EQ(numbers, (QStringList{u"first"_qs, u"keyless"_qs, u"keyless"_qs}));
+    EXPECT_EQ(list.state().invoices[10].invoiceNumber, u"i10"_qs) << "the row shown first stays as it was";
+}
+
 TEST_F(FinanceDocumentListTest, AnOvertakenFirstPageIsDropped)
 {
     invoices.rows.append(invoiceAt(1, u"a"_qs));

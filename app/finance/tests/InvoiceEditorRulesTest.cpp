@@ -37,11 +37,6 @@ TEST(InvoiceEditorRulesTest, EmailPattern)
 
 TEST(InvoiceEditorRulesTest, VatNumbersAndTheirCurrencies)
 {
-    EXPECT_EQ(normalizeVatNumber(u"bg 123-456-789"), u"BG123456789"_s);
-    EXPECT_EQ(normalizeVatNumber(u"  de.811/569.869 "), u"DE811569869"_s);
-    EXPECT_EQ(normalizeVatNumber(u"BG№１２３"), u"BG"_s) << "only ASCII letters and digits stay";
-    EXPECT_EQ(normalizeVatNumber(u""), QString());
-
     const struct {
         const char16_t* code;
         const char16_t* currency;

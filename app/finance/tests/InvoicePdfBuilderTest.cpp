@@ -241,13 +241,31 @@ TEST_F(InvoicePdfBuilderTest, NoteRendererPrintsTheNotesOwnQuantities)
     note.currency = u"EUR"_s;
     note.taxRate = 20;
     note.items = {line(u"Freight"_s, 1.234567, 10), line(u"Pallets"_s, 3, 2)};
-    InvoicePdfBuilder builder(resources, []() -> QCoro::Task<QList<BankAccount>> { co_return QList<BankAccount>{}; });
+    note.originalInvoiceNumber = u"0000000042"_s;
+    note.paymentTerms = u"30"_s;
+    InvoicePdfBuilder builder(resources, []() -> QCoro::Task<QList<BankAccount>> {
+        co_return QList<BankAccount>{{u"a"_s, u"Bank A"_s, u"AAAA"_s, u"IBAN1"_s, u"EUR"_s, std::nullopt, std::nullopt}};
+    });
     BuilderNotePdfRenderer renderer(builder);
     const QString en = text(runTask(renderCreditNotePdfBytes(renderer,
         CreditNotePdfRenderInput{.note = note, .profile = fixtureProfile(), .language = u"en"_s})));
     EXPECT_TRUE(en.contains(u"CREDIT NOTE"_s)) << en.toStdString();
     EXPECT_TRUE(en.contains(u"1.234567"_s)) << en.toStdString();
     EXPECT_FALSE(en.contains(u"3 count"_s));
+    // The original invoice's number; a note without a due date is due on its issue day.
+    EXPECT_TRUE(en.contains(u"Original invoice: 0000000042"_s)) << en.toStdString();
+    EXPECT_TRUE(en.contains(u"Due Date: 5 March 2025"_s)) << en.toStdString();
+    EXPECT_TRUE(en.contains(u"Pay by: 5 March 2025"_s)) << en.toStdString();
+    EXPECT_TRUE(en.contains(u"Payment terms: 30 Days after receipt of invoice"_s)) << en.toStdString();
+    const QString bg = text(runTask(renderCreditNotePdfBytes(renderer,
+        CreditNotePdfRenderInput{.note = note, .profile = fixtureProfile(), .language = u"bg"_s})));
+    EXPECT_TRUE(bg.contains(u"Оригинална фактура: 0000000042"_s)) << bg.toStdString();
+    EXPECT_TRUE(bg.contains(u"Плащане до: 5 март 2025"_s)) << bg.toStdString();
+    EXPECT_TRUE(bg.contains(u"Срок на плащане: 30 дни след получаване на фактура"_s)) << bg.toStdString();
+    // Without the payment-terms switch the terms are left out.
+    const QString withoutTerms = text(runTask(renderCreditNotePdfBytes(renderer,
+        CreditNotePdfRenderInput{.note = note, .profile = fixtureProfile(), .language = u"en"_s, .showPaymentTerms = false})));
+    EXPECT_FALSE(withoutTerms.contains(u"Payment terms"_s)) << withoutTerms.toStdString();
 }
 
 TEST_F(InvoicePdfBuilderTest, RecurringTemplateFieldsReadBackWithQpdf)

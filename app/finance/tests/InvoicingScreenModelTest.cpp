@@ -333,28 +333,5 @@ TEST(InvoiceViewModeController, StoredIndexPlainKeyAndUserChoiceFirst)
     EXPECT_EQ(untouched.writes, 0);
 }
 
-TEST(CompanyProfileForDocuments, PrintsOnlyWithTheLoadedProfile)
-{
-    CompanyProfile real;
-    real.companyName = u"Real Transport"_s;
-    using Load = std::function<QCoro::Task<std::optional<CompanyProfile>>()>;
-    const Load loaded = [real]() -> QCoro::Task<std::optional<CompanyProfile>> { co_return real; };
-    EXPECT_EQ(runTask(companyProfileForDocuments(loaded, Language::english)).companyName, u"Real Transport"_s);
-
-    const Load none = []() -> QCoro::Task<std::optional<CompanyProfile>> { co_return std::nullopt; };
-    const Load failing = []() -> QCoro::Task<std::optional<CompanyProfile>> {
-        throw std::runtime_error("offline");
-        co_return std::nullopt;
-    };
-    for (const Load& load : {none, failing, Load()}) {
-        try {
-            runTask(companyProfileForDocuments(load, Language::bulgarian));
-            ADD_FAILURE() << "printed without a profile";
-        } catch (const StateError& error) {
-            EXPECT_EQ(error.message(), u"Профилът на фирмата не можа да се зареди. Нищо не е отпечатано."_s);
-        }
-    }
-}
-
 } // namespace
 } // namespace quorvane

@@ -1273,8 +1273,8 @@ TEST_F(NoteEntryTest, AReviewAfterTheCompanyChangedSavesNothing)
 
 // The finance report screen's actions over the company's real trucks: the options start from the
 // interface's language and, for the register only, the truck chosen on the finance screens among
-// the trucks (trailers left out, by plate); the period picker's bounds and what a pick changes.
-TEST_F(NoteEntryTest, FinanceReportOptionsAndPeriodStartFromTheScreen)
+// the trucks (trailers left out, by plate).
+TEST_F(NoteEntryTest, FinanceReportOptionsStartFromTheScreen)
 {
     for (const char* plate : {"CB 2000 BB", "CB 1000 AA"})
         seed.exec(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, $2, 'truck')"_s,
@@ -1322,33 +1322,6 @@ TEST_F(NoteEntryTest, FinanceReportOptionsAndPeriodStartFromTheScreen)
     options->reject();
     ASSERT_TRUE(testing::eventually([&] { return asked.has_value(); }));
     EXPECT_FALSE(asked->has_value());
-
-    // The period: from 1 January two years back to today, starting from the screen's range.
-    QList<std::tuple<ReportPeriod, QDate, QDate>> pickerCalls;
-    std::optional<ReportPeriod> answer = ReportPeriod{QDate(2025, 1, 1), QDate(2025, 6, 30)};
-    screen.pickers.today = [] { return QDate(2026, 5, 20); };
-    screen.pickers.range = [&](QWidget*, ReportPeriod initial, QDate first, QDate last)
-        -> QCoro::Task<std::optional<ReportPeriod>> {
-        pickerCalls.append({initial, first, last});
-        co_return answer;
-    };
-    QList<ReportPeriod> taken;
-    screen.period = march;
-    screen.takePeriod = [&](ReportPeriod period) { taken.append(period); };
-    runTask(pickFinanceReportPeriod(screen));
-    ASSERT_EQ(pickerCalls.size(), 1);
-    EXPECT_EQ(pickerCalls[0], std::make_tuple(march, QDate(2024, 1, 1), QDate(2026, 5, 20)));
-    EXPECT_EQ(taken, QList<ReportPeriod>{*answer});
-    ASSERT_TRUE(account->read(financeReportPeriodProvider).has_value());
-    EXPECT_EQ(account->read(financeReportPeriodProvider)->start.toDateTime().toLocalTime().date(), QDate(2025, 1, 1));
-    answer.reset();
-    runTask(pickFinanceReportPeriod(screen));
-    EXPECT_EQ(taken.size(), 1) << "cancelling changes nothing";
-
-    int dropped = 0;
-    screen.dropOverview = [&] { ++dropped; };
-    refreshFinanceReports(screen);
-    EXPECT_EQ(dropped, 1);
 }
 
 } // namespace

@@ -270,7 +270,6 @@ TEST(RelatedDocuments, RetriesAfter200And400MillisecondsButNotAnEmptyFile)
     auto none = std::make_shared<testing::FakeEmailSources>();
     none->clock = &clock;
     EXPECT_FALSE(driveOn(clock, downloadRelatedDocument(none, d)));
-    EXPECT_THROW(runTask(signedUrlForDescriptor(none, d)), StateError);
 }
 
 } // namespace

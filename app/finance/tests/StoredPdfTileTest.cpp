@@ -3,6 +3,7 @@
 // and pictures of the tile in both themes and languages.
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/ui/StoredPdfTile.h"
 #include "finance/ui/notes/NoteEditorSections.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -84,28 +86,27 @@ TEST(StoredPdfTile, TheNoteEditorsAttachmentsShowTheStoredPdfAsTheTile)
     EXPECT_EQ(opened, QStringList{u"c1/credit_notes/CN_9.pdf"_s});
 }
 
+// The confirmation a swiped invoice card asks before it is deleted.
 TEST(SwipeDelete, OnlyAnAcceptedConfirmationDeletes)
 {
     testing::ensureFonts();
     auto window = testing::makeWindow(QSize(500, 300));
     window->show();
-    const auto build = [](QWidget* parent) {
-        auto* dialog = new QDialog(parent);
-        dialog->setObjectName(u"swipeConfirm"_s);
-        return dialog;
+    const auto click = [](const char* name) {
+        return [name](QDialog* d) { d->findChild<QPushButton*>(QString::fromLatin1(name))->click(); };
     };
     const std::pair<const char*, std::function<void(QDialog*)>> cases[] = {
-        {"accepted", [](QDialog* d) { d->accept(); }},
-        {"rejected", [](QDialog* d) { d->reject(); }},
+        {"accepted", click("swipeConfirmYes")},
+        {"cancelled", click("swipeConfirmCancel")},
         {"escape", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
         {"closed", [](QDialog* d) { d->close(); }},
     };
     for (const auto& [name, answer] : cases) {
         SCOPED_TRACE(name);
-        QCoro::Task<bool> asking = confirmSwipeDelete(window.get(), build);
+        QCoro::Task<bool> asking = confirmSwipeDeletion(window.get(), u"Are you sure you want to delete this? 0000000042?"_s);
         QDialog* dialog = nullptr;
         ASSERT_TRUE(testing::eventually([&] {
-            dialog = window->findChild<QDialog*>(u"swipeConfirm"_s);
+            dialog = window->findChild<QDialog*>(u"swipeConfirmDialog"_s);
             return dialog && dialog->isVisible();
         }));
         answer(dialog);
@@ -113,7 +114,7 @@ TEST(SwipeDelete, OnlyAnAcceptedConfirmationDeletes)
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    EXPECT_FALSE(testing::runTask(confirmSwipeDelete(window.get(), [](QWidget*) -> QDialog* { return nullptr; })));
+    EXPECT_FALSE(testing::runTask(confirmSwipeDeletion(nullptr, u"?"_s)));
 }
 
 TEST(StoredPdfTile, Pictures)

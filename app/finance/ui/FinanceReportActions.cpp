@@ -62,32 +62,4 @@ QCoro::Task<std::optional<FinanceReportRequest>> askFinanceReportOptions(Finance
     co_return co_await std::move(asking);
 }
 
-void refreshFinanceReports(const FinanceReportScreen& screen)
-{
-    if (!screen.account)
-        return;
-    invalidateFinanceViews(*screen.account);
-    if (screen.dropOverview)
-        screen.dropOverview();
-}
-
-QCoro::Task<void> pickFinanceReportPeriod(FinanceReportScreen screen)
-{
-    if (!screen.widget || !screen.pickers.range || !screen.pickers.today)
-        co_return;
-    const QDate today = screen.pickers.today();
-    const QDate first(today.year() - 2, 1, 1);
-    auto picking = screen.pickers.range(screen.widget.data(), screen.period, first, today);
-    const std::optional<ReportPeriod> picked = co_await std::move(picking);
-    if (!picked || !screen.widget)
-        co_return;
-    if (screen.takePeriod)
-        screen.takePeriod(*picked);
-    if (screen.account) {
-        screen.account->set(financeReportPeriodProvider,
-            std::optional<FinanceReportPeriod>(FinanceReportPeriod{Instant::fromDateTime(QDateTime(picked->start, QTime(0, 0))),
-                Instant::fromDateTime(QDateTime(picked->end, QTime(23, 59, 59)))}));
-    }
-}
-
 } // namespace quorvane

@@ -2,7 +2,7 @@
 
 // The finance report screen's own actions: the export options of a report opened with their
 // defaults (the interface's language, the company's trucks, the truck chosen on the finance
-// screens), its refresh and its period.
+// screens).
 
 #include "finance/api/FinanceReportEntry.h"
 #include "finance/api/VehicleReportRows.h"
@@ -24,10 +24,6 @@ struct FinanceReportScreen {
     QPointer<QWidget> widget;
     ProviderContainer* account = nullptr;
     ReportPeriod period;
-    // The screen takes a picked period.
-    std::function<void(ReportPeriod)> takePeriod;
-    // Drops the overview the screen shows, so that it is read again.
-    std::function<void()> dropOverview;
     FinanceReportPickers pickers;
 };
 
@@ -38,9 +34,6 @@ QCoro::Task<FinanceReportRequest> financeReportOptionsRequest(FinanceReportScree
 // The chosen options, or none when the dialog was cancelled.
 QCoro::Task<std::optional<FinanceReportRequest>> askFinanceReportOptions(FinanceReportScreen screen, ReportPeriod period,
     FinanceReportType type);
-void refreshFinanceReports(const FinanceReportScreen& screen);
-// From 1 January two years back to today; cancelling changes nothing.
-QCoro::Task<void> pickFinanceReportPeriod(FinanceReportScreen screen);
 
 // The report screens' entry into the finance area over the account's repositories, with the
 // account's bounded calendar pickers in the options dialog.

@@ -28,8 +28,6 @@ struct InvoiceColumnFilterState {
     QString column;
     QPointer<QWidget> popup;
     bool preloadStarted = false;
-    // Empty once the popup has gone.
-    QString openColumn() const { return popup ? column : QString(); }
 };
 
 struct InvoiceColumnFilterInputs {

@@ -554,11 +554,6 @@ void InvoiceLineItemRow::setCurrency(const QString& currency)
     m_amount->setText(formatEditorMoney(currency, line.netAmountOverride.value_or(line.quantity * line.unitPrice)));
 }
 
-QString InvoiceLineItemRow::descriptionProblem() const
-{
-    return m_descriptionMessage->isVisibleTo(this) ? m_descriptionMessage->text() : QString();
-}
-
 QString InvoiceLineItemRow::quantityProblem() const
 {
     return m_quantityMessage->isVisibleTo(this) ? m_quantityMessage->text() : QString();

@@ -62,8 +62,6 @@ public:
         std::function<void(InvoiceQuantityType)> unitChosen, std::function<void(const QString&)> currencyChosen,
         QWidget* parent = nullptr);
 
-    QComboBox* unitSelector() const { return m_unit; }
-    QComboBox* currencySelector() const { return m_currency; }
     // The selector follows a currency chosen elsewhere; a code it does not offer selects nothing.
     void setCurrency(const QString& code);
     bool isStacked() const { return m_stacked; }
@@ -138,8 +136,7 @@ public:
     QLineEdit* quantity() const { return m_quantity; }
     UnitPriceField* unitPrice() const { return m_price; }
     QLabel* amount() const { return m_amount; }
-    // The messages under the description and the quantity; empty while valid.
-    QString descriptionProblem() const;
+    // The message under the quantity; empty while valid.
     QString quantityProblem() const;
     bool isTwoLines() const;
     QSize minimumSizeHint() const override;

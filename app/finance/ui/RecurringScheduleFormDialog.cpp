@@ -442,7 +442,6 @@ QCoro::Task<void> RecurringScheduleFormDialog::save()
     std::optional<RecurringInvoiceSchedule> saved = co_await std::move(saving);
     if (!self || !saved)
         co_return;
-    m_saved = std::move(saved);
     accept();
 }
 

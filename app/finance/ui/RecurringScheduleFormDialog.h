@@ -41,8 +41,6 @@ public:
     ~RecurringScheduleFormDialog() override;
 
     RecurringScheduleForm& form() { return *m_form; }
-    // Set when the dialog was accepted.
-    const std::optional<RecurringInvoiceSchedule>& savedSchedule() const { return m_saved; }
 
     QCoro::Task<void> chooseSourceInvoice();
     QCoro::Task<void> pickDate(bool endDate);
@@ -60,7 +58,6 @@ private:
 
     ProviderContainer& m_account;
     std::unique_ptr<RecurringScheduleForm> m_form;
-    std::optional<RecurringInvoiceSchedule> m_saved;
     bool m_updating = false;
     std::optional<QString> m_gmailSender;
     std::vector<std::function<void(const AppStrings&)>> m_retranslate;

@@ -68,17 +68,4 @@ void StoredPdfTile::mouseReleaseEvent(QMouseEvent* event)
     QFrame::mouseReleaseEvent(event);
 }
 
-QCoro::Task<bool> confirmSwipeDelete(QWidget* context, std::function<QDialog*(QWidget*)> build)
-{
-    if (!context || !build)
-        co_return false;
-    QPointer<QDialog> dialog = build(context);
-    if (!dialog)
-        co_return false;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QCoro::Task<int> waiting = openAndAwait(dialog);
-    const int code = co_await waiting;
-    co_return code == QDialog::Accepted;
-}
-
 } // namespace quorvane

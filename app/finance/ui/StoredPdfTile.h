@@ -32,8 +32,4 @@ private:
     std::function<void(QString)> m_open;
 };
 
-// Shows the builder's dialog over `context` and waits: true only when it was accepted (a dialog
-// dismissed or rejected keeps the row).
-QCoro::Task<bool> confirmSwipeDelete(QWidget* context, std::function<QDialog*(QWidget* parent)> build);
-
 } // namespace quorvane

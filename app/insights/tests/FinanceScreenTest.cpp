@@ -686,6 +686,13 @@ TEST_F(FinanceScreenTest, TheTabOpensOnThePeriodAndTruckItWasLeftAndWritesItsCho
     account.set(financeReportPeriodProvider, std::optional<FinanceReportPeriod>(FinanceReportPeriod{
         localMidnight(QDate(2025, 3, 1)), localMidnight(QDate(2025, 3, 10))}));
     EXPECT_EQ(screen->preset(), DateRangePreset::currentMonth);
+    // The untouched default, 1 January 2020 to today, reads as all time again; another range is custom.
+    account.set(financeReportPeriodProvider, std::optional<FinanceReportPeriod>(FinanceReportPeriod{
+        localMidnight(QDate(2020, 1, 1)), localMidnight(QDate(2025, 3, 10))}));
+    EXPECT_EQ(screen->preset(), DateRangePreset::allTime);
+    account.set(financeReportPeriodProvider, std::optional<FinanceReportPeriod>(FinanceReportPeriod{
+        localMidnight(QDate(2020, 1, 1)), localMidnight(QDate(2025, 3, 9))}));
+    EXPECT_EQ(screen->preset(), DateRangePreset::custom);
 
     // A period chosen on the tab is the one the finance screens read.
     const DateTimeRange february{localMidnight(QDate(2025, 2, 1)), localMidnight(QDate(2025, 2, 28))};

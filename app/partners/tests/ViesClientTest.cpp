@@ -159,6 +159,9 @@ TEST(ViesRequestBody, NormalisesPrefixesAndNumbers)
 {
     EXPECT_EQ(dumpJson(buildViesRequestBody(QStringLiteral(" gr "), QStringLiteral("094-014.201"))),
               QByteArray(R"({"countryCode":"EL","vatNumber":"094014201"})"));
+    EXPECT_EQ(dumpJson(buildViesRequestBody(QStringLiteral("BG"), QStringLiteral("№１２３ 45"))),
+              QByteArray(R"({"countryCode":"BG","vatNumber":"45"})"))
+        << "only ASCII letters and digits stay";
     // The requester goes only as a pair.
     EXPECT_EQ(dumpJson(buildViesRequestBody(QStringLiteral("de"), QStringLiteral("ab 12"), QStringLiteral("bg"),
                                             QStringLiteral("..."))),

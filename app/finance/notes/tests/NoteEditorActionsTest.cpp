@@ -401,14 +401,13 @@ TEST(NoteEmailHtmlTest, BodyNamesTheNoteAndEscapesEveryText)
     }
     EXPECT_EQ(noteEmailTotalText(1234.5), u"1234.50"_qs);
 
-    // The debit note's body is the debit kind's, even from content that named a credit note.
+    // The debit kind's body names the debit note only.
     NoteEmailContent credit{.kind = NoteKind::credit, .clientName = u"Acme"_qs, .companyName = u"Cargo"_qs,
         .currency = u"BGN"_qs, .issueDateText = u"01.01.2025"_qs, .dueDateText = u"31.01.2025"_qs, .number = u"0000000042"_qs,
         .originalInvoiceNumber = u"0000000007"_qs, .reason = u"Late fee"_qs, .totalText = u"12.00"_qs};
     NoteEmailContent debit = credit;
     debit.kind = NoteKind::debit;
-    const QString html = buildDebitNoteEmailHtml(credit);
-    EXPECT_EQ(html, buildNoteEmailHtml(debit));
+    const QString html = buildNoteEmailHtml(debit);
     EXPECT_TRUE(html.contains(u"Debit Note 0000000042"_qs));
     EXPECT_FALSE(html.contains(u"Credit Note"_qs));
 }

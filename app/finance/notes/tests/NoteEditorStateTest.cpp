@@ -359,7 +359,7 @@ TEST(DebitNoteEditorStateTest, RefreshNowFlushesThePendingRedrawAndKeepsFollowin
     testing::ManualClock clock(kNow);
     DebitNoteEditorState state(std::nullopt, clock, kNow);
     QList<qint64> told;
-    state.setRevisionListener([&](qint64 revision) { told.append(revision); });
+    state.setPreviewRevisionListener([&] { told.append(state.previewRevision()); });
     state.finishOpening();
     state.fields().clientName.setText(u"Contoso"_qs);
     ASSERT_TRUE(state.hasPendingPreviewRefresh());

@@ -760,7 +760,6 @@ void NoteEditorPage::refreshState()
         if (auto* text = m_companyNotice->findChild<QLabel*>(u"companyDetailsWarningText"_s))
             text->setText(strings(nepPt::missingDetails) + missing.join(u", "_s));
     }
-    emit stateRefreshed();
 }
 
 void NoteEditorPage::requestClose()

@@ -101,7 +101,6 @@ public:
     bool isWide() const { return m_wide; }
     // The note the page was opened with has an id.
     bool editsStoredNote() const { return m_hasId; }
-    NoteInvoiceLookupController& lookupController() { return *m_lookupController; }
 
     // The page's operations, as its controls run them.
     void requestClose();
@@ -147,8 +146,6 @@ public:
     void schedulePreviewRefresh() override;
 
 signals:
-    // After every redraw of the page's state (flags, lines, totals).
-    void stateRefreshed();
     // The page was closed: after a save, or when the guard let it go.
     void left();
 
