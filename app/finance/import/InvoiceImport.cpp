@@ -19,18 +19,18 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-const Provider<ImportTripMatcher> importTripMatcherProvider{"importTripMatcher", ProviderScope::account, [](Ref& ref) {
+const Provider<WorkOrderReferenceMatcher> workOrderReferenceMatcherProvider{"workOrderReferenceMatcher", ProviderScope::account, [](Ref& ref) {
     TripsRepository* trips = &ref.read(tripsRepositoryProvider);
-    ImportTripMatcher matcher;
+    WorkOrderReferenceMatcher matcher;
     matcher.loadReferences = [trips]() { return trips->loadTripReferences(); };
     return matcher;
 }};
 
-QCoro::Task<InvoiceTripMatch> matchExtractedInvoiceToTrips(const ImportTripMatcher& given, Invoice draft,
+QCoro::Task<InvoiceTripMatch> matchExtractedInvoiceToTrips(const WorkOrderReferenceMatcher& given, Invoice draft,
     std::optional<QList<TripReference>> workOrders)
 {
     // The caller's matcher may go while the work orders load.
-    const ImportTripMatcher matcher = given;
+    const WorkOrderReferenceMatcher matcher = given;
     if (!workOrders && matcher.loadReferences) {
         auto loading = matcher.loadReferences();
         workOrders = co_await std::move(loading);
@@ -234,7 +234,7 @@ InvoiceImportJob jobOfExtraction(const QString& fileName, const InvoiceExtractio
 // The draft matched to the account's work orders, read for this draft.
 QCoro::Task<InvoiceTripMatch> matchToWorkOrders(ProviderContainer& account, Invoice draft, const CompanySessionScope& scope)
 {
-    auto matching = matchExtractedInvoiceToTrips(account.read(importTripMatcherProvider), std::move(draft));
+    auto matching = matchExtractedInvoiceToTrips(account.read(workOrderReferenceMatcherProvider), std::move(draft));
     InvoiceTripMatch match = co_await std::move(matching);
     scope.ensureCurrent();
     co_return match;
@@ -525,7 +525,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
             bulkImportTexts::processing.pick(language).arg(count)});
         progressOpen = true;
         // The company's hints and work orders are read once, side by side, for the whole batch.
-        const ImportTripMatcher matcher = account.read(importTripMatcherProvider);
+        const WorkOrderReferenceMatcher matcher = account.read(workOrderReferenceMatcherProvider);
         const std::shared_ptr<InvoiceDocumentService> documents = account.read(invoiceDocumentServiceProvider);
         auto hinting = loadImportCompanyHints(account);
         std::optional<QCoro::Task<QList<TripReference>>> referencing;

@@ -358,7 +358,7 @@ int TripImportController::fillEditorFromImportReview(const TripOcrData& order)
     // The phone read from the document wins; else the chosen driver's own.
     c.set(editorDriverPhoneProvider, ExtractedOrderApplier(c).driverPhone(trimToNull(order.driver ? order.driver->phone : std::nullopt)));
 
-    const std::optional<Goods> goods = goodsFromExtractedCargo(order.goods ? order.goods->description : std::nullopt);
+    const std::optional<Goods> goods = goodsFromExtractedCargo(order.goods, c.clock().now());
     c.set(editorGoodsProvider, goods ? QList<Goods>{*goods} : QList<Goods>());
 
     if (const std::optional<double> price = parseDecimalText(m_review.priceText); price && !m_review.priceText.isEmpty()) {

@@ -640,7 +640,7 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     m_tariffGate = bindTariffPricingHooks(m_account.read(tariffPricingControllerProvider));
     // The editor's form lives while this page listens to it.
     m_keep.push_back(m_account.listen(editorIsForwarderProvider, [this] { scheduleRefresh(); }));
-    m_keep.push_back(m_account.listen(editorImportBusyProvider, [this] { scheduleRefresh(); }));
+    m_keep.push_back(m_account.listen(importInProgressProvider, [this] { scheduleRefresh(); }));
     m_keep.push_back(m_account.listen(expandedEditorSectionsProvider, [this] { scheduleRefresh(true); }));
     m_keep.push_back(m_account.listen(editorTruckProvider, [this] { scheduleRefresh(); }));
     // A picked driver with a driver-app account makes "Send to Driver" available at once; the
@@ -1034,7 +1034,7 @@ void TripEditorPage::refresh()
         rebuildForm();
     }
 
-    const bool importBusy = m_account.read(editorImportBusyProvider);
+    const bool importBusy = m_account.read(importInProgressProvider);
     const bool busy = m_editor->isSaving || importBusy || m_editor->isInitializing;
     m_guard->setBusy(busy);
     if (m_strip)
