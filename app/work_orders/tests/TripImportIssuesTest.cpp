@@ -3,6 +3,7 @@
 // language, each open until a stop of its kind is there).
 
 #include "work_orders/documents/TripDocumentsPanel.h"
+#include "work_orders/editor/ExtractedWorkOrderReading.h"
 #include "work_orders/import/TripOcrImport.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,23 @@ TEST(TripImportIssues, MissingStopsAreIssuesUntilTheFormHasThem)
     QList<TripImportIssue> advisory = none;
     advisory[0].blocksSave = false;
     EXPECT_EQ(openTripImportIssueCodes(advisory, {}), QStringList{u"missing-unloading"_s}) << "only issues that hold the save back";
+}
+
+TEST(ImportedStops, EveryStopWithAnAddressIsPlacedAndAnUnreadOneAsItsPlaceholder)
+{
+    TripOcrData order;
+    order.activities = {TripOcrActivity{.type = ActivityType::loading, .address = u" Sofia depot "_s},
+        TripOcrActivity{.type = ActivityType::custom, .address = u"Ruse port"_s}, TripOcrActivity::failed(3, u"bad date"_s),
+        TripOcrActivity{.type = ActivityType::unloading, .address = u"  "_s}};
+    const QList<ImportedStop> stops = importedStopsFromExtraction(order);
+    ASSERT_EQ(stops.size(), 3) << "the stop without an address is left out";
+    EXPECT_EQ(stops[0].address, u"Sofia depot"_s);
+    EXPECT_EQ(stops[2].address, u"[Activity #3 failed to parse]"_s);
+    EXPECT_EQ(stops[2].comment, u"Parse error: bad date"_s);
+    for (const ImportedStop& stop : stops)
+        EXPECT_EQ(importedActivityType(stop.activityType), ActivityType::loading) << stop.address.toStdString();
+    EXPECT_EQ(extractionAppliedMessage(int(order.activities.size()), Language::english), u"OCR data applied! 4 activities."_s)
+        << "the activities read, not the stops made";
 }
 
 constexpr Instant kNow = Instant::fromUtcMicros(1714978089123456);
