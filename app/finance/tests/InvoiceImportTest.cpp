@@ -483,14 +483,14 @@ TEST_F(InvoiceImportTest, PreparedDocumentsKeepTheOptimisedImageAndTheOriginalPd
         ++optimised;
         return mime == u"image/png"_s ? QByteArray("small ") + bytes.left(4) : QByteArray();
     };
-    const PreparedInvoiceDocument photo = prepareInvoiceDocument(QByteArray("PNGDATA"), u"Scan.PNG"_s, optimiser);
+    const PreparedOcrDocument photo = prepareInvoiceDocument(QByteArray("PNGDATA"), u"Scan.PNG"_s, optimiser);
     EXPECT_EQ(photo.mimeType, u"image/png"_s);
-    EXPECT_EQ(photo.original, QByteArray("PNGDATA"));
-    EXPECT_EQ(photo.stored, QByteArray("small PNGD"));
-    const PreparedInvoiceDocument failedOptimiser = prepareInvoiceDocument(QByteArray("JPG"), u"a.jpeg"_s, optimiser);
-    EXPECT_EQ(failedOptimiser.stored, QByteArray("JPG"));
-    const PreparedInvoiceDocument pdf = prepareInvoiceDocument(QByteArray(kOcrDocumentMaxBytes, 'p'), u"a.pdf"_s, optimiser);
-    EXPECT_EQ(pdf.stored.size(), kOcrDocumentMaxBytes) << "exactly 20 MiB is accepted, PDFs are never re-encoded";
+    EXPECT_EQ(photo.originalBytes, QByteArray("PNGDATA"));
+    EXPECT_EQ(photo.preparedBytes, QByteArray("small PNGD"));
+    const PreparedOcrDocument failedOptimiser = prepareInvoiceDocument(QByteArray("JPG"), u"a.jpeg"_s, optimiser);
+    EXPECT_EQ(failedOptimiser.preparedBytes, QByteArray("JPG"));
+    const PreparedOcrDocument pdf = prepareInvoiceDocument(QByteArray(kOcrDocumentMaxBytes, 'p'), u"a.pdf"_s, optimiser);
+    EXPECT_EQ(pdf.preparedBytes.size(), kOcrDocumentMaxBytes) << "exactly 20 MiB is accepted, PDFs are never re-encoded";
     EXPECT_EQ(optimised, 2);
     EXPECT_THROW(prepareInvoiceDocument(QByteArray("x"), u"pdf"_s), ArgumentError);
 }
