@@ -17,7 +17,8 @@ inline constexpr TextPair tooLarge{"The selected file is too large for OCR. Plea
 // "%1" is the file's detected MIME type.
 inline constexpr TextPair unsupported{"Unsupported OCR file type (%1). Please use PDF, JPG, or PNG.",
     "Неподдържан тип файл за OCR (%1). Използвайте PDF, JPG или PNG."};
-inline constexpr TextPair unreadablePicture{"The picture could not be read.", "Изображението не може да бъде прочетено."};
+// The converter's own refusal of a picture that does not decode.
+inline constexpr TextPair unreadablePicture{"Failed to decode image", "Изображението не може да бъде декодирано"};
 } // namespace ocrDocumentTexts
 
 } // namespace quorvane

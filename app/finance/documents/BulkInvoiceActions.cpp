@@ -495,8 +495,7 @@ QCoro::Task<BulkRunOutcome> bulkAttachFilesToInvoices(ProviderContainer& contain
     BulkProgressHandle progress = surface.dialogs->showProgress(language == Language::english
             ? u"Attaching "_qs + files + u" file(s) to "_qs + count + u" selected invoices..."_qs
             : u"Прикачване на "_qs + files + u" файл(а) към "_qs + count + u" избрани фактури..."_qs);
-    CompanyDocumentStorage& storage = container.read(companyDocumentStorageProvider);
-    BackendClient& client = container.read(backendClientProvider);
+    InvoiceCustomAttachmentService& attachments = container.read(invoiceCustomAttachmentServiceProvider);
     const bool restartTerms = terms->choice != InvoiceAttachmentPaymentTermOverrideChoice::keepExisting;
     BulkRunOutcome outcome;
     bool termsChanged = false;
@@ -514,7 +513,7 @@ QCoro::Task<BulkRunOutcome> bulkAttachFilesToInvoices(ProviderContainer& contain
             }
             std::exception_ptr error;
             try {
-                auto uploading = uploadInvoiceCustomAttachments(storage, client, picked->files, id, picked->label);
+                auto uploading = uploadInvoiceCustomAttachments(attachments, picked->files, id, picked->label);
                 co_await std::move(uploading);
                 if (restartTerms) {
                     auto restarting = applyAttachmentPaymentTermStart(container, *terms, invoice);

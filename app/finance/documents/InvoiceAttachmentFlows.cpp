@@ -46,10 +46,9 @@ QCoro::Task<bool> addInvoiceAttachments(ProviderContainer& container, InvoiceAtt
     FinanceBusyStep waiting(surface.screen, count == 1
             ? TextPair{"Uploading file...", "Качване на файл..."}.pick(language)
             : (language == Language::english ? u"Uploading %1 files..."_s : u"Качване на %1 файла..."_s).arg(count));
-    CompanyDocumentStorage& storage = container.read(companyDocumentStorageProvider);
-    BackendClient& client = container.read(backendClientProvider);
+    InvoiceCustomAttachmentService& attachments = container.read(invoiceCustomAttachmentServiceProvider);
     try {
-        auto uploading = uploadInvoiceCustomAttachments(storage, client, picked.files, invoiceId, picked.label);
+        auto uploading = uploadInvoiceCustomAttachments(attachments, picked.files, invoiceId, picked.label);
         co_await std::move(uploading);
     } catch (...) {
         const QString error = failureText(std::current_exception());

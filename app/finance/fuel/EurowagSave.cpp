@@ -35,8 +35,8 @@ QString jsonText(const Json& value)
 } // namespace
 
 EurowagSaveService::EurowagSaveService(BackendClient& client, const EncryptionService& encryption,
-    InvoiceRepository& invoices, InvoicePaymentRepository& payments, CompanyDocumentStorage& storage)
-    : m_client(client), m_encryption(encryption), m_invoices(invoices), m_payments(payments), m_storage(storage)
+    InvoiceRepository& invoices, InvoicePaymentRepository& payments, InvoiceCustomAttachmentService& attachments)
+    : m_client(client), m_encryption(encryption), m_invoices(invoices), m_payments(payments), m_attachments(attachments)
 {
 }
 
@@ -48,7 +48,7 @@ QCoro::Task<Invoice> EurowagSaveService::createEurowagInvoice(Invoice invoice)
 
 QCoro::Task<void> EurowagSaveService::uploadEurowagAttachments(QString invoiceId, QList<NamedFileBytes> files)
 {
-    auto uploading = uploadInvoiceCustomAttachments(m_storage, m_client, std::move(files), std::move(invoiceId), u"Eurowag"_s);
+    auto uploading = uploadInvoiceCustomAttachments(m_attachments, std::move(files), std::move(invoiceId), u"Eurowag"_s);
     co_await std::move(uploading);
 }
 
@@ -280,7 +280,7 @@ QCoro::Task<void> EurowagSaveService::recordEurowagProviderReconciliation(Invoic
 const Provider<EurowagSaveService> eurowagSaveServiceProvider{"eurowagSaveService", ProviderScope::account, [](Ref& ref) {
     return std::make_unique<EurowagSaveService>(ref.watch(backendClientProvider), ref.watch(encryptionServiceProvider),
         ref.watch(invoiceRepositoryProvider), ref.watch(invoicePaymentRepositoryProvider),
-        ref.watch(companyDocumentStorageProvider));
+        ref.watch(invoiceCustomAttachmentServiceProvider));
 }};
 
 } // namespace quorvane

@@ -23,7 +23,7 @@
 namespace quorvane {
 
 class BackendClient;
-class CompanyDocumentStorage;
+class InvoiceCustomAttachmentService;
 class EncryptionService;
 class InvoicePaymentRepository;
 class InvoiceRepository;
@@ -59,7 +59,7 @@ class EurowagSaveService {
 public:
     // All must outlive the service.
     EurowagSaveService(BackendClient& client, const EncryptionService& encryption, InvoiceRepository& invoices,
-        InvoicePaymentRepository& payments, CompanyDocumentStorage& storage);
+        InvoicePaymentRepository& payments, InvoiceCustomAttachmentService& attachments);
     virtual ~EurowagSaveService() = default;
 
     // The direct path: composes and stores the import, or continues its unfinished save.
@@ -98,7 +98,7 @@ private:
     const EncryptionService& m_encryption;
     InvoiceRepository& m_invoices;
     InvoicePaymentRepository& m_payments;
-    CompanyDocumentStorage& m_storage;
+    InvoiceCustomAttachmentService& m_attachments;
     QHash<QString, Invoice> m_pending;
     bool m_saving = false;
 };

@@ -7,7 +7,7 @@ namespace quorvane {
 namespace {
 
 // The jobs of the account across the tracker's rebuilds.
-const Provider<std::shared_ptr<ImportJobTracker::Jobs>> importJobListProvider{"importJobList", ProviderScope::account,
+const Provider<std::shared_ptr<ImportJobTracker::Jobs>> importJobsProvider{"importJobs", ProviderScope::account,
     [](Ref&) { return std::make_shared<ImportJobTracker::Jobs>(); }};
 
 } // namespace
@@ -18,7 +18,7 @@ const Provider<ImportJobTracker> importJobTrackerProvider{"importJobTracker", Pr
         // of the earlier scope. The key also changes when the profile's first load names the company
         // the session already had: the jobs read meanwhile are still current and stay.
         ref.watch(storageScopeKeyProvider);
-        return std::make_unique<ImportJobTracker>(ref.watch(importJobListProvider));
+        return std::make_unique<ImportJobTracker>(ref.watch(importJobsProvider));
     }};
 
 ImportJobTracker::ImportJobTracker(std::shared_ptr<Jobs> jobs) : m_held(std::move(jobs))

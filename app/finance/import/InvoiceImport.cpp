@@ -19,18 +19,18 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-const Provider<ImportTripMatcher> importTripMatcherProvider{"importTripMatcher", ProviderScope::account, [](Ref& ref) {
+const Provider<WorkOrderReferenceMatcher> workOrderReferenceMatcherProvider{"workOrderReferenceMatcher", ProviderScope::account, [](Ref& ref) {
     TripsRepository* trips = &ref.read(tripsRepositoryProvider);
-    ImportTripMatcher matcher;
+    WorkOrderReferenceMatcher matcher;
     matcher.loadReferences = [trips]() { return trips->loadTripReferences(); };
     return matcher;
 }};
 
-QCoro::Task<InvoiceTripMatch> matchExtractedInvoiceToTrips(const ImportTripMatcher& given, Invoice draft,
+QCoro::Task<InvoiceTripMatch> matchExtractedInvoiceToTrips(const WorkOrderReferenceMatcher& given, Invoice draft,
     std::optional<QList<TripReference>> workOrders)
 {
     // The caller's matcher may go while the work orders load.
-    const ImportTripMatcher matcher = given;
+    const WorkOrderReferenceMatcher matcher = given;
     if (!workOrders && matcher.loadReferences) {
         auto loading = matcher.loadReferences();
         workOrders = co_await std::move(loading);
@@ -198,13 +198,13 @@ Invoice asDraftOf(Invoice invoice, PaymentType direction)
 }
 
 // The account's extractor reads the original bytes, told which company is the own one.
-QCoro::Task<InvoiceExtractionResult> extractDocument(ProviderContainer& account, const PreparedInvoiceDocument& prepared,
+QCoro::Task<InvoiceExtractionResult> extractDocument(ProviderContainer& account, const PreparedOcrDocument& prepared,
     const std::optional<CompanyProfile>& hints, std::optional<PaymentType> direction)
 {
     const std::shared_ptr<InvoiceDocumentExtractor> extractor = account.read(invoiceDocumentExtractorProvider);
     if (!extractor)
         throw StateError(u"Document extraction is not available."_s);
-    InvoiceExtractionRequest request{prepared.original, prepared.mimeType};
+    InvoiceExtractionRequest request{prepared.originalBytes, prepared.mimeType};
     if (hints) {
         request.companyName = hints->companyName;
         request.eik = hints->eik;
@@ -218,12 +218,12 @@ QCoro::Task<InvoiceExtractionResult> extractDocument(ProviderContainer& account,
 // The job of a document just read: its draft in the run's direction, the stored bytes and what
 // the extraction said of it.
 InvoiceImportJob jobOfExtraction(const QString& fileName, const InvoiceExtractionResult& result,
-    const PreparedInvoiceDocument& prepared, PaymentType direction, const CompanySessionScope& scope)
+    const PreparedOcrDocument& prepared, PaymentType direction, const CompanySessionScope& scope)
 {
     InvoiceImportJob job;
     job.fileName = fileName;
     job.draft = asDraftOf(*result.data, direction);
-    job.document = prepared.stored;
+    job.document = prepared.preparedBytes;
     job.warnings = result.diagnostics.warnings;
     job.scope = scope;
     job.notes = result.diagnostics.notes;
@@ -234,7 +234,7 @@ InvoiceImportJob jobOfExtraction(const QString& fileName, const InvoiceExtractio
 // The draft matched to the account's work orders, read for this draft.
 QCoro::Task<InvoiceTripMatch> matchToWorkOrders(ProviderContainer& account, Invoice draft, const CompanySessionScope& scope)
 {
-    auto matching = matchExtractedInvoiceToTrips(account.read(importTripMatcherProvider), std::move(draft));
+    auto matching = matchExtractedInvoiceToTrips(account.read(workOrderReferenceMatcherProvider), std::move(draft));
     InvoiceTripMatch match = co_await std::move(matching);
     scope.ensureCurrent();
     co_return match;
@@ -378,7 +378,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
             co_return;
         }
         checkOcrFileType(fileName, language);
-        const PreparedInvoiceDocument prepared =
+        const PreparedOcrDocument prepared =
             prepareInvoiceDocument(surface.readFile(*path), fileName, surface.imageOptimiser(), language);
         scope.ensureCurrent();
         if (!mounted(surface)) {
@@ -525,7 +525,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
             bulkImportTexts::processing.pick(language).arg(count)});
         progressOpen = true;
         // The company's hints and work orders are read once, side by side, for the whole batch.
-        const ImportTripMatcher matcher = account.read(importTripMatcherProvider);
+        const WorkOrderReferenceMatcher matcher = account.read(workOrderReferenceMatcherProvider);
         const std::shared_ptr<InvoiceDocumentService> documents = account.read(invoiceDocumentServiceProvider);
         auto hinting = loadImportCompanyHints(account);
         std::optional<QCoro::Task<QList<TripReference>>> referencing;
@@ -556,13 +556,13 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
             try {
                 step(bulkImportTexts::preparing, bulkImportTexts::preparingDetail, index, fileName);
                 checkOcrFileType(fileName, language);
-                PreparedInvoiceDocument prepared =
+                PreparedOcrDocument prepared =
                     prepareInvoiceDocument(surface.readFile(path), fileName, surface.imageOptimiser(), language);
                 // A picture is stored as a one-page PDF beside the invoice it became; the bytes
                 // decide, whatever the name says.
-                if (detectDocumentMimeType(prepared.stored, fileName) != u"application/pdf"_s) {
-                    auto converting = documents->convertImageToPdf(prepared.stored, language);
-                    prepared.stored = co_await std::move(converting);
+                if (detectDocumentMimeType(prepared.preparedBytes, fileName) != u"application/pdf"_s) {
+                    auto converting = documents->convertImageToPdf(prepared.preparedBytes, language);
+                    prepared.preparedBytes = co_await std::move(converting);
                 }
                 scope.ensureCurrent();
                 if (!mounted(surface)) {
@@ -769,7 +769,7 @@ QCoro::Task<void> importCreditNote(ProviderContainer& account, std::shared_ptr<F
             surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::running.pick(language),
                 creditNoteImportTexts::reading.pick(language).arg(fileName), std::nullopt});
             checkOcrFileType(fileName, language);
-            const PreparedInvoiceDocument prepared =
+            const PreparedOcrDocument prepared =
                 prepareInvoiceDocument(surface.readFile(*path), fileName, surface.imageOptimiser(), language);
             surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::extracting.pick(language),
                 creditNoteImportTexts::extractingDetail.pick(language), std::nullopt});
@@ -810,7 +810,7 @@ QCoro::Task<void> importCreditNote(ProviderContainer& account, std::shared_ptr<F
                     ImportMessageTone::warning, kCreditNoteMessageSeconds);
                 surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::opening.pick(language),
                     creditNoteImportTexts::openingDetail.pick(language), std::nullopt});
-                auto opening = surface.openCreditNoteEditor(note, prepared.stored);
+                auto opening = surface.openCreditNoteEditor(note, prepared.preparedBytes);
                 co_await std::move(opening);
             }
         }

@@ -147,7 +147,7 @@ public:
 };
 
 // Read drafts linked to the company's work orders by the references they quote.
-struct ImportTripMatcher {
+struct WorkOrderReferenceMatcher {
     // The company's work orders; none: drafts stay as read.
     std::function<QCoro::Task<QList<TripReference>>()> loadReferences;
     // One draft against the loaded work orders.
@@ -155,11 +155,11 @@ struct ImportTripMatcher {
         matchInvoiceToTripReferences;
 };
 // The account's matcher over its work-order repository.
-extern const Provider<ImportTripMatcher> importTripMatcherProvider;
+extern const Provider<WorkOrderReferenceMatcher> workOrderReferenceMatcherProvider;
 
 // The draft linked to `workOrders`, or to the work orders the matcher loads when none are given.
 // A failed load fails the call.
-QCoro::Task<InvoiceTripMatch> matchExtractedInvoiceToTrips(const ImportTripMatcher& matcher, Invoice draft,
+QCoro::Task<InvoiceTripMatch> matchExtractedInvoiceToTrips(const WorkOrderReferenceMatcher& matcher, Invoice draft,
     std::optional<QList<TripReference>> workOrders = std::nullopt);
 
 // The text shown for one warning of the extraction or the work-order matching, in `language`:

@@ -39,18 +39,17 @@ void checkOcrFileType(const QString& fileName, Language language)
         throw unsupportedOcrType(fileName, language);
 }
 
-PreparedInvoiceDocument prepareInvoiceDocument(QByteArray bytes, const QString& fileName,
+PreparedOcrDocument prepareInvoiceDocument(QByteArray bytes, const QString& fileName,
     const OcrImageOptimiser& optimiser, Language language)
 {
     PreparedOcrDocument checked = prepareOcrDocument(std::move(bytes), fileName, OcrImageConverter{}, language);
-    QByteArray stored = checked.preparedBytes;
     if (optimiser && checked.mimeType != u"application/pdf"_s) {
         QByteArray smaller = optimiser(checked.originalBytes, checked.mimeType);
         // An optimiser that fails gives nothing back; the original is kept then.
         if (!smaller.isEmpty())
-            stored = std::move(smaller);
+            checked.preparedBytes = std::move(smaller);
     }
-    return PreparedInvoiceDocument{std::move(checked.originalBytes), checked.mimeType, std::move(stored), fileName};
+    return checked;
 }
 
 } // namespace quorvane

@@ -10,6 +10,7 @@
 #endif
 #include "core/runtime/TextPair.h"
 #include "extraction/api/OcrDocumentTexts.h"
+#include "extraction/api/OcrDocuments.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,15 +22,6 @@
 
 namespace quorvane {
 
-// A document checked for the extraction: the bytes it reads and the bytes kept with the draft
-// (an image re-encoded by the optimiser, else the original).
-struct PreparedInvoiceDocument {
-    QByteArray original;
-    QString mimeType;
-    QByteArray stored;
-    QString fileName;
-};
-
 // Re-encodes a photo or scan (bytes, MIME type) into smaller bytes; PDFs are never handed to it.
 using OcrImageOptimiser = std::function<QByteArray(const QByteArray& bytes, const QString& mimeType)>;
 
@@ -38,9 +30,9 @@ using OcrImageOptimiser = std::function<QByteArray(const QByteArray& bytes, cons
 // another type is never read.
 void checkOcrFileType(const QString& fileName, Language language = Language::english);
 // The document prepared for the model (typed by its bytes, then its name; refused as
-// prepareOcrDocument refuses), the copy kept with the draft being the optimised picture when the
-// optimiser gives one.
-PreparedInvoiceDocument prepareInvoiceDocument(QByteArray bytes, const QString& fileName,
+// prepareOcrDocument refuses), the copy kept with the draft (`preparedBytes`) being the optimised
+// picture when the optimiser gives one.
+PreparedOcrDocument prepareInvoiceDocument(QByteArray bytes, const QString& fileName,
     const OcrImageOptimiser& optimiser = {}, Language language = Language::english);
 
 } // namespace quorvane

@@ -505,9 +505,9 @@ TEST_F(BulkDuplicateAndAttachTest, ARefusedRecordRemovesTheUploadedFilesAgain)
     // The files land in our company's folder, but the rows for another company's invoice are
     // refused: nothing of the batch stays.
     CompanyDocumentStorage& storage = owner.account->read(companyDocumentStorageProvider);
-    BackendClient& client = *owner.client;
+    InvoiceCustomAttachmentService& attachments = owner.account->read(invoiceCustomAttachmentServiceProvider);
     try {
-        runTask(uploadInvoiceCustomAttachments(storage, client, twoFiles(), *theirs.id, u"x"_qs));
+        runTask(uploadInvoiceCustomAttachments(attachments, twoFiles(), *theirs.id, u"x"_qs));
         ADD_FAILURE() << "the insert should be refused";
     } catch (const std::exception&) {
     }
@@ -515,7 +515,7 @@ TEST_F(BulkDuplicateAndAttachTest, ARefusedRecordRemovesTheUploadedFilesAgain)
     EXPECT_EQ(attachmentsOf(*theirs.id), u"0"_qs);
 
     const QList<InvoiceCustomAttachment> rows =
-        runTask(uploadInvoiceCustomAttachments(storage, client, twoFiles(), *first.id, u"  "_qs));
+        runTask(uploadInvoiceCustomAttachments(attachments, twoFiles(), *first.id, u"  "_qs));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_FALSE(rows[0].label) << "a blank label is none";
     EXPECT_TRUE(rows[0].fileUrl.startsWith(u"storage://invoice_files/"_qs + companyId + u"/custom_"_qs + *first.id + u"_"_qs))

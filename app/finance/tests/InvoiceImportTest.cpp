@@ -483,14 +483,14 @@ TEST_F(InvoiceImportTest, PreparedDocumentsKeepTheOptimisedImageAndTheOriginalPd
         ++optimised;
         return mime == u"image/png"_s ? QByteArray("small ") + bytes.left(4) : QByteArray();
     };
-    const PreparedInvoiceDocument photo = prepareInvoiceDocument(QByteArray("PNGDATA"), u"Scan.PNG"_s, optimiser);
+    const PreparedOcrDocument photo = prepareInvoiceDocument(QByteArray("PNGDATA"), u"Scan.PNG"_s, optimiser);
     EXPECT_EQ(photo.mimeType, u"image/png"_s);
-    EXPECT_EQ(photo.original, QByteArray("PNGDATA"));
-    EXPECT_EQ(photo.stored, QByteArray("small PNGD"));
-    const PreparedInvoiceDocument failedOptimiser = prepareInvoiceDocument(QByteArray("JPG"), u"a.jpeg"_s, optimiser);
-    EXPECT_EQ(failedOptimiser.stored, QByteArray("JPG"));
-    const PreparedInvoiceDocument pdf = prepareInvoiceDocument(QByteArray(kOcrDocumentMaxBytes, 'p'), u"a.pdf"_s, optimiser);
-    EXPECT_EQ(pdf.stored.size(), kOcrDocumentMaxBytes) << "exactly 20 MiB is accepted, PDFs are never re-encoded";
+    EXPECT_EQ(photo.originalBytes, QByteArray("PNGDATA"));
+    EXPECT_EQ(photo.preparedBytes, QByteArray("small PNGD"));
+    const PreparedOcrDocument failedOptimiser = prepareInvoiceDocument(QByteArray("JPG"), u"a.jpeg"_s, optimiser);
+    EXPECT_EQ(failedOptimiser.preparedBytes, QByteArray("JPG"));
+    const PreparedOcrDocument pdf = prepareInvoiceDocument(QByteArray(kOcrDocumentMaxBytes, 'p'), u"a.pdf"_s, optimiser);
+    EXPECT_EQ(pdf.preparedBytes.size(), kOcrDocumentMaxBytes) << "exactly 20 MiB is accepted, PDFs are never re-encoded";
     EXPECT_EQ(optimised, 2);
     EXPECT_THROW(prepareInvoiceDocument(QByteArray("x"), u"pdf"_s), ArgumentError);
 }
@@ -541,12 +541,12 @@ TEST_F(InvoiceImportTest, ACompanySwitchWhileReadingEndsTheRunWithoutAnEditor)
 
 TEST_F(InvoiceImportTest, AFailedMatchingKeepsTheReadDraftTracked)
 {
-    ImportTripMatcher unreadable;
+    WorkOrderReferenceMatcher unreadable;
     unreadable.loadReferences = []() -> QCoro::Task<QList<TripReference>> {
         throw StateError(u"Work orders could not be read"_s);
         co_return QList<TripReference>{};
     };
-    owner.account->set(importTripMatcherProvider, unreadable);
+    owner.account->set(workOrderReferenceMatcherProvider, unreadable);
     extractor->queue(extracted(u"M-1"_s));
     run(owner, PaymentType::debit);
     EXPECT_EQ(screen.messages, (QList<std::pair<QString, int>>{{u"Work orders could not be read"_s, 4}}));
@@ -557,14 +557,14 @@ TEST_F(InvoiceImportTest, AFailedMatchingKeepsTheReadDraftTracked)
 
     // A matcher's links and warnings reach the review.
     screen = ScreenRecord{};
-    ImportTripMatcher linking;
+    WorkOrderReferenceMatcher linking;
     linking.match = [](const Invoice& read, const QList<TripReference>&) {
         Invoice draft = read;
         draft.tripIds = {u"trip-1"_s};
         draft.status = InvoiceStatus::draft;
         return InvoiceTripMatch{draft, {u"Two work orders match"_s}};
     };
-    owner.account->set(importTripMatcherProvider, linking);
+    owner.account->set(workOrderReferenceMatcherProvider, linking);
     extractor->queue(extracted(u"M-2"_s));
     run(owner, PaymentType::debit);
     ASSERT_EQ(screen.reviews.size(), 1);
@@ -577,7 +577,7 @@ TEST_F(InvoiceImportTest, AFailedMatchingKeepsTheReadDraftTracked)
 // whose matching failed stays tracked for review with the reason.
 TEST_F(InvoiceImportTest, ABulkRunStoresTheMatchedDraftAndKeepsADocumentWhoseMatchingFailed)
 {
-    ImportTripMatcher matcher;
+    WorkOrderReferenceMatcher matcher;
     matcher.match = [](const Invoice& read, const QList<TripReference>&) {
         if (read.invoiceNumber == u"BM-2"_s)
             throw StateError(u"Work orders could not be read"_s);
@@ -585,7 +585,7 @@ TEST_F(InvoiceImportTest, ABulkRunStoresTheMatchedDraftAndKeepsADocumentWhoseMat
         draft.clientName = u"Matched Supplier"_s;
         return InvoiceTripMatch{draft, {u"Two work orders match"_s}};
     };
-    owner.account->set(importTripMatcherProvider, matcher);
+    owner.account->set(workOrderReferenceMatcherProvider, matcher);
     extractor->queue(extracted(u"BM-1"_s));
     extractor->queue(extracted(u"BM-2"_s));
     screen.files.insert(u"/scans/photo.PNG"_s, pictureBytes());
@@ -1017,16 +1017,55 @@ TEST_F(InvoiceImportTest, WorkOrderReferencesAreReadWholeInPages)
     EXPECT_FALSE(byNumber.contains(u"TR-OTHER"_s));
 }
 
+// The account's matcher reads the company's work orders itself when none are given: a line that
+// names TR-2024/015 is linked, with its note; a given list is used as it is.
+TEST_F(InvoiceImportTest, AnExtractedInvoiceIsMatchedToTheCompanysWorkOrders)
+{
+    const QString tripId = seed.value(u"insert into public.trips (company_id, trip_number) values ($1::uuid, 'TR-2024/015') "
+                                      "returning id::text"_s,
+                                   nlohmann::json::array({companyId.toStdString()}))
+                               .value_or(QString());
+    seed.exec(u"insert into public.trips (company_id, trip_number) values ($1::uuid, 'TR-2024/016')"_s,
+        nlohmann::json::array({otherCompanyId.toStdString()}));
+    const auto lineOf = [](const QString& description) {
+        InvoiceLineItem item;
+        item.description = description;
+        item.quantity = 1;
+        item.unitPrice = 100;
+        return item;
+    };
+    Invoice read;
+    read.invoiceNumber = u"S-15"_s;
+    read.items = {lineOf(u"Transport TR-2024/015"_s), lineOf(u"Transport TR-2024/016"_s)};
+
+    const WorkOrderReferenceMatcher& matcher = owner.account->read(workOrderReferenceMatcherProvider);
+    const InvoiceTripMatch matched = runTask(matchExtractedInvoiceToTrips(matcher, read));
+    EXPECT_EQ(matched.invoice.items.at(0).tripId, tripId);
+    EXPECT_FALSE(matched.invoice.items.at(1).tripId) << "another company's work order";
+    EXPECT_EQ(matched.invoice.tripIds, QList<QString>{tripId});
+    EXPECT_EQ(matched.invoice.invoiceNumber, u"S-15"_s);
+    EXPECT_TRUE(matched.notes.contains(u"Possible work-order reference found in \"Transport TR-2024/015\"."_s))
+        << matched.notes.join(u'|').toStdString();
+
+    const InvoiceTripMatch unchanged = runTask(matchExtractedInvoiceToTrips(matcher, matched.invoice));
+    EXPECT_EQ(unchanged.invoice, matched.invoice);
+    EXPECT_TRUE(unchanged.invoice.items.isSharedWith(matched.invoice.items)) << "the invoice given, not a copy";
+
+    const InvoiceTripMatch none = runTask(matchExtractedInvoiceToTrips(matcher, read, QList<TripReference>{}));
+    EXPECT_EQ(none.invoice, read) << "the given list is used, not the company's";
+    EXPECT_TRUE(none.notes.isEmpty());
+}
+
 // What a batch makes of each read draft: saved at once only when the checks found nothing, no
 // invoice has its number, both dates were read and a supplier is named; any other is pending
 // with its notes in order (checks, the reading's warnings, the work-order notes), translated.
 TEST_F(InvoiceImportTest, ABatchSavesOnlyCleanDraftsAndKeepsTheOthersWithTheirNotesInOrder)
 {
-    ImportTripMatcher matcher;
+    WorkOrderReferenceMatcher matcher;
     matcher.match = [](const Invoice& read, const QList<TripReference>&) {
         return InvoiceTripMatch{read, {u"Possible work-order reference found in \"TR-15\"."_s}};
     };
-    owner.account->set(importTripMatcherProvider, matcher);
+    owner.account->set(workOrderReferenceMatcherProvider, matcher);
     struct Case {
         QString file;
         InvoiceExtractionResult answer;

@@ -13,6 +13,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/util/PreferenceKeys.h"
 #include "documents/api/DocumentProviders.h"
+#include "documents/ui/AttachFilesDialogs.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
@@ -462,7 +463,7 @@ protected:
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         app = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
-                testing::fixedInvoicePreferences(),
+                testing::fixedInvoicePreferences(), attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs()),
                 localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())),
                 // The document cache shares the session the storage reads in.
                 documentSessionProvider.overrideWith([this](Ref&) {
@@ -1121,23 +1122,49 @@ TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOver
     extractor->queue(nameless);
     account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
     QTemporaryDir folder;
-    QStringList paths;
-    for (const QString& name : {u"clean.pdf"_s, u"blurred.jpg"_s, u"notes.gif"_s, u"nameless.PDF"_s}) {
+    const auto fileOf = [&](const QString& name, const QByteArray& content) {
         QFile file(folder.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4 scan of " + name.toUtf8());
-        paths.append(file.fileName());
-    }
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    };
+    QStringList paths;
+    for (const QString& name : {u"clean.pdf"_s, u"blurred.jpg"_s, u"nameless.PDF"_s})
+        paths.append(fileOf(name, "%PDF-1.4 scan of " + name.toUtf8()));
     QStringList reminded;
     app->set(financeExtensionsProvider, testing::recordingFullServiceReminders(reminded));
     int chosen = 0;
+    QStringList offered = paths;
     context.chooser = [&](QStringList extensions, bool many) -> QCoro::Task<QStringList> {
         ++chosen;
         EXPECT_TRUE(many);
         EXPECT_EQ(extensions, (QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}));
-        co_return paths;
+        co_return offered;
     };
     MessageHost host(window.get(), testing::systemClock());
+
+    // A file over 10 MiB or of a type not offered refuses the whole choice: nothing is read.
+    const struct {
+        QString path;
+        QString message;
+    } refused[] = {
+        {fileOf(u"big.pdf"_s, QByteArray(10 * 1024 * 1024 + 1, 'p')), u"Error selecting files: big.pdf exceeds the 10 MB limit."_s},
+        {fileOf(u"notes.gif"_s, "GIF89a"), u"Error selecting files: notes.gif is not a supported file type."_s},
+    };
+    for (const auto& choice : refused) {
+        offered = QStringList{paths.first(), choice.path};
+        bool finished = false;
+        startOwnedTask(window.get(), u"bulkImport"_s, [&]() -> QCoro::Task<void> {
+            auto importing = bulkImportInvoices(context, window.get());
+            co_await std::move(importing);
+            finished = true;
+        });
+        ASSERT_TRUE(testing::eventually([&] { return finished; }));
+        EXPECT_EQ(host.currentText(), choice.message);
+        host.dismissCurrent();
+    }
+    EXPECT_TRUE(extractor->requests().isEmpty());
+    offered = paths;
     const auto runBulk = [&](bool& done) {
         startOwnedTask(window.get(), u"bulkImport"_s, [&]() -> QCoro::Task<void> {
             auto importing = bulkImportInvoices(context, window.get());
@@ -1151,7 +1178,7 @@ TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOver
     BulkImportOverviewDialog* overview = runBulk(done);
     ASSERT_NE(overview, nullptr);
     EXPECT_EQ(overviewTotals(overview),
-        u"Total: 4   Successful: 1   Needs attention: 1   Failed: 2"_s);
+        u"Total: 3   Successful: 1   Needs attention: 1   Failed: 1"_s);
     QStringList rows;
     const auto files = overview->findChildren<QLabel*>(u"bulkImportOverviewFile"_s);
     const auto states = overview->findChildren<QLabel*>(u"bulkImportOverviewStatus"_s);
@@ -1159,9 +1186,8 @@ TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOver
         rows.append(files.at(i)->text() + u" | "_s + states.at(i)->text());
     EXPECT_EQ(rows, (QStringList{u"clean.pdf | BULK-CLEAN-1"_s,
                         u"blurred.jpg | Could not extract data from this document."_s,
-                        u"notes.gif | Unsupported OCR file type (image/gif). Please use PDF, JPG, or PNG."_s,
                         u"nameless.PDF | Needs attention"_s}));
-    EXPECT_EQ(extractor->requests().size(), 3) << "a file of another type is never read";
+    EXPECT_EQ(extractor->requests().size(), 3);
     EXPECT_EQ(sql(u"select invoice_number || ' ' || payment_type || ' ' || status || ' ' || (coalesce(file_url, '') <> '')::text "
                   "from public.invoices where company_id = $1"_s,
                   nlohmann::json::array({companyId.toStdString()})),
@@ -1182,7 +1208,7 @@ TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOver
     bool again = false;
     overview = runBulk(again);
     ASSERT_NE(overview, nullptr);
-    EXPECT_EQ(chosen, 1) << "no file is chosen while a document waits for review";
+    EXPECT_EQ(chosen, 3) << "no file is chosen while a document waits for review";
     EXPECT_EQ(overviewTotals(overview),
         u"Total: 1   Successful: 0   Needs attention: 1   Failed: 0"_s);
     testing::click(testing::child<QPushButton>(overview, "bulkImportOverviewClose"));

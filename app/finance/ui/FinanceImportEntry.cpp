@@ -6,6 +6,7 @@
 #include "core/shell/PageContext.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
+#include "documents/api/AttachFilesDialog.h"
 #include "finance/api/EurowagImport.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/import/ScanImageOptimiser.h"
@@ -173,13 +174,26 @@ public:
     {
         return importPackageOver(m_context, m_over, m_packages, std::move(paths));
     }
+    // Through the documents area's chooser: a file over 10 MiB or of a type not offered refuses
+    // the choice, said as "Error selecting files: ..."; each document is read when its turn comes.
     QCoro::Task<QStringList> chooseFiles(QStringList extensions) override
     {
-        if (!m_context.chooser)
-            return []() -> QCoro::Task<QStringList> { co_return QStringList(); }();
+        QStringList paths;
+        const std::shared_ptr<AttachFilesDialogs> dialogs =
+            m_context.account ? m_context.account->read(attachFilesDialogsPoint) : nullptr;
+        if (!m_context.chooser || !dialogs)
+            co_return paths;
         // Only a run that picks many documents can stop between them.
         m_progress.offerCancel();
-        return m_context.chooser(extensions, true);
+        AttachmentPickOptions options;
+        options.extensions = std::move(extensions);
+        options.multiple = true;
+        options.deferBytes = true;
+        auto picking = dialogs->pickFilesOrShowError(m_over.data(), m_context.chooser, std::move(options));
+        const QList<PickedAttachmentFile> picked = co_await std::move(picking);
+        for (const PickedAttachmentFile& file : picked)
+            paths.append(file.path);
+        co_return paths;
     }
     bool cancelled() override { return m_progress.cancelled(); }
     // The stored supplier invoices restart the serviced trucks' reminders; a failure is only said.

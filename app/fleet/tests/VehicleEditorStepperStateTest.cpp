@@ -129,6 +129,8 @@ TEST(VehicleEditorStepperStateTest, AStoredVehicleFillsTheEditorAndASaveHandsOve
 
     state.category = u"car"_qs;
     EXPECT_EQ(state.values().vehicleType, u"truck"_qs);
+    state.category.reset();
+    EXPECT_EQ(state.values().vehicleType, u"truck"_qs) << "no kind chosen is a truck";
     state.category = u"trailer"_qs;
     EXPECT_EQ(state.values().vehicleType, u"trailer"_qs);
     EXPECT_FALSE(state.values().workerId) << "a trailer has no operator";

@@ -20,7 +20,7 @@ QList<ImportedStop> importedStopsFromExtraction(const TripOcrData& order)
     QList<ImportedStop> stops;
     for (const TripOcrActivity& activity : order.activities) {
         const std::optional<QString> address = trimmed(activity.address);
-        if (!address || activity.parseFailed)
+        if (!address)
             continue;
         ImportedStop stop;
         stop.address = *address;

@@ -11,7 +11,8 @@
 
 namespace quorvane {
 
-// The extracted stops, in the document's order; those without an address or not read are left out.
+// The extracted stops, in the document's order; those without an address are left out. A stop the
+// reading could not parse comes with its placeholder address, to be resolved like the others.
 QList<ImportedStop> importedStopsFromExtraction(const TripOcrData& order);
 // "OCR data applied! N activities."
 QString extractionAppliedMessage(int activities, Language language);

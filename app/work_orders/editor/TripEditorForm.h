@@ -85,7 +85,8 @@ using EditorValueProvider = Provider<T>;
     X(editorSupplierContactUnresolvedProvider, bool, false, Retention::untilContainerEnds()) \
     /* set while the save itself writes a found or created customer into a party picker */ \
     X(editorResolvingPartyProvider, bool, false, Retention::untilContainerEnds()) \
-    X(editorImportBusyProvider, bool, false, Retention::untilContainerEnds()) \
+    /* true from the start of applying a read document until its end, also after a failure */ \
+    X(importInProgressProvider, bool, false, Retention::untilContainerEnds()) \
     /* set while a loaded work order's saved route plan is being restored */ \
     X(routeRecalculationPendingProvider, bool, false, Retention::untilContainerEnds()) \
     /* the keys of the editor's expanded sections */ \

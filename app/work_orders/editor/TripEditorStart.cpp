@@ -134,10 +134,10 @@ QCoro::Task<void> TripEditorStart::startImporting(QueuedDocumentImport document)
     ProviderContainer& c = m_editor.container();
     m_editor.pendingImport = std::move(document);
     m_editor.setLoadingStage(kPreparingImportedDocument.pick(m_language), kOpeningWorkOrder.pick(m_language));
-    c.set(editorImportBusyProvider, true);
+    c.set(importInProgressProvider, true);
     if (!co_await prepareForm() || !alive) {
         if (alive)
-            c.set(editorImportBusyProvider, false);
+            c.set(importInProgressProvider, false);
         co_return;
     }
     const int generation = m_editor.loadGeneration();
@@ -146,7 +146,7 @@ QCoro::Task<void> TripEditorStart::startImporting(QueuedDocumentImport document)
         const std::optional<CommentTemplate> comment = co_await defaultComment();
         if (!alive || !m_editor.isCurrentLoad(generation)) {
             if (alive)
-                c.set(editorImportBusyProvider, false);
+                c.set(importInProgressProvider, false);
             co_return;
         }
         if (comment && !storedText(c.read(editorCommentsProvider))) {
@@ -167,7 +167,7 @@ QCoro::Task<bool> TripEditorStart::applyExtractedWorkOrder()
 {
     const AsyncGuard::Ticket alive = m_editor.ticket();
     ProviderContainer& c = m_editor.container();
-    c.set(editorImportBusyProvider, true);
+    c.set(importInProgressProvider, true);
     std::exception_ptr failure;
     bool applied = false;
     try {
@@ -180,9 +180,11 @@ QCoro::Task<bool> TripEditorStart::applyExtractedWorkOrder()
         co_return false;
     if (applied)
         m_editor.importApplied = true;
-    c.set(editorImportBusyProvider, false);
-    if (failure && m_editor.mounted())
-        m_services->showError(failureText(failure));
+    c.set(importInProgressProvider, false);
+    if (failure && m_editor.mounted()) {
+        qWarning().noquote() << "Applying an extracted work order failed:" << failureText(failure);
+        m_services->showError(kImportApplyFailed.pick(m_language));
+    }
     m_editor.requestRebuild();
     co_return applied;
 }

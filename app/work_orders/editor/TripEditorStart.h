@@ -27,6 +27,9 @@ inline constexpr TextPair kWorkOrderCouldNotBeLoaded{"Work order could not be lo
 inline constexpr TextPair kPreparingImportedDocument{"Preparing the imported document.", "Подготвяне на импортирания документ."};
 inline constexpr TextPair kOpeningWorkOrder{"Opening work order…", "Отваряне на заявката…"};
 inline constexpr TextPair kErrorLoadingWorkOrder{"Error loading work order: ", "Грешка при зареждане на заявката: "};
+// A read document that could not be written into the form; what was written stays.
+inline constexpr TextPair kImportApplyFailed{"Failed to apply OCR data. Please try again.",
+    "OCR данните не могат да бъдат приложени. Опитайте отново."};
 
 // What the start reads and calls beside the form. By default the account's comment templates,
 // recent records and forwarder default; the editor page adds its route legs, saved plan, import

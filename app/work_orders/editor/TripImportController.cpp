@@ -9,6 +9,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/workers/WorkerProviders.h"
 #include "domain/workers/WorkersRepository.h"
+#include "partners/api/ContactMatching.h"
 #include "partners/api/EntityMatcher.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/editor/ExtractedOrderApplier.h"
@@ -70,15 +71,29 @@ std::optional<T> byId(const std::optional<QList<T>>& records, const std::optiona
 
 } // namespace
 
-TripImportLookups TripImportLookups::of(ProviderContainer& account)
+namespace {
+
+class AccountTripImportLookups final : public TripImportLookups {
+public:
+    explicit AccountTripImportLookups(ProviderContainer& account) : m_account(account) {}
+    QCoro::Task<QList<Customer>> customers() override { return m_account.read(customersRepositoryProvider).loadCustomers(); }
+    QCoro::Task<QList<Truck>> vehicles() override { return m_account.read(trucksRepositoryProvider).fetchTrucks(); }
+    QCoro::Task<QList<Truck>> trailers() override { return m_account.read(trucksRepositoryProvider).fetchTrailers(); }
+    QCoro::Task<QList<Worker>> drivers() override { return m_account.read(workersRepositoryProvider).fetchWorkers(); }
+    QCoro::Task<QList<CustomerContractor>> contacts(QString customerId) override
+    {
+        return m_account.read(customersRepositoryProvider).loadContractors(std::move(customerId));
+    }
+
+private:
+    ProviderContainer& m_account;
+};
+
+} // namespace
+
+std::unique_ptr<TripImportLookups> TripImportLookups::of(ProviderContainer& account)
 {
-    ProviderContainer* a = &account;
-    return TripImportLookups{
-        .customers = [a] { return a->read(customersRepositoryProvider).loadCustomers(); },
-        .vehicles = [a] { return a->read(trucksRepositoryProvider).fetchTrucks(); },
-        .trailers = [a] { return a->read(trucksRepositoryProvider).fetchTrailers(); },
-        .drivers = [a] { return a->read(workersRepositoryProvider).fetchWorkers(); },
-    };
+    return std::make_unique<AccountTripImportLookups>(account);
 }
 
 std::pair<std::optional<QString>, std::optional<QString>> importedPlates(const std::optional<QString>& truckPlate,
@@ -102,7 +117,7 @@ std::pair<std::optional<QString>, std::optional<QString>> importedPlates(const s
     return {trailer, truck};
 }
 
-TripImportController::TripImportController(ProviderContainer& editor, TripImportLookups lookups)
+TripImportController::TripImportController(ProviderContainer& editor, std::unique_ptr<TripImportLookups> lookups)
     : m_editor(editor)
     , m_lookups(std::move(lookups))
 {
@@ -111,7 +126,7 @@ TripImportController::TripImportController(ProviderContainer& editor, TripImport
 QCoro::Task<QList<Customer>> TripImportController::customers()
 {
     if (!m_customers) {
-        auto loading = m_lookups.customers();
+        auto loading = m_lookups->customers();
         m_customers = co_await std::move(loading);
     }
     co_return *m_customers;
@@ -120,7 +135,7 @@ QCoro::Task<QList<Customer>> TripImportController::customers()
 QCoro::Task<QList<Truck>> TripImportController::vehicles()
 {
     if (!m_vehicles) {
-        auto loading = m_lookups.vehicles();
+        auto loading = m_lookups->vehicles();
         m_vehicles = co_await std::move(loading);
     }
     co_return *m_vehicles;
@@ -129,7 +144,7 @@ QCoro::Task<QList<Truck>> TripImportController::vehicles()
 QCoro::Task<QList<Truck>> TripImportController::trailers()
 {
     if (!m_trailers) {
-        auto loading = m_lookups.trailers();
+        auto loading = m_lookups->trailers();
         m_trailers = co_await std::move(loading);
     }
     co_return *m_trailers;
@@ -138,7 +153,7 @@ QCoro::Task<QList<Truck>> TripImportController::trailers()
 QCoro::Task<QList<Worker>> TripImportController::drivers()
 {
     if (!m_drivers) {
-        auto loading = m_lookups.drivers();
+        auto loading = m_lookups->drivers();
         m_drivers = co_await std::move(loading);
     }
     co_return *m_drivers;
@@ -203,6 +218,45 @@ QCoro::Task<void> TripImportController::matchDriver(QString name)
     }
 }
 
+namespace {
+
+// A party's contact as the form takes it: person and e-mail trimmed, the phone as digits and "+".
+struct PartyContact {
+    std::optional<QString> person;
+    std::optional<QString> email;
+    std::optional<QString> phone;
+};
+
+PartyContact partyContact(const std::optional<TripOcrParty>& party)
+{
+    PartyContact out;
+    if (!party)
+        return out;
+    out.person = trimToNull(party->contactPerson);
+    out.email = trimToNull(party->email);
+    if (const std::optional<QString> phone = trimToNull(party->phone))
+        out.phone = trimToNull(std::optional<QString>(digitsAndPlusOnly(*phone)));
+    return out;
+}
+
+} // namespace
+
+// A failed read counts as no stored contact.
+QCoro::Task<std::optional<CustomerContractor>> TripImportController::matchContact(std::optional<QString> customerId,
+    std::optional<TripOcrParty> party)
+{
+    const PartyContact read = partyContact(party);
+    if (!customerId || (!read.person && !read.email && !read.phone))
+        co_return std::nullopt;
+    try {
+        auto loading = m_lookups->contacts(*customerId);
+        const QList<CustomerContractor> contacts = co_await std::move(loading);
+        co_return findBestMatchingContact(read.email, read.person, read.phone, contacts);
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<void> TripImportController::reviewImportedTrip(const TripOcrData& order)
 {
     m_review = TripImportReview{};
@@ -252,6 +306,10 @@ QCoro::Task<void> TripImportController::reviewImportedTrip(const TripOcrData& or
     // The matches run side by side, each writing only its own id and text.
     for (QCoro::Task<void>& match : matches)
         co_await std::move(match);
+    auto orderingContact = matchContact(m_review.orderingCustomerId, order.supplierIssuerParty);
+    auto recipientContact = matchContact(m_review.recipientCustomerId, order.shipperRecipientParty);
+    m_review.orderingContact = co_await std::move(orderingContact);
+    m_review.recipientContact = co_await std::move(recipientContact);
 }
 
 void TripImportController::applyCustomer(const QString& name, const std::optional<QString>& id, bool supplierSide)
@@ -267,25 +325,27 @@ void TripImportController::applyCustomer(const QString& name, const std::optiona
     m_editor.set(text, trimToNull(std::optional<QString>(name)));
 }
 
-void TripImportController::applyContact(const std::optional<TripOcrParty>& party, bool supplierSide)
+void TripImportController::applyContact(const std::optional<TripOcrParty>& party,
+    const std::optional<CustomerContractor>& stored, bool supplierSide)
 {
-    const std::optional<QString> person = party ? trimToNull(party->contactPerson) : std::nullopt;
-    const std::optional<QString> email = party ? trimToNull(party->email) : std::nullopt;
-    std::optional<QString> phone = party ? trimToNull(party->phone) : std::nullopt;
-    if (phone)
-        phone = trimToNull(std::optional<QString>(digitsAndPlusOnly(*phone)));
+    PartyContact values = partyContact(party);
+    std::optional<QString> id;
+    if (stored) {
+        id = stored->id;
+        values = PartyContact{std::optional<QString>(stored->contractorName), stored->email, stored->phoneNumber};
+    }
     if (supplierSide) {
-        m_editor.set(editorSupplierContractorProvider, std::optional<CustomerContractor>());
-        m_editor.set(editorSupplierContractorSelectionIdProvider, std::optional<QString>());
-        m_editor.set(editorSupplierContractorNameProvider, person);
-        m_editor.set(editorSupplierContractorPhoneProvider, phone);
-        m_editor.set(editorSupplierContractorEmailProvider, email);
+        m_editor.set(editorSupplierContractorProvider, stored);
+        m_editor.set(editorSupplierContractorSelectionIdProvider, id);
+        m_editor.set(editorSupplierContractorNameProvider, values.person);
+        m_editor.set(editorSupplierContractorPhoneProvider, values.phone);
+        m_editor.set(editorSupplierContractorEmailProvider, values.email);
     } else {
-        m_editor.set(editorContractorProvider, std::optional<CustomerContractor>());
-        m_editor.set(editorContractorIdProvider, std::optional<QString>());
-        m_editor.set(editorContractorNameProvider, person);
-        m_editor.set(editorContractorPhoneProvider, phone);
-        m_editor.set(editorContractorEmailProvider, email);
+        m_editor.set(editorContractorProvider, stored);
+        m_editor.set(editorContractorIdProvider, id);
+        m_editor.set(editorContractorNameProvider, values.person);
+        m_editor.set(editorContractorPhoneProvider, values.phone);
+        m_editor.set(editorContractorEmailProvider, values.email);
     }
 }
 
@@ -315,17 +375,17 @@ int TripImportController::fillEditorFromImportReview(const TripOcrData& order)
             EditorPricingNotifier(c).setPricingSupplierOrderNumber(m_review.tripNumberText);
         }
         applyCustomer(m_review.orderingNameText, m_review.orderingCustomerId, true);
-        applyContact(order.supplierIssuerParty, true);
+        applyContact(order.supplierIssuerParty, m_review.orderingContact, true);
         applyCustomer(m_review.recipientNameText, m_review.recipientCustomerId, false);
-        applyContact(order.shipperRecipientParty, false);
+        applyContact(order.shipperRecipientParty, m_review.recipientContact, false);
         applyTerms(true);
     } else {
         c.set(editorSupplierOrderNumberProvider, std::optional<QString>());
         c.set(editorSupplierProvider, std::optional<Customer>());
         c.set(editorSupplierNameProvider, std::optional<QString>());
-        applyContact(std::nullopt, true);
+        applyContact(std::nullopt, std::nullopt, true);
         applyCustomer(m_review.orderingNameText, m_review.orderingCustomerId, false);
-        applyContact(order.supplierIssuerParty, false);
+        applyContact(order.supplierIssuerParty, m_review.orderingContact, false);
         applyTerms(false);
     }
 
@@ -358,7 +418,7 @@ int TripImportController::fillEditorFromImportReview(const TripOcrData& order)
     // The phone read from the document wins; else the chosen driver's own.
     c.set(editorDriverPhoneProvider, ExtractedOrderApplier(c).driverPhone(trimToNull(order.driver ? order.driver->phone : std::nullopt)));
 
-    const std::optional<Goods> goods = goodsFromExtractedCargo(order.goods ? order.goods->description : std::nullopt);
+    const std::optional<Goods> goods = goodsFromExtractedCargo(order.goods, c.clock().now());
     c.set(editorGoodsProvider, goods ? QList<Goods>{*goods} : QList<Goods>());
 
     if (const std::optional<double> price = parseDecimalText(m_review.priceText); price && !m_review.priceText.isEmpty()) {

@@ -15,7 +15,7 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -43,19 +43,26 @@ struct TripImportReview {
     std::optional<QString> driverId;
     // "30", "45", "90" or "custom".
     std::optional<QString> paymentTermsChoice;
+    // The stored contact person of a matched customer that the party read names best.
+    std::optional<CustomerContractor> orderingContact;
+    std::optional<CustomerContractor> recipientContact;
     QList<TripImportIssue> issues;
 };
 
-// The company's records a review matches against; each may fail.
-struct TripImportLookups {
-    std::function<QCoro::Task<QList<Customer>>()> customers;
+// The company's records a review matches against; each read may fail.
+class TripImportLookups {
+public:
+    virtual ~TripImportLookups() = default;
+    virtual QCoro::Task<QList<Customer>> customers() = 0;
     // Trucks and trailers alike.
-    std::function<QCoro::Task<QList<Truck>>()> vehicles;
-    std::function<QCoro::Task<QList<Truck>>()> trailers;
-    std::function<QCoro::Task<QList<Worker>>()> drivers;
+    virtual QCoro::Task<QList<Truck>> vehicles() = 0;
+    virtual QCoro::Task<QList<Truck>> trailers() = 0;
+    virtual QCoro::Task<QList<Worker>> drivers() = 0;
+    // The contact persons of one customer.
+    virtual QCoro::Task<QList<CustomerContractor>> contacts(QString customerId) = 0;
 
     // Through the account's repositories.
-    static TripImportLookups of(ProviderContainer& account);
+    static std::unique_ptr<TripImportLookups> of(ProviderContainer& account);
 };
 
 // (trailer plate, truck plate): a text of two plates split at "/", "\" or "|" gives the truck its
@@ -65,9 +72,10 @@ std::pair<std::optional<QString>, std::optional<QString>> importedPlates(const s
 
 class TripImportController {
 public:
-    TripImportController(ProviderContainer& editor, TripImportLookups lookups);
+    TripImportController(ProviderContainer& editor, std::unique_ptr<TripImportLookups> lookups);
 
-    // Stage 1: the working form afresh, with the five matches run at once; its issues are the
+    // Stage 1: the working form afresh, with the five matches run at once, then the stored contact
+    // of each matched customer that the party's person, e-mail or phone names; its issues are the
     // import's.
     QCoro::Task<void> reviewImportedTrip(const TripOcrData& order);
     // Stage 2: the working form into the editor's values (parties, vehicles, driver and phone,
@@ -83,16 +91,19 @@ private:
     QCoro::Task<void> matchTruck(QString plate);
     QCoro::Task<void> matchTrailer(QString plate);
     QCoro::Task<void> matchDriver(QString name);
+    QCoro::Task<std::optional<CustomerContractor>> matchContact(std::optional<QString> customerId,
+        std::optional<TripOcrParty> party);
     QCoro::Task<QList<Customer>> customers();
     QCoro::Task<QList<Truck>> vehicles();
     QCoro::Task<QList<Truck>> trailers();
     QCoro::Task<QList<Worker>> drivers();
     void applyCustomer(const QString& name, const std::optional<QString>& id, bool supplierSide);
-    void applyContact(const std::optional<TripOcrParty>& party, bool supplierSide);
+    void applyContact(const std::optional<TripOcrParty>& party, const std::optional<CustomerContractor>& stored,
+        bool supplierSide);
     void applyTerms(bool supplierSide);
 
     ProviderContainer& m_editor;
-    TripImportLookups m_lookups;
+    std::unique_ptr<TripImportLookups> m_lookups;
     TripImportReview m_review;
     int m_importGeneration = 0;
     std::optional<QList<Customer>> m_customers;

@@ -132,7 +132,7 @@ void WorkOrderPartiesStepState::syncContactTexts(Side side)
         (s ? supplierContactEmailText : carrierContactEmailText) = m_container.read(g.contactEmail).value_or(QString());
         m_hooks.changed();
     };
-    if (m_container.read(editorImportBusyProvider))
+    if (m_container.read(importInProgressProvider))
         later(std::move(apply));
     else
         apply();
@@ -274,9 +274,9 @@ void WorkOrderPartiesStepState::onPartyChanged(Side side)
     }
     if (previous && previous->id == now->id && text == now->name)
         return;
-    const bool autoSelect = !m_container.read(editorImportBusyProvider) && !m_container.read(editorLoadedForEditProvider)
+    const bool autoSelect = !m_container.read(importInProgressProvider) && !m_container.read(editorLoadedForEditProvider)
         && !m_container.read(editorResolvingPartyProvider) && !m_container.read(partyModeSwitchInProgressProvider);
-    const bool importing = m_container.read(editorImportBusyProvider);
+    const bool importing = m_container.read(importInProgressProvider);
     auto apply = [this, side, party = *now, autoSelect, importing] {
         m_hooks.hideSuggestions(side);
         (side == Side::supplier ? supplierText : carrierText) = party.name;
@@ -329,7 +329,7 @@ void WorkOrderPartiesStepState::onPartyNameChanged(Side side)
         (side == Side::supplier ? supplierIsNew : carrierIsNew) = true;
         m_hooks.changed();
     };
-    if (m_container.read(editorImportBusyProvider))
+    if (m_container.read(importInProgressProvider))
         later(std::move(apply));
     else
         apply();

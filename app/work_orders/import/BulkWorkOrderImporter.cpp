@@ -506,7 +506,7 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
         values.driverPhone = driver.driverPhone;
         values.pricingConfiguration = pricing;
         values.isForwarder = pricing.isForwarder;
-        if (std::optional<Goods> goods = goodsFromExtractedCargo(order.goods ? order.goods->description : std::nullopt))
+        if (std::optional<Goods> goods = goodsFromExtractedCargo(order.goods, m_account.clock().now()))
             values.goods = QList<Goods>{*goods};
         const Customer* customer = party.customer ? &*party.customer : nullptr;
         const auto partyValue = [](const std::optional<QString>& own, const std::optional<QString>& proposed) {

@@ -214,7 +214,7 @@ TEST_F(EditorPartiesStateTest, APartySetFromOutsideChoosesAContactOnlyWhenNothin
         {"loaded for edit", &editorLoadedForEditProvider, false},
         {"save resolving a typed name", &editorResolvingPartyProvider, false},
         {"forwarder switch", &partyModeSwitchInProgressProvider, false},
-        {"import", &editorImportBusyProvider, false},
+        {"import", &importInProgressProvider, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -203,7 +203,7 @@ TEST_F(TripDocumentsPanelTest, APhotoIsReadAsTakenAndKeptAsAPdf)
     runTask(panel.pickFiles());
     EXPECT_EQ(panel.selectedFiles().size(), 2) << "the file stays selected";
     EXPECT_EQ(panel.errorText(),
-        QString::fromUtf8("Грешка при обработка на документа с OCR: Изображението не може да бъде прочетено."));
+        QString::fromUtf8("Грешка при обработка на документа с OCR: Изображението не може да бъде декодирано"));
     EXPECT_EQ(extractor.askedBytes.size(), 1) << "nothing is sent for a picture that does not decode";
     EXPECT_EQ(queued.size(), 1);
     EXPECT_FALSE(panel.busy());

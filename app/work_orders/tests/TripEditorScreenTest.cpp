@@ -2670,7 +2670,7 @@ TEST_F(TripEditorImportTest, ADocumentRemovedWhileItsRecordsAreReadFillsNothing)
     // The matches wait for the backend's record lists; the file goes before they answer.
     ASSERT_TRUE(waitUntil([&] { return page->editor().loadingStageTitle == reviewing; })) << message().toStdString();
     page->editor().setSelectedFiles({});
-    ASSERT_TRUE(waitUntil([&] { return !account->read(editorImportBusyProvider) && ready(page); })) << message().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !account->read(importInProgressProvider) && ready(page); })) << message().toStdString();
     EXPECT_EQ(account->read(editorCustomerNameProvider), std::nullopt) << "the removed document filled the form";
     EXPECT_EQ(account->read(editorTruckPlateProvider), std::nullopt);
     EXPECT_FALSE(page->editor().importApplied);

@@ -10,9 +10,12 @@
 #include "work_orders/editor/TripImportController.h"
 #include "work_orders/tests/EditorHostFake.h"
 
+#include <QHash>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include <qcoro/qcorotimer.h>
 
@@ -69,15 +72,30 @@ struct StandIns {
         co_return list;
     }
 
-    TripImportLookups lookups()
+    // The contact persons of a customer, read anew for each import; a customer without a list
+    // here cannot be read.
+    QHash<QString, QList<CustomerContractor>> contacts;
+    QStringList contactReads;
+    QCoro::Task<QList<CustomerContractor>> contactsOf(QString customerId)
     {
-        return TripImportLookups{
-            .customers = [this] { return answer(customers); },
-            .vehicles = [this] { return answer(vehicles); },
-            .trailers = [this] { return answer(trailers); },
-            .drivers = [this] { return answer(drivers); },
-        };
+        contactReads.append(customerId);
+        QCoro::Task<> turning = QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await std::move(turning);
+        if (!contacts.contains(customerId))
+            throw std::runtime_error("contacts unavailable");
+        co_return contacts.value(customerId);
     }
+
+    struct Lookups final : TripImportLookups {
+        explicit Lookups(StandIns& given) : lists(given) {}
+        QCoro::Task<QList<Customer>> customers() override { return lists.answer(lists.customers); }
+        QCoro::Task<QList<Truck>> vehicles() override { return lists.answer(lists.vehicles); }
+        QCoro::Task<QList<Truck>> trailers() override { return lists.answer(lists.trailers); }
+        QCoro::Task<QList<Worker>> drivers() override { return lists.answer(lists.drivers); }
+        QCoro::Task<QList<CustomerContractor>> contacts(QString id) override { return lists.contactsOf(std::move(id)); }
+        StandIns& lists;
+    };
+    std::unique_ptr<TripImportLookups> lookups() { return std::make_unique<Lookups>(*this); }
 };
 
 TripOcrData forwarded()
@@ -107,6 +125,17 @@ protected:
 
 TEST_F(TripImportControllerTest, TheFiveMatchesRunAtOnceAndAForwardedOrderFillsBothSides)
 {
+    CustomerContractor anna;
+    anna.id = u"k1"_s;
+    anna.customerId = u"c1"_s;
+    anna.contractorName = u"Anna Berg-Schulz"_s;
+    anna.email = u"anna@alpha.example"_s;
+    anna.phoneNumber = u"+4923155"_s;
+    CustomerContractor other = anna;
+    other.id = u"k2"_s;
+    other.contractorName = u"Otto Klein"_s;
+    other.email = u"otto@alpha.example"_s;
+    standIns.contacts.insert(u"c1"_s, {other, anna});
     const TripOcrData order = forwarded();
     testing::runTask(controller.reviewImportedTrip(order));
     EXPECT_EQ(standIns.mostAtOnce, 5) << "ordering, recipient, truck, trailer and driver side by side";
@@ -130,8 +159,16 @@ TEST_F(TripImportControllerTest, TheFiveMatchesRunAtOnceAndAForwardedOrderFillsB
     EXPECT_EQ(account.read(editorSupplierProvider)->id, u"c1"_s);
     ASSERT_TRUE(account.read(editorCustomerProvider));
     EXPECT_EQ(account.read(editorCustomerProvider)->id, u"c2"_s);
-    EXPECT_EQ(account.read(editorSupplierContractorNameProvider), u"Anna Berg"_s);
-    EXPECT_EQ(account.read(editorSupplierContractorPhoneProvider), u"+49231551 0"_s.remove(u' '));
+    // The ordering party's stored contact named by the e-mail read; the recipient's contacts
+    // cannot be read, and its party names no person: nothing stored, nothing typed.
+    EXPECT_EQ(standIns.contactReads, QStringList{u"c1"_s}) << "only a matched customer whose party names a contact";
+    ASSERT_TRUE(account.read(editorSupplierContractorProvider));
+    EXPECT_EQ(account.read(editorSupplierContractorProvider)->id, u"k1"_s);
+    EXPECT_EQ(account.read(editorSupplierContractorSelectionIdProvider), u"k1"_s);
+    EXPECT_EQ(account.read(editorSupplierContractorNameProvider), u"Anna Berg-Schulz"_s) << "the stored values";
+    EXPECT_EQ(account.read(editorSupplierContractorPhoneProvider), u"+4923155"_s);
+    EXPECT_FALSE(account.read(editorContractorProvider));
+    EXPECT_EQ(account.read(editorContractorNameProvider), std::nullopt);
     EXPECT_EQ(account.read(editorSupplierPaymentTermsProvider), u"custom"_s);
     EXPECT_EQ(account.read(editorCustomSupplierPaymentTermsProvider), 60);
     ASSERT_TRUE(account.read(editorTruckProvider));
@@ -142,10 +179,18 @@ TEST_F(TripImportControllerTest, TheFiveMatchesRunAtOnceAndAForwardedOrderFillsB
     EXPECT_EQ(account.read(editorPricingProvider).currency, u"EUR"_s);
     EXPECT_TRUE(account.read(editorGoodsProvider).isEmpty());
 
-    // A second import reuses the lists read for the first.
+    // A second import reuses the lists read for the first. The contacts are read again; when they
+    // cannot be, the contact is the one read from the document.
     const int reads = standIns.reads;
+    standIns.contacts.clear();
     testing::runTask(controller.reviewImportedTrip(order));
     EXPECT_EQ(standIns.reads, reads);
+    EXPECT_EQ(standIns.contactReads.size(), 2);
+    controller.fillEditorFromImportReview(order);
+    EXPECT_FALSE(account.read(editorSupplierContractorProvider));
+    EXPECT_EQ(account.read(editorSupplierContractorSelectionIdProvider), std::nullopt);
+    EXPECT_EQ(account.read(editorSupplierContractorNameProvider), u"Anna Berg"_s);
+    EXPECT_EQ(account.read(editorSupplierContractorPhoneProvider), u"+49231551 0"_s.remove(u' '));
 }
 
 TEST_F(TripImportControllerTest, OnlyTheSameCompanyNameAndNearPlatesAreTaken)

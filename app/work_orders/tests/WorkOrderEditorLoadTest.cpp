@@ -229,7 +229,7 @@ TEST_F(EditorStartTest, AnImportFillsAPreparedFormAndCountsAsUnsaved)
     bool busyWhileApplying = false;
     TripEditorState* editing = nullptr;
     const auto import = [&]() -> QCoro::Task<void> {
-        busyWhileApplying = account.read(editorImportBusyProvider);
+        busyWhileApplying = account.read(importInProgressProvider);
         stages.append(editing->loadingStageTitle + u" / "_qs + editing->loadingStageDetail.value_or(QString()));
         account.set(editorCustomerNameProvider, std::optional<QString>(u"Imported Ltd"_qs));
         co_return;
@@ -240,7 +240,7 @@ TEST_F(EditorStartTest, AnImportFillsAPreparedFormAndCountsAsUnsaved)
     runTask(start.startImporting(QueuedDocumentImport{{}, QByteArray("%PDF"), u"order.pdf"_qs}));
     EXPECT_TRUE(busyWhileApplying);
     EXPECT_EQ(stages, QStringList{u"Отваряне на заявката… / Подготвяне на импортирания документ."_qs});
-    EXPECT_FALSE(account.read(editorImportBusyProvider));
+    EXPECT_FALSE(account.read(importInProgressProvider));
     EXPECT_TRUE(editor.importApplied);
     EXPECT_FALSE(editor.isInitializing);
     EXPECT_TRUE(editor.hasUnsavedChanges()) << "an applied import is unsaved until it is saved";
@@ -259,9 +259,9 @@ TEST_F(EditorStartTest, AnImportFillsAPreparedFormAndCountsAsUnsaved)
     TripEditorStart failingStart(editor, *repository, &draft, Language::english, services(failing));
     EXPECT_FALSE(runTask(failingStart.applyQueuedDocumentImport(QueuedDocumentImport{{}, QByteArray("x"), u"o.pdf"_qs}, u"/tmp/cmr.pdf"_qs)));
     EXPECT_EQ(editor.primaryFile, u"/tmp/cmr.pdf"_qs);
-    EXPECT_FALSE(account.read(editorImportBusyProvider));
+    EXPECT_FALSE(account.read(importInProgressProvider));
     EXPECT_FALSE(editor.importApplied);
-    EXPECT_EQ(errors.join(u'|'), u"The document could not be read"_qs);
+    EXPECT_EQ(errors.join(u'|'), u"Failed to apply OCR data. Please try again."_qs) << "the fixed text, not the cause";
 }
 
 TEST_F(EditorStartTest, ContactListsKeepTheLastRequestsAnswer)

@@ -237,7 +237,8 @@ TEST_F(EurowagImportFlowTest, TheInvoiceListImportsAPackageWideAndCompact)
 TEST_F(EurowagImportFlowTest, TheDocumentImportsHandAZipToThePackageImport)
 {
     testing::FinanceTestMember importer(seed, companyId, u"owner"_s, testing::systemClock(), {},
-        {eurowagPackageImportPoint.overrideWithValue(makeEurowagPackageImport())});
+        {eurowagPackageImportPoint.overrideWithValue(makeEurowagPackageImport()),
+            attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs())});
     QStringList chosen;
     PageContext context;
     context.account = importer.account.get();

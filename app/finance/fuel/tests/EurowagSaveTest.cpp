@@ -7,6 +7,7 @@
 #include "core/runtime/AppErrors.h"
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/documents/InvoiceAttachmentUpload.h"
 #include "finance/fuel/EurowagSave.h"
 #include "finance/fuel/tests/EurowagDrafts.h"
 #include "finance/tests/FinanceTestMember.h"
@@ -68,7 +69,7 @@ protected:
     {
         ProviderContainer& account = *member.account;
         return std::make_unique<HookedSave>(*member.client, member.encryption.service, account.read(invoiceRepositoryProvider),
-            account.read(invoicePaymentRepositoryProvider), *member.storage);
+            account.read(invoicePaymentRepositoryProvider), account.read(invoiceCustomAttachmentServiceProvider));
     }
     QString value(const QString& sql, const QString& param)
     {

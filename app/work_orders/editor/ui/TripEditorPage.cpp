@@ -640,7 +640,7 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     m_tariffGate = bindTariffPricingHooks(m_account.read(tariffPricingControllerProvider));
     // The editor's form lives while this page listens to it.
     m_keep.push_back(m_account.listen(editorIsForwarderProvider, [this] { scheduleRefresh(); }));
-    m_keep.push_back(m_account.listen(editorImportBusyProvider, [this] { scheduleRefresh(); }));
+    m_keep.push_back(m_account.listen(importInProgressProvider, [this] { scheduleRefresh(); }));
     m_keep.push_back(m_account.listen(expandedEditorSectionsProvider, [this] { scheduleRefresh(true); }));
     m_keep.push_back(m_account.listen(editorTruckProvider, [this] { scheduleRefresh(); }));
     // A picked driver with a driver-app account makes "Send to Driver" available at once; the
@@ -854,16 +854,18 @@ QCoro::Task<bool> TripEditorPage::applyImportedDocument(Language language, int r
         co_return false;
     const TripOcrData order = m_editor->pendingImport->data;
     if (!m_importController)
-        m_importController = std::make_unique<TripImportController>(m_account, TripImportLookups::of(m_account));
+        m_importController = std::make_shared<TripImportController>(m_account, TripImportLookups::of(m_account));
+    // The review's matches finish even when the page goes meanwhile.
+    const std::shared_ptr<TripImportController> controller = m_importController;
     m_editor->setLoadingStage(kImportReadingDetail.pick(language), kImportReviewingStage.pick(language));
-    auto reviewing = m_importController->reviewImportedTrip(order);
+    auto reviewing = controller->reviewImportedTrip(order);
     co_await std::move(reviewing);
     if (!current())
         co_return false;
-    m_importIssues = m_importController->review().issues;
+    m_importIssues = controller->review().issues;
     m_editor->setLoadingStage(kImportMatchingDetail.pick(language), kImportCheckingStage.pick(language));
-    const int activities = m_importController->fillEditorFromImportReview(order);
-    const int generation = m_importController->importGeneration();
+    const int activities = controller->fillEditorFromImportReview(order);
+    const int generation = controller->importGeneration();
     QList<ImportedStop> stops = importedStopsFromExtraction(order);
     if (!stops.isEmpty()) {
         // The stops' banner names what the document lacked until a stop settles it.
@@ -873,7 +875,7 @@ QCoro::Task<bool> TripEditorPage::applyImportedDocument(Language language, int r
         auto placing = m_stopImport->apply(std::move(stops), std::move(open), m_account.read(stopAddressValidatorProvider), {});
         co_await std::move(placing);
     }
-    if (!current() || generation != m_importController->importGeneration())
+    if (!current() || generation != controller->importGeneration())
         co_return false;
     m_editor->setLoadingStage(kImportPopulatingDetail.pick(language), kImportFillingStage.pick(language));
     auto settling = settleImportedForm(this);
@@ -1034,7 +1036,7 @@ void TripEditorPage::refresh()
         rebuildForm();
     }
 
-    const bool importBusy = m_account.read(editorImportBusyProvider);
+    const bool importBusy = m_account.read(importInProgressProvider);
     const bool busy = m_editor->isSaving || importBusy || m_editor->isInitializing;
     m_guard->setBusy(busy);
     if (m_strip)

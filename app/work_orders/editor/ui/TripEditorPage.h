@@ -182,7 +182,8 @@ private:
     // What the last imported document left to settle; the save is refused while one is open.
     QList<TripImportIssue> m_importIssues;
     // Made at the first import; its record lists serve every later one.
-    std::unique_ptr<TripImportController> m_importController;
+    // Shared with a running import, which holds it across its waits.
+    std::shared_ptr<TripImportController> m_importController;
     AttachmentChooser m_chooseFiles;
 };
 
