@@ -51,11 +51,6 @@ inline constexpr auto bonusTypeFields = enumRows<BonusType, BonusTypeFields>({
 });
 } // namespace enum_detail
 
-inline QString bonusTypeEnglishLabel(BonusType type)
-{
-    return enum_detail::text(enum_detail::bonusTypeFields[enumIndex(type)].englishLabel);
-}
-
 // True only for the on-time and early delivery bonuses.
 constexpr bool isDeliveryTimeBonus(BonusType type)
 {
