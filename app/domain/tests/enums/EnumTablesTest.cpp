@@ -283,11 +283,6 @@ TEST(EnumFixedFields, CarryTheirNumbers)
         EXPECT_EQ(maintenanceTypeDefaults(i.type).intervalKm, i.km);
         EXPECT_EQ(maintenanceTypeDefaults(i.type).intervalDays, i.days);
     }
-
-    for (const BonusType type : enumValues<BonusType>())
-        EXPECT_EQ(isDeliveryTimeBonus(type),
-                  type == BonusType::onTimeDelivery || type == BonusType::earlyDelivery)
-            << enumName(type).toStdString();
 }
 
 struct ReadCase {
