@@ -5,6 +5,9 @@ left out) has its name in some product source beyond the files that declare and 
 name that only tests reach is a behaviour built and never wired into a screen, a repository, a
 handler or a job.
 
+A header that no product file includes but its own source is listed as a whole ("header: #include"):
+its names may mention one another in its own files, and still nothing but tests reaches them.
+
 Usage: check-unreached.py [--root DIR] [--list] [--write-baseline]
 
 Two lists beside this script, one entry a line ("header: name", "#" starts a comment):
@@ -15,7 +18,7 @@ Two lists beside this script, one entry a line ("header: name", "#" starts a com
 The check fails on an unreached name in neither list, on a baseline entry that is reached now, and
 on an allowlist entry that is reached now or has no reason.
 
-A name used through a macro counts as used where the macro is. A name used only through a signal-slot string or a virtual call from its base class can
+A name used through a macro counts as used where the macro is; a mention in a comment is no use. A name used only through a signal-slot string or a virtual call from its base class can
 show up without being unused: read before removing. Overrides, operators, constructors, Qt's meta
 methods and main are skipped. Needs universal-ctags.
 """
@@ -48,6 +51,19 @@ ALLOWLIST = 'unreached-allowlist.txt'
 MACRO = re.compile(r'^[ \t]*#[ \t]*define[ \t]+(\w+)(?:\([^)]*\))?((?:[^\n]*\\\n)*[^\n]*)', re.M)
 BASELINE = 'unreached-baseline.txt'
 WORD = re.compile(r'[A-Za-z_][A-Za-z0-9_]*')
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([^">]+)[">]', re.M)
+# The entry of a header that no product file includes but its own source.
+WHOLE_HEADER = '#include'
+
+
+# Comments and string literals: a name that only a comment mentions is not used (a literal is kept,
+# since a name in a signal-slot string or a macro's text may be a use).
+COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"', re.S)
+
+
+def strip_comments(text):
+    """The text with its comments blanked out, string literals left as they are."""
+    return COMMENT.sub(lambda m: m.group(0) if m.group(0).startswith('"') else ' ', text)
 
 
 def product_files(root):
@@ -107,7 +123,7 @@ def unreached(root):
     seen = collections.defaultdict(set)
     for path in files:
         with open(os.path.join(root, path), encoding='utf-8', errors='replace') as source:
-            texts[path] = source.read()
+            texts[path] = strip_comments(source.read())
         words_of[path] = set(WORD.findall(texts[path]))
         for word in words_of[path] & names:
             seen[word].add(path)
@@ -158,6 +174,23 @@ def unreached(root):
         if kind in ('class', 'struct') and used_inside > 0:
             continue
         found.add(f'{header}: {name}')
+
+    # A header that no product file includes but its own source is reached by tests alone, whatever
+    # its own files say of the names it declares (a class that names itself in its own source).
+    by_base = collections.defaultdict(list)
+    for header in headers:
+        by_base[os.path.basename(header)].append(header)
+    included_by = collections.defaultdict(set)
+    for path, text in texts.items():
+        for match in INCLUDE.finditer(text):
+            target = match.group(1)
+            beside = os.path.normpath(os.path.join(os.path.dirname(path), target)).replace(os.sep, '/')
+            for header in by_base.get(os.path.basename(target), ()):
+                if header == beside or header == target or header.endswith('/' + target):
+                    included_by[header].add(path)
+    for header in headers:
+        if not any(stem(p) != stem(header) for p in included_by[header]):
+            found.add(f'{header}: {WHOLE_HEADER}')
     return sorted(found)
 
 
@@ -213,7 +246,8 @@ def main():
     problems = []
     for name in names:
         if name not in allowlist and name not in baseline:
-            problems.append(f'{name}: unreached: used by no product file but its own (wire it, remove it, or list a '
+            what = 'included by' if name.endswith(': ' + WHOLE_HEADER) else 'used by'
+            problems.append(f'{name}: unreached: {what} no product file but its own (wire it, remove it, or list a '
                             f'seam kept for tests in scripts/{ALLOWLIST} with its reason)')
     for name, (number, reason) in sorted(allowlist.items(), key=lambda item: item[1][0]):
         if name not in current:

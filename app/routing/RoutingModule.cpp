@@ -187,7 +187,7 @@ public:
         Status status;
         status.legCount = static_cast<int>(state.legs.size());
         status.legsBusy = state.loading || hasBusyRouteLeg(state)
-            || std::any_of(state.legs.cbegin(), state.legs.cend(), [](const RouteLegOptions& leg) { return leg.busy || !leg.complete; });
+            || std::any_of(state.legs.cbegin(), state.legs.cend(), [](const RouteLegOptions& leg) { return leg.busy || isLegIncomplete(leg); });
         status.publishing = state.publishing;
         status.restoring = legs.isRestoring();
         status.restoreFailed = legs.restoreFailed();

@@ -14,7 +14,7 @@ CHECK = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TREE = {
     'app/fleet/api/TruckCounts.h': 'int truckCount();\nclass TruckList {\n};\n',
     'app/fleet/logic/TruckCounts.cpp': '#include "fleet/api/TruckCounts.h"\nint truckCount() { return 1; }\n',
-    'app/fleet/logic/FleetScreenRules.cpp': 'TruckList list;\nint shown = truckCount();\n',
+    'app/fleet/logic/FleetScreenRules.cpp': '#include "fleet/api/TruckCounts.h"\nTruckList list;\nint shown = truckCount();\n',
     # Called by a test alone: debt the baseline carries.
     'app/fleet/logic/Unwired.h': 'int unwiredRule();\n',
     # A seam only tests use, on the allowlist.
@@ -23,8 +23,9 @@ TREE = {
     # A test file's own declarations are never product names.
     'app/fleet/tests/FleetFixture.h': 'int fixtureOnly();\n',
 }
-BASELINE = 'app/fleet/logic/Unwired.h: unwiredRule\n'
-ALLOWLIST = 'app/fleet/logic/ClockSeam.h: shiftClockForTests | tests move the clock without waiting\n'
+BASELINE = 'app/fleet/logic/Unwired.h: #include\napp/fleet/logic/Unwired.h: unwiredRule\n'
+ALLOWLIST = ('app/fleet/logic/ClockSeam.h: #include | tests include the clock seam alone\n'
+             'app/fleet/logic/ClockSeam.h: shiftClockForTests | tests move the clock without waiting\n')
 
 
 def run(files, baseline, allowlist, *extra):
@@ -58,13 +59,22 @@ def main():
         ('the tree as it is', TREE, BASELINE, ALLOWLIST, (), 0, 'all in the baseline'),
         ('a name a macro names, the macro used elsewhere',
          dict(TREE, **{'app/fleet/api/Fields.h': 'int fieldOption();\n#define FIELD(x) \\\n    fieldOption()\n',
-                       'app/fleet/logic/Record.cpp': 'int f = FIELD(1);\n'}), BASELINE, ALLOWLIST, (), 0, 'all in the baseline'),
+                       'app/fleet/logic/Record.cpp': '#include "fleet/api/Fields.h"\nint f = FIELD(1);\n'}), BASELINE, ALLOWLIST, (), 0, 'all in the baseline'),
         ('a header-only helper its own header uses',
          dict(TREE, **{'app/fleet/api/Inline.h': 'inline int helper() { return 1; }\ninline int outer() { return helper(); }\n',
-                       'app/fleet/logic/Outer.cpp': 'int o = outer();\n'}), BASELINE, ALLOWLIST, (), 0, 'all in the baseline'),
+                       'app/fleet/logic/Outer.cpp': '#include "../api/Inline.h"\nint o = outer();\n'}), BASELINE, ALLOWLIST, (), 0, 'all in the baseline'),
         ('a header-only helper nobody uses',
          dict(TREE, **{'app/fleet/api/Lonely.h': 'inline int lonely() { return 1; }\n'}), BASELINE, ALLOWLIST, (), 1,
          'app/fleet/api/Lonely.h: lonely: unreached'),
+        ('a class whose own source names it, its header included by tests alone',
+         dict(TREE, **{'app/fleet/ui/Card.h': 'class FleetCard {\npublic:\n    void draw();\n};\n',
+                       'app/fleet/ui/Card.cpp': '#include "fleet/ui/Card.h"\nvoid FleetCard::draw() { FleetCard* self = this; }\n',
+                       'app/fleet/tests/CardTest.cpp': '#include "fleet/ui/Card.h"\n'}), BASELINE, ALLOWLIST, (), 1,
+         'app/fleet/ui/Card.h: #include: unreached: included by no product file but its own'),
+        ('a name that only a comment of its own header mentions',
+         dict(TREE, **{'app/fleet/api/Noted.h': '// See notedRule.\ninline int notedRule() { return 1; }\n',
+                       'app/fleet/logic/Noted.cpp': '#include "fleet/api/Noted.h"\n'}), BASELINE, ALLOWLIST, (), 1,
+         'app/fleet/api/Noted.h: notedRule: unreached'),
         ('a new unreached name', dict(TREE, **{'app/fleet/logic/Fresh.h': 'int freshlyBuilt();\n'}), BASELINE, ALLOWLIST, (),
          1, 'app/fleet/logic/Fresh.h: freshlyBuilt: unreached'),
         ('a baseline name wired now', reached, BASELINE, ALLOWLIST, (), 1, 'unwiredRule: reached now, or gone: the baseline only shrinks'),

@@ -37,20 +37,6 @@ QCoro::Task<std::optional<QString>> resolveCurrentCompanyId(BackendClient& clien
     co_return JsonReader(profile).text("company_id");
 }
 
-QCoro::Task<QString> loadSignedInUserCompanyId(BackendClient& client)
-{
-    const QString userId = requireCurrentUserId(client);
-    const Json profile = co_await client.from(QStringLiteral("profiles"))
-                             .select(QStringLiteral("company_id"))
-                             .eq(QStringLiteral("id"), userId)
-                             .single()
-                             .execute();
-    const std::optional<QString> companyId = JsonReader(profile).nonEmptyText("company_id");
-    if (!companyId)
-        throw AccountError(QStringLiteral("User has no company"));
-    co_return *companyId;
-}
-
 QString verifiedAccountScopeKey(const std::optional<QString>& companyId, const std::optional<QString>& userId)
 {
     const QString company = companyId ? companyId->trimmed() : QString();

@@ -21,10 +21,6 @@ QString requireCurrentUserId(BackendClient& client);
 // The membership's company when it names one, else the profile's; none without a user.
 QCoro::Task<std::optional<QString>> resolveCurrentCompanyId(BackendClient& client);
 
-// `profiles.company_id` of the signed-in user (exactly one row); AccountError "User not
-// authenticated" or "User has no company".
-QCoro::Task<QString> loadSignedInUserCompanyId(BackendClient& client);
-
 // "company_" + company id + ".user_" + user id, each trimmed and percent-encoded as a URI
 // component; "guest" when either is missing or blank.
 QString verifiedAccountScopeKey(const std::optional<QString>& companyId, const std::optional<QString>& userId);

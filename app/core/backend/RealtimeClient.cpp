@@ -58,13 +58,6 @@ RealtimeChannel& RealtimeChannel::onPostgresChanges(const QString& event, const 
     return *this;
 }
 
-RealtimeChannel& RealtimeChannel::onBroadcast(const QString& event, EventCallback callback)
-{
-    m_bindings.append(
-        {QStringLiteral("broadcast"), event, {}, {}, {}, std::move(callback), std::nullopt});
-    return *this;
-}
-
 void RealtimeChannel::subscribe(StatusCallback callback)
 {
     m_statusCallback = std::move(callback);
@@ -144,8 +137,6 @@ void RealtimeChannel::handleMessage(const QString& event, const Json& payload, c
         }
     } else if (event == QLatin1String("postgres_changes")) {
         dispatchChange(payload);
-    } else if (event == QLatin1String("broadcast")) {
-        dispatchBroadcast(payload);
     } else if (event == QLatin1String("system")) {
         if (realtimeText(payload, "status") == QLatin1String("error")) {
             const bool wasJoined = m_state == State::joined || m_state == State::joining;
@@ -241,24 +232,6 @@ void RealtimeChannel::dispatchChange(const Json& payload)
     }
 }
 
-void RealtimeChannel::dispatchBroadcast(const Json& payload)
-{
-    const QString event = realtimeText(payload, "event");
-    const Json body = payload.is_object() && payload.contains("payload") ? payload["payload"] : Json();
-    const QList<Binding> bindings = m_bindings;
-    QPointer<RealtimeChannel> self(this);
-    for (const Binding& binding : bindings) {
-        if (binding.type != QLatin1String("broadcast"))
-            continue;
-        if (binding.event != QLatin1String("*") && binding.event != event)
-            continue;
-        if (binding.callback)
-            binding.callback(body);
-        if (!self)
-            return;
-    }
-}
-
 void RealtimeChannel::unsubscribe()
 {
     m_wanted = false;
@@ -274,17 +247,6 @@ void RealtimeChannel::unsubscribe()
         m_state = State::closed;
         report(RealtimeSubscribeStatus::closed);
     }
-}
-
-void RealtimeChannel::sendBroadcast(const QString& event, const Json& payload)
-{
-    if (m_state != State::joined)
-        return;
-    Json message = Json::object();
-    message["type"] = "broadcast";
-    message["event"] = event;
-    message["payload"] = payload;
-    m_client.push(m_topic, QStringLiteral("broadcast"), message, m_client.makeRef(), m_joinRef);
 }
 
 void RealtimeChannel::socketOpened()

@@ -1,8 +1,8 @@
 #pragma once
 
 // The realtime connection: Phoenix channels over one WebSocket (/realtime/v1/websocket,
-// protocol 1.0.0 with JSON object frames). It joins channels with their postgres_changes and
-// broadcast bindings, keeps the socket alive with heartbeats, reconnects with back-off and rejoins,
+// protocol 1.0.0 with JSON object frames). It joins channels with their postgres_changes
+// bindings, keeps the socket alive with heartbeats, reconnects with back-off and rejoins,
 // and carries the access token to every joined channel.
 //
 //   auto* channel = client.realtime().channel("work-order-list-cache-invalidation");
@@ -45,8 +45,7 @@ struct RealtimeSettings {
 class RealtimeChannel : public QObject {
     Q_OBJECT
 public:
-    // The `data` of a change ({schema, table, commit_timestamp, type, record, old_record, ...})
-    // or the `payload` of a broadcast.
+    // The `data` of a change ({schema, table, commit_timestamp, type, record, old_record, ...}).
     using EventCallback = std::function<void(const Json& payload)>;
     using StatusCallback = std::function<void(RealtimeSubscribeStatus status, const QString& message)>;
 
@@ -57,14 +56,11 @@ public:
     RealtimeChannel& onPostgresChanges(const QString& event, const QString& table,
         EventCallback callback, const QString& filter = {},
         const QString& schema = QStringLiteral("public"));
-    RealtimeChannel& onBroadcast(const QString& event, EventCallback callback);
 
     // Joins now or as soon as the socket is open, and again after every reconnect.
     void subscribe(StatusCallback callback = {});
     // Leaves the channel; the status callback hears `closed`.
     void unsubscribe();
-    // Relays a broadcast to the channel's other subscribers; dropped unless joined.
-    void sendBroadcast(const QString& event, const Json& payload);
 
     const QString& topic() const { return m_topic; }
     State state() const { return m_state; }
@@ -88,7 +84,6 @@ private:
     void handleMessage(const QString& event, const Json& payload, const QString& ref);
     void handleJoinReply(const Json& payload);
     void dispatchChange(const Json& payload);
-    void dispatchBroadcast(const Json& payload);
     void socketOpened();
     void socketClosed();
     void report(RealtimeSubscribeStatus status, const QString& message = {});

@@ -252,12 +252,6 @@ RestQuery& RestQuery::range(qint64 from, qint64 to)
     return limit(to - from + 1);
 }
 
-RestQuery& RestQuery::rangeHeader(qint64 from, qint64 to)
-{
-    m_rangeHeader = std::make_pair(from, to);
-    return *this;
-}
-
 RestQuery& RestQuery::count()
 {
     m_count = true;
@@ -361,12 +355,6 @@ BackendRequest RestQuery::buildRequest() const
         prefer.append(QStringLiteral("count=exact"));
     if (!prefer.isEmpty())
         request.setHeader("Prefer", prefer.join(QLatin1Char(',')).toLatin1());
-
-    if (m_rangeHeader) {
-        request.setHeader("Range-Unit", "items");
-        request.setHeader("Range",
-            QByteArray::number(m_rangeHeader->first) + '-' + QByteArray::number(m_rangeHeader->second));
-    }
 
     if (m_body) {
         request.setHeader("Content-Type", "application/json");

@@ -160,8 +160,6 @@ public:
     RestQuery& offset(qint64 count, const QString& referencedTable = {});
     // Rows from..to inclusive, as offset and limit.
     RestQuery& range(qint64 from, qint64 to);
-    // Rows from..to inclusive, as the Range header.
-    RestQuery& rangeHeader(qint64 from, qint64 to);
     // Asks for the exact number of matching rows (Content-Range).
     RestQuery& count();
     // Sends HEAD: no rows, only the headers (with count(): just the number).
@@ -216,7 +214,6 @@ private:
         RestResolution resolution;
     };
     std::optional<Upsert> m_upsert;
-    std::optional<std::pair<qint64, qint64>> m_rangeHeader;
 };
 
 namespace rest {

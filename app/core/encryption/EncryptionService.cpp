@@ -463,11 +463,6 @@ QString EncryptionService::decryptNow(QStringView envelope)
     return stringFromUtf8(decryptUtf8(envelope.toUtf8()));
 }
 
-QCoro::Task<QString> EncryptionService::encryptToEnvelope(QString plaintext)
-{
-    co_return encryptNow(plaintext);
-}
-
 QCoro::Task<QString> EncryptionService::decryptEnvelope(QString envelope)
 {
     co_return decryptNow(envelope);

@@ -87,11 +87,10 @@ public:
     const std::optional<QString>& companyId() const { return m_companyId; }
     std::int64_t keyEpoch() const { return m_keyEpoch.load(std::memory_order_acquire); }
 
-    QCoro::Task<QString> encryptToEnvelope(QString plaintext);
     QCoro::Task<QString> decryptEnvelope(QString envelope);
 
-    // The same two operations without a coroutine frame, for the record layer's loops. They
-    // throw what the asynchronous forms throw.
+    // Encryption, and the same decryption without a coroutine frame, for the record layer's loops.
+    // They throw what the asynchronous form throws.
     QString encryptNow(QStringView plaintext);
     QString decryptNow(QStringView envelope);
     // On UTF-8 texts, as backend rows carry them: the envelope's bytes, and the checked UTF-8

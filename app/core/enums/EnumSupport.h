@@ -142,18 +142,6 @@ E enumFromStoredOr(QStringView text, E fallback)
 template <typename E>
 struct EnumReader;
 
-template <typename E>
-concept ReadableEnum = DomainEnum<E> && requires(QStringView text) {
-    { EnumReader<E>::read(text) } -> std::same_as<E>;
-};
-
-// Reads a stored value by the enumeration's own rule; never fails.
-template <ReadableEnum E>
-E parseEnum(QStringView text)
-{
-    return EnumReader<E>::read(text);
-}
-
 namespace enum_detail {
 
 // Identifiers that are C++ keywords or macros carry a trailing '_' (private_); the member's

@@ -57,25 +57,4 @@ bool isCurrencySeparatorChoice(QStringView entry)
     return entry == separatorEntry();
 }
 
-std::optional<QString> currencyLabelFor(const std::optional<QString>& value)
-{
-    if (!value)
-        return std::nullopt;
-    if (value->size() != 3)
-        return *value;
-    const QStringList& choices = currencyChoices();
-    for (qsizetype i = 0; i < choices.size(); ++i) {
-        if (i != 1 && choices[i].startsWith(*value))
-            return choices[i];
-    }
-    return choices.first();
-}
-
-std::optional<QString> currencyCodeOfChoice(QStringView entry)
-{
-    if (isCurrencySeparatorChoice(entry))
-        return std::nullopt;
-    return entry.left(3).toString();
-}
-
 } // namespace quorvane

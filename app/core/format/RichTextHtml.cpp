@@ -420,33 +420,4 @@ DeltaDocument htmlToDelta(const QString& html)
     return ops;
 }
 
-QString htmlToPlainText(const QString& html)
-{
-    static const RE blocks(QStringLiteral(R"(<(style|script|head)[^>]*>[\s\S]*?</\1>)"), RE::CaseInsensitiveOption);
-    static const RE breaks(QStringLiteral(R"(<br\s*/?>|<hr[^>]*>)"), RE::CaseInsensitiveOption);
-    static const RE itemOpen(QStringLiteral(R"(<li[^>]*>)"), RE::CaseInsensitiveOption);
-    static const RE itemClose(QStringLiteral(R"(</li\s*>)"), RE::CaseInsensitiveOption);
-    static const RE cellClose(QStringLiteral(R"(</td\s*>)"), RE::CaseInsensitiveOption);
-    static const RE blockClose(QStringLiteral(R"(</(p|div|h[1-6]|tr|table|ul|ol)\s*>)"), RE::CaseInsensitiveOption);
-    static const RE anyTag(QStringLiteral("<[^>]+>"));
-    static const RE manyNewlines(QStringLiteral("\n{3,}"));
-
-    QString text = html;
-    text.remove(blocks);
-    text.replace(breaks, QStringLiteral("\n"));
-    text.replace(itemOpen, QStringLiteral("\u2022 "));
-    text.replace(itemClose, QStringLiteral("\n"));
-    text.replace(cellClose, QStringLiteral("  "));
-    text.replace(blockClose, QStringLiteral("\n"));
-    text.remove(anyTag);
-    text = decodeHtmlEntities(text);
-
-    QStringList lines = text.split(u'\n');
-    for (QString& line : lines)
-        line = line.trimmed();
-    text = lines.join(u'\n');
-    text.replace(manyNewlines, QStringLiteral("\n\n"));
-    return text.trimmed();
-}
-
 } // namespace quorvane

@@ -47,10 +47,6 @@ QString deltaToEmailHtml(const DeltaDocument& operations);
 // dropped.
 DeltaDocument htmlToDelta(const QString& html);
 
-// Readable text of any HTML: block ends and line breaks become newlines, list items "• ", tags go,
-// entities are decoded, blank runs collapse to one empty line.
-QString htmlToPlainText(const QString& html);
-
 // Whether a stored text is in the dialect (a known tag at the start of a line, or a closing tag or
 // line break of the dialect), as opposed to plain text that happens to hold "<" and ">".
 bool isRichTextHtml(const QString& text);

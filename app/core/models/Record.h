@@ -174,16 +174,6 @@ constexpr void forEachFieldDescriptor(F&& f)
     });
 }
 
-// Calls f(name, value) for every field of r in declaration order; value is a reference with r's
-// constness.
-template <typename R, typename F>
-    requires Record<std::remove_cvref_t<R>>
-constexpr void forEachField(R&& r, F&& f)
-{
-    forEachFieldDescriptor<std::remove_cvref_t<R>>(
-        [&](const auto& field) { f(field.name, r.*(field.member)); });
-}
-
 // A real that compares by plain numeric equality: NaN equals nothing, not even itself. For the
 // equality keys of the few records whose rules ask for that.
 struct NumericOnly {

@@ -124,8 +124,6 @@ MonthCalendarPicker::MonthCalendarPicker(QDate first, QDate last, QDate selected
         refreshHeader();
         emit daySelected(day, day);
     });
-    connect(m_grid, &QCalendarWidget::currentPageChanged, this,
-            [this](int y, int m) { emit pageChanged(QDate(y, m, 1)); });
     refreshHeader();
 }
 

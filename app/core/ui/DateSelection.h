@@ -39,7 +39,6 @@ public:
 
 signals:
     void daySelected(QDate selected, QDate focused);
-    void pageChanged(QDate focused);
 
 protected:
     void changeEvent(QEvent* event) override;

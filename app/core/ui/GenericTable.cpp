@@ -1462,7 +1462,6 @@ void GenericTable::applyFilters()
     m_model->setFilter(std::move(passes), QSet<QString>(keys.begin(), keys.end()));
     refreshHeader();
     updateEmptyState();
-    emit columnFiltersChanged();
     notifyQuery();
 }
 

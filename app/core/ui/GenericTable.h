@@ -373,7 +373,6 @@ signals:
     void rowViewRequested(const QString& id);
     void rowEditRequested(const QString& id);
     void rowDeleteRequested(const QString& id);
-    void columnFiltersChanged();
     // The user scrolled within 200 pixels of the end while the owner has more and is not loading.
     void loadMoreRequested();
     // Every change of the column filters or the sort (a sort column that is empty: none), after

@@ -32,9 +32,6 @@ namespace {
 
 namespace progressIndicatorsTexts {
 constexpr TextPair openingDocument{"Opening document...", "Отваряне на документ..."};
-constexpr TextPair loadingData{"Loading data...", "Зареждане на данни..."};
-constexpr TextPair pleaseWait{"Please wait while we fetch your information",
-                                     "Моля изчакайте докато извлечем Вашата информация"};
 } // namespace progressIndicatorsTexts
 
 QProgressBar* spinner(QWidget* parent)
@@ -184,36 +181,6 @@ QDialog* showOpeningDocumentIndicator(QWidget* context)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     dialog->open();
     return dialog;
-}
-
-LoadingDataView::LoadingDataView(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("loadingDataView"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addWidget(spinner(this), 0, Qt::AlignHCenter);
-    layout->addSpacing(16);
-    m_title = centredLabel(QString(), QStringLiteral("loadingDataTitle"), this);
-    m_subtitle = centredLabel(QString(), QStringLiteral("loadingDataSubtitle"), this);
-    layout->addWidget(m_title);
-    layout->addWidget(m_subtitle);
-    layout->addStretch(1);
-    retranslate();
-}
-
-void LoadingDataView::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
-}
-
-void LoadingDataView::retranslate()
-{
-    const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(progressIndicatorsTexts::loadingData));
-    m_title->setFont(themeOf(this).font(TextStyleRole::titleMedium));
-    m_subtitle->setText(strings(progressIndicatorsTexts::pleaseWait));
 }
 
 void ImportProgressNotifier::setStep(ImportProgressStep step)

@@ -47,22 +47,6 @@ private:
 // closes it (done) as soon as the document was fetched or the fetch failed.
 QDialog* showOpeningDocumentIndicator(QWidget* context);
 
-// A full page that stands in for a screen whose first load runs: spinner, "Loading data..." and
-// "Please wait while we fetch your information".
-class LoadingDataView : public QWidget {
-    Q_OBJECT
-public:
-    explicit LoadingDataView(QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void retranslate();
-    QLabel* m_title;
-    QLabel* m_subtitle;
-};
-
 // One stage of a long import: title, message and an optional detail.
 struct ImportProgressStep {
     QString title;

@@ -218,7 +218,6 @@ public:
     QCoro::Task<void> waitLoaded();
     void zoomIn() { setZoom(m_zoom + 0.1); }
     void zoomOut() { setZoom(m_zoom - 0.1); }
-    void resetZoom() { setZoom(1.0); }
 
 signals:
     void changed();

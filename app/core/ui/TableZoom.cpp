@@ -200,30 +200,4 @@ bool TableZoomGestureRegion::handle(QEvent* event)
     }
 }
 
-ZoomedTextScale::ZoomedTextScale(QWidget* child, double zoom, QWidget* parent)
-    : QWidget(parent), m_child(child), m_zoom(zoom)
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(child);
-    m_baseFont = child->font();
-    apply();
-}
-
-void ZoomedTextScale::setZoom(double zoom)
-{
-    m_zoom = zoom;
-    apply();
-}
-
-void ZoomedTextScale::apply()
-{
-    QFont font = m_baseFont;
-    if (font.pixelSize() > 0)
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * m_zoom))));
-    else
-        font.setPointSizeF(font.pointSizeF() * m_zoom);
-    m_child->setFont(font);
-}
-
 } // namespace quorvane

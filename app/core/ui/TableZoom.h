@@ -64,19 +64,4 @@ private:
     double m_scale = 1.0;
 };
 
-// Draws everything below it with its text scaled by `zoom` on top of the screen's own scale.
-class ZoomedTextScale : public QWidget {
-    Q_OBJECT
-public:
-    ZoomedTextScale(QWidget* child, double zoom, QWidget* parent = nullptr);
-    void setZoom(double zoom);
-    double zoom() const { return m_zoom; }
-
-private:
-    void apply();
-    QWidget* m_child;
-    double m_zoom;
-    QFont m_baseFont;
-};
-
 } // namespace quorvane

@@ -126,9 +126,4 @@ void OrderedDateRange::setEnd(QDate day)
         start = end;
 }
 
-QDate clampToSingleDateBounds(QDate day)
-{
-    return std::clamp(day, singleDateFirst, singleDateLast);
-}
-
 } // namespace quorvane

@@ -53,6 +53,5 @@ struct OrderedDateRange {
 // The single-date dialog's bounds: 2000-01-01 to 2100-12-31.
 inline const QDate singleDateFirst{2000, 1, 1};
 inline const QDate singleDateLast{2100, 12, 31};
-QDate clampToSingleDateBounds(QDate day);
 
 } // namespace quorvane

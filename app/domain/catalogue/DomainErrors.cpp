@@ -36,12 +36,6 @@ RoutePointLimitException::RoutePointLimitException(qint64 requestedPoints)
 {
 }
 
-PtvNoRouteException::PtvNoRouteException(nlohmann::ordered_json details)
-    : DomainException(QStringLiteral("PTV could not find a truck route for these waypoints."))
-    , m_details(std::move(details))
-{
-}
-
 namespace {
 QString ptvRateLimitText(const QString& message, const std::optional<QString>& traceId,
     const std::optional<QString>& errorCode)
@@ -79,25 +73,6 @@ RoutingSettingsChangedException::RoutingSettingsChangedException()
 {
 }
 
-RouteSectionsNotPreservedException::RouteSectionsNotPreservedException()
-    : DomainException(QStringLiteral("The returned truck route did not preserve all selected sections, "
-                                     "even after a targeted correction. Previous route kept. Retry or "
-                                     "discard the pending selection."))
-{
-}
-
-RouteShapingUnconfirmedException::RouteShapingUnconfirmedException(QString message)
-    : DomainException(QLatin1String("ROUTE_SHAPING_UNCONFIRMED: ") + message)
-    , m_message(std::move(message))
-{
-}
-
-RouteShapingRestrictionsException::RouteShapingRestrictionsException(QString message)
-    : DomainException(QLatin1String("ROUTE_SHAPING_RESTRICTIONS: ") + message)
-    , m_message(std::move(message))
-{
-}
-
 RoutePriceHistoryError::RoutePriceHistoryError(QString message)
     : DomainException(QLatin1String("RoutePriceHistoryError: ") + message)
     , m_message(std::move(message))
@@ -106,27 +81,10 @@ RoutePriceHistoryError::RoutePriceHistoryError(QString message)
 
 // --- records, documents and outside services ------------------------------------------------------
 
-RecordChangedWhileSavingException::RecordChangedWhileSavingException()
-    : DomainException(QStringLiteral("This record changed while saving. Please reload it before trying again."))
-{
-}
-
-TripUpdateConflictException::TripUpdateConflictException(QString tripId)
-    : DomainException(QLatin1String("Trip ") + tripId
-          + QLatin1String(" changed while it was being updated. Reload and retry."))
-    , m_tripId(std::move(tripId))
-{
-}
-
 DuplicateInvoiceNumberException::DuplicateInvoiceNumberException(QString invoiceNumber)
     : DomainException(QLatin1String("Invoice number \"") + invoiceNumber
           + QLatin1String("\" already exists. Please use a different number."))
     , m_invoiceNumber(std::move(invoiceNumber))
-{
-}
-
-DocumentSessionChangedException::DocumentSessionChangedException()
-    : DomainException(QStringLiteral("Document session changed. Please retry."))
 {
 }
 
@@ -181,16 +139,6 @@ RetryableApiException RetryableApiException::fromResponse(int status, const QStr
 }
 
 // --- invoices, e-mail and imports -----------------------------------------------------------------
-
-BulkEmailAccountChangedException::BulkEmailAccountChangedException()
-    : DomainException(QStringLiteral("The account changed. Bulk email was stopped."))
-{
-}
-
-InvoiceImportAccountChangedException::InvoiceImportAccountChangedException()
-    : DomainException(QStringLiteral("The signed-in account changed. Reopen invoice import."))
-{
-}
 
 GmailDesktopConfigMissingException::GmailDesktopConfigMissingException(QStringList missingSettings)
     : DomainException(QLatin1String("Missing desktop Gmail OAuth configuration: ")

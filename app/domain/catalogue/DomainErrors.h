@@ -57,16 +57,6 @@ private:
     qint64 m_requestedPoints;
 };
 
-class PtvNoRouteException : public DomainException {
-public:
-    explicit PtvNoRouteException(nlohmann::ordered_json details = nullptr);
-    // The error reply of PTV, as received.
-    const nlohmann::ordered_json& details() const { return m_details; }
-
-private:
-    nlohmann::ordered_json m_details;
-};
-
 class PtvRateLimitException : public DomainException {
 public:
     PtvRateLimitException(QString message, std::optional<QString> traceId = std::nullopt,
@@ -106,29 +96,6 @@ public:
     RoutingSettingsChangedException();
 };
 
-class RouteSectionsNotPreservedException : public DomainException {
-public:
-    RouteSectionsNotPreservedException();
-};
-
-class RouteShapingUnconfirmedException : public DomainException {
-public:
-    explicit RouteShapingUnconfirmedException(QString message);
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
-};
-
-class RouteShapingRestrictionsException : public DomainException {
-public:
-    explicit RouteShapingRestrictionsException(QString message);
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
-};
-
 class RoutePriceHistoryError : public DomainException {
 public:
     explicit RoutePriceHistoryError(QString message);
@@ -140,20 +107,6 @@ private:
 
 // --- records, documents and outside services ----------------------------------------------------
 
-class RecordChangedWhileSavingException : public DomainException {
-public:
-    RecordChangedWhileSavingException();
-};
-
-class TripUpdateConflictException : public DomainException {
-public:
-    explicit TripUpdateConflictException(QString tripId);
-    const QString& tripId() const { return m_tripId; }
-
-private:
-    QString m_tripId;
-};
-
 class DuplicateInvoiceNumberException : public DomainException {
 public:
     explicit DuplicateInvoiceNumberException(QString invoiceNumber);
@@ -161,11 +114,6 @@ public:
 
 private:
     QString m_invoiceNumber;
-};
-
-class DocumentSessionChangedException : public DomainException {
-public:
-    DocumentSessionChangedException();
 };
 
 class ResumableStorageUploadException : public DomainException {
@@ -201,16 +149,6 @@ private:
 };
 
 // --- invoices, e-mail and imports ---------------------------------------------------------------
-
-class BulkEmailAccountChangedException : public DomainException {
-public:
-    BulkEmailAccountChangedException();
-};
-
-class InvoiceImportAccountChangedException : public DomainException {
-public:
-    InvoiceImportAccountChangedException();
-};
 
 class GmailDesktopConfigMissingException : public DomainException {
 public:

@@ -109,17 +109,4 @@ QUORVANE_ENUM_TABLE(EurowagImportCategory,
 QUORVANE_ENUM(EurowagDocumentType, fuelInvoice, tollInvoice, tollStatement, paymentRequest,
               feeInvoice, vatFinancing);
 
-namespace enum_detail {
-inline constexpr auto reportLanguageCodes = enumRows<ReportLanguage, std::string_view>({
-    {ReportLanguage::english, "en"},
-    {ReportLanguage::bulgarian, "bg"},
-});
-} // namespace enum_detail
-
-// "en" or "bg".
-inline QString reportLanguageCode(ReportLanguage language)
-{
-    return enum_detail::text(enum_detail::reportLanguageCodes[enumIndex(language)]);
-}
-
 } // namespace quorvane

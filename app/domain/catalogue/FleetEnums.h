@@ -12,9 +12,6 @@ namespace quorvane {
 // The `vehicle_type` of a truck row.
 QUORVANE_ENUM(VehicleTypeEnum, trailer, truck);
 
-// Each has an English label and description (vehicleCategoryEnglishLabel, ...Description).
-QUORVANE_ENUM(VehicleCategoryOption, truck, car, trailer);
-
 // The label is the type's own text; document lists name custom differently
 // (truckDocumentListLabel).
 QUORVANE_ENUM_TABLE(TruckDocumentType,
@@ -90,17 +87,6 @@ QUORVANE_ENUM(MaintenanceStatus, alert, normal);
 QUORVANE_ENUM(DocumentFilter, all, expired, expiringSoon, valid, noExpiration);
 
 namespace enum_detail {
-struct VehicleCategoryFields {
-    std::string_view englishLabel;
-    std::string_view description;
-};
-
-inline constexpr auto vehicleCategoryFields = enumRows<VehicleCategoryOption, VehicleCategoryFields>({
-    {VehicleCategoryOption::truck, {"Truck", "Trucks & vans over 3.5t"}},
-    {VehicleCategoryOption::car, {"Car", "Passenger vehicles"}},
-    {VehicleCategoryOption::trailer, {"Trailer", "Semi-trailers & trailers"}},
-});
-
 inline constexpr auto truckDocumentListLabels = enumRows<TruckDocumentType, TextPair>({
     {TruckDocumentType::insurance, {"Insurance", "Застраховка"}},
     {TruckDocumentType::technicalInspection, {"Technical Inspection", "Талон"}},
@@ -138,16 +124,6 @@ constexpr const MaintenanceTypeDefaults& maintenanceTypeDefaults(MaintenanceType
 inline QString maintenanceTypeEnglishLabel(MaintenanceType type)
 {
     return enum_detail::text(maintenanceTypeDefaults(type).englishLabel);
-}
-
-inline QString vehicleCategoryEnglishLabel(VehicleCategoryOption category)
-{
-    return enum_detail::text(enum_detail::vehicleCategoryFields[enumIndex(category)].englishLabel);
-}
-
-inline QString vehicleCategoryDescription(VehicleCategoryOption category)
-{
-    return enum_detail::text(enum_detail::vehicleCategoryFields[enumIndex(category)].description);
 }
 
 // The label in document lists: the type's own text, except custom ("Custom" / "Друг").

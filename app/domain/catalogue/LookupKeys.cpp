@@ -26,9 +26,4 @@ TripInvoiceLinksKey TripInvoiceLinksKey::make(std::optional<QString> excludedInv
     return {std::move(excludedInvoiceId), sortedDistinct(std::move(ids))};
 }
 
-FleetServiceStatusKey FleetServiceStatusKey::make(std::optional<QString> companyId, QList<QString> vehicleIds)
-{
-    return {std::move(companyId), sortedDistinct(std::move(vehicleIds))};
-}
-
 } // namespace quorvane

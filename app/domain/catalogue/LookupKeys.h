@@ -39,33 +39,6 @@ struct TripInvoiceLinksKey {
     static auto equalityKey(const TripInvoiceLinksKey& k) { return std::tie(k.excludedInvoiceId, k.tripIds); }
 };
 
-// The service-due status of a set of vehicles.
-struct FleetServiceStatusKey {
-    QUORVANE_RECORD(FleetServiceStatusKey,
-        (std::optional<QString>) companyId,
-        (QList<QString>) vehicleIds)
-
-    // The vehicle ids without repeats, sorted.
-    static FleetServiceStatusKey make(std::optional<QString> companyId, QList<QString> vehicleIds);
-
-    // The company of the first vehicle (none for no vehicles) and the vehicles' ids; a vehicle is
-    // anything with `id` and `companyId`, such as a Truck.
-    template <typename Vehicles>
-    static FleetServiceStatusKey fromVehicles(const Vehicles& vehicles)
-    {
-        QList<QString> ids;
-        ids.reserve(qsizetype(std::size(vehicles)));
-        for (const auto& vehicle : vehicles)
-            ids.append(vehicle.id);
-        std::optional<QString> companyId;
-        if (std::begin(vehicles) != std::end(vehicles))
-            companyId = std::begin(vehicles)->companyId;
-        return make(std::move(companyId), std::move(ids));
-    }
-
-    static auto equalityKey(const FleetServiceStatusKey& k) { return std::tie(k.companyId, k.vehicleIds); }
-};
-
 // One work order covered by an outgoing invoice.
 struct TripInvoiceLink {
     QUORVANE_RECORD(TripInvoiceLink,

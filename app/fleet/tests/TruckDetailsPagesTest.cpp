@@ -178,19 +178,6 @@ TEST_F(TruckDetailsPagesTest, BelowSixHundredPixelsTheNarrowPageShowsTheTruckOrW
     EXPECT_EQ(router.currentLocation(), u"/transport/fleet"_qs);
 }
 
-TEST_F(TruckDetailsPagesTest, TheLinkedTruckCardNamesThePlateOverWhatIsKnown)
-{
-    Truck truck;
-    truck.plateNumber = u"CB 9000 KX"_qs;
-    truck.model = u"Actros"_qs;
-    auto* card = show(new LinkedTruckCard(truck));
-    EXPECT_EQ(text(card, "linkedTruckPlate"), u"CB 9000 KX"_qs);
-    EXPECT_EQ(text(card, "linkedTruckMakeModel"), u"Actros"_qs);
-    truck.model.reset();
-    auto* bare = show(new LinkedTruckCard(truck));
-    EXPECT_EQ(bare->findChild<QLabel*>(u"linkedTruckMakeModel"_qs), nullptr);
-}
-
 } // namespace
 } // namespace fleettest
 } // namespace quorvane

@@ -1,7 +1,6 @@
-// The transport hub's panel row and load-error card, the filter sheet's heading and the frame of
-// a work order's card in the narrow list: side by side from 1100 px, Retry once per press, the
-// selected look, a long press that is no tap, and details built only while expanded, with the
-// company's name once it is known. Pictured in both themes and languages.
+// The transport hub's load-error card and the frame of a work order's card in the narrow list:
+// Retry once per press, the selected look, a long press that is no tap, and details built only
+// while expanded, with the company's name once it is known. Pictured in both themes and languages.
 
 #include "fleet/tests/FleetScreensFixture.h"
 
@@ -13,13 +12,6 @@
 namespace quorvane {
 namespace fleettest {
 namespace {
-
-QLabel* panel(const QString& text, int height)
-{
-    auto* label = new QLabel(text);
-    label->setMinimumHeight(height);
-    return label;
-}
 
 // The id as the header and the company's name as the details, counted; no other part.
 class CardParts final : public CompactWorkOrderCard::Parts {
@@ -41,29 +33,12 @@ public:
 
 TEST_F(FleetScreensTest, HubAndWorkOrderListPartsFollowTheirRules)
 {
-    for (const auto& [width, sideBySide] : {std::pair{1100, true}, std::pair{1099, false}}) {
-        auto* row = show(new ThreePanelRow(panel(u"a"_qs, 40), panel(u"b"_qs, 120), panel(u"c"_qs, 60)), false, Language::english,
-            QSize(width, 400));
-        ASSERT_TRUE(eventually([&] { return row->isSideBySide() == sideBySide; })) << width;
-        const QList<QLabel*> panels = row->findChildren<QLabel*>();
-        ASSERT_EQ(panels.size(), 3);
-        if (sideBySide) {
-            EXPECT_TRUE(eventually([&] { return panels[0]->height() == panels[1]->height() && panels[0]->y() == panels[2]->y(); }))
-                << "a short panel takes the tallest one's height";
-            EXPECT_EQ(panels[1]->x() - panels[0]->geometry().right() - 1, 16);
-        } else {
-            EXPECT_TRUE(eventually([&] { return panels[1]->y() - panels[0]->geometry().bottom() - 1 == 16; }));
-            EXPECT_NE(panels[0]->height(), panels[1]->height()) << "stacked, each at its own height";
-        }
-    }
-
     auto* error = show(new ListLoadErrorCard, false, Language::bulgarian);
     EXPECT_EQ(child<QLabel>(error, "listLoadErrorText")->text(), u"Възникна проблем. Моля, опитайте отново."_qs);
     QSignalSpy retried(error, &ListLoadErrorCard::retryRequested);
     QTest::mouseClick(child<QAbstractButton>(error, "listLoadErrorRetry"), Qt::LeftButton);
     QTest::mouseClick(child<QAbstractButton>(error, "listLoadErrorRetry"), Qt::LeftButton);
     EXPECT_EQ(retried.size(), 2);
-    EXPECT_EQ(show(new FilterSectionHeading(FilterSectionHeading::sortBy), false, Language::bulgarian)->text(), u"Сортиране по"_qs);
 
     auto builders = std::make_shared<CardParts>();
     const int& detailsBuilt = builders->detailsBuilt;
@@ -92,7 +67,6 @@ TEST_F(FleetScreensTest, HubAndWorkOrderListPartsFollowTheirRules)
     picture(u"work-order-list-parts"_qs, [] {
         auto* page = new QWidget;
         auto* layout = new QVBoxLayout(page);
-        layout->addWidget(new FilterSectionHeading(FilterSectionHeading::createdDate));
         layout->addWidget(new ListLoadErrorCard);
         Trip shown;
         shown.id = u"WO-2026-0042"_qs;

@@ -178,43 +178,4 @@ void VehicleSummaryHeader::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-LinkedTruckCard::LinkedTruckCard(const Truck& truck, QWidget* parent) : QFrame(parent)
-{
-    setObjectName(QStringLiteral("linkedTruckCard"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 10, 14, 10);
-    layout->setSpacing(2);
-    auto* plate = plainTextLabel(truck.plateNumber, this);
-    plate->setObjectName(QStringLiteral("linkedTruckPlate"));
-    layout->addWidget(plate);
-    const QString makeModel = vehicleMakeModelLine(truck);
-    if (!makeModel.isEmpty()) {
-        auto* line = plainTextLabel(makeModel, this);
-        line->setObjectName(QStringLiteral("linkedTruckMakeModel"));
-        layout->addWidget(line);
-    }
-    restyle();
-}
-
-void LinkedTruckCard::restyle()
-{
-    const AppTheme& theme = themeOf(this);
-    setStyleSheet(QStringLiteral("#linkedTruckCard { background: %1; border: 1px solid %2; border-radius: 10px; }"
-                                 " QLabel { background: transparent; border: none; }")
-                      .arg(cssColor(withAlpha(theme.scheme.primaryContainer, 0.35)), cssColor(theme.palette.neutral200)));
-    QFont plateFont = theme.font(TextStyleRole::titleSmall);
-    plateFont.setWeight(QFont::DemiBold);
-    if (auto* plate = findChild<QLabel*>(QStringLiteral("linkedTruckPlate")))
-        plate->setFont(plateFont);
-    if (auto* line = findChild<QLabel*>(QStringLiteral("linkedTruckMakeModel")))
-        line->setFont(theme.font(TextStyleRole::bodySmall));
-}
-
-void LinkedTruckCard::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        restyle();
-    QFrame::changeEvent(event);
-}
-
 } // namespace quorvane

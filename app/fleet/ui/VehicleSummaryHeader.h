@@ -63,18 +63,4 @@ private:
     VehicleMetricTile* m_tiles[4] = {};
 };
 
-// The truck a tachograph record is linked to: the plate over the make and model (those given),
-// on a tinted, bordered box.
-class LinkedTruckCard : public QFrame {
-    Q_OBJECT
-public:
-    explicit LinkedTruckCard(const Truck& truck, QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void restyle();
-};
-
 } // namespace quorvane

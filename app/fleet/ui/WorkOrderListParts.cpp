@@ -8,62 +8,17 @@
 
 #include <QContextMenuEvent>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace quorvane {
 
 namespace {
-constexpr int kListGap = 16;
 constexpr TextPair kSomethingWrong{"Something went wrong. Please try again.", "Възникна проблем. Моля, опитайте отново."};
 
 } // namespace
-
-ThreePanelRow::ThreePanelRow(QWidget* first, QWidget* second, QWidget* third, QWidget* parent)
-    : QWidget(parent), m_panels{first, second, third}
-{
-    setObjectName(QStringLiteral("threePanelRow"));
-    for (QWidget* panel : m_panels)
-        panel->setParent(this);
-    arrange(false);
-}
-
-void ThreePanelRow::arrange(bool sideBySide)
-{
-    m_sideBySide = sideBySide;
-    delete m_layout;
-    if (sideBySide) {
-        m_layout = new QHBoxLayout(this);
-        m_layout->setSpacing(kListGap);
-        for (QWidget* panel : m_panels) {
-            // As tall as the tallest: the row stretches every panel to its own height.
-            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-            m_layout->addWidget(panel, 1);
-        }
-    } else {
-        m_layout = new QVBoxLayout(this);
-        m_layout->setSpacing(kListGap);
-        for (QWidget* panel : m_panels) {
-            panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-            m_layout->addWidget(panel, 0, Qt::AlignTop);
-        }
-        m_layout->addStretch(1);
-    }
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->activate();
-}
-
-void ThreePanelRow::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    const bool sideBySide = event->size().width() >= sideBySideFrom;
-    if (sideBySide != m_sideBySide)
-        arrange(sideBySide);
-}
 
 ListLoadErrorCard::ListLoadErrorCard(QWidget* parent) : QFrame(parent)
 {
@@ -93,24 +48,6 @@ void ListLoadErrorCard::changeEvent(QEvent* event)
     QFrame::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
         retranslate();
-}
-
-FilterSectionHeading::FilterSectionHeading(TextPair text, QWidget* parent) : QLabel(parent), m_text(text)
-{
-    setObjectName(QStringLiteral("filterSectionHeading"));
-    QFont font = this->font();
-    font.setPixelSize(14);
-    font.setWeight(QFont::Bold);
-    setFont(font);
-    setContentsMargins(0, 0, 0, 8);
-    setText(AppStrings::of(this)(m_text));
-}
-
-void FilterSectionHeading::changeEvent(QEvent* event)
-{
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        setText(AppStrings::of(this)(m_text));
 }
 
 CompactWorkOrderCard::CompactWorkOrderCard(ProviderContainer* account, Trip trip, Flags flags, std::shared_ptr<Parts> parts,

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -20,27 +19,6 @@ namespace quorvane {
 class ProviderContainer;
 class ProviderSubscription;
 struct Trip;
-
-// Three of the transport hub's panels side by side, each a third of the width after two 16 px
-// gaps and all as tall as the tallest, from 1100 px on; stacked 16 px apart below.
-class ThreePanelRow : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int sideBySideFrom = 1100;
-
-    ThreePanelRow(QWidget* first, QWidget* second, QWidget* third, QWidget* parent = nullptr);
-    bool isSideBySide() const { return m_sideBySide; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void arrange(bool sideBySide);
-
-    QWidget* m_panels[3];
-    QBoxLayout* m_layout = nullptr;
-    bool m_sideBySide = false;
-};
 
 // Stands in for a hub list whose last load failed: the message and Retry.
 class ListLoadErrorCard : public QFrame {
@@ -59,22 +37,6 @@ private:
 
     QLabel* m_text = nullptr;
     QPushButton* m_retry = nullptr;
-};
-
-// A section heading of the work-order list's filter sheet.
-class FilterSectionHeading : public QLabel {
-    Q_OBJECT
-public:
-    static constexpr TextPair createdDate{"Created date", "Дата на създаване"};
-    static constexpr TextPair sortBy{"Sort By", "Сортиране по"};
-
-    explicit FilterSectionHeading(TextPair text, QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    TextPair m_text;
 };
 
 // The frame of one work order's card in the narrow work-order list: the selected look, a tap and

@@ -1,12 +1,16 @@
-// The items of the server's feed entries: titles and bodies from each kind's data in both
-// languages, the rule texts with their fall-backs, and the error texts kept from sync runs.
+// The items of the server's feed entries and the traffic-ban warnings: titles and bodies from each
+// kind's data in both languages, the rule texts with their fall-backs, and the error texts kept from sync runs.
 
 #include "messaging/NotificationItems.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
 namespace quorvane {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 NotificationItem itemOf(const char* kind, Json data, Language language)
 {
@@ -145,6 +149,22 @@ TEST(NotificationItems, aLateArrivalNamesTheTruckOrderMarginStopAndTheTimesOnThe
     // Details that are not an object leave the item out.
     EXPECT_FALSE(notificationItemFromFeed(
         Json{{"id", "p"}, {"kind", "predictive_eta_late"}, {"data", {{"details", "late"}}}}, Language::english));
+}
+
+// A work order crossing a country on one of its ban days, in both languages.
+TEST(NotificationItems, aTrafficBanNamesTheTruckOrderAndCountry)
+{
+    const TrafficBanWarning warning{.id = u"w1:DE:2026-12-24"_s, .tripId = u"w1"_s, .tripNumber = u"202612-0042"_s,
+        .truckPlate = u"CB 1234 AB"_s, .countryName = u"Germany"_s, .countryCode = u"DE"_s, .date = QDate(2026, 12, 24)};
+    const NotificationItem en = trafficBanNotificationItem(warning, Language::english);
+    EXPECT_EQ(en.id, u"traffic-ban:w1:DE:2026-12-24"_s);
+    EXPECT_EQ(en.type, u"traffic_ban_alert"_s);
+    EXPECT_EQ(en.title, u"Traffic ban warning"_s);
+    EXPECT_EQ(en.body, u"CB 1234 AB / WO 202612-0042 crosses Germany during a traffic ban."_s);
+    EXPECT_EQ(en.data, Json::parse(R"({"trip_id": "w1", "country_code": "DE", "country": "Germany"})"));
+    const NotificationItem bg = trafficBanNotificationItem(warning, Language::bulgarian);
+    EXPECT_EQ(bg.title, u"Предупреждение за забрана на движението"_s);
+    EXPECT_EQ(bg.body, u"CB 1234 AB / РЗ 202612-0042 преминава през Germany по време на забрана на движението."_s);
 }
 
 TEST(NotificationItems, anEntryOfNoKnownKindIsLeftOut)

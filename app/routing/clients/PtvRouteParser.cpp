@@ -263,7 +263,7 @@ QList<RouteViolation> parseViolations(const Json& route, std::optional<qint64> d
                 violations.append(RouteViolation{.type = type,
                     .message = parts.join(u"; "_s),
                     .position = eventPoint(event),
-                    .signature = QString::fromStdString(canonicalViolation(signed_).dump()),
+                    .signature = violationSignature(signed_),
                     .endpointPosition = pairedEndpointPosition(*events, j, distance)});
                 continue;
             }

@@ -229,7 +229,8 @@ QList<OffRouteSection> groupOffRouteSections(const QList<OffRouteSample>& sample
 RouteComparison analyzeRouteComparison(const QString& tripId, const PlannedRouteGeometry& planned, const QList<TrackPoint>& track)
 {
     RouteComparison comparison{tripId, samplePolyline(planned.points), samplePolyline(track), {}, planned.source};
-    if (planned.points.size() < 2 || track.size() < 2 || planned.source == PlannedRouteGeometrySource::reconstructed)
+    // Sampling keeps both ends, so the sampled lines are as analysable as the given ones.
+    if (!comparison.isAnalysable())
         return comparison;
     QList<QList<double>> line;
     line.reserve(comparison.plannedPoints.size());

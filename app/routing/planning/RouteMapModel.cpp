@@ -230,30 +230,6 @@ QList<RouteMapLine> routeMapAlternativeLines(const RouteEditingState& editing, b
     return lines;
 }
 
-bool samePolyline(const std::optional<QList<LatLng>>& a, const std::optional<QList<LatLng>>& b)
-{
-    if (!a || !b)
-        return !a && !b;
-    if (a->size() != b->size())
-        return false;
-    for (qsizetype i = 0; i < a->size(); ++i) {
-        if (!((*a)[i].latitude == (*b)[i].latitude) || !((*a)[i].longitude == (*b)[i].longitude))
-            return false;
-    }
-    return true;
-}
-
-bool samePolylines(const QList<QList<LatLng>>& a, const QList<QList<LatLng>>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!samePolyline(a[i], b[i]))
-            return false;
-    }
-    return true;
-}
-
 RouteEditingState routeEditingStateOf(const RouteLegsState& legs, const std::optional<QString>& draftFailure)
 {
     RouteEditingState editing;

@@ -176,9 +176,6 @@ struct RouteMapLine {
 // alternatives in a leg PTV confirmed; whole alternatives not in a leg whose route is shaped.
 QList<RouteMapLine> routeMapAlternativeLines(const RouteEditingState& editing, bool hasRoute);
 
-// Same lines: the same points, each coordinate exactly equal (a NaN never is).
-bool samePolyline(const std::optional<QList<LatLng>>& a, const std::optional<QList<LatLng>>& b);
-bool samePolylines(const QList<QList<LatLng>>& a, const QList<QList<LatLng>>& b);
 
 // A request to route a leg near a point, from a long press or a line drag.
 struct RouteShapeRequest {

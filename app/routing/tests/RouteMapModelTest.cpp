@@ -307,23 +307,6 @@ TEST(RouteMapModel, AlternativeLinesShapePointsAndLineEquality)
     EXPECT_FALSE(markers[1].matched);
     EXPECT_EQ(markers[1].position, (LatLng{42.1, 23.01}));
 
-    const QList<LatLng> a{{42.0, 23.0}, {42.1, 23.1}};
-    const struct {
-        const char* name;
-        std::optional<QList<LatLng>> left, right;
-        bool same;
-    } lines[] = {
-        {"equal points", a, a, true},
-        {"both missing", std::nullopt, std::nullopt, true},
-        {"one missing", a, std::nullopt, false},
-        {"another count", a, QList<LatLng>{a[0]}, false},
-        {"a hair apart", a, QList<LatLng>{a[0], {42.1, 23.1000000001}}, false},
-        {"NaN", QList<LatLng>{{std::nan(""), 23.0}}, QList<LatLng>{{std::nan(""), 23.0}}, false},
-    };
-    for (const auto& c : lines)
-        EXPECT_EQ(samePolyline(c.left, c.right), c.same) << c.name;
-    EXPECT_TRUE(samePolylines({a, a}, {a, a}));
-    EXPECT_FALSE(samePolylines({a}, {a, a}));
 }
 
 TEST(RouteMapModel, MapEventsAreChecked)

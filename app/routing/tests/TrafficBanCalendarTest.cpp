@@ -236,26 +236,5 @@ TEST(TripTrafficBans, FindAlerts)
         {trip("g", "WO-7", {stop(23, 8, u"DE"_s), stop(26, 23, u"DE"_s)})}).isEmpty());
 }
 
-TEST(TripTrafficBans, Notification)
-{
-    TripTrafficBanAlert alert{.key = u"w1:DE:2026-12-24T00:00:00.000"_s,
-        .trip = std::make_shared<const Trip>(trip("w1", "202612-0042", {})),
-        .country = u"Germany"_s,
-        .countryCode = u"DE"_s,
-        .date = QDate(2026, 12, 24)};
-    const TrafficBanNotification en = buildTrafficBanNotification(alert, {}, Language::english);
-    EXPECT_EQ(en.id, u"traffic-ban:w1:DE:2026-12-24T00:00:00.000"_s);
-    EXPECT_EQ(en.title, u"Traffic ban warning"_s);
-    EXPECT_EQ(en.body, u"CB 1234 AB / WO 202612-0042 crosses Germany during a traffic ban."_s);
-    EXPECT_EQ(en.type, u"traffic_ban_alert"_s);
-    EXPECT_FALSE(en.read);
-    EXPECT_EQ(en.createdAt, QDate(2026, 12, 24));
-    EXPECT_EQ(en.data, Json::parse(R"({"trip_id": "w1", "country_code": "DE", "country": "Germany"})"));
-    const TrafficBanNotification bg = buildTrafficBanNotification(alert, {en.id}, Language::bulgarian);
-    EXPECT_EQ(bg.title, u"Предупреждение за забрана на движението"_s);
-    EXPECT_EQ(bg.body, u"CB 1234 AB / РЗ 202612-0042 преминава през Germany по време на забрана на движението."_s);
-    EXPECT_TRUE(bg.read);
-}
-
 } // namespace
 } // namespace quorvane

@@ -347,23 +347,4 @@ QCoro::Task<TrafficBanCalendar> loadTrafficBanCalendar(BackendClient& client, QD
     co_return TrafficBanCalendar::fromRow(row, now);
 }
 
-TrafficBanNotification buildTrafficBanNotification(const TripTrafficBanAlert& alert, const QSet<QString>& readIds,
-    Language language)
-{
-    TrafficBanNotification item;
-    item.id = u"traffic-ban:"_s + alert.key;
-    const bool english = language == Language::english;
-    item.title = english ? u"Traffic ban warning"_s : u"Предупреждение за забрана на движението"_s;
-    item.body = english ? alert.trip->truckPlateNumber + u" / WO "_s + alert.trip->tripNumber + u" crosses "_s + alert.country +
-                              u" during a traffic ban."_s
-                        : alert.trip->truckPlateNumber + u" / РЗ "_s + alert.trip->tripNumber + u" преминава през "_s +
-                              alert.country + u" по време на забрана на движението."_s;
-    item.type = u"traffic_ban_alert"_s;
-    item.read = readIds.contains(item.id);
-    item.createdAt = alert.date;
-    item.data = Json{{"trip_id", alert.trip->id.toStdString()}, {"country_code", alert.countryCode.toStdString()},
-        {"country", alert.country.toStdString()}};
-    return item;
-}
-
 } // namespace quorvane

@@ -108,17 +108,4 @@ bool compareTrafficBanAlerts(const TripTrafficBanAlert& a, const TripTrafficBanA
 // without one.
 QCoro::Task<TrafficBanCalendar> loadTrafficBanCalendar(BackendClient& client, QDateTime now);
 
-// A bell entry of one alert.
-struct TrafficBanNotification {
-    QString id;
-    QString title;
-    QString body;
-    QString type;
-    bool read = false;
-    QDate createdAt;
-    Json data;
-};
-TrafficBanNotification buildTrafficBanNotification(const TripTrafficBanAlert& alert, const QSet<QString>& readIds,
-    Language language);
-
 } // namespace quorvane

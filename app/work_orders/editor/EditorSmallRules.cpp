@@ -12,30 +12,6 @@
 
 namespace quorvane {
 
-Instant combineDateAndTime(Instant timeSource, Instant dateSource)
-{
-    const QDateTime time = timeSource.toLocal().toDateTime();
-    const QDate date = dateSource.toLocal().toDateTime().date();
-    // Microseconds beyond the millisecond are kept: QDateTime stops at milliseconds.
-    const std::int64_t micros = timeSource.toLocal().microsSinceEpoch() % 1000;
-    const Instant combined = Instant::fromDateTime(QDateTime(date, time.time(), Qt::LocalTime)).toLocal();
-    return Instant::fromLocalMicros(combined.microsSinceEpoch() + (micros < 0 ? micros + 1000 : micros));
-}
-
-bool addressCandidateStillMatches(const std::optional<ChosenAddress>& candidate, const QString& address,
-    const std::optional<QString>& placeId)
-{
-    if (!candidate)
-        return false;
-    if (address.trimmed() != candidate->address.trimmed())
-        return false;
-    const QString chosenPlace = candidate->placeId.value_or(QString()).trimmed();
-    const QString givenPlace = placeId.value_or(QString()).trimmed();
-    if (!chosenPlace.isEmpty() && !givenPlace.isEmpty())
-        return chosenPlace == givenPlace;
-    return true;
-}
-
 void addStop(TripEditorState& editor, RouteDraftController& draft)
 {
     draft.addRow();

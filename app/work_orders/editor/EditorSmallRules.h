@@ -1,9 +1,8 @@
 #pragma once
 
-// Small rules the editor and the screens around it start from: a stop's
-// date at another's time of day, whether a chosen address still fits its stop, the editor's stop
-// add and remove with the per-stop texts, and the start values of a date-range filter and of the
-// work-order table's filter panel.
+// Small rules the editor and the screens around it start from: the editor's stop add and remove
+// with the per-stop texts, and the start values of a date-range filter and of the work-order
+// table's filter panel.
 
 #include "core/runtime/Clock.h"
 #include "core/enums/StartupEnums.h"
@@ -24,19 +23,6 @@ namespace quorvane {
 class ProviderContainer;
 class RouteDraftController;
 class TripEditorState;
-
-// The calendar day of `dateSource` at the time of day of `timeSource` (local time).
-Instant combineDateAndTime(Instant timeSource, Instant dateSource);
-
-// An address resolution chosen for a stop earlier.
-struct ChosenAddress {
-    QString address;
-    std::optional<QString> placeId;
-};
-// Whether the earlier choice still stands for the stop's text and place: the same trimmed text,
-// and the same place where both name one.
-bool addressCandidateStillMatches(const std::optional<ChosenAddress>& candidate, const QString& address,
-    const std::optional<QString>& placeId);
 
 // A new unloading stop, with an empty address and company text of its own.
 void addStop(TripEditorState& editor, RouteDraftController& draft);

@@ -42,7 +42,6 @@ struct ExtractedOrderFormBuffer {
     QList<std::optional<QString>> stopPlaceNames;
     QList<std::optional<QString>> stopCountryCodes;
     QList<std::optional<QStringList>> stopAddressSuggestions;
-    QList<std::optional<ChosenAddress>> stopChosenAddresses;
     QList<std::optional<QString>> stopComments;
     QList<bool> stopNeedsReview;
     QList<StopPlanIssue> stopPlanIssues;

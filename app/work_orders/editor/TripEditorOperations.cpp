@@ -4,7 +4,6 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/lists/TripListController.h"
 
 namespace quorvane {
 
@@ -16,15 +15,6 @@ void dropIfOther(ProviderContainer& c, const P& provider, const std::optional<QS
     const auto picked = c.read(provider);
     if (picked && (!id || picked->id != *id))
         c.set(provider, std::remove_cvref_t<decltype(picked)>());
-}
-
-const Trip* findIn(const QList<Trip>& trips, const QString& id)
-{
-    for (const Trip& trip : trips) {
-        if (trip.id == id)
-            return &trip;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -44,24 +34,6 @@ void syncVehicleFieldsWithTrip(TripEditorState& editor, const Trip& trip)
     c.set(editorTrailerPlateProvider, storedText(trip.trailerPlateNumber));
     c.set(editorDriverNameProvider, storedText(trip.driverName));
     c.set(editorDriverPhoneProvider, storedText(trip.driverPhone));
-}
-
-std::optional<Trip> currentTrip(const TripEditorState& editor)
-{
-    std::optional<QString> id;
-    if (editor.keptTrip && !editor.keptTrip->id.isEmpty())
-        id = editor.keptTrip->id;
-    else if (editor.tripId)
-        id = editor.tripId;
-    if (!id)
-        return editor.keptTrip;
-    ProviderContainer& c = editor.container();
-    // Only lists that are there already: reading one would start its load.
-    if (c.exists(tripListProvider)) {
-        if (const Trip* found = findIn(c.read(tripListProvider).state().items, *id))
-            return *found;
-    }
-    return editor.keptTrip;
 }
 
 QCoro::Task<void> sendToDriverAppEntry(TripEditorActions& actions)

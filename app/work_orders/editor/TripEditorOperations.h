@@ -22,10 +22,6 @@ std::optional<QString> storedText(const std::optional<QString>& text);
 // name and phone become the work order's (none where it has none).
 void syncVehicleFieldsWithTrip(TripEditorState& editor, const Trip& trip);
 
-// The edited work order as the loaded lists hold it now (the app-wide list first, then the
-// company's), else the editor's own copy; none for a work order never kept.
-std::optional<Trip> currentTrip(const TripEditorState& editor);
-
 // "Send to Driver" and "Copy instructions to driver".
 QCoro::Task<void> sendToDriverAppEntry(TripEditorActions& actions);
 QCoro::Task<void> copyDriverInstructionsEntry(TripEditorActions& actions);

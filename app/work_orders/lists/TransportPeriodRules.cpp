@@ -61,11 +61,6 @@ Instant exclusiveRangeEnd(const DateTimeRange& range)
     return Instant::fromDateTime(QDateTime(end.date().addDays(1), QTime(0, 0), end.timeSpec() == Qt::UTC ? Qt::UTC : Qt::LocalTime));
 }
 
-QList<Trip> filterWorkOrdersInRange(const QList<Trip>& trips, const DateTimeRange& range)
-{
-    return takeWorkOrdersInRange(trips, range);
-}
-
 QList<Trip> takeWorkOrdersInRange(QList<Trip> trips, const DateTimeRange& range)
 {
     const Instant end = exclusiveRangeEnd(range);

@@ -26,9 +26,8 @@ Instant periodLookBackStart(const DateTimeRange& range);
 // Midnight of the day after the end's day when both ends are midnights (a range of whole days),
 // in the end's own time base; otherwise the end itself.
 Instant exclusiveRangeEnd(const DateTimeRange& range);
-// The work orders whose first stop time (creation without stops) is in [start, exclusiveRangeEnd).
-QList<Trip> filterWorkOrdersInRange(const QList<Trip>& trips, const DateTimeRange& range);
-// The same, the work orders taken out of `trips` rather than copied.
+// The work orders whose first stop time (creation without stops) is in [start, exclusiveRangeEnd),
+// taken out of `trips` rather than copied.
 QList<Trip> takeWorkOrdersInRange(QList<Trip> trips, const DateTimeRange& range);
 // Secondary entries first, then primary ones, which replace a secondary one of the same id in its place.
 QList<Trip> mergeWorkOrdersById(const QList<Trip>& primary, const QList<Trip>& secondary);

@@ -42,13 +42,6 @@ void TripTableStateController::openDetail(const QString& id)
     publish(std::move(state));
 }
 
-void TripTableStateController::setFilterPanelOpen(bool open)
-{
-    TripTableState state = m_state;
-    state.isFilterPanelOpen = open;
-    publish(std::move(state));
-}
-
 void TripTableStateController::setExpanded(const QString& id, bool expanded)
 {
     TripTableState state = next(m_state);

@@ -29,7 +29,6 @@ public:
     // and the focused row start over.
     void setSelectedTripIds(QSet<QString> ids);
     void openDetail(const QString& id);
-    void setFilterPanelOpen(bool open);
     void setExpanded(const QString& id, bool expanded);
 
     // Closes the detail and both panels; the selection and the expanded rows stay.

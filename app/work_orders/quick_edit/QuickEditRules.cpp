@@ -373,12 +373,6 @@ QList<DriverOption> quickEditDriverOptions(const Trip& trip, const QList<Worker>
     return buildDriverOptions(workers, saved, quickEditCarrierCustomerId(trip));
 }
 
-std::optional<CustomerDriver> quickEditCarrierDriver(const Trip& trip, const QList<CustomerDriver>& saved,
-    const std::optional<QString>& pickedId, const QString& name, const QString& phone)
-{
-    return savedCarrierDriverFor(quickEditCarrierCustomerId(trip), saved, pickedId, name, phone);
-}
-
 std::optional<CustomerDriver> savedCarrierDriverFor(const std::optional<QString>& carrier, const QList<CustomerDriver>& saved,
     const std::optional<QString>& pickedId, const QString& name, const QString& phone)
 {

@@ -102,10 +102,7 @@ std::optional<QString> quickEditCarrierCustomerId(const Trip& trip);
 QList<DriverOption> quickEditDriverOptions(const Trip& trip, const QList<Worker>& workers, const QList<CustomerDriver>& saved);
 // The carrier's saved driver the section stands for when it is saved: the picked one while name
 // and phone are still its own, else the carrier's one saved driver of the typed name and phone;
-// none for an own work order or a driver who is a worker.
-std::optional<CustomerDriver> quickEditCarrierDriver(const Trip& trip, const QList<CustomerDriver>& saved,
-    const std::optional<QString>& pickedId, const QString& name, const QString& phone);
-// The same for any carrier: none without one.
+// none without a carrier (an own work order) or for a driver who is a worker.
 std::optional<CustomerDriver> savedCarrierDriverFor(const std::optional<QString>& carrierCustomerId,
     const QList<CustomerDriver>& saved, const std::optional<QString>& pickedId, const QString& name, const QString& phone);
 

@@ -184,14 +184,6 @@ double tripPlannedDistanceKm(const Trip& trip)
     return plannedDistanceKm(trip);
 }
 
-std::optional<QList<QList<double>>> tripRoutedPolylineOrNull(const Trip& trip)
-{
-    if (trip.dispatcherRouteVersionId && !trip.dispatcherRouteVersionId->trimmed().isEmpty() &&
-        trip.dispatcherRoutePolyline && trip.dispatcherRoutePolyline->size() > 1)
-        return trip.dispatcherRoutePolyline;
-    return std::nullopt;
-}
-
 bool isLoadingStop(const TripActivity& stop)
 {
     return stop.type == TripActivityType::loading;

@@ -57,8 +57,6 @@ TripCounterpartyLabels tripCounterpartyNames(const Trip& trip, const std::option
 
 // totalDistance, else the sum of the stops' legs, in kilometres; 0 for nothing positive.
 double tripPlannedDistanceKm(const Trip& trip);
-// The published driver route when it has a version and more than one point; else none.
-std::optional<QList<QList<double>>> tripRoutedPolylineOrNull(const Trip& trip);
 
 bool isLoadingStop(const TripActivity& stop);
 bool isUnloadingStop(const TripActivity& stop);

@@ -169,20 +169,4 @@ QCoro::Task<Trip> TripController::updateTrip(TripSaveValues values, QString id, 
     co_return saved;
 }
 
-QCoro::Task<bool> completeAllStops(TripController& controller, Trip trip)
-{
-    QPointer<TripController> alive(&controller);
-    for (int i = 0; i < trip.activities.size(); ++i) {
-        const TripActivity& stop = trip.activities[i];
-        if (stop.isCompleted || stop.type == TripActivityType::custom)
-            continue;
-        if (!alive)
-            co_return false;
-        auto completing = controller.setActivityCompleted(trip.id, i, true);
-        if (!co_await std::move(completing))
-            co_return false;
-    }
-    co_return true;
-}
-
 } // namespace quorvane

@@ -101,8 +101,4 @@ private:
     QHash<QString, quint64> m_stopJobsEnded;
 };
 
-// Completes the open loading, unloading and intermediate stops of `trip` one after another through
-// the controller (its own stops are left alone); stops at the first change that is not stored.
-QCoro::Task<bool> completeAllStops(TripController& controller, Trip trip);
-
 } // namespace quorvane

@@ -82,20 +82,6 @@ QCoro::Task<QByteArray> readTripsBody(BackendClient& client, BackendRequest requ
     co_return std::move(response.body);
 }
 
-QList<Trip> orderTripsByIds(const QList<QString>& ids, const QList<Trip>& fetched)
-{
-    QHash<QString, qsizetype> byId;
-    for (qsizetype i = 0; i < fetched.size(); ++i)
-        byId.insert(fetched.at(i).id, i);
-    QList<Trip> out;
-    out.reserve(ids.size());
-    for (const QString& id : ids) {
-        if (const auto it = byId.constFind(id.trimmed()); it != byId.constEnd())
-            out.append(fetched.at(*it));
-    }
-    return out;
-}
-
 HeldTrips withHeldCopies(QList<Trip> trips)
 {
     HeldTrips out;

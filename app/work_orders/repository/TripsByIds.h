@@ -33,9 +33,6 @@ RestQuery selectTripsByIds(BackendClient& client, const QString& companyId, cons
 // Sends a request built before (see RestQuery::buildRequest) and answers with its body as it
 // came; an error answer fails as RestQuery::executeBody fails.
 QCoro::Task<QByteArray> readTripsBody(BackendClient& client, BackendRequest request);
-// The fetched work orders in the order of `ids` (trimmed): an id without one is skipped, an id
-// asked twice gives its work order twice; of two fetched with one id the later counts.
-QList<Trip> orderTripsByIds(const QList<QString>& ids, const QList<Trip>& fetched);
 
 // Decoded work orders, each also as the by-id cache holds it: held[i] is a copy of trips[i], made
 // where the answer was decoded so that the event loop copies nothing.

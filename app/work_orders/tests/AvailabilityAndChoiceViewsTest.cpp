@@ -57,7 +57,6 @@ TEST(DriverAvailabilityLineTest, EveryStatusAndNoRecord)
         EXPECT_EQ(english.tone, c.tone) << c.english;
         EXPECT_EQ(driverAvailabilityLine(c.availability, Language::bulgarian).text, QString::fromUtf8(c.bulgarian));
     }
-    EXPECT_EQ(figures.usableMinutes(), 130);
 }
 
 TEST(DriverAvailabilityLineTest, BannerPictures)

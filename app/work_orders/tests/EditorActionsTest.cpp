@@ -3,10 +3,8 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/ProviderContainer.h"
-#include "documents/api/DocumentSession.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
-#include "work_orders/editor/DocumentSessionCheck.h"
 #include "work_orders/editor/ImportedDocumentAttacher.h"
 #include "work_orders/editor/TripAttachmentUploader.h"
 #include "work_orders/editor/TripEditorActions.h"
@@ -50,23 +48,6 @@ TEST(EditorActionsTest, RouteSettingsThatAreNotSettledStopTheSave)
                   Language::bulgarian),
         u"Грешка при запазване на заявката: Bad state: Изчакайте зареждането на настройките и завършете или отменете чакащата "
         "редакция на маршрута преди запис."_qs);
-}
-
-// A document operation goes on only on its screen and within the account session it started in.
-TEST(EditorActionsTest, ADocumentOperationStopsWhenItsScreenOrSessionIsGone)
-{
-    DocumentSession session;
-    session.begin(u"u1"_qs, u"c1"_qs);
-    bool mounted = true;
-    const DocumentSessionCheck check(session, [&] { return mounted; });
-    EXPECT_NO_THROW(check.ensureDocumentSessionCurrent());
-    session.begin(u"u1"_qs, u"c1"_qs);
-    EXPECT_NO_THROW(check.ensureDocumentSessionCurrent()) << "the same account's session goes on";
-    mounted = false;
-    EXPECT_THROW(check.ensureDocumentSessionCurrent(), DocumentStorageSessionChanged);
-    mounted = true;
-    session.begin(u"u1"_qs, u"c2"_qs);
-    EXPECT_THROW(check.ensureDocumentSessionCurrent(), DocumentStorageSessionChanged) << "another company";
 }
 
 TEST(EditorActionsTest, RowsBecomeStopsOrAreListedAsIncomplete)

@@ -4,7 +4,6 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
-#include "work_orders/ui/ColumnFilterPopup.h"
 #include "work_orders/ui/GoodsDialog.h"
 #include "work_orders/ui/StopAppointmentDialog.h"
 #include "work_orders/ui/StopNoteDialog.h"
@@ -378,65 +377,6 @@ TEST(StopNoteRowTest, DeleteClearsAtOnceEditSavesAndCancelKeeps)
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());
-}
-
-TEST(ColumnFilterPopupTest, AppliedFiltersAreStoredAndSortIsHandedOver)
-{
-    testing::ensureFonts();
-    testing::ManualClock clock;
-    auto store = std::make_shared<testing::MemoryPreferenceStore>();
-    TableFilterPreferenceController filters(store, u"table_filters_test"_qs);
-    filters.load();
-    const QStringList drivers{u"Petar"_qs, u"Ivan"_qs, u"Petar"_qs, u"Maria"_qs};
-    std::optional<std::pair<QString, bool>> sorted;
-    ColumnFilterPopup::Inputs inputs;
-    inputs.column = FilterColumn{u"driver"_qs, [&drivers](int row) { return drivers[row]; }};
-    inputs.rowCount = int(drivers.size());
-    inputs.onSort = [&sorted](const QString& key, bool ascending) { sorted = std::pair(key, ascending); };
-    inputs.filters = &filters;
-    inputs.dateColumnKeys = {u"created"_qs};
-
-    for (bool dark : {false, true}) {
-        for (Language language : {Language::english, Language::bulgarian}) {
-            QWidget host;
-            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
-            QApplication::setPalette(theme.qpalette());
-            applyTheme(theme, &host);
-            host.setAutoFillBackground(true);
-            AppStrings::setScope(&host, language);
-            auto* layout = new QVBoxLayout(&host);
-            layout->addWidget(new ColumnFilterPopup(inputs, clock, &host));
-            host.resize(300, 520);
-            host.show();
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(host.grab().save(QDir(testing::screenshotDir())
-                                             .filePath(QStringLiteral("column-filter-popup-%1-%2.png")
-                                                           .arg(dark ? u"dark"_qs : u"light"_qs,
-                                                               language == Language::english ? u"en"_qs : u"bg"_qs))));
-        }
-    }
-    QApplication::setPalette(buildLightTheme().qpalette());
-
-    QWidget host;
-    auto* popup = new ColumnFilterPopup(inputs, clock, &host);
-    host.show();
-    auto* list = namedChild<QListWidget>(popup, "columnFilterList");
-    ASSERT_EQ(list->count(), 3);
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->data(Qt::UserRole).toString() == u"Ivan"_qs)
-            list->item(i)->setCheckState(Qt::Checked);
-    }
-    namedChild<QPushButton>(popup, "columnFilterApply")->click();
-    EXPECT_EQ(filters.valuesOf(u"driver"_qs), QSet<QString>{u"Ivan"_qs});
-    TableFilterPreferenceController reopened(store, u"table_filters_test"_qs);
-    reopened.load();
-    EXPECT_EQ(reopened.valuesOf(u"driver"_qs), QSet<QString>{u"Ivan"_qs});
-
-    auto* again = new ColumnFilterPopup(inputs, clock, &host);
-    namedChild<QPushButton>(again, "sortDescending")->click();
-    ASSERT_TRUE(sorted);
-    EXPECT_EQ(sorted->first, u"driver"_qs);
-    EXPECT_FALSE(sorted->second);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
-// The editor's small rules: dates of tomorrow and the next day, a stop's date at another's time,
-// a chosen address that still fits, numbers typed with a comma, the stop add and remove with the
-// per-stop texts, and the start values of the date-range filter and the table's filter panel.
+// The editor's small rules: dates of tomorrow and the next day, numbers typed with a comma, the
+// stop add and remove with the per-stop texts, and the start values of the date-range filter and the table's filter panel.
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/DateHelpers.h"
@@ -52,33 +51,6 @@ TEST(EditorSmallRulesTest, DaysRollOverMonthsAndYears)
     testing::ManualClock clock(local(2026, 4, 30, 15, 0));
     EXPECT_EQ(shown(startOfTomorrow(clock)), u"2026-05-01 00:00:00.000"_qs);
 
-    EXPECT_EQ(shown(combineDateAndTime(local(2026, 3, 10, 8, 45), local(2026, 3, 14, 23, 0))), u"2026-03-14 08:45:00.000"_qs);
-    const Instant withMicros = Instant::fromLocalMicros(local(2026, 3, 10, 8, 45).microsSinceEpoch() + 1234567);
-    EXPECT_EQ(combineDateAndTime(withMicros, local(2026, 3, 14)).microsSinceEpoch() % 1000000, 234567);
-}
-
-TEST(EditorSmallRulesTest, AChosenAddressStandsWhileItsTextAndPlaceDo)
-{
-    const ChosenAddress chosen{u" Sofia, bul. Vitosha 1 "_qs, u"place-1"_qs};
-    const ChosenAddress noPlace{u"Sofia"_qs, std::nullopt};
-    struct Case {
-        const char* what;
-        std::optional<ChosenAddress> candidate;
-        QString address;
-        std::optional<QString> placeId;
-        bool stands;
-    };
-    const Case cases[] = {
-        {"no choice", std::nullopt, u"Sofia"_qs, std::nullopt, false},
-        {"same text, same place", chosen, u"Sofia, bul. Vitosha 1"_qs, u"place-1"_qs, true},
-        {"same text, other place", chosen, u"Sofia, bul. Vitosha 1"_qs, u"place-2"_qs, false},
-        {"same text, no place given", chosen, u"Sofia, bul. Vitosha 1"_qs, std::nullopt, true},
-        {"same text, no place on either side", noPlace, u" Sofia"_qs, std::nullopt, true},
-        {"same text, blank place given", chosen, u"Sofia, bul. Vitosha 1"_qs, u"  "_qs, true},
-        {"text changed", chosen, u"Sofia, bul. Vitosha 2"_qs, u"place-1"_qs, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(addressCandidateStillMatches(c.candidate, c.address, c.placeId), c.stands) << c.what;
 }
 
 // The shared reader of typed decimals against the comma rule of the imports: the same answers, but
@@ -254,16 +226,11 @@ TEST(TripEditorOperationsTest, PredictiveEtaSettingsAreCheckedInOrderAndCleanedB
     }
 }
 
-TEST(TripEditorOperationsTest, VehicleFieldsFollowTheWorkOrderAndTheKeptCopyIsTheFallback)
+TEST(TripEditorOperationsTest, VehicleFieldsFollowTheWorkOrder)
 {
     ProviderContainer app{{}, testing::systemClock()};
     ProviderContainer account{app, ProviderScope::account};
     TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>());
-    EXPECT_EQ(currentTrip(editor), std::nullopt);
-    Trip unsaved = Trip::jsonDefaults();
-    editor.keptTrip = unsaved;
-    EXPECT_EQ(currentTrip(editor), unsaved) << "no id: the kept copy";
-
     account.set(editorTruckProvider, std::optional<Truck>(Truck{.id = u"t1"_qs, .plateNumber = u"CA1"_qs}));
     account.set(editorTrailerProvider, std::optional<Truck>(Truck{.id = u"r1"_qs}));
     Worker driver;

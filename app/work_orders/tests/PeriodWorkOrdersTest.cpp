@@ -131,7 +131,7 @@ protected:
                 window.append(trip);
         }
         QList<Trip> kept;
-        for (const Trip& trip : filterWorkOrdersInRange(window, range))
+        for (const Trip& trip : takeWorkOrdersInRange(window, range))
             if (trip.status.trimmed().compare(u"cancelled"_qs, Qt::CaseInsensitive) != 0)
                 kept.append(trip);
         std::sort(kept.begin(), kept.end(), [](const Trip& a, const Trip& b) { return a.id < b.id; });

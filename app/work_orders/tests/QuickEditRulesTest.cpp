@@ -536,10 +536,10 @@ TEST(QuickEditRules, CarrierSavedDriversInTheVehicleSection)
     for (const auto& c : cases) {
         const std::optional<QString> picked = c.picked ? std::optional<QString>(QString::fromUtf8(c.picked)) : std::nullopt;
         const std::optional<CustomerDriver> found =
-            quickEditCarrierDriver(forwarded, drivers, picked, QString::fromUtf8(c.name), QString::fromUtf8(c.phone));
+            savedCarrierDriverFor(quickEditCarrierCustomerId(forwarded), drivers, picked, QString::fromUtf8(c.name), QString::fromUtf8(c.phone));
         EXPECT_EQ(found ? found->id.toStdString() : std::string(), c.expected ? c.expected : "") << c.name << " " << c.phone;
     }
-    EXPECT_FALSE(quickEditCarrierDriver(own, drivers, u"d-3"_qs, u"Nikola"_qs, u"+359444"_qs)) << "an own order has no carrier";
+    EXPECT_FALSE(savedCarrierDriverFor(quickEditCarrierCustomerId(own), drivers, u"d-3"_qs, u"Nikola"_qs, u"+359444"_qs)) << "an own order has no carrier";
 }
 
 TEST(QuickEditRules, ReadingTheVehicleSectionAndPickingADriver)

@@ -65,11 +65,6 @@ TEST(RefuellingSummary, CardAndFactPictures)
                                                {.quantity = 10, .unitPrice = 2.9, .subtotal = 29, .currency = u"BGN"_s}},
         window.get());
     layout->addWidget(card);
-    auto* facts = new QHBoxLayout;
-    facts->addWidget(new LabelValueFact(u"Quantity"_s, u"40.000 L"_s, window.get()));
-    facts->addWidget(new LabelValueFact(u"Unit price"_s, u"1.500000 EUR"_s, window.get()));
-    facts->addStretch();
-    layout->addLayout(facts);
     layout->addStretch();
     window->show();
     EXPECT_EQ(card->findChildren<QLabel*>(u"refuellingSummaryFigure"_s).size(), 6);

@@ -55,6 +55,8 @@
 #include "work_orders/editor/ui/TripRouteOptionsSection.h"
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
 #include "work_orders/editor/ui/WorkOrderDocumentsSection.h"
+#include "core/ui/RichTextField.h"
+#include "core/ui/SafeHtmlView.h"
 #include "work_orders/editor/ui/RouteStepColumn.h"
 #include "work_orders/ui/PartyPickerParts.h"
 #include "work_orders/tests/EditorScreenModules.h"
@@ -1054,6 +1056,53 @@ TEST_F(TripEditorScreenTest, DocumentsAreAttachedToASavedWorkOrder)
     }, 8000)) << "the attached file is listed: " << message().toStdString();
     EXPECT_TRUE(eventually([&] { return message() == u"File attached successfully"; }, 4000)) << message().toStdString();
     panelPictures(u"work-order-editor-documents"_qs, u"work-order-documents-section"_qs);
+}
+
+// The pricing step holds the work order's comments beside its documents: written in their dialog,
+// stored with the order on Save, and shown again when it is opened.
+TEST_F(TripEditorScreenTest, TheCommentsStandBesideTheDocumentsAndAreSavedWithTheOrder)
+{
+    const Trip saved = createSaved("E-350");
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    QWidget* section = named(u"work-order-comments-section"_qs);
+    ASSERT_NE(section, nullptr) << "the pricing step shows the comments";
+    QWidget* documents = named(u"work-order-documents-section"_qs);
+    ASSERT_NE(documents, nullptr);
+    EXPECT_EQ(section->parentWidget(), documents->parentWidget()) << "one row of two panes";
+    EXPECT_LT(section->mapTo(window.get(), QPoint()).x(), documents->mapTo(window.get(), QPoint()).x())
+        << "side by side at this width, the comments first";
+    EXPECT_NE(named(u"work-order-comments-hint"_qs), nullptr) << "no comment yet";
+
+    click(named(u"work-order-comments-edit"_qs));
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->objectName() == u"work-order-comments-dialog"_qs)
+                dialog = qobject_cast<QDialog*>(top);
+        return dialog != nullptr;
+    }, 3000)) << "the comments dialog opens";
+    QTest::keyClicks(dialog->findChild<RichTextField*>(u"comments-dialog-editor"_qs)->editor(), u"Payment within 30 days."_qs);
+    click(dialog->findChild<QPushButton*>(u"comments-dialog-save"_qs));
+    ASSERT_TRUE(eventually([&] { return page->editor().hasUnsavedChanges(); })) << "the comment is the form's change";
+    panelPictures(u"work-order-editor-comments"_qs, u"work-order-comments-section"_qs);
+
+    click(named(u"work-order-save"_qs));
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); })) << "a successful save leaves the editor";
+    repository->invalidateAll();
+    const std::optional<Trip> stored = runTask(repository->fetchTrip(saved.id, true));
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(stored->additionalComments);
+    EXPECT_TRUE(stored->additionalComments->contains(u"Payment within 30 days."_qs)) << stored->additionalComments->toStdString();
+
+    window.reset();
+    navigations.clear();
+    TripEditorPage* again = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(again); }));
+    ASSERT_TRUE(eventually([&] {
+        auto* preview = visible<SafeHtmlView>(u"work-order-comments-preview"_qs);
+        return preview && preview->toPlainText().contains(u"Payment within 30 days."_qs);
+    }, 3000)) << "the stored comment is shown again";
 }
 
 // The driver-route panel: empty without a truck; its button names what is missing and is enabled

@@ -392,9 +392,6 @@ TEST(TripDerivedValuesTest, StatusDatesAndDistance)
     EXPECT_EQ(tripPlannedDistanceKm(trip({{"total_distance", 0}, {"activities", Json::array({stopJson("loading", "2026-12-17T08:00:00", {{"distanceToNext", 5000}})})}})), 0.0);
     EXPECT_EQ(tripPlannedDistanceKm(trip({{"activities", Json::array({stopJson("loading", "2026-12-17T08:00:00", {{"distanceToNext", 120000}}),
         stopJson("unloading", "2026-12-17T10:00:00", {{"distanceToNext", 80000}})})}})), 200.0);
-    EXPECT_FALSE(tripRoutedPolylineOrNull(trip({{"dispatcher_route_version_id", "  "}, {"dispatcher_route_polyline", Json::array({{1, 2}, {3, 4}})}})));
-    EXPECT_FALSE(tripRoutedPolylineOrNull(trip({{"dispatcher_route_version_id", "v1"}, {"dispatcher_route_polyline", Json::array({{1, 2}})}})));
-    EXPECT_TRUE(tripRoutedPolylineOrNull(trip({{"dispatcher_route_version_id", "v1"}, {"dispatcher_route_polyline", Json::array({{1, 2}, {3, 4}})}})));
 }
 
 TEST(TripDerivedValuesTest, Money)

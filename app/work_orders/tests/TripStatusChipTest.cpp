@@ -30,7 +30,7 @@ TEST(TripStatusChip, StoredTextGivesLabelAndColour)
         {"", "Active", "Активна", "#475569"},
     };
     for (const Case& c : cases) {
-        const TripStatus status = parseEnum<TripStatus>(QString::fromUtf8(c.stored));
+        const TripStatus status = EnumReader<TripStatus>::read(QString::fromUtf8(c.stored));
         EXPECT_EQ(tripStatusLabel(status, Language::english), QString::fromUtf8(c.english)) << c.stored;
         EXPECT_EQ(tripStatusLabel(status, Language::bulgarian), QString::fromUtf8(c.bulgarian)) << c.stored;
         EXPECT_EQ(tripStatusColor(status, AppPalette::light()), QColor(QString::fromLatin1(c.lightColour))) << c.stored;

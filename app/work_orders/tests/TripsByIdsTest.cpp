@@ -40,22 +40,6 @@ TEST(TripsByIdsTest, IdsAreReadInChunksOfAHundred)
     EXPECT_EQ(chunkTripIds(withDuplicate).first().at(50), u"wo-50"_qs) << "the first place of a duplicate counts";
 }
 
-TEST(TripsByIdsTest, AnswersComeBackInTheOrderAsked)
-{
-    const auto trip = [](const char* id, const char* number) {
-        Trip t;
-        t.id = QString::fromLatin1(id);
-        t.tripNumber = QString::fromLatin1(number);
-        return t;
-    };
-    const QList<Trip> fetched{trip("b", "2"), trip("a", "1"), trip("a", "1-later")};
-    const QList<Trip> ordered = orderTripsByIds({u"a"_qs, u"missing"_qs, u"b"_qs, u" a"_qs}, fetched);
-    QStringList numbers;
-    for (const Trip& t : ordered)
-        numbers.append(t.tripNumber);
-    EXPECT_EQ(numbers, (QStringList{u"1-later"_qs, u"2"_qs, u"1-later"_qs}));
-}
-
 Trip numbered(const QString& id, const QString& number)
 {
     Trip t;

@@ -75,11 +75,8 @@ TEST(WorkOrderFilterControlsTest, ControlsReportWhatWasChosen)
         [] { return QDate(2026, 12, 20); }, window.get());
     auto* noDates = new DateRangeFilterFields({}, [&](DateFilterRange r) { changed = r; }, picker, [] { return QDate(2026, 12, 20); },
         window.get());
-    int pressed = 0;
-    auto* action = new OutlinedIconActionButton(0xe8b6, u"Search"_s, [&] { ++pressed; }, QColor(0x3E, 0x11, 0xF0), window.get());
-    auto* disabled = new OutlinedIconActionButton(0xe8b6, u"Search"_s, {}, QColor(0x3E, 0x11, 0xF0), window.get());
     for (QWidget* w : {static_cast<QWidget*>(chips), static_cast<QWidget*>(empty), static_cast<QWidget*>(filled),
-             static_cast<QWidget*>(dates), static_cast<QWidget*>(noDates), static_cast<QWidget*>(action), static_cast<QWidget*>(disabled)})
+             static_cast<QWidget*>(dates), static_cast<QWidget*>(noDates)})
         layout->addWidget(w);
     layout->addStretch();
     window->show();
@@ -117,10 +114,6 @@ TEST(WorkOrderFilterControlsTest, ControlsReportWhatWasChosen)
     EXPECT_EQ(askedForStart, (QList<bool>{true, true, false})) << "the picker knows which bound it picks";
     testing::click(child<QToolButton>(child<QWidget>(dates, "dateFilterTo"), "dateFilterClear"));
     EXPECT_EQ(*changed, (DateFilterRange{QDate(2026, 3, 1), std::nullopt}));
-
-    testing::click(action->button());
-    EXPECT_EQ(pressed, 1);
-    EXPECT_FALSE(disabled->button()->isEnabled());
     testing::saveThemedPictures(window.get(), u"work-order-filter-controls"_s);
 }
 

@@ -208,14 +208,6 @@ TEST(WorkOrderFilterSheetRulesTest, ColumnValueChoices)
         EXPECT_EQ(columnValueChoices(c.loaded, c.chosen, c.search), c.expected) << c.search.toStdString();
 }
 
-TEST(WorkOrderFilterSheetRulesTest, ColumnRowSummaries)
-{
-    EXPECT_EQ(columnFilterRowSummary({}, Language::english), u"Any value"_qs);
-    EXPECT_EQ(columnFilterRowSummary({}, Language::bulgarian), u"Всяка стойност"_qs);
-    EXPECT_EQ(columnFilterRowSummary({u"c"_qs, u"a"_qs, u"b"_qs}, Language::english), u"a, b, c"_qs);
-    EXPECT_EQ(columnFilterRowSummary({u"d"_qs, u"c"_qs, u"a"_qs, u"e"_qs, u"b"_qs}, Language::english), u"a, b, c +2"_qs);
-}
-
 TEST(WorkOrderSearchBarRulesTest, SortAndInvoiceLabels)
 {
     struct Case {

@@ -180,8 +180,13 @@ void BM_BareStableSortByFirstLoading(benchmark::State& state)
     hundredThousand();
     for (auto _ : state) {
         QList<Trip> copy = ownedCopy(state);
+        // Latest first loading first; work orders without one last.
         std::stable_sort(copy.begin(), copy.end(), [](const Trip& a, const Trip& b) {
-            return compareByStopDate(a, b, TripActivityType::loading, false, false) < 0;
+            const std::optional<Instant> da = stopDateForSort(a, TripActivityType::loading, false);
+            const std::optional<Instant> db = stopDateForSort(b, TripActivityType::loading, false);
+            if (!da || !db)
+                return da.has_value() && !db.has_value();
+            return *db < *da;
         });
         benchmark::DoNotOptimize(copy);
     }

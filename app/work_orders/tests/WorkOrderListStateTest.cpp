@@ -108,7 +108,7 @@ TEST(LinkedWorkOrdersTest, ResolvedCompletelyInTheirOrderOrNotAtAll)
 
 // What each change of the table's state keeps: reset closes the detail but keeps the selection,
 // clearing the selection keeps the detail, forgetting ids takes them out of everything, and any
-// change but an empty one closes the filter panel and focuses the first row.
+// change but an empty one focuses the first row.
 TEST(TripTableStateTest, EachChangeKeepsWhatItShould)
 {
     const auto opened = [](TripTableStateController& c) {
@@ -116,7 +116,6 @@ TEST(TripTableStateTest, EachChangeKeepsWhatItShould)
         c.setExpanded(u"a"_qs, true);
         c.setExpanded(u"b"_qs, true);
         c.openDetail(u"b"_qs);
-        c.setFilterPanelOpen(true);
     };
     TripTableStateController reset;
     opened(reset);
@@ -124,7 +123,6 @@ TEST(TripTableStateTest, EachChangeKeepsWhatItShould)
     EXPECT_EQ(reset.state().selectedTripIds, (QSet<QString>{u"a"_qs, u"b"_qs, u"c"_qs}));
     EXPECT_FALSE(reset.state().selectedTripIdForDetail);
     EXPECT_FALSE(reset.state().isDetailPanelOpen);
-    EXPECT_FALSE(reset.state().isFilterPanelOpen);
     EXPECT_EQ(reset.state().expandedRows.size(), 2);
 
     TripTableStateController cleared;
@@ -133,7 +131,6 @@ TEST(TripTableStateTest, EachChangeKeepsWhatItShould)
     EXPECT_TRUE(cleared.state().selectedTripIds.isEmpty());
     EXPECT_EQ(cleared.state().selectedTripIdForDetail, u"b"_qs);
     EXPECT_TRUE(cleared.state().isDetailPanelOpen);
-    EXPECT_FALSE(cleared.state().isFilterPanelOpen);
 
     TripTableStateController removed;
     opened(removed);
@@ -141,10 +138,8 @@ TEST(TripTableStateTest, EachChangeKeepsWhatItShould)
     QObject::connect(&removed, &TripTableStateController::stateChanged, [&] { ++changes; });
     removed.removeTripIds({});
     EXPECT_EQ(changes, 0);
-    EXPECT_TRUE(removed.state().isFilterPanelOpen);
     removed.removeTripIds({u"unrelated"_qs});
     EXPECT_EQ(changes, 1);
-    EXPECT_FALSE(removed.state().isFilterPanelOpen);
     EXPECT_EQ(removed.state().focusedRowIndex, 0);
     EXPECT_TRUE(removed.state().isDetailPanelOpen);
     removed.removeTripIds({u"b"_qs});

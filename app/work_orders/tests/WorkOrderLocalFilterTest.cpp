@@ -232,10 +232,6 @@ TEST(WorkOrderLocalFilterTest, StopDateTiesAndMissingStops)
     filters.sortOption = TripSortOption::issueDateOldestFirst;
     EXPECT_EQ(filterNumbers(applyWorkOrderSearchFilters(filters, all)), (QStringList{u"X1"_qs, u"X2"_qs, u"N1"_qs, u"N2"_qs}));
 
-    EXPECT_EQ(compareByStopDate(x1, none1, TripActivityType::loading, false, false), -1);
-    EXPECT_EQ(compareByStopDate(none1, x1, TripActivityType::loading, true, false), 1);
-    EXPECT_LT(compareByStopDate(none1, none2, TripActivityType::loading, false, false), 0);
-    EXPECT_GT(compareByStopDate(x1, x2, TripActivityType::loading, false, false), 0);
     EXPECT_EQ(stopDateForSort(none2, TripActivityType::loading, false), std::nullopt);
     EXPECT_EQ(stopDateForSort(none2, TripActivityType::unloading, true), same);
 }

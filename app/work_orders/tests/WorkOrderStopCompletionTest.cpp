@@ -129,35 +129,5 @@ TEST_F(WorkOrderStopCompletionTest, AFailedChangeIsTurnedBackWithItsMessage)
     EXPECT_EQ(stored("status"), u"active"_qs);
 }
 
-// Every open stop but the work order's own custom ones is completed in turn; the first change that
-// is not stored ends the run and leaves the later stops open.
-TEST_F(WorkOrderStopCompletionTest, CompleteAllStopsLeavesCustomStopsAndStopsAtTheFirstFailure)
-{
-    // Three stops: loading, a custom one, unloading.
-    seed.exec(u"update public.trips set activities = jsonb_build_array(activities->0, "
-              "jsonb_set(activities->0, '{type}', '\"custom\"') || '{\"stopId\": \"c\"}', activities->1) where id = $1::uuid"_qs,
-              nlohmann::json::array({id.toStdString()}));
-    TripsRepository& trips = account->read(tripsRepositoryProvider);
-    trips.invalidateAll();
-    const Trip trip = *runTask(trips.fetchTrip(id));
-    ASSERT_EQ(trip.activities.size(), 3);
-    TripController& controller = account->read(tripControllerProvider);
-    EXPECT_TRUE(runTask(completeAllStops(controller, trip)));
-    const Trip done = *runTask(trips.fetchTrip(id, true));
-    EXPECT_TRUE(done.activities[0].isCompleted);
-    EXPECT_TRUE(done.activities[2].isCompleted);
-    // Completing the last stop completes the ones before it on the backend, the custom one too.
-    EXPECT_EQ(stored("status"), u"completed"_qs);
-
-    // The work order lost its last stop meanwhile: the run stops there.
-    runTask(trips.setStopCompletion(id, std::nullopt, false));
-    Trip stale = *runTask(trips.fetchTrip(id, true));
-    seed.exec(u"update public.trips set activities = jsonb_build_array(activities->0) where id = $1::uuid"_qs,
-              nlohmann::json::array({id.toStdString()}));
-    stale.activities[0].isCompleted = true;
-    EXPECT_FALSE(runTask(completeAllStops(controller, stale)));
-    EXPECT_EQ(stored("status"), u"active"_qs);
-}
-
 } // namespace
 } // namespace quorvane::testing

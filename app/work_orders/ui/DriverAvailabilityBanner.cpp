@@ -22,11 +22,6 @@ namespace {
 const QColor kAvailableGreen(0x38, 0x8E, 0x3C);
 } // namespace
 
-std::int64_t DriverAvailabilitySummary::usableMinutes() const
-{
-    return std::min({minutesUntilBreak, remainingDailyMinutes, remainingWeeklyMinutes, remainingFortnightMinutes});
-}
-
 DriverAvailabilityLine driverAvailabilityLine(const std::optional<DriverAvailabilitySummary>& availability, Language language)
 {
     // The words are the driver picker's own, so the editor and this banner say the same.

@@ -22,9 +22,6 @@ struct DriverAvailabilitySummary {
     std::int64_t remainingDailyMinutes = 0;
     std::int64_t remainingWeeklyMinutes = 0;
     std::int64_t remainingFortnightMinutes = 0;
-
-    // The smallest of the four.
-    std::int64_t usableMinutes() const;
 };
 
 enum class DriverAvailabilityTone { neutral, fine, warning };

@@ -127,22 +127,4 @@ void RefuellingSummaryCard::changeEvent(QEvent* event)
         QTimer::singleShot(0, this, [this] { rebuild(); });
 }
 
-LabelValueFact::LabelValueFact(const QString& label, const QString& value, QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(u"labelValueFact"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto* small = new QLabel(label, this);
-    small->setObjectName(u"labelValueFactLabel"_s);
-    small->setTextFormat(Qt::PlainText);
-    small->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
-    column->addWidget(small, 0, Qt::AlignLeft);
-    auto* shown = new QLabel(value, this);
-    shown->setObjectName(u"labelValueFactValue"_s);
-    shown->setTextFormat(Qt::PlainText);
-    column->addWidget(shown, 0, Qt::AlignLeft);
-}
-
 } // namespace quorvane

@@ -50,11 +50,4 @@ private:
     QWidget* m_body = nullptr;
 };
 
-// A small label above its value.
-class LabelValueFact : public QWidget {
-    Q_OBJECT
-public:
-    LabelValueFact(const QString& label, const QString& value, QWidget* parent = nullptr);
-};
-
 } // namespace quorvane

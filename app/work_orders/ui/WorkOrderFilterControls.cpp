@@ -230,21 +230,4 @@ QCoro::Task<void> DateRangeFilterFields::pick(bool start)
         m_onChanged(next);
 }
 
-OutlinedIconActionButton::OutlinedIconActionButton(char16_t icon, QString label, std::function<void()> onPressed, QColor foreground,
-    QWidget* parent)
-    : QWidget(parent)
-{
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 8);
-    m_button = new QPushButton(materialIconOf(icon, foreground, 18), label, this);
-    m_button->setObjectName(u"outlinedIconAction"_s);
-    m_button->setProperty("variant", u"outlined"_s);
-    m_button->setMinimumHeight(48);
-    m_button->setStyleSheet(u"color: %1;"_s.arg(foreground.name()));
-    m_button->setEnabled(bool(onPressed));
-    if (onPressed)
-        connect(m_button, &QPushButton::clicked, this, [onPressed] { onPressed(); });
-    column->addWidget(m_button);
-}
-
 } // namespace quorvane

@@ -88,14 +88,4 @@ private:
     std::function<QDate()> m_today;
 };
 
-class OutlinedIconActionButton : public QWidget {
-    Q_OBJECT
-public:
-    OutlinedIconActionButton(char16_t icon, QString label, std::function<void()> onPressed, QColor foreground, QWidget* parent = nullptr);
-    QPushButton* button() const { return m_button; }
-
-private:
-    QPushButton* m_button = nullptr;
-};
-
 } // namespace quorvane

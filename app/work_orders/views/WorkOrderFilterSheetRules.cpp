@@ -222,11 +222,4 @@ QString valueFilterSubtitle(const QStringList& values, Language language)
     return text;
 }
 
-QString columnFilterRowSummary(const QSet<QString>& values, Language language)
-{
-    QStringList sorted(values.cbegin(), values.cend());
-    std::sort(sorted.begin(), sorted.end());
-    return valueFilterSubtitle(sorted, language);
-}
-
 } // namespace quorvane

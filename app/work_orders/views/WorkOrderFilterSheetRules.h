@@ -63,9 +63,6 @@ QSet<QString> dateRangeFilterValue(std::optional<QDate> from, std::optional<QDat
 QStringList columnValueChoices(const QStringList& loaded, const QSet<QString>& chosen, const QString& search);
 // "Any value" without values; else the first three joined by ", " and " +<rest>" from four on.
 QString valueFilterSubtitle(const QStringList& values, Language language);
-// A column row's line: the first three chosen values in text order and " +<n>" for the rest, or
-// "Any value" when none is chosen.
-QString columnFilterRowSummary(const QSet<QString>& values, Language language);
 
 // "Earliest first"/"Latest first" for the date fields, "Low to high"/"High to low" for amounts and
 // lengths, "A–Z"/"Z–A" otherwise.

@@ -187,22 +187,6 @@ std::optional<Instant> stopDateForSort(const Trip& trip, TripActivityType type, 
     return found;
 }
 
-int compareByStopDate(const Trip& a, const Trip& b, TripActivityType type, bool ascending, bool last)
-{
-    const auto da = stopDateForSort(a, type, last);
-    const auto db = stopDateForSort(b, type, last);
-    if (!da && !db)
-        return QString::compare(a.tripNumber, b.tripNumber);
-    if (!da)
-        return 1;
-    if (!db)
-        return -1;
-    int c = threeWay(*da, *db);
-    if (c == 0)
-        c = QString::compare(a.tripNumber, b.tripNumber);
-    return ascending ? c : -c;
-}
-
 std::vector<int> workOrderSearchOrder(const WorkOrderSearchFilters& filters, const QList<Trip>& trips,
                                       const std::optional<QSet<QString>>& invoicedIds)
 {

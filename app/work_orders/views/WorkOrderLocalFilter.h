@@ -19,9 +19,6 @@ namespace quorvane {
 
 // The time of the first (with `last`, the last) stop of `type` in stop order; none without one.
 std::optional<Instant> stopDateForSort(const Trip& trip, TripActivityType type, bool last);
-// Work orders without such a stop go last in both directions, among themselves by trip number
-// ascending; equal times fall back to the trip number, reversed with the direction.
-int compareByStopDate(const Trip& a, const Trip& b, TripActivityType type, bool ascending, bool last);
 
 // The positions in `trips` of the work orders the search keeps, in the order of its sort option:
 // the whole work, without touching the records.

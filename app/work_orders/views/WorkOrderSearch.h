@@ -39,12 +39,6 @@ public:
     // Every part back to its default, the search text included.
     void reset();
 
-    // The work orders held in memory as the search shows them (see applyWorkOrderSearchFilters).
-    QList<Trip> applyToTrips(QList<Trip> trips, const std::optional<QSet<QString>>& invoicedIds = std::nullopt) const
-    {
-        return applyWorkOrderSearchFilters(m_filters, std::move(trips), invoicedIds);
-    }
-
     int addListener(std::function<void()> listener);
     void removeListener(int id) { m_listeners.remove(id); }
 

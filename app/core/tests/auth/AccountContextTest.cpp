@@ -161,7 +161,6 @@ TEST_F(AccountContextTest, CompanyOfTheProfileAndTheHelpers)
     EXPECT_EQ(company.name, u"Helper Transport"_qs);
     EXPECT_FALSE(company.driverAppEnabled);
     EXPECT_EQ(runTask(resolveCurrentCompanyId(*client)), companyId);
-    EXPECT_EQ(runTask(loadSignedInUserCompanyId(*client)), companyId);
 
     // The membership's company wins over the profile's.
     const QString other = seed.createCompany(u"Profile Only"_qs);

@@ -137,11 +137,10 @@ TEST_F(RealtimeClientTest, ADroppedSocketIsReconnectedWithBackOffAndChannelsRejo
     EXPECT_EQ(server.connections, 2);
 }
 
-TEST_F(RealtimeClientTest, TokenUpdatesBroadcastAndLeave)
+TEST_F(RealtimeClientTest, TokenUpdatesAndLeave)
 {
-    QList<Json> received;
     auto* channel = realtime.channel("tracking:tok");
-    channel->onBroadcast("position_update", [&](const Json& p) { received.append(p); }).subscribe(recordStatus());
+    channel->onPostgresChanges("*", "trips", {}).subscribe(recordStatus());
     ASSERT_TRUE(waitUntil([&] { return hasStatus(RealtimeSubscribeStatus::subscribed); }));
 
     realtime.setAuth("user-jwt");
@@ -149,17 +148,6 @@ TEST_F(RealtimeClientTest, TokenUpdatesBroadcastAndLeave)
     const Json token = server.framesWithEvent("access_token")[0];
     EXPECT_EQ(token["topic"], "realtime:tracking:tok");
     EXPECT_EQ(token["payload"], Json::parse(R"({"access_token":"user-jwt"})"));
-
-    channel->sendBroadcast("position_update", {{"latitude", 42.7}});
-    ASSERT_TRUE(waitUntil([&] { return !server.framesWithEvent("broadcast").isEmpty(); }));
-    EXPECT_EQ(server.framesWithEvent("broadcast")[0]["payload"],
-        Json::parse(R"({"type":"broadcast","event":"position_update","payload":{"latitude":42.7}})"));
-
-    server.push("realtime:tracking:tok", "broadcast",
-        {{"type", "broadcast"}, {"event", "position_update"}, {"payload", {{"speed", 80}}}});
-    server.push("realtime:tracking:tok", "broadcast", {{"type", "broadcast"}, {"event", "other"}, {"payload", 1}});
-    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
-    EXPECT_EQ(received[0], Json::parse(R"({"speed":80})"));
 
     // A channel joined later carries the new token in its join.
     realtime.channel("later")->subscribe();

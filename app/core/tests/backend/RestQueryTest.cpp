@@ -171,10 +171,6 @@ TEST_F(RestQueryTest, WritesCarryTheirPreferencesAcceptAndBody)
         EXPECT_EQ(request.body, c.body);
         EXPECT_EQ(request.header("Content-Type"), c.body.isEmpty() ? QByteArray() : QByteArray("application/json"));
     }
-
-    const BackendRequest ranged = client.from("customers").rangeHeader(0, 499).buildRequest();
-    EXPECT_EQ(ranged.header("Range-Unit"), "items");
-    EXPECT_EQ(ranged.header("Range"), "0-499");
 }
 
 TEST_F(RestQueryTest, SendsTheKeysAndReadsCountsAndBodies)

@@ -62,8 +62,8 @@ TEST_F(EncryptionServiceTest, EnvelopeHasTheThreeMembersInOrderAndRoundTrips)
 TEST_F(EncryptionServiceTest, EqualPlaintextsGetFreshNonces)
 {
     install();
-    const QString first = runTask(service.encryptToEnvelope(u"same"_qs));
-    const QString second = runTask(service.encryptToEnvelope(u"same"_qs));
+    const QString first = service.encryptNow(u"same"_qs);
+    const QString second = service.encryptNow(u"same"_qs);
     EXPECT_NE(first, second);
     EXPECT_EQ(runTask(service.decryptEnvelope(first)), u"same"_qs);
     EXPECT_EQ(runTask(service.decryptEnvelope(second)), u"same"_qs);

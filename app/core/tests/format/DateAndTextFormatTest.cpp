@@ -1,5 +1,4 @@
 #include "core/format/CompactDate.h"
-#include "core/format/CountSummary.h"
 #include "core/format/CurrencyChoices.h"
 #include "core/format/DateTimeFormat.h"
 
@@ -28,16 +27,6 @@ TEST(DateTimeFormat, TimesDurationsAndDates)
     EXPECT_EQ(formatDateOrDash(QDate()), QStringLiteral("\u2014"));
 }
 
-TEST(CountSummary, SingularOnlyForExactlyOne)
-{
-    EXPECT_EQ(countSummary(Language::english, 0, 1, 2),
-        QStringLiteral("0 documents \u00B7 1 transaction \u00B7 2 attachments"));
-    EXPECT_EQ(countSummary(Language::english, 1, 11, 1),
-        QStringLiteral("1 document \u00B7 11 transactions \u00B7 1 attachment"));
-    EXPECT_EQ(countSummary(Language::bulgarian, 1, 0, 21),
-        QString::fromUtf8("1 документ · 0 транзакции · 21 приложения"));
-}
-
 TEST(CurrencyChoices, ListAndLabels)
 {
     const QStringList& choices = currencyChoices();
@@ -53,26 +42,6 @@ TEST(CurrencyChoices, ListAndLabels)
         }
     }
 
-    const struct {
-        std::optional<QString> value;
-        std::optional<QString> label;
-    } cases[] = {
-        {std::nullopt, std::nullopt},
-        {QStringLiteral("USD"), QStringLiteral("USD - US Dollar")},
-        {QStringLiteral("CHF"), QStringLiteral("CHF - Swiss Franc")},
-        {QStringLiteral("EUR"), QStringLiteral("EUR - Euro")},
-        {QStringLiteral("XYZ"), QStringLiteral("EUR - Euro")},
-        {QStringLiteral("usd"), QStringLiteral("EUR - Euro")},      // case-sensitive
-        {QString(3, QChar(0x2500)), QStringLiteral("EUR - Euro")}, // never the separator
-        {QStringLiteral("EUR - Euro"), QStringLiteral("EUR - Euro")},
-        {QStringLiteral("BGNX"), QStringLiteral("BGNX")},
-        {QStringLiteral(""), QStringLiteral("")},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(currencyLabelFor(c.value), c.label) << c.value.value_or("<none>").toStdString();
-
-    EXPECT_EQ(currencyCodeOfChoice(u"GBP - British Pound"), QStringLiteral("GBP"));
-    EXPECT_EQ(currencyCodeOfChoice(choices[1]), std::nullopt);
 }
 
 TEST(CompactDate, IsEightDigitsWithPaddedYear)

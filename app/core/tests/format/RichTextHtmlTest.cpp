@@ -184,23 +184,17 @@ TEST(RichTextHtml, StoredTextIsHtmlOnlyInTheDialect)
         EXPECT_EQ(isRichTextHtml(QString::fromUtf8(c.text)), c.html) << c.text;
 }
 
-TEST(RichTextHtml, HtmlToPlainText)
+TEST(RichTextHtml, EntitiesAreDecodedOnlyWhereTheyNameACharacter)
 {
     const struct {
-        const char* html;
         const char* text;
+        const char* decoded;
     } cases[] = {
-        {"<p>First</p><p>Second</p><ul><li>Item</li></ul>", "First\nSecond\n\u2022 Item"},
-        {"a<br>b<br/>c<BR />d", "a\nb\nc\nd"},
-        {"<style>p{color:red}</style><script>alert(1)</script><p>Body</p>", "Body"},
-        {"one\n\n\n\n\ntwo", "one\n\ntwo"},
         {"&#x41;&#65;&#X41;", "AA&#X41;"},
         {"&amp;lt; &nbsp;x&quot;&#39;", "&lt;  x\"'"},
-        {"<table><tr><td>a</td><td>b</td></tr></table>", "a  b"},
         {"&#1F;", "&#1F;"},
         {"&#xD800;", "&#xD800;"},
-        {"  <div>  padded  </div>  ", "padded"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(htmlToPlainText(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
+        EXPECT_EQ(decodeHtmlEntities(QString::fromUtf8(c.text)), QString::fromUtf8(c.decoded)) << c.text;
 }

@@ -213,9 +213,8 @@ TEST(RecordCopy, CopyWithChangesLeavesOriginalAndSharesCollections)
 TEST(RecordFields, ListsNamesAndMembersInOrder)
 {
     QStringList names;
-    const Sample s = fullSample();
-    records::forEachField(s, [&](std::string_view name, const auto&) {
-        names.append(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    records::forEachFieldDescriptor<Sample>([&](const auto& field) {
+        names.append(QString::fromUtf8(field.name.data(), qsizetype(field.name.size())));
     });
     EXPECT_EQ(names.size(), 16);
     EXPECT_EQ(names.first(), QStringLiteral("id"));

@@ -6,7 +6,6 @@
 #include "UiTestSupport.h"
 #include "core/shell/AppRouter.h"
 #include "core/ui/CompactWideSwitcher.h"
-#include "core/ui/DetailPage.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/NavigationWidgets.h"
@@ -540,74 +539,6 @@ TEST(Screenshots, CompactPageScaffoldWithNoResultsInBothThemesAndLanguages)
             const QString file = QStringLiteral("compact-page-scaffold-%1-%2.png")
                                      .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                           language == Language::english ? QStringLiteral("en") : QStringLiteral("bg"));
-            EXPECT_TRUE(page->grab().save(QDir(screenshotDir()).filePath(file)));
-        }
-    }
-    QApplication::setPalette(buildLightTheme().qpalette());
-}
-
-TEST(DetailPage, ShowsTitleContentAndActionsWithABackArrowAndNoMainPageExtras)
-{
-    ScaffoldFixture f;
-    f.router.go(QStringLiteral("/people"));
-    auto window = makeWindow(QSize(420, 700));
-    auto* content = new QLabel(QStringLiteral("Body"));
-    auto* edit = new QToolButton;
-    edit->setObjectName(QStringLiteral("editAction"));
-    int backs = 0;
-    auto* page = show(window.get(), new DetailPage(QStringLiteral("Truck CA 1234 AB"), content, {edit},
-                                                    [&] { ++backs; }, &f.router));
-    EXPECT_EQ(page->title(), QStringLiteral("Truck CA 1234 AB"));
-    EXPECT_EQ(page->body(), content);
-    EXPECT_TRUE(content->isVisible());
-    EXPECT_TRUE(edit->isVisible());
-    EXPECT_EQ(page->navigationBar(), nullptr);
-    EXPECT_EQ(page->floatingButton(), nullptr);
-    EXPECT_FALSE(page->triggerRefresh());
-
-    // The back arrow is there even on the first page of the history, and runs the page's action.
-    ASSERT_NE(page->backButton(), nullptr);
-    click(page->backButton());
-    EXPECT_EQ(backs, 1);
-    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/people"));
-}
-
-TEST(DetailPage, WithoutItsOwnBackActionTheArrowPopsAPushedPage)
-{
-    ScaffoldFixture f;
-    f.router.go(QStringLiteral("/people"));
-    f.router.push(QStringLiteral("/people/addresses"));
-    auto window = makeWindow(QSize(420, 700));
-    auto* page = show(window.get(), new DetailPage(QStringLiteral("Address"), new QLabel, {}, {}, &f.router));
-    ASSERT_NE(page->backButton(), nullptr);
-    click(page->backButton());
-    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/people"));
-}
-
-TEST(Screenshots, DetailPageInBothThemesAndLanguages)
-{
-    ensureFonts();
-    ScaffoldFixture f;
-    for (bool dark : {false, true}) {
-        for (Language language : {Language::english, Language::bulgarian}) {
-            const bool english = language == Language::english;
-            auto window = std::make_unique<QWidget>();
-            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
-            QApplication::setPalette(theme.qpalette());
-            applyTheme(theme, window.get());
-            AppStrings::setScope(window.get(), language);
-            window->resize(400, 600);
-            auto* content = new QLabel(english ? QStringLiteral("Registration: CA 1234 AB\nMake: Volvo FH")
-                                               : QStringLiteral("Регистрация: CA 1234 AB\nМарка: Volvo FH"));
-            content->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-            content->setContentsMargins(16, 16, 16, 16);
-            auto* page = show(window.get(), new DetailPage(english ? QStringLiteral("Truck") : QStringLiteral("Камион"),
-                                                            content, {}, [] {}, &f.router));
-            refreshFromScope(window.get());
-            QTest::qWait(0);
-            const QString file = QStringLiteral("detail-page-%1-%2.png")
-                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                          english ? QStringLiteral("en") : QStringLiteral("bg"));
             EXPECT_TRUE(page->grab().save(QDir(screenshotDir()).filePath(file)));
         }
     }

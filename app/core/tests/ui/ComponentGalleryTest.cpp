@@ -19,7 +19,6 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "core/util/DateRangePresets.h"
-#include "domain/ui/EntityPickers.h"
 
 #include "UiTestSupport.h"
 #include "testing/ManualClock.h"
@@ -170,7 +169,7 @@ QWidget* buildGallery(QWidget* window, const Variant& v, Clock& clock, DocumentF
     auto* zoomLayout = new QVBoxLayout(zoomBox);
     zoomLayout->setContentsMargins(0, 0, 0, 0);
     zoomLayout->addWidget(new TableZoomControl(0.9, {}, zoomBox));
-    zoomLayout->addWidget(new TableZoomGestureRegion(new ZoomedTextScale(zoomTable, 0.9), [] { return 0.9; },
+    zoomLayout->addWidget(new TableZoomGestureRegion(zoomTable, [] { return 0.9; },
                                                      [](double) {}, [](double) {}, zoomBox));
     add(QStringLiteral("TableZoomControl / TableZoomGestureRegion"), zoomBox);
 
@@ -184,18 +183,6 @@ QWidget* buildGallery(QWidget* window, const Variant& v, Clock& clock, DocumentF
                                            en ? QStringLiteral("Payslip") : QStringLiteral("Фиш за заплата"), docs, opener,
                                            {}, docsBox));
     add(QStringLiteral("DocumentTile"), docsBox);
-
-    Address address;
-    address.companyName = QStringLiteral("Trans-Logistic OOD");
-    address.address = QStringLiteral("bul. Bulgaria 102, 1680 Sofia");
-    address.usageCount = 12;
-    auto* rows = new QWidget(page);
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->addWidget(new SavedAddressRow(address, true, rows));
-    address.usageCount = 1;
-    rowsLayout->addWidget(new SavedAddressRow(address, false, rows));
-    add(QStringLiteral("SavedAddressRow"), rows);
 
     auto* cards = new QWidget(page);
     auto* cardsLayout = new QVBoxLayout(cards);
@@ -236,25 +223,6 @@ QWidget* buildGallery(QWidget* window, const Variant& v, Clock& clock, DocumentF
     stepLayout->addWidget(new AppBackButton({}, stepBox), 0, Qt::AlignLeft);
     stepLayout->addWidget(guarded);
     add(QStringLiteral("StepPage / AppBackButton / UnsavedChangesGuard"), stepBox);
-    auto* amounts = new QWidget(page);
-    auto* amountsLayout = new QVBoxLayout(amounts);
-    amountsLayout->setContentsMargins(0, 0, 0, 0);
-    amountsLayout->addWidget(new PrecisionAmountField(1234.5, amounts));
-    auto* override = new QLineEdit(amounts);
-    override->hide();
-    amountsLayout->addWidget(new SuggestedAmountField(override, 880, QStringLiteral("?"), amounts));
-    amountsLayout->addWidget(new DefaultCurrencyPicker(QStringLiteral("GBP"), amounts));
-    add(QStringLiteral("PrecisionAmountField / SuggestedAmountField / DefaultCurrencyPicker"), amounts);
-    auto* placeholders = new QWidget(page);
-    auto* placeholdersLayout = new QVBoxLayout(placeholders);
-    placeholdersLayout->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < 3; ++i)
-        placeholdersLayout->addWidget(new ShimmerPlaceholder(placeholders));
-    placeholdersLayout->addWidget(new ElapsedSecondsCounter(clock, placeholders));
-    add(QStringLiteral("ShimmerPlaceholder / ElapsedSecondsCounter"), placeholders);
-    auto* loading = new LoadingDataView(page);
-    loading->setFixedHeight(140);
-    add(QStringLiteral("LoadingDataView"), loading);
     auto* busyHost = new QFrame(page);
     busyHost->setFixedHeight(240);
     new BusyOverlay(en ? QStringLiteral("Loading work order…") : QStringLiteral("Зареждане на поръчката…"),
@@ -302,15 +270,6 @@ TEST(ComponentGallery, EveryComponentInBothThemesLanguagesAndWidths)
     ManualClock clock(*Instant::parseIso(QStringLiteral("2026-12-17T10:00:00Z")));
     NoDocuments docs;
     NoOpener opener;
-    Truck volvo;
-    volvo.id = QStringLiteral("t1");
-    volvo.plateNumber = QStringLiteral("CB 1234 AB");
-    volvo.make = QStringLiteral("Volvo");
-    volvo.model = QStringLiteral("FH 500");
-    Truck daf;
-    daf.id = QStringLiteral("t2");
-    daf.plateNumber = QStringLiteral("PB 0001 TX");
-    daf.make = QStringLiteral("DAF");
     for (const bool dark : {false, true}) {
         for (const Language language : {Language::english, Language::bulgarian}) {
             for (const bool wide : {true, false}) {
@@ -332,8 +291,6 @@ TEST(ComponentGallery, EveryComponentInBothThemesLanguagesAndWidths)
                                        QStringLiteral("dialog-single-date-%1.png").arg(v.suffix())));
                 EXPECT_TRUE(grabDialog(w, [&] { return showDatePartGridDialog(w, QStringLiteral("Day"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")}, 2, 7); },
                                        QStringLiteral("dialog-date-part-grid-%1.png").arg(v.suffix())));
-                EXPECT_TRUE(grabDialog(w, [&] { return showTruckMultiPickerDialog(w, {volvo, daf}, {QStringLiteral("t1")}); },
-                                       QStringLiteral("dialog-truck-picker-%1.png").arg(v.suffix())));
                 EXPECT_TRUE(grabDialog(w, [&] { return showImageCropDialog(w, sampleImage(), true); },
                                        QStringLiteral("dialog-image-crop-%1.png").arg(v.suffix())));
                 EXPECT_TRUE(grabDialog(w, [&] {

@@ -16,7 +16,6 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/WidePageScaffold.h"
 #include "core/ui/auth/AuthWidgets.h"
-#include "domain/ui/EntityPickers.h"
 
 #include "UiTestSupport.h"
 #include "testing/AppComposition.h"
@@ -138,12 +137,6 @@ TEST(PlainTextLabels, EveryHelperDrawsTheCallersTextAsTyped)
         {"FormSection", {"formSectionTitle", "formSectionSubtitle"}, [](QWidget* window, const QString& text) {
              inLayout(window, new FormSection(text, text, {}));
          }},
-        {"SavedAddressRow", {"savedAddressName", "savedAddressLine"}, [](QWidget* window, const QString& text) {
-             Address address;
-             address.companyName = text;
-             address.address = text;
-             inLayout(window, new SavedAddressRow(address, false));
-         }},
         {"BusyOverlay", {"busyOverlayTitle", "busyOverlaySubtitle"}, [](QWidget* window, const QString& text) {
              (new BusyOverlay(QStringLiteral("Saving"), QStringLiteral("Wait"), window))->setTexts(text, text);
          }},
@@ -166,12 +159,6 @@ TEST(PlainTextLabels, EveryHelperDrawsTheCallersTextAsTyped)
          }},
         {"MultiValueFilterField", {"filterLabel", "filterValues"}, [](QWidget* window, const QString& text) {
              inLayout(window, new MultiValueFilterField(QStringLiteral("filter"), u'i', text, {text}, {text}, {}));
-         }},
-        {"SuggestedAmountField error", {"suggestedAmountError"}, [](QWidget* window, const QString& text) {
-             auto* amount = new SuggestedAmountField(new QLineEdit(window), 10, text);
-             inLayout(window, amount);
-             amount->edit()->setText(QStringLiteral("ten"));
-             amount->validate();
          }},
         {"CompactPageScaffold title", {"compactPageTitle"}, [](QWidget* window, const QString& text) {
              CompactPageScaffold::Options options;

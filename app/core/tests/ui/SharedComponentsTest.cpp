@@ -15,7 +15,6 @@
 #include "core/ui/TableZoom.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "core/util/DateRangePresets.h"
-#include "domain/ui/EntityPickers.h"
 
 #include "UiTestSupport.h"
 #include "testing/AppComposition.h"
@@ -456,56 +455,16 @@ TEST(TableZoomControl, LimitsAndPercentage)
     EXPECT_FALSE(child<QWidget>(bar, "table_zoom_slider")->isVisible());
 }
 
-TEST(TruckMultiPicker, SearchSelectAllAndEmptyApply)
-{
-    const auto truck = [](const char* id, const char* plate, std::optional<QString> make, std::optional<QString> model) {
-        Truck t;
-        t.id = QString::fromLatin1(id);
-        t.plateNumber = QString::fromLatin1(plate);
-        t.make = std::move(make);
-        t.model = std::move(model);
-        return t;
-    };
-    const QList<Truck> trucks{truck("1", "AB 1234", QStringLiteral("Volvo"), QStringLiteral("FH")),
-                              truck("2", "CB 5678", std::nullopt, QStringLiteral("Abc")),
-                              truck("3", "PB 0001", QStringLiteral("DAF"), std::nullopt)};
-    EXPECT_EQ(visibleTrucks(trucks, QStringLiteral("ab")).size(), 2);
-    EXPECT_EQ(visibleTrucks(trucks, QStringLiteral(" 0001")).size(), 1);
-    EXPECT_EQ(visibleTrucks(trucks, QStringLiteral(" ab")).size(), 0);
-
-    auto window = makeWindow();
-    window->show();
-    auto picked = showTruckMultiPickerDialog(window.get(), trucks, {QStringLiteral("gone")});
-    QDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "truckMultiPickerDialog")); }));
-    QTest::keyClicks(child<QLineEdit>(dialog, "truckPickerSearch"), QStringLiteral("ab"));
-    EXPECT_EQ(child<QListWidget>(dialog, "truckPickerList")->count(), 2);
-    click(child<QPushButton>(dialog, "truckPickerSelectAll"));
-    click(child<QPushButton>(dialog, "truckPickerApply"));
-    EXPECT_EQ(runTask(std::move(picked)), (QSet<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-
-    auto none = showTruckMultiPickerDialog(window.get(), trucks, {QStringLiteral("gone")});
-    ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "truckMultiPickerDialog")); }));
-    click(child<QPushButton>(dialog, "truckPickerApply"));
-    EXPECT_EQ(runTask(std::move(none)), QSet<QString>{QStringLiteral("gone")});
-}
-
 TEST(PersistentTiles, ButtonTooltipsFollowALanguageSwitch)
 {
     auto window = makeWindow();
     FakeOpener opener;
     FakeDocuments documents;
-    Address address;
-    address.companyName = QStringLiteral("Depot");
-    address.address = QStringLiteral("Sofia");
-    auto* row = new SavedAddressRow(address, true, window.get());
     auto* tile = new DocumentTile(QStringLiteral("https://h/docs/cmr.pdf"), QStringLiteral("CMR"), documents, opener,
                                   [] {}, window.get());
-    EXPECT_EQ(child<QToolButton>(row, "savedAddressEdit")->toolTip(), QStringLiteral("Edit"));
+    EXPECT_EQ(child<QToolButton>(tile, "documentTileOpen")->toolTip(), QStringLiteral("Open document"));
     AppStrings::setScope(window.get(), Language::bulgarian);
     refreshFromScope(window.get());
-    EXPECT_EQ(child<QToolButton>(row, "savedAddressEdit")->toolTip(), QStringLiteral("Редактирай"));
-    EXPECT_EQ(child<QToolButton>(row, "savedAddressDelete")->toolTip(), QStringLiteral("Изтрий"));
     EXPECT_EQ(child<QToolButton>(tile, "documentTileOpen")->toolTip(), QStringLiteral("Отвори документ"));
     EXPECT_EQ(child<QToolButton>(tile, "documentTileDelete")->toolTip(), QStringLiteral("Изтрий документ"));
 }

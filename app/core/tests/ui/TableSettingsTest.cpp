@@ -380,13 +380,13 @@ TEST(TableSettingsTest, ZoomIsNormalisedChainedInOrderAndLosesNothingToALateRead
     zoom.zoomIn(); // still 1.2, and stored once more
     zoom.zoomOut();
     zoom.previewZoom(0.9);
-    zoom.resetZoom();
+    zoom.setZoom(1.0);
     EXPECT_DOUBLE_EQ(zoom.zoom(), 1.0);
     const int writesBefore = store.writes;
     gated.open();
     EXPECT_TRUE(testing::waitUntil([&] { return zoom.saved(); }));
     EXPECT_DOUBLE_EQ(zoom.zoom(), 1.0) << "the late read does not undo the user's zoom";
-    EXPECT_EQ(store.writes - writesBefore, 4) << "setZoom, zoomIn, zoomOut and reset; the preview is not stored";
+    EXPECT_EQ(store.writes - writesBefore, 4) << "setZoom, zoomIn, zoomOut and setZoom again; the preview is not stored";
     EXPECT_EQ(store.readString(u"t_zoom.a"_qs), u"1"_qs) << "the last one chosen is stored last";
     EXPECT_EQ(changed.count(), 4) << "1.2, 1.1, 0.9, 1.0";
 

@@ -86,8 +86,4 @@ TEST(DateRangePresets, CustomDialogEditsKeepTheDateValidAndOrdered)
     range.setEnd(QDate(2025, 1, 1));
     EXPECT_EQ(range.start, QDate(2025, 1, 1));
     EXPECT_EQ(range.end, QDate(2025, 1, 1));
-
-    EXPECT_EQ(clampToSingleDateBounds(QDate(1999, 1, 1)), QDate(2000, 1, 1));
-    EXPECT_EQ(clampToSingleDateBounds(QDate(2101, 1, 1)), QDate(2100, 12, 31));
-    EXPECT_EQ(clampToSingleDateBounds(QDate(2026, 12, 17)), QDate(2026, 12, 17));
 }

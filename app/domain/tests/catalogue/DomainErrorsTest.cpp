@@ -19,8 +19,6 @@ TEST(DomainErrors, TextForms)
         {[] { return RoutePointLimitException(27).toString(); },
             "PTV allows at most 25 route points, including the start and destination. This route "
             "requested 27. Remove some manual points or selected sections."},
-        {[] { return PtvNoRouteException(nlohmann::ordered_json{{"errorCode", "ROUTING_ERROR"}}).toString(); },
-            "PTV could not find a truck route for these waypoints."},
         {[] { return PtvRateLimitException(u"Too many"_qs).toString(); }, "Exception: Too many"},
         {[] { return PtvRateLimitException(u"Too many"_qs, u""_qs, u"E1"_qs, u"RATE"_qs).toString(); },
             "Exception: Too many | code=RATE"},
@@ -30,32 +28,15 @@ TEST(DomainErrors, TextForms)
             "No suitable truck route to the requested location."},
         {[] { return RoutingSettingsChangedException().toString(); },
             "Company routing settings changed. Please calculate again."},
-        {[] { return RouteSectionsNotPreservedException().toString(); },
-            "The returned truck route did not preserve all selected sections, even after a targeted "
-            "correction. Previous route kept. Retry or discard the pending selection."},
-        {[] { return RouteShapingUnconfirmedException(u"leg 2"_qs).toString(); },
-            "ROUTE_SHAPING_UNCONFIRMED: leg 2"},
-        {[] { return RouteShapingRestrictionsException(u"leg 1"_qs).toString(); },
-            "ROUTE_SHAPING_RESTRICTIONS: leg 1"},
         {[] { return RoutePriceHistoryError(u"x"_qs).toString(); }, "RoutePriceHistoryError: x"},
-        {[] { return RecordChangedWhileSavingException().toString(); },
-            "This record changed while saving. Please reload it before trying again."},
-        {[] { return TripUpdateConflictException(u"t-9"_qs).toString(); },
-            "Trip t-9 changed while it was being updated. Reload and retry."},
         {[] { return DuplicateInvoiceNumberException(u"0000000042"_qs).toString(); },
             "Invoice number \"0000000042\" already exists. Please use a different number."},
-        {[] { return DocumentSessionChangedException().toString(); },
-            "Document session changed. Please retry."},
         {[] { return ResumableStorageUploadException(u"failed"_qs, std::nullopt, u""_qs).toString(); },
             "ResumableStorageUploadException: failed"},
         {[] { return ResumableStorageUploadException(u"failed"_qs, 409, u"{\"e\":1}"_qs).toString(); },
             "ResumableStorageUploadException (409): failed: {\"e\":1}"},
         {[] { return RetryableApiException(418, u"teapot"_qs, false).toString(); },
             "RetryableApiException(418): teapot"},
-        {[] { return BulkEmailAccountChangedException().toString(); },
-            "The account changed. Bulk email was stopped."},
-        {[] { return InvoiceImportAccountChangedException().toString(); },
-            "The signed-in account changed. Reopen invoice import."},
         {[] {
              return GmailDesktopConfigMissingException(
                  {u"GMAIL_DESKTOP_CLIENT_ID"_qs, u"GMAIL_DESKTOP_CLIENT_SECRET"_qs})
@@ -65,10 +46,10 @@ TEST(DomainErrors, TextForms)
         {[] { return VatCheckException(u"Invalid VAT number"_qs).toString(); }, "Invalid VAT number"},
         {[] {
              return VatCheckException(u"VIES unavailable"_qs,
-                 std::make_exception_ptr(DocumentSessionChangedException()), false)
+                 std::make_exception_ptr(RoutingSettingsChangedException()), false)
                  .toString();
          },
-            "VIES unavailable (Document session changed. Please retry.)"},
+            "VIES unavailable (Company routing settings changed. Please calculate again.)"},
         {[] { return EurowagRequestException(u"TOKEN_EXPIRED"_qs, 401).toString(); },
             "GPS provider=eurowag operation=request status=401 error=TOKEN_EXPIRED"},
         {[] { return EurowagGatewayUnavailableException(u"vehicles"_qs).toString(); },

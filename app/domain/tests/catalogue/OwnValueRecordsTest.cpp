@@ -1,7 +1,6 @@
 #include "core/models/RecordJson.h"
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/CustomerRecords.h"
-#include "domain/catalogue/DocumentGeometry.h"
 #include "domain/catalogue/GpsCredentials.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/catalogue/LookupKeys.h"
@@ -201,19 +200,6 @@ TEST(OwnEquality, PickerOptions)
         u"TrailerOption(plateNumber: No Trailer, fleet: false, customer: false, prioritized: false)"_qs);
 }
 
-TEST(OwnEquality, ScanGeometryIsPlainlyNumeric)
-{
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const NormalizedPoint p{nan, 0.5};
-    EXPECT_NE(p, p);
-    DocumentQuad q = DocumentQuad::wholeImage();
-    EXPECT_EQ(q, DocumentQuad::wholeImage());
-    EXPECT_EQ(qHash(q), qHash(DocumentQuad::wholeImage()));
-    EXPECT_EQ((NormalizedPoint{0.0, 1.0}), (NormalizedPoint{-0.0, 1.0}));
-    q.bottomLeft = p;
-    EXPECT_NE(q, q);
-}
-
 TEST(OwnEquality, InvoiceLinksAndLookupKeys)
 {
     EXPECT_NE((TripInvoiceLink{u"t1"_qs, u"i1"_qs, u"0001"_qs}), (TripInvoiceLink{u"t1"_qs, u"i1"_qs, u"0002"_qs}));
@@ -225,19 +211,6 @@ TEST(OwnEquality, InvoiceLinksAndLookupKeys)
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_EQ(a.tripIds, (QList<QString>{u"a"_qs, u"b"_qs}));
     EXPECT_NE(a, TripInvoiceLinksKey::make(std::nullopt, {u"a"_qs, u"b"_qs}));
-
-    struct Vehicle {
-        QString id;
-        std::optional<QString> companyId;
-    };
-    const Vehicle t1{u"v2"_qs, u"co"_qs};
-    const Vehicle t2{u"v1"_qs, std::nullopt};
-    const auto key = FleetServiceStatusKey::fromVehicles(QList<Vehicle>{t1, t2, t1});
-    EXPECT_EQ(key.companyId, u"co"_qs);
-    EXPECT_EQ(key.vehicleIds, (QList<QString>{u"v1"_qs, u"v2"_qs}));
-    EXPECT_FALSE(FleetServiceStatusKey::fromVehicles(QList<Vehicle>{}).companyId.has_value());
-    EXPECT_EQ(key, FleetServiceStatusKey::fromVehicles(QList<Vehicle>{t1, t2}));
-    EXPECT_NE(key, FleetServiceStatusKey::fromVehicles(QList<Vehicle>{t2, t1})); // the first vehicle's company
 
     EXPECT_EQ((AddressLoadingHistoryKey{u"Sofia"_qs, 42.7, 23.3}), (AddressLoadingHistoryKey{u"Sofia"_qs, 42.7, 23.3}));
     EXPECT_NE((AddressLoadingHistoryKey{u"Sofia"_qs, 42.7, 23.3}), (AddressLoadingHistoryKey{u"Sofia"_qs, 42.7, std::nullopt}));

@@ -1,9 +1,7 @@
 #include "core/models/CompanyStates.h"
 #include "core/models/InvitationResults.h"
-#include "domain/catalogue/MaintenanceState.h"
 #include "domain/catalogue/TachoState.h"
 #include "domain/catalogue/TripState.h"
-#include "domain/catalogue/TruckState.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +25,10 @@ TEST(StateUnions, CasesCompareWithinTheirUnionOnly)
 {
     EXPECT_EQ(TripState{TripStateInitial{}}, TripState{TripStateInitial{}});
     EXPECT_EQ(qHash(TripState{TripStateInitial{}}), qHash(TripState{TripStateInitial{}}));
-    static_assert(!std::equality_comparable_with<TripState, TruckState>);
-    static_assert(!std::equality_comparable_with<TripStateLoading, TruckStateLoading>);
-    EXPECT_NE(qHash(TripState{TripStateLoading{}}), qHash(TruckState{TruckStateLoading{}}));
-    EXPECT_NE(records::textForm(TripState{TripStateLoading{}}), records::textForm(TruckState{TruckStateLoading{}}));
+    static_assert(!std::equality_comparable_with<TripState, TachoState>);
+    static_assert(!std::equality_comparable_with<TripStateLoading, TachoStateLoading>);
+    EXPECT_NE(qHash(TripState{TripStateLoading{}}), qHash(TachoState{TachoStateLoading{}}));
+    EXPECT_NE(records::textForm(TripState{TripStateLoading{}}), records::textForm(TachoState{TachoStateLoading{}}));
 
     EXPECT_EQ(TripState{TripStateSuccess{tripWithStop(u"Sofia"_qs)}}, TripState{TripStateSuccess{tripWithStop(u"Sofia"_qs)}});
     EXPECT_NE(TripState{TripStateSuccess{tripWithStop(u"Sofia"_qs)}}, TripState{TripStateSuccess{tripWithStop(u"Varna"_qs)}});
@@ -49,8 +47,6 @@ TEST(StateUnions, TextForms)
     EXPECT_TRUE(records::textForm(TripState{TripStateSuccess{tripWithStop(u"Sofia"_qs)}})
                     .startsWith(u"TripState.success(trip: Trip(id: t1, "_qs));
     EXPECT_EQ(records::textForm(CompanyProfileState{CompanyProfileStateEmpty{}}), u"CompanyProfileState.empty()"_qs);
-    EXPECT_EQ(records::textForm(MaintenanceState{MaintenanceStateSuccess{u"Saved"_qs}}),
-        u"MaintenanceState.success(message: Saved)"_qs);
     EXPECT_EQ(records::textForm(AcceptInvitationResult{AcceptInvitationResultSuccess{u"c1"_qs, u"member"_qs}}),
         u"AcceptInvitationResult.success(companyId: c1, role: member)"_qs);
 

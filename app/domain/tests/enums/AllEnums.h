@@ -65,7 +65,7 @@ using TransportEnums = EnumList<
     RoutingProvider, RoutingMode, TruckRouteAccessKind, TruckRouteProgressStage, FuelType,
     EmissionClass, AxleCount, TunnelRestrictionCode, LowEmissionZoneApproval,
     // FleetEnums.h
-    VehicleTypeEnum, VehicleCategoryOption, TruckDocumentType, TruckCostType,
+    VehicleTypeEnum, TruckDocumentType, TruckCostType,
     DocumentExpirationStatus, TruckDocumentPreviewKind, MaintenanceType, MaintenanceAlertLevel,
     VehicleMaintenanceHistorySource, VehicleServiceSystem, FleetAvailability, FleetAttentionKind,
     FleetCostGroup, FleetDashboardPreset, FleetOperation, FleetSection, FleetVehicleLayout,

@@ -239,8 +239,6 @@ TEST(EnumFixedFields, CarryTheirTexts)
          "France - Crit'Air 0 (Electric/Hydrogen)"},
         {"lez atEuroClean", lowEmissionZoneApprovalCode(LowEmissionZoneApproval::atEuroClean),
          "AT_EURO_CLEAN"},
-        {"report english", reportLanguageCode(ReportLanguage::english), "en"},
-        {"report bulgarian", reportLanguageCode(ReportLanguage::bulgarian), "bg"},
         {"gps rangeGps", gpsProviderDisplayName(GpsProvider::rangeGps), "RangeGPS"},
         {"gps advanceGps", gpsProviderDisplayName(GpsProvider::advanceGps), "AdvanceGPS"},
         {"radius km25", radiusPresetEnglishLabel(RadiusPreset::km25), "25 km"},
@@ -250,11 +248,8 @@ TEST(EnumFixedFields, CarryTheirTexts)
          "Oversized/Heavy Cargo"},
         {"template own text customs", templateCategoryText(TemplateCategory::customs),
          "Customs Requirements"},
-        {"vehicle category", vehicleCategoryDescription(VehicleCategoryOption::trailer),
-         "Semi-trailers & trailers"},
         {"maintenance label", maintenanceTypeEnglishLabel(MaintenanceType::fullService),
          "Full Service"},
-        {"bonus label", bonusTypeEnglishLabel(BonusType::manual), "Manual Bonus"},
         {"hint slot en", activityTimeTypeHint(ActivityTimeType::slot).english(),
          "(e.g., 12:00-15:00)"},
         {"hint slot bg", activityTimeTypeHint(ActivityTimeType::slot).bulgarian(),
@@ -288,11 +283,6 @@ TEST(EnumFixedFields, CarryTheirNumbers)
         EXPECT_EQ(maintenanceTypeDefaults(i.type).intervalKm, i.km);
         EXPECT_EQ(maintenanceTypeDefaults(i.type).intervalDays, i.days);
     }
-
-    for (const BonusType type : enumValues<BonusType>())
-        EXPECT_EQ(isDeliveryTimeBonus(type),
-                  type == BonusType::onTimeDelivery || type == BonusType::earlyDelivery)
-            << enumName(type).toStdString();
 }
 
 struct ReadCase {
@@ -311,7 +301,7 @@ TEST(TripStatusEnumReading, IsLenientAndFallsBackToActive)
              {"", "active"}, {"unknown", "active"}, {"in__progress", "active"},
              {" draft", "active"}, {"inProgress", "inProgress"},
          }) {
-        EXPECT_EQ(enumName(parseEnum<TripStatusEnum>(QString::fromUtf8(c.text))), c.expected)
+        EXPECT_EQ(enumName(EnumReader<TripStatusEnum>::read(QString::fromUtf8(c.text))), c.expected)
             << '"' << c.text << '"';
     }
 }
@@ -325,7 +315,7 @@ TEST(TripStatusReading, IgnoresLetterCaseOnlyAndFallsBackToActive)
              {"COMPLETED", "completed"}, {"in-progress", "active"}, {"in  progress", "active"},
              {"", "active"}, {"paused", "active"},
          }) {
-        EXPECT_EQ(enumName(parseEnum<TripStatus>(QString::fromUtf8(c.text))), c.expected)
+        EXPECT_EQ(enumName(EnumReader<TripStatus>::read(QString::fromUtf8(c.text))), c.expected)
             << '"' << c.text << '"';
     }
 }
@@ -333,9 +323,9 @@ TEST(TripStatusReading, IgnoresLetterCaseOnlyAndFallsBackToActive)
 TEST(LenientReading, ReadsBackEveryStoredValue)
 {
     for (const TripStatusEnum value : enumValues<TripStatusEnum>())
-        EXPECT_EQ(parseEnum<TripStatusEnum>(storedValue(value)), value) << enumName(value).toStdString();
+        EXPECT_EQ(EnumReader<TripStatusEnum>::read(storedValue(value)), value) << enumName(value).toStdString();
     for (const TripStatus value : enumValues<TripStatus>())
-        EXPECT_EQ(parseEnum<TripStatus>(storedValue(value)), value) << enumName(value).toStdString();
+        EXPECT_EQ(EnumReader<TripStatus>::read(storedValue(value)), value) << enumName(value).toStdString();
 }
 
 template <DomainEnum E>

@@ -88,6 +88,7 @@
 #include "work_orders/ui/WorkOrderAttachActions.h"
 #include "work_orders/editor/ui/EditorTheme.h"
 #include "work_orders/editor/ui/EditorFrameBlocks.h"
+#include "work_orders/ui/CommentViews.h"
 #include "work_orders/editor/ui/RouteStepColumn.h"
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
 #include "work_orders/editor/ExtractedWorkOrderReading.h"
@@ -1500,9 +1501,21 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent, bool inlineCurrency)
     if (m_account.exists(tripListProvider))
         listPage = m_account.read(tripListProvider).state().items;
     const std::optional<QString> id = m_editor->tripId ? m_editor->tripId : m_params.tripId;
-    layout->addWidget(new WorkOrderDocumentsSection(m_account,
+    auto* documents = new WorkOrderDocumentsSection(m_account,
         documentsPanelTrip(hasWorkOrderId() ? m_editor->keptTrip : std::nullopt, id, listPage, {}),
-        std::move(documentActions), body));
+        std::move(documentActions), body);
+
+    // Below the prices, past a divider: the comments (with their templates) and the documents, side
+    // by side from 700 px.
+    auto* divider = new QWidget(body);
+    divider->setObjectName(u"work-order-pricing-divider"_qs);
+    divider->setAttribute(Qt::WA_StyledBackground, true);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(u"background: %1;"_qs.arg(cssColor(subtleBorderColor(body))));
+    layout->addSpacing(4);
+    layout->addWidget(divider);
+    layout->addSpacing(4);
+    layout->addWidget(new EditorSplitLayout(new WorkOrderCommentsSection(m_account, body), documents, 24, body));
     return body;
 }
 
