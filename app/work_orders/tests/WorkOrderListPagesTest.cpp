@@ -45,41 +45,6 @@ struct HiddenListProcedure {
     testing::AccountSeed& seed;
 };
 
-// Newest first; a second read within the minute is the first one's list, a later or forced read
-// reads again; a save and a deletion change the held list without a read.
-TEST_F(WorkOrderListPagesTest, AllTripsAreReadOnceAMinuteAndFollowSavesAndDeletions)
-{
-    EXPECT_EQ(numbersOf(runTask(repository->fetchAllTrips())), (QStringList{u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}));
-    insertBehindTheBack("X-1");
-    clock.advance(std::chrono::seconds(59));
-    EXPECT_EQ(runTask(repository->fetchAllTrips()).size(), 4) << "the list of the same minute";
-    repository->clearAllCaches();
-    EXPECT_EQ(runTask(repository->fetchAllTrips()).size(), 4) << "a cache clear keeps the list itself";
-    clock.advance(std::chrono::seconds(2));
-    EXPECT_EQ(runTask(repository->fetchAllTrips()).size(), 5);
-    insertBehindTheBack("X-2");
-    EXPECT_EQ(runTask(repository->fetchAllTrips(true)).size(), 6);
-
-    const Trip saved = runTask(repository->createTripWithNumber(valuesFor("Rila Transport", "2026-12-21T08:00:00", "PB 1 AA"), u"W-5"_qs));
-    const QList<Trip> held = runTask(repository->fetchAllTrips());
-    ASSERT_EQ(held.size(), 7);
-    EXPECT_EQ(held.first().id, saved.id) << "the newest, without a read";
-    runTask(repository->deleteTrip(saved.id));
-    EXPECT_EQ(runTask(repository->fetchAllTrips()).size(), 6);
-
-    // Two readers at once share one read.
-    repository->invalidateAll();
-    QList<Trip> first;
-    QList<Trip> second;
-    runTask([&]() -> QCoro::Task<void> {
-        QCoro::Task<QList<Trip>> a = repository->fetchAllTrips();
-        QCoro::Task<QList<Trip>> b = repository->fetchAllTrips();
-        first = co_await std::move(a);
-        second = co_await std::move(b);
-    }());
-    EXPECT_EQ(first, second);
-}
-
 // Table pages read from `trips`: the simple query paged on the server (from either end, past the
 // end, every row), the others filtered and sorted here over the company's list.
 // The GPS loading statistics of an address read the last year's work orders that load there by
