@@ -1,6 +1,4 @@
-// The company's whole list of work orders and the work-order table's pages against the real
-// local backend: the all-trips read and its minute, the list in memory following saves and
-// deletions, and table pages from `trips` itself (the backend without the list procedure) and
+// The work-order table's pages against the real local backend: table pages from `trips` itself (the backend without the list procedure) and
 // through the list procedure for the simple and the searched, filtered and sorted queries, cached
 // per query.
 
@@ -140,6 +138,12 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     WorkOrderListQuery completed = query(TripSortOption::newestFirst);
     completed.search.showOnlyCompleted = true;
     cases.push_back({"completed only", completed, {u"W-2"_qs}, 1});
+    WorkOrderListQuery active = query(TripSortOption::newestFirst, 1, 2);
+    active.table.columnFilters.append({u"status"_qs, {u"active"_qs}});
+    cases.push_back({"one status, second page", active, {u"W-3"_qs, u"W-1"_qs}, 3});
+    WorkOrderListQuery either = query(TripSortOption::newestFirst);
+    either.table.columnFilters.append({u"status"_qs, {u"active"_qs, u"completed"_qs}});
+    cases.push_back({"two statuses, evaluated here", either, {u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}, 4});
     WorkOrderListQuery invoiced = query(TripSortOption::newestFirst);
     invoiced.search.invoiceFilter = TripInvoiceFilter::invoiced;
     cases.push_back({"invoiced (no invoices yet)", invoiced, {}, 0});

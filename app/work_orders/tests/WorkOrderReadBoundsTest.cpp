@@ -95,6 +95,8 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
     WorkOrderListQuery firstPage = initialWorkOrderListQuery();
     WorkOrderListQuery searched = initialWorkOrderListQuery();
     searched.search.searchQuery = u"acme"_qs;
+    WorkOrderListQuery byStatus = initialWorkOrderListQuery();
+    byStatus.table.columnFilters.append({u"status"_qs, {u"active"_qs}});
     WorkOrderListQuery byCustomer = initialWorkOrderListQuery();
     byCustomer.table.columnFilters.append({u"customer"_qs, {u"Acme Logistics"_qs}});
     WorkOrderSearchFilters lastMonth;
@@ -126,6 +128,7 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
         {"active ones with a truck", u"active"_qs, [&](TripsRepository& r) { runTask(r.fetchActiveTripsWithTruck()); }},
         {"active one of a plate", u"active+plate"_qs, [&](TripsRepository& r) { runTask(r.activeTripForPlates({u"CB 1234 AB"_qs})); }},
         {"work-order table, first page", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(firstPage)); }},
+        {"work-order table, one status", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(byStatus)); }},
         {"work-order table, searched", u"ids, server search"_qs, [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(searched)); }},
         // Kept: the invoice matching's id, number and order number of every work order, in
         // keyset pages of 1000.
