@@ -158,6 +158,17 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     WorkOrderListQuery stops = query(TripSortOption::newestFirst);
     stops.search.searchQuery = u"unloading"_qs;
     cases.push_back({"searched in the stops", stops, {u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}, 4});
+    // A search with the table's filters or sort: the backend's matches, filtered and sorted here.
+    WorkOrderListQuery numbered = searched;
+    numbered.table.columnFilters.append({u"tripNumber"_qs, {u"W-3"_qs, u"W-4"_qs}});
+    cases.push_back({"searched, a column filter", numbered, {u"W-3"_qs}, 1});
+    WorkOrderListQuery headerSorted = searched;
+    headerSorted.table.sortColumn = u"tripNumber"_qs;
+    headerSorted.table.sortAscending = false;
+    cases.push_back({"searched, sorted by a header", headerSorted, {u"W-3"_qs, u"W-1"_qs}, 2});
+    WorkOrderListQuery stopsFiltered = stops;
+    stopsFiltered.table.columnFilters.append({u"status"_qs, {u"completed"_qs, u"cancelled"_qs}});
+    cases.push_back({"searched in the stops, a column filter", stopsFiltered, {u"W-2"_qs}, 1});
     expectPages(*repository, cases);
     const WorkOrderListPage first = runTask(repository->fetchWorkOrderListPage(initialWorkOrderListQuery()));
     ASSERT_EQ(first.rows.size(), 4);

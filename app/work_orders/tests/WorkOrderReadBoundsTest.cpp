@@ -97,6 +97,8 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
     searched.search.searchQuery = u"acme"_qs;
     WorkOrderListQuery byStatus = initialWorkOrderListQuery();
     byStatus.table.columnFilters.append({u"status"_qs, {u"active"_qs}});
+    WorkOrderListQuery searchedByCustomer = searched;
+    searchedByCustomer.table.columnFilters.append({u"customer"_qs, {u"Acme Logistics"_qs}});
     WorkOrderListQuery byCustomer = initialWorkOrderListQuery();
     byCustomer.table.columnFilters.append({u"customer"_qs, {u"Acme Logistics"_qs}});
     WorkOrderSearchFilters lastMonth;
@@ -130,6 +132,8 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
         {"work-order table, first page", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(firstPage)); }},
         {"work-order table, one status", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(byStatus)); }},
         {"work-order table, searched", u"ids, server search"_qs, [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(searched)); }},
+        {"work-order table, searched, customer filter", u"server search"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(searchedByCustomer)); }},
         // Kept: the invoice matching's id, number and order number of every work order, in
         // keyset pages of 1000.
         {"invoice references", u"whole company"_qs, [&](TripsRepository& r) { runTask(r.loadTripReferences()); }},
