@@ -115,10 +115,9 @@ public:
     QCoro::Task<QString> currentCompanyId();
 
     // --- reads ---
-    // The company's work orders, all of them or those created before / changed since the bounds,
-    // from the window cache when it covers the request.
-    QCoro::Task<QList<Trip>> fetchTrips(bool forceRefresh = false, std::optional<Instant> createdBefore = std::nullopt,
-        std::optional<Instant> changedSince = std::nullopt);
+    // The company's work orders created before `createdBefore` that were created, changed or are
+    // due since `changedSince`, from the window cache when it covers the request.
+    QCoro::Task<QList<Trip>> fetchTrips(Instant createdBefore, Instant changedSince, bool forceRefresh = false);
     // The work orders of the window fetchTrips reads for these bounds whose first stop day, as the
     // database reckons it (the stop's own wall-clock day, the creation day in Sofia without stops),
     // is within [firstDay, lastDay]; cancelled ones left out unless `withCancelled`. Not cached: the caller keeps what it
@@ -135,9 +134,6 @@ public:
     // moves each into it once, and no list of the whole period is made.
     QCoro::Task<std::vector<QList<Trip>>> fetchTripPagesFirstStopWithin(Instant createdBefore, Instant changedSince,
         QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled = false);
-    // Every work order of the company, all columns, newest created first (ties: larger id first);
-    // a list read at most 60 s ago is reused and concurrent callers share one read.
-    QCoro::Task<QList<Trip>> fetchAllTrips(bool forceRefresh = false);
     QCoro::Task<std::optional<Trip>> fetchTrip(QString id, bool forceRefresh = false);
     // The company's work orders on an outgoing invoice that is not cancelled: named by the
     // invoice or by one of its lines. Empty while the backend has no invoices.
@@ -225,8 +221,8 @@ public:
     QCoro::Task<Trip> setStopCompletion(QString id, std::optional<int> stopIndex, bool completed);
     // Writes the arrival and completion fields of every stop (completion, confirmed arrival,
     // geofence entry, pending GPS proof, its source and distance; the stops' other keys stay as
-    // stored) and `status`, under the revision `read` was loaded at. The stored work order, also in
-    // the held list; RevisionConflictError when the row has another revision or another number of
+    // stored) and `status`, under the revision `read` was loaded at. The stored work order;
+    // RevisionConflictError when the row has another revision or another number of
     // stops (nothing is written then).
     QCoro::Task<Trip> writeTripActivityCompletion(QList<TripActivity> stops, QString status, Trip read);
     // Releases what hangs on the work order (beforeDelete), deletes it and reads it back: "Failed
@@ -249,20 +245,20 @@ public:
     // "Either truck ID or plate number is required" when neither gives a text.
     QCoro::Task<QString> resolveTruck(std::optional<QString> truckId, std::optional<QString> typedPlate);
     // Sets the work order's PDF address (the company's own work order only); the updated work
-    // order, also in the held list.
+    // order.
     QCoro::Task<Trip> updateTripPdfUrl(QString id, QString url);
     // The link of a stored work-order PDF, through updateTripPdfUrl: the record it returns (with the
     // server's updated_at) is the one callers hand on. "Failed to update trip PDF URL - trip not
     // found with ID: <id>" when the work order is not there.
     QCoro::Task<Trip> storeTripPdfUrl(QString id, QString reference);
     // Stores the driven route of the company's own work order as [latitude, longitude] pairs,
-    // stamped now in UTC; every held list is read afresh.
+    // stamped now in UTC; every cache is read afresh.
     QCoro::Task<void> saveActualRoutePolyline(QList<QList<double>> pairs, QString id);
     // Stores the GPS odometer distance measured over the work order's window, with its capture
-    // time, both in UTC; nothing on a backend without the column. Every held list is read afresh.
+    // time, both in UTC; nothing on a backend without the column. Every cache is read afresh.
     QCoro::Task<void> saveActualDistance(Instant capturedAt, QString id, double meters);
     // Records the driver-instruction pair (record_driver_briefs, which leaves updated_at as it
-    // was); the updated work order, also in the held list. "Failed to update driver documents for
+    // was); the updated work order. "Failed to update driver documents for
     // work order" when no row was updated.
     QCoro::Task<Trip> saveDriverBriefUrls(QString bgUrl, QString enUrl, Instant generatedAt, Instant sourceUpdatedAt, QString id);
     // Inserts with a client-chosen id, re-reading instead of inserting twice after a lost answer.
@@ -300,15 +296,12 @@ public:
     void clearAllCaches();
     void clearColumnValuesCache();
     void clearDispatchWindowCache();
-    // The work-order window cache (the all-trips list stays).
+    // The work-order window cache.
     void clearWindowCaches();
-    // Forgets the all-trips list too, then clearAllCaches.
+    // Every cache: clearAllCaches.
     void invalidateAll();
     // The list pages, the by-id results and their loads' generations.
     void clearPageCaches();
-    // When the all-trips list is held: the trip in place of its namesake (or first), re-sorted.
-    void upsertCachedTrip(const Trip& trip);
-    void replaceCachedTrips(QList<Trip> trips);
     void invalidateTrip(const QString& id);
 
     // Listens for changes of the company's work orders; each one empties the caches and emits
@@ -373,7 +366,6 @@ private:
     void releaseStopGeofences(const QList<TripActivity>& stops, const QString& id);
     // Each row of the completion procedure's answer: its id and its stops.
     void releaseStopGeofencesForRows(const Json& rows);
-    QCoro::Task<QList<Trip>> readAllTripsKeyset(int generation);
     QCoro::Task<WorkOrderListPage> loadWorkOrderListPage(WorkOrderListQuery query);
     QCoro::Task<WorkOrderListPage> readListPageRpc(WorkOrderListQuery query, QString procedure);
     // Where a chunk of an every-row read starts: after the row with this sort key and id (the
@@ -450,16 +442,6 @@ private:
     std::function<QCoro::Task<void>(QString)> m_beforeDelete = [](QString) -> QCoro::Task<void> { co_return; };
     DeactivateTripGeofences m_deactivateTripGeofences = [](Trip) -> QCoro::Task<void> { co_return; };
     std::optional<QString> m_companyName;
-
-    // The all-trips list and the read that fills it.
-    struct AllTripsFlight {
-        int generation = 0;
-        SharedFlight<QList<Trip>> run;
-    };
-    std::optional<QList<Trip>> m_allTrips;
-    Instant m_allTripsFetchedAt;
-    int m_allTripsGeneration = 0;
-    std::shared_ptr<AllTripsFlight> m_allTripsFlight;
 
     // List pages by the query's JSON text.
     struct PageEntry {

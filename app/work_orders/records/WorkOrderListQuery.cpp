@@ -151,6 +151,9 @@ bool WorkOrderListQuery::canUseServerPaging() const
             return false;
         if (column == u"truck"_qs)
             continue; // its keys were checked above
+        // One status is the procedures' own status filter ("all" is theirs for none).
+        if (column == u"status"_qs && values.size() == 1 && *values.begin() != u"all"_qs)
+            continue;
         if ((column == u"loadingDate"_qs || column == u"deliveryDate"_qs) && dateRangeFilterBounds(values))
             continue;
         return false;

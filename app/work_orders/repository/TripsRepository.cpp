@@ -1,6 +1,5 @@
 // What every read and write of the repository starts from (the company, the encryption); the
-// company's whole list of work orders, reused for a minute, one read shared by its callers and
-// kept in step with saves; the clearing of the caches, and the realtime feed that empties them.
+// clearing of the caches, and the realtime feed that empties them.
 // The other reads, the writes and the list pages are in the TripsRepository*.cpp files beside this
 // one.
 
@@ -119,103 +118,6 @@ QString TripsRepository::scopeText(const QString& companyId) const
     return requireCurrentUserId(m_client) + u':' + companyId;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchAllTrips(bool forceRefresh)
-{
-    if (forceRefresh)
-        invalidateAll();
-    for (;;) {
-        if (m_allTrips && m_clock.now().microsSinceEpoch() - m_allTripsFetchedAt.microsSinceEpoch() <= 60'000'000)
-            co_return QList<Trip>(*m_allTrips);
-        if (!m_allTripsFlight)
-            break;
-        const std::shared_ptr<AllTripsFlight> joined = m_allTripsFlight;
-        const std::function<QCoro::Task<QList<Trip>>()> finished = []() -> QCoro::Task<QList<Trip>> {
-            throw std::logic_error("joined a finished all-trips read");
-        };
-        if (joined->generation == m_allTripsGeneration) {
-            const QList<Trip> shared = co_await joined->run.join(finished);
-            co_return shared;
-        }
-        // Started before the caches were cleared: waited for, its answer not used.
-        try {
-            co_await joined->run.join(finished);
-        } catch (...) {
-        }
-    }
-    auto flight = std::make_shared<AllTripsFlight>();
-    flight->generation = m_allTripsGeneration;
-    m_allTripsFlight = flight;
-    const int generation = flight->generation;
-    const std::function<QCoro::Task<QList<Trip>>()> start = [this, generation]() { return readAllTripsKeyset(generation); };
-    QList<Trip> trips;
-    std::exception_ptr failure;
-    try {
-        trips = co_await flight->run.join(start);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (m_allTripsFlight == flight)
-        m_allTripsFlight.reset();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return trips;
-}
-
-QCoro::Task<QList<Trip>> TripsRepository::readAllTripsKeyset(int generation)
-{
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
-    // 250 rows a page as the dashboard view reads: at 25 a company of 100,000 work orders would
-    // take 4,000 requests.
-    constexpr int kPage = 250;
-    QList<Trip> all;
-    std::optional<QString> after;
-    for (;;) {
-        RestQuery query = m_client.from(kTrips).select(u"*"_qs).eq(u"company_id"_qs, companyId);
-        if (after)
-            query.gt(u"id"_qs, *after);
-        query.order(u"id"_qs).limit(kPage);
-        // Each page is decoded off the event loop (readTripsOffThread).
-        QCoro::Task<QList<Trip>> reading = readTripsOffThread(query);
-        QList<Trip> page = co_await std::move(reading);
-        if (page.isEmpty())
-            break;
-        const QString last = page.constLast().id;
-        if (after && last == *after)
-            throw StateError(u"Trip pagination did not advance"_qs);
-        all.append(std::move(page));
-        after = last;
-    }
-    std::sort(all.begin(), all.end(), [](const Trip& a, const Trip& b) {
-        if (a.createdAt != b.createdAt)
-            return b.createdAt < a.createdAt;
-        return b.id < a.id;
-    });
-    if (generation == m_allTripsGeneration)
-        replaceCachedTrips(all);
-    co_return all;
-}
-
-void TripsRepository::upsertCachedTrip(const Trip& trip)
-{
-    if (!m_allTrips)
-        return;
-    QList<Trip> copy = *m_allTrips;
-    const auto it = std::find_if(copy.begin(), copy.end(), [&](const Trip& t) { return t.id == trip.id; });
-    if (it != copy.end())
-        *it = trip;
-    else
-        copy.prepend(trip);
-    std::stable_sort(copy.begin(), copy.end(), [](const Trip& a, const Trip& b) { return b.createdAt < a.createdAt; });
-    replaceCachedTrips(std::move(copy));
-}
-
-void TripsRepository::replaceCachedTrips(QList<Trip> trips)
-{
-    m_allTrips = std::move(trips);
-    m_allTripsFetchedAt = m_clock.now();
-}
-
 // --- caches and realtime -------------------------------------------------------------------------
 
 void TripsRepository::clearColumnValuesCache()
@@ -238,14 +140,12 @@ void TripsRepository::clearAllCaches()
 {
     clearDispatchWindowCache();
     clearWindowCaches();
-    ++m_allTripsGeneration;
     clearPageCaches();
     clearColumnValuesCache();
 }
 
 void TripsRepository::invalidateAll()
 {
-    m_allTrips.reset();
     clearAllCaches();
 }
 

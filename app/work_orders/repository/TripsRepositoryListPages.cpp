@@ -117,16 +117,25 @@ QCoro::Task<WorkOrderListPage> TripsRepository::loadWorkOrderListPage(WorkOrderL
 
 QCoro::Task<WorkOrderListPage> TripsRepository::buildClientSideListPage(WorkOrderListQuery query)
 {
-    // The unfiltered base list, cached under its own key: every keystroke, sort and page of the
-    // same search part is answered from it.
+    // The base list without the table's filters and sort, cached under its own key: every sort,
+    // filter and page of the same search part is answered from it. With a search text the
+    // backend's search can take, the base is the search's matches (each keystroke a search of its
+    // own); without one, every row of the search part.
     WorkOrderListQuery base;
     base.search = query.search;
-    base.search.searchQuery.clear();
     base.search.sortOption = TripSortOption::newestFirst;
     base.pagination = ListPagination{0, 0};
+    const bool searched = !base.search.searchQuery.trimmed().isEmpty() && canSearchOnServer(base);
+    if (!searched)
+        base.search.searchQuery.clear();
     const WorkOrderListPage all = co_await fetchWorkOrderListPage(base);
+    // The matches are not searched again here: the backend's search also looks at what the
+    // table's rows do not hold (the stops).
+    WorkOrderListQuery evaluated = query;
+    if (searched)
+        evaluated.search.searchQuery.clear();
     // Only the page's rows are copied out of the base list.
-    const std::vector<qsizetype> kept = evaluateWorkOrderRowPositions(all.rows, query);
+    const std::vector<qsizetype> kept = evaluateWorkOrderRowPositions(all.rows, evaluated);
     WorkOrderListPage page;
     page.totalCount = qsizetype(kept.size());
     const qsizetype start = std::clamp<qsizetype>(query.pagination.offset, 0, page.totalCount);

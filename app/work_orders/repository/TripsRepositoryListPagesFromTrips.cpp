@@ -16,6 +16,7 @@
 #include "work_orders/repository/TripTableQueries.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace quorvane {
 
@@ -196,27 +197,16 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderL
 
 QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForListFilter(QString companyId, WorkOrderListQuery query)
 {
-    // Without bounds the company's whole list is wanted: the all-trips list (60 s) answers it.
-    if (!query.search.dateFrom && !query.search.dateTo && !query.search.showOnlyCompleted) {
-        const QList<Trip> all = co_await fetchAllTrips();
-        co_return all;
-    }
-    QList<Trip> out;
-    std::optional<QString> after;
-    for (;;) {
-        RestQuery read = m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId);
+    // The rows within the search part's bounds, in ranges of ids read side by side and decoded
+    // off the event loop; nothing of them is kept past this page's answer.
+    const std::function<RestQuery()> base = [this, companyId, query] {
+        RestQuery read = m_client.from(u"trips"_qs);
+        read.select(u"*"_qs).eq(u"company_id"_qs, companyId);
         applySearchBounds(read, query);
-        if (after)
-            read.gt(u"id"_qs, *after);
-        const Json rows = co_await read.order(u"id"_qs).limit(kListChunk).execute();
-        if (!rows.is_array() || rows.empty())
-            break;
-        after = QString::fromStdString(rows.back().value("id", std::string()));
-        out.append(decryptAndParseTrips(m_encryption, rows));
-        if (rows.size() < size_t(kListChunk))
-            break;
-    }
-    co_return out;
+        return read;
+    };
+    QCoro::Task<QList<Trip>> reading = readQueryInIdRanges(base, kListChunk, {}, u"Trip pagination did not advance"_qs);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<QString>> TripsRepository::listMatchingTripIdsFromTable(WorkOrderListQuery query)

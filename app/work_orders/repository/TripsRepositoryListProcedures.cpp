@@ -35,7 +35,9 @@ Json listRpcArguments(const QString& companyId, const WorkOrderListQuery& query,
 {
     Json args = Json::object();
     args["p_company_id"] = companyId.toStdString();
-    args["p_status_filter"] = "all";
+    // A status column filter reaches the server only with one status (canUseServerPaging).
+    const QSet<QString>* statuses = query.table.filterOf(u"status"_qs);
+    args["p_status_filter"] = statuses && statuses->size() == 1 ? statuses->begin()->toStdString() : std::string("all");
     args["p_driver_id"] = nullptr;
     args["p_show_only_completed"] = query.search.showOnlyCompleted;
     const auto day = [](const std::optional<Instant>& at) {

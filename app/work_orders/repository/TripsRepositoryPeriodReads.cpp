@@ -43,7 +43,7 @@ struct KeptPart {
 QCoro::Task<std::vector<QList<Trip>>> wholeWindowAsOnePage(TripsRepository& repository, Instant createdBefore,
     Instant changedSince, TripsRepository::TripPageFilter keep)
 {
-    QCoro::Task<QList<Trip>> whole = repository.fetchTrips(false, createdBefore, changedSince);
+    QCoro::Task<QList<Trip>> whole = repository.fetchTrips(createdBefore, changedSince);
     QList<Trip> trips = co_await std::move(whole);
     std::vector<QList<Trip>> pages;
     pages.push_back(keep ? keep(std::move(trips)) : std::move(trips));

@@ -210,7 +210,6 @@ QCoro::Task<Trip> TripsRepository::saveQuickEdit(Trip opened, Trip edited, std::
     co_await std::move(remembering);
     const Trip trip = tripFromRow(std::move(plain));
     clearAllCaches();
-    upsertCachedTrip(trip);
     co_return trip;
 }
 
@@ -235,7 +234,6 @@ QCoro::Task<Trip> TripsRepository::createTrip(TripSaveValues values, std::option
     co_await std::move(remembering);
     const Trip trip = tripFromRow(std::move(plain));
     clearAllCaches();
-    upsertCachedTrip(trip);
     m_afterSave(trip);
     co_return trip;
 }
@@ -261,7 +259,6 @@ QCoro::Task<Trip> TripsRepository::createTripThroughProcedure(QString procedure,
     co_await std::move(remembering);
     const Trip trip = tripFromRow(std::move(plain));
     clearAllCaches();
-    upsertCachedTrip(trip);
     m_afterSave(trip);
     co_return trip;
 }
@@ -336,7 +333,6 @@ QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id,
         std::rethrow_exception(failure);
     }
     clearAllCaches();
-    upsertCachedTrip(trip);
     m_afterSave(trip);
     co_return trip;
 }

@@ -196,8 +196,7 @@ QCoro::Task<QList<Trip>> TripsRepository::selectTripsWithColumnFallback(QString 
     }
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchTrips(bool forceRefresh, std::optional<Instant> createdBefore,
-    std::optional<Instant> changedSince)
+QCoro::Task<QList<Trip>> TripsRepository::fetchTrips(Instant createdBefore, Instant changedSince, bool forceRefresh)
 {
     co_await ensureEncryptionReady();
     const QString companyId = co_await currentCompanyId();

@@ -31,7 +31,6 @@ QCoro::Task<Trip> TripsRepository::updateTripPdfUrl(QString id, QString url)
     const Json stored = co_await m_client.from(kTrips).update(row).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId).select(u"*"_qs).single().execute();
     const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
     clearAllCaches();
-    upsertCachedTrip(trip);
     co_return trip;
 }
 
@@ -91,7 +90,6 @@ QCoro::Task<Trip> TripsRepository::saveDriverBriefUrls(QString bgUrl, QString en
         throw StateError(u"Failed to update driver documents for work order"_qs);
     const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, rows.front()));
     clearAllCaches();
-    upsertCachedTrip(trip);
     co_return trip;
 }
 
@@ -194,7 +192,6 @@ QCoro::Task<Trip> TripsRepository::writeTripActivityCompletion(QList<TripActivit
     const Json stored = co_await updateRowWithRevision(m_client, m_clock, read.id, kTrips, std::move(row), noFilters, read.updatedAt);
     const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
     clearAllCaches();
-    upsertCachedTrip(trip);
     co_return trip;
 }
 
@@ -270,8 +267,6 @@ QCoro::Task<bool> TripsRepository::deleteTrip(QString id)
     if (still.is_object())
         throw StateError(u"Failed to delete trip: Record still exists"_qs);
     clearAllCaches();
-    if (m_allTrips)
-        m_allTrips->removeIf([&](const Trip& t) { return t.id == id; });
     co_return removed.is_array() && !removed.empty();
 }
 
@@ -319,7 +314,6 @@ QCoro::Task<Trip> TripsRepository::updateTripStatus(QString tripId, QString newS
         co_await deactivate;
     }
     clearAllCaches();
-    upsertCachedTrip(updated);
     co_return updated;
 }
 

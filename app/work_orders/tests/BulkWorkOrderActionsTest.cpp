@@ -22,6 +22,7 @@
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/tests/RecordingOpener.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/tests/CompanyTrips.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/views/WorkOrderSearch.h"
 
@@ -72,7 +73,7 @@ protected:
     QList<Trip> tripsNumbered(const QStringList& numbers)
     {
         QList<Trip> out;
-        for (const Trip& trip : runTask(repository->fetchAllTrips(true))) {
+        for (const Trip& trip : testing::companyTrips(*repository)) {
             if (numbers.contains(trip.tripNumber))
                 out.append(trip);
         }

@@ -19,6 +19,7 @@
 #include "work_orders/records/TripDerivedValues.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/tests/CompanyTrips.h"
 
 #include <QDateTime>
 
@@ -124,7 +125,7 @@ protected:
         const Instant before = localMidnight(QDate(last.year(), last.month(), 1).addMonths(1));
         const Instant since = periodLookBackStart(months);
         QList<Trip> window;
-        for (const Trip& trip : runTask(repository->fetchAllTrips(true))) {
+        for (const Trip& trip : testing::companyTrips(*repository)) {
             const bool changed = !(trip.createdAt < since) || !(trip.updatedAt < since)
                                  || (trip.estimatedCompletion && !(*trip.estimatedCompletion < since));
             if (trip.createdAt < before && changed)

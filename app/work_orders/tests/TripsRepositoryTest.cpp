@@ -54,13 +54,14 @@ TEST_F(TripsRepositoryTest, SavedWorkOrderReadsBackFieldForFieldWithItsEnvelopes
     EXPECT_NE(stored["supplier_contractor_name"].get<std::string>(), written["supplier_contractor_name"].get<std::string>());
 
     // It is in the first page, the count, the window read, by id, and gone everywhere once deleted.
+    const Instant tomorrow = Instant::nowUtc().addSecs(86400);
     EXPECT_EQ(runTask(other.countTrips()), 1);
     EXPECT_EQ(runTask(other.fetchFirstTripPage()).trips.value(0).id, created.id);
-    EXPECT_EQ(runTask(other.fetchTrips()).size(), 1);
+    EXPECT_EQ(runTask(other.fetchTrips(tomorrow, Instant::fromUtcMicros(0))).size(), 1);
     EXPECT_EQ(runTask(other.activeTripForPlates({u"св 1234 ав"_qs})).value_or(Trip{}).id, created.id);
     EXPECT_TRUE(runTask(other.deleteTrip(created.id)));
     EXPECT_EQ(runTask(other.countTrips()), 0);
-    EXPECT_TRUE(runTask(other.fetchTrips(true)).isEmpty());
+    EXPECT_TRUE(runTask(other.fetchTrips(tomorrow, Instant::fromUtcMicros(0), true)).isEmpty());
     EXPECT_FALSE(runTask(other.fetchTrip(created.id, true)));
 }
 
@@ -125,7 +126,7 @@ TEST_F(TripsRepositoryTest, HiddenColumnsMissingRelationAndMissingProcedureFallB
     seed.hooks().service().post("/_standin/schema/hide", {{"column", "trips.actual_distance"}});
     seed.hooks().service().post("/_standin/schema/hide", {{"function", "complete_invoice_work_orders"}});
     TripsRepository fresh(*client, encryption.fields, testing::systemClock());
-    const QList<Trip> trips = runTask(fresh.fetchTrips());
+    const QList<Trip> trips = runTask(fresh.fetchTrips(Instant::nowUtc().addSecs(86400), Instant::fromUtcMicros(0)));
     ASSERT_EQ(trips.size(), 1);
     EXPECT_FALSE(trips[0].actualDistance);
 

@@ -1,6 +1,4 @@
-// The company's whole list of work orders and the work-order table's pages against the real
-// local backend: the all-trips read and its minute, the list in memory following saves and
-// deletions, and table pages from `trips` itself (the backend without the list procedure) and
+// The work-order table's pages against the real local backend: table pages from `trips` itself (the backend without the list procedure) and
 // through the list procedure for the simple and the searched, filtered and sorted queries, cached
 // per query.
 
@@ -44,41 +42,6 @@ struct HiddenListProcedure {
     }
     testing::AccountSeed& seed;
 };
-
-// Newest first; a second read within the minute is the first one's list, a later or forced read
-// reads again; a save and a deletion change the held list without a read.
-TEST_F(WorkOrderListPagesTest, AllTripsAreReadOnceAMinuteAndFollowSavesAndDeletions)
-{
-    EXPECT_EQ(numbersOf(runTask(repository->fetchAllTrips())), (QStringList{u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}));
-    insertBehindTheBack("X-1");
-    clock.advance(std::chrono::seconds(59));
-    EXPECT_EQ(runTask(repository->fetchAllTrips()).size(), 4) << "the list of the same minute";
-    repository->clearAllCaches();
-    EXPECT_EQ(runTask(repository->fetchAllTrips()).size(), 4) << "a cache clear keeps the list itself";
-    clock.advance(std::chrono::seconds(2));
-    EXPECT_EQ(runTask(repository->fetchAllTrips()).size(), 5);
-    insertBehindTheBack("X-2");
-    EXPECT_EQ(runTask(repository->fetchAllTrips(true)).size(), 6);
-
-    const Trip saved = runTask(repository->createTripWithNumber(valuesFor("Rila Transport", "2026-12-21T08:00:00", "PB 1 AA"), u"W-5"_qs));
-    const QList<Trip> held = runTask(repository->fetchAllTrips());
-    ASSERT_EQ(held.size(), 7);
-    EXPECT_EQ(held.first().id, saved.id) << "the newest, without a read";
-    runTask(repository->deleteTrip(saved.id));
-    EXPECT_EQ(runTask(repository->fetchAllTrips()).size(), 6);
-
-    // Two readers at once share one read.
-    repository->invalidateAll();
-    QList<Trip> first;
-    QList<Trip> second;
-    runTask([&]() -> QCoro::Task<void> {
-        QCoro::Task<QList<Trip>> a = repository->fetchAllTrips();
-        QCoro::Task<QList<Trip>> b = repository->fetchAllTrips();
-        first = co_await std::move(a);
-        second = co_await std::move(b);
-    }());
-    EXPECT_EQ(first, second);
-}
 
 // Table pages read from `trips`: the simple query paged on the server (from either end, past the
 // end, every row), the others filtered and sorted here over the company's list.
@@ -175,6 +138,12 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     WorkOrderListQuery completed = query(TripSortOption::newestFirst);
     completed.search.showOnlyCompleted = true;
     cases.push_back({"completed only", completed, {u"W-2"_qs}, 1});
+    WorkOrderListQuery active = query(TripSortOption::newestFirst, 1, 2);
+    active.table.columnFilters.append({u"status"_qs, {u"active"_qs}});
+    cases.push_back({"one status, second page", active, {u"W-3"_qs, u"W-1"_qs}, 3});
+    WorkOrderListQuery either = query(TripSortOption::newestFirst);
+    either.table.columnFilters.append({u"status"_qs, {u"active"_qs, u"completed"_qs}});
+    cases.push_back({"two statuses, evaluated here", either, {u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}, 4});
     WorkOrderListQuery invoiced = query(TripSortOption::newestFirst);
     invoiced.search.invoiceFilter = TripInvoiceFilter::invoiced;
     cases.push_back({"invoiced (no invoices yet)", invoiced, {}, 0});
@@ -189,6 +158,17 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     WorkOrderListQuery stops = query(TripSortOption::newestFirst);
     stops.search.searchQuery = u"unloading"_qs;
     cases.push_back({"searched in the stops", stops, {u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}, 4});
+    // A search with the table's filters or sort: the backend's matches, filtered and sorted here.
+    WorkOrderListQuery numbered = searched;
+    numbered.table.columnFilters.append({u"tripNumber"_qs, {u"W-3"_qs, u"W-4"_qs}});
+    cases.push_back({"searched, a column filter", numbered, {u"W-3"_qs}, 1});
+    WorkOrderListQuery headerSorted = searched;
+    headerSorted.table.sortColumn = u"tripNumber"_qs;
+    headerSorted.table.sortAscending = false;
+    cases.push_back({"searched, sorted by a header", headerSorted, {u"W-3"_qs, u"W-1"_qs}, 2});
+    WorkOrderListQuery stopsFiltered = stops;
+    stopsFiltered.table.columnFilters.append({u"status"_qs, {u"completed"_qs, u"cancelled"_qs}});
+    cases.push_back({"searched in the stops, a column filter", stopsFiltered, {u"W-2"_qs}, 1});
     expectPages(*repository, cases);
     const WorkOrderListPage first = runTask(repository->fetchWorkOrderListPage(initialWorkOrderListQuery()));
     ASSERT_EQ(first.rows.size(), 4);

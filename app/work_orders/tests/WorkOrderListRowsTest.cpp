@@ -11,6 +11,7 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/records/InvoiceLinePreferences.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/tests/CompanyTrips.h"
 
 #include "core/auth/AccountProviders.h"
 namespace quorvane {
@@ -110,7 +111,7 @@ TEST_F(WorkOrderListPagesTest, EveryRowThroughTheListProcedureInChunks)
 // GPS vehicle and the two settings of invoice lines.
 TEST_F(WorkOrderListPagesTest, FinanceRowsDispatchWindowsActiveTripAndInvoiceLineSettings)
 {
-    const QList<Trip> all = runTask(repository->fetchAllTrips());
+    const QList<Trip> all = testing::companyTrips(*repository);
     QHash<QString, QString> idOf;
     for (const Trip& t : all)
         idOf.insert(t.tripNumber, t.id);

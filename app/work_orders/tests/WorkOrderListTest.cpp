@@ -67,7 +67,9 @@ TEST(WorkOrderListQueryTest, DefaultsJsonAndServerPaging)
         {"empty range", withTable({{u"loadingDate"_qs, {u"range::"_qs}}}), false},
         {"two ranges", withTable({{u"loadingDate"_qs, {u"range:2026-12-01:"_qs, u"range::2026-12-09"_qs}}}), false},
         {"empty set", withTable({{u"truck"_qs, {}}}), false},
-        {"status filter", withTable({{u"status"_qs, {u"active"_qs}}}), false},
+        {"one status", withTable({{u"status"_qs, {u"active"_qs}}}), true},
+        {"two statuses", withTable({{u"status"_qs, {u"active"_qs, u"completed"_qs}}}), false},
+        {"one status and a customer", withTable({{u"status"_qs, {u"active"_qs}}, {u"customer"_qs, {u"Acme"_qs}}}), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.query.canUseServerPaging(), c.server) << c.name;

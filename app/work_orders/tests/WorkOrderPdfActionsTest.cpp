@@ -14,6 +14,7 @@
 #include "work_orders/api/WorkOrderDocumentsExtensions.h"
 #include "work_orders/tests/RecordingOpener.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/tests/CompanyTrips.h"
 #include "work_orders/ui/WorkOrderPdfActions.h"
 
 #include <QFileInfo>
@@ -56,7 +57,7 @@ protected:
 
     Trip numbered(const char* number)
     {
-        for (const Trip& trip : runTask(repository->fetchAllTrips(true)))
+        for (const Trip& trip : testing::companyTrips(*repository))
             if (trip.tripNumber == QString::fromLatin1(number))
                 return trip;
         return {};

@@ -499,7 +499,10 @@ int main(int argc, char** argv)
         }
     });
     const Instant monthAgo = testing::systemClock().now().addSecs(-30 * 86400);
-    timedRepo("30-day window", [&](TripsRepository& r) { testing::runTask(r.fetchTrips(false, std::nullopt, monthAgo)); });
+    // The window of the company's whole history: created before tomorrow, changed since 1970.
+    const Instant tomorrow = testing::systemClock().now().addSecs(86400);
+    const Instant epoch = Instant::fromUtcMicros(0);
+    timedRepo("30-day window", [&](TripsRepository& r) { testing::runTask(r.fetchTrips(tomorrow, monthAgo)); });
     // The transport dashboard as the screen builds it: a fresh account container each round, the
     // snapshot of a period read through the providers (the period's work orders, the fleet, the
     // costs, the documents), held while the resident memory is taken. Beside it, the rows that
@@ -592,7 +595,7 @@ int main(int argc, char** argv)
     long rssBefore = rssKb();
     const long heapBefore = heapInUseKb();
     QList<Trip> all;
-    timedRepo("unbounded window (the dashboard snapshot read)", [&](TripsRepository& r) { all = testing::runTask(r.fetchTrips(), kLongRead); });
+    timedRepo("whole-history window", [&](TripsRepository& r) { all = testing::runTask(r.fetchTrips(tomorrow, epoch), kLongRead); });
     if (!all.isEmpty())
         std::printf("  %lld work orders held, resident memory %+ld MB, heap in use %+ld MB (%ld bytes a work order)\n",
             qlonglong(all.size()), (rssKb() - rssBefore) / 1024, (heapInUseKb() - heapBefore) / 1024,
@@ -601,7 +604,7 @@ int main(int argc, char** argv)
     WorkOrderListQuery search;
     search.search.searchQuery = u"balkan"_qs;
     const auto clientSearch = [&](TripsRepository& r) {
-        const QList<Trip> trips = testing::runTask(r.fetchTrips(), kLongRead);
+        const QList<Trip> trips = testing::runTask(r.fetchTrips(tomorrow, epoch), kLongRead);
         QList<TripTableRow> rows;
         rows.reserve(trips.size());
         for (const Trip& t : trips)
@@ -867,7 +870,7 @@ int main(int argc, char** argv)
         [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(loadingRange)); });
     QList<TripTableRow> rows;
     if (all.isEmpty() && wanted("evaluateWorkOrderRows"))
-        all = testing::runTask(TripsRepository(*a.client, encryption, testing::systemClock()).fetchTrips(), kLongRead);
+        all = testing::runTask(TripsRepository(*a.client, encryption, testing::systemClock()).fetchTrips(tomorrow, epoch), kLongRead);
     for (const Trip& t : all)
         rows.append(TripTableRow::fromTrip(std::nullopt, t));
     std::vector<double> evaluations;

@@ -14,6 +14,7 @@
 #include "work_orders/api/WorkOrderSearchTokenBackfill.h"
 #include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/tests/CompanyTrips.h"
 
 #include <algorithm>
 #include <map>
@@ -562,7 +563,7 @@ TEST_F(WorkOrderSearchOnServerTest, WritesOfTheSourceColumnsDropTheTokensAndSave
             [&](qint32 token) { return listed.contains(QString::number(token)); });
     };
     // A quick edit writes only what changed; the tokens come from the row as stored after it.
-    const QList<Trip> held = runTask(repository->fetchAllTrips());
+    const QList<Trip> held = testing::companyTrips(*repository);
     const auto opened = std::find_if(held.begin(), held.end(), [](const Trip& t) { return t.tripNumber == u"W-3"_qs; });
     ASSERT_NE(opened, held.end());
     ASSERT_TRUE(holds("W-3", u"acme logistics"_qs));

@@ -6,6 +6,7 @@
 #include "work_orders/ui/ScreenProgressNote.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripListController.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,7 +68,11 @@ public:
     QCoro::Task<DriverInstructionsService> service() override { return readFuture(m_account, driverInstructionsServiceProvider); }
     void showProgress(const QString& text) override { m_progress.show(text); }
     void closeProgress() override { m_progress.close(); }
-    void replaceTrip(const Trip& updated) override { m_account.read(tripsRepositoryProvider).upsertCachedTrip(updated); }
+    void replaceTrip(const Trip& updated) override
+    {
+        if (m_account.exists(tripListProvider))
+            m_account.read(tripListProvider).replaceTrip(updated);
+    }
     QCoro::Task<DriverShareOutcome> share(DriverShareRequest request) override
     {
         if (!m_share)

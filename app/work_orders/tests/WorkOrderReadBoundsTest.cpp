@@ -1,0 +1,168 @@
+// Every read of work orders the repository offers, each with what bounds it: the requests it sends
+// are recorded and classed by their filters. A read of the company's whole history would come out
+// as "whole company"; the one kept (the invoice matching's three reference columns) is named here.
+
+#include "core/backend/BackendHttpChain.h"
+#include "extraction/api/WorkOrderReferences.h"
+#include "work_orders/tests/TripsRepositoryFixture.h"
+
+#include <QSet>
+#include <QUrlQuery>
+
+#include <functional>
+
+namespace quorvane {
+namespace {
+
+using testing::TripsRepositoryTest;
+using testing::filledValues;
+using testing::runTask;
+
+// Remembers every request that reads work orders: the relations over `trips` and the list and
+// search procedures. Everything passes on unchanged.
+class RecordedReads final : public BackendHttpClient {
+public:
+    explicit RecordedReads(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        const QString path = request.url.path();
+        if (path.startsWith(u"/rest/v1/trips"_qs) || path.startsWith(u"/rest/v1/rpc/get_work_order"_qs))
+            sent.append(request);
+        auto forwarded = m_next->send(std::move(request));
+        co_return co_await std::move(forwarded);
+    }
+    QList<BackendRequest> sent;
+
+private:
+    std::shared_ptr<BackendHttpClient> m_next;
+};
+
+// What narrows one request: the ids, the number, a span of days, the active statuses, a plate, a
+// page of at most 100 rows, a count, the server's search, else the company's whole list.
+QString boundOf(const BackendRequest& request)
+{
+    const QString path = request.url.path();
+    if (path.startsWith(u"/rest/v1/rpc/"_qs)) {
+        const QString procedure = path.mid(13);
+        if (procedure.contains(u"search"_qs))
+            return u"server search"_qs;
+        const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+        if (body.is_object() && body.contains("p_ids"))
+            return u"ids"_qs;
+        const qint64 limit = body.is_object() && body.contains("p_limit") && body["p_limit"].is_number_integer()
+                                 ? body["p_limit"].get<qint64>()
+                                 : 0;
+        return limit > 0 && limit <= 100 ? u"page"_qs : u"whole company"_qs;
+    }
+    const QUrlQuery query(request.url);
+    QSet<QString> bounds;
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key == u"id"_qs && (value.startsWith(u"in."_qs) || value.startsWith(u"eq."_qs)))
+            bounds.insert(u"ids"_qs);
+        else if (key == u"trip_number"_qs)
+            bounds.insert(u"number"_qs);
+        else if (key.endsWith(u"_day"_qs) || key == u"created_at"_qs || (key == u"or"_qs && value.contains(u"created_at"_qs)))
+            bounds.insert(u"days"_qs);
+        else if (key == u"status"_qs && value.startsWith(u"in."_qs) && value.contains(u"active"_qs))
+            bounds.insert(u"active"_qs);
+        else if (key.contains(u"plate"_qs))
+            bounds.insert(u"plate"_qs);
+    }
+    if (bounds.isEmpty()) {
+        const QString limit = query.queryItemValue(u"limit"_qs);
+        if (request.method == "HEAD" || request.header("Prefer").contains("count"))
+            return u"count"_qs;
+        if (!limit.isEmpty() && limit.toLongLong() <= 100)
+            return u"page"_qs;
+        return u"whole company"_qs;
+    }
+    QStringList sorted(bounds.begin(), bounds.end());
+    sorted.sort();
+    return sorted.join(u'+');
+}
+
+TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
+{
+    const Trip first = runTask(repository->createTripWithNumber(filledValues(), u"B-1"_qs));
+    runTask(repository->createTripWithNumber(filledValues(), u"B-2"_qs));
+    auto recorded = std::make_shared<RecordedReads>(buildBackendHttpClient(nullptr, testing::systemClock()));
+    const std::unique_ptr<BackendClient> own = testing::newBackendClient(recorded);
+    signIn(*own, companyId);
+
+    const Instant now = Instant::nowUtc();
+    const Instant monthAgo = now.addSecs(-30 * 86400);
+    const QDate today = now.toDateTime().date();
+    WorkOrderListQuery firstPage = initialWorkOrderListQuery();
+    WorkOrderListQuery searched = initialWorkOrderListQuery();
+    searched.search.searchQuery = u"acme"_qs;
+    WorkOrderListQuery byStatus = initialWorkOrderListQuery();
+    byStatus.table.columnFilters.append({u"status"_qs, {u"active"_qs}});
+    WorkOrderListQuery searchedByCustomer = searched;
+    searchedByCustomer.table.columnFilters.append({u"customer"_qs, {u"Acme Logistics"_qs}});
+    WorkOrderListQuery byCustomer = initialWorkOrderListQuery();
+    byCustomer.table.columnFilters.append({u"customer"_qs, {u"Acme Logistics"_qs}});
+    WorkOrderSearchFilters lastMonth;
+    lastMonth.dateFrom = monthAgo;
+    lastMonth.dateTo = now;
+
+    struct Read {
+        const char* name;
+        QString bound;
+        std::function<void(TripsRepository&)> call;
+    };
+    const QList<Read> reads{
+        {"the dashboard's window", u"days"_qs, [&](TripsRepository& r) { runTask(r.fetchTrips(now, monthAgo)); }},
+        {"first stop within days", u"days"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchTripsFirstStopWithin(now, monthAgo, today.addDays(-30), today)); }},
+        {"dispatch board's window", u"days"_qs, [&](TripsRepository& r) { runTask(r.fetchDispatchWindow(companyId, monthAgo, now)); }},
+        {"finance order status", u"days"_qs, [&](TripsRepository& r) { runTask(r.fetchFinanceOrderStatusTrips(std::nullopt, monthAgo, now)); }},
+        {"table search by dates", u"days"_qs, [&](TripsRepository& r) { runTask(r.fetchTripsForSearch(companyId, lastMonth)); }},
+        {"one by id", u"ids"_qs, [&](TripsRepository& r) { runTask(r.fetchTrip(first.id, true)); }},
+        {"by ids", u"ids"_qs, [&](TripsRepository& r) { runTask(r.fetchTripsByIds({first.id})); }},
+        {"finance rows by ids", u"ids"_qs, [&](TripsRepository& r) { runTask(r.fetchFinanceTripsByIds({first.id})); }},
+        {"by number", u"number"_qs, [&](TripsRepository& r) { runTask(r.fetchTripsByTripNumber(u"B-1"_qs)); }},
+        {"invoice picker", u"number"_qs, [&](TripsRepository& r) { runTask(r.searchWorkOrdersByNumber(u"B-"_qs)); }},
+        {"invoice picker, blank", u"page"_qs, [&](TripsRepository& r) { runTask(r.searchWorkOrdersByNumber(u" "_qs)); }},
+        {"first page", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchFirstTripPage()); }},
+        {"table page", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchTripPage(TripTablePageRequest{})); }},
+        {"count", u"count"_qs, [&](TripsRepository& r) { runTask(r.countTrips()); }},
+        {"active ones", u"active"_qs, [&](TripsRepository& r) { runTask(r.activeTrips()); }},
+        {"active ones with a truck", u"active"_qs, [&](TripsRepository& r) { runTask(r.fetchActiveTripsWithTruck()); }},
+        {"active one of a plate", u"active+plate"_qs, [&](TripsRepository& r) { runTask(r.activeTripForPlates({u"CB 1234 AB"_qs})); }},
+        {"work-order table, first page", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(firstPage)); }},
+        {"work-order table, one status", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(byStatus)); }},
+        {"work-order table, searched", u"ids, server search"_qs, [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(searched)); }},
+        {"work-order table, searched, customer filter", u"server search"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(searchedByCustomer)); }},
+        // Kept: the invoice matching's id, number and order number of every work order, in
+        // keyset pages of 1000.
+        {"invoice references", u"whole company"_qs, [&](TripsRepository& r) { runTask(r.loadTripReferences()); }},
+        // Not yet bounded: a column filter the list procedures cannot answer (the customer is an
+        // envelope) is evaluated here over every row of the search part.
+        {"work-order table, customer filter", u"whole company"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(byCustomer)); }},
+        // Not yet bounded either: the values offered in the table's column filters, from every
+        // row of the search part.
+        {"work-order table, column filter values", u"whole company"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchColumnFilterOptions(firstPage)); }},
+    };
+    for (const Read& read : reads) {
+        SCOPED_TRACE(read.name);
+        TripsRepository fresh(*own, encryption.fields, testing::systemClock());
+        recorded->sent.clear();
+        read.call(fresh);
+        ASSERT_FALSE(recorded->sent.isEmpty()) << "no read of work orders was sent";
+        QStringList bounds;
+        QStringList urls;
+        for (const BackendRequest& request : std::as_const(recorded->sent)) {
+            if (!bounds.contains(boundOf(request)))
+                bounds.append(boundOf(request));
+            urls.append(request.url.toString());
+        }
+        bounds.sort();
+        EXPECT_EQ(bounds.join(u", "_qs), read.bound) << urls.join(u'\n').toStdString();
+    }
+}
+
+} // namespace
+} // namespace quorvane
