@@ -561,10 +561,13 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_linksHold = m_account.listen(truckProviderLinksProvider, [this] {
         refreshHeader(m_controller->data());
         placeDetails();
+        // Which vehicles a geofence can be drawn for follows the links.
+        m_workspace->setVehicles(m_shown, vehicleTrucks());
         if (const GpsLiveState* live = m_controller->data())
             runDeepLinks(*live);
     });
     m_accountsHold = m_account.listen(geofenceAccountsProvider, [this] {
+        m_workspace->setVehicles(m_shown, vehicleTrucks());
         if (const GpsLiveState* live = m_controller->data())
             runDeepLinks(*live);
     });
@@ -1393,8 +1396,9 @@ void GpsDashboardScreen::showGeofences()
 QHash<QString, QString> GpsDashboardScreen::vehicleTrucks() const
 {
     const QList<GpsVehicle>& vehicles = m_controller->data() ? m_controller->data()->vehicles : QList<GpsVehicle>{};
-    return m_account.read(fleetGpsLinkResolverProvider)
-        .linkedTruckIdsByVehicleKey(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)), vehicles);
+    return buildVehicleTruckMap(m_account.read(fleetGpsLinkResolverProvider),
+        loadedListOrEmpty(m_account.read(truckProviderLinksProvider)),
+        loadedListOrEmpty(m_account.read(fleetTrucksStreamProvider)), vehicles);
 }
 
 void GpsDashboardScreen::showPlannedRoute()

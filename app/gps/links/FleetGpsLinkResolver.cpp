@@ -227,4 +227,22 @@ QHash<QString, const GpsVehicle*> FleetGpsLinkResolver::matchedVehicles(const QL
     return matched;
 }
 
+QHash<QString, QString> buildVehicleTruckMap(const FleetGpsLinkResolver& resolver, const QList<GpsTruckProviderLink>& links,
+    const QList<Truck>& trucks, const QList<GpsVehicle>& vehicles)
+{
+    QHash<QString, QString> map = resolver.linkedTruckIdsByVehicleKey(links, vehicles);
+    QList<Truck> onlyTrucks;
+    onlyTrucks.reserve(trucks.size());
+    for (const Truck& truck : trucks)
+        if (isTruck(truck))
+            onlyTrucks.append(truck);
+    const QHash<QString, const GpsVehicle*> matched = resolver.matchedVehicles(vehicles, links, onlyTrucks);
+    // In the trucks' order: of two trucks of one plate, the first.
+    for (const Truck& truck : std::as_const(onlyTrucks))
+        if (const auto vehicle = matched.constFind(truck.id); vehicle != matched.constEnd())
+            if (const QString key = (*vehicle)->key(); !map.contains(key))
+                map.insert(key, truck.id);
+    return map;
+}
+
 } // namespace quorvane

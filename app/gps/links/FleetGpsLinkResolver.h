@@ -84,4 +84,9 @@ private:
     const FleetGpsLinkResolver& m_resolver;
 };
 
+// The dashboard's vehicle key -> fleet truck id: the trucks active links tie vehicles to, then, for
+// vehicles without one, the truck (of type truck among `trucks`) the plate matcher gives them.
+QHash<QString, QString> buildVehicleTruckMap(const FleetGpsLinkResolver& resolver, const QList<GpsTruckProviderLink>& links,
+    const QList<Truck>& trucks, const QList<GpsVehicle>& vehicles);
+
 } // namespace quorvane

@@ -898,18 +898,34 @@ T* shownChild(QWidget* root, const QString& name)
     return found;
 }
 
+// A vehicle row's right-click menu, once it shows.
+QMenu* openVehicleRowMenu(QWidget* panel, QWidget* row)
+{
+    QContextMenuEvent context(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
+    QCoreApplication::sendEvent(row, &context);
+    QMenu* menu = nullptr;
+    EXPECT_TRUE(testing::eventually([&] {
+        for (QMenu* candidate : panel->findChildren<QMenu*>(u"gpsVehicleRowMenu"_s))
+            if (candidate->isVisible())
+                menu = candidate;
+        return menu != nullptr;
+    }));
+    return menu;
+}
+
 QCheckBox* draftVehicleTick(QWidget* workspace, const QString& key)
 {
-    for (QCheckBox* tick : workspace->findChildren<QCheckBox*>(u"gps-geofence-vehicle"_s))
-        if (tick->isVisible() && tick->property("vehicleKey").toString() == key)
+    for (QCheckBox* tick : workspace->findChildren<QCheckBox*>(u"geofence-target-"_s + key))
+        if (tick->isVisible())
             return tick;
     return nullptr;
 }
 
-// Wide, "New Geofence" opens the workspace in the vehicle panel's place: a circle placed by a tap
-// on the map for a ticked vehicle, refused while no fleet truck has its plate, created once one
-// has (the vehicle linked to it); then, from the map, the geofence is switched off, renamed and
-// deleted in the manage tab; a changed draft asks before Escape drops it.
+// Wide, "New Geofence" opens the workspace in the vehicle panel's place: a vehicle can be ticked
+// once a fleet truck has its plate, and a circle placed by a tap on the map is created for it (the
+// vehicle linked to that truck); a vehicle's own "Geofences" starts a draft for it even without a
+// truck, and the save makes it a 40 t truck and links it; then, from the map, the geofence is
+// switched off, renamed and deleted in the manage tab; a changed draft asks before Escape drops it.
 TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndManagedBeside)
 {
     Owner owner;
@@ -937,9 +953,24 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     EXPECT_FALSE(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s)->isEnabled());
     EXPECT_EQ(shownChild<QLabel>(workspace, u"gps-geofence-centre"_s)->text(), u"Select a point on the map for the geofence center."_s);
 
-    // A tick and a tap: the draft circle on the map; the create button ready.
+    // No fleet truck carries the plate yet: the vehicle cannot be ticked and says why.
     ASSERT_TRUE(testing::eventually([&] { return draftVehicleTick(workspace, key) != nullptr; }));
+    EXPECT_FALSE(draftVehicleTick(workspace, key)->isEnabled());
+    EXPECT_EQ(shownChild<QLabel>(workspace, u"geofence-target-hint"_s)->text(), u"Link this vehicle to a Fleet truck first"_s);
+    const auto stored = [&] {
+        return owner.seed.value(u"select count(*) from public.geofences where company_id = $1"_s, Json::array({owner.company.toStdString()}));
+    };
+
+    // A truck of the plate: the vehicle can be ticked.
+    const QString plate = plateForGpsVehicle(vehicle);
+    const Truck truck = testing::runTask(owner.account->read(trucksRepositoryProvider)
+            .createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, std::nullopt)));
+    owner.account->invalidate(fleetTrucksStreamProvider);
+    ASSERT_TRUE(testing::eventually([&] { return draftVehicleTick(workspace, key) && draftVehicleTick(workspace, key)->isEnabled(); }, 20000));
+
+    // A tick and a tap: the draft circle on the map; the create button ready.
     draftVehicleTick(workspace, key)->click();
+    ASSERT_TRUE(testing::eventually([&] { return draftVehicleTick(workspace, key) && draftVehicleTick(workspace, key)->isChecked(); }));
     bridge.onMapTap(LatLng{42.7, 23.32});
     ASSERT_TRUE(testing::eventually([&] {
         return shownChild<QLabel>(workspace, u"gps-geofence-centre"_s)->text() == u"Selected center: 42.70000, 23.32000"_s;
@@ -949,26 +980,7 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     ASSERT_TRUE(testing::eventually([&] { return shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s)->isEnabled(); }));
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-geofence-workspace"_s);
 
-    // No fleet truck carries the plate: nothing is stored.
-    testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s));
-    ASSERT_TRUE(testing::eventually([&] {
-        return shownChild<QLabel>(workspace, u"gps-geofence-form-error"_s)->text()
-               == u"Could not match the selected GPS vehicle to a fleet truck by plate number."_s;
-    }, 20000));
-    const auto stored = [&] {
-        return owner.seed.value(u"select count(*) from public.geofences where company_id = $1"_s, Json::array({owner.company.toStdString()}));
-    };
-    EXPECT_EQ(stored(), u"0"_s);
-
-    // A truck of the plate: the vehicle is linked to it and the geofence made for it.
-    const QString plate = plateForGpsVehicle(vehicle);
-    const Truck truck = testing::runTask(owner.account->read(trucksRepositoryProvider)
-            .createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, std::nullopt)));
-    owner.account->invalidate(fleetTrucksStreamProvider);
-    ASSERT_TRUE(testing::eventually([&] {
-        const QList<Truck>* trucks = owner.account->read(fleetTrucksStreamProvider).valueOrNull();
-        return trucks && std::any_of(trucks->begin(), trucks->end(), [&](const Truck& t) { return t.id == truck.id; });
-    }, 20000));
+    // Created for the truck of the plate, the vehicle linked to it.
     testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s));
     ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().startsWith(u"Geofence \"GF "_s + plate); }, 20000))
         << owner.messages->currentText().toStdString();
@@ -982,6 +994,35 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     ASSERT_TRUE(id.has_value());
     ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible() && testing::child(page, "gpsVehicleFolderPanel")->isVisible(); }));
     ASSERT_TRUE(testing::eventually([&] { return !drawsDraft() && bridge.configuration().geofences.size() == 1; }, 20000));
+    owner.messages->dismissCurrent();
+
+    // The other vehicle's own "Geofences": a draft for it alone, though no truck has its plate;
+    // the save makes a 40 t truck of it and links it.
+    const QString otherKey = visibleRows(page, u"gps-folder-unassigned"_s)[1]->property("vehicleKey").toString();
+    const GpsVehicle other = *findGpsVehicleByKey(owner.controller().data()->vehicles, otherKey);
+    QMenu* rowMenu = openVehicleRowMenu(testing::child(page, "gpsVehicleFolderPanel"), visibleRows(page, u"gps-folder-unassigned"_s)[1]);
+    ASSERT_NE(rowMenu, nullptr);
+    rowMenu->findChild<QAction*>(u"geofence"_s)->trigger();
+    rowMenu->close();
+    ASSERT_TRUE(testing::eventually([&] { return workspace->isVisible() && draftVehicleTick(workspace, otherKey); }));
+    EXPECT_TRUE(draftVehicleTick(workspace, otherKey)->isChecked());
+    EXPECT_FALSE(draftVehicleTick(workspace, otherKey)->isEnabled());
+    bridge.onMapTap(LatLng{42.65, 23.4});
+    ASSERT_TRUE(testing::eventually([&] { return shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s)->isEnabled(); }));
+    testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s));
+    const QString otherPlate = plateForGpsVehicle(other);
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().startsWith(u"Geofence \"GF "_s + otherPlate); }, 20000))
+        << owner.messages->currentText().toStdString();
+    EXPECT_EQ(owner.seed.value(u"select t.vehicle_type || '/' || t.vehicle_profile || '/' || l.provider_vehicle_id from public.trucks t "
+                               u"join public.gps_truck_provider_links l on l.truck_id = t.id and l.is_active "
+                               u"where t.company_id = $1 and t.plate_number = $2"_s,
+                  Json::array({owner.company.toStdString(), otherPlate.toStdString()})),
+        u"truck/EUR_TRUCK_40T/"_s + other.id);
+    EXPECT_EQ(owner.seed.value(u"select count(*) from public.geofences g join public.trucks t on t.id = any(g.assigned_truck_ids) "
+                               u"where g.company_id = $1 and t.plate_number = $2"_s,
+                  Json::array({owner.company.toStdString(), otherPlate.toStdString()})),
+        u"1"_s);
+    ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible(); }));
     owner.messages->dismissCurrent();
 
     // Tapped on the map: the manage tab with it; switched off, renamed, deleted.
@@ -1016,7 +1057,7 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     ASSERT_TRUE(testing::eventually([&] { return column("name") == u"Sofia depot"_s; }, 20000));
     pick("delete");
     testing::click(shownChild<QPushButton>(owner.window.get(), u"confirmSheetConfirm"_s));
-    ASSERT_TRUE(testing::eventually([&] { return stored() == u"0"_s; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] { return stored() == u"1"_s && !column("name").has_value(); }, 20000)) << "the other stays";
 
     // A changed draft asks before Escape drops it; kept, then discarded.
     testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-tab-create"_s));
@@ -1556,18 +1597,7 @@ TEST(GpsDashboardPage, TheFolderPanelsSelectionTicksRowsSelectsAllVisibleAndMove
     // A row's right-click menu: Details, Share Location and Geofences of that vehicle.
     QWidget* firstRow = visibleRows(page, u"gps-folder-unassigned"_s)[0];
     EXPECT_EQ(testing::child<QLabel>(firstRow, "gpsVehicleProviderBadge")->text(), u"Ra"_s);
-    const auto rowMenu = [&](QWidget* row) -> QMenu* {
-        QContextMenuEvent context(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
-        QCoreApplication::sendEvent(row, &context);
-        QMenu* menu = nullptr;
-        EXPECT_TRUE(testing::eventually([&] {
-            for (QMenu* candidate : panel->findChildren<QMenu*>(u"gpsVehicleRowMenu"_s))
-                if (candidate->isVisible())
-                    menu = candidate;
-            return menu != nullptr;
-        }));
-        return menu;
-    };
+    const auto rowMenu = [&](QWidget* row) { return openVehicleRowMenu(panel, row); };
     QMenu* menu = rowMenu(firstRow);
     ASSERT_NE(menu, nullptr);
     QStringList entries;
