@@ -1396,8 +1396,7 @@ void GpsDashboardScreen::showGeofences()
 QHash<QString, QString> GpsDashboardScreen::vehicleTrucks() const
 {
     const QList<GpsVehicle>& vehicles = m_controller->data() ? m_controller->data()->vehicles : QList<GpsVehicle>{};
-    return buildVehicleTruckMap(m_account.read(fleetGpsLinkResolverProvider),
-        loadedListOrEmpty(m_account.read(truckProviderLinksProvider)),
+    return m_account.read(fleetGpsLinkResolverProvider).buildVehicleTruckMap(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)),
         loadedListOrEmpty(m_account.read(fleetTrucksStreamProvider)), vehicles);
 }
 

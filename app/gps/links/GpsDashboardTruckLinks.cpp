@@ -60,7 +60,7 @@ QCoro::Task<std::optional<QHash<QString, QString>>> GpsDashboardTruckLinks::ensu
         co_return std::nullopt;
     // The map over what the run saved: the stored lists read again later.
     const FleetGpsLinkResolver resolver(mapGpsAccountsToBackendAccounts(run.logins, live->enabledAccounts), gpsLoginAliases(run.logins));
-    co_return buildVehicleTruckMap(resolver, run.links, account->read(trucksNotifierProvider).trucks(), live->vehicles);
+    co_return resolver.buildVehicleTruckMap(run.links, account->read(trucksNotifierProvider).trucks(), live->vehicles);
 }
 
 QCoro::Task<std::optional<QHash<QString, QString>>> GpsDashboardTruckLinks::prepareTruckLinksForSelection(

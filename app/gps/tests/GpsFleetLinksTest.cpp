@@ -232,6 +232,18 @@ TEST(FleetGpsLinkResolver, LinksWinThenUniquePlatesElseUnassigned)
         EXPECT_EQ(match.source, item.source);
     }
 
+    // The dashboard's vehicle-to-truck map: links first, then plates, trucks only (a trailer of a
+    // vehicle's plate gives it nothing), of two trucks of one plate the first.
+    const GpsVehicle trailerPlate = vehicle(u"6006"_s, u"local"_s, u"P7777PP"_s);
+    const GpsVehicle twoTrucksPlate = vehicle(u"7007"_s, u"local"_s, u"D5555DD"_s);
+    QList<GpsVehicle> mapVehicles = vehicles;
+    mapVehicles << trailerPlate << twoTrucksPlate;
+    QList<Truck> mapTrucks = trucks;
+    mapTrucks << truck(u"R2"_s, u"P7777PP"_s, "trailer") << truck(u"TD1"_s, u"D5555DD"_s) << truck(u"TD2"_s, u"D 5555 DD"_s);
+    EXPECT_EQ(resolver.buildVehicleTruckMap(links, mapTrucks, mapVehicles),
+        (QHash<QString, QString>{{linked.key(), u"T1"_s}, {legacy.key(), u"T4"_s}, {plateOnly.key(), u"T2"_s},
+            {twoTrucksPlate.key(), u"TD1"_s}}));
+
     // What the fleet rows show: linked trucks persisted (with their vehicle when live), plate
     // matches auto-matched, the rest left out.
     const QHash<QString, FleetTruckGpsLink> rows = fleetTruckGpsLinks(resolver, vehicles, links, trucks);
@@ -507,8 +519,7 @@ TEST(GpsVehicleOrdering, RanksOrdersAndStickyPlaces)
     now.append(newcomer);
     ordering.assignStickyVehicleOrder(now);
     const auto panel = [&ordering](QList<GpsVehicle> list) {
-        std::stable_sort(list.begin(), list.end(),
-            [&ordering](const GpsVehicle& a, const GpsVehicle& b) { return ordering.compareVehiclesInPanel(a, b) < 0; });
+        ordering.sortInPanelOrder(list);
         QStringList ids;
         for (const GpsVehicle& v : list)
             ids.append(v.id);
