@@ -721,7 +721,7 @@ void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
     QTimer::singleShot(0, this, [self, key] {
         if (!self)
             return;
-        self->m_controller->setSelectedVehicle(key);
+        self->selectVehicle(key);
         self->m_map->zoomToVehicle(key);
     });
 }
@@ -1297,6 +1297,13 @@ void GpsDashboardScreen::assignTruckForSelected()
     });
 }
 
+void GpsDashboardScreen::selectVehicle(const QString& key)
+{
+    m_controller->setSelectedVehicle(key);
+    // Its further details (a driver's tachograph state, say) are asked at once.
+    startOwnedTask(this, u"gpsRefreshSelectedVehicle"_s, [controller = m_controller] { return controller->refreshSelectedVehicle(); });
+}
+
 void GpsDashboardScreen::vehicleTapped(const QString& key)
 {
     if (m_selectedKey && *m_selectedKey == key) {
@@ -1305,7 +1312,7 @@ void GpsDashboardScreen::vehicleTapped(const QString& key)
         m_map->zoomToVehicle(key, docking.focusOffset);
         return;
     }
-    m_controller->setSelectedVehicle(key);
+    selectVehicle(key);
     if (m_layout == GpsDashboardLayout::medium)
         m_tabs->setCurrentWidget(m_mapArea);
     else if (m_layout == GpsDashboardLayout::compact)

@@ -108,6 +108,8 @@ private:
     void refreshMoreMenu(const GpsLiveState* live);
     void applyLayout();
     void placeDetails();
+    // Selects the vehicle and asks its provider for its further details.
+    void selectVehicle(const QString& key);
     void vehicleTapped(const QString& key);
     void clearSelection();
     // "Vehicle Details": the telemetry dialog of a vehicle.
