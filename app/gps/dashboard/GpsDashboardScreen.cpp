@@ -558,14 +558,8 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     // The selected vehicle's fleet truck follows the fleet's trucks and the stored links.
     // The trucks also decide which vehicles the filters keep.
     m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] { refresh(); });
-    m_linksHold = m_account.listen(truckProviderLinksProvider, [this] {
-        refreshHeader(m_controller->data());
-        placeDetails();
-        // Which vehicles a geofence can be drawn for follows the links.
-        m_workspace->setVehicles(m_shown, vehicleTrucks());
-        if (const GpsLiveState* live = m_controller->data())
-            runDeepLinks(*live);
-    });
+    // The links decide which record of a plate is shown, the vehicles' trucks and the deep links.
+    m_linksHold = m_account.listen(truckProviderLinksProvider, [this] { refresh(); });
     m_accountsHold = m_account.listen(geofenceAccountsProvider, [this] {
         m_workspace->setVehicles(m_shown, vehicleTrucks());
         if (const GpsLiveState* live = m_controller->data())
@@ -633,7 +627,13 @@ void GpsDashboardScreen::refresh()
     QList<Truck> fleet;
     if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull())
         fleet = *loaded;
-    m_shown = filterVehiclesByDashboardTrucks(dedupeVehiclesByPlate(live->vehicles, {}, live->selectedVehicleKey), fleet,
+    // Of two records of one plate, the one a stored link ties to a truck is shown.
+    QSet<QString> linkedKeys;
+    for (const QString& key : m_account.read(fleetGpsLinkResolverProvider)
+                                  .linkedTruckIdsByVehicleKey(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)), live->vehicles)
+                                  .keys())
+        linkedKeys.insert(key);
+    m_shown = filterVehiclesByDashboardTrucks(dedupeVehiclesByPlate(live->vehicles, linkedKeys, live->selectedVehicleKey), fleet,
         m_account.read(dashboardFiltersProvider).state().truckIds);
     m_selectedKey = live->selectedVehicleKey;
     const std::optional<GpsVehicle> selected = findGpsVehicleByKey(m_shown, m_selectedKey);
