@@ -6,6 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
@@ -536,6 +537,10 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_plannerCard->setObjectName(u"gps-route-planner-card"_s);
     m_plannerCard->hide();
     const auto planWithoutVehicle = [this] {
+        if (m_layout != GpsDashboardLayout::wide) {
+            planInSheet();
+            return;
+        }
         // A plan of no vehicle: one that belonged to a vehicle starts again empty.
         m_plannerState->reset();
         m_plannerOpen = true;
@@ -577,6 +582,8 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
 GpsDashboardScreen::~GpsDashboardScreen()
 {
     m_plannerState->removeListener(m_plannerListener);
+    // The sheet's planner edits the account's planner, which goes with this screen's hold on it.
+    delete m_plannerSheet.data();
     // Out of the panel while closed, the planner is this screen's to delete.
     if (m_planner && !m_planner->parent())
         delete m_planner;
@@ -1369,6 +1376,10 @@ void GpsDashboardScreen::planRoute()
 {
     if (!m_selectedVehicle)
         return;
+    if (m_layout != GpsDashboardLayout::wide) {
+        planInSheet();
+        return;
+    }
     if (!m_plannerOpen || m_detailsCollapsed)
         m_plannerState->useVehicleAsOrigin(gpsVehicleKey(*m_selectedVehicle), *m_selectedVehicle);
     if (m_detailsCollapsed) {
@@ -1379,6 +1390,27 @@ void GpsDashboardScreen::planRoute()
     }
     placeDetails();
     showPlannedRoute();
+}
+
+void GpsDashboardScreen::planInSheet()
+{
+    std::optional<Truck> truck;
+    if (m_selectedVehicle) {
+        m_plannerState->useVehicleAsOrigin(gpsVehicleKey(*m_selectedVehicle), *m_selectedVehicle);
+        truck = selectedFleetTruck().truck;
+    } else {
+        m_plannerState->reset();
+    }
+    if (m_plannerSheet)
+        m_plannerSheet->dismiss();
+    m_plannerSheet = openRoutePlannerSheet(this, m_account, std::move(truck));
+    connect(m_plannerSheet, &AppBottomSheet::finished, this, &GpsDashboardScreen::showPlannedRoute);
+    showPlannedRoute();
+}
+
+bool GpsDashboardScreen::plannerShown() const
+{
+    return m_plannerOpen || (m_plannerSheet && !m_plannerSheet->isFinished());
 }
 
 void GpsDashboardScreen::workspaceChanged()
@@ -1410,7 +1442,7 @@ QHash<QString, QString> GpsDashboardScreen::vehicleTrucks() const
 void GpsDashboardScreen::showPlannedRoute()
 {
     const GpsRoutePlannerState& state = m_plannerState->state();
-    if (!m_plannerOpen || !state.result) {
+    if (!plannerShown() || !state.result) {
         m_map->setQuickPlanRoute(std::nullopt, std::nullopt);
         return;
     }

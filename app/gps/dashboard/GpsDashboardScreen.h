@@ -18,6 +18,7 @@
 #endif
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -32,6 +33,7 @@ class QToolButton;
 
 namespace quorvane {
 
+class AppBottomSheet;
 class VehicleDaySummaryNotifier;
 
 class DashboardFiltersButton;
@@ -132,6 +134,10 @@ private:
     void planRoute();
     // The planner over the map while no vehicle is selected.
     void placeMapPlanner(bool noSelection);
+    // Narrower than the wide layout the planner opens in a sheet: a plan from the selected vehicle
+    // for its fleet truck, or, with none selected, a plan of no vehicle started afresh.
+    void planInSheet();
+    bool plannerShown() const;
     // The planner's route on the map while the planner is open.
     void showPlannedRoute();
     static void applyViewSwitchDensity(QPushButton* entry, bool labelled);
@@ -235,6 +241,7 @@ private:
     std::unique_ptr<ProviderSubscription> m_plannerHold;
     int m_plannerListener = 0;
     bool m_plannerOpen = false;
+    QPointer<AppBottomSheet> m_plannerSheet;
     GpsVehicleInspector* m_details = nullptr;
 };
 

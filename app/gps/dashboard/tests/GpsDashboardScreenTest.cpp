@@ -224,6 +224,22 @@ QStringList rowNames(QWidget* root, const QString& section)
     return names;
 }
 
+// Selects the first vehicle without a folder and presses "Plan Route" in its panel; its key, or
+// an empty text when the panel never offered it.
+QString planRouteOfFirstVehicle(QWidget* page)
+{
+    QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s).value(0);
+    if (!first)
+        return {};
+    const QString key = first->property("vehicleKey").toString();
+    testing::click(first->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    if (!testing::eventually([&] { return details->findChild<QPushButton*>(u"gps-inspector-plan-route"_s) != nullptr; }))
+        return {};
+    testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
+    return key;
+}
+
 QAction* menuEntry(QWidget* root, const char* button, const QString& name)
 {
     auto* tool = testing::child<QToolButton>(root, button);
@@ -722,12 +738,9 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     Owner owner;
     QWidget* page = owner.open(u"/gps/dashboard"_s);
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
-    QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s)[0];
-    const QString key = first->property("vehicleKey").toString();
-    testing::click(first->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    const QString key = planRouteOfFirstVehicle(page);
+    ASSERT_FALSE(key.isEmpty());
     auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
-    ASSERT_TRUE(testing::eventually([&] { return details->findChild<QPushButton*>(u"gps-inspector-plan-route"_s) != nullptr; }));
-    testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
     auto* panel = testing::child<QWidget>(page, "gpsRoutePlannerPanel");
     ASSERT_TRUE(testing::eventually([&] { return panel->isVisible(); }));
     GpsRoutePlannerController& planner = owner.account->read(gpsRoutePlannerProvider);
@@ -1259,8 +1272,22 @@ TEST(GpsDashboardPage, ARightClickOnTheMapCreatesANamedCircleThere)
     EXPECT_EQ(stored(), u"1"_s);
 }
 
-// Without a selected vehicle the planner opens over the map from its card, with a typed origin.
-TEST(GpsDashboardPage, WithoutASelectionThePlannerCardPlansFromATypedOrigin)
+// The sheet of the planner over the window, once opened; null while none is open.
+QWidget* openPlannerSheet(Owner& owner)
+{
+    QWidget* found = nullptr;
+    testing::eventually([&] {
+        for (QWidget* sheet : owner.window->findChildren<QWidget*>(u"gpsRoutePlannerSheet"_s))
+            if (sheet->isVisible())
+                found = sheet;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Without a selected vehicle the planner opens over the wide map from its card, with a typed
+// origin; narrower, the card, the selected vehicle's "Plan Route" and "Directions" open it in a sheet.
+TEST(GpsDashboardPage, ThePlannerOpensOverTheWideMapAndInASheetWhenNarrower)
 {
     Owner owner;
     QWidget* page = owner.open(u"/gps/dashboard"_s);
@@ -1281,6 +1308,41 @@ TEST(GpsDashboardPage, WithoutASelectionThePlannerCardPlansFromATypedOrigin)
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-route-planner-card"_s);
     testing::click(testing::child<QToolButton>(panel, "gps-route-planner-close"));
     EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible() && card->isVisible(); }));
+
+    // From 600 to 1200 px the selected vehicle's "Plan Route" plans from it in a sheet 0.72 of the
+    // window high, for its fleet truck; the planner's close ends the sheet.
+    resizeTo(owner, page, 1000);
+    testing::child<QTabWidget>(page, "gpsDashboardTabs")->setCurrentIndex(1);
+    ASSERT_TRUE(testing::eventually([&] { return !visibleRows(page, u"gps-folder-unassigned"_s).isEmpty(); }));
+    const QString key = planRouteOfFirstVehicle(page);
+    ASSERT_FALSE(key.isEmpty());
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    QWidget* sheet = openPlannerSheet(owner);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(panel->isVisible()) << "the docked planner stays closed";
+    EXPECT_EQ(planner.state().vehicleKey, key);
+    EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::truckCurrent);
+    auto* sheetPanel = testing::child<QWidget>(sheet, "gpsRoutePlannerPanel");
+    EXPECT_NE(testing::child<QWidget>(sheet, "bottomSheetPanel"), nullptr);
+    EXPECT_NEAR(testing::child<QWidget>(sheet, "bottomSheetPanel")->height(), 0.72 * 860, 2);
+    QTest::keyClicks(testing::child<QLineEdit>(sheetPanel, "gps-route-destination"), u"42.1354, 24.7453"_s);
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().result.has_value(); }, 10000));
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-medium-route-planner-sheet"_s);
+    testing::click(testing::child<QToolButton>(sheetPanel, "gps-route-planner-close"));
+    ASSERT_TRUE(testing::eventually([&] { return sheet->isHidden(); }));
+    // With no vehicle selected, the card opens a plan of no vehicle in the sheet.
+    testing::click(testing::child<QToolButton>(details, "gps-close-vehicle-inspector"));
+    ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value() && card->isVisible(); }));
+    testing::click(card);
+    sheet = openPlannerSheet(owner);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(planner.state().vehicleKey.has_value());
+    EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::custom);
+    QTest::keyClicks(testing::child<QLineEdit>(sheet, "gps-route-origin"), u"42.6977, 23.3219"_s);
+    QTest::keyClicks(testing::child<QLineEdit>(sheet, "gps-route-destination"), u"42.1354, 24.7453"_s);
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().result.has_value(); }, 10000));
+    testing::click(testing::child<QToolButton>(sheet, "gps-route-planner-close"));
+    ASSERT_TRUE(testing::eventually([&] { return sheet->isHidden(); }));
 
     // Below 600 px: "Directions" at the left under the map's controls with the plan's length and
     // duration; the workspace bar over the map leads to the history and the geofences.
@@ -1312,11 +1374,14 @@ TEST(GpsDashboardPage, WithoutASelectionThePlannerCardPlansFromATypedOrigin)
     EXPECT_EQ(owner.visited[visitedBefore + 1], u"/gps/geofences"_s);
     owner.visited.resize(visitedBefore);
     EXPECT_TRUE(testing::child<QPushButton>(bar, "gps-workspace-live")->isChecked());
-    // Pressing it opens the plan of no vehicle again, its route still there.
+    // Pressing it opens the plan of no vehicle again in the sheet, its route still there.
     testing::click(directions);
-    ASSERT_TRUE(testing::eventually([&] { return panel->isVisible() && !directions->isVisible(); }));
+    sheet = openPlannerSheet(owner);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(planner.state().result.has_value());
-    EXPECT_NE(panel->findChild<QWidget*>(u"gps-route-result"_s), nullptr);
+    EXPECT_TRUE(testing::eventually([&] { return sheet->findChild<QWidget*>(u"gps-route-result"_s) != nullptr; }));
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-route-planner-sheet"_s);
 }
 
 // Without a tile server the map gives way to a notice; the controls are not shown.
