@@ -55,6 +55,7 @@
 #include "settings/api/GpsMapModeSetting.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -156,6 +157,13 @@ constexpr qint64 kSyncBucketMs = 900000;
 
 } // namespace
 
+DashboardHeaderDensity dashboardHeaderDensityFor(int windowWidth)
+{
+    if (windowWidth >= 2200)
+        return DashboardHeaderDensity::full;
+    return windowWidth >= 1450 ? DashboardHeaderDensity::compact : DashboardHeaderDensity::minimal;
+}
+
 GpsDashboardLayout gpsDashboardLayoutFor(int width)
 {
     if (width < 600)
@@ -215,11 +223,15 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     auto* header = new QWidget(this);
     header->setObjectName(u"gpsDashboardHeader"_s);
     auto* headerRow = new QHBoxLayout(header);
+    m_headerRow = headerRow;
     headerRow->setContentsMargins(16, 8, 8, 8);
     m_title = plainTextLabel(QString(), u"gpsDashboardTitle"_s, header);
     m_title->setStyleSheet(u"font-size: 18px; font-weight: 700;"_s);
     headerRow->addWidget(m_title);
-    headerRow->addSpacing(8);
+    m_titleGap = new QWidget(header);
+    m_titleGap->setObjectName(u"gpsDashboardTitleGap"_s);
+    m_titleGap->setFixedWidth(8);
+    headerRow->addWidget(m_titleGap);
     // The vehicle filter: the trucks of the dashboards' filters choose the vehicles shown.
     DashboardFiltersNotifier* filters = &m_account.read(dashboardFiltersProvider);
     m_filters = new DashboardFiltersButton(*filters,
@@ -320,6 +332,14 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
             m_controller->resumeLiveUpdates();
     });
     m_status->setMenu(statusMenu);
+    // Between Add GPS and the live status in the full and compact headers.
+    auto* separator = new QFrame(header);
+    separator->setObjectName(u"gpsDashboardHeaderSeparator"_s);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Plain);
+    separator->setFixedSize(24, 24);
+    m_headerSeparator = separator;
+    headerRow->addWidget(m_headerSeparator);
     headerRow->addWidget(m_status);
     m_more = new QToolButton(header);
     m_more->setObjectName(u"gpsDashboardMore"_s);
@@ -844,24 +864,49 @@ void GpsDashboardScreen::applyHeaderDensity()
 {
     // The header's density follows the window: from 1450 px the title and the accounts chip,
     // narrower the accounts icon.
-    const bool roomy = (window() ? window()->width() : width()) >= 1450;
+    m_density = dashboardHeaderDensityFor(window() ? window()->width() : width());
+    const bool roomy = m_density != DashboardHeaderDensity::minimal;
+    const bool full = m_density == DashboardHeaderDensity::full;
     m_title->setVisible(roomy);
+    m_titleGap->setFixedWidth(full ? 16 : 8);
+    m_headerSeparator->setVisible(roomy);
+    m_headerRow->setContentsMargins(16, 8, full ? 8 : 4, 8);
+    applyViewSwitchDensity();
     const bool anyAccount = m_accountsChip != nullptr;
     m_accountsChipSlot->setVisible(roomy && anyAccount);
     m_accounts->setVisible(!roomy && anyAccount);
 }
 
-void GpsDashboardScreen::applyViewSwitchDensity(QPushButton* entry, bool labelled)
+void GpsDashboardScreen::applyViewSwitchDensity()
 {
-    const QString label = entry->property("label").toString();
-    entry->setText(labelled ? label : QString());
-    entry->setToolTip(labelled ? QString() : label);
-    entry->setAccessibleName(label);
-    if (labelled) {
-        entry->setMinimumSize(0, 0);
-        entry->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    } else {
-        entry->setFixedSize(36, 36);
+    const bool labelled = m_density == DashboardHeaderDensity::full;
+    const QColor primary = themeOf(this).scheme.primary;
+    // The chosen entry: the primary colour behind it and around it, stronger on the icon-only entries.
+    const int fill = labelled ? 31 : 36;
+    const int border = labelled ? 153 : 179;
+    const QString look =
+        u"QPushButton { padding: 4px 10px; border-radius: 8px; border: 1px solid %1; background: transparent; }"
+        "QPushButton:checked { background: rgba(%2, %3, %4, %6); border: 1px solid rgba(%2, %3, %4, %7); color: %5; }"_s
+            .arg(themeOf(this).scheme.outlineVariant.name())
+            .arg(primary.red())
+            .arg(primary.green())
+            .arg(primary.blue())
+            .arg(primary.name())
+            .arg(fill)
+            .arg(border);
+    for (QPushButton* entry : m_viewSwitch) {
+        const QString label = entry->property("label").toString();
+        entry->setText(labelled ? label : QString());
+        entry->setToolTip(labelled ? QString() : label);
+        entry->setAccessibleName(label);
+        if (labelled) {
+            entry->setMinimumSize(0, 0);
+            entry->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        } else {
+            entry->setFixedSize(36, 36);
+        }
+        if (entry->styleSheet() != look)
+            entry->setStyleSheet(look);
     }
 }
 
@@ -881,19 +926,9 @@ void GpsDashboardScreen::retranslate()
         {{kLiveLocation, materialIcon::map}, {kHistory, materialIcon::history}, {kNewGeofence, kAddLocationGlyph}}};
     for (qsizetype i = 0; i < m_viewSwitch.size(); ++i) {
         m_viewSwitch[i]->setProperty("label", s(views[size_t(i)].first));
-        applyViewSwitchDensity(m_viewSwitch[i], gpsDashboardLayoutFor(width()) == GpsDashboardLayout::wide);
         m_viewSwitch[i]->setIcon(materialIconOf(views[size_t(i)].second, theme.scheme.primary, 18));
-        // The chosen entry: the primary colour at 12 % behind it and at 60 % around it.
-        const QColor primary = theme.scheme.primary;
-        m_viewSwitch[i]->setStyleSheet(
-            u"QPushButton { padding: 4px 10px; border-radius: 8px; border: 1px solid %1; background: transparent; }"
-            "QPushButton:checked { background: rgba(%2, %3, %4, 31); border: 1px solid rgba(%2, %3, %4, 153); color: %5; }"_s
-                .arg(theme.scheme.outlineVariant.name())
-                .arg(primary.red())
-                .arg(primary.green())
-                .arg(primary.blue())
-                .arg(primary.name()));
     }
+    applyViewSwitchDensity();
     m_add->setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 18));
     m_plannerCard->setText(s(kPlanRouteCard));
     m_plannerCard->setIcon(materialIconOf(materialIcon::route, theme.scheme.primary, 18));
@@ -943,12 +978,9 @@ void GpsDashboardScreen::applyLayout()
     const GpsDashboardLayout wanted = gpsDashboardLayoutFor(width());
     const bool wideNow = wanted == GpsDashboardLayout::wide;
     applyHeaderDensity();
-    // The view switch is labelled only in the wide layout; else 36 px icons with their label as tip.
-    for (QPushButton* entry : m_viewSwitch) {
-        applyViewSwitchDensity(entry, wideNow);
-        // Below 600 px the workspace bar over the map switches the views.
+    // Below 600 px the workspace bar over the map switches the views.
+    for (QPushButton* entry : m_viewSwitch)
         entry->setVisible(wanted != GpsDashboardLayout::compact);
-    }
     m_map->setHeaderMode(wanted == GpsDashboardLayout::compact ? GpsMapHeaderMode::compactControlsOnly : GpsMapHeaderMode::full);
     if (m_layoutApplied && m_layout == wanted) {
         placeDetails();

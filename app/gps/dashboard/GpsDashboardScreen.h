@@ -9,6 +9,7 @@
 // without any GPS account after the first load is sent to "/gps".
 
 #ifndef Q_MOC_RUN
+#include "domain/catalogue/GpsEnums.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/common/RouteArguments.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
@@ -25,6 +26,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -56,6 +58,10 @@ struct GpsLiveState;
 enum class GpsDashboardLayout { compact, medium, wide };
 // Below 600 compact, up to 1200 medium, above it wide.
 GpsDashboardLayout gpsDashboardLayoutFor(int width);
+
+// How much the header shows, from the window's width: from 2200 px `full` (labelled view switch),
+// from 1450 px `compact` (the title and the accounts chip), narrower `minimal`.
+DashboardHeaderDensity dashboardHeaderDensityFor(int windowWidth);
 
 // Where the selected vehicle's panel docks in a map area of `areaWidth`.
 struct GpsDetailsDocking {
@@ -140,7 +146,8 @@ private:
     bool plannerShown() const;
     // The planner's route on the map while the planner is open.
     void showPlannedRoute();
-    static void applyViewSwitchDensity(QPushButton* entry, bool labelled);
+    // The view switch's entries: labelled in the full header, else 36 px icons with their label as tip.
+    void applyViewSwitchDensity();
     void applyHeaderDensity();
     // The trucks of the filters sheet: the company's trucks ticked by the filters.
     QWidget* filterTrucksField(const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed);
@@ -207,6 +214,10 @@ private:
     std::optional<GpsVehicle> m_selectedVehicle;
 
     QLabel* m_title = nullptr;
+    QHBoxLayout* m_headerRow = nullptr;
+    QWidget* m_titleGap = nullptr;
+    QWidget* m_headerSeparator = nullptr;
+    DashboardHeaderDensity m_density = DashboardHeaderDensity::minimal;
     QToolButton* m_accounts = nullptr;
     QWidget* m_accountsChipSlot = nullptr;
     GpsAccountsChip* m_accountsChip = nullptr;

@@ -396,10 +396,23 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_EQ(details->geometry().bottom(), testing::child(page, "gpsMapArea")->height() - 1);
     resizeTo(owner, page, 1201);
     EXPECT_TRUE(testing::child(page, "gpsDashboardWide")->isVisible());
+    auto* liveView = testing::child<QPushButton>(page, "gpsViewLive");
+    auto* separator = testing::child(page, "gpsDashboardHeaderSeparator");
     resizeTo(owner, page, 1449);
     EXPECT_FALSE(testing::child(page, "gps-accounts-chip")->isVisible());
+    EXPECT_FALSE(separator->isVisible());
+    resizeTo(owner, page, 2200);
+    EXPECT_EQ(liveView->text(), u"Live Location"_s) << "the full header labels the view switch";
+    EXPECT_EQ(testing::child(page, "gpsDashboardTitleGap")->width(), 16);
+    EXPECT_TRUE(separator->isVisible());
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-header-2200"_s);
     resizeTo(owner, page, 1450);
     EXPECT_TRUE(testing::child(page, "gpsDashboardTitle")->isVisible());
+    EXPECT_TRUE(liveView->text().isEmpty());
+    EXPECT_EQ(liveView->toolTip(), u"Live Location"_s);
+    EXPECT_EQ(liveView->size(), QSize(36, 36));
+    EXPECT_EQ(testing::child(page, "gpsDashboardTitleGap")->width(), 8);
+    EXPECT_TRUE(separator->isVisible());
     // From 1450 px the accounts are the chip of the first one (one account: no "+n" pill).
     auto* accountsChip = testing::child<GpsAccountsChip>(page, "gps-accounts-chip");
     EXPECT_TRUE(accountsChip->isVisible());
