@@ -31,6 +31,17 @@ struct GpsAccount {
         (bool) isEnabled,
         (std::optional<Instant>) lastLogin,
         (std::optional<Instant>) createdAt)
+
+    // Kept on the device under the field names; a missing or null flag reads as not the default
+    // account and enabled.
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    static constexpr std::array jsonDefaultedFields{std::string_view("isDefault"), std::string_view("isEnabled")};
+    static GpsAccount jsonDefaults()
+    {
+        GpsAccount account;
+        account.isEnabled = true;
+        return account;
+    }
 };
 
 struct GpsFolder {

@@ -684,6 +684,20 @@ QCoro::Task<GpsVehicle> ScopedGpsAccountRegistry::enrichSelectedVehicle(std::sha
     co_return co_await std::move(enriching);
 }
 
+QCoro::Task<std::optional<GpsVehicle>> ScopedGpsAccountRegistry::vehicleDetails(GpsVehicle vehicle)
+{
+    const QString accountId = vehicle.accountId.value_or(QString());
+    const std::shared_ptr<GpsProviderClient> client = m_clients.value(accountId);
+    if (!client || !client->isSignedIn() || client->provider() != vehicle.provider)
+        co_return std::nullopt;
+    const auto alive = m_guard.ticket();
+    auto enriching = enrichSelectedVehicle(client, std::move(vehicle), std::nullopt, true);
+    GpsVehicle answer = co_await std::move(enriching);
+    if (!alive || m_clients.value(accountId) != client)
+        co_return std::nullopt;
+    co_return answer;
+}
+
 QCoro::Task<QList<GpsVehicle>> ScopedGpsAccountRegistry::accountTask(QString accountId,
     std::shared_ptr<GpsProviderClient> client, bool force, std::optional<QString> selectedKey, bool fillAddresses)
 {

@@ -101,6 +101,9 @@ public:
     // Disabling parks the signed-in client; enabling reuses a parked client that is still signed
     // in, else signs in with the stored password. Fails with the texts of kGpsAccountSwitchFailure.
     QCoro::Task<void> setAccountEnabled(QString accountId, bool enabled);
+    // The vehicle with the details only a further request to its provider gives, from its
+    // account's signed-in client; none without one, or when the client changed meanwhile.
+    QCoro::Task<std::optional<GpsVehicle>> vehicleDetails(GpsVehicle vehicle);
     // The registry's scope ends: the store refuses from now on.
     void dispose();
     int generation() const { return m_generation; }

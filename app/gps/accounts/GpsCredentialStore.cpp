@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -51,8 +53,18 @@ std::optional<QList<GpsAccount>> decodeAccounts(const QString& text)
         return std::nullopt;
     QList<GpsAccount> accounts;
     try {
-        for (const Json& item : json)
+        for (Json item : json) {
+            // Lists saved before the accounts were kept under their field names spell the keys
+            // in snake case; they read the same.
+            if (item.is_object())
+                for (const auto& [old, current] : {std::pair{"is_default", "isDefault"}, std::pair{"is_enabled", "isEnabled"},
+                         std::pair{"last_login", "lastLogin"}, std::pair{"created_at", "createdAt"}})
+                    if (item.contains(old) && !item.contains(current)) {
+                        item[current] = item[old];
+                        item.erase(old);
+                    }
             accounts.append(records::fromJson<GpsAccount>(item));
+        }
     } catch (...) {
         return std::nullopt;
     }

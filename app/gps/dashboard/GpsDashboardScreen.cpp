@@ -6,6 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
@@ -54,6 +55,7 @@
 #include "settings/api/GpsMapModeSetting.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -155,6 +157,13 @@ constexpr qint64 kSyncBucketMs = 900000;
 
 } // namespace
 
+DashboardHeaderDensity dashboardHeaderDensityFor(int windowWidth)
+{
+    if (windowWidth >= 2200)
+        return DashboardHeaderDensity::full;
+    return windowWidth >= 1450 ? DashboardHeaderDensity::compact : DashboardHeaderDensity::minimal;
+}
+
 GpsDashboardLayout gpsDashboardLayoutFor(int width)
 {
     if (width < 600)
@@ -214,11 +223,15 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     auto* header = new QWidget(this);
     header->setObjectName(u"gpsDashboardHeader"_s);
     auto* headerRow = new QHBoxLayout(header);
+    m_headerRow = headerRow;
     headerRow->setContentsMargins(16, 8, 8, 8);
     m_title = plainTextLabel(QString(), u"gpsDashboardTitle"_s, header);
     m_title->setStyleSheet(u"font-size: 18px; font-weight: 700;"_s);
     headerRow->addWidget(m_title);
-    headerRow->addSpacing(8);
+    m_titleGap = new QWidget(header);
+    m_titleGap->setObjectName(u"gpsDashboardTitleGap"_s);
+    m_titleGap->setFixedWidth(8);
+    headerRow->addWidget(m_titleGap);
     // The vehicle filter: the trucks of the dashboards' filters choose the vehicles shown.
     DashboardFiltersNotifier* filters = &m_account.read(dashboardFiltersProvider);
     m_filters = new DashboardFiltersButton(*filters,
@@ -319,6 +332,14 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
             m_controller->resumeLiveUpdates();
     });
     m_status->setMenu(statusMenu);
+    // Between Add GPS and the live status in the full and compact headers.
+    auto* separator = new QFrame(header);
+    separator->setObjectName(u"gpsDashboardHeaderSeparator"_s);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Plain);
+    separator->setFixedSize(24, 24);
+    m_headerSeparator = separator;
+    headerRow->addWidget(m_headerSeparator);
     headerRow->addWidget(m_status);
     m_more = new QToolButton(header);
     m_more->setObjectName(u"gpsDashboardMore"_s);
@@ -536,6 +557,10 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_plannerCard->setObjectName(u"gps-route-planner-card"_s);
     m_plannerCard->hide();
     const auto planWithoutVehicle = [this] {
+        if (m_layout != GpsDashboardLayout::wide) {
+            planInSheet();
+            return;
+        }
         // A plan of no vehicle: one that belonged to a vehicle starts again empty.
         m_plannerState->reset();
         m_plannerOpen = true;
@@ -558,13 +583,10 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     // The selected vehicle's fleet truck follows the fleet's trucks and the stored links.
     // The trucks also decide which vehicles the filters keep.
     m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] { refresh(); });
-    m_linksHold = m_account.listen(truckProviderLinksProvider, [this] {
-        refreshHeader(m_controller->data());
-        placeDetails();
-        if (const GpsLiveState* live = m_controller->data())
-            runDeepLinks(*live);
-    });
+    // The links decide which record of a plate is shown, the vehicles' trucks and the deep links.
+    m_linksHold = m_account.listen(truckProviderLinksProvider, [this] { refresh(); });
     m_accountsHold = m_account.listen(geofenceAccountsProvider, [this] {
+        m_workspace->setVehicles(m_shown, vehicleTrucks());
         if (const GpsLiveState* live = m_controller->data())
             runDeepLinks(*live);
     });
@@ -580,6 +602,8 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
 GpsDashboardScreen::~GpsDashboardScreen()
 {
     m_plannerState->removeListener(m_plannerListener);
+    // The sheet's planner edits the account's planner, which goes with this screen's hold on it.
+    delete m_plannerSheet.data();
     // Out of the panel while closed, the planner is this screen's to delete.
     if (m_planner && !m_planner->parent())
         delete m_planner;
@@ -630,7 +654,13 @@ void GpsDashboardScreen::refresh()
     QList<Truck> fleet;
     if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull())
         fleet = *loaded;
-    m_shown = filterVehiclesByDashboardTrucks(dedupeVehiclesByPlate(live->vehicles, {}, live->selectedVehicleKey), fleet,
+    // Of two records of one plate, the one a stored link ties to a truck is shown.
+    QSet<QString> linkedKeys;
+    for (const QString& key : m_account.read(fleetGpsLinkResolverProvider)
+                                  .linkedTruckIdsByVehicleKey(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)), live->vehicles)
+                                  .keys())
+        linkedKeys.insert(key);
+    m_shown = filterVehiclesByDashboardTrucks(dedupeVehiclesByPlate(live->vehicles, linkedKeys, live->selectedVehicleKey), fleet,
         m_account.read(dashboardFiltersProvider).state().truckIds);
     m_selectedKey = live->selectedVehicleKey;
     const std::optional<GpsVehicle> selected = findGpsVehicleByKey(m_shown, m_selectedKey);
@@ -718,7 +748,7 @@ void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
     QTimer::singleShot(0, this, [self, key] {
         if (!self)
             return;
-        self->m_controller->setSelectedVehicle(key);
+        self->selectVehicle(key);
         self->m_map->zoomToVehicle(key);
     });
 }
@@ -834,24 +864,49 @@ void GpsDashboardScreen::applyHeaderDensity()
 {
     // The header's density follows the window: from 1450 px the title and the accounts chip,
     // narrower the accounts icon.
-    const bool roomy = (window() ? window()->width() : width()) >= 1450;
+    m_density = dashboardHeaderDensityFor(window() ? window()->width() : width());
+    const bool roomy = m_density != DashboardHeaderDensity::minimal;
+    const bool full = m_density == DashboardHeaderDensity::full;
     m_title->setVisible(roomy);
+    m_titleGap->setFixedWidth(full ? 16 : 8);
+    m_headerSeparator->setVisible(roomy);
+    m_headerRow->setContentsMargins(16, 8, full ? 8 : 4, 8);
+    applyViewSwitchDensity();
     const bool anyAccount = m_accountsChip != nullptr;
     m_accountsChipSlot->setVisible(roomy && anyAccount);
     m_accounts->setVisible(!roomy && anyAccount);
 }
 
-void GpsDashboardScreen::applyViewSwitchDensity(QPushButton* entry, bool labelled)
+void GpsDashboardScreen::applyViewSwitchDensity()
 {
-    const QString label = entry->property("label").toString();
-    entry->setText(labelled ? label : QString());
-    entry->setToolTip(labelled ? QString() : label);
-    entry->setAccessibleName(label);
-    if (labelled) {
-        entry->setMinimumSize(0, 0);
-        entry->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    } else {
-        entry->setFixedSize(36, 36);
+    const bool labelled = m_density == DashboardHeaderDensity::full;
+    const QColor primary = themeOf(this).scheme.primary;
+    // The chosen entry: the primary colour behind it and around it, stronger on the icon-only entries.
+    const int fill = labelled ? 31 : 36;
+    const int border = labelled ? 153 : 179;
+    const QString look =
+        u"QPushButton { padding: 4px 10px; border-radius: 8px; border: 1px solid %1; background: transparent; }"
+        "QPushButton:checked { background: rgba(%2, %3, %4, %6); border: 1px solid rgba(%2, %3, %4, %7); color: %5; }"_s
+            .arg(themeOf(this).scheme.outlineVariant.name())
+            .arg(primary.red())
+            .arg(primary.green())
+            .arg(primary.blue())
+            .arg(primary.name())
+            .arg(fill)
+            .arg(border);
+    for (QPushButton* entry : m_viewSwitch) {
+        const QString label = entry->property("label").toString();
+        entry->setText(labelled ? label : QString());
+        entry->setToolTip(labelled ? QString() : label);
+        entry->setAccessibleName(label);
+        if (labelled) {
+            entry->setMinimumSize(0, 0);
+            entry->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        } else {
+            entry->setFixedSize(36, 36);
+        }
+        if (entry->styleSheet() != look)
+            entry->setStyleSheet(look);
     }
 }
 
@@ -871,19 +926,9 @@ void GpsDashboardScreen::retranslate()
         {{kLiveLocation, materialIcon::map}, {kHistory, materialIcon::history}, {kNewGeofence, kAddLocationGlyph}}};
     for (qsizetype i = 0; i < m_viewSwitch.size(); ++i) {
         m_viewSwitch[i]->setProperty("label", s(views[size_t(i)].first));
-        applyViewSwitchDensity(m_viewSwitch[i], gpsDashboardLayoutFor(width()) == GpsDashboardLayout::wide);
         m_viewSwitch[i]->setIcon(materialIconOf(views[size_t(i)].second, theme.scheme.primary, 18));
-        // The chosen entry: the primary colour at 12 % behind it and at 60 % around it.
-        const QColor primary = theme.scheme.primary;
-        m_viewSwitch[i]->setStyleSheet(
-            u"QPushButton { padding: 4px 10px; border-radius: 8px; border: 1px solid %1; background: transparent; }"
-            "QPushButton:checked { background: rgba(%2, %3, %4, 31); border: 1px solid rgba(%2, %3, %4, 153); color: %5; }"_s
-                .arg(theme.scheme.outlineVariant.name())
-                .arg(primary.red())
-                .arg(primary.green())
-                .arg(primary.blue())
-                .arg(primary.name()));
     }
+    applyViewSwitchDensity();
     m_add->setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 18));
     m_plannerCard->setText(s(kPlanRouteCard));
     m_plannerCard->setIcon(materialIconOf(materialIcon::route, theme.scheme.primary, 18));
@@ -933,12 +978,9 @@ void GpsDashboardScreen::applyLayout()
     const GpsDashboardLayout wanted = gpsDashboardLayoutFor(width());
     const bool wideNow = wanted == GpsDashboardLayout::wide;
     applyHeaderDensity();
-    // The view switch is labelled only in the wide layout; else 36 px icons with their label as tip.
-    for (QPushButton* entry : m_viewSwitch) {
-        applyViewSwitchDensity(entry, wideNow);
-        // Below 600 px the workspace bar over the map switches the views.
+    // Below 600 px the workspace bar over the map switches the views.
+    for (QPushButton* entry : m_viewSwitch)
         entry->setVisible(wanted != GpsDashboardLayout::compact);
-    }
     m_map->setHeaderMode(wanted == GpsDashboardLayout::compact ? GpsMapHeaderMode::compactControlsOnly : GpsMapHeaderMode::full);
     if (m_layoutApplied && m_layout == wanted) {
         placeDetails();
@@ -1294,6 +1336,13 @@ void GpsDashboardScreen::assignTruckForSelected()
     });
 }
 
+void GpsDashboardScreen::selectVehicle(const QString& key)
+{
+    m_controller->setSelectedVehicle(key);
+    // Its further details (a driver's tachograph state, say) are asked at once.
+    startOwnedTask(this, u"gpsRefreshSelectedVehicle"_s, [controller = m_controller] { return controller->refreshSelectedVehicle(); });
+}
+
 void GpsDashboardScreen::vehicleTapped(const QString& key)
 {
     if (m_selectedKey && *m_selectedKey == key) {
@@ -1302,7 +1351,7 @@ void GpsDashboardScreen::vehicleTapped(const QString& key)
         m_map->zoomToVehicle(key, docking.focusOffset);
         return;
     }
-    m_controller->setSelectedVehicle(key);
+    selectVehicle(key);
     if (m_layout == GpsDashboardLayout::medium)
         m_tabs->setCurrentWidget(m_mapArea);
     else if (m_layout == GpsDashboardLayout::compact)
@@ -1359,6 +1408,10 @@ void GpsDashboardScreen::planRoute()
 {
     if (!m_selectedVehicle)
         return;
+    if (m_layout != GpsDashboardLayout::wide) {
+        planInSheet();
+        return;
+    }
     if (!m_plannerOpen || m_detailsCollapsed)
         m_plannerState->useVehicleAsOrigin(gpsVehicleKey(*m_selectedVehicle), *m_selectedVehicle);
     if (m_detailsCollapsed) {
@@ -1369,6 +1422,27 @@ void GpsDashboardScreen::planRoute()
     }
     placeDetails();
     showPlannedRoute();
+}
+
+void GpsDashboardScreen::planInSheet()
+{
+    std::optional<Truck> truck;
+    if (m_selectedVehicle) {
+        m_plannerState->useVehicleAsOrigin(gpsVehicleKey(*m_selectedVehicle), *m_selectedVehicle);
+        truck = selectedFleetTruck().truck;
+    } else {
+        m_plannerState->reset();
+    }
+    if (m_plannerSheet)
+        m_plannerSheet->dismiss();
+    m_plannerSheet = openRoutePlannerSheet(this, m_account, std::move(truck));
+    connect(m_plannerSheet, &AppBottomSheet::finished, this, &GpsDashboardScreen::showPlannedRoute);
+    showPlannedRoute();
+}
+
+bool GpsDashboardScreen::plannerShown() const
+{
+    return m_plannerOpen || (m_plannerSheet && !m_plannerSheet->isFinished());
 }
 
 void GpsDashboardScreen::workspaceChanged()
@@ -1393,14 +1467,14 @@ void GpsDashboardScreen::showGeofences()
 QHash<QString, QString> GpsDashboardScreen::vehicleTrucks() const
 {
     const QList<GpsVehicle>& vehicles = m_controller->data() ? m_controller->data()->vehicles : QList<GpsVehicle>{};
-    return m_account.read(fleetGpsLinkResolverProvider)
-        .linkedTruckIdsByVehicleKey(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)), vehicles);
+    return m_account.read(fleetGpsLinkResolverProvider).buildVehicleTruckMap(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)),
+        loadedListOrEmpty(m_account.read(fleetTrucksStreamProvider)), vehicles);
 }
 
 void GpsDashboardScreen::showPlannedRoute()
 {
     const GpsRoutePlannerState& state = m_plannerState->state();
-    if (!m_plannerOpen || !state.result) {
+    if (!plannerShown() || !state.result) {
         m_map->setQuickPlanRoute(std::nullopt, std::nullopt);
         return;
     }

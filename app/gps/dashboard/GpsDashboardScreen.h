@@ -9,6 +9,7 @@
 // without any GPS account after the first load is sent to "/gps".
 
 #ifndef Q_MOC_RUN
+#include "domain/catalogue/GpsEnums.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/common/RouteArguments.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
@@ -18,12 +19,14 @@
 #endif
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -32,6 +35,7 @@ class QToolButton;
 
 namespace quorvane {
 
+class AppBottomSheet;
 class VehicleDaySummaryNotifier;
 
 class DashboardFiltersButton;
@@ -54,6 +58,10 @@ struct GpsLiveState;
 enum class GpsDashboardLayout { compact, medium, wide };
 // Below 600 compact, up to 1200 medium, above it wide.
 GpsDashboardLayout gpsDashboardLayoutFor(int width);
+
+// How much the header shows, from the window's width: from 2200 px `full` (labelled view switch),
+// from 1450 px `compact` (the title and the accounts chip), narrower `minimal`.
+DashboardHeaderDensity dashboardHeaderDensityFor(int windowWidth);
 
 // Where the selected vehicle's panel docks in a map area of `areaWidth`.
 struct GpsDetailsDocking {
@@ -108,6 +116,8 @@ private:
     void refreshMoreMenu(const GpsLiveState* live);
     void applyLayout();
     void placeDetails();
+    // Selects the vehicle and asks its provider for its further details.
+    void selectVehicle(const QString& key);
     void vehicleTapped(const QString& key);
     void clearSelection();
     // "Vehicle Details": the telemetry dialog of a vehicle.
@@ -130,9 +140,14 @@ private:
     void planRoute();
     // The planner over the map while no vehicle is selected.
     void placeMapPlanner(bool noSelection);
+    // Narrower than the wide layout the planner opens in a sheet: a plan from the selected vehicle
+    // for its fleet truck, or, with none selected, a plan of no vehicle started afresh.
+    void planInSheet();
+    bool plannerShown() const;
     // The planner's route on the map while the planner is open.
     void showPlannedRoute();
-    static void applyViewSwitchDensity(QPushButton* entry, bool labelled);
+    // The view switch's entries: labelled in the full header, else 36 px icons with their label as tip.
+    void applyViewSwitchDensity();
     void applyHeaderDensity();
     // The trucks of the filters sheet: the company's trucks ticked by the filters.
     QWidget* filterTrucksField(const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed);
@@ -199,6 +214,10 @@ private:
     std::optional<GpsVehicle> m_selectedVehicle;
 
     QLabel* m_title = nullptr;
+    QHBoxLayout* m_headerRow = nullptr;
+    QWidget* m_titleGap = nullptr;
+    QWidget* m_headerSeparator = nullptr;
+    DashboardHeaderDensity m_density = DashboardHeaderDensity::minimal;
     QToolButton* m_accounts = nullptr;
     QWidget* m_accountsChipSlot = nullptr;
     GpsAccountsChip* m_accountsChip = nullptr;
@@ -233,6 +252,7 @@ private:
     std::unique_ptr<ProviderSubscription> m_plannerHold;
     int m_plannerListener = 0;
     bool m_plannerOpen = false;
+    QPointer<AppBottomSheet> m_plannerSheet;
     GpsVehicleInspector* m_details = nullptr;
 };
 

@@ -134,33 +134,37 @@ GpsFolderPanelSections buildGpsFolderSections(const QList<GpsVehicle>& vehicles,
         visibleIds.insert(vehicle.id);
         visibleKeys.insert(gpsVehicleKey(vehicle));
     }
+    // The vehicles by key and by provider id, so that each folder looks up only its own members.
     QList<QString> keys;
     keys.reserve(vehicles.size());
-    for (const GpsVehicle& vehicle : vehicles)
-        keys.append(gpsVehicleKey(vehicle));
-    const auto inPanelOrder = [&ordering](QList<GpsVehicle>& list) {
-        std::ranges::stable_sort(list, [&ordering](const GpsVehicle& a, const GpsVehicle& b) {
-            return ordering.compareVehiclesInPanel(a, b) < 0;
-        });
-    };
+    QHash<QString, QList<qsizetype>> byKey;
+    QHash<QString, QList<qsizetype>> byId;
+    byKey.reserve(vehicles.size());
+    byId.reserve(vehicles.size());
+    for (qsizetype i = 0; i < vehicles.size(); ++i) {
+        keys.append(gpsVehicleKey(vehicles[i]));
+        byKey[keys[i]].append(i);
+        byId[vehicles[i].id].append(i);
+    }
+    const auto inPanelOrder = [&ordering](QList<GpsVehicle>& list) { ordering.sortInPanelOrder(list); };
     GpsFolderPanelSections sections;
     QSet<QString> assigned;
     for (const GpsFolderWithVehicles& group : groups) {
-        // A member key with "|" names one vehicle, a bare one every vehicle of that provider id.
-        QSet<QString> whole;
-        QSet<QString> bare;
+        // A member key with "|" names one vehicle, a bare one every vehicle of that provider id;
+        // the members in the vehicles' order.
+        QList<qsizetype> members;
         for (const QString& key : group.vehicleKeys) {
             if (key.contains(u'|'))
-                whole.insert(key);
+                members.append(byKey.value(key));
             else if (!key.isEmpty())
-                bare.insert(key);
+                members.append(byId.value(key));
         }
+        std::ranges::sort(members);
+        members.erase(std::unique(members.begin(), members.end()), members.end());
         GpsFolderSection section{group, {}};
         bool hasVisible = false;
-        for (qsizetype i = 0; i < vehicles.size(); ++i) {
+        for (const qsizetype i : std::as_const(members)) {
             const GpsVehicle& vehicle = vehicles[i];
-            if (!whole.contains(keys[i]) && !bare.contains(vehicle.id))
-                continue;
             assigned.insert(keys[i]);
             if (visibleIds.contains(vehicle.id))
                 section.vehicles.append(vehicle);

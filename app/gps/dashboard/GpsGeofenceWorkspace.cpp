@@ -14,10 +14,12 @@
 #include "domain/fleet/FleetRows.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/links/GeofenceAlertForm.h"
+#include "gps/links/GpsDashboardTruckLinks.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/planner/GpsTruckImport.h"
+#include "gps/ui/GeofenceVehicleSelector.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -44,8 +46,6 @@ constexpr TextPair kWsManageTab{"Manage", "Управление"};
 constexpr TextPair kWsClose{"Close", "Затвори"};
 constexpr TextPair kWsCancel{"Cancel", "Отказ"};
 constexpr TextPair kWsCreate{"Create Geofence", "Създай геозона"};
-constexpr TextPair kWsVehicles{"Vehicles", "Превозни средства"};
-constexpr TextPair kWsNoVehicles{"No vehicles on the map", "Няма превозни средства на картата"};
 constexpr TextPair kWsName{"Name", "Име"};
 constexpr TextPair kWsNameHint{"e.g., Warehouse Zone", "напр. Складова зона"};
 constexpr TextPair kWsPush{"Push Notification", "Push известие"};
@@ -164,9 +164,13 @@ void GpsGeofenceWorkspace::setVehicles(const QList<GpsVehicle>& vehicles, const 
         shown.insert(gpsVehicleKey(vehicle));
     const QSet<QString> kept = m_keys & shown;
     const QList<QString> trucks = geofenceTruckIdsOf(kept, m_vehicleTrucks);
-    if (!listChanged && kept == m_keys && trucks == m_draft.truckIds)
+    if (!listChanged && kept == m_keys && trucks == m_draft.truckIds) {
+        if (m_selector)
+            m_selector->setVehicles(m_vehicles, m_keys, linkedKeys());
         return;
+    }
     m_keys = kept;
+    m_keyOrder.removeIf([&kept](const QString& key) { return !kept.contains(key); });
     m_draft.truckIds = trucks;
     redraw();
     emit changed();
@@ -178,8 +182,10 @@ void GpsGeofenceWorkspace::openCreate(const std::optional<QString>& vehicleKey)
     m_open = true;
     m_tab = GeofenceWorkspaceTab::create;
     m_formError.reset();
-    if (vehicleKey)
+    if (vehicleKey) {
         m_keys = {*vehicleKey};
+        m_keyOrder = {*vehicleKey};
+    }
     syncTrucks();
     redraw();
     if (!wasOpen || vehicleKey)
@@ -257,9 +263,33 @@ QString GpsGeofenceWorkspace::draftName() const
     return m_name;
 }
 
+QHash<QString, bool> GpsGeofenceWorkspace::linkedKeys() const
+{
+    QHash<QString, bool> linked;
+    for (auto it = m_vehicleTrucks.constBegin(); it != m_vehicleTrucks.constEnd(); ++it)
+        if (!it.value().isEmpty())
+            linked.insert(it.key(), true);
+    return linked;
+}
+
+void GpsGeofenceWorkspace::toggleDraftVehicle(const GpsVehicle& vehicle)
+{
+    const QString key = gpsVehicleKey(vehicle);
+    if (m_keys.remove(key)) {
+        m_keyOrder.removeAll(key);
+    } else {
+        m_keys.insert(key);
+        m_keyOrder.append(key);
+    }
+    m_formError.reset();
+    syncTrucks();
+    draftEdited();
+}
+
 void GpsGeofenceWorkspace::resetCircleDraft()
 {
     m_keys.clear();
+    m_keyOrder.clear();
     m_name.clear();
     m_formError.reset();
     GeofenceDraftLayout::resetCircleDraft();
@@ -335,29 +365,14 @@ void GpsGeofenceWorkspace::buildCreate()
     form->setContentsMargins(0, 0, 4, 0);
     form->setSpacing(8);
 
-    // The vehicles the circle is for: the ones on the map, each ticked on its own.
-    QLabel* vehiclesCaption = plainTextLabel(s(kWsVehicles) + u" ("_s + QString::number(m_keys.size()) + u')', u"gps-geofence-vehicles-caption"_s, content);
-    vehiclesCaption->setStyleSheet(u"font-weight: 600;"_s);
-    form->addWidget(vehiclesCaption);
-    if (m_vehicles.isEmpty())
-        form->addWidget(plainTextLabel(s(kWsNoVehicles), u"gps-geofence-no-vehicles"_s, content));
-    for (const GpsVehicle& vehicle : m_vehicles) {
-        const QString key = gpsVehicleKey(vehicle);
-        auto* tick = new QCheckBox(vehicle.plate.isEmpty() ? vehicle.name : vehicle.plate, content);
-        tick->setObjectName(u"gps-geofence-vehicle"_s);
-        tick->setProperty("vehicleKey", key);
-        tick->setChecked(m_keys.contains(key));
-        connect(tick, &QCheckBox::toggled, this, [this, key](bool on) {
-            if (on)
-                m_keys.insert(key);
-            else
-                m_keys.remove(key);
-            m_formError.reset();
-            syncTrucks();
-            QMetaObject::invokeMethod(this, [this] { draftEdited(); }, Qt::QueuedConnection);
-        });
-        form->addWidget(tick);
-    }
+    // The vehicles the circle is for: the ones on the map that have a fleet truck, each ticked on its own.
+    m_selector = new GeofenceVehicleSelector(content);
+    m_selector->setVehicles(m_vehicles, m_keys, linkedKeys());
+    connect(m_selector, &GeofenceVehicleSelector::toggled, this, [this](const GpsVehicle& vehicle) {
+        // The selector's row is the one being tapped: the form is built again after the event.
+        QMetaObject::invokeMethod(this, [this, vehicle] { toggleDraftVehicle(vehicle); }, Qt::QueuedConnection);
+    });
+    form->addWidget(m_selector);
 
     form->addWidget(plainTextLabel(s(kWsName), content));
     auto* name = new QLineEdit(m_name, content);
@@ -427,41 +442,20 @@ void GpsGeofenceWorkspace::buildCreate()
         name->setFocus();
 }
 
-// The chosen vehicles' fleet trucks: a vehicle without a stored link is linked to the fleet truck
-// of its plate, so that the geofence's alerts reach it.
+// The chosen vehicles' fleet trucks, each made first where the fleet has none, linked to them so
+// that the geofence's alerts reach them; the map of vehicles to trucks follows the saved links.
 QCoro::Task<void> GpsGeofenceWorkspace::prepareTruckLinks()
 {
     QPointer<GpsGeofenceWorkspace> self(this);
-    ProviderContainer* account = &m_account;
-    QList<GpsVehicle> unlinked;
-    for (const QString& key : m_keys)
-        if (m_vehicleTrucks.value(key).isEmpty())
-            if (const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(m_vehicles, key))
-                unlinked.append(*vehicle);
-    if (unlinked.isEmpty())
-        co_return;
-    QList<Truck> trucks;
-    for (const Truck& truck : loadedListOrEmpty(account->read(fleetTrucksStreamProvider)))
-        if (isTruck(truck))
-            trucks.append(truck);
-    const QList<GpsTruckProviderLink> links = loadedListOrEmpty(account->read(truckProviderLinksProvider));
-    const QList<GpsAccount> enabled = account->read(gpsLiveStateProvider).enabledAccounts;
-    bool linkedAny = false;
-    for (const GpsVehicle& vehicle : unlinked) {
-        const FleetTruckMatch match = account->read(fleetGpsLinkResolverProvider).resolveFleetTruck(m_vehicles, links, trucks, vehicle);
-        if (!match.truck)
-            continue;
-        auto linking = account->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, match.truck->id, vehicle);
-        co_await std::move(linking);
-        if (!self)
-            co_return;
-        m_vehicleTrucks.insert(gpsVehicleKey(vehicle), match.truck->id);
-        linkedAny = true;
-    }
-    if (linkedAny) {
-        refreshGeofenceAccounts(*account);
-        refreshTruckProviderLinks(*account);
-    }
+    std::optional<GpsLinkLivePicture> live;
+    if (const GpsLiveState* state = m_account.read(gpsLiveControllerProvider).data())
+        live = GpsLinkLivePicture{state->enabledAccounts, state->vehicles};
+    GpsDashboardTruckLinks links(m_account);
+    auto preparing = links.prepareTruckLinksForSelection(std::move(live), m_keyOrder, m_vehicleTrucks,
+        AppStrings::of(this).language());
+    const std::optional<QHash<QString, QString>> linked = co_await std::move(preparing);
+    if (self && linked)
+        m_vehicleTrucks = *linked;
 }
 
 QCoro::Task<void> GpsGeofenceWorkspace::create()
@@ -500,7 +494,7 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
     m_creating = true;
     redraw();
     std::optional<QString> failure;
-    std::optional<Geofence> made;
+    std::optional<Geofence> geofence;
     try {
         auto preparing = prepareTruckLinks();
         co_await std::move(preparing);
@@ -509,28 +503,29 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
         syncTrucks();
         if (!m_draft.truckIds.isEmpty()) {
             const QDateTime local = m_account.clock().now().toLocal().toDateTime();
-            Geofence geofence = geofenceFromCircleDraft(m_draft, selectableTrucks(), local, userId);
+            geofence = geofenceFromCircleDraft(m_draft, selectableTrucks(), local, userId);
             const QString typed = m_name.trimmed();
-            geofence.name = typed.isEmpty() ? defaultDashboardGeofenceName(m_keys, m_vehicles, local) : typed;
-            auto creating = m_account.read(geofenceListNotifierProvider).createGeofence(geofence);
-            made = co_await std::move(creating);
+            geofence->name = typed.isEmpty() ? defaultDashboardGeofenceName(m_keys, m_vehicles, local) : typed;
         }
     } catch (...) {
         failure = failureText(std::current_exception());
     }
     if (!self)
         co_return;
+    if (failure || !geofence) {
+        m_creating = false;
+        fail(failure ? s(kWsError) + *failure : s(kWsNoFleetTruck));
+        co_return;
+    }
+    auto creating = createDashboardGeofence(*geofence);
+    const bool made = co_await std::move(creating);
+    if (!self)
+        co_return;
     m_creating = false;
-    if (failure) {
-        fail(s(kWsError) + *failure);
-        message(s(kWsCreateFailed) + *failure, true);
-        co_return;
-    }
     if (!made) {
-        fail(s(kWsNoFleetTruck));
+        redraw();
         co_return;
     }
-    createdMessage(*made);
     resetCircleDraft();
     m_open = false;
     m_tab = GeofenceWorkspaceTab::create;

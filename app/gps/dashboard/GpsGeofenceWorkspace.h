@@ -12,7 +12,9 @@
 #endif
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,6 +25,8 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
+
+class GeofenceVehicleSelector;
 
 // False only while every field is at its default: no name, no vehicle, no centre, 2000 m, push
 // alerts on, e-mail alerts off and no recipient.
@@ -81,6 +85,10 @@ private:
     void setTab(GeofenceWorkspaceTab tab);
     void buildCreate();
     void syncTrucks();
+    // The chosen vehicle's key leaves the draft when it is in it, else joins it.
+    void toggleDraftVehicle(const GpsVehicle& vehicle);
+    // The keys of the vehicles that have a fleet truck.
+    QHash<QString, bool> linkedKeys() const;
     QCoro::Task<void> create();
     QCoro::Task<void> prepareTruckLinks();
     // The map and the message after a geofence was stored.
@@ -90,6 +98,8 @@ private:
     GeofenceWorkspaceTab m_tab = GeofenceWorkspaceTab::create;
     QString m_name;
     QSet<QString> m_keys;
+    // m_keys in the order they were chosen.
+    QStringList m_keyOrder;
     QList<GpsVehicle> m_vehicles;
     QStringList m_vehicleRows;
     QHash<QString, QString> m_vehicleTrucks;
@@ -105,6 +115,7 @@ private:
     QVBoxLayout* m_createLayout = nullptr;
     QWidget* m_createBody = nullptr;
     GeofenceListView* m_list = nullptr;
+    QPointer<GeofenceVehicleSelector> m_selector;
     QLabel* m_title = nullptr;
 };
 

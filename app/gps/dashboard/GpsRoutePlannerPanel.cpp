@@ -4,8 +4,10 @@
 
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/api/AddressText.h"
@@ -467,6 +469,23 @@ void GpsRoutePlannerPanel::changeEvent(QEvent* event)
     // only a new language or theme makes the card anew (its fields, the one being typed in too).
     if (lookKey() != m_look)
         rebuild();
+}
+
+AppBottomSheet* openRoutePlannerSheet(QWidget* context, ProviderContainer& account, std::optional<Truck> truck)
+{
+    auto* panel = new GpsRoutePlannerPanel(account.read(gpsRoutePlannerProvider), account.clock());
+    if (std::shared_ptr<GpsPlaceSearchFields> places = account.read(gpsPlaceSearchFieldsPoint))
+        panel->setPlaceSearch(account, std::move(places));
+    panel->setTruck(std::move(truck));
+    AppBottomSheet::Options options;
+    options.showCloseButton = false;
+    options.initialHeightFactor = 0.72;
+    options.minHeightFactor = 0.42;
+    options.maxHeightFactor = 0.92;
+    auto* sheet = new AppBottomSheet(context->window(), panel, options);
+    sheet->setObjectName(u"gpsRoutePlannerSheet"_s);
+    QObject::connect(panel, &GpsRoutePlannerPanel::closeRequested, sheet, &AppBottomSheet::dismiss);
+    return sheet;
 }
 
 } // namespace quorvane

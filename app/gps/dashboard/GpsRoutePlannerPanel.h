@@ -29,6 +29,8 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class AppBottomSheet;
+
 class GpsRoutePlannerPanel : public QFrame {
     Q_OBJECT
 public:
@@ -90,5 +92,11 @@ private:
     QWidget* m_result = nullptr;
     QString m_resultKey;
 };
+
+// The account's planner in a modal sheet over the window of `context`, for `truck` (none: the
+// default truck profile): it opens at 0.72 of the window's height, is dragged between 0.42 and
+// 0.92, and the planner's close ends it. Stops are found by address where the work orders offer
+// their address input. The sheet deletes itself when it ends.
+AppBottomSheet* openRoutePlannerSheet(QWidget* context, ProviderContainer& account, std::optional<Truck> truck);
 
 } // namespace quorvane

@@ -3,6 +3,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace quorvane {
 
@@ -128,15 +130,29 @@ void GpsVehicleOrdering::assignStickyVehicleOrder(const QList<GpsVehicle>& vehic
         m_sticky.insert(vehicle->key(), m_next++);
 }
 
-int GpsVehicleOrdering::compareVehiclesInPanel(const GpsVehicle& a, const GpsVehicle& b) const
+void GpsVehicleOrdering::sortInPanelOrder(QList<GpsVehicle>& vehicles) const
 {
-    if (m_order == GpsVehicleSortOrder::alphabetical)
-        return compareVehicleNames(a, b);
-    const auto x = m_sticky.constFind(a.key());
-    const auto y = m_sticky.constFind(b.key());
-    if (x == m_sticky.constEnd() || y == m_sticky.constEnd())
-        return compareVehiclesBySortOrder(m_order, a, b);
-    return *x - *y;
+    if (vehicles.size() < 2)
+        return;
+    // Each vehicle's sticky place (-1 for none), beside its index.
+    std::vector<std::pair<int, qsizetype>> places;
+    places.reserve(size_t(vehicles.size()));
+    for (qsizetype i = 0; i < vehicles.size(); ++i)
+        places.emplace_back(m_order == GpsVehicleSortOrder::alphabetical ? -1 : m_sticky.value(vehicles[i].key(), -1), i);
+    std::stable_sort(places.begin(), places.end(), [&](const auto& x, const auto& y) {
+        const GpsVehicle& a = vehicles[x.second];
+        const GpsVehicle& b = vehicles[y.second];
+        if (m_order == GpsVehicleSortOrder::alphabetical)
+            return compareVehicleNames(a, b) < 0;
+        if (x.first < 0 || y.first < 0)
+            return compareVehiclesBySortOrder(m_order, a, b) < 0;
+        return x.first < y.first;
+    });
+    QList<GpsVehicle> sorted;
+    sorted.reserve(vehicles.size());
+    for (const auto& place : places)
+        sorted.append(std::move(vehicles[place.second]));
+    vehicles = std::move(sorted);
 }
 
 void GpsVehicleOrdering::changeSortOrder(GpsVehicleSortOrder order, const QList<GpsVehicle>& vehicles)

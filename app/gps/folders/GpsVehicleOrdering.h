@@ -36,8 +36,10 @@ public:
     // Gives every vehicle not placed yet the next places, in the current order among themselves
     // (nothing for the alphabetical order). The panel calls it before each build.
     void assignStickyVehicleOrder(const QList<GpsVehicle>& vehicles);
-    // Negative when `a` comes first in a list of the panel.
-    int compareVehiclesInPanel(const GpsVehicle& a, const GpsVehicle& b) const;
+    // Puts the list in the panel's order: by the places given (the alphabetical order by name),
+    // a vehicle without a place by the current order; equal vehicles keep their order. Each
+    // vehicle's place is looked up once.
+    void sortInPanelOrder(QList<GpsVehicle>& vehicles) const;
     // The sort menu's choice: the places are given anew in that order (also for the same order).
     void changeSortOrder(GpsVehicleSortOrder order, const QList<GpsVehicle>& vehicles);
 

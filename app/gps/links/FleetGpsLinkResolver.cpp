@@ -178,6 +178,13 @@ QHash<QString, const GpsVehicle*> FleetGpsLinkResolver::matchedVehicles(const QL
     const QList<GpsTruckProviderLink>& links, const QList<Truck>& trucks) const
 {
     const VehicleIndex index(*this, vehicles);
+    return matchedVehicles(index, links, trucks, linkedTrucks(links, index));
+}
+
+QHash<QString, const GpsVehicle*> FleetGpsLinkResolver::matchedVehicles(const VehicleIndex& index,
+    const QList<GpsTruckProviderLink>& links, const QList<Truck>& trucks, const QHash<QString, QString>& linked) const
+{
+    const QList<GpsVehicle>& vehicles = index.vehicles;
     QSet<QString> truckIds;
     truckIds.reserve(trucks.size());
     for (const Truck& truck : trucks)
@@ -194,7 +201,6 @@ QHash<QString, const GpsVehicle*> FleetGpsLinkResolver::matchedVehicles(const QL
     }
     QHash<QString, const GpsVehicle*> matched;
     QSet<QString> usedKeys;
-    const QHash<QString, QString> linked = linkedTrucks(links, index);
     for (auto it = linked.constBegin(); it != linked.constEnd(); ++it) {
         if (!truckIds.contains(*it))
             continue;
@@ -225,6 +231,25 @@ QHash<QString, const GpsVehicle*> FleetGpsLinkResolver::matchedVehicles(const QL
             matched.insert(truck.id, &vehicles[*found]);
     }
     return matched;
+}
+
+QHash<QString, QString> FleetGpsLinkResolver::buildVehicleTruckMap(const QList<GpsTruckProviderLink>& links,
+    const QList<Truck>& trucks, const QList<GpsVehicle>& vehicles) const
+{
+    const VehicleIndex index(*this, vehicles);
+    QHash<QString, QString> map = linkedTrucks(links, index);
+    QList<Truck> onlyTrucks;
+    onlyTrucks.reserve(trucks.size());
+    for (const Truck& truck : trucks)
+        if (isTruck(truck))
+            onlyTrucks.append(truck);
+    const QHash<QString, const GpsVehicle*> matched = matchedVehicles(index, links, onlyTrucks, map);
+    // In the trucks' order: of two trucks of one plate, the first.
+    for (const Truck& truck : std::as_const(onlyTrucks))
+        if (const auto vehicle = matched.constFind(truck.id); vehicle != matched.constEnd())
+            if (const QString key = (*vehicle)->key(); !map.contains(key))
+                map.insert(key, truck.id);
+    return map;
 }
 
 } // namespace quorvane

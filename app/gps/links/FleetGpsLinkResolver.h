@@ -60,9 +60,16 @@ public:
     // Truck id -> the matched vehicle among `vehicles` (see GpsFleetMatcher), without copies.
     QHash<QString, const GpsVehicle*> matchedVehicles(const QList<GpsVehicle>& vehicles,
         const QList<GpsTruckProviderLink>& links, const QList<Truck>& trucks) const;
+    // The dashboard's vehicle key -> fleet truck id: the trucks active links tie vehicles to, then,
+    // for vehicles without one, the truck (of type truck among `trucks`, the first of a plate) the
+    // plate matcher gives them.
+    QHash<QString, QString> buildVehicleTruckMap(const QList<GpsTruckProviderLink>& links, const QList<Truck>& trucks,
+        const QList<GpsVehicle>& vehicles) const;
 
 private:
     struct VehicleIndex;
+    QHash<QString, const GpsVehicle*> matchedVehicles(const VehicleIndex& index, const QList<GpsTruckProviderLink>& links,
+        const QList<Truck>& trucks, const QHash<QString, QString>& linked) const;
     QString backendAccountIdOf(const GpsVehicle& vehicle) const;
     const QString& standingLogin(const QString& loginId) const;
     QHash<QString, QString> linkedTrucks(const QList<GpsTruckProviderLink>& links, const VehicleIndex& index) const;

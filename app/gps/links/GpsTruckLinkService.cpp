@@ -2,78 +2,153 @@
 
 #include "core/runtime/AppErrors.h"
 #include "domain/gps/GpsAccountRegistry.h"
+#include "gps/accounts/GpsVehicleMerge.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
 namespace quorvane {
 
-QCoro::Task<void> GpsTruckLinkService::linkGpsVehicleToTruck(QList<GpsAccount> enabledAccounts, QString truckId, GpsVehicle vehicle)
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+constexpr TextPair kNoAccountContextStart{"Vehicle \"", "Превозното средство „"};
+constexpr TextPair kNoAccountContextEnd{"\" has no GPS account context.", "“ няма контекст за GPS акаунт."};
+constexpr TextPair kNoActiveAccountStart{"Active GPS account not found for \"", "Не е намерен активен GPS акаунт за „"};
+constexpr TextPair kNoActiveAccountEnd{"\".", "“."};
+constexpr TextPair kNoStoredSignInStart{"Stored credentials not found for ", "Запазените идентификационни данни за "};
+constexpr TextPair kNoStoredSignInEnd{". Reconnect the GPS account first.", " не са намерени. Свържете GPS акаунта отново."};
+
+// Puts `saved` in the place of the row with its id, or at the end.
+template<typename Row>
+void replaceById(QList<Row>& rows, Row saved)
+{
+    for (Row& row : rows)
+        if (row.id == saved.id) {
+            row = std::move(saved);
+            return;
+        }
+    rows.append(std::move(saved));
+}
+
+} // namespace
+
+void GpsTruckLinkService::startRun()
 {
     if (m_running)
         throw StateError(QStringLiteral("Another GPS link change is still being saved."));
     m_running = true;
+}
+
+QCoro::Task<GpsTruckLinkRun> GpsTruckLinkService::linkVehiclesToTrucks(std::optional<GpsLinkLivePicture> live,
+    QList<QPair<QString, QString>> entries, Language language)
+{
+    if (!live)
+        throw StateError(kGpsDashboardNotReady.pick(language));
+    if (entries.isEmpty())
+        throw StateError(kSelectLiveGpsVehicle.pick(language));
+    startRun();
+    GpsTruckLinkRun run;
     try {
-        auto linking = runLink(std::move(enabledAccounts), std::move(truckId), std::move(vehicle));
+        auto linking = runLinks(std::move(*live), std::move(entries), language, kNoStoredSignInEnd.pick(language));
+        run = co_await std::move(linking);
+    } catch (...) {
+        m_running = false;
+        throw;
+    }
+    m_running = false;
+    co_return run;
+}
+
+QCoro::Task<GpsTruckLinkRun> GpsTruckLinkService::runLinks(GpsLinkLivePicture live, QList<QPair<QString, QString>> entries,
+    Language language, QString noSignInEnd)
+{
+    QHash<QString, GpsVehicle> byKey;
+    for (const GpsVehicle& vehicle : live.vehicles)
+        byKey.insert(gpsVehicleKey(vehicle), vehicle);
+    GpsTruckLinkRun run;
+    auto readingLogins = m_repository.fetchGeofenceAccounts();
+    run.logins = co_await std::move(readingLogins);
+    auto readingLinks = m_repository.fetchTruckProviderLinks();
+    run.links = co_await std::move(readingLinks);
+
+    QSet<QString> handledTrucks;
+    for (const auto& [key, truckId] : std::as_const(entries)) {
+        const auto liveVehicle = byKey.constFind(key);
+        if (liveVehicle == byKey.constEnd() || truckId.isEmpty() || handledTrucks.contains(truckId))
+            continue;
+        handledTrucks.insert(truckId);
+        const GpsVehicle vehicle = *liveVehicle;
+        const QString accountId = vehicle.accountId.value_or(QString());
+        if (accountId.isEmpty())
+            throw StateError(kNoAccountContextStart.pick(language) + vehicle.plate + kNoAccountContextEnd.pick(language));
+        const auto account = std::find_if(live.enabledAccounts.cbegin(), live.enabledAccounts.cend(),
+            [&accountId](const GpsAccount& a) { return a.id == accountId; });
+        if (account == live.enabledAccounts.cend())
+            throw StateError(kNoActiveAccountStart.pick(language) + vehicle.plate + kNoActiveAccountEnd.pick(language));
+
+        const std::optional<GeofenceAccount> found = canonicalGeofenceLogin(run.logins, account->provider, account->username);
+        GeofenceAccount login;
+        if (!found) {
+            auto reading = m_registry.readCredentials(account->id);
+            const std::optional<GpsCredentials> credentials = co_await std::move(reading);
+            if (!credentials)
+                throw StateError(kNoStoredSignInStart.pick(language) + account->label + noSignInEnd);
+            auto creating = m_repository.saveGeofenceAccount(true, account->label, account->provider, account->username,
+                std::nullopt, credentials->password);
+            login = co_await std::move(creating);
+            replaceById(run.logins, login);
+        } else if (!found->isActive) {
+            auto reactivating = m_repository.saveGeofenceAccount(true, found->label, found->provider, found->username, found->id,
+                std::nullopt);
+            login = co_await std::move(reactivating);
+            replaceById(run.logins, login);
+        } else {
+            login = *found;
+        }
+
+        const auto vehicleLink = std::find_if(run.links.cbegin(), run.links.cend(), [&](const GpsTruckProviderLink& link) {
+            return link.isActive && link.accountId == login.id && link.vehicleId == vehicle.id;
+        });
+        const auto truckLink = std::find_if(run.links.cbegin(), run.links.cend(),
+            [&truckId](const GpsTruckProviderLink& link) { return link.isActive && link.truckId == truckId; });
+        std::optional<QString> reused;
+        if (vehicleLink != run.links.cend())
+            reused = vehicleLink->id;
+        else if (truckLink != run.links.cend())
+            reused = truckLink->id;
+        if (vehicleLink != run.links.cend() && truckLink != run.links.cend() && vehicleLink->id != truckLink->id) {
+            const QString off = truckLink->id;
+            auto switchingOff = m_repository.deactivateTruckProviderLink(off);
+            co_await std::move(switchingOff);
+            run.links.removeIf([&off](const GpsTruckProviderLink& link) { return link.id == off; });
+        }
+        auto saving = m_repository.saveTruckProviderLink(true, reused, login.id, vehicle.id, vehicle.plate, truckId);
+        GpsTruckProviderLink saved = co_await std::move(saving);
+        replaceById(run.links, std::move(saved));
+        ++run.linked;
+    }
+    if (run.linked > 0 && m_refreshed)
+        m_refreshed();
+    co_return run;
+}
+
+QCoro::Task<void> GpsTruckLinkService::linkGpsVehicleToTruck(QList<GpsAccount> enabledAccounts, QString truckId, GpsVehicle vehicle)
+{
+    startRun();
+    try {
+        const QString key = gpsVehicleKey(vehicle);
+        auto linking = runLinks(GpsLinkLivePicture{std::move(enabledAccounts), {std::move(vehicle)}}, {{key, std::move(truckId)}},
+            Language::english, u". Reconnect the GPS account and try again."_s);
         co_await std::move(linking);
     } catch (...) {
         m_running = false;
         throw;
     }
     m_running = false;
-}
-
-QCoro::Task<void> GpsTruckLinkService::runLink(QList<GpsAccount> enabledAccounts, QString truckId, GpsVehicle vehicle)
-{
-    auto readingLogins = m_repository.fetchGeofenceAccounts();
-    const QList<GeofenceAccount> logins = co_await std::move(readingLogins);
-    auto readingLinks = m_repository.fetchTruckProviderLinks();
-    const QList<GpsTruckProviderLink> links = co_await std::move(readingLinks);
-
-    const QString accountId = vehicle.accountId.value_or(QString());
-    if (accountId.isEmpty())
-        throw StateError(QStringLiteral("Vehicle \"%1\" has no GPS account context.").arg(vehicle.plate));
-    const auto account = std::find_if(enabledAccounts.cbegin(), enabledAccounts.cend(),
-        [&accountId](const GpsAccount& a) { return a.id == accountId; });
-    if (account == enabledAccounts.cend())
-        throw StateError(QStringLiteral("Active GPS account not found for \"%1\".").arg(vehicle.plate));
-
-    const std::optional<GeofenceAccount> found = canonicalGeofenceLogin(logins, account->provider, account->username);
-    GeofenceAccount login;
-    if (!found) {
-        auto reading = m_registry.readCredentials(account->id);
-        const std::optional<GpsCredentials> credentials = co_await std::move(reading);
-        if (!credentials)
-            throw StateError(QStringLiteral("Stored credentials not found for %1. Reconnect the GPS account and try again.")
-                                 .arg(account->label));
-        auto creating = m_repository.saveGeofenceAccount(true, account->label, account->provider, account->username,
-            std::nullopt, credentials->password);
-        login = co_await std::move(creating);
-    } else if (!found->isActive) {
-        auto reactivating = m_repository.saveGeofenceAccount(true, found->label, found->provider, found->username, found->id,
-            std::nullopt);
-        login = co_await std::move(reactivating);
-    } else {
-        login = *found;
-    }
-
-    const auto vehicleLink = std::find_if(links.cbegin(), links.cend(), [&](const GpsTruckProviderLink& link) {
-        return link.isActive && link.accountId == login.id && link.vehicleId == vehicle.id;
-    });
-    const auto truckLink = std::find_if(links.cbegin(), links.cend(),
-        [&truckId](const GpsTruckProviderLink& link) { return link.isActive && link.truckId == truckId; });
-    std::optional<QString> reused;
-    if (vehicleLink != links.cend())
-        reused = vehicleLink->id;
-    else if (truckLink != links.cend())
-        reused = truckLink->id;
-    if (vehicleLink != links.cend() && truckLink != links.cend() && vehicleLink->id != truckLink->id) {
-        auto switchingOff = m_repository.deactivateTruckProviderLink(truckLink->id);
-        co_await std::move(switchingOff);
-    }
-    auto saving = m_repository.saveTruckProviderLink(true, reused, login.id, vehicle.id, vehicle.plate, truckId);
-    co_await std::move(saving);
-    if (m_refreshed)
-        m_refreshed();
 }
 
 } // namespace quorvane

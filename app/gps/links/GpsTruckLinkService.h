@@ -6,20 +6,41 @@
 // exist). One run at a time for the account: a second one is refused while the first is saved,
 // and the backend refuses a racing second active row of a truck or vehicle.
 
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/catalogue/GpsRecords.h"
 #include "gps/links/GpsFleetLinkRepository.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
 
 class GpsAccountRegistry;
+
+// What the live picture gives a link run: its enabled accounts and its vehicles.
+struct GpsLinkLivePicture {
+    QList<GpsAccount> enabledAccounts;
+    QList<GpsVehicle> vehicles;
+};
+
+// The logins and link rows as a run of several links left them (the saved rows in place of the
+// ones they replaced), and how many vehicles it linked.
+struct GpsTruckLinkRun {
+    QList<GeofenceAccount> logins;
+    QList<GpsTruckProviderLink> links;
+    int linked = 0;
+};
+
+inline constexpr TextPair kGpsDashboardNotReady{"GPS dashboard is not ready yet.", "GPS таблото все още не е готово."};
+inline constexpr TextPair kSelectLiveGpsVehicle{
+    "Select at least one live GPS vehicle first.", "Моля, първо изберете поне едно GPS превозно средство на живо."};
 
 class GpsTruckLinkService {
 public:
@@ -34,8 +55,23 @@ public:
     // account and try again." or the backend's error; writes done before a failure stay.
     QCoro::Task<void> linkGpsVehicleToTruck(QList<GpsAccount> enabledAccounts, QString truckId, GpsVehicle vehicle);
 
+    // Links every (vehicle key, truck id) entry in order, under the same one-run guard: keys of no
+    // live vehicle are skipped and a truck is linked to the first vehicle given for it. The logins
+    // and links are read once; the login of an entry's account is created from the stored sign-in
+    // or switched on again when needed. Fails, in `language`, without a live picture ("GPS
+    // dashboard is not ready yet."), with no entry, or at the first entry that cannot be linked
+    // (entries before it stay saved); after a run that linked vehicles, the logins and links are
+    // read again.
+    QCoro::Task<GpsTruckLinkRun> linkVehiclesToTrucks(std::optional<GpsLinkLivePicture> live,
+        QList<QPair<QString, QString>> entries, Language language);
+
 private:
-    QCoro::Task<void> runLink(QList<GpsAccount> enabledAccounts, QString truckId, GpsVehicle vehicle);
+    // `noSignInEnd` ends the message of an account whose login the server lacks and whose sign-in
+    // is not stored.
+    QCoro::Task<GpsTruckLinkRun> runLinks(GpsLinkLivePicture live, QList<QPair<QString, QString>> entries, Language language,
+        QString noSignInEnd);
+    // Marks a run as started; a second one while the first is saved is refused.
+    void startRun();
 
     BackendGpsFleetLinkRepository& m_repository;
     GpsAccountRegistry& m_registry;

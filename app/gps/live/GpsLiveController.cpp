@@ -219,6 +219,7 @@ void GpsLiveController::pauseLiveUpdates()
 
 void GpsLiveController::setSelectedVehicle(std::optional<QString> key)
 {
+    ++m_detailGeneration;
     if (const GpsLiveState* current = data()) {
         GpsLiveState next = *current;
         next.selectedVehicleKey = std::move(key);
@@ -496,6 +497,39 @@ QCoro::Task<void> GpsLiveController::disconnectAllAccounts()
     co_await std::move(reloading);
 }
 
+QCoro::Task<void> GpsLiveController::refreshSelectedVehicle()
+{
+    const GpsLiveState* state = m_disposed ? nullptr : data();
+    if (!state || !state->selectedVehicleKey)
+        co_return;
+    const QString key = *state->selectedVehicleKey;
+    const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(state->vehicles, key);
+    if (!vehicle || gpsVehicleKey(*vehicle) != key)
+        co_return;
+    const auto alive = m_guard.ticket();
+    const int reload = m_generation;
+    const int detail = m_detailGeneration;
+    std::optional<GpsVehicle> answer;
+    try {
+        auto asking = m_registry.vehicleDetails(*vehicle);
+        answer = co_await std::move(asking);
+    } catch (...) {
+        // A detail that could not be read leaves the vehicle as the last load gave it.
+        co_return;
+    }
+    if (!alive || m_disposed || !answer || reload != m_generation || detail != m_detailGeneration)
+        co_return;
+    const GpsLiveState* now = data();
+    if (!now || now->selectedVehicleKey != key)
+        co_return;
+    GpsLiveState next = *now;
+    for (GpsVehicle& shown : next.vehicles)
+        if (gpsVehicleKey(shown) == key)
+            shown = *answer;
+    next.lastUpdated = m_clock.now();
+    publishData(std::move(next));
+}
+
 QCoro::Task<void> GpsLiveController::setAccountEnabled(QString accountId, bool enabled)
 {
     const auto alive = m_guard.ticket();
@@ -503,6 +537,7 @@ QCoro::Task<void> GpsLiveController::setAccountEnabled(QString accountId, bool e
     co_await std::move(switching);
     if (!alive)
         co_return;
+    ++m_detailGeneration;
     auto reloading = reloadVehicles(false);
     co_await std::move(reloading);
     if (!alive)

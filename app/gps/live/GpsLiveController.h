@@ -82,6 +82,10 @@ public:
     void resumeLiveUpdates();
     void pauseLiveUpdates();
     void setSelectedVehicle(std::optional<QString> key);
+    // The selected vehicle asked again of its provider with its further details; the answer
+    // replaces it only while the selection, the enabled accounts and the vehicle load are the same
+    // as when it was asked. Never fails: no answer leaves the state as it is.
+    QCoro::Task<void> refreshSelectedVehicle();
     // The application came to the foreground or left it.
     void onLifecycleChanged(bool foreground);
     void ensureAutoRefresh();
@@ -120,6 +124,8 @@ private:
     bool m_foreground = true;
     int m_tickCounter = 0;
     int m_generation = 0;
+    // Raised whenever the selection or the set of enabled accounts changes.
+    int m_detailGeneration = 0;
     QMap<GpsProvider, int> m_providerCounters;
     std::shared_ptr<GpsSharedResult<void>> m_starting;
     std::shared_ptr<int> m_tickInFlight;

@@ -302,6 +302,43 @@ TEST(GpsLiveController, TwoStartsShareOneSignInAndRefreshRunsInTurns)
     EXPECT_EQ(range->fetches, beforeStart);
 }
 
+// The selected vehicle's further details replace it; an answer that comes after another vehicle
+// was selected, or without a selection, changes nothing.
+TEST(GpsLiveController, TheSelectedVehiclesDetailsReplaceItUnlessTheSelectionMovedOn)
+{
+    Live f;
+    f.remember(makeAccount(u"r1"_s, GpsProvider::rangeGps));
+    auto range = f.factory->script(GpsProvider::rangeGps);
+    range->vehicles = {vehicleAt("1", "CA1111AA"), vehicleAt("2", "CB2222BB")};
+    f.run(f.controller.start(false));
+    const auto driverOf = [&](const char* id) {
+        for (const GpsVehicle& v : f.controller.data()->vehicles)
+            if (v.id == QString::fromLatin1(id))
+                return v.driver.value_or(QString());
+        return QString();
+    };
+    const QString first = gpsVehicleKey(f.controller.data()->vehicles[0]);
+    const QString second = gpsVehicleKey(f.controller.data()->vehicles[1]);
+
+    const int asked = range->enriched;
+    f.run(f.controller.refreshSelectedVehicle());
+    EXPECT_EQ(range->enriched, asked) << "nothing selected, nothing asked";
+
+    f.controller.setSelectedVehicle(first);
+    f.run(f.controller.refreshSelectedVehicle());
+    EXPECT_EQ(driverOf("1"), u"enriched"_s);
+    EXPECT_EQ(driverOf("2"), QString());
+
+    range->enrichDelay = 2s;
+    const std::optional<Instant> updated = f.controller.data()->lastUpdated;
+    auto late = f.controller.refreshSelectedVehicle();
+    f.controller.setSelectedVehicle(second);
+    f.run(std::move(late));
+    EXPECT_EQ(f.controller.data()->lastUpdated, updated) << "the late answer for the first vehicle is dropped";
+    EXPECT_EQ(driverOf("2"), QString());
+    EXPECT_EQ(f.controller.data()->selectedVehicleKey, second);
+}
+
 TEST(GpsLiveController, AFailingAccountKeepsItsVehiclesAndOvertakenReloadsAreDropped)
 {
     Live f;

@@ -173,6 +173,20 @@ TEST(GpsCredentialStore, ListsAndCredentialsFollowTheirRules)
     Json twice = Json::array({records::toJson(account("dup")), records::toJson(account("dup"))});
     f.preferences.values.insert(u"gps_v2_accounts_metadata.company_c%201.user_u1"_s, QString::fromUtf8(dumpJson(twice)));
     EXPECT_FALSE(testing::runTask(store->readCredentials(u"dup"_s, u"driver"_s)));
+    // A list saved with snake-case keys still reads; saved again, the keys are the field names.
+    const QString listKey = u"gps_v2_accounts_metadata.company_c%201.user_u1"_s;
+    const Json earlier = Json::array({Json{{"id", "old"}, {"provider", "eurowag"}, {"username", "fleet"}, {"label", "Old"},
+        {"is_default", false}, {"is_enabled", false}, {"last_login", "2026-12-01T08:00:00Z"}, {"created_at", nullptr}}});
+    f.preferences.values.insert(listKey, QString::fromUtf8(dumpJson(earlier)));
+    const QList<GpsAccount> kept = testing::runTask(store->loadAccounts());
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_FALSE(kept[0].isEnabled);
+    EXPECT_EQ(kept[0].lastLogin, Instant::parseIso(u"2026-12-01T08:00:00Z"));
+    testing::runTask(store->upsertAccount(account("new")));
+    const Json saved = parseJsonOrDiscarded(f.preferences.values.value(listKey).toString().toUtf8());
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_TRUE(saved[0].contains("isEnabled") && saved[0].contains("lastLogin") && !saved[0].contains("is_enabled"));
+    EXPECT_FALSE(saved[0]["isEnabled"].get<bool>());
     // An unknown provider value makes the whole list empty.
     Json corrupt = Json::array({records::toJson(account("a"))});
     corrupt[0]["provider"] = "gpsPlus";

@@ -6,16 +6,20 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/auth/AccountSession.h"
+#include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/shell/AppModules.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/FleetVehicleRows.h"
 #include "gps/GpsModule.h"
 #include "gps/api/GpsFleetLinks.h"
 #include "gps/folders/GpsFolderGroups.h"
+#include "gps/links/GpsDashboardTruckLinks.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/links/GpsTruckLinkService.h"
 #include "gps/links/GpsVehicleSync.h"
@@ -343,7 +347,7 @@ GpsVehicle live(const char* id, const char* plate, const char* name = "")
 // picture (the RangeGPS account "local-range" of the login fleet-range, in other letters, and
 // `vehicles`) and company A's two trucks as the live lists would give them.
 struct GpsModuleAccount : testing::GpsModuleContainers {
-    GpsModuleAccount(Companies& c, QList<GpsVehicle> vehicles) : GpsModuleContainers(*c.owner, c.ownerId)
+    GpsModuleAccount(Companies& c, QList<GpsVehicle> vehicles) : GpsModuleContainers(*c.owner, c.ownerId, c.companyA)
     {
         GpsAccount local;
         local.id = u"local-range"_s;
@@ -523,6 +527,99 @@ TEST(GpsFleetLinksBackend, LinkingAVehicleRePointsRowsAndSwitchesOneOff)
                            u"provider_vehicle_id = 'V-1'"_s,
                   Json::array({c.companyA.toStdString()})),
         u"1"_s);
+}
+
+// The dashboard's preparation before a geofence, as rows before and after on the real backend: each
+// chosen live vehicle gets the truck of its plate (a trailer of that plate is no truck: a 40 t
+// truck is made), one truck takes the first vehicle given for it, a vehicle placed on a truck
+// that has its own link moves there and the truck's old link goes off; the map returned follows
+// the saved rows; what cannot run says so in the user's language.
+TEST(GpsFleetLinksBackend, TheDashboardsPreparationFindsOrMakesEachVehiclesTruckAndLinksItOnce)
+{
+    Companies c;
+    c.login(*c.owner);
+    c.seed.value(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'CB 7777 CB', 'trailer') returning id::text"_s,
+        Json::array({c.companyA.toStdString()}));
+    const GpsVehicle onA = live("1001", "CA1234AB");
+    const GpsVehicle onTrailerPlate = live("2002", "CB7777CB");
+    const GpsVehicle onA2 = live("3003", "CA 5555 AB");
+    GpsModuleAccount owner(c, {onA, onTrailerPlate, onA2});
+    ProviderContainer& account = *owner.account;
+    // The session is read first: the GPS registry and the link service stand from then on.
+    ASSERT_TRUE(testing::waitUntil([&] { return account.read(signedInUserIdProvider).has_value(); }));
+    const GpsLiveState& state = account.read(gpsLiveStateProvider);
+    const GpsLinkLivePicture picture{state.enabledAccounts, state.vehicles};
+    GpsDashboardTruckLinks links(account);
+    // Every link row of the company: "plate of its truck/vehicle/active" by vehicle.
+    const auto rows = [&] {
+        QStringList out;
+        for (const auto& row : c.seed.rows(u"select t.plate_number || '/' || l.provider_vehicle_id || '/' || l.is_active::text as v "
+                                           u"from public.gps_truck_provider_links l join public.trucks t on t.id = l.truck_id "
+                                           u"where l.company_id = $1 order by l.provider_vehicle_id, l.is_active"_s,
+                 Json::array({c.companyA.toStdString()})))
+            out.append(QString::fromStdString(row["v"].get<std::string>()));
+        return out;
+    };
+
+    // A's plate finds A; the trailer's plate makes a truck; a key no longer live is skipped.
+    const std::optional<QHash<QString, QString>> prepared = testing::runTask(links.prepareTruckLinksForSelection(picture,
+        {gpsVehicleKey(onA), gpsVehicleKey(onTrailerPlate), u"rangeGps|local-range|gone"_s}, {}, Language::english), 20s);
+    EXPECT_EQ(rows(), (QStringList{u"CA1234AB/1001/true"_s, u"CB7777CB/2002/true"_s}));
+    const std::optional<QString> made = c.seed.value(u"select id::text || '/' || vehicle_type || '/' || vehicle_profile from public.trucks "
+                                                     u"where company_id = $1 and plate_number = 'CB7777CB'"_s,
+        Json::array({c.companyA.toStdString()}));
+    ASSERT_TRUE(made.has_value());
+    EXPECT_TRUE(made->endsWith(u"/truck/EUR_TRUCK_40T"_s)) << made->toStdString();
+    ASSERT_TRUE(prepared.has_value());
+    EXPECT_EQ(prepared->value(gpsVehicleKey(onA)), c.truckA);
+    EXPECT_EQ(prepared->value(gpsVehicleKey(onTrailerPlate)), made->section(u'/', 0, 0));
+    EXPECT_EQ(prepared->value(gpsVehicleKey(onA2)), c.truckA2) << "a plate match without a link stays in the map";
+    EXPECT_TRUE(std::any_of(account.read(trucksNotifierProvider).trucks().cbegin(), account.read(trucksNotifierProvider).trucks().cend(),
+        [&](const Truck& truck) { return truck.plateNumber == u"CB7777CB"_s; }))
+        << "the shared list holds the new truck";
+
+    // Two vehicles for one truck: the first is linked; then vehicle 1001 placed on truck A2, whose
+    // own link to 3003 goes off while 1001's row moves there.
+    testing::runTask(links.ensureTruckProviderLinks(picture, {{gpsVehicleKey(onA2), c.truckA2}, {gpsVehicleKey(onA), c.truckA2}},
+        Language::english), 20s);
+    EXPECT_EQ(rows(), (QStringList{u"CA1234AB/1001/true"_s, u"CB7777CB/2002/true"_s, u"CA5555AB/3003/true"_s}));
+    const std::optional<QHash<QString, QString>> moved =
+        testing::runTask(links.ensureTruckProviderLinks(picture, {{gpsVehicleKey(onA), c.truckA2}}, Language::english), 20s);
+    EXPECT_EQ(rows(), (QStringList{u"CA5555AB/1001/true"_s, u"CB7777CB/2002/true"_s, u"CA5555AB/3003/false"_s}));
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->value(gpsVehicleKey(onA)), c.truckA2);
+    EXPECT_FALSE(moved->contains(gpsVehicleKey(onA2))) << "its link is off and its plate's truck is linked";
+
+    // What stops a run, nothing written.
+    const auto failure = [&](auto run) {
+        try {
+            testing::runTask(std::move(run), 20s);
+            return QString();
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+    };
+    GpsVehicle orphan = live("5005", "CB5005CB");
+    orphan.accountId.reset();
+    GpsVehicle foreign = live("6006", "CB6006CB");
+    foreign.accountId = u"gone"_s;
+    const GpsLinkLivePicture withOrphans{state.enabledAccounts, {orphan, foreign}};
+    struct Case {
+        QString got;
+        QString expected;
+    };
+    for (const Case& row : {
+             Case{failure(links.prepareTruckLinksForSelection(picture, {u"rangeGps|local-range|gone"_s}, {}, Language::english)),
+                 u"Select at least one live GPS vehicle first."_s},
+             Case{failure(links.prepareTruckLinksForSelection(std::nullopt, {gpsVehicleKey(onA)}, {}, Language::bulgarian)),
+                 u"GPS таблото все още не е готово."_s},
+             Case{failure(links.ensureTruckProviderLinks(withOrphans, {{gpsVehicleKey(orphan), c.truckA}}, Language::bulgarian)),
+                 u"Превозното средство „CB5005CB“ няма контекст за GPS акаунт."_s},
+             Case{failure(links.ensureTruckProviderLinks(withOrphans, {{gpsVehicleKey(foreign), c.truckA}}, Language::english)),
+                 u"Active GPS account not found for \"CB6006CB\"."_s},
+         })
+        EXPECT_EQ(row.got, row.expected);
+    EXPECT_EQ(rows(), (QStringList{u"CA5555AB/1001/true"_s, u"CB7777CB/2002/true"_s, u"CA5555AB/3003/false"_s}));
 }
 
 // A live vehicle's active work order, as the work orders read it with the GPS module: its identity's

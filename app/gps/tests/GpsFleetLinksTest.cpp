@@ -1,6 +1,7 @@
 // The rules of the company's GPS logins and truck links on their own: how rows become records,
 // which login a local account is, and which live vehicle is which fleet truck.
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "gps/folders/GpsVehicleOrdering.h"
 #include "gps/links/FleetGpsLinkResolver.h"
@@ -21,6 +22,40 @@ using namespace Qt::Literals::StringLiterals;
 
 const QString kLoginA = u"8d3c1f2a-4b5e-4c6d-9e7f-0a1b2c3d4e5f"_s;
 const QString kLoginB = u"1a2b3c4d-5e6f-4a7b-8c9d-0e1f2a3b4c5d"_s;
+
+// A stored account reads with its flags defaulted; a provider in the backend's spelling or a
+// field of the wrong kind refuses the whole account.
+TEST(GpsFleetLinkRecords, StoredAccountsDecodeWithTheirDefaultsAndRefuseOtherForms)
+{
+    const Json stored{{"id", "r1"}, {"provider", "rangeGps"}, {"username", "dispatch"}, {"label", "Main fleet"}};
+    const GpsAccount plain = records::fromJson<GpsAccount>(stored);
+    EXPECT_TRUE(plain.isEnabled) << "no isEnabled: enabled";
+    EXPECT_FALSE(plain.isDefault);
+    Json nulls = stored;
+    nulls["isDefault"] = nullptr;
+    nulls["isEnabled"] = nullptr;
+    EXPECT_FALSE(records::fromJson<GpsAccount>(nulls).isDefault);
+    EXPECT_TRUE(records::fromJson<GpsAccount>(nulls).isEnabled);
+    EXPECT_EQ(records::toJson(plain).size(), 8u);
+    EXPECT_TRUE(plain.toString().startsWith(u"GpsAccount(id: r1, provider: "_s)) << plain.toString().toStdString();
+
+    const struct {
+        const char* name;
+        const char* key;
+        Json value;
+    } refused[] = {
+        {"the backend's provider spelling", "provider", "range_gps"},
+        {"no provider", "provider", nullptr},
+        {"a numeric id", "id", 7},
+        {"a label that is no text", "label", Json::array()},
+    };
+    for (const auto& item : refused) {
+        SCOPED_TRACE(item.name);
+        Json row = stored;
+        row[item.key] = item.value;
+        EXPECT_ANY_THROW(records::fromJson<GpsAccount>(row));
+    }
+}
 
 TEST(GpsFleetLinkRecords, ProviderAccountIdsLabelsAndMissingFeatureErrors)
 {
@@ -231,6 +266,18 @@ TEST(FleetGpsLinkResolver, LinksWinThenUniquePlatesElseUnassigned)
         EXPECT_EQ(match.truck ? std::optional<QString>(match.truck->id) : std::nullopt, item.truck);
         EXPECT_EQ(match.source, item.source);
     }
+
+    // The dashboard's vehicle-to-truck map: links first, then plates, trucks only (a trailer of a
+    // vehicle's plate gives it nothing), of two trucks of one plate the first.
+    const GpsVehicle trailerPlate = vehicle(u"6006"_s, u"local"_s, u"P7777PP"_s);
+    const GpsVehicle twoTrucksPlate = vehicle(u"7007"_s, u"local"_s, u"D5555DD"_s);
+    QList<GpsVehicle> mapVehicles = vehicles;
+    mapVehicles << trailerPlate << twoTrucksPlate;
+    QList<Truck> mapTrucks = trucks;
+    mapTrucks << truck(u"R2"_s, u"P7777PP"_s, "trailer") << truck(u"TD1"_s, u"D5555DD"_s) << truck(u"TD2"_s, u"D 5555 DD"_s);
+    EXPECT_EQ(resolver.buildVehicleTruckMap(links, mapTrucks, mapVehicles),
+        (QHash<QString, QString>{{linked.key(), u"T1"_s}, {legacy.key(), u"T4"_s}, {plateOnly.key(), u"T2"_s},
+            {twoTrucksPlate.key(), u"TD1"_s}}));
 
     // What the fleet rows show: linked trucks persisted (with their vehicle when live), plate
     // matches auto-matched, the rest left out.
@@ -507,8 +554,7 @@ TEST(GpsVehicleOrdering, RanksOrdersAndStickyPlaces)
     now.append(newcomer);
     ordering.assignStickyVehicleOrder(now);
     const auto panel = [&ordering](QList<GpsVehicle> list) {
-        std::stable_sort(list.begin(), list.end(),
-            [&ordering](const GpsVehicle& a, const GpsVehicle& b) { return ordering.compareVehiclesInPanel(a, b) < 0; });
+        ordering.sortInPanelOrder(list);
         QStringList ids;
         for (const GpsVehicle& v : list)
             ids.append(v.id);

@@ -25,6 +25,7 @@ struct StandInScript {
     int logins = 0;
     int fetches = 0;
     int enriched = 0;
+    std::chrono::milliseconds enrichDelay{0};
     int disposed = 0;
 };
 
@@ -83,7 +84,10 @@ public:
     }
     QCoro::Task<GpsVehicle> enrichVehicleDetails(GpsVehicle vehicle) override
     {
-        ++m_script->enriched;
+        const auto script = m_script;
+        ++script->enriched;
+        if (script->enrichDelay.count() > 0)
+            co_await m_clock.sleep(script->enrichDelay);
         vehicle.driver = QStringLiteral("enriched");
         co_return vehicle;
     }

@@ -7,16 +7,21 @@
 #include "core/backend/BackendErrors.h"
 #include "testing/RunTask.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
+#include "core/backend/SecureKeyValueStore.h"
+#include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppModules.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "gps/GpsModule.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/TestSupport.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace quorvane::testing {
 
@@ -74,19 +79,28 @@ struct GpsTestCompanies {
 
 // A user's containers as the application builds them with the GPS module.
 struct GpsModuleContainers {
-    GpsModuleContainers(BackendClient& client, const QString& userId)
+    // With `companyId`, the profile's company too (what the fleet's writes need).
+    GpsModuleContainers(BackendClient& client, const QString& userId, const std::optional<QString>& companyId = std::nullopt)
     {
         AppModules modules;
         registerGpsModule(modules);
         std::vector<ProviderOverride> overrides = modules.appOverrides();
         overrides.push_back(overrideBackendClient(client));
         overrides.push_back(encryption.override());
+        // The GPS registry's preferences and secure store, in memory.
+        overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(
+            std::shared_ptr<SecureKeyValueStore>(&secrets, [](SecureKeyValueStore*) {})));
         app = std::make_unique<ProviderContainer>(std::move(overrides), systemClock());
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
+        std::vector<ProviderOverride> accountOverrides{accountUserIdProvider.overrideWithValue(userId)};
+        if (companyId)
+            accountOverrides.push_back(profileCompanyIdProvider.overrideWithValue(companyId));
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
     }
 
     TestEncryption encryption;
+    MemoryPreferenceStore preferences;
+    MemorySecureKeyValueStore secrets;
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
 };

@@ -21,6 +21,7 @@
 #include "gps/planner/GpsTruckImport.h"
 #include "gps/ui/GpsUiTexts.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -515,7 +516,10 @@ void TruckChooserDialog::refill()
     const AppStrings& s = AppStrings::of(this);
     setWindowTitle(s(kChooseTruck));
     m_search->setPlaceholderText(s(kSearchTrucks));
-    m_search->addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    // One search icon, drawn again in the theme's colour.
+    if (!m_searchIcon)
+        m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    m_searchIcon->setIcon(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 18));
     m_cancel->setText(s(kGpsCancel));
     const QString query = m_search->text().trimmed().toLower();
     m_list->clear();

@@ -17,6 +17,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -124,6 +125,7 @@ private:
     QList<Truck> m_trucks;
     std::optional<Truck> m_chosen;
     QLineEdit* m_search = nullptr;
+    QAction* m_searchIcon = nullptr;
     QListWidget* m_list = nullptr;
     QLabel* m_empty = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -1,6 +1,6 @@
 // One rebuild of the GPS dashboard with 2,000 live vehicles (two accounts, every vehicle reported
-// twice by plate) and 50 folders: one vehicle per plate, the sticky panel order, the folder
-// sections, the markers; then the map repainting the 2,000 markers, against the 16 ms frame.
+// twice by plate), 1,000 fleet trucks (500 of them linked) and 50 folders: one vehicle per plate,
+// the dashboard filters, the vehicle-to-truck map, the sticky panel order, the folder sections; then the map repainting the 2,000 markers, against the 16 ms frame.
 // Beside them a bare loop that hashes the same vehicles into 50 buckets, and a bare QPainter that
 // draws 2,000 circles with labels. Run by hand:
 //   build/app/gps/dashboard/tests/gps_dashboard_benchmark
@@ -13,6 +13,7 @@
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/dashboard/LiveFleetMapView.h"
 #include "gps/folders/GpsVehicleOrdering.h"
+#include "gps/links/FleetGpsLinkResolver.h"
 #include "testing/BenchTiming.h"
 #include "testing/WaitUntil.h"
 
@@ -67,6 +68,35 @@ QList<GpsFolderWithVehicles> folders(const QList<GpsVehicle>& vehicles)
     return groups;
 }
 
+// 1,000 trucks of the vehicles' plates; the first 500 linked to their vehicle of account A.
+QList<Truck> fleetTrucks()
+{
+    QList<Truck> trucks;
+    for (int i = 0; i < kVehicles / 2; ++i) {
+        Truck truck;
+        truck.id = QStringLiteral("truck-%1").arg(i);
+        truck.plateNumber = QStringLiteral("CA%1AB").arg(i, 4, 10, QLatin1Char('0'));
+        truck.vehicleType = QStringLiteral("truck");
+        trucks.append(truck);
+    }
+    return trucks;
+}
+
+QList<GpsTruckProviderLink> truckLinks(const QList<Truck>& trucks)
+{
+    QList<GpsTruckProviderLink> links;
+    for (int i = 0; i < trucks.size() / 2; ++i) {
+        GpsTruckProviderLink link;
+        link.id = QStringLiteral("link-%1").arg(i);
+        link.truckId = trucks[i].id;
+        link.accountId = QStringLiteral("login-a");
+        link.vehicleId = QString::number(10000 + i);
+        link.isActive = true;
+        links.append(link);
+    }
+    return links;
+}
+
 void report(const char* what, const std::vector<double>& times)
 {
     std::printf("%-58s median %7.2f ms   p90 %7.2f ms\n", what, testing::median(times), testing::percentile(times, 0.9));
@@ -80,6 +110,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QList<GpsVehicle> vehicles = liveVehicles();
     const QList<GpsFolderWithVehicles> groups = folders(vehicles);
+    const QList<Truck> trucks = fleetTrucks();
+    const QList<GpsTruckProviderLink> links = truckLinks(trucks);
+    const FleetGpsLinkResolver resolver({{QStringLiteral("acc-a"), QStringLiteral("login-a")}, {QStringLiteral("acc-b"), QStringLiteral("login-b")}});
 
     std::vector<double> bare;
     std::vector<double> rebuild;
@@ -92,7 +125,10 @@ int main(int argc, char** argv)
             sink += size_t(buckets.size());
         }));
         rebuild.push_back(testing::ms([&] {
-            const QList<GpsVehicle> shown = dedupeVehiclesByPlate(vehicles, {}, gpsVehicleKey(vehicles[5]));
+            const QList<GpsVehicle> shown =
+                filterVehiclesByDashboardTrucks(dedupeVehiclesByPlate(vehicles, {}, gpsVehicleKey(vehicles[5])), trucks, {});
+            const QHash<QString, QString> vehicleTrucks = resolver.buildVehicleTruckMap(links, trucks, vehicles);
+            sink += size_t(vehicleTrucks.size());
             GpsVehicleOrdering ordering;
             ordering.assignStickyVehicleOrder(shown);
             const GpsFolderPanelSections sections = buildGpsFolderSections(shown, groups, QString(), ordering);
@@ -135,7 +171,7 @@ int main(int argc, char** argv)
 
     std::printf("%d live vehicles (%d plates), %d folders, %d rounds\n", kVehicles, kVehicles / 2, kFolders, kRounds);
     report("bare loop: hash every vehicle into a bucket", bare);
-    report("rebuild: dedupe, sticky order, folder sections, markers", rebuild);
+    report("rebuild: dedupe, filters, vehicle-truck map, order, sections", rebuild);
     report("bare QPainter: 2,000 circles with labels", barePaint);
     report("map repaint of 2,000 vehicle markers", paint);
     std::printf("rebuild + repaint (median): %.2f ms of the 16 ms frame\n", testing::median(rebuild) + testing::median(paint));

@@ -158,6 +158,10 @@ TEST(GpsDashboardRules, LayoutsDockingAndFocusOffsets)
         {1200, GpsDashboardLayout::medium}, {1201, GpsDashboardLayout::wide}};
     for (const auto& [width, layout] : widths)
         EXPECT_EQ(gpsDashboardLayoutFor(width), layout) << width;
+    const std::pair<int, DashboardHeaderDensity> headers[] = {{1449, DashboardHeaderDensity::minimal},
+        {1450, DashboardHeaderDensity::compact}, {2199, DashboardHeaderDensity::compact}, {2200, DashboardHeaderDensity::full}};
+    for (const auto& [width, density] : headers)
+        EXPECT_EQ(dashboardHeaderDensityFor(width), density) << width;
     struct Case {
         int width;
         bool shown, collapsed;

@@ -224,6 +224,22 @@ QStringList rowNames(QWidget* root, const QString& section)
     return names;
 }
 
+// Selects the first vehicle without a folder and presses "Plan Route" in its panel; its key, or
+// an empty text when the panel never offered it.
+QString planRouteOfFirstVehicle(QWidget* page)
+{
+    QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s).value(0);
+    if (!first)
+        return {};
+    const QString key = first->property("vehicleKey").toString();
+    testing::click(first->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    if (!testing::eventually([&] { return details->findChild<QPushButton*>(u"gps-inspector-plan-route"_s) != nullptr; }))
+        return {};
+    testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
+    return key;
+}
+
 QAction* menuEntry(QWidget* root, const char* button, const QString& name)
 {
     auto* tool = testing::child<QToolButton>(root, button);
@@ -380,10 +396,23 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_EQ(details->geometry().bottom(), testing::child(page, "gpsMapArea")->height() - 1);
     resizeTo(owner, page, 1201);
     EXPECT_TRUE(testing::child(page, "gpsDashboardWide")->isVisible());
+    auto* liveView = testing::child<QPushButton>(page, "gpsViewLive");
+    auto* separator = testing::child(page, "gpsDashboardHeaderSeparator");
     resizeTo(owner, page, 1449);
     EXPECT_FALSE(testing::child(page, "gps-accounts-chip")->isVisible());
+    EXPECT_FALSE(separator->isVisible());
+    resizeTo(owner, page, 2200);
+    EXPECT_EQ(liveView->text(), u"Live Location"_s) << "the full header labels the view switch";
+    EXPECT_EQ(testing::child(page, "gpsDashboardTitleGap")->width(), 16);
+    EXPECT_TRUE(separator->isVisible());
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-header-2200"_s);
     resizeTo(owner, page, 1450);
     EXPECT_TRUE(testing::child(page, "gpsDashboardTitle")->isVisible());
+    EXPECT_TRUE(liveView->text().isEmpty());
+    EXPECT_EQ(liveView->toolTip(), u"Live Location"_s);
+    EXPECT_EQ(liveView->size(), QSize(36, 36));
+    EXPECT_EQ(testing::child(page, "gpsDashboardTitleGap")->width(), 8);
+    EXPECT_TRUE(separator->isVisible());
     // From 1450 px the accounts are the chip of the first one (one account: no "+n" pill).
     auto* accountsChip = testing::child<GpsAccountsChip>(page, "gps-accounts-chip");
     EXPECT_TRUE(accountsChip->isVisible());
@@ -722,12 +751,9 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     Owner owner;
     QWidget* page = owner.open(u"/gps/dashboard"_s);
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
-    QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s)[0];
-    const QString key = first->property("vehicleKey").toString();
-    testing::click(first->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    const QString key = planRouteOfFirstVehicle(page);
+    ASSERT_FALSE(key.isEmpty());
     auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
-    ASSERT_TRUE(testing::eventually([&] { return details->findChild<QPushButton*>(u"gps-inspector-plan-route"_s) != nullptr; }));
-    testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
     auto* panel = testing::child<QWidget>(page, "gpsRoutePlannerPanel");
     ASSERT_TRUE(testing::eventually([&] { return panel->isVisible(); }));
     GpsRoutePlannerController& planner = owner.account->read(gpsRoutePlannerProvider);
@@ -898,18 +924,34 @@ T* shownChild(QWidget* root, const QString& name)
     return found;
 }
 
+// A vehicle row's right-click menu, once it shows.
+QMenu* openVehicleRowMenu(QWidget* panel, QWidget* row)
+{
+    QContextMenuEvent context(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
+    QCoreApplication::sendEvent(row, &context);
+    QMenu* menu = nullptr;
+    EXPECT_TRUE(testing::eventually([&] {
+        for (QMenu* candidate : panel->findChildren<QMenu*>(u"gpsVehicleRowMenu"_s))
+            if (candidate->isVisible())
+                menu = candidate;
+        return menu != nullptr;
+    }));
+    return menu;
+}
+
 QCheckBox* draftVehicleTick(QWidget* workspace, const QString& key)
 {
-    for (QCheckBox* tick : workspace->findChildren<QCheckBox*>(u"gps-geofence-vehicle"_s))
-        if (tick->isVisible() && tick->property("vehicleKey").toString() == key)
+    for (QCheckBox* tick : workspace->findChildren<QCheckBox*>(u"geofence-target-"_s + key))
+        if (tick->isVisible())
             return tick;
     return nullptr;
 }
 
-// Wide, "New Geofence" opens the workspace in the vehicle panel's place: a circle placed by a tap
-// on the map for a ticked vehicle, refused while no fleet truck has its plate, created once one
-// has (the vehicle linked to it); then, from the map, the geofence is switched off, renamed and
-// deleted in the manage tab; a changed draft asks before Escape drops it.
+// Wide, "New Geofence" opens the workspace in the vehicle panel's place: a vehicle can be ticked
+// once a fleet truck has its plate, and a circle placed by a tap on the map is created for it (the
+// vehicle linked to that truck); a vehicle's own "Geofences" starts a draft for it even without a
+// truck, and the save makes it a 40 t truck and links it; then, from the map, the geofence is
+// switched off, renamed and deleted in the manage tab; a changed draft asks before Escape drops it.
 TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndManagedBeside)
 {
     Owner owner;
@@ -937,9 +979,24 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     EXPECT_FALSE(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s)->isEnabled());
     EXPECT_EQ(shownChild<QLabel>(workspace, u"gps-geofence-centre"_s)->text(), u"Select a point on the map for the geofence center."_s);
 
-    // A tick and a tap: the draft circle on the map; the create button ready.
+    // No fleet truck carries the plate yet: the vehicle cannot be ticked and says why.
     ASSERT_TRUE(testing::eventually([&] { return draftVehicleTick(workspace, key) != nullptr; }));
+    EXPECT_FALSE(draftVehicleTick(workspace, key)->isEnabled());
+    EXPECT_EQ(shownChild<QLabel>(workspace, u"geofence-target-hint"_s)->text(), u"Link this vehicle to a Fleet truck first"_s);
+    const auto stored = [&] {
+        return owner.seed.value(u"select count(*) from public.geofences where company_id = $1"_s, Json::array({owner.company.toStdString()}));
+    };
+
+    // A truck of the plate: the vehicle can be ticked.
+    const QString plate = plateForGpsVehicle(vehicle);
+    const Truck truck = testing::runTask(owner.account->read(trucksRepositoryProvider)
+            .createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, std::nullopt)));
+    owner.account->invalidate(fleetTrucksStreamProvider);
+    ASSERT_TRUE(testing::eventually([&] { return draftVehicleTick(workspace, key) && draftVehicleTick(workspace, key)->isEnabled(); }, 20000));
+
+    // A tick and a tap: the draft circle on the map; the create button ready.
     draftVehicleTick(workspace, key)->click();
+    ASSERT_TRUE(testing::eventually([&] { return draftVehicleTick(workspace, key) && draftVehicleTick(workspace, key)->isChecked(); }));
     bridge.onMapTap(LatLng{42.7, 23.32});
     ASSERT_TRUE(testing::eventually([&] {
         return shownChild<QLabel>(workspace, u"gps-geofence-centre"_s)->text() == u"Selected center: 42.70000, 23.32000"_s;
@@ -949,26 +1006,7 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     ASSERT_TRUE(testing::eventually([&] { return shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s)->isEnabled(); }));
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-geofence-workspace"_s);
 
-    // No fleet truck carries the plate: nothing is stored.
-    testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s));
-    ASSERT_TRUE(testing::eventually([&] {
-        return shownChild<QLabel>(workspace, u"gps-geofence-form-error"_s)->text()
-               == u"Could not match the selected GPS vehicle to a fleet truck by plate number."_s;
-    }, 20000));
-    const auto stored = [&] {
-        return owner.seed.value(u"select count(*) from public.geofences where company_id = $1"_s, Json::array({owner.company.toStdString()}));
-    };
-    EXPECT_EQ(stored(), u"0"_s);
-
-    // A truck of the plate: the vehicle is linked to it and the geofence made for it.
-    const QString plate = plateForGpsVehicle(vehicle);
-    const Truck truck = testing::runTask(owner.account->read(trucksRepositoryProvider)
-            .createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, std::nullopt)));
-    owner.account->invalidate(fleetTrucksStreamProvider);
-    ASSERT_TRUE(testing::eventually([&] {
-        const QList<Truck>* trucks = owner.account->read(fleetTrucksStreamProvider).valueOrNull();
-        return trucks && std::any_of(trucks->begin(), trucks->end(), [&](const Truck& t) { return t.id == truck.id; });
-    }, 20000));
+    // Created for the truck of the plate, the vehicle linked to it.
     testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s));
     ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().startsWith(u"Geofence \"GF "_s + plate); }, 20000))
         << owner.messages->currentText().toStdString();
@@ -982,6 +1020,35 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     ASSERT_TRUE(id.has_value());
     ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible() && testing::child(page, "gpsVehicleFolderPanel")->isVisible(); }));
     ASSERT_TRUE(testing::eventually([&] { return !drawsDraft() && bridge.configuration().geofences.size() == 1; }, 20000));
+    owner.messages->dismissCurrent();
+
+    // The other vehicle's own "Geofences": a draft for it alone, though no truck has its plate;
+    // the save makes a 40 t truck of it and links it.
+    const QString otherKey = visibleRows(page, u"gps-folder-unassigned"_s)[1]->property("vehicleKey").toString();
+    const GpsVehicle other = *findGpsVehicleByKey(owner.controller().data()->vehicles, otherKey);
+    QMenu* rowMenu = openVehicleRowMenu(testing::child(page, "gpsVehicleFolderPanel"), visibleRows(page, u"gps-folder-unassigned"_s)[1]);
+    ASSERT_NE(rowMenu, nullptr);
+    rowMenu->findChild<QAction*>(u"geofence"_s)->trigger();
+    rowMenu->close();
+    ASSERT_TRUE(testing::eventually([&] { return workspace->isVisible() && draftVehicleTick(workspace, otherKey); }));
+    EXPECT_TRUE(draftVehicleTick(workspace, otherKey)->isChecked());
+    EXPECT_FALSE(draftVehicleTick(workspace, otherKey)->isEnabled());
+    bridge.onMapTap(LatLng{42.65, 23.4});
+    ASSERT_TRUE(testing::eventually([&] { return shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s)->isEnabled(); }));
+    testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s));
+    const QString otherPlate = plateForGpsVehicle(other);
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().startsWith(u"Geofence \"GF "_s + otherPlate); }, 20000))
+        << owner.messages->currentText().toStdString();
+    EXPECT_EQ(owner.seed.value(u"select t.vehicle_type || '/' || t.vehicle_profile || '/' || l.provider_vehicle_id from public.trucks t "
+                               u"join public.gps_truck_provider_links l on l.truck_id = t.id and l.is_active "
+                               u"where t.company_id = $1 and t.plate_number = $2"_s,
+                  Json::array({owner.company.toStdString(), otherPlate.toStdString()})),
+        u"truck/EUR_TRUCK_40T/"_s + other.id);
+    EXPECT_EQ(owner.seed.value(u"select count(*) from public.geofences g join public.trucks t on t.id = any(g.assigned_truck_ids) "
+                               u"where g.company_id = $1 and t.plate_number = $2"_s,
+                  Json::array({owner.company.toStdString(), otherPlate.toStdString()})),
+        u"1"_s);
+    ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible(); }));
     owner.messages->dismissCurrent();
 
     // Tapped on the map: the manage tab with it; switched off, renamed, deleted.
@@ -1016,7 +1083,7 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     ASSERT_TRUE(testing::eventually([&] { return column("name") == u"Sofia depot"_s; }, 20000));
     pick("delete");
     testing::click(shownChild<QPushButton>(owner.window.get(), u"confirmSheetConfirm"_s));
-    ASSERT_TRUE(testing::eventually([&] { return stored() == u"0"_s; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] { return stored() == u"1"_s && !column("name").has_value(); }, 20000)) << "the other stays";
 
     // A changed draft asks before Escape drops it; kept, then discarded.
     testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-tab-create"_s));
@@ -1218,8 +1285,22 @@ TEST(GpsDashboardPage, ARightClickOnTheMapCreatesANamedCircleThere)
     EXPECT_EQ(stored(), u"1"_s);
 }
 
-// Without a selected vehicle the planner opens over the map from its card, with a typed origin.
-TEST(GpsDashboardPage, WithoutASelectionThePlannerCardPlansFromATypedOrigin)
+// The sheet of the planner over the window, once opened; null while none is open.
+QWidget* openPlannerSheet(Owner& owner)
+{
+    QWidget* found = nullptr;
+    testing::eventually([&] {
+        for (QWidget* sheet : owner.window->findChildren<QWidget*>(u"gpsRoutePlannerSheet"_s))
+            if (sheet->isVisible())
+                found = sheet;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Without a selected vehicle the planner opens over the wide map from its card, with a typed
+// origin; narrower, the card, the selected vehicle's "Plan Route" and "Directions" open it in a sheet.
+TEST(GpsDashboardPage, ThePlannerOpensOverTheWideMapAndInASheetWhenNarrower)
 {
     Owner owner;
     QWidget* page = owner.open(u"/gps/dashboard"_s);
@@ -1240,6 +1321,41 @@ TEST(GpsDashboardPage, WithoutASelectionThePlannerCardPlansFromATypedOrigin)
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-route-planner-card"_s);
     testing::click(testing::child<QToolButton>(panel, "gps-route-planner-close"));
     EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible() && card->isVisible(); }));
+
+    // From 600 to 1200 px the selected vehicle's "Plan Route" plans from it in a sheet 0.72 of the
+    // window high, for its fleet truck; the planner's close ends the sheet.
+    resizeTo(owner, page, 1000);
+    testing::child<QTabWidget>(page, "gpsDashboardTabs")->setCurrentIndex(1);
+    ASSERT_TRUE(testing::eventually([&] { return !visibleRows(page, u"gps-folder-unassigned"_s).isEmpty(); }));
+    const QString key = planRouteOfFirstVehicle(page);
+    ASSERT_FALSE(key.isEmpty());
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    QWidget* sheet = openPlannerSheet(owner);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(panel->isVisible()) << "the docked planner stays closed";
+    EXPECT_EQ(planner.state().vehicleKey, key);
+    EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::truckCurrent);
+    auto* sheetPanel = testing::child<QWidget>(sheet, "gpsRoutePlannerPanel");
+    EXPECT_NE(testing::child<QWidget>(sheet, "bottomSheetPanel"), nullptr);
+    EXPECT_NEAR(testing::child<QWidget>(sheet, "bottomSheetPanel")->height(), 0.72 * 860, 2);
+    QTest::keyClicks(testing::child<QLineEdit>(sheetPanel, "gps-route-destination"), u"42.1354, 24.7453"_s);
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().result.has_value(); }, 10000));
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-medium-route-planner-sheet"_s);
+    testing::click(testing::child<QToolButton>(sheetPanel, "gps-route-planner-close"));
+    ASSERT_TRUE(testing::eventually([&] { return sheet->isHidden(); }));
+    // With no vehicle selected, the card opens a plan of no vehicle in the sheet.
+    testing::click(testing::child<QToolButton>(details, "gps-close-vehicle-inspector"));
+    ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value() && card->isVisible(); }));
+    testing::click(card);
+    sheet = openPlannerSheet(owner);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(planner.state().vehicleKey.has_value());
+    EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::custom);
+    QTest::keyClicks(testing::child<QLineEdit>(sheet, "gps-route-origin"), u"42.6977, 23.3219"_s);
+    QTest::keyClicks(testing::child<QLineEdit>(sheet, "gps-route-destination"), u"42.1354, 24.7453"_s);
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().result.has_value(); }, 10000));
+    testing::click(testing::child<QToolButton>(sheet, "gps-route-planner-close"));
+    ASSERT_TRUE(testing::eventually([&] { return sheet->isHidden(); }));
 
     // Below 600 px: "Directions" at the left under the map's controls with the plan's length and
     // duration; the workspace bar over the map leads to the history and the geofences.
@@ -1271,11 +1387,14 @@ TEST(GpsDashboardPage, WithoutASelectionThePlannerCardPlansFromATypedOrigin)
     EXPECT_EQ(owner.visited[visitedBefore + 1], u"/gps/geofences"_s);
     owner.visited.resize(visitedBefore);
     EXPECT_TRUE(testing::child<QPushButton>(bar, "gps-workspace-live")->isChecked());
-    // Pressing it opens the plan of no vehicle again, its route still there.
+    // Pressing it opens the plan of no vehicle again in the sheet, its route still there.
     testing::click(directions);
-    ASSERT_TRUE(testing::eventually([&] { return panel->isVisible() && !directions->isVisible(); }));
+    sheet = openPlannerSheet(owner);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(planner.state().result.has_value());
-    EXPECT_NE(panel->findChild<QWidget*>(u"gps-route-result"_s), nullptr);
+    EXPECT_TRUE(testing::eventually([&] { return sheet->findChild<QWidget*>(u"gps-route-result"_s) != nullptr; }));
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-route-planner-sheet"_s);
 }
 
 // Without a tile server the map gives way to a notice; the controls are not shown.
@@ -1556,18 +1675,7 @@ TEST(GpsDashboardPage, TheFolderPanelsSelectionTicksRowsSelectsAllVisibleAndMove
     // A row's right-click menu: Details, Share Location and Geofences of that vehicle.
     QWidget* firstRow = visibleRows(page, u"gps-folder-unassigned"_s)[0];
     EXPECT_EQ(testing::child<QLabel>(firstRow, "gpsVehicleProviderBadge")->text(), u"Ra"_s);
-    const auto rowMenu = [&](QWidget* row) -> QMenu* {
-        QContextMenuEvent context(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
-        QCoreApplication::sendEvent(row, &context);
-        QMenu* menu = nullptr;
-        EXPECT_TRUE(testing::eventually([&] {
-            for (QMenu* candidate : panel->findChildren<QMenu*>(u"gpsVehicleRowMenu"_s))
-                if (candidate->isVisible())
-                    menu = candidate;
-            return menu != nullptr;
-        }));
-        return menu;
-    };
+    const auto rowMenu = [&](QWidget* row) { return openVehicleRowMenu(panel, row); };
     QMenu* menu = rowMenu(firstRow);
     ASSERT_NE(menu, nullptr);
     QStringList entries;

@@ -176,6 +176,7 @@ TEST(TruckChooser, SearchesPlateMakeAndModelIgnoringCaseAndBlanks)
         const char* query;
         QStringList rows;
     };
+    const qsizetype fieldActions = child<QLineEdit>(&chooser, "truckChooserSearch")->actions().size();
     for (const Case& c : {Case{"  actros ", {u"PB3333CC\nActros"_s}}, Case{"VOLVO", {u"CA1111AA\nVolvo FH16"_s}},
              Case{"", {u"CA1111AA\nVolvo FH16"_s, u"CB2222BB"_s, u"PB3333CC\nActros"_s}}}) {
         child<QLineEdit>(&chooser, "truckChooserSearch")->setText(QString::fromLatin1(c.query));
@@ -185,6 +186,7 @@ TEST(TruckChooser, SearchesPlateMakeAndModelIgnoringCaseAndBlanks)
             shown.append(list->item(i)->text());
         EXPECT_EQ(shown, c.rows) << c.query;
     }
+    EXPECT_EQ(child<QLineEdit>(&chooser, "truckChooserSearch")->actions().size(), fieldActions) << "one search icon, however often it is typed in";
     saveThemedPictures(&chooser, u"gps-truck-chooser"_s);
     auto* list = child<QListWidget>(&chooser, "truckChooserList");
     emit list->itemClicked(list->item(1));
