@@ -9,6 +9,7 @@
 #include "testing/TestSupport.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -131,6 +132,32 @@ TEST(GeofenceCreateForm, ShowsTheGmailStateCoverageAndWhatIsMissing)
     two->click();
     EXPECT_TRUE(two->isChecked());
     EXPECT_EQ(again.size(), 0) << "the chosen chip again changes nothing";
+}
+
+// The recipient field is labelled in the window's language; its Add button stands beside it from
+// 600 px of width on, right-aligned below it in a narrower space.
+TEST(GeofenceCreateForm, TheRecipientRowPutsAddBesideTheFieldOnlyWhenThereIsRoom)
+{
+    for (Language language : {Language::english, Language::bulgarian}) {
+        auto window = makeWindow(QSize(420, 600), language);
+        auto* column = new QVBoxLayout(window.get());
+        GeofenceCreateFormValues values;
+        values.email = true;
+        auto* form = new GeofenceCreateForm(values, window.get());
+        column->addWidget(form);
+        column->addStretch(1);
+        window->show();
+        QWidget* row = form->findChild<QWidget*>(u"geofence-email-recipients-input-row"_s);
+        ASSERT_NE(row, nullptr);
+        auto* input = row->findChild<QLineEdit*>(u"recipient-input"_s);
+        auto* add = row->findChild<QPushButton*>(u"recipient-add"_s);
+        EXPECT_EQ(input->accessibleName(), language == Language::english ? u"Recipient Email"_s : u"Имейл на получател"_s);
+        ASSERT_TRUE(eventually([&] { return add->y() > input->y(); }));
+        EXPECT_EQ(add->geometry().right(), input->geometry().right()) << "right-aligned below the field";
+        window->resize(760, 600);
+        ASSERT_TRUE(eventually([&] { return add->y() == input->y(); }));
+        EXPECT_EQ(add->x() - input->geometry().right() - 1, 12);
+    }
 }
 
 } // namespace
