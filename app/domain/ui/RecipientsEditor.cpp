@@ -7,6 +7,7 @@
 #include "core/ui/ThemeAccess.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,12 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kRecipientsTitle{"Recipient emails", "Имейли на получатели"};
-constexpr TextPair kRecipientHint{"Recipient Email", "Recipient Email"};
+constexpr TextPair kRecipientLabel{"Recipient Email", "Имейл на получател"};
+// An example of a client's address.
+constexpr char kRecipientExample[] = "dispatch@client.com";
+constexpr char16_t kAtIcon = 0xe0e6;
+// From this width on the Add button stands beside the field, below it otherwise.
+constexpr int kSideBySideWidth = 600;
 constexpr TextPair kAddRecipient{"Add recipient", "Добави получател"};
 
 } // namespace
@@ -73,19 +79,50 @@ RecipientsEditor::RecipientsEditor(QList<QString> list, std::function<void(const
     }
     chips->addStretch(1);
     column->addLayout(chips);
-    auto* entry = new QHBoxLayout;
-    m_input = new QLineEdit(this);
+    auto* entry = new QWidget(this);
+    entry->setObjectName(u"geofence-email-recipients-input-row"_qs);
+    m_entry = new QGridLayout(entry);
+    m_entry->setContentsMargins(0, 0, 0, 0);
+    m_entry->setHorizontalSpacing(12);
+    m_entry->setVerticalSpacing(8);
+    m_input = new QLineEdit(entry);
     m_input->setObjectName(u"recipient-input"_qs);
-    m_input->setPlaceholderText(strings(kRecipientHint));
+    m_input->setPlaceholderText(QString::fromLatin1(kRecipientExample));
+    m_input->setAccessibleName(strings(kRecipientLabel));
+    m_input->setFixedHeight(48);
+    m_input->addAction(materialIconOf(kAtIcon, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     m_input->setStyleSheet(
         u"QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 6px; }"_qs.arg(
             cssColor(fill), cssColor(subtleBorderColor(parent))));
     connect(m_input, &QLineEdit::returnPressed, this, &RecipientsEditor::add);
-    entry->addWidget(m_input, 1);
-    QPushButton* addButton = variantButton(u"recipient-add"_qs, strings(kAddRecipient), "outlined", this);
-    connect(addButton, &QPushButton::clicked, this, &RecipientsEditor::add);
-    entry->addWidget(addButton);
-    column->addLayout(entry);
+    m_add = variantButton(u"recipient-add"_qs, strings(kAddRecipient), "outlined", entry);
+    m_add->setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 18));
+    m_add->setFixedHeight(48);
+    connect(m_add, &QPushButton::clicked, this, &RecipientsEditor::add);
+    placeEntry(true);
+    column->addWidget(entry);
+}
+
+void RecipientsEditor::placeEntry(bool sideBySide)
+{
+    m_sideBySide = sideBySide;
+    m_entry->removeWidget(m_input);
+    m_entry->removeWidget(m_add);
+    if (sideBySide) {
+        m_entry->addWidget(m_input, 0, 0);
+        m_entry->addWidget(m_add, 0, 1);
+    } else {
+        m_entry->addWidget(m_input, 0, 0, 1, 2);
+        m_entry->addWidget(m_add, 1, 1, Qt::AlignRight);
+    }
+    m_entry->setColumnStretch(0, 1);
+}
+
+void RecipientsEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (const bool wide = width() >= kSideBySideWidth; wide != m_sideBySide)
+        placeEntry(wide);
 }
 
 void RecipientsEditor::add()

@@ -13,6 +13,7 @@
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRows.h"
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/geofences/ui/GeofenceCreateForm.h"
 #include "gps/links/GeofenceAlertForm.h"
 #include "gps/links/GpsDashboardTruckLinks.h"
 #include "gps/links/GpsLinkProviders.h"
@@ -46,13 +47,6 @@ constexpr TextPair kWsManageTab{"Manage", "Управление"};
 constexpr TextPair kWsClose{"Close", "Затвори"};
 constexpr TextPair kWsCancel{"Cancel", "Отказ"};
 constexpr TextPair kWsCreate{"Create Geofence", "Създай геозона"};
-constexpr TextPair kWsName{"Name", "Име"};
-constexpr TextPair kWsNameHint{"e.g., Warehouse Zone", "напр. Складова зона"};
-constexpr TextPair kWsPush{"Push Notification", "Push известие"};
-constexpr TextPair kWsEmail{"Email Notification", "Имейл известие"};
-constexpr TextPair kWsPickCentre{"Select a point on the map for the geofence center.", "Изберете точка на картата за център на геозоната."};
-constexpr TextPair kWsCentre{"Selected center: ", "Избран център: "};
-constexpr TextPair kWsClearCentre{"Clear", "Изчисти"};
 constexpr TextPair kWsVehicleRequired{"Please select at least one vehicle.", "Моля, изберете поне едно превозно средство."};
 constexpr TextPair kWsNoFleetTruck{"Could not match the selected GPS vehicle to a fleet truck by plate number.",
     "Избраното GPS превозно средство не може да бъде съпоставено с камион от автопарка по регистрационен номер."};
@@ -61,11 +55,6 @@ constexpr TextPair kWsCreatedStart{"Geofence \"", "Геозона \""};
 constexpr TextPair kWsCreatedEnd{"\" created", "\" е създадена"};
 constexpr TextPair kWsCreateFailed{"Error creating geofence: ", "Грешка при създаване на геозона: "};
 constexpr TextPair kWsDraftName{"Draft geofence", "Чернова геозона"};
-
-QString workspaceCoordinateText(const QPair<double, double>& centre)
-{
-    return QString::number(centre.first, 'f', 5) + u", "_s + QString::number(centre.second, 'f', 5);
-}
 
 } // namespace
 
@@ -343,7 +332,6 @@ void GpsGeofenceWorkspace::redraw()
 void GpsGeofenceWorkspace::buildCreate()
 {
     const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
     // The field being typed in keeps its focus across the form's rebuild.
     const bool typingName = m_createBody && m_createBody->findChild<QLineEdit*>(u"gps-geofence-name"_s)
                             && m_createBody->findChild<QLineEdit*>(u"gps-geofence-name"_s)->hasFocus();
@@ -354,7 +342,7 @@ void GpsGeofenceWorkspace::buildCreate()
         m_createBody->setParent(nullptr);
         m_createBody->deleteLater();
     }
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(m_createPage);
     scroll->setObjectName(u"gps-geofence-create-scroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -374,56 +362,34 @@ void GpsGeofenceWorkspace::buildCreate()
     });
     form->addWidget(m_selector);
 
-    form->addWidget(plainTextLabel(s(kWsName), content));
-    auto* name = new QLineEdit(m_name, content);
-    name->setObjectName(u"gps-geofence-name"_s);
-    name->setPlaceholderText(s(kWsNameHint));
-    name->setMaxLength(200);
-    // The name is only kept: nothing else of the form depends on it.
-    connect(name, &QLineEdit::textEdited, this, [this](const QString& text) { m_name = text; });
-    form->addWidget(name);
-
-    const QString centre = m_draft.center ? s(kWsCentre) + workspaceCoordinateText(*m_draft.center) : s(kWsPickCentre);
-    auto* centreRow = new QHBoxLayout;
-    QLabel* centreLine = plainTextLabel(centre, u"gps-geofence-centre"_s, content);
-    centreLine->setWordWrap(true);
-    centreRow->addWidget(centreLine, 1);
-    if (m_draft.center) {
-        QPushButton* clear = variantButton(u"gps-geofence-centre-clear"_s, s(kWsClearCentre), "text", content);
-        connect(clear, &QPushButton::clicked, this, [this] {
-            m_draft.center.reset();
-            m_formError.reset();
-            QMetaObject::invokeMethod(this, [this] { draftEdited(); }, Qt::QueuedConnection);
-        });
-        centreRow->addWidget(clear);
-    }
-    form->addLayout(centreRow);
-    m_coverageOpen = true;
-    addCoverageRows(form, content, u"gps-geofence-coverage"_s);
-
-    auto* push = new QCheckBox(s(kWsPush), content);
-    push->setObjectName(u"gps-geofence-push"_s);
-    push->setChecked(m_draft.push);
-    connect(push, &QCheckBox::toggled, this, [this](bool on) {
-        m_draft.push = on;
-        QMetaObject::invokeMethod(this, [this] { draftEdited(); }, Qt::QueuedConnection);
-    });
-    form->addWidget(push);
-    auto* email = new QCheckBox(s(kWsEmail), content);
-    email->setObjectName(u"gps-geofence-email"_s);
-    email->setChecked(m_draft.email);
-    connect(email, &QCheckBox::toggled, this, [this](bool on) {
+    // The centre, name, alerts and coverage of the draft; each change comes back here.
+    GeofenceCreateFormValues values{int(m_keys.size()), int(m_draft.truckIds.size()), m_draft.radius, m_draft.push, m_draft.email,
+        m_draft.recipients, m_gmailConnected, m_gmailChecking, m_gmailAddress, m_name, m_draft.center, m_formError, m_coverageOpen};
+    auto* details = new GeofenceCreateForm(values, content);
+    const auto edited = [this] { QMetaObject::invokeMethod(this, [this] { draftEdited(); }, Qt::QueuedConnection); };
+    connect(details, &GeofenceCreateForm::radiusChosen, this, [this, edited](double meters) { m_draft.radius = meters, edited(); });
+    connect(details, &GeofenceCreateForm::pushChanged, this, [this, edited](bool on) { m_draft.push = on, edited(); });
+    connect(details, &GeofenceCreateForm::emailChanged, this, [this](bool on) {
         m_formError.reset();
         QMetaObject::invokeMethod(this, [this, on] { setEmail(on); }, Qt::QueuedConnection);
     });
-    form->addWidget(email);
-    addEmailRows(form, content);
-
-    QLabel* error = plainTextLabel(m_formError.value_or(QString()), u"gps-geofence-form-error"_s, content);
-    error->setWordWrap(true);
-    error->setStyleSheet(u"color: %1; font-weight: 600;"_s.arg(cssColor(theme.scheme.error)));
-    error->setVisible(m_formError.has_value());
-    form->addWidget(error);
+    connect(details, &GeofenceCreateForm::recipientsChanged, this, [this, edited](const QList<QString>& next) {
+        m_draft.recipients = next;
+        edited();
+    });
+    connect(details, &GeofenceCreateForm::recipientError, this, [this](const QString& text) { message(text, true); });
+    connect(details, &GeofenceCreateForm::removePinRequested, this, [this, edited] {
+        m_draft.center.reset();
+        m_formError.reset();
+        edited();
+    });
+    // The name is only kept: nothing else of the form depends on it.
+    connect(details, &GeofenceCreateForm::nameEdited, this, [this](const QString& text) { m_name = text; });
+    connect(details, &GeofenceCreateForm::coverageToggled, this, [this] {
+        m_coverageOpen = !m_coverageOpen;
+        QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
+    });
+    form->addWidget(details);
     form->addStretch(1);
 
     auto* actions = new QHBoxLayout;
@@ -439,7 +405,7 @@ void GpsGeofenceWorkspace::buildCreate()
     scroll->setWidget(content);
     m_createLayout->addWidget(scroll);
     if (typingName)
-        name->setFocus();
+        details->nameField()->setFocus();
 }
 
 // The chosen vehicles' fleet trucks, each made first where the fleet has none, linked to them so

@@ -36,6 +36,24 @@ QCoro::Task<Json> callFunction(BackendClient& client, QString name, Json body, Q
     }
 }
 
+// The account function's answer for a Eurowag login: a refused call, a status outside 200-299 or
+// an answer without "success": true fails as the Eurowag function error of its body.
+QCoro::Task<Json> callEurowagAccountFunction(BackendClient& client, Json body)
+{
+    std::optional<FunctionResponse> response;
+    try {
+        auto invoking = client.functions().invoke(kAccountFunction, std::move(body));
+        response = co_await std::move(invoking);
+    } catch (const FunctionException& refused) {
+        throw parseEurowagFunctionError(decodeFunctionErrorDetails(refused.body()), refused.httpStatus());
+    }
+    const Json& answer = response->data;
+    const bool success = answer.is_object() && answer.value("success", false) == true;
+    if (response->status < 200 || response->status > 299 || !success)
+        throw parseEurowagFunctionError(decodeFunctionErrorDetails(answer), response->status);
+    co_return answer;
+}
+
 } // namespace
 
 std::optional<QString> BackendGpsFleetLinkRepository::signedInUserId() const
@@ -108,17 +126,8 @@ QCoro::Task<std::pair<GpsAccount, bool>> BackendGpsFleetLinkRepository::provisio
     const Json body{{"action", "upsert"}, {"provider", "eurowag"}, {"label", label.trimmed().toStdString()},
         {"username", username.trimmed().toStdString()}, {"password", password.toStdString()},
         {"api_key", apiKey.trimmed().toStdString()}, {"is_active", true}};
-    std::optional<FunctionResponse> response;
-    try {
-        auto invoking = m_client.functions().invoke(kAccountFunction, body);
-        response = co_await std::move(invoking);
-    } catch (const FunctionException& refused) {
-        throw parseEurowagFunctionError(decodeFunctionErrorDetails(refused.body()), refused.httpStatus());
-    }
-    const Json& answer = response->data;
-    const bool success = answer.is_object() && answer.value("success", false) == true;
-    if (response->status < 200 || response->status > 299 || !success)
-        throw parseEurowagFunctionError(decodeFunctionErrorDetails(answer), response->status);
+    auto calling = callEurowagAccountFunction(m_client, body);
+    const Json answer = co_await std::move(calling);
     const auto account = answer.find("account");
     if (account == answer.end() || !account->is_object())
         throw FormatError(QStringLiteral("Eurowag connection did not return an account"));
@@ -144,6 +153,21 @@ QCoro::Task<void> BackendGpsFleetLinkRepository::deleteGeofenceAccount(QString a
     auto calling = callFunction(m_client, kAccountFunction, Json{{"action", "delete"}, {"account_id", accountId.toStdString()}},
         QStringLiteral("Failed to delete account: "));
     co_await std::move(calling);
+}
+
+QCoro::Task<void> BackendGpsFleetLinkRepository::deleteEurowagGeofenceAccount(QString accountId)
+{
+    const QString id = requirePersistedEurowagAccountId(accountId);
+    auto calling = callEurowagAccountFunction(m_client, Json{{"action", "delete"}, {"account_id", id.toStdString()}});
+    co_await std::move(calling);
+}
+
+QCoro::Task<void> deleteProviderGeofenceAccount(BackendGpsFleetLinkRepository& repository, GpsAccount account)
+{
+    if (account.provider != GpsProvider::eurowag)
+        co_return;
+    auto deleting = repository.deleteEurowagGeofenceAccount(account.id);
+    co_await std::move(deleting);
 }
 
 QCoro::Task<QList<ProviderVehicleOption>> BackendGpsFleetLinkRepository::fetchProviderVehicles(QString accountId)

@@ -39,6 +39,10 @@ public:
         QString username);
     // Removes a stored login; its links go off. Fails with "Failed to delete account: ".
     QCoro::Task<void> deleteGeofenceAccount(QString accountId);
+    // Removes a Eurowag login's backend record; its links go off. An id that is no persisted UUID
+    // fails before any request; a refusal or an answer without success fails with the Eurowag
+    // function error.
+    QCoro::Task<void> deleteEurowagGeofenceAccount(QString accountId);
     // The vehicles the login sees at its provider, in its order. Fails with "Failed to fetch
     // provider vehicles: ".
     QCoro::Task<QList<ProviderVehicleOption>> fetchProviderVehicles(QString accountId);
@@ -53,5 +57,9 @@ private:
     std::optional<QString> signedInUserId() const;
     BackendClient& m_client;
 };
+
+// What removing a GPS account does on the backend: a Eurowag account's record is deleted, other
+// providers' accounts have none.
+QCoro::Task<void> deleteProviderGeofenceAccount(BackendGpsFleetLinkRepository& repository, GpsAccount account);
 
 } // namespace quorvane

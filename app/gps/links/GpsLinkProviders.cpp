@@ -15,7 +15,7 @@ std::shared_ptr<GpsAccountRegistry> makeGpsAccountRegistryWithBackendLogins(Ref&
     if (auto* registry = dynamic_cast<ScopedGpsAccountRegistry*>(made.get())) {
         auto* repository = &ref.watch(backendGpsFleetLinkRepositoryProvider);
         registry->setBackendLoginRemover([repository](GpsAccount account) -> QCoro::Task<void> {
-            auto deleting = repository->deleteGeofenceAccount(account.id);
+            auto deleting = deleteProviderGeofenceAccount(*repository, std::move(account));
             co_await std::move(deleting);
         });
     }

@@ -201,6 +201,47 @@ TEST(GpsFleetLinksBackend, AccountFunctionAnswersEveryCallerAndFormAndKeepsSecre
     EXPECT_TRUE(links[0]["geofence_account_id"].is_null());
 }
 
+// Removing a GPS account: only a Eurowag account's record is deleted on the backend; an id that is
+// no persisted UUID fails before any request, and a refusal keeps the server's code and status.
+TEST(GpsFleetLinksBackend, RemovingAGpsAccountDeletesOnlyAEurowagRecordAndKeepsTheServersRefusal)
+{
+    Companies c;
+    const QString loginId = c.login(*c.owner);
+    const QString foreignId = c.login(*c.ownerB, "fleet-b");
+    BackendGpsFleetLinkRepository repository(*c.owner);
+    const auto stored = [&](const QString& id) {
+        return c.seed.value(u"select count(*) from public.gps_geofence_accounts where id = $1"_s, Json::array({id.toStdString()}));
+    };
+    const auto account = [](const QString& id, GpsProvider provider) {
+        GpsAccount made;
+        made.id = id;
+        made.provider = provider;
+        return made;
+    };
+
+    for (GpsProvider other : {GpsProvider::rangeGps, GpsProvider::advanceGps})
+        testing::runTask(deleteProviderGeofenceAccount(repository, account(loginId, other)));
+    EXPECT_EQ(stored(loginId), u"1"_s) << "other providers' accounts have no record to delete";
+
+    try {
+        testing::runTask(deleteProviderGeofenceAccount(repository, account(u"local-1"_s, GpsProvider::eurowag)));
+        ADD_FAILURE() << "no UUID";
+    } catch (const ArgumentError& refused) {
+        EXPECT_TRUE(QString::fromUtf8(refused.what()).endsWith(u"Eurowag account ID must be a persisted UUID"_s)) << refused.what();
+    }
+    try {
+        testing::runTask(deleteProviderGeofenceAccount(repository, account(foreignId, GpsProvider::eurowag)));
+        ADD_FAILURE() << "another company's record";
+    } catch (const EurowagRequestException& refused) {
+        EXPECT_EQ(refused.errorCode(), u"GA_ACCOUNT_NOT_FOUND"_s);
+        EXPECT_EQ(refused.status(), 404);
+    }
+    EXPECT_EQ(stored(foreignId), u"1"_s);
+
+    testing::runTask(deleteProviderGeofenceAccount(repository, account(u" "_s + loginId + u" "_s, GpsProvider::eurowag)));
+    EXPECT_EQ(stored(loginId), u"0"_s);
+}
+
 TEST(GpsFleetLinksBackend, ProviderVehiclesAreAskedWithTheStoredLoginAndFailuresKeepItHidden)
 {
     Companies c;

@@ -20,6 +20,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapOverlays.h"
 #include "core/ui/MapTileSource.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/SuggestionOverlay.h"
@@ -1002,6 +1003,7 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
         return shownChild<QLabel>(workspace, u"gps-geofence-centre"_s)->text() == u"Selected center: 42.70000, 23.32000"_s;
     }));
     ASSERT_TRUE(testing::eventually(drawsDraft));
+    testing::click(shownChild<QPushButton>(workspace, u"geofence-coverage-section"_s));
     testing::click(shownChild<QPushButton>(workspace, u"geofence-radius-1000"_s));
     ASSERT_TRUE(testing::eventually([&] { return shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s)->isEnabled(); }));
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-geofence-workspace"_s);
@@ -1101,6 +1103,85 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     ASSERT_TRUE(testing::eventually([&] { return workspace->isVisible(); }));
     EXPECT_EQ(shownChild<QLabel>(workspace, u"gps-geofence-centre"_s)->text(), u"Select a point on the map for the geofence center."_s)
         << "a fresh draft";
+}
+
+// The create tab's form: "Place on map" with the readiness hint until a vehicle and a pin are
+// there; a pin can be removed again; the coverage opens with the 2 km chip chosen; a vehicle of no
+// fleet truck counts as not matched, in red; e-mail alerts ask for a Gmail connection first.
+TEST(GpsDashboardPage, TheCreateFormSaysWhatTheDraftStillLacks)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    LiveMapBridge& bridge = testing::child<LiveFleetMap>(page, "live-fleet-map")->bridge();
+    testing::click(testing::child<QPushButton>(page, "gpsViewNewGeofence"));
+    auto* workspace = testing::child<GpsGeofenceWorkspace>(page, "gps-geofence-workspace");
+    ASSERT_TRUE(testing::eventually([&] { return workspace->isVisible(); }));
+    const auto showsAny = [&](const QString& name) {
+        QCoreApplication::processEvents();
+        for (QWidget* candidate : workspace->findChildren<QWidget*>(name))
+            if (candidate->isVisible())
+                return true;
+        return false;
+    };
+    const auto text = [&](const QString& name) { return shownChild<QLabel>(workspace, name)->text(); };
+    const QString notReady = u"Select at least one linked vehicle and place a pin on the map."_s;
+    EXPECT_EQ(text(u"geofence-place-heading"_s), u"Place on map"_s);
+    EXPECT_EQ(text(u"gps-geofence-name-label"_s), u"Name (optional)"_s);
+    EXPECT_EQ(text(u"geofence-ready-hint"_s), notReady);
+    EXPECT_FALSE(showsAny(u"geofence-vehicle-count"_s));
+
+    // The coverage starts closed; opened, 2 km is chosen, and another chip is taken.
+    EXPECT_FALSE(showsAny(u"geofence-radius-2000"_s));
+    EXPECT_EQ(shownChild<QPushButton>(workspace, u"geofence-coverage-section"_s)->text(), u"Coverage · 2.0 km"_s);
+    testing::click(shownChild<QPushButton>(workspace, u"geofence-coverage-section"_s));
+    EXPECT_TRUE(shownChild<QPushButton>(workspace, u"geofence-radius-2000"_s)->isChecked());
+    EXPECT_TRUE(text(u"geofence-coverage-note"_s).startsWith(u"2 km is recommended for reliable arrival detection."_s));
+    testing::click(shownChild<QPushButton>(workspace, u"geofence-radius-5000"_s));
+    ASSERT_TRUE(testing::eventually([&] {
+        return shownChild<QPushButton>(workspace, u"geofence-coverage-section"_s)->text() == u"Coverage · 5.0 km"_s;
+    }));
+    EXPECT_EQ(workspace->draft().radius, 5000);
+
+    // A pin without a vehicle is not enough; "Remove pin" takes it away.
+    bridge.onMapTap(LatLng{42.7, 23.32});
+    ASSERT_TRUE(testing::eventually([&] { return text(u"gps-geofence-centre"_s) == u"Selected center: 42.70000, 23.32000"_s; }));
+    EXPECT_EQ(text(u"geofence-ready-hint"_s), notReady);
+    testing::click(shownChild<QPushButton>(workspace, u"geofence-remove-pin"_s));
+    ASSERT_TRUE(testing::eventually([&] { return text(u"gps-geofence-centre"_s) == u"Select a point on the map for the geofence center."_s; }));
+    EXPECT_FALSE(workspace->draft().center.has_value());
+
+    // A vehicle's own geofence, though no fleet truck has its plate yet: one selected, none matched.
+    QTest::keyClick(page, Qt::Key_Escape);
+    testing::click(shownChild<QPushButton>(owner.window.get(), u"confirmSheetConfirm"_s));
+    ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible() && visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }));
+    QMenu* rowMenu = openVehicleRowMenu(testing::child(page, "gpsVehicleFolderPanel"), visibleRows(page, u"gps-folder-unassigned"_s)[0]);
+    ASSERT_NE(rowMenu, nullptr);
+    rowMenu->findChild<QAction*>(u"geofence"_s)->trigger();
+    rowMenu->close();
+    ASSERT_TRUE(testing::eventually([&] { return showsAny(u"geofence-vehicle-count"_s); }));
+    QLabel* count = shownChild<QLabel>(workspace, u"geofence-vehicle-count"_s);
+    EXPECT_EQ(count->text(), u"1 vehicles selected (0 matched)"_s);
+    EXPECT_TRUE(count->styleSheet().contains(cssColor(themeOf(workspace).scheme.error)));
+    bridge.onMapTap(LatLng{42.65, 23.4});
+    ASSERT_TRUE(testing::eventually([&] { return !showsAny(u"geofence-ready-hint"_s); }));
+
+    // E-mail alerts: this user has no Gmail connection.
+    shownChild<QCheckBox>(workspace, u"gps-geofence-email"_s)->click();
+    ASSERT_TRUE(testing::eventually([&] {
+        return showsAny(u"geofence-gmail-status"_s)
+            && text(u"geofence-gmail-status"_s) == u"Connect Gmail before enabling geofence email alerts"_s;
+    }, 10000));
+    EXPECT_TRUE(showsAny(u"geofence-recipients"_s));
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-geofence-create-form"_s);
+    AppStrings::setScope(owner.window.get(), Language::bulgarian);
+    ASSERT_TRUE(testing::eventually([&] { return text(u"geofence-vehicle-count"_s) == u"Избрани превозни средства: 1 (0 свързани)"_s; }));
+    EXPECT_EQ(text(u"geofence-place-heading"_s), u"Поставяне на картата"_s);
+    AppStrings::setScope(owner.window.get(), Language::english);
+
+    QTest::keyClick(page, Qt::Key_Escape);
+    testing::click(shownChild<QPushButton>(owner.window.get(), u"confirmSheetConfirm"_s));
+    ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible(); }));
 }
 
 // The selected vehicle's running work order and the predicted arrival at its next stop: read

@@ -24,6 +24,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/ui/RecipientsEditor.h"
 #include "gps/geofences/ui/CreateGeofenceHereDialog.h"
+#include "gps/geofences/ui/GeofenceCreateForm.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/ui/GpsAccountChip.h"
@@ -134,22 +135,6 @@ void clearLayout(QLayout* layout)
             clearLayout(inner);
         delete item;
     }
-}
-
-QPushButton* chipButton(const QString& objectName, const QString& text, bool selected, QWidget* parent)
-{
-    QPushButton* chip = variantButton(objectName, text, selected ? "filled" : "outlined", parent);
-    chip->setCheckable(true);
-    chip->setChecked(selected);
-    return chip;
-}
-
-QLabel* colouredLine(const QString& text, const QString& objectName, const QColor& colour, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(text, objectName, parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(u"color: %1;"_s.arg(cssColor(colour)));
-    return label;
 }
 
 } // namespace
@@ -353,7 +338,7 @@ void GeofenceListView::rebuild()
     const std::pair<GeofenceStatusFilter, TextPair> choices[] = {{GeofenceStatusFilter::all, geofenceTexts::all},
         {GeofenceStatusFilter::active, geofenceTexts::active}, {GeofenceStatusFilter::inactive, geofenceTexts::inactive}};
     for (const auto& [status, label] : choices) {
-        QPushButton* segment = chipButton(u"geofence-status-"_s + enumName(status), s(label),
+        QPushButton* segment = geofenceChipButton(u"geofence-status-"_s + enumName(status), s(label),
             m_status == status, filter);
         connect(segment, &QPushButton::clicked, this, [this, status] {
             m_status = status;
@@ -432,7 +417,7 @@ void GeofenceListView::rebuildRows()
         spinner->setTextVisible(false);
         m_statusLayout->addWidget(spinner);
     } else if (m_geofences.hasError()) {
-        m_statusLayout->addWidget(colouredLine(s(geofenceTexts::loadError), u"geofence-list-error"_s, theme.scheme.error, m_stateBox));
+        m_statusLayout->addWidget(geofenceColouredLine(s(geofenceTexts::loadError), u"geofence-list-error"_s, theme.scheme.error, m_stateBox));
         QPushButton* retry = variantButton(u"geofence-list-retry"_s, s(geofenceTexts::retry), "outlined", m_stateBox);
         connect(retry, &QPushButton::clicked, this, &GeofenceListView::retryRequested);
         m_statusLayout->addWidget(retry, 0, Qt::AlignLeft);
@@ -582,14 +567,14 @@ void EditGeofenceDialog::rebuildAlerts()
     clearLayout(m_alertsLayout);
     m_alertsLayout->addWidget(plainTextLabel(s(geofenceTexts::alertSettings), u"geofence-edit-alerts"_s, m_alerts));
     auto* chips = new QHBoxLayout;
-    QPushButton* pushChip = chipButton(u"geofence-edit-push"_s, s(geofenceTexts::push), m_form.pushNotification(), m_alerts);
+    QPushButton* pushChip = geofenceChipButton(u"geofence-edit-push"_s, s(geofenceTexts::push), m_form.pushNotification(), m_alerts);
     pushChip->setIcon(materialIconOf(materialIcon::notifications, m_form.pushNotification() ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(pushChip, &QPushButton::clicked, this, [this] {
         m_form.setPushNotification(!m_form.pushNotification());
         QMetaObject::invokeMethod(this, [this] { rebuildAlerts(); }, Qt::QueuedConnection);
     });
     chips->addWidget(pushChip);
-    QPushButton* emailChip = chipButton(u"geofence-edit-email"_s, s(geofenceTexts::email), m_form.emailNotification(), m_alerts);
+    QPushButton* emailChip = geofenceChipButton(u"geofence-edit-email"_s, s(geofenceTexts::email), m_form.emailNotification(), m_alerts);
     emailChip->setIcon(materialIconOf(kAtIcon, m_form.emailNotification() ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(emailChip, &QPushButton::clicked, this, [this] {
         m_form.setEmailNotification(!m_form.emailNotification());
@@ -599,7 +584,7 @@ void EditGeofenceDialog::rebuildAlerts()
     chips->addStretch(1);
     m_alertsLayout->addLayout(chips);
     if (m_form.emailNotification()) {
-        m_alertsLayout->addWidget(colouredLine(s(m_gmailConnected ? geofenceTexts::gmailReady : kGeofenceGmailRequired),
+        m_alertsLayout->addWidget(geofenceColouredLine(s(m_gmailConnected ? geofenceTexts::gmailReady : kGeofenceGmailRequired),
             u"geofence-edit-gmail"_s, m_gmailConnected ? theme.scheme.primary : theme.scheme.error, m_alerts));
         auto* recipients = new RecipientsEditor(m_form.recipients(),
             [this](const QList<QString>& next) {
@@ -948,14 +933,14 @@ void GeofenceManagementScreen::rebuildCreate()
 
     m_createLayout->addWidget(plainTextLabel(s(geofenceTexts::alertSettings), u"geofence-alert-settings"_s, m_createContent));
     auto* alerts = new QHBoxLayout;
-    QPushButton* pushChip = chipButton(u"geofence-push"_s, s(geofenceTexts::push), m_draft.push, m_createContent);
+    QPushButton* pushChip = geofenceChipButton(u"geofence-push"_s, s(geofenceTexts::push), m_draft.push, m_createContent);
     pushChip->setIcon(materialIconOf(materialIcon::notifications, m_draft.push ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(pushChip, &QPushButton::clicked, this, [this] {
         m_draft.push = !m_draft.push;
         QMetaObject::invokeMethod(this, [this] { rebuildCreate(); }, Qt::QueuedConnection);
     });
     alerts->addWidget(pushChip);
-    QPushButton* emailChip = chipButton(u"geofence-email"_s, s(geofenceTexts::email), m_draft.email, m_createContent);
+    QPushButton* emailChip = geofenceChipButton(u"geofence-email"_s, s(geofenceTexts::email), m_draft.email, m_createContent);
     emailChip->setIcon(materialIconOf(kAtIcon, m_draft.email ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(emailChip, &QPushButton::clicked, this, [this] {
         QMetaObject::invokeMethod(this, [this] { setEmail(!m_draft.email); }, Qt::QueuedConnection);
@@ -1271,7 +1256,7 @@ void GeofenceDraftLayout::addEmailRows(QVBoxLayout* layout, QWidget* parent)
         : m_gmailAddress                   ? s(geofenceTexts::gmailAs) + *m_gmailAddress
                                            : s(geofenceTexts::gmailConnected);
     const QColor colour = m_gmailChecking ? theme.scheme.onSurfaceVariant : m_gmailConnected ? theme.scheme.primary : theme.scheme.error;
-    layout->addWidget(colouredLine(status, u"geofence-gmail-status"_s, colour, parent));
+    layout->addWidget(geofenceColouredLine(status, u"geofence-gmail-status"_s, colour, parent));
     auto* recipients = new RecipientsEditor(m_draft.recipients,
         [this](const QList<QString>& next) {
             m_draft.recipients = next;
@@ -1334,7 +1319,7 @@ void GeofenceDraftLayout::addCoverageRows(QVBoxLayout* layout, QWidget* parent, 
         return;
     auto* chips = new QHBoxLayout;
     for (double preset : kGeofenceRadiusPresets) {
-        QPushButton* chip = chipButton(u"geofence-radius-"_s + QString::number(int(preset)), formatGeofenceRadius(preset),
+        QPushButton* chip = geofenceChipButton(u"geofence-radius-"_s + QString::number(int(preset)), formatGeofenceRadius(preset),
             m_draft.radius == preset, parent);
         connect(chip, &QPushButton::clicked, this, [this, preset] {
             m_draft.radius = preset;
@@ -1463,7 +1448,7 @@ MobileGeofenceWorkspace::MobileGeofenceWorkspace(ProviderContainer& account, std
     const std::pair<const char*, const char*> places[] = {{"live", "/gps/dashboard"}, {"history", "/gps/dashboard?view=history"},
         {"geofences", nullptr}};
     for (const auto& [key, location] : places) {
-        QPushButton* choice = chipButton(u"gps-workspace-"_s + QString::fromLatin1(key), QString(), location == nullptr, this);
+        QPushButton* choice = geofenceChipButton(u"gps-workspace-"_s + QString::fromLatin1(key), QString(), location == nullptr, this);
         connect(choice, &QPushButton::clicked, this, [this, choice, location] {
             choice->setChecked(location == nullptr);
             if (location && m_navigate)
@@ -1756,7 +1741,7 @@ void MobileGeofenceWorkspace::rebuildSheet()
         addEmailRows(m_sheetLayout, m_sheetContent);
     }
     if (m_account.read(geofenceListProvider).hasError())
-        m_sheetLayout->addWidget(colouredLine(s(geofenceTexts::loadError), u"gps-geofence-mobile-load-error"_s, theme.scheme.error, m_sheetContent));
+        m_sheetLayout->addWidget(geofenceColouredLine(s(geofenceTexts::loadError), u"gps-geofence-mobile-load-error"_s, theme.scheme.error, m_sheetContent));
     m_sheetLayout->addStretch(1);
     m_create->setEnabled(canCreate());
     static_cast<SheetToggleHandle*>(m_sheetToggle)->setExpanded(isSheetExpanded());
