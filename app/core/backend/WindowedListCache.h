@@ -11,6 +11,7 @@
 
 #include "core/backend/SharedFlight.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/WorkerThread.h"
 
 #include <QList>
 
@@ -89,10 +90,17 @@ public:
                 const QList<T> items = co_await wait(joined);
                 co_return select ? selectMatching(*state, items, window) : items;
             }
+            // An older load's failure is not this caller's, who loads afresh; but when the
+            // owner went, nothing is loaded again through it.
+            std::exception_ptr ownerGone;
             try {
                 co_await wait(joined);
+            } catch (const OwnerGoneError&) {
+                ownerGone = std::current_exception();
             } catch (...) {
             }
+            if (ownerGone)
+                std::rethrow_exception(ownerGone);
         }
 
         auto flight = std::make_shared<Flight>();

@@ -7,8 +7,11 @@
 //
 // The work may read only what outlives `pool`, whose destructor waits for the work: a pool that
 // is a member of the owner, declared after what the work reads, ends the work before any of it
-// goes. The coroutine goes on only while `owner` lives, as after a network reply: once the owner
-// is gone, it is not resumed at all. A failure of the work is rethrown to the awaiting coroutine.
+// goes. The coroutine goes on with the work's value only while `owner` lives: once the owner is
+// gone, it resumes on a later turn of the event loop with `OwnerGoneError`, so that its frame and
+// those awaiting it end instead of waiting for ever. Code between that `co_await` and the end of
+// the frame must then not touch the owner (let the error pass, or check a guard first). A failure
+// of the work is rethrown to the awaiting coroutine.
 
 #include <QFuture>
 #include <QFutureWatcher>
@@ -17,15 +20,23 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include "core/runtime/SignalWait.h"
+
 #include <exception>
+#include <stdexcept>
 #include <memory>
 #include <type_traits>
 #include <utility>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
+
+// What an `onWorkerThread` step throws when its owner went before the work's value came back.
+class OwnerGoneError : public std::logic_error {
+public:
+    OwnerGoneError() : std::logic_error("the owner of this work went before the work ended") {}
+};
 
 template <typename Work>
 QCoro::Task<std::invoke_result_t<Work>> onWorkerThread(QThreadPool& pool, QObject* owner, Work work)
@@ -43,10 +54,11 @@ QCoro::Task<std::invoke_result_t<Work>> onWorkerThread(QThreadPool& pool, QObjec
         }
         promise->finish();
     });
-    // The watcher is the owner's: it goes with it, and with it the signal this waits for.
+    // The watcher is the owner's: it goes with it, and the wait then ends without the signal.
     auto* watcher = new QFutureWatcher<T>(owner);
     watcher->setFuture(future);
-    co_await qCoro(watcher, &QFutureWatcherBase::finished);
+    if (!co_await nextSignal(watcher, &QFutureWatcherBase::finished))
+        throw OwnerGoneError();
     watcher->deleteLater();
     // Taken rather than copied: a copy would share its storage with the future's own result,
     // which lives until the watcher goes, so that the caller's first change copied it all.

@@ -15,6 +15,7 @@
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
 #include "work_orders/api/WorkOrderFollowUps.h"
+#include "core/runtime/SignalWait.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -85,7 +86,7 @@ protected:
             suggestedName = suggested;
             if (holdSaveDialog) {
                 dialogOpen = true;
-                co_await qCoro(&closeSaveDialog, &QTimer::timeout);
+                co_await nextSignal(&closeSaveDialog, &QTimer::timeout);
                 dialogOpen = false;
             }
             co_return savePath;
@@ -469,7 +470,7 @@ TEST_F(CmrScanScreenTest, TheAttachDialogChoosesCmrImagesAndStaysWhileAttaching)
         QCoro::Task<bool> showing = scanner->cropAndAttach(window.get(), {temp.write("wo/page.png", sheetPng(600, 800))}, {},
             u"W-17_CMR.pdf"_s, [&](QStringList) -> QCoro::Task<bool> {
                 uploading = true;
-                co_await qCoro(&answerUpload, &QTimer::timeout);
+                co_await nextSignal(&answerUpload, &QTimer::timeout);
                 co_return true;
             });
         closedWith = co_await showing;

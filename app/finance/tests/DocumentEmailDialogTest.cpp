@@ -77,7 +77,7 @@ TEST(DocumentEmailDialog, StartsWithTheDocumentTickedAndCountsTheCategories)
     testing::ensureFonts();
     auto window = testing::makeWindow(QSize(1200, 900));
     window->show();
-    QCoro::Task<std::optional<DocumentEmailResult>> task = showDocumentEmailDialog(window.get(), {});
+    QCoro::Task<std::optional<DocumentEmailResult>> task; // the dialog's own, opened below
     DocumentEmailDialog* dialog = openDialog(window.get(), task, invoiceRequest());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(child<QLineEdit>(dialog, "financial-email-recipient")->text(), u"buyer@example.bg"_s);
@@ -186,7 +186,7 @@ TEST(DocumentEmailDialog, ASelectionTooLargeIsOptimisedOrFittedBeforeItCanGo)
     testing::ensureFonts();
     auto window = testing::makeWindow(QSize(1200, 900));
     window->show();
-    QCoro::Task<std::optional<DocumentEmailResult>> task = showDocumentEmailDialog(window.get(), {});
+    QCoro::Task<std::optional<DocumentEmailResult>> task; // the dialog's own, opened below
     DocumentEmailDialog* dialog = openDialog(window.get(), task, invoiceRequest(30'000'000));
     ASSERT_NE(dialog, nullptr);
     auto* send = child<QPushButton>(dialog, "documentEmailSendButton");

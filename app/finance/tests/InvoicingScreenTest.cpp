@@ -1131,6 +1131,10 @@ TEST_F(InvoicingScreenTest, TheFilterSheetNarrowsTheCompactListAndClearFiltersUn
         auto* clear = sheet->findChild<QPushButton*>(u"invoiceFilterClear"_s);
         return !clear || clear->isHidden();
     }));
+    // Closed as a user leaves it, so that the list's wait for the sheet ends before the page goes.
+    if (sheet->isVisible())
+        enclosingSheet(sheet)->done(QVariant());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The selection bar: the count and the duplicate label follow the selection, an action without a

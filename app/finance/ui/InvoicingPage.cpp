@@ -138,13 +138,15 @@ void InvoicingPage::followCountsAndSearch()
     const auto readNoteCount = [this, &account] {
         startOwnedTask(this, u"invoicingNoteCount"_s, [self = QPointer<InvoicingPage>(this), &account]() -> QCoro::Task<void> {
             std::optional<qint64> count;
+            // The read fails too when the account ends, which can be before the page goes.
+            const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
             try {
                 auto reading = readFuture(account, noteCountProvider);
                 count = co_await std::move(reading);
             } catch (...) {
                 count.reset(); // the loaded notes are counted meanwhile
             }
-            if (!self)
+            if (!self || !accountAlive)
                 co_return;
             self->m_noteCount = count;
             self->m_model->setCounts(account.read(invoiceCountProvider).count(), count);

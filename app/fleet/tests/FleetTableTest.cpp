@@ -71,7 +71,9 @@ TEST_F(FleetScreensTest, TheTableShowsItsColumnsCellsAndSelectionBar)
     EXPECT_EQ(cellText(table, truckRow, "odometer"), u"123456"_qs);
     EXPECT_EQ(cellText(table, truckRow, "gps_state"), u"Not linked"_qs);
     EXPECT_EQ(cellText(table, truckRow, "gps_last_sample"), u"—"_qs);
-    EXPECT_EQ(cellText(table, truckRow, "availability"), u"Unavailable"_qs);
+    // A vehicle whose availability was never moved is available once the operations snapshot is read.
+    EXPECT_TRUE(eventually([&] { return cellText(table, truckRow, "availability") == u"Available"_qs; }))
+        << cellText(table, truckRow, "availability").toStdString();
     EXPECT_TRUE(eventually([&] { return cellText(table, truckRow, "next_maintenance").startsWith(u"Full Service · 25000 km"); }))
         << cellText(table, truckRow, "next_maintenance").toStdString();
     EXPECT_EQ(cellText(table, 1 - truckRow, "operator"), u"Unassigned"_qs) << "the trailer's plain text, singular";

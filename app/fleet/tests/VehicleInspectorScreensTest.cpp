@@ -25,6 +25,7 @@
 #include <QtMath>
 
 #include <cmath>
+#include <memory>
 
 namespace quorvane {
 namespace fleettest {
@@ -319,7 +320,9 @@ TEST_F(VehicleInspectorScreensTest, ATwoFingerPinchZoomsAboutItsCentreAndOnlyPan
     auto* view = show(new VehicleModelView(false), false, Language::english, QSize(900, 800));
     QWidget* canvas = view->canvas();
     ASSERT_TRUE(eventually([&] { return canvas->height() >= 260; }));
-    QPointingDevice* screen = QTest::createTouchDevice();
+    // The test's own device, deleted (and unregistered) when the test ends.
+    const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+    QPointingDevice* screen = device.get();
     // Two fingers on the canvas, moved apart (or together) step by step, then lifted.
     const auto pinch = [&](QPointF left, QPointF right, QPointF step, QPointF spread, int steps) {
         QTest::touchEvent(canvas, screen).press(0, left.toPoint()).press(1, right.toPoint());

@@ -158,13 +158,15 @@ QCoro::Task<void> TruckAssignmentPanel::loadTruck()
 QCoro::Task<void> TruckAssignmentPanel::loadWorkers()
 {
     QPointer<TruckAssignmentPanel> self(this);
+    // The read fails too when the account ends, which can be before the panel goes.
+    const AsyncGuard::Ticket accountAlive = m_account.lifetimeTicket();
     try {
         QList<Worker> workers = co_await readFuture(m_account, workersListProvider);
         if (!self)
             co_return;
         m_workers = std::move(workers);
     } catch (const std::exception& error) {
-        if (!self)
+        if (!self || !accountAlive)
             co_return;
         m_workersError = QString::fromUtf8(error.what());
     }

@@ -209,6 +209,7 @@ QCoro::Task<bool> confirmPossibleDuplicateCustomer(QWidget* context, ProviderCon
     QString name, std::optional<QString> vatNumber, bool isEditing, std::optional<QString> excludeId)
 {
     QPointer<QWidget> self(context);
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
     std::optional<Customer> match;
     try {
         auto load = readFuture(account, customersListProvider);
@@ -221,8 +222,8 @@ QCoro::Task<bool> confirmPossibleDuplicateCustomer(QWidget* context, ProviderCon
         query.email = email;
         match = findBestCustomerMatch(query, customers);
     } catch (const std::exception&) {
-        // The check never blocks a save by failing.
-        co_return true;
+        // The check never blocks a save by failing; but an account that ended saves nothing.
+        co_return bool(accountAlive);
     }
     if (!match || !self)
         co_return true;

@@ -53,6 +53,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QToolButton>
 
@@ -157,12 +158,21 @@ struct SignedInApp {
             return !last || services->clock().now() > last->addSecs(ConnectionMonitor::kRecentCheck.count());
         }));
         seed.fault({{"kind", "drop"}, {"path", "/rest/v1/"}, {"times", -1}});
-        root()->onLifecycleChange(AppResumeTracker::Lifecycle::hidden);
-        root()->onLifecycleChange(AppResumeTracker::Lifecycle::resumed);
-        ASSERT_TRUE(waitFor([&] {
+        // A failed step still gives the backend back to the next test.
+        const auto giveBack = qScopeGuard([this] { seed.clearFaults(); });
+        // A read that was already under way when the tables went may still end well while the
+        // probe runs, and the monitor rightly believes it over the probe; as a user would, the
+        // test leaves and comes back again until a probe finds the loss.
+        const auto lost = [&] {
             const AppConnectionStatus status = monitor().snapshot().status;
             return status == AppConnectionStatus::noConnection || status == AppConnectionStatus::serverUnavailable;
-        })) << "the loss is seen";
+        };
+        for (int round = 0; round < 4 && !lost(); ++round) {
+            root()->onLifecycleChange(AppResumeTracker::Lifecycle::hidden);
+            root()->onLifecycleChange(AppResumeTracker::Lifecycle::resumed);
+            waitFor(lost, 7000);
+        }
+        ASSERT_TRUE(lost()) << "the loss is seen; status " << int(monitor().snapshot().status);
         lostWhile();
         seed.clearFaults();
         ASSERT_TRUE(waitFor([&] { return root()->reconnectRefreshes() == refreshes + 1; }))

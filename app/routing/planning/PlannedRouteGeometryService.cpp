@@ -2,6 +2,7 @@
 
 #include "core/runtime/TimeLimit.h"
 #include "core/util/GeoMath.h"
+#include "core/runtime/SignalWait.h"
 #include "routing/planning/CanonicalJson.h"
 
 #include <QDebug>
@@ -92,8 +93,9 @@ QCoro::Task<ReconstructedRouteGeometry> PlannedRouteGeometryService::plannedRout
         if (entry.key != key)
             continue;
         const Cache::Entry shared = entry;
+        // A private signal: qCoro would bind its tag to a null reference.
         if (!*shared.result)
-            co_await qCoro(shared.done.get(), &QObject::objectNameChanged);
+            co_await nextSignal(shared.done.get(), &QObject::objectNameChanged);
         co_return shared.result->value_or(ReconstructedRouteGeometry{});
     }
     if (cache->entries.size() > kCacheLimit)

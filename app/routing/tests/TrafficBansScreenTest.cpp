@@ -23,6 +23,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "core/runtime/SignalWait.h"
 #endif
 
 #include <QCheckBox>
@@ -334,7 +335,7 @@ TEST(TrafficBanRestrictionsPanel, LoadingPicture)
         // Never answers while the picture is taken.
         QTimer timer;
         timer.start(std::chrono::hours(1));
-        co_await qCoro(&timer, &QTimer::timeout);
+        co_await nextSignal(&timer, &QTimer::timeout);
         co_return TrafficBanCalendar{};
     };
     auto* panel = new TrafficBanRestrictionsPanel(never, [] { return QDate(2026, 12, 19); }, [](std::optional<QUrl>) {}, window.get());

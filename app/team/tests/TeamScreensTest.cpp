@@ -40,6 +40,7 @@
 #include "testing/TestSupport.h"
 #include "testing/fakes/FakeTls.h"
 #include "testing/fakes/ViesFake.h"
+#include "core/runtime/SignalWait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -106,7 +107,7 @@ QModelIndex memberRow(ItemListView* list, const QString& memberId)
 struct Hold {
     QTimer timer;
     Hold() { timer.setSingleShot(true); }
-    QCoro::Task<void> wait() { co_await qCoro(&timer, &QTimer::timeout); }
+    QCoro::Task<void> wait() { co_await nextSignal(&timer, &QTimer::timeout); }
     void release() { timer.start(0); }
 };
 

@@ -81,12 +81,21 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::run(QString companyId)
     m_running.insert(companyId, running);
     int stored = 0;
     bool completed = false;
+    std::exception_ptr ownerGone;
     try {
         QCoro::Task<int> filling = fill(companyId);
         stored = co_await std::move(filling);
         completed = true;
+    } catch (const OwnerGoneError&) {
+        // This object went while its work ran: nothing of it may be touched any more.
+        ownerGone = std::current_exception();
     } catch (...) {
         // Left for the next call: the search reads the envelopes of rows without tokens.
+    }
+    if (ownerGone) {
+        // A caller waiting for this run holds its own share of it.
+        running->finished.start(0);
+        std::rethrow_exception(ownerGone);
     }
     if (completed)
         m_done.insert(companyId);

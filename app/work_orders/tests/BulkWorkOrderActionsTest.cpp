@@ -25,6 +25,7 @@
 #include "work_orders/tests/CompanyTrips.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/views/WorkOrderSearch.h"
+#include "core/runtime/SignalWait.h"
 
 #include <QDialog>
 #include <QDir>
@@ -378,7 +379,7 @@ TEST_F(BulkWorkOrderActionsTest, AResultAfterTheProgressDialogWentCallsNothing)
     startOwnedTask(window.get(), u"late"_qs, [&]() -> QCoro::Task<void> {
         QCoro::Task<> running = actions().runWithProgressAndWait(u"Working..."_qs,
             [&answer]() -> QCoro::Task<BulkOperationResult> {
-                co_await qCoro(&answer, &QTimer::timeout);
+                co_await nextSignal(&answer, &QTimer::timeout);
                 co_return BulkOperationResult{1, 0, 1, {}, {}};
             },
             u"Status Update"_qs, [&completed](const BulkOperationResult&) { completed = true; });

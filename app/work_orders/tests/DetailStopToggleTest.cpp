@@ -8,6 +8,7 @@
 #include "work_orders/detail/WorkOrderDetailState.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "core/runtime/SignalWait.h"
 
 #include <QCoroSignal>
 
@@ -78,7 +79,7 @@ struct PendingRegeneration {
     {
         asked.append(trip);
         if (!answer && !fails)
-            co_await qCoro(&gate, &QObject::objectNameChanged);
+            co_await nextSignal(&gate, &QObject::objectNameChanged);
         if (fails)
             throw std::runtime_error("storage refused the file");
         co_return *answer;

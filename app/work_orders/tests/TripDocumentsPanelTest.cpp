@@ -6,6 +6,7 @@
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
+#include "core/runtime/SignalWait.h"
 
 #include <QBuffer>
 #include <QCoroSignal>
@@ -28,7 +29,7 @@ public:
         asked.append(QString::fromUtf8(bytes) + u' ' + mimeType);
         askedBytes.append(bytes);
         if (hold)
-            co_await qCoro(&gate, &QObject::objectNameChanged);
+            co_await nextSignal(&gate, &QObject::objectNameChanged);
         // A copy: the promise moves from what it is given.
         TripExtractionResult copy = answer;
         co_return copy;

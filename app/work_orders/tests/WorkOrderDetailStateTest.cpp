@@ -9,6 +9,7 @@
 #include "testing/WaitUntil.h"
 #include "work_orders/api/WorkOrderActivityProgress.h"
 #include "work_orders/detail/WorkOrderDetailState.h"
+#include "core/runtime/SignalWait.h"
 
 #include <QCoroSignal>
 
@@ -44,7 +45,7 @@ struct PendingSave {
     {
         calls.append({index, completed});
         if (open)
-            co_await qCoro(&gate, &QObject::objectNameChanged);
+            co_await nextSignal(&gate, &QObject::objectNameChanged);
         co_return answer;
     }
     void release()

@@ -60,6 +60,8 @@ void WorkOrderListPagesTest::TearDown()
 
 void WorkOrderListPagesTest::openAccount(std::vector<ProviderOverride> overrides, std::vector<ProviderOverride> appOverrides)
 {
+    // A second opening replaces both: the old account ends before the container it belongs to.
+    account.reset();
     std::vector<ProviderOverride> list = std::move(appOverrides);
     list.push_back(overrideBackendClient(*client));
     list.push_back(encryption.override());

@@ -75,6 +75,7 @@ QCoro::Task<std::optional<PickedAttachments>> pickWorkOrderDocuments(QWidget* co
     AttachmentChooser chooser, QString nameHint, QString targetLabel, QString title, bool allowCropReadyImages)
 {
     QPointer<QWidget> alive(context);
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
     QStringList saved;
     try {
         QCoro::Task<QStringList> reading = readFuture(account, workOrderAttachmentNamesProvider);
@@ -82,7 +83,7 @@ QCoro::Task<std::optional<PickedAttachments>> pickWorkOrderDocuments(QWidget* co
     } catch (...) {
         // Without the saved names the presets and a new name still serve.
     }
-    if (!alive || !chooser)
+    if (!alive || !chooser || !accountAlive)
         co_return std::nullopt;
     const Language language = AppStrings::of(alive).language();
     AttachFilesOptions options;

@@ -5,6 +5,7 @@
 // test core_dropped_task_does_not_compile builds it and looks for that error.
 
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/SignalWait.h"
 
 #include <QCoro/QCoroCore>
 #include <QCoro/QCoroNetwork>
@@ -39,7 +40,7 @@ QCoro::Task<void> keptTasks(QObject* owner, QTimer* timer)
     startOwnedTask(owner, QStringLiteral("probe"), [] { return droppedTask(); });
     QCoro::connect(droppedTask(), owner, [](int) {});
     auto chained = droppedTask().then([](int value) { return value + 1; });
-    co_await qCoro(timer, &QTimer::timeout);
+    co_await nextSignal(timer, &QTimer::timeout);
     co_await std::move(stored);
     co_await std::move(chained);
 }

@@ -41,7 +41,9 @@ TEST(WorkerThreadTest, TheWorkRunsOffTheEventLoopAndItsValueOrFailureComesBack)
 }
 
 // The work ends while its owner lives; the owner goes before the event loop hands the result on.
-TEST(WorkerThreadTest, ACoroutineWhoseOwnerIsGoneIsNotResumed)
+// The awaiting coroutine does not go on with the value, but it ends (with OwnerGoneError) on a
+// later turn of the loop, so that its frame and its callers' frames are not left waiting for ever.
+TEST(WorkerThreadTest, ACoroutineWhoseOwnerIsGoneEndsWithoutTheValue)
 {
     QThreadPool pool;
     auto owner = std::make_unique<QObject>();
@@ -49,8 +51,8 @@ TEST(WorkerThreadTest, ACoroutineWhoseOwnerIsGoneIsNotResumed)
     QCoro::Task<int> kept = addOneOffThread(pool, owner.get(), resumed);
     pool.waitForDone();
     owner.reset();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(kept.isReady()) << "not ended inside the owner's destructor";
+    EXPECT_THROW(quorvane::testing::runTask(std::move(kept)), OwnerGoneError);
     EXPECT_FALSE(resumed);
 
     QObject alive;

@@ -9,6 +9,7 @@
 #include "finance/fuel/tests/EurowagDrafts.h"
 #include "finance/fuel/ui/EurowagImportReviewDialog.h"
 #include "testing/RunTask.h"
+#include "core/runtime/SignalWait.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -239,7 +240,7 @@ TEST_F(EurowagReviewDialogTest, NeitherEscapeNorCancelEndARunningSave)
     gate.setSingleShot(true);
     QPointer<EurowagImportReviewDialog> dialog = open(fd::sampleDraft(), [&gate](EurowagAssignments) -> QCoro::Task<Invoice> {
         gate.start(60000);
-        co_await qCoro(&gate, &QTimer::timeout);
+        co_await nextSignal(&gate, &QTimer::timeout);
         Invoice saved;
         saved.id = u"inv-2"_s;
         co_return saved;

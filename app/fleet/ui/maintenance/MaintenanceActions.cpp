@@ -112,12 +112,21 @@ QCoro::Task<std::optional<QString>> maintenanceWriteFailure(std::function<QCoro:
 QCoro::Task<QList<MaintenanceSchedule>> schedulesOrNone(ProviderContainer& account, QString truckId)
 {
     QList<MaintenanceSchedule> schedules;
+    // Without schedules the editor still opens; but not for an account that ended meanwhile.
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
+    std::exception_ptr ended;
     try {
         auto reading = readFuture(account, truckMaintenanceSchedulesProvider(truckId));
         schedules = co_await std::move(reading);
     } catch (const std::exception& failure) {
-        qDebug().noquote() << u"Maintenance schedule prefill failed: "_qs + QString::fromUtf8(typeid(failure).name());
+        if (!accountAlive)
+            ended = std::current_exception();
+        else
+            qDebug().noquote() << u"Maintenance schedule prefill failed: "_qs + QString::fromUtf8(typeid(failure).name());
     }
+    // Rethrown outside the handler: GCC 12 frees a coroutine's arguments twice on `throw;` there.
+    if (ended)
+        std::rethrow_exception(ended);
     co_return schedules;
 }
 

@@ -9,6 +9,7 @@
 #include "core/ui/RadioOptionCard.h"
 #include "gps/sharing/ui/SharedTrackingLinkSettingsDialog.h"
 #include "testing/RunTask.h"
+#include "core/runtime/SignalWait.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -108,7 +109,7 @@ private:
     static QCoro::Task<void> wait(Call& call)
     {
         QTimer* gate = call.gate.get();
-        co_await qCoro(gate, &QTimer::timeout);
+        co_await nextSignal(gate, &QTimer::timeout);
         if (call.fails)
             throw std::runtime_error("store unavailable");
     }
