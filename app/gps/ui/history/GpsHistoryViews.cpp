@@ -9,6 +9,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/MessageHost.h"
+#include "core/util/NumberText.h"
 #include "core/util/SofiaTime.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/maps/ui/GpsHistoryMap.h"
@@ -871,7 +872,8 @@ GpsHistoryPlaceNames::~GpsHistoryPlaceNames() = default;
 
 std::optional<QString> GpsHistoryPlaceNames::placeName(LatLng position, std::function<void()> answered)
 {
-    const QString key = QString::number(position.latitude) + u',' + QString::number(position.longitude);
+    // Shortest round-trip digits: nearby positions never share a key (and a name).
+    const QString key = shortestNumberText(position.latitude) + u',' + shortestNumberText(position.longitude);
     if (const auto known = m_names.constFind(key); known != m_names.constEnd())
         return *known;
     if (!m_lookup)

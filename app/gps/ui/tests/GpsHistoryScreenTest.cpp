@@ -30,6 +30,7 @@
 #include "testing/fakes/TileFake.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTimer>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QMenu>
@@ -828,6 +829,37 @@ TEST(GpsStopsByDayList, ALongRangeFoldsItsDaysButTheSelectedStopsDayAndAStopOver
     QWidget* first = child<QWidget>(opened, ("gps-history-stop-" + scan.stops[0].key()).toLatin1().constData());
     EXPECT_EQ(child<QLabel>(first, "gps-history-stop-place")->text(), u"42.420000, 24.610000"_s);
     EXPECT_NE(first->findChild<QLabel*>(u"gps-history-stop-partial"_s), nullptr);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Two positions a few centimetres apart are two places, each asked once; a second ask while the
+// first runs waits for the same answer instead of being dropped.
+TEST(GpsHistoryPlaceNamesTest, EachPositionIsAskedOnceAndEveryAskerIsTold)
+{
+    QList<LatLng> asked;
+    GpsHistoryPlaceNames names([&](double latitude, double longitude) -> QCoro::Task<std::optional<QString>> {
+        asked.append(LatLng{latitude, longitude});
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return latitude < 42.69771215 ? u" Sofia, Vitosha Blvd "_s : u"Sofia, Graf Ignatiev"_s;
+    });
+    const LatLng here{42.6977121, 23.3219};
+    const LatLng beside{42.6977122, 23.3219};
+    int told = 0;
+    EXPECT_FALSE(names.placeName(here, [&] { ++told; }).has_value());
+    EXPECT_FALSE(names.placeName(here, [&] { ++told; }).has_value());
+    EXPECT_FALSE(names.placeName(beside, [&] { ++told; }).has_value());
+    ASSERT_TRUE(eventually([&] { return told == 3; }));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(names.placeName(here, {}), u"Sofia, Vitosha Blvd"_s);
+    EXPECT_EQ(names.placeName(beside, {}), u"Sofia, Graf Ignatiev"_s);
+    EXPECT_EQ(asked.size(), 2) << "answers are kept";
 }
 
 } // namespace
