@@ -601,6 +601,8 @@ void GpsHistoryRangesPanel::setInputs(const QList<GpsHistoryPoint>& points,
         && !(points.isEmpty() && m_column->count() == 0))
         return;
     m_stacked = stacked;
+    // In the bottom sheet the whole column is the one scroll view of the sheet.
+    m_scroll->setObjectName(stacked ? u"gps-history-mobile-details-scroll"_s : u"gps-history-details-scroll"_s);
     m_selectedPointTime = selectedPointTime;
     if (!samePoints) {
         m_points = points;

@@ -347,6 +347,7 @@ TEST(GpsHistoryScreen, TheNarrowLayoutPutsTheDetailsInASheetThatTheToggleOpens)
     GpsHistoryDetailsSheet* sheet = screen->workspace()->sheet();
     ASSERT_TRUE(sheet->isVisible());
     EXPECT_FALSE(child<QWidget>(screen, "gps-history-desktop-details-surface")->isVisible());
+    EXPECT_TRUE(sheet->isAncestorOf(child<QScrollArea>(screen, "gps-history-mobile-details-scroll")));
     EXPECT_DOUBLE_EQ(sheet->fraction(), 0.32);
     auto* toggle = child<SheetToggleHandle>(screen, "gps-history-sheet-toggle");
     EXPECT_EQ(toggle->shownHint(), u"Swipe up or tap to see more"_s);
