@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextCharFormat>
@@ -587,7 +588,10 @@ GpsHistoryRangesPanel::GpsHistoryRangesPanel(std::function<void(std::optional<Gp
     m_pinned->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pinned->setFixedHeight(kDayHeaderHeight);
     m_pinned->hide();
-    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updatePinnedHeader(); });
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        buildRowsInView();
+        updatePinnedHeader();
+    });
     rebuild();
 }
 
@@ -652,6 +656,13 @@ void GpsHistoryRangesPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     schedulePinnedHeaderUpdate();
+    scheduleRowBuild();
+}
+
+void GpsHistoryRangesPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scheduleRowBuild();
 }
 
 void GpsHistoryRangesPanel::schedulePinnedHeaderUpdate()
@@ -667,6 +678,9 @@ void GpsHistoryRangesPanel::schedulePinnedHeaderUpdate()
 
 void GpsHistoryRangesPanel::updatePinnedHeader()
 {
+    // Headers are measured where they stand now, rows built since included.
+    if (isVisible())
+        layOutContent();
     QWidget* viewport = m_scroll->viewport();
     QList<QString> keys;
     QList<std::pair<QString, int>> tops;
@@ -699,14 +713,32 @@ void GpsHistoryRangesPanel::rebuild()
 {
     if (m_rebuilding || !m_column)
         return;
-    m_rebuilding = true;
     m_dayHeaders.clear();
     m_dayHeaderTexts.clear();
+    m_pendingRows.clear();
     schedulePinnedHeaderUpdate();
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        retire(item->widget());
-        delete item;
-    }
+    // The column is built anew in a container not shown yet and shown once whole: a widget added
+    // to a shown list is shown on its own later, each such show laying out the whole list again.
+    QWidget* oldColumn = m_column->parentWidget();
+    auto* column = new QWidget(oldColumn->parentWidget());
+    column->hide();
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(6);
+    fillColumn();
+    if (QLayout* outer = m_scroll->widget()->layout())
+        delete outer->replaceWidget(oldColumn, column);
+    retire(oldColumn);
+    column->show();
+    if (isVisible())
+        buildRowsInView();
+    else
+        scheduleRowBuild();
+}
+
+void GpsHistoryRangesPanel::fillColumn()
+{
+    m_rebuilding = true;
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const Language language = s.language();
@@ -820,36 +852,111 @@ void GpsHistoryRangesPanel::rebuild()
                 cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
         }
         for (const GpsDrivingRange& range : day.ranges) {
-            auto* row = new TapCard(
-                [this, range] {
-                    if (m_selectRange)
-                        m_selectRange(range);
-                },
-                body);
-            const std::int64_t startMs = floorMillis(range.startTime);
-            row->setObjectName(u"gps-history-range-"_s + QString::number(startMs));
-            const bool selected = m_viewing && *m_viewing == range;
-            const bool holdsPoint = m_selectedPointTime && !(*m_selectedPointTime < range.startTime)
-                && !(range.endTime < *m_selectedPointTime);
-            row->setProperty("selectedRange", selected);
-            row->setProperty("holdsMapPoint", holdsPoint);
-            row->setStyleSheet(u"QFrame#%1 { border: none; border-bottom: 1px solid %2; %3 }"_s.arg(row->objectName(),
-                cssColor(withAlpha(theme.scheme.outline, 0.5)),
-                selected ? u"background: %1; border-left: 3px solid %2;"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.2)),
-                               cssColor(theme.scheme.primary))
-                         : holdsPoint ? u"background: %1;"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.1)))
-                                      : QString()));
-            auto* rowColumn = new QVBoxLayout(row);
-            rowColumn->setContentsMargins(8, 8, 8, 8);
-            const GpsRangeFigures figures = gpsDrivingRangeFigures(
-                range, historyPointAt(m_points, range.startTime), historyPointAt(m_points, range.endTime));
-            rowColumn->addWidget(rangeCard(figures, false, u"start_"_s + QString::number(startMs),
-                u"end_"_s + QString::number(floorMillis(range.endTime)), row));
-            m_column->addWidget(row);
+            // A long history holds a thousand ranges: a row is built when it comes into view.
+            auto* place = new QWidget(body);
+            place->setObjectName(u"gps-history-range-place"_s);
+            place->setFixedHeight(m_rowHeight > 0 ? m_rowHeight : kDayHeaderHeight * 3);
+            m_column->addWidget(place);
+            m_pendingRows.append({place, range});
         }
     }
     m_column->addStretch();
     m_rebuilding = false;
+}
+
+void GpsHistoryRangesPanel::scheduleRowBuild()
+{
+    if (m_pendingRows.isEmpty() || std::exchange(m_rowBuildScheduled, true))
+        return;
+    // After the list is laid out, where the places are known.
+    QTimer::singleShot(0, this, [this] {
+        m_rowBuildScheduled = false;
+        buildRowsInView();
+    });
+}
+
+QWidget* GpsHistoryRangesPanel::rangeRow(const GpsDrivingRange& range, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(this);
+    auto* row = new TapCard(
+        [this, range] {
+            if (m_selectRange)
+                m_selectRange(range);
+        },
+        parent);
+    const std::int64_t startMs = floorMillis(range.startTime);
+    row->setObjectName(u"gps-history-range-"_s + QString::number(startMs));
+    const bool selected = m_viewing && *m_viewing == range;
+    const bool holdsPoint = m_selectedPointTime && !(*m_selectedPointTime < range.startTime)
+        && !(range.endTime < *m_selectedPointTime);
+    row->setProperty("selectedRange", selected);
+    row->setProperty("holdsMapPoint", holdsPoint);
+    row->setStyleSheet(u"QFrame#%1 { border: none; border-bottom: 1px solid %2; %3 }"_s.arg(row->objectName(),
+        cssColor(withAlpha(theme.scheme.outline, 0.5)),
+        selected ? u"background: %1; border-left: 3px solid %2;"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.2)),
+                       cssColor(theme.scheme.primary))
+                 : holdsPoint ? u"background: %1;"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.1)))
+                              : QString()));
+    auto* rowColumn = new QVBoxLayout(row);
+    rowColumn->setContentsMargins(8, 8, 8, 8);
+    const GpsRangeFigures figures =
+        gpsDrivingRangeFigures(range, historyPointAt(m_points, range.startTime), historyPointAt(m_points, range.endTime));
+    rowColumn->addWidget(rangeCard(figures, false, u"start_"_s + QString::number(startMs),
+        u"end_"_s + QString::number(floorMillis(range.endTime)), row));
+    return row;
+}
+
+void GpsHistoryRangesPanel::layOutContent()
+{
+    // The column at its full height, as the scroll view sizes it, with its entries placed.
+    QWidget* content = m_scroll->widget();
+    const int width = m_scroll->viewport()->width();
+    const int height = std::max(m_scroll->viewport()->height(),
+        content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height());
+    if (content->size() != QSize(width, height))
+        content->resize(width, height);
+    if (content->layout())
+        content->layout()->activate();
+}
+
+void GpsHistoryRangesPanel::buildRowsInView()
+{
+    if (m_pendingRows.isEmpty() || m_rebuilding || !isVisible())
+        return;
+    QWidget* body = m_column->parentWidget();
+    layOutContent();
+    QWidget* viewport = m_scroll->viewport();
+    const int viewHeight = std::max(viewport->height(), 400);
+    const int top = -viewHeight;
+    const int bottom = 2 * viewHeight;
+    bool built = false;
+    for (qsizetype i = 0; i < m_pendingRows.size();) {
+        QWidget* place = m_pendingRows[i].place;
+        if (!place) {
+            m_pendingRows.removeAt(i);
+            continue;
+        }
+        const int y = place->mapTo(viewport, QPoint(0, 0)).y();
+        if (y + place->height() < top || y > bottom) {
+            ++i;
+            continue;
+        }
+        QWidget* row = rangeRow(m_pendingRows[i].range, body);
+        const int index = m_column->indexOf(place);
+        m_column->insertWidget(index, row);
+        retire(place);
+        m_pendingRows.removeAt(i);
+        if (m_rowHeight <= 0) {
+            // The rows share one shape: the first tells the height of the places still waiting.
+            m_rowHeight = row->sizeHint().height();
+            for (const PendingRow& pending : std::as_const(m_pendingRows))
+                if (pending.place)
+                    pending.place->setFixedHeight(m_rowHeight);
+        }
+        built = true;
+    }
+    if (built)
+        schedulePinnedHeaderUpdate();
 }
 
 void GpsHistoryRangesPanel::addStops(QWidget* body)

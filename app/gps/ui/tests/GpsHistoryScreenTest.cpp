@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTimer>
+#include <QRegularExpression>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QMenu>
@@ -861,6 +862,64 @@ TEST(GpsHistoryPlaceNamesTest, EachPositionIsAskedOnceAndEveryAskerIsTold)
     EXPECT_EQ(names.placeName(here, {}), u"Sofia, Vitosha Blvd"_s);
     EXPECT_EQ(names.placeName(beside, {}), u"Sofia, Graf Ignatiev"_s);
     EXPECT_EQ(asked.size(), 2) << "answers are kept";
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// A long history's ranges are built as they come into view: the last one is not there at first,
+// scrolling to the end builds it, and a tap on it picks it.
+TEST(GpsHistoryRangesPanelTest, RowsOfALongHistoryAreBuiltAsTheyComeIntoView)
+{
+    ensureFonts();
+    QList<GpsHistoryPoint> points;
+    double km = 1000;
+    for (int range = 0; range < 300; ++range)
+        for (int i = 0; i <= 3; ++i) {
+            GpsHistoryPoint p;
+            p.happens = sofia(2026, 3, 10 + range / 40, 5, 0).addSecs((range % 40) * 900 + i * 60);
+            p.position = LatLng{42.0 + range * 0.001, 23.0 + i * 0.002};
+            p.ignition = i < 3;
+            p.engine = i < 3;
+            km += i < 3 ? 0.5 : 0;
+            p.cbKmmeter = km;
+            points.append(p);
+        }
+    std::optional<GpsDrivingRange> picked;
+    auto window = makeWindow(QSize(480, 700));
+    new QVBoxLayout(window.get());
+    auto* panel = new GpsHistoryRangesPanel([&](std::optional<GpsDrivingRange> range) { picked = range; }, {}, window.get());
+    window->layout()->addWidget(panel);
+    window->show();
+    panel->setInputs(points, std::nullopt);
+    QCoreApplication::processEvents();
+    const QList<GpsDrivingRange> ranges = gpsDrivingRanges(points);
+    ASSERT_EQ(ranges.size(), 300);
+    const auto rowName = [](const GpsDrivingRange& r) {
+        return u"gps-history-range-"_s + QString::number(r.startTime.toUtc().microsSinceEpoch() / 1000);
+    };
+    EXPECT_NE(panel->findChild<QWidget*>(rowName(ranges.first())), nullptr);
+    EXPECT_EQ(panel->findChild<QWidget*>(rowName(ranges.last())), nullptr);
+    EXPECT_LT(panel->findChildren<QWidget*>(QRegularExpression(u"^gps-history-range-\\d+$"_s)).size(), 40);
+
+    auto* scroll = child<QScrollArea>(panel, "gps-history-details-scroll");
+    ASSERT_TRUE(eventually([&] {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return panel->findChild<QWidget*>(rowName(ranges.last())) != nullptr;
+    }));
+    QWidget* last = panel->findChild<QWidget*>(rowName(ranges.last()));
+    ASSERT_TRUE(eventually([&] {
+        scroll->ensureWidgetVisible(last);
+        return last->isVisible() && !last->visibleRegion().isEmpty();
+    }));
+    click(last);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->startTime, ranges.last().startTime);
 }
 
 } // namespace
