@@ -2003,10 +2003,18 @@ void GpsDateRangeSheet::refresh()
     QTextCharFormat plain;
     m_calendar->setDateTextFormat(QDate(), plain);
     if (m_start) {
-        QTextCharFormat chosen;
-        chosen.setBackground(withAlpha(themeOf(this).scheme.primary, 0.25));
-        for (QDate d = *m_start; d <= m_end.value_or(*m_start); d = d.addDays(1))
-            m_calendar->setDateTextFormat(d, chosen);
+        // The first and the last day filled in the primary colour, the days between tinted.
+        const AppTheme& theme = themeOf(this);
+        QTextCharFormat between;
+        between.setBackground(withAlpha(theme.scheme.primary, 0.12));
+        between.setFontWeight(QFont::DemiBold);
+        QTextCharFormat end;
+        end.setBackground(theme.scheme.primary);
+        end.setForeground(theme.scheme.onPrimary);
+        end.setFontWeight(QFont::ExtraBold);
+        const QDate last = m_end.value_or(*m_start);
+        for (QDate d = *m_start; d <= last; d = d.addDays(1))
+            m_calendar->setDateTextFormat(d, d == *m_start || d == last ? end : between);
     }
     m_errorLabel->setText(m_errorText ? *m_errorText : m_error ? s(*m_error) : QString());
     m_errorLabel->setVisible(m_error || m_errorText);

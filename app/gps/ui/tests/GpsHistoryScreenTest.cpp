@@ -409,6 +409,16 @@ TEST(GpsHistoryScreen, TheRangeSheetChecksItsChoiceAndATooLongPeriodShowsOnlyThe
         errors.append(sheet.errorText());
         sheet.pickDay(QDate(2026, 1, 1));
         sheet.pickDay(QDate(2026, 2, 2)); // 33 calendar days
+        // Weeks start on Monday; both ends are filled, the days between tinted, others plain.
+        auto* calendar = child<QCalendarWidget>(&sheet, "gps-history-range-calendar");
+        EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+        const QColor primary = themeOf(&sheet).scheme.primary;
+        for (const QDate end : {QDate(2026, 1, 1), QDate(2026, 2, 2)}) {
+            EXPECT_EQ(calendar->dateTextFormat(end).background().color(), primary);
+            EXPECT_EQ(calendar->dateTextFormat(end).fontWeight(), QFont::ExtraBold);
+        }
+        EXPECT_EQ(calendar->dateTextFormat(QDate(2026, 1, 15)).background().color(), withAlpha(primary, 0.12));
+        EXPECT_EQ(calendar->dateTextFormat(QDate(2026, 2, 3)).background().style(), Qt::NoBrush);
         sheet.apply();
         errors.append(sheet.errorText());
         saveThemedPictures(&sheet, u"gps-history-range-sheet-refused"_s);
