@@ -880,7 +880,7 @@ void GpsVehicleInspector::resizeEvent(QResizeEvent* event)
 void GpsVehicleInspector::changeEvent(QEvent* event)
 {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::LanguageChange || (event->type() == QEvent::PaletteChange && !m_framing))
         rebuild();
 }
 
@@ -900,11 +900,13 @@ void GpsVehicleInspector::applyFrame()
     const QColor fill = withAlpha(theme.scheme.surface, 0.96);
     // Border and rounding fade in and out with the shadow.
     const QColor border = withAlpha(theme.scheme.outlineVariant, 0.7 * m_floating);
+    m_framing = true;
     if (m_floating <= 0)
         setStyleSheetIfChanged(this, u"QFrame#gpsVehicleInspector { background: %1; border: none; }"_s.arg(cssColor(fill)));
     else
         setStyleSheetIfChanged(this, u"QFrame#gpsVehicleInspector { background: %1; border: 1px solid %2; border-radius: %3px; }"_s.arg(
             cssColor(fill), cssColor(border), QString::number(qRound(6 * m_floating))));
+    m_framing = false;
     m_shadow->setColor(QColor(0, 0, 0, qRound(255 * 0.18 * m_floating)));
     m_shadow->setOffset(0, 14 * m_floating);
     m_shadow->setEnabled(m_floating > 0);

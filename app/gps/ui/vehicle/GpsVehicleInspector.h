@@ -101,6 +101,8 @@ private:
     QVariantAnimation* m_frameAnimation = nullptr;
     // 0: embedded (no shadow), 1: floating; what the frame shows now, between the two while it moves.
     double m_floating = -1;
+    // The frame's own style sheet changes the palette: that is no new theme to rebuild for.
+    bool m_framing = false;
 };
 
 } // namespace quorvane
