@@ -344,6 +344,24 @@ TEST_F(LiveFleetMapTest, TrailStopsAndParkedBadge)
     map->map().setCamera(GeoPoint{trail[10].position.latitude, trail[10].position.longitude}, 16);
     QCoreApplication::processEvents();
     EXPECT_EQ(markerCount(map, u"trail:"_s), 1500);
+    // The pointer on a point shows its card, which goes 120 ms after the pointer left; a click
+    // pins it with a close button.
+    auto* close = child<QFrame>(map, "live-map-popup")->findChild<QToolButton*>();
+    const QPoint onPoint = screenOf(map, trail[10].position).toPoint();
+    ASSERT_TRUE(map->map().markerAt(onPoint).startsWith(u"trail:"_s));
+    QTest::mouseMove(&map->map(), onPoint + QPoint(0, 150));
+    QTest::mouseMove(&map->map(), onPoint);
+    EXPECT_TRUE(popupText(map).startsWith(u"Point "_s)) << popupText(map).toStdString();
+    EXPECT_FALSE(close->isVisible());
+    QTest::mouseMove(&map->map(), onPoint + QPoint(0, 150));
+    clock.advance(100ms);
+    EXPECT_FALSE(popupText(map).isEmpty());
+    clock.advance(30ms);
+    EXPECT_TRUE(popupText(map).isEmpty());
+    QTest::mouseClick(&map->map(), Qt::LeftButton, {}, onPoint);
+    EXPECT_TRUE(popupText(map).startsWith(u"Point "_s));
+    EXPECT_TRUE(close->isVisible());
+    click(close);
     map->map().setCamera(map->map().center(), 10);
     EXPECT_EQ(markerCount(map, u"trail:"_s), 0);
     map->map().setCamera(GeoPoint{parked.position.latitude, parked.position.longitude}, 13);

@@ -1069,33 +1069,9 @@ void LiveFleetMap::onMarkerClicked(const QString& id)
         return;
     }
     if (id.startsWith(QStringLiteral("trail:"))) {
-        const int index = id.mid(6).toInt();
-        if (index < 0 || index >= m_trailPoints.size())
-            return;
-        const TrailPointItem& p = m_trailPoints[index];
-        QStringList lines;
-        lines << texts::point.pick(language) + u' ' + QString::number(p.index + 1);
-        lines << (p.speed > 0 ? texts::moving : texts::stopped).pick(language);
-        lines << texts::timeBg.pick(language) + QStringLiteral(": ") + bgTimeText(p.timestamp, p.sofiaZoneLabel);
-        lines << texts::speed.pick(language) + QStringLiteral(": ") + number(p.speed, 1) + QStringLiteral(" km/h");
-        if (p.direction)
-            lines << texts::direction.pick(language) + QStringLiteral(": ") + number(*p.direction, 0) + QStringLiteral("°");
-        if (p.cbKmmeter)
-            lines << texts::distance.pick(language) + QStringLiteral(": ") + number(*p.cbKmmeter, 1) + QStringLiteral(" km");
-        if (p.cbTankLiters)
-            lines << texts::fuel.pick(language) + QStringLiteral(": ") + number(*p.cbTankLiters, 1) + QStringLiteral(" L");
-        if (p.fuelLevelPercent)
-            lines << texts::fuelLevel.pick(language) + QStringLiteral(": ") + number(*p.fuelLevelPercent, 1) + QStringLiteral("%");
-        if (p.consumptionLPer100)
-            lines << texts::consumption.pick(language) + QStringLiteral(": ") + number(*p.consumptionLPer100, 1) + QStringLiteral(" L/100km");
-        if (p.cbOborotiCalc)
-            lines << texts::engineRpm.pick(language) + QStringLiteral(": ") + number(*p.cbOborotiCalc, 0);
-        const auto flag = [&](const std::optional<bool>& v) { return (v.value_or(false) ? texts::on : texts::off).pick(language); };
-        lines << texts::ignition.pick(language) + QStringLiteral(": ") + flag(p.ignition);
-        lines << texts::engine.pick(language) + QStringLiteral(": ") + flag(p.engine);
-        if (p.address && !p.address->isEmpty())
-            lines << texts::address.pick(language) + QStringLiteral(": ") + *p.address;
-        showPopup(id, lines.join(u'\n'), LatLng{p.lat, p.lng});
+        // A click pins the point's card, with its close button.
+        if (showTrailPopup(id))
+            m_popup->setClosable(true);
         return;
     }
     if (id.startsWith(QStringLiteral("stop:"))) {
@@ -1108,6 +1084,41 @@ void LiveFleetMap::onMarkerClicked(const QString& id)
             + QStringLiteral(": ") + bgTimeText(s.startedAt, zone) + u'\n' + texts::toBg.pick(language) + QStringLiteral(": ") + bgTimeText(s.endedAt, zone);
         showPopup(id, text, LatLng{s.lat, s.lng});
     }
+}
+
+bool LiveFleetMap::showTrailPopup(const QString& id)
+{
+    const Language language = AppStrings::of(this).language();
+    const int index = id.mid(6).toInt();
+    if (index < 0 || index >= m_trailPoints.size())
+        return false;
+    const TrailPointItem& p = m_trailPoints[index];
+    QStringList lines;
+    lines << texts::point.pick(language) + u' ' + QString::number(p.index + 1);
+    lines << (p.speed > 0 ? texts::moving : texts::stopped).pick(language);
+    lines << texts::timeBg.pick(language) + QStringLiteral(": ") + bgTimeText(p.timestamp, p.sofiaZoneLabel);
+    lines << texts::speed.pick(language) + QStringLiteral(": ") + number(p.speed, 1) + QStringLiteral(" km/h");
+    if (p.direction)
+        lines << texts::direction.pick(language) + QStringLiteral(": ") + number(*p.direction, 0) + QStringLiteral("°");
+    if (p.cbKmmeter)
+        lines << texts::distance.pick(language) + QStringLiteral(": ") + number(*p.cbKmmeter, 1) + QStringLiteral(" km");
+    if (p.cbTankLiters)
+        lines << texts::fuel.pick(language) + QStringLiteral(": ") + number(*p.cbTankLiters, 1) + QStringLiteral(" L");
+    if (p.fuelLevelPercent)
+        lines << texts::fuelLevel.pick(language) + QStringLiteral(": ") + number(*p.fuelLevelPercent, 1) + QStringLiteral("%");
+    if (p.consumptionLPer100)
+        lines << texts::consumption.pick(language) + QStringLiteral(": ") + number(*p.consumptionLPer100, 1) + QStringLiteral(" L/100km");
+    if (p.cbOborotiCalc)
+        lines << texts::engineRpm.pick(language) + QStringLiteral(": ") + number(*p.cbOborotiCalc, 0);
+    const auto flag = [&](const std::optional<bool>& v) { return (v.value_or(false) ? texts::on : texts::off).pick(language); };
+    lines << texts::ignition.pick(language) + QStringLiteral(": ") + flag(p.ignition);
+    lines << texts::engine.pick(language) + QStringLiteral(": ") + flag(p.engine);
+    if (p.address && !p.address->isEmpty())
+        lines << texts::address.pick(language) + QStringLiteral(": ") + *p.address;
+    showPopup(id, lines.join(u'\n'), LatLng{p.lat, p.lng});
+    // The card of a point stands just above it.
+    m_popup->setOffsetAbove(8);
+    return true;
 }
 
 void LiveFleetMap::onMapClicked(GeoPoint at)
@@ -1165,7 +1176,9 @@ QString LiveFleetMap::vehiclePopupText(const Vehicle& vehicle) const
 void LiveFleetMap::onMarkerHovered(const QString& id)
 {
     m_hoveredMarker = id;
-    if (!id.startsWith(QStringLiteral("vehicle:")) || m_streetView) {
+    const bool vehicle = id.startsWith(QStringLiteral("vehicle:"));
+    const bool trailPoint = id.startsWith(QStringLiteral("trail:"));
+    if ((!vehicle && !trailPoint) || m_streetView) {
         scheduleHoverClose();
         return;
     }
@@ -1174,6 +1187,10 @@ void LiveFleetMap::onMarkerHovered(const QString& id)
         return;
     if (m_hoverPopup && m_popup->owner() == id) {
         m_hoverClose.cancel();
+        return;
+    }
+    if (trailPoint) {
+        m_hoverPopup = showTrailPopup(id);
         return;
     }
     const auto it = m_vehicles.constFind(id.mid(8));
@@ -1187,7 +1204,8 @@ void LiveFleetMap::scheduleHoverClose()
 {
     if (!m_hoverPopup)
         return;
-    m_hoverClose = m_deps.clock->startTimer(std::chrono::milliseconds(kHoverCloseMs), [this] {
+    const bool trailPoint = m_popup->owner().startsWith(QStringLiteral("trail:"));
+    m_hoverClose = m_deps.clock->startTimer(std::chrono::milliseconds(trailPoint ? kTrailHoverCloseMs : kHoverCloseMs), [this] {
         if (!m_hoverPopup)
             return;
         if (m_pointerInPopup || m_hoveredMarker == m_popup->owner())
@@ -1246,6 +1264,7 @@ void LiveFleetMap::showPopup(const QString& owner, const QString& text, LatLng a
 {
     m_popup->setAction(withStreetViewLink ? streetViewPinTexts::open.pick(AppStrings::of(this).language()) : QString());
     m_popup->setClosable(false);
+    m_popup->setOffsetAbove(26);
     m_hoverPopup = false;
     m_hoverClose.cancel();
     m_popup->open(owner, text, geo(at));

@@ -62,6 +62,8 @@ public:
     static constexpr double kMinZoom = 4;
     // A hover popup closes this long after the pointer left its marker and itself.
     static constexpr int kHoverCloseMs = 220;
+    // A trail point's card closes this long after the pointer left the points.
+    static constexpr int kTrailHoverCloseMs = 120;
     // The animated planned route's dashes step this often; paused or moving, they try again later.
     static constexpr int kDashStepMs = 180;
     static constexpr int kDashRetryMs = 220;
@@ -153,6 +155,8 @@ private:
     void rebuildAreas();
     void showPopup(const QString& owner, const QString& text, LatLng at, bool withStreetViewLink = false);
     void onMarkerHovered(const QString& id);
+    // The card of the trail point "trail:<index>" (false: no such point).
+    bool showTrailPopup(const QString& id);
     void scheduleHoverClose();
     void pauseDashes(int ms);
     void scheduleDashStep(int ms);
