@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/SupportedLocales.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -1852,15 +1853,47 @@ GpsDateRangeSheet::GpsDateRangeSheet(Inputs inputs, QWidget* parent) : QDialog(p
 
     m_summary = plainLabel(u"gps-history-range-summary"_s, this);
     column->addWidget(m_summary);
+    // The month's title in the interface language between the month arrows, over the calendar
+    // whose weekday heads read "Mon" … "Sun" in both languages.
+    auto* monthRow = new QHBoxLayout;
+    auto* previousMonth = new QToolButton(this);
+    previousMonth->setObjectName(u"gps-history-range-previous-month"_s);
+    previousMonth->setArrowType(Qt::LeftArrow);
+    previousMonth->setAutoRaise(true);
+    auto* nextMonth = new QToolButton(this);
+    nextMonth->setObjectName(u"gps-history-range-next-month"_s);
+    nextMonth->setArrowType(Qt::RightArrow);
+    nextMonth->setAutoRaise(true);
+    auto* monthTitle = plainLabel(u"gps-history-range-month-title"_s, this);
+    monthTitle->setAlignment(Qt::AlignCenter);
+    monthTitle->setStyleSheet(u"font-weight: 700;"_s);
+    monthRow->addWidget(previousMonth);
+    monthRow->addWidget(monthTitle, 1);
+    monthRow->addWidget(nextMonth);
+    column->addLayout(monthRow);
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(u"gps-history-range-calendar"_s);
+    m_calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    m_calendar->setNavigationBarVisible(false);
+    m_calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     m_calendar->setMinimumDate(m_inputs.firstDate);
     m_calendar->setMaximumDate(m_inputs.lastDate);
     m_calendar->setFirstDayOfWeek(Qt::Monday);
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    const QLocale titleLocale = componentLocale(s.language());
+    const auto showMonth = [this, monthTitle, previousMonth, nextMonth, titleLocale](int year, int month) {
+        const QDate first(year, month, 1);
+        monthTitle->setText(titleLocale.standaloneMonthName(month, QLocale::LongFormat) + u' ' + QString::number(year));
+        previousMonth->setEnabled(first > m_calendar->minimumDate());
+        nextMonth->setEnabled(first.addMonths(1) <= m_calendar->maximumDate());
+    };
+    connect(m_calendar, &QCalendarWidget::currentPageChanged, this, showMonth);
+    connect(previousMonth, &QToolButton::clicked, m_calendar, &QCalendarWidget::showPreviousMonth);
+    connect(nextMonth, &QToolButton::clicked, m_calendar, &QCalendarWidget::showNextMonth);
     if (m_start)
         m_calendar->setCurrentPage(m_start->year(), m_start->month());
+    showMonth(m_calendar->yearShown(), m_calendar->monthShown());
     column->addWidget(m_calendar);
 
     auto* times = new QHBoxLayout;

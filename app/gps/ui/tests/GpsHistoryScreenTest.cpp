@@ -412,6 +412,12 @@ TEST(GpsHistoryScreen, TheRangeSheetChecksItsChoiceAndATooLongPeriodShowsOnlyThe
         // Weeks start on Monday; both ends are filled, the days between tinted, others plain.
         auto* calendar = child<QCalendarWidget>(&sheet, "gps-history-range-calendar");
         EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+        // Weekday heads "Mon" … "Sun" in either language; the month's title between its arrows.
+        EXPECT_EQ(calendar->locale().dayName(1, QLocale::ShortFormat), u"Mon"_s);
+        calendar->setCurrentPage(2026, 1);
+        EXPECT_EQ(child<QLabel>(&sheet, "gps-history-range-month-title")->text(), u"January 2026"_s);
+        click(child<QToolButton>(&sheet, "gps-history-range-next-month"));
+        EXPECT_EQ(child<QLabel>(&sheet, "gps-history-range-month-title")->text(), u"February 2026"_s);
         const QColor primary = themeOf(&sheet).scheme.primary;
         for (const QDate end : {QDate(2026, 1, 1), QDate(2026, 2, 2)}) {
             EXPECT_EQ(calendar->dateTextFormat(end).background().color(), primary);
