@@ -1856,14 +1856,15 @@ GpsDateRangeSheet::GpsDateRangeSheet(Inputs inputs, QWidget* parent) : QDialog(p
     // The month's title in the interface language between the month arrows, over the calendar
     // whose weekday heads read "Mon" … "Sun" in both languages.
     auto* monthRow = new QHBoxLayout;
-    auto* previousMonth = new QToolButton(this);
-    previousMonth->setObjectName(u"gps-history-range-previous-month"_s);
-    previousMonth->setArrowType(Qt::LeftArrow);
-    previousMonth->setAutoRaise(true);
-    auto* nextMonth = new QToolButton(this);
-    nextMonth->setObjectName(u"gps-history-range-next-month"_s);
-    nextMonth->setArrowType(Qt::RightArrow);
-    nextMonth->setAutoRaise(true);
+    const auto monthArrow = [this](const QString& name, Qt::ArrowType direction) {
+        auto* arrow = new QToolButton(this);
+        arrow->setObjectName(name);
+        arrow->setArrowType(direction);
+        arrow->setAutoRaise(true);
+        return arrow;
+    };
+    QToolButton* previousMonth = monthArrow(u"gps-history-range-previous-month"_s, Qt::LeftArrow);
+    QToolButton* nextMonth = monthArrow(u"gps-history-range-next-month"_s, Qt::RightArrow);
     auto* monthTitle = plainLabel(u"gps-history-range-month-title"_s, this);
     monthTitle->setAlignment(Qt::AlignCenter);
     monthTitle->setStyleSheet(u"font-weight: 700;"_s);
