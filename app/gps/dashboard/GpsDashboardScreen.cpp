@@ -37,6 +37,7 @@
 #include "gps/sharing/ui/ShareTrackingDialog.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "domain/ui/DashboardFiltersButton.h"
+#include "domain/ui/TruckFilterButton.h"
 #include "gps/ui/GpsAccountChip.h"
 #include "gps/ui/GpsFleetMatchReview.h"
 #include "gps/ui/GpsVehiclePicker.h"
@@ -806,28 +807,15 @@ void GpsDashboardScreen::refreshHeader(const GpsLiveState* live)
 
 QWidget* GpsDashboardScreen::filterTrucksField(const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed)
 {
-    // The company's trucks by plate, ticked as the filters hold them; every tick is stored at once.
-    auto* list = new QListWidget;
-    list->setObjectName(u"gpsFilterTrucks"_s);
-    list->setMinimumHeight(200);
-    if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull()) {
-        for (const Truck& truck : *loaded) {
-            if (!isTruck(truck))
-                continue;
-            auto* item = new QListWidgetItem(truck.plateNumber, list);
-            item->setData(Qt::UserRole, truck.id);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            item->setCheckState(selected.contains(truck.id) ? Qt::Checked : Qt::Unchecked);
-        }
-    }
-    connect(list, &QListWidget::itemChanged, list, [list, onConfirmed = std::move(onConfirmed)] {
-        QSet<QString> ids;
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->checkState() == Qt::Checked)
-                ids.insert(list->item(i)->data(Qt::UserRole).toString());
-        onConfirmed(ids);
-    });
-    return list;
+    // The company's trucks to pick from; a picked set is stored at once.
+    QList<Truck> trucks;
+    if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull())
+        for (const Truck& truck : *loaded)
+            if (isTruck(truck))
+                trucks.append(truck);
+    auto* button = new TruckFilterButton(trucks, selected, std::move(onConfirmed));
+    button->setObjectName(u"gpsFilterTrucks"_s);
+    return button;
 }
 
 void GpsDashboardScreen::applyHeaderDensity()
