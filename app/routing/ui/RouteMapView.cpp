@@ -260,7 +260,7 @@ QList<MapMarker> routeMapMarkers(const RouteMapInputs& inputs, Language language
                 : role == RouteStopRole::start               ? QColor(0x4C, 0xAF, 0x50)
                 : role == RouteStopRole::end                 ? QColor(0xF4, 0x43, 0x36)
                                                              : QColor(0x21, 0x96, 0xF3);
-            marker.size = 30;
+            marker.size = 32;
             marker.glyphSize = 18;
             markers.append(marker);
         }
