@@ -154,6 +154,16 @@ void TileMapWidget::setCamera(GeoPoint center, double zoom)
     emit cameraChanged();
 }
 
+void TileMapWidget::setLongPressInterval(int ms)
+{
+    m_longPress->setInterval(std::max(ms, 1));
+}
+
+int TileMapWidget::longPressInterval() const
+{
+    return m_longPress->interval();
+}
+
 void TileMapWidget::setZoomLimits(double minZoom, double maxZoom)
 {
     m_minZoom = std::max(0.0, std::min(minZoom, maxZoom));

@@ -123,6 +123,9 @@ public:
     webMercator::GeoPoint center() const { return m_center; }
     double zoom() const { return m_zoom; }
     void setZoomLimits(double minZoom, double maxZoom);
+    // How long the left button is held still before a long press (kLongPressMs unless set).
+    void setLongPressInterval(int ms);
+    int longPressInterval() const;
     double minZoom() const { return m_minZoom; }
     double maxZoom() const { return m_maxZoom; }
     void zoomBy(double steps, std::optional<QPointF> around = std::nullopt);

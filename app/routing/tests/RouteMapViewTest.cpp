@@ -307,8 +307,9 @@ TEST_F(RouteMapViewTest, ShapingPointsDragRemoveAndLongPress)
     // A long press on the second leg asks "Route via here?" and then requests shaping there.
     const LatLng onSecond{42.30, 26.00};
     const QPointF press = onScreen(view, onSecond) + QPointF(0, 6);
+    EXPECT_EQ(map->longPressInterval(), 550);
     mouse(map, QEvent::MouseButtonPress, press, Qt::LeftButton);
-    QTest::qWait(TileMapWidget::kLongPressMs + 150);
+    QTest::qWait(RouteMapView::kShapeHoldMs + 150);
     mouse(map, QEvent::MouseButtonRelease, press, Qt::NoButton);
     ASSERT_TRUE(testing::eventually([&] { return (sheet = window->findChild<QWidget*>(u"confirmSheet"_s)) != nullptr; }));
     EXPECT_EQ(testing::child<QLabel>(sheet, "confirmSheetMessage")->text(),

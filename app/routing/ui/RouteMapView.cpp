@@ -351,6 +351,8 @@ RouteMapView::RouteMapView(Dependencies deps, QWidget* parent)
     setObjectName(u"routeMapView"_s);
     m_map = new TileMapWidget(*m_deps.tiles, this);
     m_map->setObjectName(u"routeMapTiles"_s);
+    // A route held still asks to be shaped there a little sooner than a map's long press.
+    m_map->setLongPressInterval(kShapeHoldMs);
     m_base = new MapBaseTileChoice(m_deps.account, *m_deps.tiles, this);
     connect(m_base, &MapBaseTileChoice::changed, this, &RouteMapView::syncLayers);
     // Imagery refused (a key or quota problem) goes back to the map, without a word.
