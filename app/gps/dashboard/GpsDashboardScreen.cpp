@@ -688,6 +688,15 @@ std::optional<QString> GpsDashboardScreen::linkedVehicleKeyOfTruck(const QString
 
 void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
 {
+    // A geofence of the route (a notification's): the workspace beside the map opens on it, once.
+    if (m_arguments.geofenceId && !m_geofenceFocusDone && live.initialLoadDone) {
+        m_geofenceFocusDone = true;
+        QPointer<GpsDashboardScreen> self(this);
+        QTimer::singleShot(0, this, [self, id = *m_arguments.geofenceId] {
+            if (self && self->m_layout == GpsDashboardLayout::wide)
+                self->m_workspace->focusGeofence(id);
+        });
+    }
     std::optional<QString> wantedKey = m_arguments.vehicleKey;
     if (m_arguments.truckId) {
         const std::optional<QString> linked = linkedVehicleKeyOfTruck(*m_arguments.truckId);

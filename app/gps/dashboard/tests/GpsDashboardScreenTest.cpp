@@ -1341,6 +1341,25 @@ TEST(GpsDashboardPage, AVehicleKeyOfTheRouteSelectsThatVehicleOnce)
     EXPECT_FALSE(owner.controller().data()->selectedVehicleKey.has_value());
 }
 
+// A notification's geofence: the workspace beside the map opens on its Manage tab focused on it,
+// once; closed by the user, the next live picture does not open it again.
+TEST(GpsDashboardPage, AGeofenceOfTheRouteOpensTheWorkspaceOnItOnce)
+{
+    Owner owner;
+    const QString geofence = u"2b3c4d5e-6f7a-4b9c-8d1e-2f3a4b5c6d7e"_s;
+    QWidget* page = owner.open(u"/gps/dashboard?geofenceId="_s + geofence);
+    auto* workspace = testing::child<GpsGeofenceWorkspace>(page, "gps-geofence-workspace");
+    ASSERT_TRUE(testing::eventually([&] { return workspace->isOpen(); }, 20000));
+    EXPECT_EQ(workspace->tab(), GeofenceWorkspaceTab::manage);
+    EXPECT_EQ(workspace->focusedGeofenceId(), std::optional<QString>(geofence));
+    EXPECT_EQ(workspace->focusRequest(), 1);
+    ASSERT_TRUE(testing::runTask(workspace->closeWorkspace()));
+    testing::runTask(owner.controller().refresh());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(workspace->isOpen());
+    EXPECT_EQ(workspace->focusRequest(), 1);
+}
+
 TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesARefusedMoveSortsAndDeletes)
 {
     Owner owner;
