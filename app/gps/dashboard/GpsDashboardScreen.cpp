@@ -207,6 +207,13 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
 {
     setObjectName(u"gpsDashboardScreen"_s);
     setFocusPolicy(Qt::StrongFocus);
+    // The history view of the route is the history page, as the header's History switch leads.
+    if (m_arguments.view == GpsViewMode::history && m_deps.navigate) {
+        QTimer::singleShot(0, this, [self = QPointer<GpsDashboardScreen>(this)] {
+            if (self && self->m_deps.navigate)
+                self->m_deps.navigate(gpsHistoryLocation(self->m_arguments.vehicleKey));
+        });
+    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

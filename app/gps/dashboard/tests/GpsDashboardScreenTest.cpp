@@ -1341,6 +1341,23 @@ TEST(GpsDashboardPage, AVehicleKeyOfTheRouteSelectsThatVehicleOnce)
     EXPECT_FALSE(owner.controller().data()->selectedVehicleKey.has_value());
 }
 
+// The history view of the route (the geofence pages' History) leads on to the history page, with
+// the route's vehicle.
+TEST(GpsDashboardPage, TheHistoryViewOfTheRouteOpensTheHistoryPage)
+{
+    Owner owner;
+    owner.open(u"/gps/dashboard?view=history"_s);
+    ASSERT_TRUE(testing::eventually([&] { return !owner.visited.isEmpty(); }));
+    EXPECT_EQ(owner.visited, QStringList{u"/gps/history"_s});
+    owner.visited.clear();
+    owner.open(u"/gps/dashboard?view=history"_s, std::any(u"rangeGps:acc:42"_s));
+    ASSERT_TRUE(testing::eventually([&] { return !owner.visited.isEmpty(); }));
+    EXPECT_EQ(owner.visited, QStringList{gpsHistoryLocation(u"rangeGps:acc:42"_s)});
+    owner.open(u"/gps/dashboard?view=map"_s);
+    QTest::qWait(50);
+    EXPECT_EQ(owner.visited.size(), 1) << "the map view stays";
+}
+
 // A notification's geofence: the workspace beside the map opens on its Manage tab focused on it,
 // once; closed by the user, the next live picture does not open it again.
 TEST(GpsDashboardPage, AGeofenceOfTheRouteOpensTheWorkspaceOnItOnce)
