@@ -154,6 +154,16 @@ void TileMapWidget::setCamera(GeoPoint center, double zoom)
     emit cameraChanged();
 }
 
+void TileMapWidget::setLongPressInterval(int ms)
+{
+    m_longPress->setInterval(std::max(ms, 1));
+}
+
+int TileMapWidget::longPressInterval() const
+{
+    return m_longPress->interval();
+}
+
 void TileMapWidget::setZoomLimits(double minZoom, double maxZoom)
 {
     m_minZoom = std::max(0.0, std::min(minZoom, maxZoom));
@@ -441,6 +451,8 @@ void TileMapWidget::setPolylines(QList<MapPolyline> polylines)
         size_t key = qHashBits(line.points.constData(), sizeof(webMercator::GeoPoint) * size_t(line.points.size()));
         key = qHashMulti(key, line.color.isValid() ? line.color.rgba() : 0u, line.color.isValid(), line.outline.isValid() ? line.outline.rgba() : 0u,
             line.outline.isValid(), line.width, line.outlineWidth, line.dashed);
+        for (const qreal length : line.dashPattern)
+            key = qHashMulti(key, length);
         m_lineKeys.append(key);
     }
     update();
@@ -484,11 +496,22 @@ void TileMapWidget::paintPolylines(QPainter& painter) const
         // Between the short segments of a road a bevel looks like a round join and costs no arc;
         // only a line of a few long segments shows its corners.
         const Qt::PenJoinStyle join = polygon.size() > 12 ? Qt::BevelJoin : Qt::RoundJoin;
+        const auto pen = [&](const QColor& color, double width) {
+            if (!line.dashed || line.dashPattern.isEmpty())
+                return QPen(color, width, style, Qt::RoundCap, join);
+            // Given dashes end flat, so that their lengths are what the pattern says.
+            QPen dashes(color, width, Qt::CustomDashLine, Qt::FlatCap, join);
+            QList<qreal> pattern = line.dashPattern;
+            if (pattern.size() % 2)
+                pattern += line.dashPattern;
+            dashes.setDashPattern(pattern);
+            return dashes;
+        };
         if (line.outline.isValid()) {
-            p.setPen(QPen(line.outline, line.width + 2 * line.outlineWidth, style, Qt::RoundCap, join));
+            p.setPen(pen(line.outline, line.width + 2 * line.outlineWidth));
             p.drawPolyline(polygon);
         }
-        p.setPen(QPen(line.color.isValid() ? line.color : primary, line.width, style, Qt::RoundCap, join));
+        p.setPen(pen(line.color.isValid() ? line.color : primary, line.width));
         p.drawPolyline(polygon);
     };
     const double viewArea = double(width()) * height();
@@ -877,7 +900,13 @@ void TileMapWidget::mouseMoveEvent(QMouseEvent* event)
         m_hoveredDot = dot;
         emit dotHovered(dot);
     }
-    setCursor(markerIndexAt(event->position()) >= 0 || dot >= 0 ? Qt::PointingHandCursor : Qt::OpenHandCursor);
+    const int marker = markerIndexAt(event->position());
+    const QString hovered = marker >= 0 ? m_markers[marker].id : QString();
+    if (hovered != m_hoveredMarker) {
+        m_hoveredMarker = hovered;
+        emit markerHovered(hovered);
+    }
+    setCursor(marker >= 0 || dot >= 0 ? Qt::PointingHandCursor : Qt::OpenHandCursor);
 }
 
 void TileMapWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -964,6 +993,8 @@ void TileMapWidget::leaveEvent(QEvent* event)
     cancelLineDrag();
     if (std::exchange(m_hoveredDot, -1) >= 0)
         emit dotHovered(-1);
+    if (!std::exchange(m_hoveredMarker, QString()).isEmpty())
+        emit markerHovered(QString());
     QWidget::leaveEvent(event);
 }
 

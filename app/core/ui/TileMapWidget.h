@@ -69,6 +69,9 @@ struct MapPolyline {
     QColor outline;
     double outlineWidth = 1;
     bool dashed = false;
+    // With `dashed`: the lengths of its dashes and gaps in turn, in line widths (an odd count is
+    // taken twice); empty: the pen's own dashes.
+    QList<qreal> dashPattern;
     // A click on the line emits polylineClicked; other lines let the click through.
     bool clickable = false;
     // A press on the line that moves kLineDragPixels drags from the line instead of moving the
@@ -120,6 +123,9 @@ public:
     webMercator::GeoPoint center() const { return m_center; }
     double zoom() const { return m_zoom; }
     void setZoomLimits(double minZoom, double maxZoom);
+    // How long the left button is held still before a long press (kLongPressMs unless set).
+    void setLongPressInterval(int ms);
+    int longPressInterval() const;
     double minZoom() const { return m_minZoom; }
     double maxZoom() const { return m_maxZoom; }
     void zoomBy(double steps, std::optional<QPointF> around = std::nullopt);
@@ -222,6 +228,8 @@ signals:
     // The pointer came to rest over a dot of the dot layer (its index) without a button held, or
     // left the dots (-1).
     void dotHovered(int index);
+    // The pointer came over a marker (its id) without a button held, or left the markers (empty).
+    void markerHovered(const QString& id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -326,6 +334,7 @@ private:
     QList<QPointF> m_dotsProjected;
     double m_dotsFromZoom = 12;
     int m_hoveredDot = -1;
+    QString m_hoveredMarker;
     QToolButton* m_zoomIn = nullptr;
     QToolButton* m_zoomOut = nullptr;
 };

@@ -31,7 +31,7 @@ int activeFilterCount(const DashboardFilters& filters)
 
 DashboardFiltersButton::DashboardFiltersButton(DashboardFiltersNotifier& filters, TruckFieldFactory truckField,
                                                QWidget* parent)
-    : QPushButton(parent), m_filters(&filters), m_truckField(std::move(truckField))
+    : ThemedPushButton(parent), m_filters(&filters), m_truckField(std::move(truckField))
 {
     setObjectName(QStringLiteral("dashboardFiltersButton"));
     setCursor(Qt::PointingHandCursor);
@@ -133,17 +133,6 @@ QCoro::Task<> openDashboardFiltersSheet(QWidget* over, DashboardFiltersNotifier&
     auto* sheet = new AppBottomSheet(over->window(), content, options);
     sheet->setObjectName(QStringLiteral("dashboardFiltersSheetHost"));
     co_await awaitSheet(sheet);
-}
-
-void DashboardFiltersButton::changeEvent(QEvent* event)
-{
-    // Its own style sheet changes its palette again: one refresh per outside change.
-    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_refreshing) {
-        m_refreshing = true;
-        refresh();
-        m_refreshing = false;
-    }
-    QPushButton::changeEvent(event);
 }
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPushButton>
+#include "domain/ui/ThemedPushButton.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -17,7 +18,7 @@ int activeFilterCount(const DashboardFilters& filters);
 
 // "Filters" with a badge of the active groups; opens the filters sheet. Screens place it above
 // their content.
-class DashboardFiltersButton : public QPushButton {
+class DashboardFiltersButton : public ThemedPushButton {
     Q_OBJECT
 public:
     // Builds the truck selection of the sheet, given the selected ids and what to call with a
@@ -32,16 +33,13 @@ public:
     void openSheet();
 
 protected:
-    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void refresh() override;
 
 private:
-    void refresh();
-
     QPointer<DashboardFiltersNotifier> m_filters;
     TruckFieldFactory m_truckField;
     int m_count = 0;
-    bool m_refreshing = false;
 };
 
 // Opens the filters sheet over the window of `over` and completes when it is closed. The filters

@@ -38,6 +38,7 @@
 #include "gps/sharing/ui/ShareTrackingDialog.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "domain/ui/DashboardFiltersButton.h"
+#include "domain/ui/TruckFilterButton.h"
 #include "gps/ui/GpsAccountChip.h"
 #include "gps/ui/GpsFleetMatchReview.h"
 #include "gps/ui/GpsVehiclePicker.h"
@@ -215,6 +216,13 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
 {
     setObjectName(u"gpsDashboardScreen"_s);
     setFocusPolicy(Qt::StrongFocus);
+    // The history view of the route is the history page, as the header's History switch leads.
+    if (m_arguments.view == GpsViewMode::history && m_deps.navigate) {
+        QTimer::singleShot(0, this, [self = QPointer<GpsDashboardScreen>(this)] {
+            if (self && self->m_deps.navigate)
+                self->m_deps.navigate(gpsHistoryLocation(self->m_arguments.vehicleKey));
+        });
+    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -717,6 +725,15 @@ std::optional<QString> GpsDashboardScreen::linkedVehicleKeyOfTruck(const QString
 
 void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
 {
+    // A geofence of the route (a notification's): the workspace beside the map opens on it, once.
+    if (m_arguments.geofenceId && !m_geofenceFocusDone && live.initialLoadDone) {
+        m_geofenceFocusDone = true;
+        QPointer<GpsDashboardScreen> self(this);
+        QTimer::singleShot(0, this, [self, id = *m_arguments.geofenceId] {
+            if (self && self->m_layout == GpsDashboardLayout::wide)
+                self->m_workspace->focusGeofence(id);
+        });
+    }
     std::optional<QString> wantedKey = m_arguments.vehicleKey;
     if (m_arguments.truckId) {
         const std::optional<QString> linked = linkedVehicleKeyOfTruck(*m_arguments.truckId);
@@ -836,28 +853,15 @@ void GpsDashboardScreen::refreshHeader(const GpsLiveState* live)
 
 QWidget* GpsDashboardScreen::filterTrucksField(const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed)
 {
-    // The company's trucks by plate, ticked as the filters hold them; every tick is stored at once.
-    auto* list = new QListWidget;
-    list->setObjectName(u"gpsFilterTrucks"_s);
-    list->setMinimumHeight(200);
-    if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull()) {
-        for (const Truck& truck : *loaded) {
-            if (!isTruck(truck))
-                continue;
-            auto* item = new QListWidgetItem(truck.plateNumber, list);
-            item->setData(Qt::UserRole, truck.id);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            item->setCheckState(selected.contains(truck.id) ? Qt::Checked : Qt::Unchecked);
-        }
-    }
-    connect(list, &QListWidget::itemChanged, list, [list, onConfirmed = std::move(onConfirmed)] {
-        QSet<QString> ids;
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->checkState() == Qt::Checked)
-                ids.insert(list->item(i)->data(Qt::UserRole).toString());
-        onConfirmed(ids);
-    });
-    return list;
+    // The company's trucks to pick from; a picked set is stored at once.
+    QList<Truck> trucks;
+    if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull())
+        for (const Truck& truck : *loaded)
+            if (isTruck(truck))
+                trucks.append(truck);
+    auto* button = new TruckFilterButton(trucks, selected, std::move(onConfirmed));
+    button->setObjectName(u"gpsFilterTrucks"_s);
+    return button;
 }
 
 void GpsDashboardScreen::applyHeaderDensity()

@@ -204,6 +204,7 @@ private:
     bool m_started = false;
     bool m_redirected = false;
     bool m_vehicleFocusDone = false;
+    bool m_geofenceFocusDone = false;
     bool m_detailsCollapsed = false;
     bool m_syncRunning = false;
     QString m_syncFingerprint;

@@ -455,6 +455,11 @@ void GpsVehicleFolderPanel::setVehicles(QList<GpsVehicle> vehicles, std::optiona
 {
     m_vehicles = std::move(vehicles);
     m_selectedKey = std::move(selectedKey);
+    // Ticks of vehicles no longer listed go with them.
+    QSet<QString> listed;
+    for (const GpsVehicle& vehicle : std::as_const(m_vehicles))
+        listed.insert(gpsVehicleKey(vehicle));
+    m_selectedKeys.intersect(listed);
     rebuild();
 }
 

@@ -67,8 +67,8 @@ std::optional<MapTileEndpoint> companyMapRefusalFallback(const CompanyMapTileSet
         return std::nullopt;
     MapTileEndpoint endpoint;
     endpoint.host = settings.hereHost;
-    endpoint.query = {{u"apiKey"_s, settings.hereKey}};
-    endpoint.attribution = u"© HERE"_s;
+    endpoint.query = {{u"style"_s, u"explore.day"_s}, {u"size"_s, u"256"_s}, {u"apiKey"_s, settings.hereKey}};
+    endpoint.attribution = u"Map imagery © HERE"_s;
     endpoint.withoutOverlays = true;
     return endpoint;
 }

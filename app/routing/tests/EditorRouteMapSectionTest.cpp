@@ -915,6 +915,7 @@ TEST_F(EditorRouteMapSectionTest, TheBaseFollowsTheCompanysProviderAndARefusedPt
     overlays.update(MapOverlayState{.toll = true});
     EXPECT_TRUE(view->map()->overlayTileSources().isEmpty());
     EXPECT_EQ(view->map()->baseTileSource(), &view->baseTiles().current());
+    EXPECT_EQ(view->map()->attribution(), u"Map imagery © HERE"_s);
 
     // Imagery refused goes back to the map without a word.
     tiles.setScenario(testing::TileFake::Scenario::satelliteRefused);
@@ -963,7 +964,8 @@ TEST(CompanyMapTiles, EachProviderHasItsBaseAndOnlyPtvFallsBack)
     const std::optional<MapTileEndpoint> here = companyMapRefusalFallback(settings);
     ASSERT_TRUE(here);
     EXPECT_TRUE(here->withoutOverlays);
-    EXPECT_EQ(here->query, (MapTileQuery{{u"apiKey"_s, u"h-key"_s}}));
+    EXPECT_EQ(here->query, (MapTileQuery{{u"style"_s, u"explore.day"_s}, {u"size"_s, u"256"_s}, {u"apiKey"_s, u"h-key"_s}}));
+    EXPECT_EQ(here->attribution, u"Map imagery © HERE"_s);
     // Without a host or a key a provider draws no base of its own; a file address is never one.
     for (CompanyMapTileSettings missing : {CompanyMapTileSettings{}, CompanyMapTileSettings{QUrl(u"file:///tmp"_s), u"k"_s}}) {
         EXPECT_FALSE(companyMapBaseEndpoint(missing, RoutingProvider::ptv, {}));

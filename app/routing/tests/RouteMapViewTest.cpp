@@ -307,8 +307,9 @@ TEST_F(RouteMapViewTest, ShapingPointsDragRemoveAndLongPress)
     // A long press on the second leg asks "Route via here?" and then requests shaping there.
     const LatLng onSecond{42.30, 26.00};
     const QPointF press = onScreen(view, onSecond) + QPointF(0, 6);
+    EXPECT_EQ(map->longPressInterval(), 550);
     mouse(map, QEvent::MouseButtonPress, press, Qt::LeftButton);
-    QTest::qWait(TileMapWidget::kLongPressMs + 150);
+    QTest::qWait(RouteMapView::kShapeHoldMs + 150);
     mouse(map, QEvent::MouseButtonRelease, press, Qt::NoButton);
     ASSERT_TRUE(testing::eventually([&] { return (sheet = window->findChild<QWidget*>(u"confirmSheet"_s)) != nullptr; }));
     EXPECT_EQ(testing::child<QLabel>(sheet, "confirmSheetMessage")->text(),
@@ -633,6 +634,9 @@ TEST_F(RouteMapViewTest, TheCameraKeepsTheUsersViewOfTheSameRouteAndTheCompariso
         return labels;
     };
     EXPECT_EQ(stopLabels(), (QStringList{u"1 · Start"_s, u"2 · Stop"_s, u"3 · End"_s}));
+    for (const MapMarker& m : map->markers())
+        if (m.id.startsWith(u"stop:"_s))
+            EXPECT_EQ(m.size, 32) << "a stop is a 32 px circle";
     const GeoPoint fitted = map->center();
 
     // The user drags the map; the same route again (another alternative chosen while editing)
@@ -671,6 +675,7 @@ TEST_F(RouteMapViewTest, TheCameraKeepsTheUsersViewOfTheSameRouteAndTheCompariso
                         u"Off-route section 2 · 4.5 km"_s, u"Off-route section 3 · 5.5 km"_s, u"Off-route section 4 · 6.5 km"_s,
                         u"Off-route section 5 · 7.5 km"_s}));
     EXPECT_EQ(map->markers()[6].color, QColor(0xb9, 0x2e, 0x25)) << "more than 5 km off: major";
+    EXPECT_EQ(map->markers()[0].size, 24) << "comparison pins are 24 px";
     auto* fit = testing::child<QToolButton>(view, "routeMapFitComparison");
     ASSERT_TRUE(fit->isVisible());
     EXPECT_EQ(fit->toolTip(), u"Fit routes"_s);

@@ -260,7 +260,7 @@ QList<MapMarker> routeMapMarkers(const RouteMapInputs& inputs, Language language
                 : role == RouteStopRole::start               ? QColor(0x4C, 0xAF, 0x50)
                 : role == RouteStopRole::end                 ? QColor(0xF4, 0x43, 0x36)
                                                              : QColor(0x21, 0x96, 0xF3);
-            marker.size = 30;
+            marker.size = 32;
             marker.glyphSize = 18;
             markers.append(marker);
         }
@@ -351,6 +351,8 @@ RouteMapView::RouteMapView(Dependencies deps, QWidget* parent)
     setObjectName(u"routeMapView"_s);
     m_map = new TileMapWidget(*m_deps.tiles, this);
     m_map->setObjectName(u"routeMapTiles"_s);
+    // A route held still asks to be shaped there a little sooner than a map's long press.
+    m_map->setLongPressInterval(kShapeHoldMs);
     m_base = new MapBaseTileChoice(m_deps.account, *m_deps.tiles, this);
     connect(m_base, &MapBaseTileChoice::changed, this, &RouteMapView::syncLayers);
     // Imagery refused (a key or quota problem) goes back to the map, without a word.

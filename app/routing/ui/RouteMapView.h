@@ -80,6 +80,7 @@ public:
     };
     static constexpr int kFitPadding = 50;
     static constexpr double kFitMaxZoom = 15;
+    static constexpr int kShapeHoldMs = 550;
 
     explicit RouteMapView(Dependencies deps, QWidget* parent = nullptr);
     ~RouteMapView() override;

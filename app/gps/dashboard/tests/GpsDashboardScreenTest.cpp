@@ -29,6 +29,7 @@
 #include "gps/maps/ui/LiveFleetMap.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "domain/ui/DashboardFiltersButton.h"
+#include "domain/ui/TruckFilterButton.h"
 #include "gps/ui/GpsAccountChip.h"
 #include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
@@ -1315,13 +1316,26 @@ TEST(GpsDashboardPage, TheHeaderCountsTheMatchSuggestionsAndOpensTheirReview)
     auto* filter = testing::child<DashboardFiltersButton>(page, "gpsVehicleFilterButton");
     const int groupsBefore = filter->badgeCount();
     testing::click(filter);
-    QListWidget* trucks = nullptr;
-    ASSERT_TRUE(testing::eventually([&] { return (trucks = owner.window->findChild<QListWidget*>(u"gpsFilterTrucks"_s)) && trucks->isVisible(); }));
-    ASSERT_EQ(trucks->count(), 1);
-    EXPECT_EQ(trucks->item(0)->text(), u"CA1234AB"_s);
-    trucks->item(0)->setCheckState(Qt::Checked);
+    TruckFilterButton* trucks = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (trucks = owner.window->findChild<TruckFilterButton*>(u"gpsFilterTrucks"_s)) && trucks->isVisible(); }));
+    EXPECT_EQ(trucks->text(), u"All Trucks"_s);
+    const auto picker = [&]() -> QWidget* {
+        for (QWidget* dialog : owner.window->findChildren<QWidget*>(u"truckMultiPickerDialog"_s))
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    };
+    testing::click(trucks);
+    ASSERT_TRUE(testing::eventually([&] { return picker() != nullptr; }));
+    auto* list = testing::child<QListWidget>(picker(), "truckPickerList");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text().section(u'\n', 0, 0), u"CA1234AB"_s);
+    EXPECT_EQ(testing::child<QLineEdit>(picker(), "truckPickerSearch")->placeholderText(), u"Search trucks..."_s);
+    list->item(0)->setCheckState(Qt::Checked);
+    testing::click(testing::child<QPushButton>(picker(), "truckPickerApply"));
+    ASSERT_TRUE(testing::eventually([&] { return trucks->text() == u"1 Truck"_s; }));
+    EXPECT_EQ(owner.account->read(dashboardFiltersProvider).state().truckIds.size(), 1) << "the picked set is stored at once";
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-vehicle-filter"_s);
-    trucks = owner.window->findChild<QListWidget*>(u"gpsFilterTrucks"_s);
     testing::click(testing::child<QPushButton>(owner.window.get(), "dashboardFiltersApply"));
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 1; }));
     EXPECT_EQ(filter->badgeCount(), groupsBefore + 1) << "the truck selection counts as one group";
@@ -1525,6 +1539,42 @@ TEST(GpsDashboardPage, AVehicleKeyOfTheRouteSelectsThatVehicleOnce)
     testing::runTask(owner.controller().refresh());
     QCoreApplication::processEvents();
     EXPECT_FALSE(owner.controller().data()->selectedVehicleKey.has_value());
+}
+
+// The history view of the route (the geofence pages' History) leads on to the history page, with
+// the route's vehicle.
+TEST(GpsDashboardPage, TheHistoryViewOfTheRouteOpensTheHistoryPage)
+{
+    Owner owner;
+    owner.open(u"/gps/dashboard?view=history"_s);
+    ASSERT_TRUE(testing::eventually([&] { return !owner.visited.isEmpty(); }));
+    EXPECT_EQ(owner.visited, QStringList{u"/gps/history"_s});
+    owner.visited.clear();
+    owner.open(u"/gps/dashboard?view=history"_s, std::any(u"rangeGps:acc:42"_s));
+    ASSERT_TRUE(testing::eventually([&] { return !owner.visited.isEmpty(); }));
+    EXPECT_EQ(owner.visited, QStringList{gpsHistoryLocation(u"rangeGps:acc:42"_s)});
+    owner.open(u"/gps/dashboard?view=map"_s);
+    QTest::qWait(50);
+    EXPECT_EQ(owner.visited.size(), 1) << "the map view stays";
+}
+
+// A notification's geofence: the workspace beside the map opens on its Manage tab focused on it,
+// once; closed by the user, the next live picture does not open it again.
+TEST(GpsDashboardPage, AGeofenceOfTheRouteOpensTheWorkspaceOnItOnce)
+{
+    Owner owner;
+    const QString geofence = u"2b3c4d5e-6f7a-4b9c-8d1e-2f3a4b5c6d7e"_s;
+    QWidget* page = owner.open(u"/gps/dashboard?geofenceId="_s + geofence);
+    auto* workspace = testing::child<GpsGeofenceWorkspace>(page, "gps-geofence-workspace");
+    ASSERT_TRUE(testing::eventually([&] { return workspace->isOpen(); }, 20000));
+    EXPECT_EQ(workspace->tab(), GeofenceWorkspaceTab::manage);
+    EXPECT_EQ(workspace->focusedGeofenceId(), std::optional<QString>(geofence));
+    EXPECT_EQ(workspace->focusRequest(), 1);
+    ASSERT_TRUE(testing::runTask(workspace->closeWorkspace()));
+    testing::runTask(owner.controller().refresh());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(workspace->isOpen());
+    EXPECT_EQ(workspace->focusRequest(), 1);
 }
 
 TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesARefusedMoveSortsAndDeletes)
@@ -1858,6 +1908,53 @@ TEST(GpsDashboardPage, TheFolderPanelsSelectionTicksRowsSelectsAllVisibleAndMove
     menu->close();
     EXPECT_TRUE(testing::child(page, "gps-geofence-workspace")->isVisible());
     EXPECT_FALSE(panel->isVisible()) << "the workspace takes the panel's place";
+}
+
+// A refresh of the list drops the ticks of vehicles it no longer shows; those still listed stay
+// ticked and none comes back when the vehicle does.
+TEST(GpsDashboardPage, TheFolderPanelsSelectionKeepsOnlyTheVehiclesStillListed)
+{
+    Owner owner;
+    owner.seed.exec(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'CA1234AB', 'truck')"_s,
+        Json::array({owner.company.toStdString()}));
+    const QString truckId = owner.seed.value(u"select id::text from public.trucks where company_id = $1"_s,
+        Json::array({owner.company.toStdString()})).value_or(QString());
+    owner.account->invalidate(fleetTrucksStreamProvider);
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    auto* panel = testing::child<GpsVehicleFolderPanel>(page, "gpsVehicleFolderPanel");
+    const auto count = [&] { return testing::child<QLabel>(panel, "gpsFolderSelectionCount")->text(); };
+    const auto ticked = [&] {
+        QStringList names;
+        for (QWidget* row : visibleRows(page, u"gps-folder-unassigned"_s))
+            if (row->findChild<QCheckBox*>(u"gpsVehicleRowCheck"_s)->isChecked())
+                names.append(row->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s)->text().section(u"  ·  "_s, 0, 0));
+        return names;
+    };
+    testing::click(testing::child<QToolButton>(panel, "gpsFolderSelectToggle"));
+    for (int i = 0; i < 2; ++i)
+        testing::click(visibleRows(page, u"gps-folder-unassigned"_s)[i]->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    ASSERT_EQ(count(), u"2 selected"_s);
+    // The filter reads the plates of the fleet: an empty list while it loads would drop both.
+    ASSERT_TRUE(testing::eventually([&] {
+        const QList<Truck>* fleet = owner.account->read(fleetTrucksStreamProvider).valueOrNull();
+        return fleet && fleet->size() == 1;
+    }, 20000));
+
+    owner.account->read(dashboardFiltersProvider).setTruckIds({truckId});
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 1; }, 20000));
+    EXPECT_EQ(count(), u"1 selected"_s);
+    EXPECT_EQ(ticked(), QStringList{u"CA1234AB"_s});
+
+    owner.account->read(dashboardFiltersProvider).setTruckIds({});
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }));
+    EXPECT_EQ(count(), u"1 selected"_s);
+    EXPECT_EQ(ticked(), QStringList{u"CA1234AB"_s}) << "the dropped vehicle comes back unticked";
+    testing::click(testing::child<QPushButton>(panel, "gpsFolderSelectionMove"));
+    QWidget* chooser = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (chooser = owner.window->findChild<QWidget*>(u"gpsFolderChooser"_s)) && chooser->isVisible(); }));
+    EXPECT_TRUE(chooser->windowTitle().startsWith(u"Move 1 "_s)) << "the bar moves only what is still selected: " << chooser->windowTitle().toStdString();
+    static_cast<QDialog*>(chooser)->reject();
 }
 
 } // namespace

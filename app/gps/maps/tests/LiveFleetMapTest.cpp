@@ -51,6 +51,9 @@ GpsVehicle fleetVehicle(int i)
     return v;
 }
 
+const QList<qreal> kDashSteps[] = {{0, 4, 3}, {0.5, 4, 2.5}, {1, 4, 2}, {1.5, 4, 1.5}, {2, 4, 1}, {2.5, 4, 0.5}, {3, 4, 0},
+    {0, 0.5, 3, 3.5}, {0, 1, 3, 3}, {0, 1.5, 3, 2.5}, {0, 2, 3, 2}, {0, 2.5, 3, 1.5}, {0, 3, 3, 1}, {0, 3.5, 3, 0.5}};
+
 class LiveFleetMapTest : public ::testing::Test {
 protected:
     LiveFleetMapTest()
@@ -228,6 +231,48 @@ TEST_F(LiveFleetMapTest, GlideJumpStaleFixesAndPlainTextPopups)
     EXPECT_TRUE(popupText(map).isEmpty());
 }
 
+TEST_F(LiveFleetMapTest, HoverPopupsCloseAfterThePointerLeftAndNeverReplaceAClickedOne)
+{
+    auto window = makeWindow(QSize(1000, 700));
+    LiveFleetMap* map = show(*window);
+    LiveMapConfiguration c;
+    c.vehicles = fleet.mid(0, 3);
+    apply(map, c);
+    const LatLng first = c.vehicles[0].position;
+    map->map().setCamera(GeoPoint{first.latitude, first.longitude}, 10);
+    const QPoint onFirst = screenOf(map, first).toPoint();
+    const QPoint onSecond = screenOf(map, c.vehicles[1].position).toPoint();
+    const QPoint aside = onFirst + QPoint(0, 120);
+    auto* close = child<QFrame>(map, "live-map-popup")->findChild<QToolButton*>();
+
+    // Hovering opens the popup without a close button; it closes 220 ms after the pointer left.
+    QTest::mouseMove(&map->map(), aside);
+    QTest::mouseMove(&map->map(), onFirst);
+    EXPECT_TRUE(popupText(map).startsWith(c.vehicles[0].name + u'\n')) << popupText(map).toStdString();
+    EXPECT_FALSE(close->isVisible());
+    QTest::mouseMove(&map->map(), aside);
+    clock.advance(200ms);
+    EXPECT_FALSE(popupText(map).isEmpty());
+    QTest::mouseMove(&map->map(), onFirst);
+    clock.advance(300ms);
+    EXPECT_FALSE(popupText(map).isEmpty()) << "back on the marker in time";
+    QTest::mouseMove(&map->map(), aside);
+    clock.advance(230ms);
+    EXPECT_TRUE(popupText(map).isEmpty());
+
+    // A clicked popup has a close button, and no hover replaces it.
+    QTest::mouseClick(&map->map(), Qt::LeftButton, {}, onFirst);
+    EXPECT_TRUE(close->isVisible());
+    QTest::mouseMove(&map->map(), onSecond);
+    clock.advance(1s);
+    EXPECT_TRUE(popupText(map).startsWith(c.vehicles[0].name + u'\n'));
+    click(close);
+    EXPECT_TRUE(popupText(map).isEmpty());
+    QTest::mouseMove(&map->map(), aside);
+    QTest::mouseMove(&map->map(), onSecond);
+    EXPECT_TRUE(popupText(map).startsWith(c.vehicles[1].name + u'\n')) << popupText(map).toStdString() << map->map().markerAt(onSecond).toStdString();
+}
+
 TEST_F(LiveFleetMapTest, TrailStopsAndParkedBadge)
 {
     auto window = makeWindow(QSize(1000, 700));
@@ -299,6 +344,24 @@ TEST_F(LiveFleetMapTest, TrailStopsAndParkedBadge)
     map->map().setCamera(GeoPoint{trail[10].position.latitude, trail[10].position.longitude}, 16);
     QCoreApplication::processEvents();
     EXPECT_EQ(markerCount(map, u"trail:"_s), 1500);
+    // The pointer on a point shows its card, which goes 120 ms after the pointer left; a click
+    // pins it with a close button.
+    auto* close = child<QFrame>(map, "live-map-popup")->findChild<QToolButton*>();
+    const QPoint onPoint = screenOf(map, trail[10].position).toPoint();
+    ASSERT_TRUE(map->map().markerAt(onPoint).startsWith(u"trail:"_s));
+    QTest::mouseMove(&map->map(), onPoint + QPoint(0, 150));
+    QTest::mouseMove(&map->map(), onPoint);
+    EXPECT_TRUE(popupText(map).startsWith(u"Point "_s)) << popupText(map).toStdString();
+    EXPECT_FALSE(close->isVisible());
+    QTest::mouseMove(&map->map(), onPoint + QPoint(0, 150));
+    clock.advance(100ms);
+    EXPECT_FALSE(popupText(map).isEmpty());
+    clock.advance(30ms);
+    EXPECT_TRUE(popupText(map).isEmpty());
+    QTest::mouseClick(&map->map(), Qt::LeftButton, {}, onPoint);
+    EXPECT_TRUE(popupText(map).startsWith(u"Point "_s));
+    EXPECT_TRUE(close->isVisible());
+    click(close);
     map->map().setCamera(map->map().center(), 10);
     EXPECT_EQ(markerCount(map, u"trail:"_s), 0);
     map->map().setCamera(GeoPoint{parked.position.latitude, parked.position.longitude}, 13);
@@ -371,6 +434,28 @@ TEST_F(LiveFleetMapTest, GeofencesRoutesLayersAndStreetView)
         [](const MapMarker& m) { return m.id == u"waypoint:0"; });
     ASSERT_NE(waypoint, map->map().markers().cend());
     EXPECT_EQ(waypoint->label, u"1. Sofia <depot>"_s);
+
+    // The animated route's dashes step every 180 ms; a press on the map holds them until 700 ms
+    // after it, the camera's moves 260 ms, and then they go on.
+    const auto dashes = [&] { return map->map().polylines()[0].dashPattern; };
+    clock.advance(2s);
+    const int before = int(std::find_if(std::begin(kDashSteps), std::end(kDashSteps), [&](const QList<qreal>& d) { return d == dashes(); })
+        - std::begin(kDashSteps));
+    ASSERT_LT(before, 14);
+    clock.advance(180ms);
+    EXPECT_EQ(dashes(), kDashSteps[(before + 1) % 14]);
+    const QPoint onMap = map->map().rect().center() + QPoint(0, 200);
+    QTest::mousePress(&map->map(), Qt::LeftButton, {}, onMap);
+    QTest::mouseMove(&map->map(), onMap + QPoint(40, 0));
+    clock.advance(600ms);
+    EXPECT_EQ(dashes(), kDashSteps[(before + 1) % 14]) << "held";
+    QTest::mouseRelease(&map->map(), Qt::LeftButton, {}, onMap + QPoint(40, 0));
+    clock.advance(400ms);
+    EXPECT_NE(dashes(), kDashSteps[(before + 1) % 14]) << "going on";
+    c.animatePlannedRoute = false;
+    apply(map, c);
+    EXPECT_EQ(map->map().polylines()[0].dashPattern, (QList<qreal>{2, 2}));
+    EXPECT_EQ(map->map().polylines()[0].color, QColor(0x21, 0x96, 0xF3));
 
     // Layers and satellite, app-wide.
     MapOverlayState state;

@@ -236,6 +236,9 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     });
 
     connect(m_map, &TileMapWidget::markerClicked, this, &LiveFleetMap::onMarkerClicked);
+    connect(m_map, &TileMapWidget::markerHovered, this, &LiveFleetMap::onMarkerHovered);
+    m_popup->installEventFilter(this);
+    connect(m_popup, &MapPopup::closedByUser, this, [this] { closePopup(); });
     connect(m_map, &TileMapWidget::mapClicked, this, &LiveFleetMap::onMapClicked);
     connect(m_map, &TileMapWidget::mapRightClicked, this,
         [this](GeoPoint at) { m_bridge->onMapRightClick(LatLng{at.lat, at.lng}); });
@@ -244,6 +247,7 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
         m_bridge->onInteraction(QStringLiteral("mousedown"), false);
     });
     connect(m_map, &TileMapWidget::cameraChanged, this, [this] {
+        pauseDashes(kDashPauseMoveMs);
         placePopup();
         const bool drawPoints = m_map->zoom() >= kTrailPointsFromZoom && !m_trailPoints.isEmpty();
         if (drawPoints != m_trailPointsDrawn)
@@ -280,6 +284,8 @@ LiveFleetMap::~LiveFleetMap()
 {
     m_frame.cancel();
     m_trailRender.cancel();
+    m_dashTimer.cancel();
+    m_hoverClose.cancel();
     m_bridge.reset();
 }
 
@@ -539,6 +545,7 @@ void LiveFleetMap::fitCamera(const QList<LatLng>& points, int padding, double ma
 void LiveFleetMap::enterManualCamera()
 {
     m_manualCamera = true;
+    pauseDashes(kDashPauseInteractionMs);
     if (nowMs() < m_programmaticUntilMs) {
         m_programmaticUntilMs = 0;
         m_cameraMove.reset();
@@ -767,6 +774,7 @@ void LiveFleetMap::rebuildLines()
         planned.color = m_plannedAnimated ? kPlannedAnimated : kPlanned;
         planned.width = 4;
         planned.dashed = true;
+        planned.dashPattern = m_plannedAnimated ? plannedRouteDashes(m_dashStep) : QList<qreal>{2, 2};
         lines.append(planned);
     }
     if (m_quickPlanRoute.size() >= 2) {
@@ -905,6 +913,14 @@ bool LiveFleetMap::eventFilter(QObject* watched, QEvent* event)
     // The note's text changes its width with the language: placed again from its right edge.
     if (watched == m_trailNote && event->type() == QEvent::Resize)
         placeTrailNote();
+    // The pointer on a hover popup keeps it open; leaving it starts the close.
+    if (watched == m_popup && event->type() == QEvent::Enter) {
+        m_pointerInPopup = true;
+        m_hoverClose.cancel();
+    } else if (watched == m_popup && event->type() == QEvent::Leave) {
+        m_pointerInPopup = false;
+        scheduleHoverClose();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -942,6 +958,14 @@ void LiveFleetMap::updatePlannedRoute(const QList<LatLng>& points, const QList<M
     m_plannedAnimated = animateRoute;
     m_plannedRoute = points.size() >= 2 ? points : QList<LatLng>{};
     m_plannedWaypoints = waypoints;
+    m_dashPausedUntilMs = 0;
+    if (m_plannedAnimated && !m_plannedRoute.isEmpty()) {
+        if (!m_dashTimer.isPending())
+            scheduleDashStep(kDashStepMs);
+    } else {
+        m_dashTimer.cancel();
+        m_dashStep = 0;
+    }
     rebuildLines();
     rebuildMarkers();
 }
@@ -949,6 +973,8 @@ void LiveFleetMap::updatePlannedRoute(const QList<LatLng>& points, const QList<M
 void LiveFleetMap::clearPlannedRoute()
 {
     m_plannedAnimated = false;
+    m_dashTimer.cancel();
+    m_dashStep = 0;
     m_plannedRoute.clear();
     m_plannedWaypoints.clear();
     rebuildLines();
@@ -1027,6 +1053,8 @@ void LiveFleetMap::onMarkerClicked(const QString& id)
             return;
         m_selectedKey = key;
         showPopup(id, vehiclePopupText(*it), it->shown);
+        // Opened by a click: it stays until its close button or another popup.
+        m_popup->setClosable(true);
         m_bridge->onVehicleSelected(key);
         return;
     }
@@ -1041,33 +1069,9 @@ void LiveFleetMap::onMarkerClicked(const QString& id)
         return;
     }
     if (id.startsWith(QStringLiteral("trail:"))) {
-        const int index = id.mid(6).toInt();
-        if (index < 0 || index >= m_trailPoints.size())
-            return;
-        const TrailPointItem& p = m_trailPoints[index];
-        QStringList lines;
-        lines << texts::point.pick(language) + u' ' + QString::number(p.index + 1);
-        lines << (p.speed > 0 ? texts::moving : texts::stopped).pick(language);
-        lines << texts::timeBg.pick(language) + QStringLiteral(": ") + bgTimeText(p.timestamp, p.sofiaZoneLabel);
-        lines << texts::speed.pick(language) + QStringLiteral(": ") + number(p.speed, 1) + QStringLiteral(" km/h");
-        if (p.direction)
-            lines << texts::direction.pick(language) + QStringLiteral(": ") + number(*p.direction, 0) + QStringLiteral("°");
-        if (p.cbKmmeter)
-            lines << texts::distance.pick(language) + QStringLiteral(": ") + number(*p.cbKmmeter, 1) + QStringLiteral(" km");
-        if (p.cbTankLiters)
-            lines << texts::fuel.pick(language) + QStringLiteral(": ") + number(*p.cbTankLiters, 1) + QStringLiteral(" L");
-        if (p.fuelLevelPercent)
-            lines << texts::fuelLevel.pick(language) + QStringLiteral(": ") + number(*p.fuelLevelPercent, 1) + QStringLiteral("%");
-        if (p.consumptionLPer100)
-            lines << texts::consumption.pick(language) + QStringLiteral(": ") + number(*p.consumptionLPer100, 1) + QStringLiteral(" L/100km");
-        if (p.cbOborotiCalc)
-            lines << texts::engineRpm.pick(language) + QStringLiteral(": ") + number(*p.cbOborotiCalc, 0);
-        const auto flag = [&](const std::optional<bool>& v) { return (v.value_or(false) ? texts::on : texts::off).pick(language); };
-        lines << texts::ignition.pick(language) + QStringLiteral(": ") + flag(p.ignition);
-        lines << texts::engine.pick(language) + QStringLiteral(": ") + flag(p.engine);
-        if (p.address && !p.address->isEmpty())
-            lines << texts::address.pick(language) + QStringLiteral(": ") + *p.address;
-        showPopup(id, lines.join(u'\n'), LatLng{p.lat, p.lng});
+        // A click pins the point's card, with its close button.
+        if (showTrailPopup(id))
+            m_popup->setClosable(true);
         return;
     }
     if (id.startsWith(QStringLiteral("stop:"))) {
@@ -1080,6 +1084,41 @@ void LiveFleetMap::onMarkerClicked(const QString& id)
             + QStringLiteral(": ") + bgTimeText(s.startedAt, zone) + u'\n' + texts::toBg.pick(language) + QStringLiteral(": ") + bgTimeText(s.endedAt, zone);
         showPopup(id, text, LatLng{s.lat, s.lng});
     }
+}
+
+bool LiveFleetMap::showTrailPopup(const QString& id)
+{
+    const Language language = AppStrings::of(this).language();
+    const int index = id.mid(6).toInt();
+    if (index < 0 || index >= m_trailPoints.size())
+        return false;
+    const TrailPointItem& p = m_trailPoints[index];
+    QStringList lines;
+    lines << texts::point.pick(language) + u' ' + QString::number(p.index + 1);
+    lines << (p.speed > 0 ? texts::moving : texts::stopped).pick(language);
+    lines << texts::timeBg.pick(language) + QStringLiteral(": ") + bgTimeText(p.timestamp, p.sofiaZoneLabel);
+    lines << texts::speed.pick(language) + QStringLiteral(": ") + number(p.speed, 1) + QStringLiteral(" km/h");
+    if (p.direction)
+        lines << texts::direction.pick(language) + QStringLiteral(": ") + number(*p.direction, 0) + QStringLiteral("°");
+    if (p.cbKmmeter)
+        lines << texts::distance.pick(language) + QStringLiteral(": ") + number(*p.cbKmmeter, 1) + QStringLiteral(" km");
+    if (p.cbTankLiters)
+        lines << texts::fuel.pick(language) + QStringLiteral(": ") + number(*p.cbTankLiters, 1) + QStringLiteral(" L");
+    if (p.fuelLevelPercent)
+        lines << texts::fuelLevel.pick(language) + QStringLiteral(": ") + number(*p.fuelLevelPercent, 1) + QStringLiteral("%");
+    if (p.consumptionLPer100)
+        lines << texts::consumption.pick(language) + QStringLiteral(": ") + number(*p.consumptionLPer100, 1) + QStringLiteral(" L/100km");
+    if (p.cbOborotiCalc)
+        lines << texts::engineRpm.pick(language) + QStringLiteral(": ") + number(*p.cbOborotiCalc, 0);
+    const auto flag = [&](const std::optional<bool>& v) { return (v.value_or(false) ? texts::on : texts::off).pick(language); };
+    lines << texts::ignition.pick(language) + QStringLiteral(": ") + flag(p.ignition);
+    lines << texts::engine.pick(language) + QStringLiteral(": ") + flag(p.engine);
+    if (p.address && !p.address->isEmpty())
+        lines << texts::address.pick(language) + QStringLiteral(": ") + *p.address;
+    showPopup(id, lines.join(u'\n'), LatLng{p.lat, p.lng});
+    // The card of a point stands just above it.
+    m_popup->setOffsetAbove(8);
+    return true;
 }
 
 void LiveFleetMap::onMapClicked(GeoPoint at)
@@ -1134,6 +1173,80 @@ QString LiveFleetMap::vehiclePopupText(const Vehicle& vehicle) const
     return lines.join(u'\n');
 }
 
+void LiveFleetMap::onMarkerHovered(const QString& id)
+{
+    m_hoveredMarker = id;
+    const bool vehicle = id.startsWith(QStringLiteral("vehicle:"));
+    const bool trailPoint = id.startsWith(QStringLiteral("trail:"));
+    if ((!vehicle && !trailPoint) || m_streetView) {
+        scheduleHoverClose();
+        return;
+    }
+    // A popup opened by a click is never replaced by a hover.
+    if (m_popup->isOpen() && !m_hoverPopup)
+        return;
+    if (m_hoverPopup && m_popup->owner() == id) {
+        m_hoverClose.cancel();
+        return;
+    }
+    if (trailPoint) {
+        m_hoverPopup = showTrailPopup(id);
+        return;
+    }
+    const auto it = m_vehicles.constFind(id.mid(8));
+    if (it == m_vehicles.cend())
+        return;
+    showPopup(id, vehiclePopupText(*it), it->shown);
+    m_hoverPopup = true;
+}
+
+void LiveFleetMap::scheduleHoverClose()
+{
+    if (!m_hoverPopup)
+        return;
+    const bool trailPoint = m_popup->owner().startsWith(QStringLiteral("trail:"));
+    m_hoverClose = m_deps.clock->startTimer(std::chrono::milliseconds(trailPoint ? kTrailHoverCloseMs : kHoverCloseMs), [this] {
+        if (!m_hoverPopup)
+            return;
+        if (m_pointerInPopup || m_hoveredMarker == m_popup->owner())
+            return scheduleHoverClose();
+        closePopup();
+    });
+}
+
+QList<qreal> LiveFleetMap::plannedRouteDashes(int step)
+{
+    static const QList<qreal> steps[] = {{0, 4, 3}, {0.5, 4, 2.5}, {1, 4, 2}, {1.5, 4, 1.5}, {2, 4, 1}, {2.5, 4, 0.5},
+        {3, 4, 0}, {0, 0.5, 3, 3.5}, {0, 1, 3, 3}, {0, 1.5, 3, 2.5}, {0, 2, 3, 2}, {0, 2.5, 3, 1.5}, {0, 3, 3, 1},
+        {0, 3.5, 3, 0.5}};
+    constexpr int count = int(std::size(steps));
+    return steps[((step % count) + count) % count];
+}
+
+void LiveFleetMap::pauseDashes(int ms)
+{
+    if (!m_plannedAnimated)
+        return;
+    m_dashPausedUntilMs = std::max(m_dashPausedUntilMs, nowMs() + ms);
+}
+
+void LiveFleetMap::scheduleDashStep(int ms)
+{
+    m_dashTimer = m_deps.clock->startTimer(std::chrono::milliseconds(ms), [this] { onDashStep(); });
+}
+
+void LiveFleetMap::onDashStep()
+{
+    if (!m_plannedAnimated || m_plannedRoute.isEmpty())
+        return;
+    // Paused, or the camera moves: no step now.
+    if (nowMs() < m_dashPausedUntilMs || m_map->isDragging() || m_cameraMove)
+        return scheduleDashStep(kDashRetryMs);
+    m_dashStep = (m_dashStep + 1) % 14;
+    rebuildLines();
+    scheduleDashStep(kDashStepMs);
+}
+
 void LiveFleetMap::refreshVehiclePopup()
 {
     if (!m_popup->owner().startsWith(QStringLiteral("vehicle:")))
@@ -1150,11 +1263,17 @@ void LiveFleetMap::refreshVehiclePopup()
 void LiveFleetMap::showPopup(const QString& owner, const QString& text, LatLng at, bool withStreetViewLink)
 {
     m_popup->setAction(withStreetViewLink ? streetViewPinTexts::open.pick(AppStrings::of(this).language()) : QString());
+    m_popup->setClosable(false);
+    m_popup->setOffsetAbove(26);
+    m_hoverPopup = false;
+    m_hoverClose.cancel();
     m_popup->open(owner, text, geo(at));
 }
 
 void LiveFleetMap::closePopup()
 {
+    m_hoverPopup = false;
+    m_hoverClose.cancel();
     m_popup->close();
 }
 

@@ -60,6 +60,15 @@ public:
     static constexpr double kGeofenceHitPixels = 6;
     static constexpr double kStopCollisionPixels = 46;
     static constexpr double kMinZoom = 4;
+    // A hover popup closes this long after the pointer left its marker and itself.
+    static constexpr int kHoverCloseMs = 220;
+    // A trail point's card closes this long after the pointer left the points.
+    static constexpr int kTrailHoverCloseMs = 120;
+    // The animated planned route's dashes step this often; paused or moving, they try again later.
+    static constexpr int kDashStepMs = 180;
+    static constexpr int kDashRetryMs = 220;
+    static constexpr int kDashPauseMoveMs = 260;
+    static constexpr int kDashPauseInteractionMs = 700;
 
     explicit LiveFleetMap(Dependencies deps, QWidget* parent = nullptr);
     ~LiveFleetMap() override;
@@ -82,6 +91,8 @@ public:
     bool isAnimating() const;
     // The parked badge of the selected vehicle; empty: none.
     QString parkedBadge() const;
+    // The dash pattern the animated planned route shows now, in line widths.
+    static QList<qreal> plannedRouteDashes(int step);
 
     // LiveMapSurface
     void updateVehicleMarkers(const QList<VehicleMapItem>& vehicles, bool isPositionUpdate, bool allowSelectedFollow) override;
@@ -143,6 +154,13 @@ private:
     void rebuildLines();
     void rebuildAreas();
     void showPopup(const QString& owner, const QString& text, LatLng at, bool withStreetViewLink = false);
+    void onMarkerHovered(const QString& id);
+    // The card of the trail point "trail:<index>" (false: no such point).
+    bool showTrailPopup(const QString& id);
+    void scheduleHoverClose();
+    void pauseDashes(int ms);
+    void scheduleDashStep(int ms);
+    void onDashStep();
     void closePopup();
     void placePopup();
     void refreshVehiclePopup();
@@ -187,6 +205,15 @@ private:
     QList<LatLng> m_plannedRoute;
     QList<MapRouteWaypoint> m_plannedWaypoints;
     bool m_plannedAnimated = false;
+    int m_dashStep = 0;
+    qint64 m_dashPausedUntilMs = 0;
+    TimerHandle m_dashTimer;
+    // The vehicle popup opened as the pointer came over its marker (no close button), not by a click.
+    bool m_hoverPopup = false;
+    // The marker under the pointer ("vehicle:<key>"…) and whether the pointer is over the popup.
+    QString m_hoveredMarker;
+    bool m_pointerInPopup = false;
+    TimerHandle m_hoverClose;
     QList<LatLng> m_quickPlanRoute;
     QList<MapRouteWaypoint> m_quickPlanWaypoints;
     MapOverlayState m_layers;

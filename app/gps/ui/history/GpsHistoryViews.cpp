@@ -5,10 +5,12 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/SupportedLocales.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/MessageHost.h"
+#include "core/util/NumberText.h"
 #include "core/util/SofiaTime.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/maps/ui/GpsHistoryMap.h"
@@ -29,6 +31,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextCharFormat>
@@ -586,7 +589,10 @@ GpsHistoryRangesPanel::GpsHistoryRangesPanel(std::function<void(std::optional<Gp
     m_pinned->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pinned->setFixedHeight(kDayHeaderHeight);
     m_pinned->hide();
-    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updatePinnedHeader(); });
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        buildRowsInView();
+        updatePinnedHeader();
+    });
     rebuild();
 }
 
@@ -600,6 +606,8 @@ void GpsHistoryRangesPanel::setInputs(const QList<GpsHistoryPoint>& points,
         && !(points.isEmpty() && m_column->count() == 0))
         return;
     m_stacked = stacked;
+    // In the bottom sheet the whole column is the one scroll view of the sheet.
+    m_scroll->setObjectName(stacked ? u"gps-history-mobile-details-scroll"_s : u"gps-history-details-scroll"_s);
     m_selectedPointTime = selectedPointTime;
     if (!samePoints) {
         m_points = points;
@@ -649,6 +657,13 @@ void GpsHistoryRangesPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     schedulePinnedHeaderUpdate();
+    scheduleRowBuild();
+}
+
+void GpsHistoryRangesPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scheduleRowBuild();
 }
 
 void GpsHistoryRangesPanel::schedulePinnedHeaderUpdate()
@@ -664,6 +679,9 @@ void GpsHistoryRangesPanel::schedulePinnedHeaderUpdate()
 
 void GpsHistoryRangesPanel::updatePinnedHeader()
 {
+    // Headers are measured where they stand now, rows built since included.
+    if (isVisible())
+        layOutContent();
     QWidget* viewport = m_scroll->viewport();
     QList<QString> keys;
     QList<std::pair<QString, int>> tops;
@@ -696,14 +714,32 @@ void GpsHistoryRangesPanel::rebuild()
 {
     if (m_rebuilding || !m_column)
         return;
-    m_rebuilding = true;
     m_dayHeaders.clear();
     m_dayHeaderTexts.clear();
+    m_pendingRows.clear();
     schedulePinnedHeaderUpdate();
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        retire(item->widget());
-        delete item;
-    }
+    // The column is built anew in a container not shown yet and shown once whole: a widget added
+    // to a shown list is shown on its own later, each such show laying out the whole list again.
+    QWidget* oldColumn = m_column->parentWidget();
+    auto* column = new QWidget(oldColumn->parentWidget());
+    column->hide();
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(6);
+    fillColumn();
+    if (QLayout* outer = m_scroll->widget()->layout())
+        delete outer->replaceWidget(oldColumn, column);
+    retire(oldColumn);
+    column->show();
+    if (isVisible())
+        buildRowsInView();
+    else
+        scheduleRowBuild();
+}
+
+void GpsHistoryRangesPanel::fillColumn()
+{
+    m_rebuilding = true;
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const Language language = s.language();
@@ -817,36 +853,111 @@ void GpsHistoryRangesPanel::rebuild()
                 cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
         }
         for (const GpsDrivingRange& range : day.ranges) {
-            auto* row = new TapCard(
-                [this, range] {
-                    if (m_selectRange)
-                        m_selectRange(range);
-                },
-                body);
-            const std::int64_t startMs = floorMillis(range.startTime);
-            row->setObjectName(u"gps-history-range-"_s + QString::number(startMs));
-            const bool selected = m_viewing && *m_viewing == range;
-            const bool holdsPoint = m_selectedPointTime && !(*m_selectedPointTime < range.startTime)
-                && !(range.endTime < *m_selectedPointTime);
-            row->setProperty("selectedRange", selected);
-            row->setProperty("holdsMapPoint", holdsPoint);
-            row->setStyleSheet(u"QFrame#%1 { border: none; border-bottom: 1px solid %2; %3 }"_s.arg(row->objectName(),
-                cssColor(withAlpha(theme.scheme.outline, 0.5)),
-                selected ? u"background: %1; border-left: 3px solid %2;"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.2)),
-                               cssColor(theme.scheme.primary))
-                         : holdsPoint ? u"background: %1;"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.1)))
-                                      : QString()));
-            auto* rowColumn = new QVBoxLayout(row);
-            rowColumn->setContentsMargins(8, 8, 8, 8);
-            const GpsRangeFigures figures = gpsDrivingRangeFigures(
-                range, historyPointAt(m_points, range.startTime), historyPointAt(m_points, range.endTime));
-            rowColumn->addWidget(rangeCard(figures, false, u"start_"_s + QString::number(startMs),
-                u"end_"_s + QString::number(floorMillis(range.endTime)), row));
-            m_column->addWidget(row);
+            // A long history holds a thousand ranges: a row is built when it comes into view.
+            auto* place = new QWidget(body);
+            place->setObjectName(u"gps-history-range-place"_s);
+            place->setFixedHeight(m_rowHeight > 0 ? m_rowHeight : kDayHeaderHeight * 3);
+            m_column->addWidget(place);
+            m_pendingRows.append({place, range});
         }
     }
     m_column->addStretch();
     m_rebuilding = false;
+}
+
+void GpsHistoryRangesPanel::scheduleRowBuild()
+{
+    if (m_pendingRows.isEmpty() || std::exchange(m_rowBuildScheduled, true))
+        return;
+    // After the list is laid out, where the places are known.
+    QTimer::singleShot(0, this, [this] {
+        m_rowBuildScheduled = false;
+        buildRowsInView();
+    });
+}
+
+QWidget* GpsHistoryRangesPanel::rangeRow(const GpsDrivingRange& range, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(this);
+    auto* row = new TapCard(
+        [this, range] {
+            if (m_selectRange)
+                m_selectRange(range);
+        },
+        parent);
+    const std::int64_t startMs = floorMillis(range.startTime);
+    row->setObjectName(u"gps-history-range-"_s + QString::number(startMs));
+    const bool selected = m_viewing && *m_viewing == range;
+    const bool holdsPoint = m_selectedPointTime && !(*m_selectedPointTime < range.startTime)
+        && !(range.endTime < *m_selectedPointTime);
+    row->setProperty("selectedRange", selected);
+    row->setProperty("holdsMapPoint", holdsPoint);
+    row->setStyleSheet(u"QFrame#%1 { border: none; border-bottom: 1px solid %2; %3 }"_s.arg(row->objectName(),
+        cssColor(withAlpha(theme.scheme.outline, 0.5)),
+        selected ? u"background: %1; border-left: 3px solid %2;"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.2)),
+                       cssColor(theme.scheme.primary))
+                 : holdsPoint ? u"background: %1;"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.1)))
+                              : QString()));
+    auto* rowColumn = new QVBoxLayout(row);
+    rowColumn->setContentsMargins(8, 8, 8, 8);
+    const GpsRangeFigures figures =
+        gpsDrivingRangeFigures(range, historyPointAt(m_points, range.startTime), historyPointAt(m_points, range.endTime));
+    rowColumn->addWidget(rangeCard(figures, false, u"start_"_s + QString::number(startMs),
+        u"end_"_s + QString::number(floorMillis(range.endTime)), row));
+    return row;
+}
+
+void GpsHistoryRangesPanel::layOutContent()
+{
+    // The column at its full height, as the scroll view sizes it, with its entries placed.
+    QWidget* content = m_scroll->widget();
+    const int width = m_scroll->viewport()->width();
+    const int height = std::max(m_scroll->viewport()->height(),
+        content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height());
+    if (content->size() != QSize(width, height))
+        content->resize(width, height);
+    if (content->layout())
+        content->layout()->activate();
+}
+
+void GpsHistoryRangesPanel::buildRowsInView()
+{
+    if (m_pendingRows.isEmpty() || m_rebuilding || !isVisible())
+        return;
+    QWidget* body = m_column->parentWidget();
+    layOutContent();
+    QWidget* viewport = m_scroll->viewport();
+    const int viewHeight = std::max(viewport->height(), 400);
+    const int top = -viewHeight;
+    const int bottom = 2 * viewHeight;
+    bool built = false;
+    for (qsizetype i = 0; i < m_pendingRows.size();) {
+        QWidget* place = m_pendingRows[i].place;
+        if (!place) {
+            m_pendingRows.removeAt(i);
+            continue;
+        }
+        const int y = place->mapTo(viewport, QPoint(0, 0)).y();
+        if (y + place->height() < top || y > bottom) {
+            ++i;
+            continue;
+        }
+        QWidget* row = rangeRow(m_pendingRows[i].range, body);
+        const int index = m_column->indexOf(place);
+        m_column->insertWidget(index, row);
+        retire(place);
+        m_pendingRows.removeAt(i);
+        if (m_rowHeight <= 0) {
+            // The rows share one shape: the first tells the height of the places still waiting.
+            m_rowHeight = row->sizeHint().height();
+            for (const PendingRow& pending : std::as_const(m_pendingRows))
+                if (pending.place)
+                    pending.place->setFixedHeight(m_rowHeight);
+        }
+        built = true;
+    }
+    if (built)
+        schedulePinnedHeaderUpdate();
 }
 
 void GpsHistoryRangesPanel::addStops(QWidget* body)
@@ -871,7 +982,8 @@ GpsHistoryPlaceNames::~GpsHistoryPlaceNames() = default;
 
 std::optional<QString> GpsHistoryPlaceNames::placeName(LatLng position, std::function<void()> answered)
 {
-    const QString key = QString::number(position.latitude) + u',' + QString::number(position.longitude);
+    // Shortest round-trip digits: nearby positions never share a key (and a name).
+    const QString key = shortestNumberText(position.latitude) + u',' + shortestNumberText(position.longitude);
     if (const auto known = m_names.constFind(key); known != m_names.constEnd())
         return *known;
     if (!m_lookup)
@@ -1741,15 +1853,48 @@ GpsDateRangeSheet::GpsDateRangeSheet(Inputs inputs, QWidget* parent) : QDialog(p
 
     m_summary = plainLabel(u"gps-history-range-summary"_s, this);
     column->addWidget(m_summary);
+    // The month's title in the interface language between the month arrows, over the calendar
+    // whose weekday heads read "Mon" … "Sun" in both languages.
+    auto* monthRow = new QHBoxLayout;
+    const auto monthArrow = [this](const QString& name, Qt::ArrowType direction) {
+        auto* arrow = new QToolButton(this);
+        arrow->setObjectName(name);
+        arrow->setArrowType(direction);
+        arrow->setAutoRaise(true);
+        return arrow;
+    };
+    QToolButton* previousMonth = monthArrow(u"gps-history-range-previous-month"_s, Qt::LeftArrow);
+    QToolButton* nextMonth = monthArrow(u"gps-history-range-next-month"_s, Qt::RightArrow);
+    auto* monthTitle = plainLabel(u"gps-history-range-month-title"_s, this);
+    monthTitle->setAlignment(Qt::AlignCenter);
+    monthTitle->setStyleSheet(u"font-weight: 700;"_s);
+    monthRow->addWidget(previousMonth);
+    monthRow->addWidget(monthTitle, 1);
+    monthRow->addWidget(nextMonth);
+    column->addLayout(monthRow);
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(u"gps-history-range-calendar"_s);
+    m_calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    m_calendar->setNavigationBarVisible(false);
+    m_calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     m_calendar->setMinimumDate(m_inputs.firstDate);
     m_calendar->setMaximumDate(m_inputs.lastDate);
     m_calendar->setFirstDayOfWeek(Qt::Monday);
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    const QLocale titleLocale = componentLocale(s.language());
+    const auto showMonth = [this, monthTitle, previousMonth, nextMonth, titleLocale](int year, int month) {
+        const QDate first(year, month, 1);
+        monthTitle->setText(titleLocale.standaloneMonthName(month, QLocale::LongFormat) + u' ' + QString::number(year));
+        previousMonth->setEnabled(first > m_calendar->minimumDate());
+        nextMonth->setEnabled(first.addMonths(1) <= m_calendar->maximumDate());
+    };
+    connect(m_calendar, &QCalendarWidget::currentPageChanged, this, showMonth);
+    connect(previousMonth, &QToolButton::clicked, m_calendar, &QCalendarWidget::showPreviousMonth);
+    connect(nextMonth, &QToolButton::clicked, m_calendar, &QCalendarWidget::showNextMonth);
     if (m_start)
         m_calendar->setCurrentPage(m_start->year(), m_start->month());
+    showMonth(m_calendar->yearShown(), m_calendar->monthShown());
     column->addWidget(m_calendar);
 
     auto* times = new QHBoxLayout;
@@ -1892,10 +2037,18 @@ void GpsDateRangeSheet::refresh()
     QTextCharFormat plain;
     m_calendar->setDateTextFormat(QDate(), plain);
     if (m_start) {
-        QTextCharFormat chosen;
-        chosen.setBackground(withAlpha(themeOf(this).scheme.primary, 0.25));
-        for (QDate d = *m_start; d <= m_end.value_or(*m_start); d = d.addDays(1))
-            m_calendar->setDateTextFormat(d, chosen);
+        // The first and the last day filled in the primary colour, the days between tinted.
+        const AppTheme& theme = themeOf(this);
+        QTextCharFormat between;
+        between.setBackground(withAlpha(theme.scheme.primary, 0.12));
+        between.setFontWeight(QFont::DemiBold);
+        QTextCharFormat end;
+        end.setBackground(theme.scheme.primary);
+        end.setForeground(theme.scheme.onPrimary);
+        end.setFontWeight(QFont::ExtraBold);
+        const QDate last = m_end.value_or(*m_start);
+        for (QDate d = *m_start; d <= last; d = d.addDays(1))
+            m_calendar->setDateTextFormat(d, d == *m_start || d == last ? end : between);
     }
     m_errorLabel->setText(m_errorText ? *m_errorText : m_error ? s(*m_error) : QString());
     m_errorLabel->setVisible(m_error || m_errorText);

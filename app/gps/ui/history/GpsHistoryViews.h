@@ -234,13 +234,21 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
+    void fillColumn();
     void schedulePinnedHeaderUpdate();
+    void scheduleRowBuild();
     void updatePinnedHeader();
 
     void addStops(QWidget* body);
+    // Builds the range rows whose places come into the list's view (and a screen below it); the
+    // others wait as empty places of a row's height.
+    void buildRowsInView();
+    void layOutContent();
+    QWidget* rangeRow(const GpsDrivingRange& range, QWidget* parent);
     QWidget* rangeCard(const GpsRangeFigures& figures, bool withDate, const QString& firstKey, const QString& lastKey,
         QWidget* parent);
     void toggleExpanded(const QString& key);
@@ -271,6 +279,14 @@ private:
     QLabel* m_pinned = nullptr;
     std::optional<PinnedDayHeader> m_pinnedState;
     bool m_pinnedUpdateScheduled = false;
+    // The places of range rows not built yet, in list order, and the height a built row takes.
+    struct PendingRow {
+        QPointer<QWidget> place;
+        GpsDrivingRange range;
+    };
+    QList<PendingRow> m_pendingRows;
+    int m_rowHeight = 0;
+    bool m_rowBuildScheduled = false;
 };
 
 // What the workspace's controls ask of the screen.

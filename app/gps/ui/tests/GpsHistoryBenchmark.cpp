@@ -1,8 +1,9 @@
 // The GPS history of 32 days sampled every 30 seconds (92,160 points): cut into driving ranges and
 // grouped by day, split into journeys, its stops found, the details column built with a card per
 // driving range, and the history map repainted at zoom 12, each beside a
-// bare loop over the same points (a bare QPainter polyline for the repaint). Budgets: 50 ms for
-// the ranges, the journeys and the stops, 16 ms for a repaint. Run by hand:
+// bare loop over the same points (a bare QPainter polyline for the repaint); the details column
+// of 1,000 driving ranges laid out. Budgets: 50 ms for the ranges, the journeys and the stops,
+// 16 ms for a repaint, 100 ms for the column of 1,000 ranges. Run by hand:
 //   build/app/gps/ui/tests/gps_history_benchmark
 
 #include "core/backend/NetworkHttpClient.h"
@@ -32,6 +33,20 @@ namespace {
 constexpr int kDays = 32;
 constexpr int kPerDay = 2880; // every 30 s
 
+// A fix with ignition and engine on while it moves.
+GpsHistoryPoint fix(Instant at, LatLng position, double km, double speed)
+{
+    GpsHistoryPoint p;
+    p.happens = at;
+    p.position = position;
+    p.ignition = speed > 0;
+    p.engine = speed > 0;
+    p.cbKmmeter = km;
+    p.speed = speed;
+    p.hasSpeed = true;
+    return p;
+}
+
 // Each day: parked until 06:00, driving until 14:00 with a break at 10:00, parked again.
 const QList<GpsHistoryPoint>& history()
 {
@@ -45,35 +60,33 @@ const QList<GpsHistoryPoint>& history()
             for (int i = 0; i < kPerDay; ++i) {
                 const int minute = i / 2;
                 const bool driving = minute >= 360 && minute < 840 && !(minute >= 600 && minute < 645);
-                GpsHistoryPoint p;
-                p.happens = Instant::fromUtcMicros((start + std::int64_t(d) * 86400 + i * 30) * 1000000);
+                const Instant at = Instant::fromUtcMicros((start + std::int64_t(d) * 86400 + i * 30) * 1000000);
                 if (driving) {
                     km += 0.6;
                     lat += 0.0012 * std::sin(d + i * 0.001);
                     lng += 0.0015 * std::cos(d * 0.7 + i * 0.0013);
                 }
-                p.position = LatLng{lat, lng};
-                p.ignition = driving;
-                p.engine = driving;
-                p.cbKmmeter = km;
-                p.speed = driving ? 72 : 0;
-                p.hasSpeed = true;
-                out.append(p);
+                out.append(fix(at, LatLng{lat, lng}, km, driving ? 72 : 0));
             }
         return out;
     }();
     return points;
 }
 
-void BM_BareLoopOverThePoints(benchmark::State& state)
+// The bare loop: every point read once, its position, odometer and ignition summed.
+void bareLoop(benchmark::State& state, const QList<GpsHistoryPoint>& points)
 {
-    const QList<GpsHistoryPoint>& points = history();
     for (auto _ : state) {
         double sum = 0;
         for (const GpsHistoryPoint& p : points)
             sum += p.position.latitude + (p.cbKmmeter ? *p.cbKmmeter : 0) + (p.ignition == true ? 1 : 0);
         benchmark::DoNotOptimize(sum);
     }
+}
+
+void BM_BareLoopOverThePoints(benchmark::State& state)
+{
+    bareLoop(state, history());
 }
 
 void BM_DrivingRangesByDay(benchmark::State& state)
@@ -104,15 +117,60 @@ void BM_DetectHistoryStops(benchmark::State& state)
     }
 }
 
-// The details column of 32 days: its summary and a card for each of the 64 driving ranges.
+// The details column shown at 640 × 800 over `points`, laid out with the cards in its view.
+void showRangesPanel(const QList<GpsHistoryPoint>& points)
+{
+    GpsHistoryRangesPanel panel({}, {});
+    panel.resize(640, 800);
+    panel.show();
+    panel.setInputs(points, std::nullopt);
+    QCoreApplication::sendPostedEvents();
+    panel.layout()->activate();
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(panel.children().size());
+}
+
+// The details column of 32 days: its summary and the cards of its 64 driving ranges in view.
 void BM_RangesPanelBuild(benchmark::State& state)
 {
-    for (auto _ : state) {
-        GpsHistoryRangesPanel panel({}, {});
-        panel.resize(640, 800);
-        panel.setInputs(history(), std::nullopt);
-        benchmark::DoNotOptimize(panel.children().size());
-    }
+    for (auto _ : state)
+        showRangesPanel(history());
+}
+
+// 1,000 driving ranges over 25 days (40 a day, ten fixes each and a stop between them).
+const QList<GpsHistoryPoint>& thousandRanges()
+{
+    static const QList<GpsHistoryPoint> points = [] {
+        QList<GpsHistoryPoint> out;
+        const std::int64_t start = 1793311200 + 5 * 3600; // 2026-10-01 05:00 Sofia
+        double km = 100000;
+        for (int range = 0; range < 1000; ++range) {
+            const std::int64_t at = start + std::int64_t(range / 40) * 86400 + (range % 40) * 900;
+            for (int i = 0; i <= 10; ++i) {
+                const bool driving = i < 10;
+                if (driving)
+                    km += 0.4;
+                out.append(fix(Instant::fromUtcMicros((at + i * 30) * 1000000),
+                    LatLng{42.0 + range * 0.001, 23.0 + i * 0.002}, km, driving ? 48 : 0));
+            }
+        }
+        return out;
+    }();
+    return points;
+}
+
+void BM_BareLoopOverTheThousandRangesPoints(benchmark::State& state)
+{
+    bareLoop(state, thousandRanges());
+}
+
+// The details column over 1,000 driving ranges, shown and laid out.
+void BM_RangesPanelOfAThousandRangesLaidOut(benchmark::State& state)
+{
+    if (gpsDrivingRanges(thousandRanges()).size() != 1000)
+        state.SkipWithError("the history does not hold 1,000 ranges");
+    for (auto _ : state)
+        showRangesPanel(thousandRanges());
 }
 
 struct Tiles {
@@ -173,6 +231,8 @@ BENCHMARK(BM_DrivingRangesByDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Journeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectHistoryStops)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RangesPanelBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLoopOverTheThousandRangesPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangesPanelOfAThousandRangesLaidOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryMapRepaintAtZoom12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQPainterPolyline)->Unit(benchmark::kMillisecond);
 

@@ -30,6 +30,8 @@
 #include "testing/fakes/TileFake.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QRegularExpression>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QMenu>
@@ -346,6 +348,7 @@ TEST(GpsHistoryScreen, TheNarrowLayoutPutsTheDetailsInASheetThatTheToggleOpens)
     GpsHistoryDetailsSheet* sheet = screen->workspace()->sheet();
     ASSERT_TRUE(sheet->isVisible());
     EXPECT_FALSE(child<QWidget>(screen, "gps-history-desktop-details-surface")->isVisible());
+    EXPECT_TRUE(sheet->isAncestorOf(child<QScrollArea>(screen, "gps-history-mobile-details-scroll")));
     EXPECT_DOUBLE_EQ(sheet->fraction(), 0.32);
     auto* toggle = child<SheetToggleHandle>(screen, "gps-history-sheet-toggle");
     EXPECT_EQ(toggle->shownHint(), u"Swipe up or tap to see more"_s);
@@ -406,6 +409,22 @@ TEST(GpsHistoryScreen, TheRangeSheetChecksItsChoiceAndATooLongPeriodShowsOnlyThe
         errors.append(sheet.errorText());
         sheet.pickDay(QDate(2026, 1, 1));
         sheet.pickDay(QDate(2026, 2, 2)); // 33 calendar days
+        // Weeks start on Monday; both ends are filled, the days between tinted, others plain.
+        auto* calendar = child<QCalendarWidget>(&sheet, "gps-history-range-calendar");
+        EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+        // Weekday heads "Mon" … "Sun" in either language; the month's title between its arrows.
+        EXPECT_EQ(calendar->locale().dayName(1, QLocale::ShortFormat), u"Mon"_s);
+        calendar->setCurrentPage(2026, 1);
+        EXPECT_EQ(child<QLabel>(&sheet, "gps-history-range-month-title")->text(), u"January 2026"_s);
+        click(child<QToolButton>(&sheet, "gps-history-range-next-month"));
+        EXPECT_EQ(child<QLabel>(&sheet, "gps-history-range-month-title")->text(), u"February 2026"_s);
+        const QColor primary = themeOf(&sheet).scheme.primary;
+        for (const QDate end : {QDate(2026, 1, 1), QDate(2026, 2, 2)}) {
+            EXPECT_EQ(calendar->dateTextFormat(end).background().color(), primary);
+            EXPECT_EQ(calendar->dateTextFormat(end).fontWeight(), QFont::ExtraBold);
+        }
+        EXPECT_EQ(calendar->dateTextFormat(QDate(2026, 1, 15)).background().color(), withAlpha(primary, 0.12));
+        EXPECT_EQ(calendar->dateTextFormat(QDate(2026, 2, 3)).background().style(), Qt::NoBrush);
         sheet.apply();
         errors.append(sheet.errorText());
         saveThemedPictures(&sheet, u"gps-history-range-sheet-refused"_s);
@@ -828,6 +847,95 @@ TEST(GpsStopsByDayList, ALongRangeFoldsItsDaysButTheSelectedStopsDayAndAStopOver
     QWidget* first = child<QWidget>(opened, ("gps-history-stop-" + scan.stops[0].key()).toLatin1().constData());
     EXPECT_EQ(child<QLabel>(first, "gps-history-stop-place")->text(), u"42.420000, 24.610000"_s);
     EXPECT_NE(first->findChild<QLabel*>(u"gps-history-stop-partial"_s), nullptr);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Two positions a few centimetres apart are two places, each asked once; a second ask while the
+// first runs waits for the same answer instead of being dropped.
+TEST(GpsHistoryPlaceNamesTest, EachPositionIsAskedOnceAndEveryAskerIsTold)
+{
+    QList<LatLng> asked;
+    GpsHistoryPlaceNames names([&](double latitude, double longitude) -> QCoro::Task<std::optional<QString>> {
+        asked.append(LatLng{latitude, longitude});
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return latitude < 42.69771215 ? u" Sofia, Vitosha Blvd "_s : u"Sofia, Graf Ignatiev"_s;
+    });
+    const LatLng here{42.6977121, 23.3219};
+    const LatLng beside{42.6977122, 23.3219};
+    int told = 0;
+    EXPECT_FALSE(names.placeName(here, [&] { ++told; }).has_value());
+    EXPECT_FALSE(names.placeName(here, [&] { ++told; }).has_value());
+    EXPECT_FALSE(names.placeName(beside, [&] { ++told; }).has_value());
+    ASSERT_TRUE(eventually([&] { return told == 3; }));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(names.placeName(here, {}), u"Sofia, Vitosha Blvd"_s);
+    EXPECT_EQ(names.placeName(beside, {}), u"Sofia, Graf Ignatiev"_s);
+    EXPECT_EQ(asked.size(), 2) << "answers are kept";
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// A long history's ranges are built as they come into view: the last one is not there at first,
+// scrolling to the end builds it, and a tap on it picks it.
+TEST(GpsHistoryRangesPanelTest, RowsOfALongHistoryAreBuiltAsTheyComeIntoView)
+{
+    ensureFonts();
+    QList<GpsHistoryPoint> points;
+    double km = 1000;
+    for (int range = 0; range < 300; ++range)
+        for (int i = 0; i <= 3; ++i) {
+            GpsHistoryPoint p;
+            p.happens = sofia(2026, 3, 10 + range / 40, 5, 0).addSecs((range % 40) * 900 + i * 60);
+            p.position = LatLng{42.0 + range * 0.001, 23.0 + i * 0.002};
+            p.ignition = i < 3;
+            p.engine = i < 3;
+            km += i < 3 ? 0.5 : 0;
+            p.cbKmmeter = km;
+            points.append(p);
+        }
+    std::optional<GpsDrivingRange> picked;
+    auto window = makeWindow(QSize(480, 700));
+    new QVBoxLayout(window.get());
+    auto* panel = new GpsHistoryRangesPanel([&](std::optional<GpsDrivingRange> range) { picked = range; }, {}, window.get());
+    window->layout()->addWidget(panel);
+    window->show();
+    panel->setInputs(points, std::nullopt);
+    QCoreApplication::processEvents();
+    const QList<GpsDrivingRange> ranges = gpsDrivingRanges(points);
+    ASSERT_EQ(ranges.size(), 300);
+    const auto rowName = [](const GpsDrivingRange& r) {
+        return u"gps-history-range-"_s + QString::number(r.startTime.toUtc().microsSinceEpoch() / 1000);
+    };
+    EXPECT_NE(panel->findChild<QWidget*>(rowName(ranges.first())), nullptr);
+    EXPECT_EQ(panel->findChild<QWidget*>(rowName(ranges.last())), nullptr);
+    EXPECT_LT(panel->findChildren<QWidget*>(QRegularExpression(u"^gps-history-range-\\d+$"_s)).size(), 40);
+
+    auto* scroll = child<QScrollArea>(panel, "gps-history-details-scroll");
+    ASSERT_TRUE(eventually([&] {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return panel->findChild<QWidget*>(rowName(ranges.last())) != nullptr;
+    }));
+    QWidget* last = panel->findChild<QWidget*>(rowName(ranges.last()));
+    ASSERT_TRUE(eventually([&] {
+        scroll->ensureWidgetVisible(last);
+        return last->isVisible() && !last->visibleRegion().isEmpty();
+    }));
+    click(last);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->startTime, ranges.last().startTime);
 }
 
 } // namespace

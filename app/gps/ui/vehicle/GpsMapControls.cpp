@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -20,13 +21,11 @@ constexpr char16_t kSatelliteGlyph = 0xe562;
 constexpr char16_t kStreetViewGlyph = 0xe56e;
 constexpr char16_t kMapGlyph = 0xe55b;
 
-void styleSquare(QToolButton* button, const QColor& fill, const QColor& iconColor, char16_t glyph, const AppTheme& theme)
+QColor mixed(const QColor& from, const QColor& to, double t)
 {
-    button->setIcon(materialIconOf(glyph, iconColor, 22));
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(40, 40);
-    setStyleSheetIfChanged(button, u"QToolButton { background: %1; border: 1px solid %2; border-radius: 6px; }"_s.arg(cssColor(fill),
-        cssColor(withAlpha(theme.scheme.outlineVariant, 0.7))));
+    const auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+        mix(from.alphaF(), to.alphaF()));
 }
 
 bool restyles(QEvent* event)
@@ -36,7 +35,44 @@ bool restyles(QEvent* event)
 
 } // namespace
 
-GpsSatelliteToggle::GpsSatelliteToggle(QWidget* parent) : QToolButton(parent)
+GpsMapSquareButton::GpsMapSquareButton(QWidget* parent) : QToolButton(parent), m_fade(new QVariantAnimation(this))
+{
+    setIconSize(QSize(22, 22));
+    setFixedSize(40, 40);
+    m_fade->setDuration(kColourChangeMs);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { paintColours(value.toDouble()); });
+}
+
+void GpsMapSquareButton::showColours(const QColor& fill, const QColor& icon, char16_t glyph, bool glide)
+{
+    m_fade->stop();
+    glide = glide && m_shownFill.isValid() && isVisible();
+    m_fromFill = m_shownFill;
+    m_fromIcon = m_shownIcon;
+    m_fill = fill;
+    m_icon = icon;
+    m_glyph = glyph;
+    if (glide)
+        m_fade->start();
+    else
+        paintColours(1.0);
+}
+
+void GpsMapSquareButton::paintColours(double progress)
+{
+    const bool done = progress >= 1.0 || !m_fromFill.isValid();
+    m_shownFill = done ? m_fill : mixed(m_fromFill, m_fill, progress);
+    m_shownIcon = done ? m_icon : mixed(m_fromIcon, m_icon, progress);
+    m_painting = true;
+    setIcon(materialIconOf(m_glyph, m_shownIcon, 22));
+    setStyleSheetIfChanged(this, u"QToolButton { background: %1; border: 1px solid %2; border-radius: 6px; }"_s.arg(
+        cssColor(m_shownFill), cssColor(withAlpha(themeOf(this).scheme.outlineVariant, 0.7))));
+    m_painting = false;
+}
+
+GpsSatelliteToggle::GpsSatelliteToggle(QWidget* parent) : GpsMapSquareButton(parent)
 {
     setObjectName(u"gps-satellite-toggle"_s);
     restyle();
@@ -44,29 +80,30 @@ GpsSatelliteToggle::GpsSatelliteToggle(QWidget* parent) : QToolButton(parent)
 
 void GpsSatelliteToggle::setSatelliteOn(bool on)
 {
+    const bool changed = on != m_on;
     m_on = on;
-    restyle();
+    restyle(changed);
 }
 
 void GpsSatelliteToggle::changeEvent(QEvent* event)
 {
     QToolButton::changeEvent(event);
-    if (restyles(event))
+    if (restyles(event) && !isPaintingColours())
         restyle();
 }
 
-void GpsSatelliteToggle::restyle()
+void GpsSatelliteToggle::restyle(bool glide)
 {
     const AppTheme& theme = themeOf(this);
     const AppStrings& s = AppStrings::of(this);
     if (m_on)
-        styleSquare(this, theme.scheme.primary, theme.scheme.onPrimary, kSatelliteGlyph, theme);
+        showColours(theme.scheme.primary, theme.scheme.onPrimary, kSatelliteGlyph, glide);
     else
-        styleSquare(this, theme.scheme.surface, theme.scheme.primary, kSatelliteGlyph, theme);
+        showColours(theme.scheme.surface, theme.scheme.primary, kSatelliteGlyph, glide);
     setToolTip(m_on ? s({"Map", "Карта"}) : s({"Satellite View", "Сателитен изглед"}));
 }
 
-GpsStreetViewToggle::GpsStreetViewToggle(QWidget* parent) : QToolButton(parent)
+GpsStreetViewToggle::GpsStreetViewToggle(QWidget* parent) : GpsMapSquareButton(parent)
 {
     setObjectName(u"gps-street-view-toggle"_s);
     restyle();
@@ -74,25 +111,26 @@ GpsStreetViewToggle::GpsStreetViewToggle(QWidget* parent) : QToolButton(parent)
 
 void GpsStreetViewToggle::setArmed(bool armed)
 {
+    const bool changed = armed != m_armed;
     m_armed = armed;
-    restyle();
+    restyle(changed);
 }
 
 void GpsStreetViewToggle::changeEvent(QEvent* event)
 {
     QToolButton::changeEvent(event);
-    if (restyles(event))
+    if (restyles(event) && !isPaintingColours())
         restyle();
 }
 
-void GpsStreetViewToggle::restyle()
+void GpsStreetViewToggle::restyle(bool glide)
 {
     const AppTheme& theme = themeOf(this);
     const AppStrings& s = AppStrings::of(this);
     if (m_armed)
-        styleSquare(this, QColor::fromRgba(0xFFFBBC04), QColor::fromRgba(0xDD000000), kStreetViewGlyph, theme);
+        showColours(QColor::fromRgba(0xFFFBBC04), QColor::fromRgba(0xDD000000), kStreetViewGlyph, glide);
     else
-        styleSquare(this, theme.scheme.surface, theme.scheme.primary, kStreetViewGlyph, theme);
+        showColours(theme.scheme.surface, theme.scheme.primary, kStreetViewGlyph, glide);
     setToolTip(m_armed ? s({"Cancel Street View", "Затвори Street View"})
                        : s({"Open Street View in Google Maps", "Отвори Street View в Google Maps"}));
 }

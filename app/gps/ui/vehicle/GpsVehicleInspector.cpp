@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QEasingCurve>
+#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -832,6 +835,20 @@ GpsVehicleInspector::GpsVehicleInspector(QWidget* parent) : QFrame(parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
+    // Floating over the map the card casts a soft shadow: black at 18 %, 14 px down, blur 24.
+    m_shadow = new QGraphicsDropShadowEffect(this);
+    m_shadow->setOffset(0, 14);
+    m_shadow->setBlurRadius(24);
+    m_shadow->setColor(QColor(0, 0, 0, 0));
+    m_shadow->setEnabled(false);
+    setGraphicsEffect(m_shadow);
+    m_frameAnimation = new QVariantAnimation(this);
+    m_frameAnimation->setDuration(kFrameAnimationMs);
+    m_frameAnimation->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_frameAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_floating = value.toDouble();
+        applyFrame();
+    });
 }
 
 void GpsVehicleInspector::setInput(GpsVehicleInspectorInput input)
@@ -863,19 +880,36 @@ void GpsVehicleInspector::resizeEvent(QResizeEvent* event)
 void GpsVehicleInspector::changeEvent(QEvent* event)
 {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::LanguageChange || (event->type() == QEvent::PaletteChange && !m_framing))
         rebuild();
 }
 
 void GpsVehicleInspector::applyFrame()
 {
+    const double target = m_input.embedded ? 0 : 1;
+    if (m_floating < 0) {
+        m_floating = target;
+    } else if (m_frameAnimation->state() == QAbstractAnimation::Running ? m_frameAnimation->endValue().toDouble() != target
+                                                                        : m_floating != target) {
+        m_frameAnimation->stop();
+        m_frameAnimation->setStartValue(m_floating);
+        m_frameAnimation->setEndValue(target);
+        m_frameAnimation->start();
+    }
     const AppTheme& theme = themeOf(this);
     const QColor fill = withAlpha(theme.scheme.surface, 0.96);
-    if (m_input.embedded)
-        setStyleSheet(u"QFrame#gpsVehicleInspector { background: %1; border: none; }"_s.arg(cssColor(fill)));
+    // Border and rounding fade in and out with the shadow.
+    const QColor border = withAlpha(theme.scheme.outlineVariant, 0.7 * m_floating);
+    m_framing = true;
+    if (m_floating <= 0)
+        setStyleSheetIfChanged(this, u"QFrame#gpsVehicleInspector { background: %1; border: none; }"_s.arg(cssColor(fill)));
     else
-        setStyleSheet(u"QFrame#gpsVehicleInspector { background: %1; border: 1px solid %2; border-radius: 6px; }"_s.arg(cssColor(fill),
-            cssColor(withAlpha(theme.scheme.outlineVariant, 0.7))));
+        setStyleSheetIfChanged(this, u"QFrame#gpsVehicleInspector { background: %1; border: 1px solid %2; border-radius: %3px; }"_s.arg(
+            cssColor(fill), cssColor(border), QString::number(qRound(6 * m_floating))));
+    m_framing = false;
+    m_shadow->setColor(QColor(0, 0, 0, qRound(255 * 0.18 * m_floating)));
+    m_shadow->setOffset(0, 14 * m_floating);
+    m_shadow->setEnabled(m_floating > 0);
 }
 
 void GpsVehicleInspector::rebuild()

@@ -19,6 +19,9 @@
 
 class QScrollArea;
 
+class QGraphicsDropShadowEffect;
+class QVariantAnimation;
+
 namespace quorvane {
 
 // What the host hands the panel; the flags say which of its optional actions it offers.
@@ -61,6 +64,10 @@ public:
     // Shown under the overview while the route planner is open; the panel does not own it.
     void setRoutePlannerView(QWidget* view);
     GpsInspectorBodyLayout bodyLayout() const { return m_layout; }
+    // The floating card's shadow (none while embedded); a change of the frame moves to its new look
+    // over kFrameAnimationMs.
+    static constexpr int kFrameAnimationMs = 200;
+    QGraphicsDropShadowEffect* frameShadow() const { return m_shadow; }
 
 signals:
     void closeRequested();
@@ -90,6 +97,12 @@ private:
     GpsInspectorBodyLayout m_layout = GpsInspectorBodyLayout::stacked;
     bool m_wide = false;
     bool m_building = false;
+    QGraphicsDropShadowEffect* m_shadow = nullptr;
+    QVariantAnimation* m_frameAnimation = nullptr;
+    // 0: embedded (no shadow), 1: floating; what the frame shows now, between the two while it moves.
+    double m_floating = -1;
+    // The frame's own style sheet changes the palette: that is no new theme to rebuild for.
+    bool m_framing = false;
 };
 
 } // namespace quorvane

@@ -5,6 +5,7 @@
 #include "gps/ui/vehicle/tests/GpsVehicleFixtures.h"
 
 #include <QHBoxLayout>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -38,9 +39,14 @@ TEST(GpsMapControls, TheTogglesShowTheirStateAndThePlaceholderItsTexts)
     satelliteOn->setSatelliteOn(true);
     EXPECT_EQ(satelliteOn->toolTip(), u"Map"_s);
     EXPECT_EQ(streetView->toolTip(), u"Open Street View in Google Maps"_s);
+    // On screen a new state's colours come over 200 ms.
+    QElapsedTimer fading;
+    fading.start();
     armedView->setArmed(true);
     EXPECT_EQ(armedView->toolTip(), u"Cancel Street View"_s);
-    EXPECT_TRUE(armedView->styleSheet().contains(u"#fbbc04"_s));
+    EXPECT_FALSE(armedView->styleSheet().contains(u"#fbbc04"_s));
+    ASSERT_TRUE(eventually([&] { return armedView->styleSheet().contains(u"#fbbc04"_s); }));
+    EXPECT_GE(fading.elapsed(), 150);
     QSignalSpy tapped(satellite, &QToolButton::clicked);
     click(satellite);
     EXPECT_EQ(tapped.size(), 1);

@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QElapsedTimer>
+#include <QGraphicsDropShadowEffect>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -108,6 +110,12 @@ TEST(GpsVehicleInspector, HeaderMinimizedBarAndEmbeddedFormCallTheirActions)
 
     EXPECT_EQ(shownLabel(panel, "gpsInspectorStatusText"), u"Driving · 65"_s);
     EXPECT_EQ(shownLabel(panel, "gpsInspectorProviderBadgeText"), u"RangeGPS"_s);
+    // Floating over the map: a rounded card with its soft shadow.
+    ASSERT_TRUE(panel->frameShadow()->isEnabled());
+    EXPECT_EQ(panel->frameShadow()->color(), QColor(0, 0, 0, 46));
+    EXPECT_EQ(panel->frameShadow()->offset(), QPointF(0, 14));
+    EXPECT_EQ(panel->frameShadow()->blurRadius(), 24);
+    EXPECT_TRUE(panel->styleSheet().contains(u"border-radius: 6px"_s));
     click(shown(panel, "gps-inspector-plan-route"));
     click(shown(panel, "gps-inspector-share-location"));
     auto* more = shown<QPushButton>(panel, "gps-inspector-more");
@@ -156,6 +164,13 @@ TEST(GpsVehicleInspector, HeaderMinimizedBarAndEmbeddedFormCallTheirActions)
     in.offersToggleMinimized = true;
     in.vehicle = advanceGpsTruck();
     panel->setInput(in);
+    // The shadow and the border go over 200 ms.
+    EXPECT_TRUE(panel->frameShadow()->isEnabled());
+    QElapsedTimer fading;
+    fading.start();
+    ASSERT_TRUE(eventually([&] { return !panel->frameShadow()->isEnabled(); }));
+    EXPECT_GE(fading.elapsed(), 150);
+    EXPECT_TRUE(panel->styleSheet().contains(u"border: none"_s));
     EXPECT_EQ(shown(panel, "gps-minimized-vehicle-inspector"), nullptr);
     EXPECT_NE(shown(panel, "gps-inspector-header-embedded"), nullptr);
     EXPECT_EQ(shown(panel, "gps-minimize-vehicle-inspector"), nullptr);
