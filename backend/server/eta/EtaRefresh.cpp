@@ -11,6 +11,7 @@
 #include "functions/StopTimeZoneTable.h"
 #include "gps/EurowagRelay.h"
 #include "gps/GpsProviderAccounts.h"
+#include "gps/GpsProviderVehicles.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -256,6 +257,31 @@ std::optional<VehiclePosition> rangeGpsPosition(const GpsProviderLogin &login, c
                     found.counters = DrivingCounters{sinceBreak.value_or(0), daily.value_or(0)};
                     break;
                 }
+            }
+        }
+        return found;
+    }
+    return std::nullopt;
+}
+
+// Another provider's last position of the vehicle, from the login's one positions request, with
+// the first reporting driver's counters; none when it reports none (Eurowag reports no positions).
+std::optional<VehiclePosition> providerPosition(const GpsProviderLogin &login, const QString &vehicleId,
+                                                const GpsProviderHosts &hosts)
+{
+    const GpsProviderPositionsOutcome outcome = listGpsProviderPositions(login, hosts);
+    if (outcome.error)
+        return std::nullopt;
+    for (const GpsProviderPosition &position : outcome.positions) {
+        if (position.vehicleId != vehicleId)
+            continue;
+        VehiclePosition found{{position.lat, position.lng}, std::nullopt,
+                              position.atMs > 0 ? std::optional(position.atMs) : std::nullopt, false};
+        for (const GpsProviderDriverState &driver : position.drivers) {
+            if (driver.drivingSinceBreakMinutes || driver.dailyDrivingMinutes) {
+                found.counters = DrivingCounters{qint64(driver.drivingSinceBreakMinutes.value_or(0)) * 60,
+                                                 qint64(driver.dailyDrivingMinutes.value_or(0)) * 60};
+                break;
             }
         }
         return found;
@@ -739,6 +765,8 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     std::optional<VehiclePosition> position;
     if (login && provider == QLatin1String("range_gps"))
         position = rangeGpsPosition(*login, vehicleId, m_settings.gps);
+    else if (login)
+        position = providerPosition(*login, vehicleId, m_settings.gps);
     if (!position) {
         stats.skip("position_unavailable");
         return;

@@ -16,6 +16,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "gps/tests/SealedGmailSeed.h"
+#include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 #include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/RangeGpsFake.h"
@@ -39,6 +40,7 @@ using testing::AccountSeed;
 struct EtaWorld {
     testing::FakeHttpServer server;
     testing::RangeGpsFake range{server};
+    testing::AdvanceGpsFake advance{server};
     testing::PtvRoutingFake ptv{server};
     testing::TomTomRoutingFake tomTom{server};
     testing::GoogleOAuthFake google{server};
@@ -50,7 +52,8 @@ struct EtaWorld {
         qputenv("GMAIL_DESKTOP_CLIENT_ID", testing::GoogleOAuthFake::kClientId);
         qputenv("GMAIL_DESKTOP_CLIENT_SECRET", testing::GoogleOAuthFake::kClientSecret);
         backend::testing::BackendHarness::Options options;
-        options.serverArguments = {u"--range-gps-host"_s, range.host().toString(), u"--ptv-host"_s, ptv.host().toString(),
+        options.serverArguments = {u"--range-gps-host"_s, range.host().toString(), u"--advance-gps-host"_s,
+            advance.host().toString(), u"--ptv-host"_s, ptv.host().toString(),
             u"--tomtom-host"_s, tomTom.host().toString(), u"--gps-relay-timeout-ms"_s, u"3000"_s,
             u"--eta-monitor-interval-s"_s, u"0"_s, u"--google-host"_s,
             server.baseUrl().toString() + QString::fromLatin1(testing::GoogleOAuthFake::kPrefix), u"--gmail-timeout-ms"_s, u"3000"_s};
@@ -269,6 +272,34 @@ TEST(EtaBackend, RefreshAnswersEveryCallerAndWritesOnePredictionReadOnlyToItsCom
         u"42501"_s);
     EXPECT_EQ(refusal(c.owner->from(u"gps_eta_late_alerts"_s).update(Json{{"status", "resolved"}}).eq(u"trip_id"_s, tripA)),
         u"42501"_s);
+}
+
+// A truck linked through another provider than RangeGPS is placed from that login's positions.
+TEST(EtaBackend, ATruckOfAnAdvanceGpsLoginIsPlacedFromItsVehicleList)
+{
+    EtaCompanies c;
+    const FunctionResponse login = testing::runTask(c.owner->functions().invoke(u"manage-geofence-account"_s,
+                                                        Json{{"action", "upsert"}, {"provider", "advance_gps"}, {"label", "Advance"},
+                                                            {"username", testing::AdvanceGpsFake::kUser},
+                                                            {"password", testing::AdvanceGpsFake::kPassword}, {"is_active", true}}),
+        20s);
+    const QString truck = c.truck(c.companyA, u"CA1111AA"_s);
+    ASSERT_EQ(refusal(c.owner->from(u"gps_truck_provider_links"_s)
+                          .insert(Json{{"truck_id", truck.toStdString()}, {"provider_account_id", login.data["account"]["id"]},
+                              {"provider_vehicle_id", "V-1"}, {"is_active", true}})),
+        QString());
+    const QString trip = c.trip(c.companyA, truck, withPlovdiv(Json::object({{"dateTime", "2025-03-04T14:00:00"},
+                                                                  {"timeZone", "Europe/Sofia"}})));
+
+    c.fakes.advance.setVehicleReport(u"V-1"_s, 42.6977, 23.3219, QDateTime::fromString(u"2025-03-04T07:59:00Z"_s, Qt::ISODate).toSecsSinceEpoch());
+    const Answer answer = refresh(*c.owner, c.body(trip, truck));
+    ASSERT_EQ(answer.status, 200) << answer.body.dump();
+    EXPECT_EQ(answer.body["stats"]["predictionsUpdated"], 1) << answer.body.dump();
+    const Json rows = c.prediction(trip);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["status"], "on_time") << rows.dump();
+    EXPECT_EQ(rows[0]["details"]["routeSource"], "ptv");
+    EXPECT_GT(std::stoll(rows[0]["route_distance_meters"].get<std::string>()), 120000) << "from Sofia, where V-1 reported";
 }
 
 TEST(EtaBackend, StatusFollowsTheMarginInTheStopsZoneAndTheCompanysRoutingProvider)
