@@ -235,6 +235,61 @@ TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsProbedDistanceFuelAndRouteT
     EXPECT_EQ(remeasured["actual_status"], "available");
 }
 
+// A list's completed work orders get their driven route over their confirmed arrivals after their
+// results: stored in the snapshot with its window, not asked again once stored, and a work order
+// whose truck reported nothing is not asked again within the hour.
+TEST(TripGpsActualsBackend, AListsCompletedWorkOrdersGetTheirRouteOverTheirConfirmedArrivalsOnce)
+{
+    ActualsAccount a;
+    World& fakes = a.fakes;
+    // Its two stops confirmed from GPS on `day`, at 07:00 and 11:05 UTC.
+    const auto confirmed = [&](const char* number, const char* day) {
+        const QString trip = a.workOrder(number);
+        a.seed.exec(u"update public.trips set activities = jsonb_set(jsonb_set(activities, '{0}', activities->0 || "
+                    u"jsonb_build_object('confirmed_arrival_at', $2 || 'T07:00:00Z', 'arrival_confirmation_source', 'history')), "
+                    u"'{1}', activities->1 || jsonb_build_object('confirmed_arrival_at', $2 || 'T11:05:00Z', "
+                    u"'arrival_confirmation_source', 'geofence')) where id = $1"_s,
+            Json::array({trip.toStdString(), day}));
+        return trip;
+    };
+    const QString driven = confirmed("WO-31", "2026-12-19");
+    const QString silent = confirmed("WO-32", "2026-12-20");
+    const QString open = a.workOrder("WO-33");
+    a.seed.exec(u"update public.trips set status = 'active' where id = $1"_s, Json::array({open.toStdString()}));
+    const QList<Trip> trips = runTask(a.account->read(tripsRepositoryProvider).fetchTripsByIds({driven, silent, open}), 20s);
+    ASSERT_EQ(trips.size(), 3);
+    const TripGpsActualsSource& source = a.account->read(tripGpsActualsSourceProvider);
+    ASSERT_TRUE(source.syncCompletedTracks);
+    QList<QString> failures;
+    const auto pass = [&] {
+        runTask(source.syncCompletedTracks(*a.account, trips, {},
+                    [&](const QString& id, std::exception_ptr) { failures.append(id); }),
+            60s);
+    };
+
+    fakes.range.clearLog();
+    // Each work order is asked its own window, in the list's order.
+    fakes.range.queueHistory({drivenDay(), noPositions()});
+    pass();
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_EQ(fakes.range.historyWindows().size(), 2) << "the open work order is not asked";
+    const Json route = a.row(u"select jsonb_array_length(route_polyline) as points, "
+                             u"to_char(route_window_start_at at time zone 'UTC', 'HH24:MI') as from_at, "
+                             u"to_char(route_window_end_at at time zone 'UTC', 'HH24:MI') as to_at "
+                             u"from public.trip_gps_snapshots where trip_id = $1"_s,
+        driven);
+    ASSERT_FALSE(route.is_null()) << "the driven work order's route is stored";
+    EXPECT_GE(std::stoi(route["points"].get<std::string>()), 2);
+    EXPECT_EQ(route["from_at"], "07:00");
+    EXPECT_EQ(route["to_at"], "11:05");
+    EXPECT_TRUE(a.row(u"select 1 from public.trip_gps_snapshots where trip_id = $1 and route_polyline is not null"_s, silent).is_null());
+
+    // The next pass: the stored route is kept, the silent truck waits for its hour.
+    pass();
+    EXPECT_EQ(fakes.range.historyWindows().size(), 2);
+    EXPECT_TRUE(failures.isEmpty());
+}
+
 // The account's registry, counting the provider reads that run at once.
 class CountingRegistry final : public GpsAccountRegistry {
 public:
