@@ -193,6 +193,14 @@ TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsProbedDistanceFuelAndRouteT
     ASSERT_TRUE(result.fuel_consumed_liters);
     EXPECT_NEAR(*result.fuel_consumed_liters, 45, 0.01);
     EXPECT_NEAR(*result.fuel_consumption_l_per_100_km, 30, 0.01);
+    ASSERT_TRUE(result.fuel_distance_km);
+    EXPECT_NEAR(*result.fuel_distance_km, 150, 0.01);
+    // The odometer's first and last readings of the window, the account that answered, and when.
+    EXPECT_EQ(result.first_reading_at, Instant::parseIso(u"2026-12-19T07:00:00Z"_s));
+    EXPECT_EQ(result.last_reading_at, Instant::parseIso(u"2026-12-19T11:05:00Z"_s));
+    EXPECT_EQ(result.lookup_source, u"linked_account"_s);
+    ASSERT_TRUE(result.captured_at);
+    EXPECT_LT(std::abs(result.captured_at->microsSinceEpoch() - Instant::nowUtc().microsSinceEpoch()), 60LL * 1000000);
 
     const Json stored = a.row(u"select actual_distance::text as metres, actual_distance_source as source, "
                               u"jsonb_array_length(actual_route_polyline) as points from public.trips where id = $1"_s,
@@ -221,6 +229,12 @@ TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsProbedDistanceFuelAndRouteT
     const TripActualDistanceResult again = a.watch({trip}).value(trip);
     EXPECT_EQ(again.status, TripActualDistanceStatus::available);
     EXPECT_NEAR(*again.actual_distance_meters, 150000, 1);
+    EXPECT_EQ(again.first_reading_at, result.first_reading_at) << "the snapshot keeps every field";
+    EXPECT_EQ(again.last_reading_at, result.last_reading_at);
+    EXPECT_EQ(again.lookup_source, result.lookup_source);
+    EXPECT_EQ(again.fuel_distance_km, result.fuel_distance_km);
+    EXPECT_EQ(again.captured_at ? again.captured_at->microsSinceEpoch() / 1000 : 0,
+        result.captured_at->microsSinceEpoch() / 1000);
     EXPECT_EQ(fakes.range.historyWindows().size(), asked);
 
     // A changed stop: measured again.
@@ -458,6 +472,7 @@ TEST(TripGpsActualsBackend, ALongPeriodIsAskedOfTheProvidersOtherAccountIn32DayP
     EXPECT_NEAR(*result.actual_distance_meters, 100000, 1);
     EXPECT_EQ(result.start_odometer_km, 1000);
     EXPECT_EQ(result.end_odometer_km, 1100);
+    EXPECT_EQ(result.lookup_source, u"provider_account_fallback"_s) << "another account of the provider answered";
     EXPECT_NEAR(*result.fuel_consumed_liters, 30, 0.01);
     EXPECT_NEAR(*result.fuel_consumption_l_per_100_km, 30, 0.01);
     EXPECT_TRUE(a.row(u"select actual_distance from public.trips where id = $1 and actual_distance is not null"_s, trip).is_null())

@@ -75,6 +75,7 @@ TripActualDistanceResult fromStoredDistance(const Trip& trip, const std::optiona
 {
     TripActualDistanceResult result = withStatus(TripActualDistanceStatus::available, display, start, end);
     result.actual_distance_meters = trip.actualDistance;
+    result.captured_at = trip.actualDistanceCapturedAt;
     result.source = trip.actualDistanceSource;
     return result;
 }
@@ -125,14 +126,19 @@ Json tripGpsActualResultToJson(const TripActualDistanceResult& result)
     Json json = Json::object();
     json["status"] = statusName(result.status).toStdString();
     put(json, "actual_distance_meters", result.actual_distance_meters);
+    put(json, "captured_at", utc(result.captured_at));
     put(json, "source", text(result.source));
     put(json, "provider_label", text(result.provider_label));
     put(json, "provider_vehicle_name", text(result.provider_vehicle_name));
     put(json, "query_start_at", utc(result.query_start_at));
     put(json, "query_end_at", utc(result.query_end_at));
+    put(json, "first_reading_at", utc(result.first_reading_at));
+    put(json, "last_reading_at", utc(result.last_reading_at));
     put(json, "start_odometer_km", result.start_odometer_km);
     put(json, "end_odometer_km", result.end_odometer_km);
+    put(json, "lookup_source", text(result.lookup_source));
     put(json, "fuel_consumed_liters", result.fuel_consumed_liters);
+    put(json, "fuel_distance_km", result.fuel_distance_km);
     put(json, "fuel_consumption_l_per_100_km", result.fuel_consumption_l_per_100_km);
     return json;
 }
@@ -143,14 +149,19 @@ TripActualDistanceResult tripGpsActualResultFromJson(const Json& payload)
     result.status = enumFromName<TripActualDistanceStatus>(textAt(payload, "status").value_or(QString()))
                         .value_or(TripActualDistanceStatus::missingGpsData);
     result.actual_distance_meters = numberAt(payload, "actual_distance_meters");
+    result.captured_at = instantAt(payload, "captured_at");
     result.source = textAt(payload, "source");
     result.provider_label = textAt(payload, "provider_label");
     result.provider_vehicle_name = textAt(payload, "provider_vehicle_name");
     result.query_start_at = instantAt(payload, "query_start_at");
     result.query_end_at = instantAt(payload, "query_end_at");
+    result.first_reading_at = instantAt(payload, "first_reading_at");
+    result.last_reading_at = instantAt(payload, "last_reading_at");
     result.start_odometer_km = numberAt(payload, "start_odometer_km");
     result.end_odometer_km = numberAt(payload, "end_odometer_km");
+    result.lookup_source = textAt(payload, "lookup_source");
     result.fuel_consumed_liters = numberAt(payload, "fuel_consumed_liters");
+    result.fuel_distance_km = numberAt(payload, "fuel_distance_km");
     result.fuel_consumption_l_per_100_km = numberAt(payload, "fuel_consumption_l_per_100_km");
     return result;
 }
@@ -460,6 +471,7 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDista
         auto fueling = fuelSummaryForDistance(trip.actualDistance, candidates, end, start);
         if (const std::optional<GpsFuelSummary> fuel = co_await std::move(fueling)) {
             stored.fuel_consumed_liters = fuel->fuelLiters;
+            stored.fuel_distance_km = fuel->distanceKm;
             stored.fuel_consumption_l_per_100_km = fuel->consumptionLPer100;
         }
         co_return stored;
@@ -485,8 +497,13 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDista
         TripActualDistanceResult result = withStatus(TripActualDistanceStatus::available, candidate.link, start, end);
         result.actual_distance_meters = metres;
         result.source = kGpsStopProbeDistanceSource;
+        result.first_reading_at = odometer->from;
+        result.last_reading_at = odometer->to;
         result.start_odometer_km = odometer->startKm;
         result.end_odometer_km = odometer->endKm;
+        result.lookup_source = candidate.lookupSource;
+        if (completed)
+            result.captured_at = now;
         std::optional<GpsFuelSummary> fuel = plausibleFuelSummary(telemetry ? telemetry->fuel : std::nullopt, metres);
         if (!fuel) {
             auto fueling = fetchFuelSummary(metres, candidate, end, start);
@@ -494,6 +511,7 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDista
         }
         if (fuel) {
             result.fuel_consumed_liters = fuel->fuelLiters;
+            result.fuel_distance_km = fuel->distanceKm;
             result.fuel_consumption_l_per_100_km = fuel->consumptionLPer100;
         }
         if (probe) {
