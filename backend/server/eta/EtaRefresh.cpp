@@ -681,6 +681,24 @@ LiveRouteState EtaRefresher::followLiveRoute(const EtaTarget &target, const Live
     return slot->monitor.update(sample, *m_reroutes, source);
 }
 
+void EtaRefresher::keepLiveRoute(PgConnection &connection, const EtaTarget &target, const LiveRouteState &live) const
+{
+    Json remaining = Json::array();
+    for (const GeoPoint &point : thinnedRoute(*live.remainingRoute))
+        remaining.push_back(Json::array({point.lat, point.lng}));
+    const Json followed{{"liveRouteStatus", liveRouteStatusText(live.status)}, {"isLiveRerouted", live.isLiveRerouted},
+                        {"remainingRoutePoints", live.remainingRoute->size()}};
+    CallerTransaction writing(connection, serviceRoleCaller(), m_services.transactionSettings());
+    PgParams p;
+    writing.execAndCommit(
+        "update public.gps_eta_predictions set details = coalesce(details, '{}'::jsonb) || " +
+            p.add(QByteArray::fromStdString(followed.dump())) + "::jsonb, remaining_route = " +
+            (remaining.empty() ? p.addNull() : p.add(QByteArray::fromStdString(remaining.dump()))) +
+            "::jsonb where trip_id = " + p.add(target.tripId) + "::uuid and truck_id = " + p.add(target.truckId) +
+            "::uuid and target_activity_index = " + p.add(QByteArray::number(target.activityIndex)) + "::integer",
+        p);
+}
+
 void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, EtaRunStats &stats) const
 {
     const qint64 nowMs = m_services.clock().nowMs();
@@ -731,14 +749,13 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
         cached.add(target.truckId) + "::uuid and target_activity_index = " + cached.add(QByteArray::number(target.activityIndex)) +
         "::integer",
         cached);
+    // Within 300 s of the stored prediction it is kept; the truck's live route is still followed
+    // at every pass, so that leaving the leg is seen sample by sample.
+    bool reused = false;
     if (stored.rows() > 0) {
         const qint64 computed = stored.toInt(0, 0);
         const std::optional<qint64> storedDeadline = stored.isNull(0, 1) ? std::nullopt : std::optional(stored.toInt(0, 1));
-        if (nowMs - computed < kReuseSeconds * 1000 && nowMs >= computed && storedDeadline == deadline) {
-            reading.commit();
-            stats.skip("reused_cached_prediction");
-            return;
-        }
+        reused = nowMs - computed < kReuseSeconds * 1000 && nowMs >= computed && storedDeadline == deadline;
     }
 
     PgParams linkParams;
@@ -750,7 +767,7 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
         linkParams);
     if (link.rows() == 0) {
         reading.commit();
-        stats.skip("no_gps_link");
+        stats.skip(reused ? "reused_cached_prediction" : "no_gps_link");
         return;
     }
     const QString vehicleId = link.text(0, 0);
@@ -768,7 +785,7 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     else if (login)
         position = providerPosition(*login, vehicleId, m_settings.gps);
     if (!position) {
-        stats.skip("position_unavailable");
+        stats.skip(reused ? "reused_cached_prediction" : "position_unavailable");
         return;
     }
     // The live route: the planned leg followed, or a reroute once the truck confirmedly left it.
@@ -789,6 +806,11 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     sample.stationary = position->stationary;
     sample.nowMs = nowMs;
     const LiveRouteState live = followLiveRoute(target, sample, trip->routingProvider);
+    if (reused) {
+        keepLiveRoute(connection, target, live);
+        stats.skip("reused_cached_prediction");
+        return;
+    }
 
     std::optional<RouteAnswer> route;
     if (trip->routingProvider == QLatin1String("tomtom"))

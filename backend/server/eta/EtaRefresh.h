@@ -95,6 +95,9 @@ private:
     static constexpr qint64 kForgetMonitorMs = 3600 * 1000;
 
     LiveRouteState followLiveRoute(const EtaTarget &target, const LiveRouteSample &sample, const QString &routingProvider) const;
+    // The followed route of a kept prediction: its status, whether it is a live reroute, and what
+    // is left of it, written over the stored row.
+    void keepLiveRoute(PgConnection &connection, const EtaTarget &target, const LiveRouteState &live) const;
 
     ServerServices &m_services;
     EtaSettings m_settings;

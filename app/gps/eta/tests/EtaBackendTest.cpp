@@ -27,6 +27,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -365,22 +367,59 @@ TEST(EtaBackend, StatusFollowsTheMarginInTheStopsZoneAndTheCompanysRoutingProvid
     }
 }
 
-// A truck followed off its planned leg: three positions off it confirm the deviation and the
-// company's routing provider is asked for a new road from the truck; its straight answer is not
-// believed and backs the route off; once the provider finds a road, the truck follows it.
-TEST(EtaBackend, ATruckOffItsLegForThreeSamplesIsReroutedAndAStraightAnswerBacksOff)
+// A work order of company A routed by PTV, its planned leg from Sofia to Plovdiv on the loading stop.
+QString followedWorkOrder(EtaCompanies& c)
 {
-    EtaCompanies c;
     c.seed.exec(u"insert into public.company_settings (company_id, routing_provider) values ($1, 'ptv') "
                 u"on conflict (company_id) do update set routing_provider = excluded.routing_provider"_s,
         Json::array({c.companyA.toStdString()}));
     const QString trip = c.trip(c.companyA, c.truckA, withPlovdiv(Json::object({{"dateTime", "2025-03-04T14:00:00"},
                                                                      {"timeZone", "Europe/Sofia"}})),
         nullptr, "WO-R");
-    // The planned leg from Sofia to Plovdiv, on the loading stop.
     c.seed.exec(u"update public.trips set activities = jsonb_set(activities, '{0,routePointsToNext}', "
                 u"'[[42.6977, 23.3219], [42.42, 24.03], [42.1354, 24.7453]]'::jsonb) where id = $1"_s,
         Json::array({trip.toStdString()}));
+    return trip;
+}
+
+// While the stored prediction is kept (300 s), each pass still follows the truck's live route:
+// positions a minute apart off the leg confirm the deviation at the third, with the prediction
+// itself left as it was computed.
+TEST(EtaBackend, TheLiveRouteIsFollowedAtEveryPassWhileThePredictionIsKept)
+{
+    EtaCompanies c;
+    const QString trip = followedWorkOrder(c);
+    qint64 at = QDateTime::fromString(u"2025-03-04T08:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
+    const auto sample = [&](qint64 step, double lat, double lng) {
+        at += step;
+        c.setClock(QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate).toUtf8().constData());
+        c.fakes.range.queuePositions({testing::RangeGpsFake::positionsAnswer({{u"1001"_s, lat, lng, at - 10}})});
+        const Answer answer = refresh(*c.owner, c.body(trip, c.truckA));
+        EXPECT_EQ(answer.status, 200);
+        const Json rows = c.prediction(trip);
+        return std::pair(answer.body["stats"], rows.size() == 1 ? rows[0] : Json());
+    };
+    const auto [computed, first] = sample(301, 42.66, 23.41);
+    EXPECT_EQ(computed["predictionsUpdated"], 1);
+    EXPECT_EQ(first["details"]["liveRouteStatus"], "following_planned_route");
+    for (const auto& [lat, lng, status] : {std::tuple{42.70, 23.45, "maybe_off_route"}, std::tuple{42.69, 23.48, "maybe_off_route"},
+             std::tuple{42.68, 23.51, "reroute_failed"}}) {
+        const auto [stats, row] = sample(60, lat, lng);
+        EXPECT_EQ(stats["predictionsUpdated"], 0) << "kept within 300 s";
+        EXPECT_EQ(stats["skippedReasons"]["reused_cached_prediction"], 1);
+        EXPECT_EQ(row["details"]["liveRouteStatus"], status) << row.dump();
+        EXPECT_EQ(row["route_distance_meters"], first["route_distance_meters"]) << "the prediction is as it was computed";
+        EXPECT_EQ(row["details"]["routeSource"], first["details"]["routeSource"]);
+    }
+}
+
+// A truck followed off its planned leg: three positions off it confirm the deviation and the
+// company's routing provider is asked for a new road from the truck; its straight answer is not
+// believed and backs the route off; once the provider finds a road, the truck follows it.
+TEST(EtaBackend, ATruckOffItsLegForThreeSamplesIsReroutedAndAStraightAnswerBacksOff)
+{
+    EtaCompanies c;
+    const QString trip = followedWorkOrder(c);
     // Every sample 301 s after the last, past the stored prediction's reuse; the position read
     // 10 s before.
     qint64 at = QDateTime::fromString(u"2025-03-04T08:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
