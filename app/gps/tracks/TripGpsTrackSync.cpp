@@ -103,10 +103,12 @@ QCoro::Task<void> syncCompletedTripTracks(ProviderContainer& account, QList<Trip
     if (!alive)
         co_return;
 
-    TripTrackSyncAttempts& attempts = account.read(tripTrackSyncAttemptsProvider);
     const Instant now = account.clock().now();
-    for (auto it = attempts.until.begin(); it != attempts.until.end();)
-        it = now < it.value() ? std::next(it) : attempts.until.erase(it);
+    {
+        TripTrackSyncAttempts& attempts = account.read(tripTrackSyncAttemptsProvider);
+        for (auto it = attempts.until.begin(); it != attempts.until.end();)
+            it = now < it.value() ? std::next(it) : attempts.until.erase(it);
+    }
 
     for (const Trip& trip : completed) {
         if (!alive)
@@ -125,6 +127,8 @@ QCoro::Task<void> syncCompletedTripTracks(ProviderContainer& account, QList<Trip
         if (routeAlreadyStored(snapshot, fingerprint, *window))
             continue;
         const QString key = attemptKey(trip, *window, fingerprint);
+        // Read again at every work order: the memory is the account's, not this pass's.
+        TripTrackSyncAttempts& attempts = account.read(tripTrackSyncAttemptsProvider);
         if (attempts.until.contains(key))
             continue;
         attempts.until.insert(key, now.addSecs(kAttemptSeconds));
