@@ -19,6 +19,7 @@
 #include <QTimeZone>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <optional>
@@ -636,6 +637,11 @@ void resolveAlert(CallerTransaction &tx, const EtaTarget &target, const QString 
     stats.alertsResolved += resolved.rows();
 }
 
+QString targetKey(const EtaTarget &target)
+{
+    return target.companyId + u'|' + target.truckId + u'|' + target.tripId + u'|' + QString::number(target.activityIndex);
+}
+
 } // namespace
 
 nlohmann::json EtaRunStats::toJson() const
@@ -668,7 +674,9 @@ LiveRouteState EtaRefresher::followLiveRoute(const EtaTarget &target, const Live
             std::unique_lock busy(entry.second->mutex, std::try_to_lock);
             return busy.owns_lock() && sample.nowMs - entry.second->monitor.lastSeenMs() > kForgetMonitorMs;
         });
-        auto &entry = m_monitors[target.companyId + u'|' + target.truckId];
+        // One monitor per target: a truck followed towards two stops (a screen's next stop and
+        // the monitored one) keeps each leg's deviation count apart.
+        auto &entry = m_monitors[targetKey(target)];
         if (!entry)
             entry = std::make_shared<MonitorSlot>();
         slot = entry;
@@ -925,6 +933,29 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     }
 }
 
+void EtaRefresher::refreshFollowed(PgConnection &connection, const EtaTarget &target, EtaRunStats &stats) const
+{
+    {
+        std::lock_guard lock(m_followedMutex);
+        m_followed[targetKey(target)] = {target, m_services.clock().nowMs()};
+    }
+    refresh(connection, target, stats);
+}
+
+std::vector<EtaTarget> EtaRefresher::followedTargets(qint64 nowMs) const
+{
+    std::lock_guard lock(m_followedMutex);
+    std::erase_if(m_followed, [nowMs](const auto &entry) {
+        const qint64 asked = entry.second.second;
+        return nowMs < asked || nowMs - asked >= kFollowMs;
+    });
+    std::vector<EtaTarget> targets;
+    targets.reserve(m_followed.size());
+    for (const auto &[key, entry] : m_followed)
+        targets.push_back(entry.first);
+    return targets;
+}
+
 nlohmann::json EtaRefresher::monitor(PgConnection &connection) const
 {
     EtaRunStats stats;
@@ -963,16 +994,29 @@ nlohmann::json EtaRefresher::monitor(PgConnection &connection) const
         }
         tx.commit();
     }
-    for (const EtaTarget &target : targets) {
-        try {
-            refresh(connection, target, stats);
-        } catch (const std::exception &error) {
-            qWarning().noquote() << "eta: a target's prediction failed:" << error.what();
-            stats.skip("failed");
+    // The targets that screens follow, each monitored one once: every pass feeds their trucks'
+    // live routes with the position it reads (the prediction itself is still kept for 300 s).
+    std::vector<EtaTarget> followed;
+    for (const EtaTarget &target : followedTargets(m_services.clock().nowMs())) {
+        const bool monitored = std::any_of(targets.begin(), targets.end(), [&target](const EtaTarget &other) {
+            return targetKey(other) == targetKey(target);
+        });
+        if (!monitored)
+            followed.push_back(target);
+    }
+    for (const std::vector<EtaTarget> *list : {&targets, &followed}) {
+        for (const EtaTarget &target : *list) {
+            try {
+                refresh(connection, target, stats);
+            } catch (const std::exception &error) {
+                qWarning().noquote() << "eta: a target's prediction failed:" << error.what();
+                stats.skip("failed");
+            }
         }
     }
     Json report = stats.toJson();
     report["targets"] = targets.size();
+    report["followed"] = followed.size();
     return report;
 }
 

@@ -382,6 +382,15 @@ QString followedWorkOrder(EtaCompanies& c)
     return trip;
 }
 
+// The clock moved on by `step` seconds, and the truck's next position, read 10 s before, at the
+// fake.
+void moveTruck(EtaCompanies& c, qint64& at, qint64 step, double lat, double lng)
+{
+    at += step;
+    c.setClock(QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate).toUtf8().constData());
+    c.fakes.range.queuePositions({testing::RangeGpsFake::positionsAnswer({{u"1001"_s, lat, lng, at - 10}})});
+}
+
 // While the stored prediction is kept (300 s), each pass still follows the truck's live route:
 // positions a minute apart off the leg confirm the deviation at the third, with the prediction
 // itself left as it was computed.
@@ -391,9 +400,7 @@ TEST(EtaBackend, TheLiveRouteIsFollowedAtEveryPassWhileThePredictionIsKept)
     const QString trip = followedWorkOrder(c);
     qint64 at = QDateTime::fromString(u"2025-03-04T08:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
     const auto sample = [&](qint64 step, double lat, double lng) {
-        at += step;
-        c.setClock(QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate).toUtf8().constData());
-        c.fakes.range.queuePositions({testing::RangeGpsFake::positionsAnswer({{u"1001"_s, lat, lng, at - 10}})});
+        moveTruck(c, at, step, lat, lng);
         const Answer answer = refresh(*c.owner, c.body(trip, c.truckA));
         EXPECT_EQ(answer.status, 200);
         const Json rows = c.prediction(trip);
@@ -413,6 +420,41 @@ TEST(EtaBackend, TheLiveRouteIsFollowedAtEveryPassWhileThePredictionIsKept)
     }
 }
 
+// A truck a screen follows, on a work order without ETA monitoring: after the screen's one request
+// every monitor pass reads its position and follows its live route, until 600 s after that
+// request. The day after the other tests, so that none of their targets is still followed.
+TEST(EtaBackend, AFollowedTruckWithoutMonitoringIsFollowedAtEveryMonitorPass)
+{
+    EtaCompanies c;
+    const QString trip = followedWorkOrder(c);
+    qint64 at = QDateTime::fromString(u"2025-03-05T09:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
+    const auto moveTo = [&](qint64 step, double lat, double lng) { moveTruck(c, at, step, lat, lng); };
+    const auto stored = [&] {
+        const Json rows = c.prediction(trip);
+        return rows.size() == 1 ? rows[0] : Json();
+    };
+    moveTo(0, 42.66, 23.41);
+    ASSERT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200);
+    EXPECT_EQ(stored()["details"]["liveRouteStatus"], "following_planned_route");
+    for (const auto& [lat, lng, status] : {std::tuple{42.70, 23.45, "maybe_off_route"}, std::tuple{42.69, 23.48, "maybe_off_route"},
+             std::tuple{42.68, 23.51, "reroute_failed"}}) {
+        moveTo(60, lat, lng);
+        const Json report = runJob("eta-monitor")["result"];
+        EXPECT_EQ(report["followed"], 1) << report.dump();
+        EXPECT_EQ(report["skippedReasons"]["reused_cached_prediction"], 1) << report.dump();
+        EXPECT_EQ(stored()["details"]["liveRouteStatus"], status) << stored().dump();
+    }
+    // 600 s after the screen's request the truck is no longer followed: its position is not read.
+    moveTo(421, 42.70, 23.60);
+    const Json report = runJob("eta-monitor")["result"];
+    EXPECT_EQ(report["followed"], 0) << report.dump();
+    EXPECT_EQ(stored()["details"]["liveRouteStatus"], "reroute_failed");
+    // The queued position is still there for the screen's next request, which follows again.
+    ASSERT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200);
+    moveTo(60, 42.69, 23.62);
+    EXPECT_EQ(runJob("eta-monitor")["result"]["followed"], 1);
+}
+
 // A truck followed off its planned leg: three positions off it confirm the deviation and the
 // company's routing provider is asked for a new road from the truck; its straight answer is not
 // believed and backs the route off; once the provider finds a road, the truck follows it.
@@ -425,9 +467,7 @@ TEST(EtaBackend, ATruckOffItsLegForThreeSamplesIsReroutedAndAStraightAnswerBacks
     qint64 at = QDateTime::fromString(u"2025-03-04T08:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
     Json last;
     const auto sample = [&](double lat, double lng) {
-        at += 301;
-        c.setClock(QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate).toUtf8().constData());
-        c.fakes.range.queuePositions({testing::RangeGpsFake::positionsAnswer({{u"1001"_s, lat, lng, at - 10}})});
+        moveTruck(c, at, 301, lat, lng);
         EXPECT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200);
         const Json rows = c.prediction(trip);
         last = rows.size() == 1 ? rows[0] : Json();
