@@ -24,6 +24,7 @@
 #include "domain/common/RouteArguments.h"
 #include "gps/tracks/TripGpsActualsResolver.h"
 #include "gps/tracks/TripGpsRouteCapture.h"
+#include "gps/tracks/TripGpsTrackSync.h"
 #include "gps/tracks/TripGpsTrackStore.h"
 #include "work_orders/api/TripGpsActualsSeams.h"
 
@@ -104,7 +105,7 @@ void registerGpsModule(AppModules& modules)
     modules.overrideApp(tripGpsHistoryStoreProvider.overrideWith(
         [](Ref& ref) { return std::make_shared<BackendTripGpsTracks>(ref.watch(backendClientProvider)); }));
     modules.overrideApp(tripGpsActualsSourceProvider.overrideWith(
-        [](Ref&) { return std::make_shared<TripGpsActualsSource>(TripGpsActualsSource{watchTripGpsActuals}); }));
+        [](Ref&) { return std::make_shared<TripGpsActualsSource>(TripGpsActualsSource{watchTripGpsActuals, syncCompletedTripTracks}); }));
     modules.overrideApp(tripGpsRouteCaptureProvider.overrideWith(
         [](Ref&) { return std::make_shared<TripGpsRouteCapture>(captureTripGpsRoute); }));
     modules.overrideApp(tripGpsSnapshotRefreshProvider.overrideWith(

@@ -193,6 +193,14 @@ TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsProbedDistanceFuelAndRouteT
     ASSERT_TRUE(result.fuel_consumed_liters);
     EXPECT_NEAR(*result.fuel_consumed_liters, 45, 0.01);
     EXPECT_NEAR(*result.fuel_consumption_l_per_100_km, 30, 0.01);
+    ASSERT_TRUE(result.fuel_distance_km);
+    EXPECT_NEAR(*result.fuel_distance_km, 150, 0.01);
+    // The odometer's first and last readings of the window, the account that answered, and when.
+    EXPECT_EQ(result.first_reading_at, Instant::parseIso(u"2026-12-19T07:00:00Z"_s));
+    EXPECT_EQ(result.last_reading_at, Instant::parseIso(u"2026-12-19T11:05:00Z"_s));
+    EXPECT_EQ(result.lookup_source, u"linked_account"_s);
+    ASSERT_TRUE(result.captured_at);
+    EXPECT_LT(std::abs(result.captured_at->microsSinceEpoch() - Instant::nowUtc().microsSinceEpoch()), 60LL * 1000000);
 
     const Json stored = a.row(u"select actual_distance::text as metres, actual_distance_source as source, "
                               u"jsonb_array_length(actual_route_polyline) as points from public.trips where id = $1"_s,
@@ -221,6 +229,12 @@ TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsProbedDistanceFuelAndRouteT
     const TripActualDistanceResult again = a.watch({trip}).value(trip);
     EXPECT_EQ(again.status, TripActualDistanceStatus::available);
     EXPECT_NEAR(*again.actual_distance_meters, 150000, 1);
+    EXPECT_EQ(again.first_reading_at, result.first_reading_at) << "the snapshot keeps every field";
+    EXPECT_EQ(again.last_reading_at, result.last_reading_at);
+    EXPECT_EQ(again.lookup_source, result.lookup_source);
+    EXPECT_EQ(again.fuel_distance_km, result.fuel_distance_km);
+    EXPECT_EQ(again.captured_at ? again.captured_at->microsSinceEpoch() / 1000 : 0,
+        result.captured_at->microsSinceEpoch() / 1000);
     EXPECT_EQ(fakes.range.historyWindows().size(), asked);
 
     // A changed stop: measured again.
@@ -233,6 +247,61 @@ TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsProbedDistanceFuelAndRouteT
     const Json remeasured = a.row(u"select input_fingerprint, actual_status from public.trip_gps_snapshots where trip_id = $1"_s, trip);
     EXPECT_NE(remeasured["input_fingerprint"], fingerprint.toStdString());
     EXPECT_EQ(remeasured["actual_status"], "available");
+}
+
+// A list's completed work orders get their driven route over their confirmed arrivals after their
+// results: stored in the snapshot with its window, not asked again once stored, and a work order
+// whose truck reported nothing is not asked again within the hour.
+TEST(TripGpsActualsBackend, AListsCompletedWorkOrdersGetTheirRouteOverTheirConfirmedArrivalsOnce)
+{
+    ActualsAccount a;
+    World& fakes = a.fakes;
+    // Its two stops confirmed from GPS on `day`, at 07:00 and 11:05 UTC.
+    const auto confirmed = [&](const char* number, const char* day) {
+        const QString trip = a.workOrder(number);
+        a.seed.exec(u"update public.trips set activities = jsonb_set(jsonb_set(activities, '{0}', activities->0 || "
+                    u"jsonb_build_object('confirmed_arrival_at', $2 || 'T07:00:00Z', 'arrival_confirmation_source', 'history')), "
+                    u"'{1}', activities->1 || jsonb_build_object('confirmed_arrival_at', $2 || 'T11:05:00Z', "
+                    u"'arrival_confirmation_source', 'geofence')) where id = $1"_s,
+            Json::array({trip.toStdString(), day}));
+        return trip;
+    };
+    const QString driven = confirmed("WO-31", "2026-12-19");
+    const QString silent = confirmed("WO-32", "2026-12-20");
+    const QString open = a.workOrder("WO-33");
+    a.seed.exec(u"update public.trips set status = 'active' where id = $1"_s, Json::array({open.toStdString()}));
+    const QList<Trip> trips = runTask(a.account->read(tripsRepositoryProvider).fetchTripsByIds({driven, silent, open}), 20s);
+    ASSERT_EQ(trips.size(), 3);
+    const TripGpsActualsSource& source = a.account->read(tripGpsActualsSourceProvider);
+    ASSERT_TRUE(source.syncCompletedTracks);
+    QList<QString> failures;
+    const auto pass = [&] {
+        runTask(source.syncCompletedTracks(*a.account, trips, {},
+                    [&](const QString& id, std::exception_ptr) { failures.append(id); }),
+            60s);
+    };
+
+    fakes.range.clearLog();
+    // Each work order is asked its own window, in the list's order.
+    fakes.range.queueHistory({drivenDay(), noPositions()});
+    pass();
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_EQ(fakes.range.historyWindows().size(), 2) << "the open work order is not asked";
+    const Json route = a.row(u"select jsonb_array_length(route_polyline) as points, "
+                             u"to_char(route_window_start_at at time zone 'UTC', 'HH24:MI') as from_at, "
+                             u"to_char(route_window_end_at at time zone 'UTC', 'HH24:MI') as to_at "
+                             u"from public.trip_gps_snapshots where trip_id = $1"_s,
+        driven);
+    ASSERT_FALSE(route.is_null()) << "the driven work order's route is stored";
+    EXPECT_GE(std::stoi(route["points"].get<std::string>()), 2);
+    EXPECT_EQ(route["from_at"], "07:00");
+    EXPECT_EQ(route["to_at"], "11:05");
+    EXPECT_TRUE(a.row(u"select 1 from public.trip_gps_snapshots where trip_id = $1 and route_polyline is not null"_s, silent).is_null());
+
+    // The next pass: the stored route is kept, the silent truck waits for its hour.
+    pass();
+    EXPECT_EQ(fakes.range.historyWindows().size(), 2);
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 // The account's registry, counting the provider reads that run at once.
@@ -286,6 +355,43 @@ TEST(TripGpsActualsBackend, AtMostFourWorkOrdersAreMeasuredAtOnce)
     EXPECT_EQ(counting->calls, ids.size());
     EXPECT_LE(counting->most, kMostActualsResolutions);
     EXPECT_GT(counting->most, 1) << "the work orders are measured side by side";
+}
+
+// A result is kept in the account's memory for five minutes under its work order's key: a list
+// read again without the snapshots (as after their write failed) computes, and stores, only the
+// work order that changed since.
+TEST(TripGpsActualsBackend, AResultIsKeptInMemoryForFiveMinutesWhileItsWorkOrderIsUnchanged)
+{
+    ActualsAccount a;
+    const QString kept = a.workOrder("WO-40");
+    const QString changed = a.workOrder("WO-41");
+    a.fakes.range.queueHistory({});
+    const auto stored = [&](const QString& trip) {
+        return !a.row(u"select trip_id from public.trip_gps_snapshots where trip_id = $1"_s, trip).is_null();
+    };
+    const auto listAgainWithoutSnapshots = [&] {
+        for (const QString& trip : {kept, changed})
+            a.seed.exec(u"delete from public.trip_gps_snapshots where trip_id = $1"_s, Json::array({trip.toStdString()}));
+        a.account->read(tripsRepositoryProvider).invalidateAll();
+        const QHash<QString, TripActualDistanceResult> results = a.watch({kept, changed});
+        EXPECT_EQ(results.value(kept).status, TripActualDistanceStatus::missingGpsData);
+        EXPECT_EQ(results.value(changed).status, TripActualDistanceStatus::missingGpsData);
+        return std::pair(stored(kept), stored(changed));
+    };
+    EXPECT_EQ(a.watch({kept, changed}).value(kept).status, TripActualDistanceStatus::missingGpsData);
+    ASSERT_TRUE(stored(kept) && stored(changed));
+    EXPECT_EQ(listAgainWithoutSnapshots(), std::pair(false, false)) << "both taken from memory";
+    a.seed.exec(u"update public.trips set updated_at = updated_at + interval '1 second' where id = $1"_s,
+        Json::array({changed.toStdString()}));
+    EXPECT_EQ(listAgainWithoutSnapshots(), std::pair(false, true)) << "only the changed work order is computed";
+
+    // The five minutes, by the account's clock.
+    TripActualsMemoryCache cache;
+    const Instant at = *Instant::parseIso(u"2026-12-20T08:00:00Z"_s);
+    cache.put(u"k"_s, TripActualDistanceResult{TripActualDistanceStatus::available, 1000.0}, at);
+    EXPECT_TRUE(cache.find(u"k"_s, at.addSecs(299)));
+    EXPECT_FALSE(cache.find(u"k"_s, at.addSecs(300)));
+    EXPECT_FALSE(cache.find(u"other"_s, at));
 }
 
 TEST(TripGpsActualsBackend, ResultOfATruckWhoseAccountsAreSignedOutIsNotStored)
@@ -403,6 +509,7 @@ TEST(TripGpsActualsBackend, ALongPeriodIsAskedOfTheProvidersOtherAccountIn32DayP
     EXPECT_NEAR(*result.actual_distance_meters, 100000, 1);
     EXPECT_EQ(result.start_odometer_km, 1000);
     EXPECT_EQ(result.end_odometer_km, 1100);
+    EXPECT_EQ(result.lookup_source, u"provider_account_fallback"_s) << "another account of the provider answered";
     EXPECT_NEAR(*result.fuel_consumed_liters, 30, 0.01);
     EXPECT_NEAR(*result.fuel_consumption_l_per_100_km, 30, 0.01);
     EXPECT_TRUE(a.row(u"select actual_distance from public.trips where id = $1 and actual_distance is not null"_s, trip).is_null())

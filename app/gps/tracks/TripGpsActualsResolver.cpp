@@ -9,6 +9,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -75,6 +76,7 @@ TripActualDistanceResult fromStoredDistance(const Trip& trip, const std::optiona
 {
     TripActualDistanceResult result = withStatus(TripActualDistanceStatus::available, display, start, end);
     result.actual_distance_meters = trip.actualDistance;
+    result.captured_at = trip.actualDistanceCapturedAt;
     result.source = trip.actualDistanceSource;
     return result;
 }
@@ -125,14 +127,19 @@ Json tripGpsActualResultToJson(const TripActualDistanceResult& result)
     Json json = Json::object();
     json["status"] = statusName(result.status).toStdString();
     put(json, "actual_distance_meters", result.actual_distance_meters);
+    put(json, "captured_at", utc(result.captured_at));
     put(json, "source", text(result.source));
     put(json, "provider_label", text(result.provider_label));
     put(json, "provider_vehicle_name", text(result.provider_vehicle_name));
     put(json, "query_start_at", utc(result.query_start_at));
     put(json, "query_end_at", utc(result.query_end_at));
+    put(json, "first_reading_at", utc(result.first_reading_at));
+    put(json, "last_reading_at", utc(result.last_reading_at));
     put(json, "start_odometer_km", result.start_odometer_km);
     put(json, "end_odometer_km", result.end_odometer_km);
+    put(json, "lookup_source", text(result.lookup_source));
     put(json, "fuel_consumed_liters", result.fuel_consumed_liters);
+    put(json, "fuel_distance_km", result.fuel_distance_km);
     put(json, "fuel_consumption_l_per_100_km", result.fuel_consumption_l_per_100_km);
     return json;
 }
@@ -143,21 +150,62 @@ TripActualDistanceResult tripGpsActualResultFromJson(const Json& payload)
     result.status = enumFromName<TripActualDistanceStatus>(textAt(payload, "status").value_or(QString()))
                         .value_or(TripActualDistanceStatus::missingGpsData);
     result.actual_distance_meters = numberAt(payload, "actual_distance_meters");
+    result.captured_at = instantAt(payload, "captured_at");
     result.source = textAt(payload, "source");
     result.provider_label = textAt(payload, "provider_label");
     result.provider_vehicle_name = textAt(payload, "provider_vehicle_name");
     result.query_start_at = instantAt(payload, "query_start_at");
     result.query_end_at = instantAt(payload, "query_end_at");
+    result.first_reading_at = instantAt(payload, "first_reading_at");
+    result.last_reading_at = instantAt(payload, "last_reading_at");
     result.start_odometer_km = numberAt(payload, "start_odometer_km");
     result.end_odometer_km = numberAt(payload, "end_odometer_km");
+    result.lookup_source = textAt(payload, "lookup_source");
     result.fuel_consumed_liters = numberAt(payload, "fuel_consumed_liters");
+    result.fuel_distance_km = numberAt(payload, "fuel_distance_km");
     result.fuel_consumption_l_per_100_km = numberAt(payload, "fuel_consumption_l_per_100_km");
     return result;
 }
 
+QString tripActualsCacheKey(const Trip& trip, const QList<GpsTruckProviderLink>& links)
+{
+    const auto millis = [](const Instant& at) { return QString::number(at.toUtc().microsSinceEpoch() / 1000); };
+    QStringList linkTexts;
+    linkTexts.reserve(links.size());
+    for (const GpsTruckProviderLink& link : links)
+        linkTexts.append(link.id + u':' + link.accountId + u':' + link.vehicleId + u':'
+            + (link.isActive ? QStringLiteral("true") : QStringLiteral("false")));
+    return QStringList{trip.id, millis(trip.updatedAt),
+        trip.actualDistance ? QString::number(*trip.actualDistance, 'g', 17) : QString(),
+        trip.actualDistanceCapturedAt ? millis(*trip.actualDistanceCapturedAt) : QString(),
+        trip.truckId ? trip.truckId->trimmed() : QString(), linkTexts.join(u',')}
+        .join(u'|');
+}
+
+std::optional<TripActualDistanceResult> TripActualsMemoryCache::find(const QString& key, const Instant& now) const
+{
+    const auto found = m_entries.constFind(key);
+    if (found == m_entries.cend() || !(now.toUtc() < found->expires))
+        return std::nullopt;
+    return found->result;
+}
+
+void TripActualsMemoryCache::put(const QString& key, TripActualDistanceResult result, const Instant& now)
+{
+    const Instant at = now.toUtc();
+    m_entries.insert(key, Entry{std::move(result), at.addSecs(kKeepSeconds)});
+    if (m_entries.size() < m_sweepAt)
+        return;
+    m_entries.removeIf([&at](const auto& entry) { return !(at < entry.value().expires); });
+    m_sweepAt = std::max<qsizetype>(256, m_entries.size() * 2);
+}
+
+const Provider<TripActualsMemoryCache> tripActualsMemoryCacheProvider{"tripActualsMemoryCache", ProviderScope::account,
+    [](Ref&) { return std::make_unique<TripActualsMemoryCache>(); }};
+
 TripGpsActualsResolver::TripGpsActualsResolver(BackendTripGpsTracks& store, GpsFleetLinkRepository& links,
-    GpsAccountRegistry& accounts, TripsRepository& trips, Clock& clock)
-    : m_store(store), m_links(links), m_accounts(accounts), m_trips(trips), m_clock(clock)
+    GpsAccountRegistry& accounts, TripsRepository& trips, Clock& clock, TripActualsMemoryCache* cache)
+    : m_store(store), m_links(links), m_accounts(accounts), m_trips(trips), m_clock(clock), m_cache(cache)
 {
 }
 
@@ -460,6 +508,7 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDista
         auto fueling = fuelSummaryForDistance(trip.actualDistance, candidates, end, start);
         if (const std::optional<GpsFuelSummary> fuel = co_await std::move(fueling)) {
             stored.fuel_consumed_liters = fuel->fuelLiters;
+            stored.fuel_distance_km = fuel->distanceKm;
             stored.fuel_consumption_l_per_100_km = fuel->consumptionLPer100;
         }
         co_return stored;
@@ -485,8 +534,13 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDista
         TripActualDistanceResult result = withStatus(TripActualDistanceStatus::available, candidate.link, start, end);
         result.actual_distance_meters = metres;
         result.source = kGpsStopProbeDistanceSource;
+        result.first_reading_at = odometer->from;
+        result.last_reading_at = odometer->to;
         result.start_odometer_km = odometer->startKm;
         result.end_odometer_km = odometer->endKm;
+        result.lookup_source = candidate.lookupSource;
+        if (completed)
+            result.captured_at = now;
         std::optional<GpsFuelSummary> fuel = plausibleFuelSummary(telemetry ? telemetry->fuel : std::nullopt, metres);
         if (!fuel) {
             auto fueling = fetchFuelSummary(metres, candidate, end, start);
@@ -494,6 +548,7 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDista
         }
         if (fuel) {
             result.fuel_consumed_liters = fuel->fuelLiters;
+            result.fuel_distance_km = fuel->distanceKm;
             result.fuel_consumption_l_per_100_km = fuel->consumptionLPer100;
         }
         if (probe) {
@@ -525,10 +580,17 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::resolveTrip(Trip t
             actualsInstant(actualsWindowEnd(trip, now)));
         auto storing = storeResultSnapshot(fingerprint, now, stored, trip);
         co_await std::move(storing);
+        if (m_cache)
+            m_cache->put(tripActualsCacheKey(trip, links), stored, now);
         co_return stored;
     }
     if (reused)
         co_return *reused;
+    const QString cacheKey = tripActualsCacheKey(trip, links);
+    if (m_cache) {
+        if (std::optional<TripActualDistanceResult> cached = m_cache->find(cacheKey, now))
+            co_return *std::move(cached);
+    }
     auto computing = computeActualDistance(trip, links);
     const TripActualDistanceResult computed = co_await std::move(computing);
     // Signed out of every account of the truck: asked again once an account is signed in.
@@ -536,6 +598,8 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::resolveTrip(Trip t
         co_return computed;
     auto storing = storeResultSnapshot(fingerprint, now, computed, trip);
     co_await std::move(storing);
+    if (m_cache)
+        m_cache->put(cacheKey, computed, now);
     co_return computed;
 }
 
@@ -605,7 +669,7 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> watchTripGpsActuals(Provid
     auto reading = trips.fetchTripsByIds(tripIds);
     QList<Trip> found = co_await std::move(reading);
     TripGpsActualsResolver resolver(*store, account.read(gpsFleetLinkRepositoryProvider), account.read(gpsAccountRegistryProvider),
-        trips, account.clock());
+        trips, account.clock(), &account.read(tripActualsMemoryCacheProvider));
     auto resolving = resolver.resolveTrips(std::move(found));
     co_return co_await std::move(resolving);
 }

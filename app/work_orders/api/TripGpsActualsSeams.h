@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -26,6 +27,12 @@ struct TripGpsActualsSource {
     // The results of the work orders by id that have one; empty: none has.
     std::function<QCoro::Task<QHash<QString, TripActualDistanceResult>>(ProviderContainer& account, QList<QString> tripIds)>
         watch;
+    // After a list's results: the driven routes of its completed work orders that have none
+    // stored yet; a failure of one work order goes to `failed` and the others go on. None: no
+    // routes are stored from lists.
+    std::function<QCoro::Task<void>(ProviderContainer& account, QList<Trip> trips,
+        QHash<QString, TripActualDistanceResult> results, std::function<void(const QString&, std::exception_ptr)> failed)>
+        syncCompletedTracks;
 };
 extern const Provider<TripGpsActualsSource> tripGpsActualsSourceProvider;
 

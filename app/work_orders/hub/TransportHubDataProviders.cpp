@@ -24,6 +24,8 @@
 #include <malloc.h>
 #endif
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
@@ -181,19 +183,62 @@ QCoro::Task<TransportDashboardSnapshot> loadDistanceSnapshot(Ref ref, DateTimeRa
     co_return snapshot;
 }
 
+// How often the period's work orders, and with them their GPS results, are read again.
+constexpr std::chrono::hours kActualDistancesRefresh{1};
+
 QCoro::Task<QHash<QString, TripActualDistanceResult>> loadActualDistances(Ref ref, DateTimeRange range)
 {
     const TripGpsActualsSource& source = ref.watch(tripGpsActualsSourceProvider);
-    QCoro::Task<PeriodDistanceRows> reading = watchFuture(ref, periodDistanceRowsProvider(range));
-    const PeriodDistanceRows period = co_await std::move(reading);
-    if (!source.watch || period.rows.isEmpty())
+    AppErrorReporter* reporter = dashboardReporter(ref);
+    // An hour after this read ended (with the results, or failed), while shown: the work orders
+    // of the period again, and their results after them.
+    const auto readAgainInAnHour = [&ref, range] {
+        if (ref.isCurrent())
+            ref.startTimer(kActualDistancesRefresh, [container = &ref.container(), range] {
+                container->invalidate(periodDistanceRowsProvider(range));
+            });
+    };
+    std::optional<PeriodDistanceRows> read;
+    try {
+        QCoro::Task<PeriodDistanceRows> reading = watchFuture(ref, periodDistanceRowsProvider(range));
+        read = co_await std::move(reading);
+    } catch (...) {
+        readAgainInAnHour();
+        throw;
+    }
+    const PeriodDistanceRows& period = *read;
+    if (!source.watch || period.rows.isEmpty()) {
+        readAgainInAnHour();
         co_return {};
+    }
     QList<QString> ids;
+    QList<Trip> trips;
     ids.reserve(period.rows.size());
-    for (const Trip* trip : period.tripsAsRead())
+    for (const Trip* trip : period.tripsAsRead()) {
         ids.append(trip->id);
-    QCoro::Task<QHash<QString, TripActualDistanceResult>> watching = source.watch(ref.container(), std::move(ids));
-    co_return co_await std::move(watching);
+        trips.append(*trip);
+    }
+    // A failed resolution is told and shows no results; the stored distances of the rows stay.
+    QHash<QString, TripActualDistanceResult> results;
+    bool resolved = false;
+    try {
+        QCoro::Task<QHash<QString, TripActualDistanceResult>> watching = source.watch(ref.container(), std::move(ids));
+        results = co_await std::move(watching);
+        resolved = true;
+    } catch (...) {
+        reportTransportDashboardError(reporter, std::current_exception(), u"resolve_live_gps_actual_distances"_s);
+    }
+    if (resolved && source.syncCompletedTracks && ref.isCurrent()) {
+        // The routes are stored after the results are shown; each work order's failure is told.
+        startOwnedTask(ref.ticket(), u"sync_completed_gps_tracks"_s,
+            [sync = source.syncCompletedTracks, container = &ref.container(), trips = std::move(trips), results, reporter] {
+                return sync(*container, trips, results, [reporter](const QString&, std::exception_ptr error) {
+                    reportTransportDashboardError(reporter, std::move(error), u"sync_completed_gps_tracks"_s);
+                });
+            });
+    }
+    readAgainInAnHour();
+    co_return results;
 }
 
 QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, DateTimeRange range)

@@ -11,6 +11,7 @@
 #include "core/util/DateRangePresets.h"
 #include "work_orders/hub/DistanceInsights.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
+#include "work_orders/api/TripGpsActualsSeams.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 #include "work_orders/hub/TransportHubDataProviders.h"
@@ -229,6 +230,59 @@ TEST_F(PeriodWorkOrdersTest, AFailedReadOfThePeriodsWorkOrdersFailsTheFiguresAnd
     const Json& event = reporter.recentEvents().first();
     EXPECT_EQ(event.value("feature", ""), "transport_dashboard");
     EXPECT_EQ(event.value("operation", ""), "load_operational_work_orders");
+    EXPECT_EQ(event.value("severity", ""), "warning");
+    account.reset();
+    app.reset();
+}
+
+// The live GPS distances of a period: a failed resolution is told to the diagnostics and shows
+// none; a resolved one hands the period's work orders and their results on for their routes, whose
+// failure of one work order is told as well.
+TEST_F(PeriodWorkOrdersTest, LiveGpsDistancesTellAFailureAndStoreTheRoutesAfterTheirResults)
+{
+    AppErrorReporter reporter(clock);
+    openAccount({}, {appErrorReporterProvider.overrideWithValue(std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {}))});
+    const DateTimeRange november{localMidnight(QDate(2026, 11, 1)), localMidnight(QDate(2026, 11, 30))};
+    bool refuse = true;
+    QList<QString> watched;
+    QList<QString> synced;
+    qsizetype syncedResults = -1;
+    TripGpsActualsSource& source = account->read(tripGpsActualsSourceProvider);
+    source.watch = [&](ProviderContainer&, QList<QString> ids) -> QCoro::Task<QHash<QString, TripActualDistanceResult>> {
+        watched = ids;
+        if (refuse)
+            throw std::runtime_error("provider down");
+        co_return QHash<QString, TripActualDistanceResult>{
+            {ids.first(), TripActualDistanceResult{TripActualDistanceStatus::available, 812500.0}}};
+    };
+    source.syncCompletedTracks = [&](ProviderContainer&, QList<Trip> trips, QHash<QString, TripActualDistanceResult> results,
+                                     std::function<void(const QString&, std::exception_ptr)> failed) -> QCoro::Task<void> {
+        for (const Trip& trip : trips)
+            synced.append(trip.id);
+        syncedResults = results.size();
+        failed(trips.first().id, std::make_exception_ptr(std::runtime_error("track unavailable")));
+        co_return;
+    };
+    const auto operations = [&] {
+        QList<std::string> found;
+        for (const Json& event : reporter.recentEvents())
+            found.append(event.value("operation", ""));
+        return found;
+    };
+
+    EXPECT_TRUE(runTask(readFuture(*account, tripActualDistancesProvider(november))).isEmpty());
+    ASSERT_FALSE(watched.isEmpty()) << "the period has work orders";
+    ASSERT_TRUE(waitUntil([&] { return operations().contains("resolve_live_gps_actual_distances"); }));
+    EXPECT_TRUE(synced.isEmpty()) << "no routes without results";
+
+    refuse = false;
+    account->invalidate(tripActualDistancesProvider(november));
+    EXPECT_EQ(runTask(readFuture(*account, tripActualDistancesProvider(november))).size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return operations().contains("sync_completed_gps_tracks"); }));
+    EXPECT_EQ(synced, watched);
+    EXPECT_EQ(syncedResults, 1);
+    const Json& event = reporter.recentEvents().last();
+    EXPECT_EQ(event.value("feature", ""), "transport_dashboard");
     EXPECT_EQ(event.value("severity", ""), "warning");
     account.reset();
     app.reset();

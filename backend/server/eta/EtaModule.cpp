@@ -78,7 +78,7 @@ HttpResponse refreshPredictiveEta(FunctionContext &ctx, const eta::EtaRefresher 
             return failed(404, QStringLiteral("The truck is not on this work order"));
     }
     eta::EtaRunStats stats;
-    refresher.refresh(ctx.request().db(), {caller.companyId, tripId, truckId, int(index->get<qint64>())}, stats);
+    refresher.refreshFollowed(ctx.request().db(), {caller.companyId, tripId, truckId, int(index->get<qint64>())}, stats);
     const Json answer{{"ok", true}, {"stats", stats.toJson()}};
     return HttpResponse::json(200, QByteArray::fromStdString(answer.dump()));
 }

@@ -11,6 +11,7 @@
 #include "functions/StopTimeZoneTable.h"
 #include "gps/EurowagRelay.h"
 #include "gps/GpsProviderAccounts.h"
+#include "gps/GpsProviderVehicles.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -18,6 +19,7 @@
 #include <QTimeZone>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <optional>
@@ -256,6 +258,31 @@ std::optional<VehiclePosition> rangeGpsPosition(const GpsProviderLogin &login, c
                     found.counters = DrivingCounters{sinceBreak.value_or(0), daily.value_or(0)};
                     break;
                 }
+            }
+        }
+        return found;
+    }
+    return std::nullopt;
+}
+
+// Another provider's last position of the vehicle, from the login's one positions request, with
+// the first reporting driver's counters; none when it reports none (Eurowag reports no positions).
+std::optional<VehiclePosition> providerPosition(const GpsProviderLogin &login, const QString &vehicleId,
+                                                const GpsProviderHosts &hosts)
+{
+    const GpsProviderPositionsOutcome outcome = listGpsProviderPositions(login, hosts);
+    if (outcome.error)
+        return std::nullopt;
+    for (const GpsProviderPosition &position : outcome.positions) {
+        if (position.vehicleId != vehicleId)
+            continue;
+        VehiclePosition found{{position.lat, position.lng}, std::nullopt,
+                              position.atMs > 0 ? std::optional(position.atMs) : std::nullopt, false};
+        for (const GpsProviderDriverState &driver : position.drivers) {
+            if (driver.drivingSinceBreakMinutes || driver.dailyDrivingMinutes) {
+                found.counters = DrivingCounters{qint64(driver.drivingSinceBreakMinutes.value_or(0)) * 60,
+                                                 qint64(driver.dailyDrivingMinutes.value_or(0)) * 60};
+                break;
             }
         }
         return found;
@@ -610,6 +637,11 @@ void resolveAlert(CallerTransaction &tx, const EtaTarget &target, const QString 
     stats.alertsResolved += resolved.rows();
 }
 
+QString targetKey(const EtaTarget &target)
+{
+    return target.companyId + u'|' + target.truckId + u'|' + target.tripId + u'|' + QString::number(target.activityIndex);
+}
+
 } // namespace
 
 nlohmann::json EtaRunStats::toJson() const
@@ -642,7 +674,9 @@ LiveRouteState EtaRefresher::followLiveRoute(const EtaTarget &target, const Live
             std::unique_lock busy(entry.second->mutex, std::try_to_lock);
             return busy.owns_lock() && sample.nowMs - entry.second->monitor.lastSeenMs() > kForgetMonitorMs;
         });
-        auto &entry = m_monitors[target.companyId + u'|' + target.truckId];
+        // One monitor per target: a truck followed towards two stops (a screen's next stop and
+        // the monitored one) keeps each leg's deviation count apart.
+        auto &entry = m_monitors[targetKey(target)];
         if (!entry)
             entry = std::make_shared<MonitorSlot>();
         slot = entry;
@@ -653,6 +687,24 @@ LiveRouteState EtaRefresher::followLiveRoute(const EtaTarget &target, const Live
     };
     std::lock_guard busy(slot->mutex);
     return slot->monitor.update(sample, *m_reroutes, source);
+}
+
+void EtaRefresher::keepLiveRoute(PgConnection &connection, const EtaTarget &target, const LiveRouteState &live) const
+{
+    Json remaining = Json::array();
+    for (const GeoPoint &point : thinnedRoute(*live.remainingRoute))
+        remaining.push_back(Json::array({point.lat, point.lng}));
+    const Json followed{{"liveRouteStatus", liveRouteStatusText(live.status)}, {"isLiveRerouted", live.isLiveRerouted},
+                        {"remainingRoutePoints", live.remainingRoute->size()}};
+    CallerTransaction writing(connection, serviceRoleCaller(), m_services.transactionSettings());
+    PgParams p;
+    writing.execAndCommit(
+        "update public.gps_eta_predictions set details = coalesce(details, '{}'::jsonb) || " +
+            p.add(QByteArray::fromStdString(followed.dump())) + "::jsonb, remaining_route = " +
+            (remaining.empty() ? p.addNull() : p.add(QByteArray::fromStdString(remaining.dump()))) +
+            "::jsonb where trip_id = " + p.add(target.tripId) + "::uuid and truck_id = " + p.add(target.truckId) +
+            "::uuid and target_activity_index = " + p.add(QByteArray::number(target.activityIndex)) + "::integer",
+        p);
 }
 
 void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, EtaRunStats &stats) const
@@ -705,14 +757,13 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
         cached.add(target.truckId) + "::uuid and target_activity_index = " + cached.add(QByteArray::number(target.activityIndex)) +
         "::integer",
         cached);
+    // Within 300 s of the stored prediction it is kept; the truck's live route is still followed
+    // at every pass, so that leaving the leg is seen sample by sample.
+    bool reused = false;
     if (stored.rows() > 0) {
         const qint64 computed = stored.toInt(0, 0);
         const std::optional<qint64> storedDeadline = stored.isNull(0, 1) ? std::nullopt : std::optional(stored.toInt(0, 1));
-        if (nowMs - computed < kReuseSeconds * 1000 && nowMs >= computed && storedDeadline == deadline) {
-            reading.commit();
-            stats.skip("reused_cached_prediction");
-            return;
-        }
+        reused = nowMs - computed < kReuseSeconds * 1000 && nowMs >= computed && storedDeadline == deadline;
     }
 
     PgParams linkParams;
@@ -724,7 +775,7 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
         linkParams);
     if (link.rows() == 0) {
         reading.commit();
-        stats.skip("no_gps_link");
+        stats.skip(reused ? "reused_cached_prediction" : "no_gps_link");
         return;
     }
     const QString vehicleId = link.text(0, 0);
@@ -739,8 +790,10 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     std::optional<VehiclePosition> position;
     if (login && provider == QLatin1String("range_gps"))
         position = rangeGpsPosition(*login, vehicleId, m_settings.gps);
+    else if (login)
+        position = providerPosition(*login, vehicleId, m_settings.gps);
     if (!position) {
-        stats.skip("position_unavailable");
+        stats.skip(reused ? "reused_cached_prediction" : "position_unavailable");
         return;
     }
     // The live route: the planned leg followed, or a reroute once the truck confirmedly left it.
@@ -761,6 +814,11 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     sample.stationary = position->stationary;
     sample.nowMs = nowMs;
     const LiveRouteState live = followLiveRoute(target, sample, trip->routingProvider);
+    if (reused) {
+        keepLiveRoute(connection, target, live);
+        stats.skip("reused_cached_prediction");
+        return;
+    }
 
     std::optional<RouteAnswer> route;
     if (trip->routingProvider == QLatin1String("tomtom"))
@@ -875,6 +933,29 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     }
 }
 
+void EtaRefresher::refreshFollowed(PgConnection &connection, const EtaTarget &target, EtaRunStats &stats) const
+{
+    {
+        std::lock_guard lock(m_followedMutex);
+        m_followed[targetKey(target)] = {target, m_services.clock().nowMs()};
+    }
+    refresh(connection, target, stats);
+}
+
+std::vector<EtaTarget> EtaRefresher::followedTargets(qint64 nowMs) const
+{
+    std::lock_guard lock(m_followedMutex);
+    std::erase_if(m_followed, [nowMs](const auto &entry) {
+        const qint64 asked = entry.second.second;
+        return nowMs < asked || nowMs - asked >= kFollowMs;
+    });
+    std::vector<EtaTarget> targets;
+    targets.reserve(m_followed.size());
+    for (const auto &[key, entry] : m_followed)
+        targets.push_back(entry.first);
+    return targets;
+}
+
 nlohmann::json EtaRefresher::monitor(PgConnection &connection) const
 {
     EtaRunStats stats;
@@ -913,16 +994,29 @@ nlohmann::json EtaRefresher::monitor(PgConnection &connection) const
         }
         tx.commit();
     }
-    for (const EtaTarget &target : targets) {
-        try {
-            refresh(connection, target, stats);
-        } catch (const std::exception &error) {
-            qWarning().noquote() << "eta: a target's prediction failed:" << error.what();
-            stats.skip("failed");
+    // The targets that screens follow, each monitored one once: every pass feeds their trucks'
+    // live routes with the position it reads (the prediction itself is still kept for 300 s).
+    std::vector<EtaTarget> followed;
+    for (const EtaTarget &target : followedTargets(m_services.clock().nowMs())) {
+        const bool monitored = std::any_of(targets.begin(), targets.end(), [&target](const EtaTarget &other) {
+            return targetKey(other) == targetKey(target);
+        });
+        if (!monitored)
+            followed.push_back(target);
+    }
+    for (const std::vector<EtaTarget> *list : {&targets, &followed}) {
+        for (const EtaTarget &target : *list) {
+            try {
+                refresh(connection, target, stats);
+            } catch (const std::exception &error) {
+                qWarning().noquote() << "eta: a target's prediction failed:" << error.what();
+                stats.skip("failed");
+            }
         }
     }
     Json report = stats.toJson();
     report["targets"] = targets.size();
+    report["followed"] = followed.size();
     return report;
 }
 

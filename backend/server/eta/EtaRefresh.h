@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quorvane::backend {
 
@@ -81,8 +83,13 @@ public:
     // order's ETA monitoring watches that stop.
     void refresh(PgConnection &connection, const EtaTarget &target, EtaRunStats &stats) const;
 
+    // A target a screen asks for: refreshed now, and its truck's live route followed by every
+    // monitor pass for the next 600 s, whether or not its work order's ETA monitoring is on.
+    void refreshFollowed(PgConnection &connection, const EtaTarget &target, EtaRunStats &stats) const;
+
     // The "eta-monitor" job: the next monitored stop of every active work order with its ETA
-    // monitoring on; alerts of finished work orders and done stops are resolved.
+    // monitoring on, then every other target still followed by a screen; alerts of finished work
+    // orders and done stops are resolved.
     nlohmann::json monitor(PgConnection &connection) const;
 
 private:
@@ -93,8 +100,17 @@ private:
         LiveRouteMonitor monitor;
     };
     static constexpr qint64 kForgetMonitorMs = 3600 * 1000;
+    // A target is followed this long after a screen last asked for it.
+    static constexpr qint64 kFollowMs = kExpirySeconds * 1000;
+
+    // The followed targets, those whose last request is older than kFollowMs (or later than
+    // `nowMs`) dropped.
+    std::vector<EtaTarget> followedTargets(qint64 nowMs) const;
 
     LiveRouteState followLiveRoute(const EtaTarget &target, const LiveRouteSample &sample, const QString &routingProvider) const;
+    // The followed route of a kept prediction: its status, whether it is a live reroute, and what
+    // is left of it, written over the stored row.
+    void keepLiveRoute(PgConnection &connection, const EtaTarget &target, const LiveRouteState &live) const;
 
     ServerServices &m_services;
     EtaSettings m_settings;
@@ -102,6 +118,9 @@ private:
     std::unique_ptr<LiveRerouteService> m_reroutes;
     mutable std::mutex m_monitorsMutex;
     mutable std::map<QString, std::shared_ptr<MonitorSlot>> m_monitors;
+    mutable std::mutex m_followedMutex;
+    // By target: the target and when a screen last asked for it.
+    mutable std::map<QString, std::pair<EtaTarget, qint64>> m_followed;
 };
 
 } // namespace eta

@@ -394,6 +394,12 @@ HttpResponse StorageService::serveObject(CallerTransaction &tx, const Target &ta
     return response;
 }
 
+HttpResponse StorageService::serveChecked(CallerTransaction &tx, const QString &bucket, const QString &name,
+                                          const QByteArray &ifNoneMatch)
+{
+    return serveObject(tx, checkedTarget(bucket, name), ifNoneMatch);
+}
+
 HttpResponse StorageService::download(RequestContext &ctx)
 {
     QByteArray tail = ctx.pathTail();

@@ -51,6 +51,10 @@ public:
     HttpResponse downloadSigned(RequestContext &ctx);
     HttpResponse remove(RequestContext &ctx);
     HttpResponse list(RequestContext &ctx);
+    // The object's bytes for a read whose right the caller of this function checked (tx runs as
+    // service_role); 404 when there is none, 400 InvalidKey for a name that is not one.
+    HttpResponse serveChecked(CallerTransaction &tx, const QString &bucket, const QString &name,
+                              const QByteArray &ifNoneMatch);
 
     // --- shared with the resumable uploads ---
 

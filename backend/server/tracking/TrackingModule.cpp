@@ -1,5 +1,8 @@
 #include "tracking/TrackingModule.h"
 
+#include "core/ApiError.h"
+#include "core/Jwt.h"
+#include "core/Module.h"
 #include "core/ServerServices.h"
 #include "core/ServiceRoleCaller.h"
 #include "db/CallerTransaction.h"
@@ -9,6 +12,9 @@
 #include "http/HttpResponse.h"
 #include "http/RequestContext.h"
 #include "http/Router.h"
+#include "storage/StorageService.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QRegularExpression>
 
@@ -56,7 +62,14 @@ constexpr char kScript[] = R"((function () {
     }
     var documents = document.getElementById('documents'); documents.textContent = '';
     (state.documents || []).forEach(function (d) {
-      var li = document.createElement('li'); li.textContent = d.label || d.name; documents.appendChild(li);
+      var li = document.createElement('li');
+      var name = d.label || d.name;
+      if (typeof d.url === 'string' && d.url.indexOf('/track/v1/document?') === 0) {
+        var a = document.createElement('a'); a.href = d.url; a.textContent = name; a.rel = 'noreferrer'; li.appendChild(a);
+      } else {
+        li.textContent = name;
+      }
+      documents.appendChild(li);
     });
   }
   function load() {
@@ -87,18 +100,57 @@ HttpResponse notFound()
     return guarded(HttpResponse::json(404, QByteArray(R"({"error":"Not found"})")));
 }
 
+QString queryValueOf(const RequestContext &ctx, QLatin1String key);
+
 QString tokenOf(const RequestContext &ctx)
 {
-    for (const auto &[name, value] : ctx.request().queryItems())
-        if (name == QLatin1String("token"))
-            return value;
-    return {};
+    return queryValueOf(ctx, QLatin1String("token"));
 }
 
 bool isTokenShape(const QString &token)
 {
     static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
     return shape.match(token).hasMatch();
+}
+
+bool isTokenShape(const QString &token);
+
+// How long a document link of the page opens its file.
+constexpr qint64 kDocumentLinkSeconds = 300;
+
+// A document link is signed for its share token alone: the key joins the server's secret and the
+// token, so it never passes for a user's token, nor for another link's document.
+QByteArray documentKey(const ServerServices &services, const QString &token)
+{
+    return services.config().jwtSecret + "\ntracking-document\n" + token.toUtf8();
+}
+
+// The page's documents open through links of five minutes, each naming the document's place in
+// the page's list; the place itself leaves the answer.
+QByteArray withDocumentLinks(const ServerServices &services, qint64 nowSeconds, const QString &token, const QByteArray &state)
+{
+    nlohmann::ordered_json page = nlohmann::ordered_json::parse(state.constData(), state.constData() + state.size());
+    const auto documents = page.find("documents");
+    if (documents == page.end() || !documents->is_array())
+        return state;
+    for (auto &document : *documents) {
+        const auto file = document.find("file");
+        if (file == document.end())
+            continue;
+        const nlohmann::json claims = {{"file", file->get<qint64>()}, {"exp", nowSeconds + kDocumentLinkSeconds}};
+        const QByteArray signature = Jwt::sign(claims, documentKey(services, token));
+        document.erase(file);
+        document["url"] = ("/track/v1/document?token=" + token.toUtf8() + "&file=" + signature).toStdString();
+    }
+    return QByteArray::fromStdString(page.dump());
+}
+
+QString queryValueOf(const RequestContext &ctx, QLatin1String key)
+{
+    for (const auto &[name, value] : ctx.request().queryItems())
+        if (name == key)
+            return value;
+    return {};
 }
 
 // The live link's page state, or none.
@@ -114,6 +166,38 @@ std::optional<QByteArray> pageState(RequestContext &ctx, const QString &token)
     return state.bytes(0, 0);
 }
 
+// The file of a page's document link while the link is live and the document still chosen; one
+// 404 for every other request.
+HttpResponse documentFile(RequestContext &ctx, ServerServices &services, storage::StorageService &storage)
+{
+    const QString token = tokenOf(ctx);
+    if (!isTokenShape(token))
+        return notFound();
+    const auto verified = Jwt::verify(queryValueOf(ctx, QLatin1String("file")).toUtf8(), documentKey(services, token),
+                                      services.clock().nowSeconds());
+    if (!verified)
+        return notFound();
+    const auto file = verified->claims.find("file");
+    if (file == verified->claims.end() || !file->is_number_integer())
+        return notFound();
+    auto tx = ctx.transaction(serviceRoleCaller());
+    PgParams p;
+    const PgResult object = tx.exec("select bucket, path from app.shared_tracking_document(" + p.add(token) + ", " +
+                                        p.add(QString::number(file->get<qint64>())) + ")",
+                                    p);
+    if (object.rows() == 0)
+        return notFound();
+    try {
+        HttpResponse answer = storage.serveChecked(tx, object.text(0, 0), object.text(0, 1), {});
+        if (answer.status != 200)
+            return notFound();
+        answer.setHeader("Content-Disposition", "attachment");
+        return guarded(std::move(answer));
+    } catch (const ApiError &) {
+        return notFound();
+    }
+}
+
 } // namespace
 
 void registerTrackingModule(ModuleContext &module)
@@ -126,11 +210,16 @@ void registerTrackingModule(ModuleContext &module)
     module.router.route("GET", "/track/v1/page.js", [](RequestContext &) {
         return guarded(HttpResponse::text(200, QByteArray(kScript), "text/javascript; charset=utf-8"));
     }, {.requireApiKey = false});
-    module.router.route("GET", "/track/v1/state", [](RequestContext &ctx) {
-        const std::optional<QByteArray> state = pageState(ctx, tokenOf(ctx));
+    ServerServices &services = module.services;
+    module.router.route("GET", "/track/v1/state", [&services](RequestContext &ctx) {
+        const QString token = tokenOf(ctx);
+        const std::optional<QByteArray> state = pageState(ctx, token);
         if (!state)
             return notFound();
-        return guarded(HttpResponse::json(200, *state));
+        return guarded(HttpResponse::json(200, withDocumentLinks(services, services.clock().nowSeconds(), token, *state)));
+    }, {.requireApiKey = false});
+    module.router.route("GET", "/track/v1/document", [&services, storage = storage::StorageService::of(services)](RequestContext &ctx) {
+        return documentFile(ctx, services, *storage);
     }, {.requireApiKey = false});
 }
 

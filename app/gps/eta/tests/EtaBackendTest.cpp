@@ -16,6 +16,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "gps/tests/SealedGmailSeed.h"
+#include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 #include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/RangeGpsFake.h"
@@ -25,6 +26,8 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,7 @@ using testing::AccountSeed;
 struct EtaWorld {
     testing::FakeHttpServer server;
     testing::RangeGpsFake range{server};
+    testing::AdvanceGpsFake advance{server};
     testing::PtvRoutingFake ptv{server};
     testing::TomTomRoutingFake tomTom{server};
     testing::GoogleOAuthFake google{server};
@@ -50,7 +54,8 @@ struct EtaWorld {
         qputenv("GMAIL_DESKTOP_CLIENT_ID", testing::GoogleOAuthFake::kClientId);
         qputenv("GMAIL_DESKTOP_CLIENT_SECRET", testing::GoogleOAuthFake::kClientSecret);
         backend::testing::BackendHarness::Options options;
-        options.serverArguments = {u"--range-gps-host"_s, range.host().toString(), u"--ptv-host"_s, ptv.host().toString(),
+        options.serverArguments = {u"--range-gps-host"_s, range.host().toString(), u"--advance-gps-host"_s,
+            advance.host().toString(), u"--ptv-host"_s, ptv.host().toString(),
             u"--tomtom-host"_s, tomTom.host().toString(), u"--gps-relay-timeout-ms"_s, u"3000"_s,
             u"--eta-monitor-interval-s"_s, u"0"_s, u"--google-host"_s,
             server.baseUrl().toString() + QString::fromLatin1(testing::GoogleOAuthFake::kPrefix), u"--gmail-timeout-ms"_s, u"3000"_s};
@@ -271,6 +276,34 @@ TEST(EtaBackend, RefreshAnswersEveryCallerAndWritesOnePredictionReadOnlyToItsCom
         u"42501"_s);
 }
 
+// A truck linked through another provider than RangeGPS is placed from that login's positions.
+TEST(EtaBackend, ATruckOfAnAdvanceGpsLoginIsPlacedFromItsVehicleList)
+{
+    EtaCompanies c;
+    const FunctionResponse login = testing::runTask(c.owner->functions().invoke(u"manage-geofence-account"_s,
+                                                        Json{{"action", "upsert"}, {"provider", "advance_gps"}, {"label", "Advance"},
+                                                            {"username", testing::AdvanceGpsFake::kUser},
+                                                            {"password", testing::AdvanceGpsFake::kPassword}, {"is_active", true}}),
+        20s);
+    const QString truck = c.truck(c.companyA, u"CA1111AA"_s);
+    ASSERT_EQ(refusal(c.owner->from(u"gps_truck_provider_links"_s)
+                          .insert(Json{{"truck_id", truck.toStdString()}, {"provider_account_id", login.data["account"]["id"]},
+                              {"provider_vehicle_id", "V-1"}, {"is_active", true}})),
+        QString());
+    const QString trip = c.trip(c.companyA, truck, withPlovdiv(Json::object({{"dateTime", "2025-03-04T14:00:00"},
+                                                                  {"timeZone", "Europe/Sofia"}})));
+
+    c.fakes.advance.setVehicleReport(u"V-1"_s, 42.6977, 23.3219, QDateTime::fromString(u"2025-03-04T07:59:00Z"_s, Qt::ISODate).toSecsSinceEpoch());
+    const Answer answer = refresh(*c.owner, c.body(trip, truck));
+    ASSERT_EQ(answer.status, 200) << answer.body.dump();
+    EXPECT_EQ(answer.body["stats"]["predictionsUpdated"], 1) << answer.body.dump();
+    const Json rows = c.prediction(trip);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["status"], "on_time") << rows.dump();
+    EXPECT_EQ(rows[0]["details"]["routeSource"], "ptv");
+    EXPECT_GT(std::stoll(rows[0]["route_distance_meters"].get<std::string>()), 120000) << "from Sofia, where V-1 reported";
+}
+
 TEST(EtaBackend, StatusFollowsTheMarginInTheStopsZoneAndTheCompanysRoutingProvider)
 {
     EtaCompanies c;
@@ -334,30 +367,107 @@ TEST(EtaBackend, StatusFollowsTheMarginInTheStopsZoneAndTheCompanysRoutingProvid
     }
 }
 
-// A truck followed off its planned leg: three positions off it confirm the deviation and the
-// company's routing provider is asked for a new road from the truck; its straight answer is not
-// believed and backs the route off; once the provider finds a road, the truck follows it.
-TEST(EtaBackend, ATruckOffItsLegForThreeSamplesIsReroutedAndAStraightAnswerBacksOff)
+// A work order of company A routed by PTV, its planned leg from Sofia to Plovdiv on the loading stop.
+QString followedWorkOrder(EtaCompanies& c)
 {
-    EtaCompanies c;
     c.seed.exec(u"insert into public.company_settings (company_id, routing_provider) values ($1, 'ptv') "
                 u"on conflict (company_id) do update set routing_provider = excluded.routing_provider"_s,
         Json::array({c.companyA.toStdString()}));
     const QString trip = c.trip(c.companyA, c.truckA, withPlovdiv(Json::object({{"dateTime", "2025-03-04T14:00:00"},
                                                                      {"timeZone", "Europe/Sofia"}})),
         nullptr, "WO-R");
-    // The planned leg from Sofia to Plovdiv, on the loading stop.
     c.seed.exec(u"update public.trips set activities = jsonb_set(activities, '{0,routePointsToNext}', "
                 u"'[[42.6977, 23.3219], [42.42, 24.03], [42.1354, 24.7453]]'::jsonb) where id = $1"_s,
         Json::array({trip.toStdString()}));
+    return trip;
+}
+
+// The clock moved on by `step` seconds, and the truck's next position, read 10 s before, at the
+// fake.
+void moveTruck(EtaCompanies& c, qint64& at, qint64 step, double lat, double lng)
+{
+    at += step;
+    c.setClock(QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate).toUtf8().constData());
+    c.fakes.range.queuePositions({testing::RangeGpsFake::positionsAnswer({{u"1001"_s, lat, lng, at - 10}})});
+}
+
+// While the stored prediction is kept (300 s), each pass still follows the truck's live route:
+// positions a minute apart off the leg confirm the deviation at the third, with the prediction
+// itself left as it was computed.
+TEST(EtaBackend, TheLiveRouteIsFollowedAtEveryPassWhileThePredictionIsKept)
+{
+    EtaCompanies c;
+    const QString trip = followedWorkOrder(c);
+    qint64 at = QDateTime::fromString(u"2025-03-04T08:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
+    const auto sample = [&](qint64 step, double lat, double lng) {
+        moveTruck(c, at, step, lat, lng);
+        const Answer answer = refresh(*c.owner, c.body(trip, c.truckA));
+        EXPECT_EQ(answer.status, 200);
+        const Json rows = c.prediction(trip);
+        return std::pair(answer.body["stats"], rows.size() == 1 ? rows[0] : Json());
+    };
+    const auto [computed, first] = sample(301, 42.66, 23.41);
+    EXPECT_EQ(computed["predictionsUpdated"], 1);
+    EXPECT_EQ(first["details"]["liveRouteStatus"], "following_planned_route");
+    for (const auto& [lat, lng, status] : {std::tuple{42.70, 23.45, "maybe_off_route"}, std::tuple{42.69, 23.48, "maybe_off_route"},
+             std::tuple{42.68, 23.51, "reroute_failed"}}) {
+        const auto [stats, row] = sample(60, lat, lng);
+        EXPECT_EQ(stats["predictionsUpdated"], 0) << "kept within 300 s";
+        EXPECT_EQ(stats["skippedReasons"]["reused_cached_prediction"], 1);
+        EXPECT_EQ(row["details"]["liveRouteStatus"], status) << row.dump();
+        EXPECT_EQ(row["route_distance_meters"], first["route_distance_meters"]) << "the prediction is as it was computed";
+        EXPECT_EQ(row["details"]["routeSource"], first["details"]["routeSource"]);
+    }
+}
+
+// A truck a screen follows, on a work order without ETA monitoring: after the screen's one request
+// every monitor pass reads its position and follows its live route, until 600 s after that
+// request. The day after the other tests, so that none of their targets is still followed.
+TEST(EtaBackend, AFollowedTruckWithoutMonitoringIsFollowedAtEveryMonitorPass)
+{
+    EtaCompanies c;
+    const QString trip = followedWorkOrder(c);
+    qint64 at = QDateTime::fromString(u"2025-03-05T09:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
+    const auto moveTo = [&](qint64 step, double lat, double lng) { moveTruck(c, at, step, lat, lng); };
+    const auto stored = [&] {
+        const Json rows = c.prediction(trip);
+        return rows.size() == 1 ? rows[0] : Json();
+    };
+    moveTo(0, 42.66, 23.41);
+    ASSERT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200);
+    EXPECT_EQ(stored()["details"]["liveRouteStatus"], "following_planned_route");
+    for (const auto& [lat, lng, status] : {std::tuple{42.70, 23.45, "maybe_off_route"}, std::tuple{42.69, 23.48, "maybe_off_route"},
+             std::tuple{42.68, 23.51, "reroute_failed"}}) {
+        moveTo(60, lat, lng);
+        const Json report = runJob("eta-monitor")["result"];
+        EXPECT_EQ(report["followed"], 1) << report.dump();
+        EXPECT_EQ(report["skippedReasons"]["reused_cached_prediction"], 1) << report.dump();
+        EXPECT_EQ(stored()["details"]["liveRouteStatus"], status) << stored().dump();
+    }
+    // 600 s after the screen's request the truck is no longer followed: its position is not read.
+    moveTo(421, 42.70, 23.60);
+    const Json report = runJob("eta-monitor")["result"];
+    EXPECT_EQ(report["followed"], 0) << report.dump();
+    EXPECT_EQ(stored()["details"]["liveRouteStatus"], "reroute_failed");
+    // The queued position is still there for the screen's next request, which follows again.
+    ASSERT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200);
+    moveTo(60, 42.69, 23.62);
+    EXPECT_EQ(runJob("eta-monitor")["result"]["followed"], 1);
+}
+
+// A truck followed off its planned leg: three positions off it confirm the deviation and the
+// company's routing provider is asked for a new road from the truck; its straight answer is not
+// believed and backs the route off; once the provider finds a road, the truck follows it.
+TEST(EtaBackend, ATruckOffItsLegForThreeSamplesIsReroutedAndAStraightAnswerBacksOff)
+{
+    EtaCompanies c;
+    const QString trip = followedWorkOrder(c);
     // Every sample 301 s after the last, past the stored prediction's reuse; the position read
     // 10 s before.
     qint64 at = QDateTime::fromString(u"2025-03-04T08:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
     Json last;
     const auto sample = [&](double lat, double lng) {
-        at += 301;
-        c.setClock(QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate).toUtf8().constData());
-        c.fakes.range.queuePositions({testing::RangeGpsFake::positionsAnswer({{u"1001"_s, lat, lng, at - 10}})});
+        moveTruck(c, at, 301, lat, lng);
         EXPECT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200);
         const Json rows = c.prediction(trip);
         last = rows.size() == 1 ? rows[0] : Json();

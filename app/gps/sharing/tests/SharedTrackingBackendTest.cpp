@@ -7,6 +7,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/RestQuery.h"
+#include "core/backend/StorageClient.h"
 #include "core/backend/NetworkHttpClient.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
@@ -126,6 +127,19 @@ struct Companies {
         return *seed.value(u"insert into public.trip_custom_attachments (company_id, trip_id, file_url, file_name, file_type, label) "
                            u"select company_id, id, 'x', $2, 'application/pdf', $2 from public.trips where id = $1 returning id::text"_s,
             Json::array({trip.toStdString(), name}));
+    }
+    // An attachment of the work order stored as an object at `path` (its own bytes uploaded when
+    // the path lies in company A's folder).
+    QString storedAttachment(const QString& trip, const char* name, const QString& path)
+    {
+        if (path.startsWith(companyA))
+            testing::runTask(owner->storage().from(u"trip_custom_attachments"_s).upload(path, QByteArray("%PDF ") + name,
+                                 u"application/pdf"_s),
+                20s);
+        return *seed.value(u"insert into public.trip_custom_attachments (company_id, trip_id, file_url, file_name, file_type, label, "
+                           u"storage_bucket, storage_path) select company_id, id, 'x', $2, 'application/pdf', $2, "
+                           u"'trip_custom_attachments', $3 from public.trips where id = $1 returning id::text"_s,
+            Json::array({trip.toStdString(), name, path.toStdString()}));
     }
     // The row the application sends, for company A's truck and vehicle 1001 unless changed.
     Json session(Json changes = Json::object()) const
@@ -271,6 +285,75 @@ TEST(SharedTrackingBackend, ThePageShowsWhatThePresetNamesAndEndsWithTheLink)
         EXPECT_EQ(gone->body, stopped.body) << "one answer for every missing link";
     }
     EXPECT_EQ(fetch(u"/track?token="_s + QString::fromStdString(token)).status, 404);
+}
+
+// A chosen document opens from the page through a link of five minutes that names neither the
+// company nor the file's place in storage; the link stops with the link's documents, with the link
+// and after its five minutes, and never opens another link's document or an object of another
+// company's folder.
+TEST(SharedTrackingBackend, ThePagesDocumentsOpenThroughLinksOfFiveMinutes)
+{
+    Companies c;
+    const QString trip = c.trip(c.companyA, c.truckA);
+    const QString cmr = c.storedAttachment(trip, "CMR.pdf", c.companyA + u"/"_s + trip + u"/cmr.pdf"_s);
+    const QString foreign = c.storedAttachment(trip, "Foreign.pdf", c.companyB + u"/"_s + trip + u"/foreign.pdf"_s);
+    const QString plain = c.attachment(trip, "Note.pdf");
+    const auto documentsOf = [&](const Json& link) {
+        return state(link["share_token"].get<std::string>()).json()["documents"];
+    };
+    const Json link = c.create(*c.owner, c.session({{"trip_id", trip.toStdString()}, {"sharing_preset", "delivery_details"},
+                                                      {"share_documents", true},
+                                                      {"document_ids", Json::array({cmr.toStdString(), foreign.toStdString(),
+                                                                           plain.toStdString()})}}));
+    const Page page = state(link["share_token"].get<std::string>());
+    const Json documents = page.json()["documents"];
+    ASSERT_EQ(documents.size(), 3u) << page.body.toStdString();
+    ASSERT_TRUE(documents[0].contains("url")) << documents.dump();
+    EXPECT_FALSE(documents[1].contains("url")) << "an object outside the link's company folder is not offered";
+    EXPECT_FALSE(documents[2].contains("url")) << "a document that is no stored object has no link";
+    EXPECT_FALSE(documents[0].contains("file"));
+    EXPECT_EQ(page.body.indexOf(c.companyA.toUtf8()), -1);
+    EXPECT_EQ(page.body.indexOf(trip.toUtf8()), -1);
+    EXPECT_EQ(page.body.indexOf(cmr.toUtf8()), -1);
+    const QString url = QString::fromStdString(documents[0]["url"].get<std::string>());
+    ASSERT_TRUE(url.startsWith(u"/track/v1/document?token="_s)) << url.toStdString();
+
+    const Page file = fetch(url);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(file.body, QByteArray("%PDF CMR.pdf"));
+    EXPECT_EQ(file.headers.value("cache-control"), "no-store");
+    EXPECT_EQ(file.headers.value("referrer-policy"), "no-referrer");
+
+    // The same file under another link's token, or with its signature changed: 404.
+    const Json other = c.create(*c.owner, c.session({{"trip_id", trip.toStdString()}, {"sharing_preset", "delivery_details"},
+                                                       {"share_documents", true}, {"document_ids", Json::array({cmr.toStdString()})}}));
+    QString otherToken = url;
+    otherToken.replace(QString::fromStdString(link["share_token"].get<std::string>()),
+                       QString::fromStdString(other["share_token"].get<std::string>()));
+    EXPECT_EQ(fetch(otherToken).status, 404) << "signed for its own link alone";
+    EXPECT_EQ(fetch(url.left(url.size() - 2) + (url.endsWith(u"AA"_s) ? u"BB"_s : u"AA"_s)).status, 404);
+    EXPECT_EQ(fetch(u"/track/v1/document?token="_s + QString::fromStdString(link["share_token"].get<std::string>())).status, 404);
+
+    // Five minutes later the link no longer opens the file; the page hands out a new one.
+    ASSERT_EQ(c.seed.hooks().service().post("/_standin/clock", Json{{"advance_seconds", 301}}).status, 200);
+    const Page late = fetch(url);
+    const QString renewed = QString::fromStdString(documentsOf(link)[0]["url"].get<std::string>());
+    const Page again = fetch(renewed);
+    c.seed.hooks().resetClock();
+    EXPECT_EQ(late.status, 404);
+    EXPECT_EQ(again.status, 200);
+
+    // Documents turned off, then the link stopped: its document links stop at once.
+    const QString otherUrl = QString::fromStdString(documentsOf(other)[0]["url"].get<std::string>());
+    EXPECT_EQ(fetch(otherUrl).status, 200);
+    EXPECT_EQ(refusal(c.owner->from(u"shared_tracking_sessions"_s).update(Json{{"share_documents", false}}).eq(u"id"_s,
+                  QString::fromStdString(other["id"].get<std::string>()))),
+        "");
+    EXPECT_EQ(fetch(otherUrl).status, 404) << "documents turned off";
+    EXPECT_EQ(refusal(c.owner->from(u"shared_tracking_sessions"_s).update(Json{{"is_active", false}}).eq(u"id"_s,
+                  QString::fromStdString(link["id"].get<std::string>()))),
+        "");
+    EXPECT_EQ(fetch(renewed).status, 404) << "link stopped";
 }
 
 TEST(SharedTrackingBackend, ClientsChangeOnlyWhatALinkManagerMayAndOthersNothing)
