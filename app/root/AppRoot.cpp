@@ -14,6 +14,7 @@
 #include "core/shell/ShellExtensions.h"
 #include "core/shell/ShellProviders.h"
 #include "core/shell/ThemeModeController.h"
+#include "core/ui/FormWheelGuard.h"
 #include "core/ui/ConnectionBanner.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationState.h"
@@ -61,6 +62,8 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     : QWidget(parent), m_services(services), m_result(std::move(result)), m_pages(*m_result->routes)
 {
     setObjectName(QStringLiteral("appRoot"));
+    // The wheel over a form scrolls it and leaves its combo boxes and spin boxes as they are.
+    new FormWheelGuard(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pageArea = new PageArea;

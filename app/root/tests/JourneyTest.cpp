@@ -622,6 +622,12 @@ void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desk
     ASSERT_TRUE(app.waitFor(QStringLiteral("Create Debit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     ASSERT_TRUE(app.waitFor(QStringLiteral("Linked work orders (1)"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("invoice-editor"));
+    // Scrolling the form with the wheel over its quantity unit leaves the unit as it was.
+    auto* unit = qobject_cast<QComboBox*>(app.field(QStringLiteral("Quantity unit")));
+    ASSERT_TRUE(unit) << app.visibleTexts().join(u'|').toStdString();
+    const QString unitBefore = unit->currentText();
+    app.turnWheelOver(unit, 3);
+    EXPECT_EQ(unit->currentText(), unitBefore);
     app.click(QStringLiteral("Save Invoice"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     // The number the save gave it, in its field.

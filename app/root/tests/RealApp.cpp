@@ -489,6 +489,23 @@ void RealApp::scrollIntoView(QWidget* widget, QRect part)
     }
 }
 
+void RealApp::turnWheelOver(QWidget* widget, int notches)
+{
+    const QPointer<QWidget> target(widget);
+    scrollIntoView(widget);
+    for (int notch = 0; notch < std::abs(notches) && target; ++notch) {
+        QWidget* top = target->window();
+        const QPoint global = target->mapToGlobal(target->rect().center());
+        QWidget* under = top->childAt(top->mapFromGlobal(global));
+        if (!under)
+            under = top;
+        QWheelEvent wheel(QPointF(under->mapFromGlobal(global)), QPointF(global), QPoint(), QPoint(0, notches > 0 ? -120 : 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(under, &wheel);
+        QCoreApplication::processEvents();
+    }
+}
+
 bool RealApp::tryClick(QWidget* widget, QPoint at, QString* why)
 {
     if (at == QPoint(-1, -1))

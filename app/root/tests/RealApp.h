@@ -93,6 +93,10 @@ public:
     // Turns the mouse wheel over the scroll areas around `widget` until `part` of it (all of it
     // when null) shows.
     void scrollIntoView(QWidget* widget, QRect part = {});
+    // Turns the mouse wheel `notches` notches (down when positive) with the pointer over the
+    // centre of `widget`, scrolled into view first: the wheel goes to the widget under the pointer,
+    // as the window system hands it over.
+    void turnWheelOver(QWidget* widget, int notches);
     // Clicks the centre (or `at`, in the widget's coordinates) of `widget` through its window,
     // scrolled into view first; fails the test when another widget covers that point.
     void click(QWidget* widget, QPoint at = QPoint(-1, -1));

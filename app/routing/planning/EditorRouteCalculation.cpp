@@ -626,6 +626,21 @@ void EditorRouteCalculation::fail(const Run& run, std::exception_ptr error)
     m_draft.failRun(run.revision, key);
 }
 
+// Stops placed by a run are shown placed at once, and their time zones looked up (their
+// appointments are times of their own zone).
+void EditorRouteCalculation::showPlacedRows(const QList<ActivityFormRow>& rows)
+{
+    if (rows == m_draft.rows())
+        return;
+    QList<int> placed;
+    for (int i = 0; i < rows.size() && i < m_draft.rows().size(); ++i) {
+        if (rows[i].location != m_draft.rows()[i].location)
+            placed.append(i);
+    }
+    m_draft.setRowsKeepingRoute(rows);
+    m_draft.scheduleTimeZoneResolution(placed);
+}
+
 QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
 {
     const AsyncGuard::Ticket ticket = AsyncGuard::ticketFor(this);
@@ -670,28 +685,25 @@ QCoro::Task<void> EditorRouteCalculation::calculate(std::shared_ptr<Run> run)
         co_return;
     }
     if (!canRouteRows(rows)) {
+        // Only a stop with an address or a place to look up can be left for review: a stop the
+        // user has not filled in yet (its default activity and date aside) just waits.
         QList<int> unplaced;
         for (int i = 0; i < rows.size(); ++i) {
-            if (isStopRowInUse(rows[i]) && !isValidLatLng(rows[i].location))
+            const bool hasPlace = !rows[i].address.trimmed().isEmpty()
+                || (rows[i].placeId && !rows[i].placeId->trimmed().isEmpty());
+            if (hasPlace && !isValidLatLng(rows[i].location))
                 unplaced.append(i);
         }
-        if (!unplaced.isEmpty())
+        if (!unplaced.isEmpty()) {
             m_draft.markRowsUnresolved(rows, unplaced);
-        else
+        } else {
+            // Nothing to route yet, but the stops this run placed stay placed.
+            showPlacedRows(rows);
             m_draft.clearRoute();
+        }
         co_return;
     }
-    // Stops placed by this run are shown placed at once, and their time zones looked up (their
-    // appointments are times of their own zone).
-    if (rows != m_draft.rows()) {
-        QList<int> placed;
-        for (int i = 0; i < rows.size() && i < m_draft.rows().size(); ++i) {
-            if (rows[i].location != m_draft.rows()[i].location)
-                placed.append(i);
-        }
-        m_draft.setRowsKeepingRoute(rows);
-        m_draft.scheduleTimeZoneResolution(placed);
-    }
+    showPlacedRows(rows);
     for (int i = 0; i < rows.size(); ++i) {
         if (isValidLatLng(rows[i].location))
             run->located.append(i);

@@ -105,6 +105,7 @@ private:
     void publishProgress(const Run& run);
     void recordApproachProgress(std::shared_ptr<Run> run, int leg, int attempt);
     void fail(const Run& run, std::exception_ptr error);
+    void showPlacedRows(const QList<ActivityFormRow>& rows);
     QCoro::Task<void> estimateTolls(std::shared_ptr<Run> run, int fromRow, int toRow, RouteResult route, Instant departure,
         QList<QList<double>> written);
 

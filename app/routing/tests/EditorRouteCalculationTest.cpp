@@ -721,6 +721,23 @@ TEST(EditorRouteModule, ATypedAddressIsPlacedByThePlaceSearch)
     EXPECT_EQ(f.draft.state().rows[1].addressResolutionIssue, u"place-details-unresolved"_s);
 }
 
+TEST(EditorRouteModule, ATypedFirstStopLeavesTheUnfilledSecondStopWithoutAReview)
+{
+    // A new order's two stops: the first typed without picking a suggestion, the second still
+    // empty (its default activity and the date copied from the first aside).
+    ModuleFixture f;
+    f.draft.replaceRows(defaultActivityRows(), {});
+    f.draft.editStopAddressText(0, u"Plovdiv, Bulgaria"_s);
+    f.clock.advance(RouteDraftController::kAddressResolutionDelay);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return !f.draft.state().isCalculating && f.draft.state().rows[0].location.has_value();
+    }));
+    const RouteDraftState state = f.draft.state();
+    EXPECT_EQ(state.rows[0].addressResolutionState, ActivityAddressResolutionState::resolved);
+    EXPECT_NE(state.rows[1].addressResolutionState, ActivityAddressResolutionState::reviewRequired);
+    EXPECT_FALSE(state.rows[1].addressResolutionIssue) << state.rows[1].addressResolutionIssue->toStdString();
+}
+
 TEST(EditorRouteModule, TheStatusPanelShowsTheRunsStagesAndLegs)
 {
     ModuleFixture f;
