@@ -6,7 +6,6 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,9 +19,6 @@
 
 #include <algorithm>
 #include <coroutine>
-#include <memory>
-#include <optional>
-#include <utility>
 
 namespace quorvane {
 
@@ -66,86 +62,47 @@ private:
     bool m_allowClose = false;
 };
 
-// Resumes the awaiting coroutine with a dialog's or sheet's result once it finished, or with
-// `gone` on a later turn of the loop when it was destroyed without finishing (its page went), so
-// that the waiting frame ends instead of waiting for ever. The wait and its connections share one
-// state, which the connections hold weakly: whichever comes first ends it. A named awaiter
-// with its own constructor: GCC 12 mishandles brace-initialised temporaries in co_await.
-template <typename Window, typename Result, typename Arg>
-class FinishedOrGone {
+// Resumes the awaiting coroutine with the dialog's result once it finished. A named awaiter with
+// its own constructor: GCC 12 mishandles brace-initialised temporaries in co_await.
+class DialogFinished {
 public:
-    using Signal = void (Window::*)(Arg);
-
-    FinishedOrGone(Window* window, Signal finished, Result gone)
-        : m_window(window), m_finished(finished), m_state(std::make_shared<State>())
-    {
-        m_state->result = std::move(gone);
-    }
+    explicit DialogFinished(QDialog* dialog) : m_dialog(dialog) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting)
     {
-        m_state->waiting = waiting;
-        const std::weak_ptr<State> weak = m_state;
-        m_state->finishedConnection = QObject::connect(m_window, m_finished, m_window, [weak](Arg result) {
-            if (const auto state = weak.lock())
-                state->end(Result(result));
-        });
-        // Never resumed inside the destructor: the wake-up is posted to the application.
-        m_state->destroyedConnection = QObject::connect(m_window, &QObject::destroyed, [weak] {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [weak] {
-                    if (const auto state = weak.lock())
-                        state->end(std::nullopt);
-                },
-                Qt::QueuedConnection);
+        m_connection = QObject::connect(m_dialog, &QDialog::finished, m_dialog, [this, waiting](int result) {
+            QObject::disconnect(m_connection);
+            m_result = result;
+            waiting.resume();
         });
     }
-    Result await_resume() const { return m_state->result; }
+    int await_resume() const noexcept { return m_result; }
 
 private:
-    struct State {
-        std::coroutine_handle<> waiting;
-        bool ended = false;
-        Result result;
-        QMetaObject::Connection finishedConnection;
-        QMetaObject::Connection destroyedConnection;
-
-        void disconnect()
-        {
-            QObject::disconnect(finishedConnection);
-            QObject::disconnect(destroyedConnection);
-        }
-        // Ends the wait once, with `finished` or, when it is none, the result for a window gone.
-        void end(std::optional<Result> finished)
-        {
-            if (ended)
-                return;
-            ended = true;
-            if (finished)
-                result = std::move(*finished);
-            disconnect();
-            if (auto resumed = std::exchange(waiting, {}))
-                resumed.resume();
-        }
-    };
-
-    Window* m_window;
-    Signal m_finished;
-    std::shared_ptr<State> m_state;
+    QDialog* m_dialog;
+    QMetaObject::Connection m_connection;
+    int m_result = 0;
 };
 
-// A dialog destroyed before it finished counts as rejected.
-class DialogFinished : public FinishedOrGone<QDialog, int, int> {
+class SheetFinished {
 public:
-    explicit DialogFinished(QDialog* dialog) : FinishedOrGone(dialog, &QDialog::finished, 0) {}
-};
+    explicit SheetFinished(AppBottomSheet* sheet) : m_sheet(sheet) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_connection = QObject::connect(m_sheet, &AppBottomSheet::finished, m_sheet,
+                                        [this, waiting](const std::optional<QVariant>& value) {
+                                            QObject::disconnect(m_connection);
+                                            m_value = value;
+                                            waiting.resume();
+                                        });
+    }
+    std::optional<QVariant> await_resume() const { return m_value; }
 
-// A sheet destroyed before it finished gives nothing.
-class SheetFinished
-    : public FinishedOrGone<AppBottomSheet, std::optional<QVariant>, const std::optional<QVariant>&> {
-public:
-    explicit SheetFinished(AppBottomSheet* sheet) : FinishedOrGone(sheet, &AppBottomSheet::finished, std::nullopt) {}
+private:
+    AppBottomSheet* m_sheet;
+    QMetaObject::Connection m_connection;
+    std::optional<QVariant> m_value;
 };
 
 QWidget* topWindow(QWidget* context)
