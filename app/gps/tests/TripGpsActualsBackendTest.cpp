@@ -357,43 +357,6 @@ TEST(TripGpsActualsBackend, AtMostFourWorkOrdersAreMeasuredAtOnce)
     EXPECT_GT(counting->most, 1) << "the work orders are measured side by side";
 }
 
-// A result is kept in the account's memory for five minutes under its work order's key: a list
-// read again without the snapshots (as after their write failed) computes, and stores, only the
-// work order that changed since.
-TEST(TripGpsActualsBackend, AResultIsKeptInMemoryForFiveMinutesWhileItsWorkOrderIsUnchanged)
-{
-    ActualsAccount a;
-    const QString kept = a.workOrder("WO-40");
-    const QString changed = a.workOrder("WO-41");
-    a.fakes.range.queueHistory({});
-    const auto stored = [&](const QString& trip) {
-        return !a.row(u"select trip_id from public.trip_gps_snapshots where trip_id = $1"_s, trip).is_null();
-    };
-    const auto listAgainWithoutSnapshots = [&] {
-        for (const QString& trip : {kept, changed})
-            a.seed.exec(u"delete from public.trip_gps_snapshots where trip_id = $1"_s, Json::array({trip.toStdString()}));
-        a.account->read(tripsRepositoryProvider).invalidateAll();
-        const QHash<QString, TripActualDistanceResult> results = a.watch({kept, changed});
-        EXPECT_EQ(results.value(kept).status, TripActualDistanceStatus::missingGpsData);
-        EXPECT_EQ(results.value(changed).status, TripActualDistanceStatus::missingGpsData);
-        return std::pair(stored(kept), stored(changed));
-    };
-    EXPECT_EQ(a.watch({kept, changed}).value(kept).status, TripActualDistanceStatus::missingGpsData);
-    ASSERT_TRUE(stored(kept) && stored(changed));
-    EXPECT_EQ(listAgainWithoutSnapshots(), std::pair(false, false)) << "both taken from memory";
-    a.seed.exec(u"update public.trips set updated_at = updated_at + interval '1 second' where id = $1"_s,
-        Json::array({changed.toStdString()}));
-    EXPECT_EQ(listAgainWithoutSnapshots(), std::pair(false, true)) << "only the changed work order is computed";
-
-    // The five minutes, by the account's clock.
-    TripActualsMemoryCache cache;
-    const Instant at = *Instant::parseIso(u"2026-12-20T08:00:00Z"_s);
-    cache.put(u"k"_s, TripActualDistanceResult{TripActualDistanceStatus::available, 1000.0}, at);
-    EXPECT_TRUE(cache.find(u"k"_s, at.addSecs(299)));
-    EXPECT_FALSE(cache.find(u"k"_s, at.addSecs(300)));
-    EXPECT_FALSE(cache.find(u"other"_s, at));
-}
-
 TEST(TripGpsActualsBackend, ResultOfATruckWhoseAccountsAreSignedOutIsNotStored)
 {
     ActualsAccount a;

@@ -9,7 +9,6 @@
 
 #include <QLoggingCategory>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -167,45 +166,9 @@ TripActualDistanceResult tripGpsActualResultFromJson(const Json& payload)
     return result;
 }
 
-QString tripActualsCacheKey(const Trip& trip, const QList<GpsTruckProviderLink>& links)
-{
-    const auto millis = [](const Instant& at) { return QString::number(at.toUtc().microsSinceEpoch() / 1000); };
-    QStringList linkTexts;
-    linkTexts.reserve(links.size());
-    for (const GpsTruckProviderLink& link : links)
-        linkTexts.append(link.id + u':' + link.accountId + u':' + link.vehicleId + u':'
-            + (link.isActive ? QStringLiteral("true") : QStringLiteral("false")));
-    return QStringList{trip.id, millis(trip.updatedAt),
-        trip.actualDistance ? QString::number(*trip.actualDistance, 'g', 17) : QString(),
-        trip.actualDistanceCapturedAt ? millis(*trip.actualDistanceCapturedAt) : QString(),
-        trip.truckId ? trip.truckId->trimmed() : QString(), linkTexts.join(u',')}
-        .join(u'|');
-}
-
-std::optional<TripActualDistanceResult> TripActualsMemoryCache::find(const QString& key, const Instant& now) const
-{
-    const auto found = m_entries.constFind(key);
-    if (found == m_entries.cend() || !(now.toUtc() < found->expires))
-        return std::nullopt;
-    return found->result;
-}
-
-void TripActualsMemoryCache::put(const QString& key, TripActualDistanceResult result, const Instant& now)
-{
-    const Instant at = now.toUtc();
-    m_entries.insert(key, Entry{std::move(result), at.addSecs(kKeepSeconds)});
-    if (m_entries.size() < m_sweepAt)
-        return;
-    m_entries.removeIf([&at](const auto& entry) { return !(at < entry.value().expires); });
-    m_sweepAt = std::max<qsizetype>(256, m_entries.size() * 2);
-}
-
-const Provider<TripActualsMemoryCache> tripActualsMemoryCacheProvider{"tripActualsMemoryCache", ProviderScope::account,
-    [](Ref&) { return std::make_unique<TripActualsMemoryCache>(); }};
-
 TripGpsActualsResolver::TripGpsActualsResolver(BackendTripGpsTracks& store, GpsFleetLinkRepository& links,
-    GpsAccountRegistry& accounts, TripsRepository& trips, Clock& clock, TripActualsMemoryCache* cache)
-    : m_store(store), m_links(links), m_accounts(accounts), m_trips(trips), m_clock(clock), m_cache(cache)
+    GpsAccountRegistry& accounts, TripsRepository& trips, Clock& clock)
+    : m_store(store), m_links(links), m_accounts(accounts), m_trips(trips), m_clock(clock)
 {
 }
 
@@ -580,17 +543,10 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::resolveTrip(Trip t
             actualsInstant(actualsWindowEnd(trip, now)));
         auto storing = storeResultSnapshot(fingerprint, now, stored, trip);
         co_await std::move(storing);
-        if (m_cache)
-            m_cache->put(tripActualsCacheKey(trip, links), stored, now);
         co_return stored;
     }
     if (reused)
         co_return *reused;
-    const QString cacheKey = tripActualsCacheKey(trip, links);
-    if (m_cache) {
-        if (std::optional<TripActualDistanceResult> cached = m_cache->find(cacheKey, now))
-            co_return *std::move(cached);
-    }
     auto computing = computeActualDistance(trip, links);
     const TripActualDistanceResult computed = co_await std::move(computing);
     // Signed out of every account of the truck: asked again once an account is signed in.
@@ -598,8 +554,6 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::resolveTrip(Trip t
         co_return computed;
     auto storing = storeResultSnapshot(fingerprint, now, computed, trip);
     co_await std::move(storing);
-    if (m_cache)
-        m_cache->put(cacheKey, computed, now);
     co_return computed;
 }
 
@@ -669,7 +623,7 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> watchTripGpsActuals(Provid
     auto reading = trips.fetchTripsByIds(tripIds);
     QList<Trip> found = co_await std::move(reading);
     TripGpsActualsResolver resolver(*store, account.read(gpsFleetLinkRepositoryProvider), account.read(gpsAccountRegistryProvider),
-        trips, account.clock(), &account.read(tripActualsMemoryCacheProvider));
+        trips, account.clock());
     auto resolving = resolver.resolveTrips(std::move(found));
     co_return co_await std::move(resolving);
 }

@@ -20,7 +20,6 @@
 #include <QList>
 #include <QString>
 
-#include <cstdint>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -35,36 +34,10 @@ inline constexpr int kMostActualsResolutions = 4;
 Json tripGpsActualResultToJson(const TripActualDistanceResult& result);
 TripActualDistanceResult tripGpsActualResultFromJson(const Json& payload);
 
-// The key of a work order's result in the memory cache: the work order, when it was last
-// changed, its stored distance and when that was taken, its truck and that truck's links.
-QString tripActualsCacheKey(const Trip& trip, const QList<GpsTruckProviderLink>& links);
-
-// The results computed or taken from the stored distance in the last five minutes, by
-// tripActualsCacheKey, one for the account: a list read again shortly after (another period, the
-// hourly read) takes them without asking the providers or the snapshots' expiry. Entries past
-// their five minutes are swept once the cache has doubled since the last sweep.
-class TripActualsMemoryCache {
-public:
-    static constexpr std::int64_t kKeepSeconds = 300;
-
-    std::optional<TripActualDistanceResult> find(const QString& key, const Instant& now) const;
-    void put(const QString& key, TripActualDistanceResult result, const Instant& now);
-
-private:
-    struct Entry {
-        TripActualDistanceResult result;
-        Instant expires;
-    };
-    QHash<QString, Entry> m_entries;
-    qsizetype m_sweepAt = 256;
-};
-extern const Provider<TripActualsMemoryCache> tripActualsMemoryCacheProvider;
-
 class TripGpsActualsResolver {
 public:
-    // Without a cache the memory cache is neither read nor written.
     TripGpsActualsResolver(BackendTripGpsTracks& store, GpsFleetLinkRepository& links, GpsAccountRegistry& accounts,
-        TripsRepository& trips, Clock& clock, TripActualsMemoryCache* cache = nullptr);
+        TripsRepository& trips, Clock& clock);
 
     // The result of each work order by id; a work order whose resolution failed has missingGpsData.
     QCoro::Task<QHash<QString, TripActualDistanceResult>> resolveTrips(QList<Trip> trips);
@@ -106,7 +79,6 @@ private:
     GpsAccountRegistry& m_accounts;
     TripsRepository& m_trips;
     Clock& m_clock;
-    TripActualsMemoryCache* m_cache;
 };
 
 // The GPS module's source of the work orders' results, over the account's resolver.

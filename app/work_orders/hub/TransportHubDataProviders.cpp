@@ -24,8 +24,6 @@
 #include <malloc.h>
 #endif
 
-#include <optional>
-
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
@@ -190,27 +188,14 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> loadActualDistances(Ref re
 {
     const TripGpsActualsSource& source = ref.watch(tripGpsActualsSourceProvider);
     AppErrorReporter* reporter = dashboardReporter(ref);
-    // An hour after this read ended (with the results, or failed), while shown: the work orders
-    // of the period again, and their results after them.
-    const auto readAgainInAnHour = [&ref, range] {
-        if (ref.isCurrent())
-            ref.startTimer(kActualDistancesRefresh, [container = &ref.container(), range] {
-                container->invalidate(periodDistanceRowsProvider(range));
-            });
-    };
-    std::optional<PeriodDistanceRows> read;
-    try {
-        QCoro::Task<PeriodDistanceRows> reading = watchFuture(ref, periodDistanceRowsProvider(range));
-        read = co_await std::move(reading);
-    } catch (...) {
-        readAgainInAnHour();
-        throw;
-    }
-    const PeriodDistanceRows& period = *read;
-    if (!source.watch || period.rows.isEmpty()) {
-        readAgainInAnHour();
+    // Hourly, while shown: the work orders of the period again, and their results after them.
+    ref.startTimer(kActualDistancesRefresh, [container = &ref.container(), range] {
+        container->invalidate(periodDistanceRowsProvider(range));
+    });
+    QCoro::Task<PeriodDistanceRows> reading = watchFuture(ref, periodDistanceRowsProvider(range));
+    const PeriodDistanceRows period = co_await std::move(reading);
+    if (!source.watch || period.rows.isEmpty())
         co_return {};
-    }
     QList<QString> ids;
     QList<Trip> trips;
     ids.reserve(period.rows.size());
@@ -237,7 +222,6 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> loadActualDistances(Ref re
                 });
             });
     }
-    readAgainInAnHour();
     co_return results;
 }
 
