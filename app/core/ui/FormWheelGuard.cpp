@@ -1,4 +1,4 @@
-#include "FormWheelGuard.h"
+#include "core/ui/FormWheelGuard.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -41,7 +41,9 @@ bool FormWheelGuard::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Polish) {
         // A field that takes the focus from the wheel would take its value from it too.
-        if (QWidget* field = valueField(qobject_cast<QWidget*>(watched)); field == watched
+        // Only the field itself: its parts (a spin box's line edit) are not walked up from.
+        auto* field = qobject_cast<QWidget*>(watched);
+        if (field && (qobject_cast<QComboBox*>(field) || qobject_cast<QAbstractSpinBox*>(field))
             && (field->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
             field->setFocusPolicy(Qt::StrongFocus);
         return false;

@@ -1,5 +1,6 @@
 #include "core/ui/SuggestionOverlay.h"
 
+#include "core/ui/ElidedLabel.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -18,44 +19,6 @@
 namespace quorvane {
 
 namespace {
-
-// A label that cuts its text with an ellipsis after `lines` lines.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(const QString& text, int lines, QWidget* parent) : QLabel(parent), m_full(text), m_lines(lines)
-    {
-        setTextFormat(Qt::PlainText);
-        setWordWrap(lines > 1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
-        refit();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        refit();
-    }
-
-private:
-    void refit()
-    {
-        const int width = std::max(40, contentsRect().width());
-        const QFontMetrics metrics(font());
-        if (m_lines <= 1) {
-            setText(metrics.elidedText(m_full, Qt::ElideRight, width));
-            return;
-        }
-        // Word wrap does the lines; the text is cut to about what they hold.
-        const int room = width * m_lines - metrics.averageCharWidth() * 6 * (m_lines - 1);
-        setText(metrics.elidedText(m_full, Qt::ElideRight, room));
-        setMaximumHeight(metrics.lineSpacing() * m_lines + 2);
-    }
-
-    QString m_full;
-    int m_lines;
-};
 
 class OverlayRow : public QFrame {
 public:

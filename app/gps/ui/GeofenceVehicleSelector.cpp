@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/ElidedLabel.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -10,12 +11,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -29,31 +28,6 @@ constexpr TextPair kSelectVehicles{"Select vehicles", "Избери превоз
 constexpr TextPair kSearch{"Search", "Търсене"};
 constexpr TextPair kNoVehiclesFound{"No vehicles found", "Не са намерени превозни средства"};
 constexpr TextPair kLinkFirst{"Link this vehicle to a Fleet truck first", "Първо свържете превозното средство с камион от автопарка"};
-
-// A vehicle's name on one line, cut with an ellipsis to the width it is given.
-class ElidedTitle : public QLabel {
-public:
-    ElidedTitle(QString text, QWidget* parent) : QLabel(parent), m_full(std::move(text))
-    {
-        setTextFormat(Qt::PlainText);
-        setObjectName(u"geofence-target-title"_s);
-        setToolTip(m_full);
-        setMinimumWidth(1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(m_full);
-    }
-    const QString& fullText() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(QFontMetrics(font()).elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_full;
-};
 
 // One vehicle's row: a tap anywhere on an enabled row is a tap on its tick.
 class VehicleRow : public QWidget {
@@ -161,7 +135,8 @@ void GeofenceVehicleSelector::rebuild()
         line->addWidget(tick, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* title = new ElidedTitle(vehicle.name, row);
+        auto* title = new ElidedLabel(vehicle.name, 1, row);
+        title->setObjectName(u"geofence-target-title"_s);
         texts->addWidget(title);
         if (!linked) {
             QLabel* hint = plainTextLabel(s(kLinkFirst), u"geofence-target-hint"_s, row);
