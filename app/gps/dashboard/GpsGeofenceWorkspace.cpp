@@ -6,7 +6,6 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -14,6 +13,7 @@
 #include "domain/fleet/FleetRows.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/geofences/ui/GeofenceCreateForm.h"
+#include "gps/geofences/ui/GeofenceWorkspacePanel.h"
 #include "gps/links/GeofenceAlertForm.h"
 #include "gps/links/GpsDashboardTruckLinks.h"
 #include "gps/links/GpsLinkProviders.h"
@@ -32,21 +32,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <chrono>
-
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
-constexpr TextPair kWsTitle{"Geofences", "Геозони"};
-constexpr TextPair kWsCreateTab{"Create", "Създай"};
-constexpr TextPair kWsManageTab{"Manage", "Управление"};
-constexpr TextPair kWsClose{"Close", "Затвори"};
-constexpr TextPair kWsCancel{"Cancel", "Отказ"};
-constexpr TextPair kWsCreate{"Create Geofence", "Създай геозона"};
 constexpr TextPair kWsVehicleRequired{"Please select at least one vehicle.", "Моля, изберете поне едно превозно средство."};
 constexpr TextPair kWsNoFleetTruck{"Could not match the selected GPS vehicle to a fleet truck by plate number.",
     "Избраното GPS превозно средство не може да бъде съпоставено с камион от автопарка по регистрационен номер."};
@@ -90,34 +81,12 @@ QList<QString> geofenceTruckIdsOf(const QSet<QString>& vehicleKeys, const QHash<
 GpsGeofenceWorkspace::GpsGeofenceWorkspace(ProviderContainer& account, QWidget* parent) : GeofenceDraftLayout(account, parent)
 {
     setObjectName(u"gps-geofence-workspace"_s);
-    setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 12, 12);
-    column->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    m_title = plainTextLabel(QString(), u"gps-geofence-workspace-title"_s, this);
-    m_title->setStyleSheet(u"font-weight: 700; font-size: 15px;"_s);
-    header->addWidget(m_title, 1);
-    auto* close = variantButton(u"gps-geofence-workspace-close"_s, QString(), "text", this);
-    connect(close, &QPushButton::clicked, this, [this] { startOwnedTask(this, u"gpsGeofenceClose"_s, [this] { return closeWorkspace(); }); });
-    header->addWidget(close);
-    column->addLayout(header);
-    auto* tabs = new QHBoxLayout;
-    m_createTab = variantButton(u"gps-geofence-tab-create"_s, QString(), "outlined", this);
-    m_manageTab = variantButton(u"gps-geofence-tab-manage"_s, QString(), "outlined", this);
-    for (QPushButton* tab : {m_createTab, m_manageTab}) {
-        tab->setCheckable(true);
-        tabs->addWidget(tab, 1);
-    }
-    connect(m_createTab, &QPushButton::clicked, this, [this] { setTab(GeofenceWorkspaceTab::create); });
-    connect(m_manageTab, &QPushButton::clicked, this, [this] { setTab(GeofenceWorkspaceTab::manage); });
-    column->addLayout(tabs);
-
+    column->setContentsMargins(0, 0, 0, 0);
     m_createPage = new QWidget(this);
     m_createPage->setObjectName(u"gps-geofence-create"_s);
     m_createLayout = new QVBoxLayout(m_createPage);
-    m_createLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_createPage, 1);
+    m_createLayout->setContentsMargins(12, 8, 12, 0);
     m_list = new GeofenceListView(this);
     wireList(m_list);
     connect(m_list, &GeofenceListView::geofenceSelected, this, [this](const Geofence& geofence) {
@@ -126,7 +95,15 @@ GpsGeofenceWorkspace::GpsGeofenceWorkspace(ProviderContainer& account, QWidget* 
         m_list->setSelectedGeofenceId(m_focused);
         emit changed();
     });
-    column->addWidget(m_list, 1);
+    m_panel = new GeofenceWorkspacePanel(m_createPage, m_list, GeofenceWorkspacePanelOptions{}, this);
+    const auto close = [this] { startOwnedTask(this, u"gpsGeofenceClose"_s, [this] { return closeWorkspace(); }); };
+    connect(m_panel, &GeofenceWorkspacePanel::closeRequested, this, close);
+    connect(m_panel, &GeofenceWorkspacePanel::cancelRequested, this, close);
+    connect(m_panel, &GeofenceWorkspacePanel::tabChosen, this, [this](GeofenceWorkspaceTab tab) { setTab(tab); });
+    connect(m_panel, &GeofenceWorkspacePanel::createRequested, this, [this] {
+        startOwnedTask(this, u"gpsGeofenceCreate"_s, [this] { return this->create(); });
+    });
+    column->addWidget(m_panel);
     const auto showList = [this] {
         m_list->setGeofences(m_account.read(geofenceListProvider));
         m_list->setSelectedGeofenceId(m_focused);
@@ -293,45 +270,22 @@ void GpsGeofenceWorkspace::draftEdited()
 void GpsGeofenceWorkspace::changeEvent(QEvent* event)
 {
     GeofenceDraftLayout::changeEvent(event);
-    if (m_title && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+    if (m_panel && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
         redraw();
 }
 
 void GpsGeofenceWorkspace::redraw()
 {
-    if (!m_title)
+    if (!m_panel)
         return;
-    const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    setStyleSheetIfChanged(this, u"QWidget#gps-geofence-workspace { background: %1; border-left: 1px solid %2; }"_s.arg(
-        cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
-    setLabelText(m_title, s(kWsTitle));
-    auto* close = findChild<QPushButton*>(u"gps-geofence-workspace-close"_s);
-    close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 18));
-    close->setToolTip(s(kWsClose));
-    close->setAccessibleName(s(kWsClose));
-    m_createTab->setText(s(kWsCreateTab));
-    m_manageTab->setText(s(kWsManageTab));
-    m_createTab->setChecked(m_tab == GeofenceWorkspaceTab::create);
-    m_manageTab->setChecked(m_tab == GeofenceWorkspaceTab::manage);
-    // The open tab: the primary colour at 12 % behind it and at 60 % around it.
-    const QColor primary = theme.scheme.primary;
-    const QString tabSheet = u"QPushButton:checked { background: rgba(%1, %2, %3, 31); border: 1px solid rgba(%1, %2, %3, 153); color: %4; }"_s
-                                 .arg(primary.red())
-                                 .arg(primary.green())
-                                 .arg(primary.blue())
-                                 .arg(primary.name());
-    setStyleSheetIfChanged(m_createTab, tabSheet);
-    setStyleSheetIfChanged(m_manageTab, tabSheet);
-    m_createPage->setVisible(m_tab == GeofenceWorkspaceTab::create);
-    m_list->setVisible(m_tab == GeofenceWorkspaceTab::manage);
+    m_panel->setTab(m_tab);
+    m_panel->setCanCreate(!m_creating && !m_keys.isEmpty() && m_draft.center.has_value());
     if (m_tab == GeofenceWorkspaceTab::create)
         buildCreate();
 }
 
 void GpsGeofenceWorkspace::buildCreate()
 {
-    const AppStrings& s = AppStrings::of(this);
     // The field being typed in keeps its focus across the form's rebuild.
     const bool typingName = m_createBody && m_createBody->findChild<QLineEdit*>(u"gps-geofence-name"_s)
                             && m_createBody->findChild<QLineEdit*>(u"gps-geofence-name"_s)->hasFocus();
@@ -377,7 +331,7 @@ void GpsGeofenceWorkspace::buildCreate()
         m_draft.recipients = next;
         edited();
     });
-    connect(details, &GeofenceCreateForm::recipientError, this, [this](const QString& text) { message(text, true); });
+    connect(details, &GeofenceCreateForm::recipientError, this, [this](const QString& text) { showGeofenceSnack(text, true); });
     connect(details, &GeofenceCreateForm::removePinRequested, this, [this, edited] {
         m_draft.center.reset();
         m_formError.reset();
@@ -391,17 +345,6 @@ void GpsGeofenceWorkspace::buildCreate()
     });
     form->addWidget(details);
     form->addStretch(1);
-
-    auto* actions = new QHBoxLayout;
-    QPushButton* cancel = variantButton(u"gps-geofence-cancel"_s, s(kWsCancel), "outlined", content);
-    connect(cancel, &QPushButton::clicked, this, [this] { startOwnedTask(this, u"gpsGeofenceCancel"_s, [this] { return closeWorkspace(); }); });
-    QPushButton* create = variantButton(u"gps-geofence-create-button"_s, s(kWsCreate), "filled", content);
-    create->setEnabled(!m_creating && !m_keys.isEmpty() && m_draft.center.has_value());
-    connect(create, &QPushButton::clicked, this, [this] { startOwnedTask(this, u"gpsGeofenceCreate"_s, [this] { return this->create(); }); });
-    actions->addWidget(cancel);
-    actions->addStretch(1);
-    actions->addWidget(create);
-    form->addLayout(actions);
     scroll->setWidget(content);
     m_createLayout->addWidget(scroll);
     if (typingName)
@@ -504,8 +447,7 @@ void GpsGeofenceWorkspace::createdMessage(const Geofence& made)
 {
     m_account.invalidate(activeGeofencesProvider);
     const AppStrings& s = AppStrings::of(this);
-    if (MessageHost* host = MessageHost::of(this))
-        host->showMessage(s(kWsCreatedStart) + made.name + s(kWsCreatedEnd), MessageHost::Tone::primary, 4s);
+    showGeofenceSnack(s(kWsCreatedStart) + made.name + s(kWsCreatedEnd));
 }
 
 QCoro::Task<bool> GpsGeofenceWorkspace::createDashboardGeofence(Geofence geofence)
@@ -522,7 +464,7 @@ QCoro::Task<bool> GpsGeofenceWorkspace::createDashboardGeofence(Geofence geofenc
     if (!self)
         co_return made.has_value();
     if (failure) {
-        message(AppStrings::of(this)(kWsCreateFailed) + *failure, true);
+        showGeofenceSnack(AppStrings::of(this)(kWsCreateFailed) + *failure, true);
         co_return false;
     }
     createdMessage(*made);

@@ -27,6 +27,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class GeofenceVehicleSelector;
+class GeofenceWorkspacePanel;
 
 // False only while every field is at its default: no name, no vehicle, no centre, 2000 m, push
 // alerts on, e-mail alerts off and no recipient.
@@ -109,14 +110,12 @@ private:
     bool m_creating = false;
     std::unique_ptr<ProviderSubscription> m_listHold;
 
-    QPushButton* m_createTab = nullptr;
-    QPushButton* m_manageTab = nullptr;
+    GeofenceWorkspacePanel* m_panel = nullptr;
     QWidget* m_createPage = nullptr;
     QVBoxLayout* m_createLayout = nullptr;
     QWidget* m_createBody = nullptr;
     GeofenceListView* m_list = nullptr;
     QPointer<GeofenceVehicleSelector> m_selector;
-    QLabel* m_title = nullptr;
 };
 
 } // namespace quorvane

@@ -99,6 +99,17 @@ Instant stopHistoryWindowEnd(const QList<TripActivity>& stops, int index, Instan
     return std::min(end, limit.toUtc());
 }
 
+Instant arrivalHistoryWindowStart(const TripActivity& stop)
+{
+    return stop.dateTime.toUtc().addMicros(-12 * kHour);
+}
+
+bool isPointInArrivalWindow(const GpsHistoryPoint& point, Instant start, Instant end)
+{
+    const Instant happens = point.happens.toUtc();
+    return happens >= start.toUtc() && happens <= end.toUtc();
+}
+
 std::optional<ArrivalPass> detectArrivalPass(const QList<GpsHistoryPoint>& samples, LatLng centre, double radiusMeters)
 {
     const ArrivalAlongTrackResult pass = detectArrivalAlongTrack(centre, samples, radiusMeters);
@@ -196,10 +207,9 @@ QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivals(Trip trip)
             QString account = text("geofence_account_id");
             if (account.isEmpty())
                 account = text("provider_account_id").trimmed();
-            Instant earliest = stops[candidates.first()].dateTime.toUtc();
+            Instant rangeStart = arrivalHistoryWindowStart(stops[candidates.first()]);
             for (int index : candidates)
-                earliest = std::min(earliest, stops[index].dateTime.toUtc());
-            const Instant rangeStart = earliest.addMicros(-12 * kHour);
+                rangeStart = std::min(rangeStart, arrivalHistoryWindowStart(stops[index]));
             if (!account.isEmpty() && now > rangeStart) {
                 QCoro::Task<QList<GpsHistoryPoint>> history =
                     m_registry.history(account, text("provider_vehicle_id"), rangeStart, rangeEnd);
@@ -215,11 +225,11 @@ QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivals(Trip trip)
     if (usedHistory) {
         const double radius = arrivalTestRadius(trip);
         for (int index : candidates) {
-            const Instant from = stops[index].dateTime.toUtc().addMicros(-12 * kHour);
+            const Instant from = arrivalHistoryWindowStart(stops[index]);
             const Instant to = stopHistoryWindowEnd(stops, index, rangeEnd);
             QList<GpsHistoryPoint> window;
             for (const GpsHistoryPoint& sample : samples) {
-                if (sample.happens.toUtc() >= from && sample.happens.toUtc() <= to)
+                if (isPointInArrivalWindow(sample, from, to))
                     window.append(sample);
             }
             if (window.isEmpty())
@@ -286,18 +296,18 @@ QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivalsFromGps(Trip trip)
     }
 }
 
-TripArrivalSyncScheduler::TripArrivalSyncScheduler(std::shared_ptr<TripArrivalSyncService> service, std::function<void()> changed)
+TripArrivalSyncCoordinator::TripArrivalSyncCoordinator(std::shared_ptr<TripArrivalSyncService> service, std::function<void()> changed)
     : m_service(std::move(service)), m_changed(std::move(changed))
 {
 }
 
-TripArrivalSyncScheduler::TripArrivalSyncScheduler(std::function<std::shared_ptr<TripArrivalSyncService>()> makeService,
+TripArrivalSyncCoordinator::TripArrivalSyncCoordinator(std::function<std::shared_ptr<TripArrivalSyncService>()> makeService,
     std::function<void()> changed)
     : m_makeService(std::move(makeService)), m_changed(std::move(changed))
 {
 }
 
-void TripArrivalSyncScheduler::scheduleArrivalSync(const Trip& trip)
+void TripArrivalSyncCoordinator::syncTripOnce(const Trip& trip)
 {
     const QString key = arrivalSyncKey(trip);
     if (m_running.contains(key) || m_done.contains(key))
@@ -316,7 +326,7 @@ void TripArrivalSyncScheduler::scheduleArrivalSync(const Trip& trip)
     startOwnedTask(m_guard.ticket(), u"arrivalSync"_s, [this, key, trip] { return run(key, trip); });
 }
 
-QCoro::Task<void> TripArrivalSyncScheduler::run(QString key, Trip trip)
+QCoro::Task<void> TripArrivalSyncCoordinator::run(QString key, Trip trip)
 {
     const AsyncGuard::Ticket alive = m_guard.ticket();
     const std::shared_ptr<TripArrivalSyncService> service = m_service;
@@ -346,7 +356,7 @@ QCoro::Task<void> TripArrivalSyncScheduler::run(QString key, Trip trip)
         m_changed();
 }
 
-const Provider<TripArrivalSyncScheduler> tripArrivalSyncSchedulerProvider{"tripArrivalSyncScheduler", ProviderScope::account,
+const Provider<TripArrivalSyncCoordinator> tripArrivalSyncCoordinatorProvider{"tripArrivalSyncCoordinator", ProviderScope::account,
     [](Ref& ref) {
         ProviderContainer* container = &ref.container();
         Clock* clock = &ref.clock();
@@ -356,7 +366,7 @@ const Provider<TripArrivalSyncScheduler> tripArrivalSyncSchedulerProvider{"tripA
                 container->read(tripsRepositoryProvider), container->read(gpsAccountRegistryProvider), *clock);
         };
         // A written work order empties the work-order caches and has the lists read again.
-        return std::make_unique<TripArrivalSyncScheduler>(makeService, [container] {
+        return std::make_unique<TripArrivalSyncCoordinator>(makeService, [container] {
             container->read(tripsRepositoryProvider).invalidateAll();
             bumpRevision(*container, tripsRefreshProvider);
         });

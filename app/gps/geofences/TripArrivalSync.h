@@ -4,7 +4,7 @@
 // work order's arrival links, and the truck's GPS history around each stop (a pass within the
 // radius confirms the arrival, a stay of five minutes completes the stop and the earlier open
 // ones). The changes are written under the work order's revision; a conflict is read again and
-// tried once more. The scheduler runs one sync per revision of a work order at a time and
+// tried once more. The coordinator runs one sync per revision of a work order at a time and
 // remembers the last 100 revisions done.
 
 #include "core/runtime/AsyncGuard.h"
@@ -45,6 +45,10 @@ QList<int> selectArrivalCandidates(const QList<TripActivity>& stops, Instant now
 // The end of a stop's history window: the earliest of its planned time + 24 h, the next stop's
 // planned time + 6 h, and `limit`.
 Instant stopHistoryWindowEnd(const QList<TripActivity>& stops, int index, Instant limit);
+// The start of a stop's history window: its planned time - 12 h.
+Instant arrivalHistoryWindowStart(const TripActivity& stop);
+// Whether the point lies in the window, both ends included.
+bool isPointInArrivalWindow(const GpsHistoryPoint& point, Instant start, Instant end);
 
 struct ArrivalPass {
     Instant arrivedAt;
@@ -101,15 +105,15 @@ private:
     Trip m_stored;
 };
 
-class TripArrivalSyncScheduler {
+class TripArrivalSyncCoordinator {
 public:
     // `changed` runs after a sync that wrote the work order.
-    TripArrivalSyncScheduler(std::shared_ptr<TripArrivalSyncService> service, std::function<void()> changed);
+    TripArrivalSyncCoordinator(std::shared_ptr<TripArrivalSyncService> service, std::function<void()> changed);
     // The service is made at the first schedule (the work-order repository comes with it).
-    TripArrivalSyncScheduler(std::function<std::shared_ptr<TripArrivalSyncService>()> makeService, std::function<void()> changed);
+    TripArrivalSyncCoordinator(std::function<std::shared_ptr<TripArrivalSyncService>()> makeService, std::function<void()> changed);
 
     // Starts the sync of this revision unless it runs (the caller joins it) or is done.
-    void scheduleArrivalSync(const Trip& trip);
+    void syncTripOnce(const Trip& trip);
 
 private:
     QCoro::Task<void> run(QString key, Trip trip);
@@ -119,11 +123,11 @@ private:
     std::function<void()> m_changed;
     QHash<QString, bool> m_running;
     QList<QString> m_done;
-    // Ends with the scheduler: a sync still running then finds it gone.
+    // Ends with the coordinator: a sync still running then finds it gone.
     AsyncGuard m_guard;
 };
 
-// The account's scheduler; the matching of a live vehicle to its work order schedules through it.
-extern const Provider<TripArrivalSyncScheduler> tripArrivalSyncSchedulerProvider;
+// The account's coordinator; the matching of a live vehicle to its work order starts its syncs.
+extern const Provider<TripArrivalSyncCoordinator> tripArrivalSyncCoordinatorProvider;
 
 } // namespace quorvane

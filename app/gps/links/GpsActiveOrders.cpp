@@ -211,7 +211,7 @@ namespace {
 class ActiveTripChoice final : public GpsVehicleTripChoice, public GpsVehicleOrderCandidates {
 public:
     ActiveTripChoice(BackendClient& client, GpsVehicle vehicle, QList<GpsAccount> accounts, QList<GeofenceAccount> logins,
-        FleetTruckMatch match, TripArrivalSyncScheduler& arrivals)
+        FleetTruckMatch match, TripArrivalSyncCoordinator& arrivals)
         : m_client(client), m_vehicle(std::move(vehicle)), m_accounts(std::move(accounts)), m_logins(std::move(logins)),
           m_match(std::move(match)), m_arrivals(&arrivals)
     {
@@ -233,7 +233,7 @@ public:
         if (ordered.isEmpty())
             co_return std::nullopt;
         // The work order the vehicle drives has its stops' arrivals confirmed from GPS, once per revision.
-        m_arrivals->scheduleArrivalSync(ordered.first());
+        m_arrivals->syncTripOnce(ordered.first());
         co_return ordered.first();
     }
 
@@ -243,7 +243,7 @@ private:
     QList<GpsAccount> m_accounts;
     QList<GeofenceAccount> m_logins;
     FleetTruckMatch m_match;
-    TripArrivalSyncScheduler* m_arrivals;
+    TripArrivalSyncCoordinator* m_arrivals;
 };
 
 } // namespace
@@ -264,7 +264,7 @@ std::unique_ptr<ActiveTripChoice> prepareActiveTripChoice(Ref& ref, const GpsVeh
     }
     FleetTruckMatch match = ref.watch(fleetGpsLinkResolverProvider).resolveFleetTruck(live.vehicles, links, trucks, vehicle);
     return std::make_unique<ActiveTripChoice>(ref.watch(backendClientProvider), vehicle, live.enabledAccounts, logins,
-        std::move(match), ref.watch(tripArrivalSyncSchedulerProvider));
+        std::move(match), ref.watch(tripArrivalSyncCoordinatorProvider));
 }
 
 } // namespace

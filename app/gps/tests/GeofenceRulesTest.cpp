@@ -257,6 +257,19 @@ TEST(GeofenceRules, PassesStaysWindowsAndStatus)
     EXPECT_EQ(stopHistoryWindowEnd(twoStops, 0, at(100000)), at(60 + 6 * 60));
     EXPECT_EQ(stopHistoryWindowEnd(twoStops, 0, at(240)), at(240));
     EXPECT_EQ(stopHistoryWindowEnd(twoStops, 1, at(100000)), at(60 + 24 * 60));
+    // The window opens 12 h before the stop; a point on either end is in it.
+    const Instant opens = arrivalHistoryWindowStart(twoStops[1]);
+    EXPECT_EQ(opens, at(60 - 12 * 60));
+    const struct {
+        std::int64_t minute;
+        bool inside;
+    } points[] = {{60 - 12 * 60 - 1, false}, {60 - 12 * 60, true}, {60 + 24 * 60, true}, {60 + 24 * 60 + 1, false}};
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.minute);
+        GpsHistoryPoint p;
+        p.happens = at(point.minute);
+        EXPECT_EQ(isPointInArrivalWindow(p, opens, stopHistoryWindowEnd(twoStops, 1, at(100000))), point.inside);
+    }
 
     // Completing stop 2 of 4 completes the open earlier ones at its moment, not the later one.
     QList<TripActivity> four{routeStop(TripActivityType::loading, 0), routeStop(TripActivityType::loading, 10),

@@ -357,12 +357,12 @@ TEST(GeofencesBackend, TheArrivalSyncAppliesTheStampCompletesFromAStayAndRunsOnc
     StayingTruck registry(now.addSecs(-70 * 60));
     auto service = std::make_shared<TripArrivalSyncService>(*c.owner, trips, registry, testing::systemClock());
     int changes = 0;
-    TripArrivalSyncScheduler scheduler(service, [&changes] { ++changes; });
+    TripArrivalSyncCoordinator coordinator(service, [&changes] { ++changes; });
     const Trip read = *testing::runTask(trips.fetchTrip(tripId, true), 20s);
-    scheduler.scheduleArrivalSync(read);
-    scheduler.scheduleArrivalSync(read); // joins the run in flight
+    coordinator.syncTripOnce(read);
+    coordinator.syncTripOnce(read); // joins the run in flight
     ASSERT_TRUE(testing::waitUntil([&] { return changes == 1; }));
-    scheduler.scheduleArrivalSync(read); // this revision is done
+    coordinator.syncTripOnce(read); // this revision is done
     EXPECT_EQ(registry.calls, 1);
     EXPECT_EQ(registry.vehicles, QStringList{u"1001"_s});
 

@@ -978,7 +978,7 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     ASSERT_TRUE(testing::eventually([&] { return workspace->isVisible(); }));
     EXPECT_FALSE(testing::child(page, "gpsVehicleFolderPanel")->isVisible()) << "in the vehicle panel's place";
     EXPECT_EQ(workspace->width(), 400);
-    EXPECT_FALSE(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s)->isEnabled());
+    EXPECT_FALSE(shownChild<QPushButton>(workspace, u"geofence-workspace-create"_s)->isEnabled());
     EXPECT_EQ(shownChild<QLabel>(workspace, u"gps-geofence-centre"_s)->text(), u"Select a point on the map for the geofence center."_s);
 
     // No fleet truck carries the plate yet: the vehicle cannot be ticked and says why.
@@ -1006,11 +1006,11 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     ASSERT_TRUE(testing::eventually(drawsDraft));
     testing::click(shownChild<QPushButton>(workspace, u"geofence-coverage-section"_s));
     testing::click(shownChild<QPushButton>(workspace, u"geofence-radius-1000"_s));
-    ASSERT_TRUE(testing::eventually([&] { return shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s)->isEnabled(); }));
+    ASSERT_TRUE(testing::eventually([&] { return shownChild<QPushButton>(workspace, u"geofence-workspace-create"_s)->isEnabled(); }));
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-geofence-workspace"_s);
 
     // Created for the truck of the plate, the vehicle linked to it.
-    testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s));
+    testing::click(shownChild<QPushButton>(workspace, u"geofence-workspace-create"_s));
     ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().startsWith(u"Geofence \"GF "_s + plate); }, 20000))
         << owner.messages->currentText().toStdString();
     EXPECT_TRUE(owner.messages->currentText().endsWith(u"\" created"_s));
@@ -1037,8 +1037,8 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     EXPECT_TRUE(draftVehicleTick(workspace, otherKey)->isChecked());
     EXPECT_FALSE(draftVehicleTick(workspace, otherKey)->isEnabled());
     bridge.onMapTap(LatLng{42.65, 23.4});
-    ASSERT_TRUE(testing::eventually([&] { return shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s)->isEnabled(); }));
-    testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s));
+    ASSERT_TRUE(testing::eventually([&] { return shownChild<QPushButton>(workspace, u"geofence-workspace-create"_s)->isEnabled(); }));
+    testing::click(shownChild<QPushButton>(workspace, u"geofence-workspace-create"_s));
     const QString otherPlate = plateForGpsVehicle(other);
     ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().startsWith(u"Geofence \"GF "_s + otherPlate); }, 20000))
         << owner.messages->currentText().toStdString();
@@ -1089,7 +1089,7 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     ASSERT_TRUE(testing::eventually([&] { return stored() == u"1"_s && !column("name").has_value(); }, 20000)) << "the other stays";
 
     // A changed draft asks before Escape drops it; kept, then discarded.
-    testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-tab-create"_s));
+    testing::click(shownChild<QPushButton>(workspace, u"geofence-tab-create"_s));
     testing::click(shownChild<QPushButton>(workspace, u"geofence-radius-500"_s));
     QTest::keyClick(page, Qt::Key_Escape);
     QPushButton* keep = shownChild<QPushButton>(owner.window.get(), u"confirmSheetCancel"_s);

@@ -25,6 +25,7 @@
 #include "domain/ui/RecipientsEditor.h"
 #include "gps/geofences/ui/CreateGeofenceHereDialog.h"
 #include "gps/geofences/ui/GeofenceCreateForm.h"
+#include "gps/geofences/ui/GeofenceWorkspacePanel.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/ui/GpsAccountChip.h"
@@ -48,7 +49,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,9 +96,6 @@ constexpr TextPair integrations{"Integrations", "Интеграции"};
 constexpr TextPair managePanel{"Manage Geofences", "Управление на геозони"};
 constexpr TextPair refresh{"Refresh", "Обнови"};
 constexpr TextPair logout{"Logout", "Изход"};
-constexpr TextPair close{"Close", "Затвори"};
-constexpr TextPair createTab{"Create", "Създай"};
-constexpr TextPair manageTab{"Manage", "Управление"};
 constexpr TextPair createGeofence{"Create Geofence", "Създай геозона"};
 constexpr TextPair selectTrucks{"Select Trucks", "Избери камиони"};
 constexpr TextPair trucksSelectedEn{" trucks selected", ""};
@@ -760,58 +757,23 @@ void GeofenceManagementScreen::chooseLayout()
 
 void GeofenceManagementScreen::buildPanel()
 {
-    m_panel = new QFrame(m_wide);
-    m_panel->setObjectName(u"geofence-workspace"_s);
-    m_panel->setFixedWidth(400);
-    auto* column = new QVBoxLayout(m_panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(12, 8, 4, 0);
-    m_panelTitle = plainTextLabel(QString(), u"geofence-workspace-title"_s, m_panel);
-    header->addWidget(m_panelTitle, 1);
-    m_close = variantButton(u"geofence-workspace-close"_s, QString(), "text", m_panel);
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        startOwnedTask(this, u"geofenceCloseWorkspace"_s, [this] { return closeWorkspace(); });
-    });
-    header->addWidget(m_close);
-    column->addLayout(header);
-    auto* tabs = new QFrame(m_panel);
-    tabs->setObjectName(u"geofence-workspace-tabs"_s);
-    auto* tabRow = new QHBoxLayout(tabs);
-    m_createTab = variantButton(u"geofence-tab-create"_s, QString(), "text", tabs);
-    m_createTab->setCheckable(true);
-    connect(m_createTab, &QPushButton::clicked, this, [this] { setTab(GeofenceWorkspaceTab::create); });
-    tabRow->addWidget(m_createTab, 1);
-    m_manageTab = variantButton(u"geofence-tab-manage"_s, QString(), "text", tabs);
-    m_manageTab->setCheckable(true);
-    connect(m_manageTab, &QPushButton::clicked, this, [this] { setTab(GeofenceWorkspaceTab::manage); });
-    tabRow->addWidget(m_manageTab, 1);
-    column->addWidget(tabs);
-    m_pages = new QStackedWidget(m_panel);
-    auto* scroll = new QScrollArea(m_pages);
+    auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_createContent = new QWidget(scroll);
     m_createContent->setObjectName(u"geofence-create-section"_s);
     m_createLayout = new QVBoxLayout(m_createContent);
     scroll->setWidget(m_createContent);
-    m_pages->addWidget(scroll);
-    m_list = new GeofenceListView(m_pages);
-    m_pages->addWidget(m_list);
-    column->addWidget(m_pages, 1);
-    m_footer = new QWidget(m_panel);
-    auto* footer = new QHBoxLayout(m_footer);
-    m_cancel = variantButton(u"geofence-workspace-cancel"_s, QString(), "outlined", m_footer);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        startOwnedTask(this, u"geofenceCloseWorkspace"_s, [this] { return closeWorkspace(); });
-    });
-    footer->addWidget(m_cancel, 1);
-    m_create = variantButton(u"geofence-workspace-create"_s, QString(), "filled", m_footer);
-    connect(m_create, &QPushButton::clicked, this, [this] {
+    m_list = new GeofenceListView;
+    m_panel = new GeofenceWorkspacePanel(scroll, m_list, GeofenceWorkspacePanelOptions{}, m_wide);
+    m_panel->setFixedWidth(400);
+    const auto close = [this] { startOwnedTask(this, u"geofenceCloseWorkspace"_s, [this] { return closeWorkspace(); }); };
+    connect(m_panel, &GeofenceWorkspacePanel::closeRequested, this, close);
+    connect(m_panel, &GeofenceWorkspacePanel::cancelRequested, this, close);
+    connect(m_panel, &GeofenceWorkspacePanel::tabChosen, this, [this](GeofenceWorkspaceTab tab) { setTab(tab); });
+    connect(m_panel, &GeofenceWorkspacePanel::createRequested, this, [this] {
         startOwnedTask(this, u"geofenceSave"_s, [this] { return saveCircle(); });
     });
-    footer->addWidget(m_create, 2);
-    column->addWidget(m_footer);
 
     wireList(m_list);
     connect(m_list, &GeofenceListView::geofenceSelected, this, [this](const Geofence& geofence) { selectGeofence(geofence.id); });
@@ -820,7 +782,7 @@ void GeofenceManagementScreen::buildPanel()
 void GeofenceManagementScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (m_create && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+    if (m_panel && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
         retranslate();
 }
 
@@ -841,18 +803,6 @@ void GeofenceManagementScreen::retranslate()
     m_loadError->setText(s(geofenceTexts::loadError));
     setStyleSheetIfChanged(m_loadError, u"background: %1; color: %2; padding: 6px;"_s.arg(
         cssColor(theme.scheme.errorContainer), cssColor(theme.scheme.onErrorContainer)));
-    setStyleSheetIfChanged(m_panel, u"QFrame#geofence-workspace { background: %1; border-left: 1px solid %2; }"_s.arg(
-        cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
-    m_panelTitle->setText(s(geofenceTexts::title));
-    m_close->setToolTip(s(geofenceTexts::close));
-    m_close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
-    m_createTab->setText(s(geofenceTexts::createTab));
-    m_createTab->setIcon(materialIconOf(kAddLocationIcon, theme.scheme.primary, 18));
-    m_manageTab->setText(s(geofenceTexts::manageTab));
-    m_manageTab->setIcon(materialIconOf(materialIcon::list, theme.scheme.primary, 18));
-    m_cancel->setText(s(geofenceTexts::cancel));
-    m_create->setText(s(geofenceTexts::createGeofence));
-    m_create->setIcon(materialIconOf(kAddLocationIcon, theme.scheme.onPrimary, 18));
     setTab(m_tab);
     rebuildCreate();
     showGeofences();
@@ -871,10 +821,7 @@ bool GeofenceDraftLayout::canCreate() const
 void GeofenceManagementScreen::setTab(GeofenceWorkspaceTab tab)
 {
     m_tab = tab;
-    m_createTab->setChecked(tab == GeofenceWorkspaceTab::create);
-    m_manageTab->setChecked(tab == GeofenceWorkspaceTab::manage);
-    m_pages->setCurrentIndex(tab == GeofenceWorkspaceTab::create ? 0 : 1);
-    m_footer->setVisible(tab == GeofenceWorkspaceTab::create);
+    m_panel->setTab(tab);
 }
 
 void GeofenceManagementScreen::selectGeofence(const QString& id)
@@ -914,7 +861,7 @@ void GeofenceManagementScreen::showGeofences()
     drawGeofences(*m_map, state);
     if (m_selectedId)
         m_map->setSelectedMarkerId(*m_selectedId);
-    m_create->setEnabled(canCreate());
+    m_panel->setCanCreate(canCreate());
 }
 
 void GeofenceManagementScreen::rebuildCreate()
@@ -956,7 +903,7 @@ void GeofenceManagementScreen::rebuildCreate()
     centerLine->setWordWrap(true);
     m_createLayout->addWidget(centerLine);
     m_createLayout->addStretch(1);
-    m_create->setEnabled(canCreate());
+    m_panel->setCanCreate(canCreate());
 }
 
 void GeofenceDraftLayout::pickTrucks(bool offerAll)
@@ -1069,7 +1016,7 @@ QCoro::Task<void> GeofenceDraftLayout::refreshGmailStatus()
     redraw();
 }
 
-void GeofenceDraftLayout::message(const QString& text, bool error)
+void GeofenceDraftLayout::showGeofenceSnack(const QString& text, bool error)
 {
     if (MessageHost* host = MessageHost::of(this))
         host->showMessage(text, error ? MessageHost::Tone::error : MessageHost::Tone::primary, 4s);
@@ -1080,7 +1027,7 @@ QCoro::Task<void> GeofenceDraftLayout::saveCircle()
     QPointer<GeofenceDraftLayout> self(this);
     const AppStrings& s = AppStrings::of(this);
     if (const std::optional<TextPair> problem = circleDraftProblem(m_draft)) {
-        message(s(*problem), true);
+        showGeofenceSnack(s(*problem), true);
         co_return;
     }
     const std::optional<QString> userId = m_account.read(signedInUserIdProvider);
@@ -1090,7 +1037,7 @@ QCoro::Task<void> GeofenceDraftLayout::saveCircle()
         if (!self)
             co_return;
         if (!m_gmailConnected || !userId || userId->isEmpty()) {
-            message(s(kGeofenceGmailRequired), true);
+            showGeofenceSnack(s(kGeofenceGmailRequired), true);
             co_return;
         }
     }
@@ -1107,12 +1054,12 @@ QCoro::Task<void> GeofenceDraftLayout::saveCircle()
     if (!self)
         co_return;
     if (failure) {
-        message(s(geofenceTexts::saveError) + *failure, true);
+        showGeofenceSnack(s(geofenceTexts::saveError) + *failure, true);
         co_return;
     }
     m_account.invalidate(activeGeofencesProvider);
     resetCircleDraft();
-    message(s(geofenceTexts::saved), false);
+    showGeofenceSnack(s(geofenceTexts::saved), false);
 }
 
 QCoro::Task<void> GeofenceManagementScreen::closeWorkspace()
@@ -1156,11 +1103,11 @@ QCoro::Task<void> GeofenceDraftLayout::editGeofence(Geofence geofence)
     if (!self)
         co_return;
     if (failure) {
-        message(s(geofenceTexts::saveError) + *failure, true);
+        showGeofenceSnack(s(geofenceTexts::saveError) + *failure, true);
         co_return;
     }
     m_account.invalidate(activeGeofencesProvider);
-    message(s(geofenceTexts::saved), false);
+    showGeofenceSnack(s(geofenceTexts::saved), false);
 }
 
 QCoro::Task<void> GeofenceDraftLayout::confirmDelete(Geofence geofence)
@@ -1196,7 +1143,7 @@ QCoro::Task<void> GeofenceDraftLayout::runChange(std::function<QCoro::Task<void>
     account->invalidate(activeGeofencesProvider);
     if (!failure)
         co_return;
-    message(AppStrings::of(this)(geofenceTexts::error) + *failure, true);
+    showGeofenceSnack(AppStrings::of(this)(geofenceTexts::error) + *failure, true);
     auto refreshing = account->read(geofenceListNotifierProvider).refresh();
     co_await std::move(refreshing);
 }
@@ -1262,7 +1209,7 @@ void GeofenceDraftLayout::addEmailRows(QVBoxLayout* layout, QWidget* parent)
             m_draft.recipients = next;
             QMetaObject::invokeMethod(this, [this] { draftEdited(); }, Qt::QueuedConnection);
         },
-        [this](const QString& text) { message(text, true); }, theme.scheme.surfaceVariant, parent);
+        [this](const QString& text) { showGeofenceSnack(text, true); }, theme.scheme.surfaceVariant, parent);
     recipients->setObjectName(u"geofence-recipients"_s);
     layout->addWidget(recipients);
 }
@@ -1458,22 +1405,8 @@ MobileGeofenceWorkspace::MobileGeofenceWorkspace(ProviderContainer& account, std
         switcher->addWidget(choice, 1);
     }
     column->addLayout(switcher);
-    auto* tabs = new QFrame(this);
-    tabs->setObjectName(u"geofence-workspace-tabs"_s);
-    auto* tabRow = new QHBoxLayout(tabs);
-    tabRow->setContentsMargins(8, 0, 8, 0);
-    m_createTab = variantButton(u"geofence-tab-create"_s, QString(), "text", tabs);
-    m_createTab->setCheckable(true);
-    connect(m_createTab, &QPushButton::clicked, this, [this] { setTab(GeofenceWorkspaceTab::create); });
-    tabRow->addWidget(m_createTab, 1);
-    m_manageTab = variantButton(u"geofence-tab-manage"_s, QString(), "text", tabs);
-    m_manageTab->setCheckable(true);
-    connect(m_manageTab, &QPushButton::clicked, this, [this] { setTab(GeofenceWorkspaceTab::manage); });
-    tabRow->addWidget(m_manageTab, 1);
-    column->addWidget(tabs);
 
-    m_pages = new QStackedWidget(this);
-    m_createArea = new QWidget(m_pages);
+    m_createArea = new QWidget(this);
     m_map = new TileMapWidget(account.read(mapTileSourceProvider), m_createArea);
     m_map->setObjectName(u"gps-geofence-mobile-map"_s);
     m_map->setCamera({42.7, 25.3}, 6);
@@ -1522,10 +1455,12 @@ MobileGeofenceWorkspace::MobileGeofenceWorkspace(ProviderContainer& account, std
     });
     footer->addWidget(m_create, 2);
     sheetColumn->addLayout(footer);
-    m_pages->addWidget(m_createArea);
-    m_list = new GeofenceListView(m_pages);
-    m_pages->addWidget(m_list);
-    column->addWidget(m_pages, 1);
+    m_list = new GeofenceListView(this);
+    // The tabs and the two pages; the create sheet has its own buttons.
+    m_panel = new GeofenceWorkspacePanel(m_createArea, m_list, GeofenceWorkspacePanelOptions{.embedded = true, .showHeader = false,
+        .showFooter = false}, this);
+    connect(m_panel, &GeofenceWorkspacePanel::tabChosen, this, [this](GeofenceWorkspaceTab tab) { setTab(tab); });
+    column->addWidget(m_panel, 1);
     wireList(m_list);
     connect(m_list, &GeofenceListView::geofenceSelected, this, [this](const Geofence& geofence) { showGeofenceOnMap(geofence); });
 
@@ -1599,9 +1534,7 @@ void MobileGeofenceWorkspace::toggleSheet()
 void MobileGeofenceWorkspace::setTab(GeofenceWorkspaceTab tab)
 {
     m_tab = tab;
-    m_createTab->setChecked(tab == GeofenceWorkspaceTab::create);
-    m_manageTab->setChecked(tab == GeofenceWorkspaceTab::manage);
-    m_pages->setCurrentIndex(tab == GeofenceWorkspaceTab::create ? 0 : 1);
+    m_panel->setTab(tab);
 }
 
 void MobileGeofenceWorkspace::resizeEvent(QResizeEvent* event)
@@ -1653,10 +1586,6 @@ void MobileGeofenceWorkspace::retranslate()
     const TextPair labels[] = {mobileTexts::live, mobileTexts::history, mobileTexts::geofences};
     for (qsizetype i = 0; i < m_switcher.size(); ++i)
         m_switcher[i]->setText(s(labels[i]));
-    m_createTab->setText(s(geofenceTexts::createTab));
-    m_createTab->setIcon(materialIconOf(kAddLocationIcon, theme.scheme.primary, 18));
-    m_manageTab->setText(s(geofenceTexts::manageTab));
-    m_manageTab->setIcon(materialIconOf(materialIcon::list, theme.scheme.primary, 18));
     m_name->setPlaceholderText(s(mobileTexts::nameLabel));
     m_cancel->setText(s(geofenceTexts::cancel));
     m_create->setText(s(geofenceTexts::createGeofence));

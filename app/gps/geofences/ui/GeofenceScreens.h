@@ -33,13 +33,13 @@ class QMenu;
 class QModelIndex;
 class QProgressBar;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace quorvane {
 
 class Clock;
 class GeofenceRowsModel;
+class GeofenceWorkspacePanel;
 class ItemListView;
 class ProviderContainer;
 class ProviderSubscription;
@@ -178,7 +178,7 @@ protected:
     // A right click on `map` offers a named circle at that point, stored as soon as it is created.
     void offerCreateHere(TileMapWidget* map);
     QCoro::Task<void> createGeofenceHere(double latitude, double longitude);
-    void message(const QString& text, bool error);
+    void showGeofenceSnack(const QString& text, bool error = false);
 
     ProviderContainer& m_account;
     GeofenceCircleDraft m_draft;
@@ -239,18 +239,10 @@ private:
     QProgressBar* m_progress = nullptr;
     QLabel* m_loadError = nullptr;
     TileMapWidget* m_map = nullptr;
-    QWidget* m_panel = nullptr;
-    QLabel* m_panelTitle = nullptr;
-    QPushButton* m_close = nullptr;
-    QPushButton* m_createTab = nullptr;
-    QPushButton* m_manageTab = nullptr;
-    QStackedWidget* m_pages = nullptr;
+    GeofenceWorkspacePanel* m_panel = nullptr;
     QWidget* m_createContent = nullptr;
     QVBoxLayout* m_createLayout = nullptr;
     GeofenceListView* m_list = nullptr;
-    QWidget* m_footer = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QPushButton* m_create = nullptr;
     std::unique_ptr<ProviderSubscription> m_listHold;
     std::unique_ptr<ProviderSubscription> m_accountsHold;
 };
@@ -295,9 +287,7 @@ private:
     QLabel* m_title = nullptr;
     QPushButton* m_menuButton = nullptr;
     QList<QPushButton*> m_switcher;
-    QPushButton* m_createTab = nullptr;
-    QPushButton* m_manageTab = nullptr;
-    QStackedWidget* m_pages = nullptr;
+    GeofenceWorkspacePanel* m_panel = nullptr;
     QWidget* m_createArea = nullptr;
     TileMapWidget* m_map = nullptr;
     QLabel* m_hint = nullptr;

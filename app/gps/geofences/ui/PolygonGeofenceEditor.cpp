@@ -115,7 +115,7 @@ PolygonVertexMap::PolygonVertexMap(MapTileSource& tiles, QWidget* parent) : QWid
     });
     m_fit = variantButton(u"fit_vertices"_s, QString(), "filled", m_map);
     m_fit->setFixedSize(40, 40);
-    connect(m_fit, &QPushButton::clicked, this, [this] { fitToVertices(); });
+    connect(m_fit, &QPushButton::clicked, this, [this] { fitPolygonGeofenceCamera(); });
     m_legend = new QFrame(m_map);
     m_legend->setObjectName(u"polygon-legend"_s);
     auto* rows = new QVBoxLayout(m_legend);
@@ -179,7 +179,7 @@ void PolygonVertexMap::setCompact(bool compact)
     m_fit->setVisible(!compact);
 }
 
-void PolygonVertexMap::fitToVertices()
+void PolygonVertexMap::fitPolygonGeofenceCamera()
 {
     if (m_vertices.size() == 1)
         m_map->setCamera(m_vertices[0], 15);
@@ -324,7 +324,7 @@ PolygonGeofenceEditor::PolygonGeofenceEditor(ProviderContainer& account, QString
             (*button)->setIconSize(QSize(24, 24));
             toolColumn->addWidget(*button);
         }
-        connect(m_toolFit, &QPushButton::clicked, this, [this] { m_vertexMap->fitToVertices(); });
+        connect(m_toolFit, &QPushButton::clicked, this, [this] { m_vertexMap->fitPolygonGeofenceCamera(); });
         connect(m_toolUndo, &QPushButton::clicked, this, [this] { undoLast(); });
         connect(m_toolClear, &QPushButton::clicked, this, [this] {
             startOwnedTask(this, u"polygonClear"_s, [this] { return clearAll(); });
@@ -515,7 +515,7 @@ QCoro::Task<void> PolygonGeofenceEditor::loadPolygonGeofence()
     m_loading = false;
     showState();
     if (!m_error)
-        m_vertexMap->fitToVertices();
+        m_vertexMap->fitPolygonGeofenceCamera();
 }
 
 QCoro::Task<void> PolygonGeofenceEditor::savePolygonGeofence()

@@ -37,7 +37,7 @@ public:
     PolygonVertexMap(MapTileSource& tiles, QWidget* parent = nullptr);
 
     void setVertices(const QList<webMercator::GeoPoint>& vertices);
-    void fitToVertices();
+    void fitPolygonGeofenceCamera();
     // Without the legend and the fit button: the narrow editor has its own buttons.
     void setCompact(bool compact);
     TileMapWidget* map() const { return m_map; }
