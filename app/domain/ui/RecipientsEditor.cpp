@@ -31,13 +31,19 @@ constexpr TextPair kAddRecipient{"Add recipient", "Добави получате
 
 } // namespace
 
-RecipientAddition addNotificationRecipient(const QList<QString>& recipients, const QString& input)
+bool isValidEmailAddress(const QString& text)
 {
     static const QRegularExpression pattern(u"^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"_qs);
+    const QString address = text.trimmed();
+    return !address.isEmpty() && pattern.match(address).hasMatch();
+}
+
+RecipientAddition addNotificationRecipient(const QList<QString>& recipients, const QString& input)
+{
     const QString address = input.trimmed().toLower();
     if (address.isEmpty())
         return {};
-    if (!pattern.match(address).hasMatch())
+    if (!isValidEmailAddress(address))
         return {std::nullopt, TextPair{"Please enter a valid email", "Моля, въведете валиден имейл"}};
     if (recipients.contains(address))
         return {std::nullopt, TextPair{"Recipient email is already added", "Този имейл вече е добавен"}};

@@ -19,6 +19,9 @@ class QPushButton;
 
 namespace quorvane {
 
+// Whether the trimmed text is one address: no blank or second at-sign, and a dot after the at-sign.
+bool isValidEmailAddress(const QString& text);
+
 // What "Add recipient" does with the typed text: the new list (the address trimmed and
 // lower-cased, appended), a message for an invalid or repeated address, or nothing for an empty
 // input.

@@ -53,6 +53,12 @@ std::optional<Instant> effectiveGpsArrival(const TripActivity& stop)
     return stop.confirmedArrivalAt;
 }
 
+bool isGpsAlignedCompletion(const TripActivity& stop)
+{
+    const std::optional<Instant> arrival = effectiveGpsArrival(stop);
+    return stop.isCompleted && stop.completedAt && arrival && sameMoment(arrival, stop.completedAt);
+}
+
 bool applyGeofenceArrivals(QList<TripActivity>& stops, const QList<TripGeofenceLink>& links)
 {
     bool changed = false;
@@ -84,8 +90,7 @@ QList<int> selectArrivalCandidates(const QList<TripActivity>& stops, Instant now
         const TripActivity& stop = stops[i];
         if (!stop.lat || !stop.lng || !isRouteStop(stop.type) || stop.dateTime.toUtc() > now.toUtc())
             continue;
-        const std::optional<Instant> arrival = effectiveGpsArrival(stop);
-        if (!stop.isCompleted || !stop.completedAt || !arrival || !sameMoment(arrival, stop.completedAt))
+        if (!isGpsAlignedCompletion(stop))
             out.append(int(i));
     }
     return out;
@@ -135,10 +140,7 @@ double arrivalTestRadius(const Trip& trip)
 
 bool shouldCompleteFromStay(const TripActivity& stop, const ArrivalStay& stay)
 {
-    if (!stop.isCompleted)
-        return true;
-    const std::optional<Instant> arrival = effectiveGpsArrival(stop);
-    if (stop.completedAt && arrival && sameMoment(arrival, stop.completedAt))
+    if (isGpsAlignedCompletion(stop))
         return !sameMoment(stop.completedAt, stay.stayConfirmedAt);
     return true;
 }

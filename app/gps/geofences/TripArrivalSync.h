@@ -36,6 +36,8 @@ QString arrivalSyncKey(const Trip& trip);
 // The stop's arrival: its completion when that lies within 30 minutes of the confirmed arrival,
 // else the confirmed arrival; none without a GPS (history or geofence) confirmation.
 std::optional<Instant> effectiveGpsArrival(const TripActivity& stop);
+// Whether the stop is completed at its GPS arrival (its completion came from GPS).
+bool isGpsAlignedCompletion(const TripActivity& stop);
 // Copies the links' entry stamps into their stops (a later link of a stop wins); whether a stop
 // changed.
 bool applyGeofenceArrivals(QList<TripActivity>& stops, const QList<TripGeofenceLink>& links);

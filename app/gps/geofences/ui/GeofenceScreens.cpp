@@ -728,7 +728,7 @@ void GeofenceManagementScreen::showAccountChips()
 
 void GeofenceManagementScreen::redraw()
 {
-    rebuildCreate();
+    buildCreateSection();
     showGeofences();
 }
 
@@ -772,7 +772,7 @@ void GeofenceManagementScreen::buildPanel()
     connect(m_panel, &GeofenceWorkspacePanel::cancelRequested, this, close);
     connect(m_panel, &GeofenceWorkspacePanel::tabChosen, this, [this](GeofenceWorkspaceTab tab) { setTab(tab); });
     connect(m_panel, &GeofenceWorkspacePanel::createRequested, this, [this] {
-        startOwnedTask(this, u"geofenceSave"_s, [this] { return saveCircle(); });
+        startOwnedTask(this, u"geofenceSave"_s, [this] { return saveCircleGeofence(); });
     });
 
     wireList(m_list);
@@ -804,7 +804,7 @@ void GeofenceManagementScreen::retranslate()
     setStyleSheetIfChanged(m_loadError, u"background: %1; color: %2; padding: 6px;"_s.arg(
         cssColor(theme.scheme.errorContainer), cssColor(theme.scheme.onErrorContainer)));
     setTab(m_tab);
-    rebuildCreate();
+    buildCreateSection();
     showGeofences();
 }
 
@@ -848,7 +848,7 @@ void GeofenceManagementScreen::placeCenter(double latitude, double longitude)
     if (m_tab != GeofenceWorkspaceTab::create || latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180)
         return;
     m_draft.center = QPair<double, double>{latitude, longitude};
-    rebuildCreate();
+    buildCreateSection();
     showGeofences();
 }
 
@@ -864,7 +864,7 @@ void GeofenceManagementScreen::showGeofences()
     m_panel->setCanCreate(canCreate());
 }
 
-void GeofenceManagementScreen::rebuildCreate()
+void GeofenceManagementScreen::buildCreateSection()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
@@ -873,7 +873,7 @@ void GeofenceManagementScreen::rebuildCreate()
     QPushButton* truckButton = variantButton(u"geofence-select-trucks"_s, trucksText(), "outlined", m_createContent);
     truckButton->setIcon(materialIconOf(materialIcon::localShipping, theme.scheme.primary, 18));
     truckButton->setEnabled(!trucks.isEmpty());
-    connect(truckButton, &QPushButton::clicked, this, [this] { pickTrucks(true); });
+    connect(truckButton, &QPushButton::clicked, this, [this] { pickGeofenceTrucks(true); });
     m_createLayout->addWidget(truckButton, 0, Qt::AlignLeft);
 
     addCoverageRows(m_createLayout, m_createContent, u"geofence-coverage-section"_s);
@@ -884,7 +884,7 @@ void GeofenceManagementScreen::rebuildCreate()
     pushChip->setIcon(materialIconOf(materialIcon::notifications, m_draft.push ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(pushChip, &QPushButton::clicked, this, [this] {
         m_draft.push = !m_draft.push;
-        QMetaObject::invokeMethod(this, [this] { rebuildCreate(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { buildCreateSection(); }, Qt::QueuedConnection);
     });
     alerts->addWidget(pushChip);
     QPushButton* emailChip = geofenceChipButton(u"geofence-email"_s, s(geofenceTexts::email), m_draft.email, m_createContent);
@@ -906,7 +906,7 @@ void GeofenceManagementScreen::rebuildCreate()
     m_panel->setCanCreate(canCreate());
 }
 
-void GeofenceDraftLayout::pickTrucks(bool offerAll)
+void GeofenceDraftLayout::pickGeofenceTrucks(bool offerAll)
 {
     const AppStrings& s = AppStrings::of(this);
     const QList<Truck> trucks = selectableTrucks();
@@ -1022,7 +1022,7 @@ void GeofenceDraftLayout::showGeofenceSnack(const QString& text, bool error)
         host->showMessage(text, error ? MessageHost::Tone::error : MessageHost::Tone::primary, 4s);
 }
 
-QCoro::Task<void> GeofenceDraftLayout::saveCircle()
+QCoro::Task<void> GeofenceDraftLayout::saveCircleGeofence()
 {
     QPointer<GeofenceDraftLayout> self(this);
     const AppStrings& s = AppStrings::of(this);
@@ -1076,7 +1076,7 @@ QCoro::Task<void> GeofenceManagementScreen::closeWorkspace()
     m_panel->hide();
 }
 
-QCoro::Task<void> GeofenceDraftLayout::editGeofence(Geofence geofence)
+QCoro::Task<void> GeofenceDraftLayout::editGeofenceWithDialog(Geofence geofence)
 {
     QPointer<GeofenceDraftLayout> self(this);
     auto checking = refreshGmailStatus();
@@ -1110,7 +1110,7 @@ QCoro::Task<void> GeofenceDraftLayout::editGeofence(Geofence geofence)
     showGeofenceSnack(s(geofenceTexts::saved), false);
 }
 
-QCoro::Task<void> GeofenceDraftLayout::confirmDelete(Geofence geofence)
+QCoro::Task<void> GeofenceDraftLayout::confirmDeleteGeofence(Geofence geofence)
 {
     QPointer<GeofenceDraftLayout> self(this);
     const AppStrings& s = AppStrings::of(this);
@@ -1220,26 +1220,33 @@ void GeofenceDraftLayout::wireList(GeofenceListView* list)
         startOwnedTask(this, u"geofenceRefresh"_s, [account = &m_account] { return account->read(geofenceListNotifierProvider).refresh(); });
     });
     connect(list, &GeofenceListView::toggleActiveRequested, this, [this](const Geofence& geofence, bool on) {
-        startOwnedTask(this, u"geofenceSwitch"_s, [this, id = geofence.id, on] {
-            return runChange([account = &m_account, id, on] { return account->read(geofenceListNotifierProvider).setGeofenceActive(id, on); });
-        });
+        startOwnedTask(this, u"geofenceSwitch"_s, [this, geofence, on] { return switchGeofenceActive(geofence, on); });
     });
     connect(list, &GeofenceListView::editRequested, this, [this](const Geofence& geofence) {
-        startOwnedTask(this, u"geofenceEdit"_s, [this, geofence] { return editGeofence(geofence); });
+        startOwnedTask(this, u"geofenceEdit"_s, [this, geofence] { return editGeofenceWithDialog(geofence); });
     });
     connect(list, &GeofenceListView::deleteRequested, this, [this](const Geofence& geofence) {
-        startOwnedTask(this, u"geofenceDelete"_s, [this, geofence] { return confirmDelete(geofence); });
+        startOwnedTask(this, u"geofenceDelete"_s, [this, geofence] { return confirmDeleteGeofence(geofence); });
     });
     list->setBulkDelete([self = QPointer<GeofenceDraftLayout>(this)](QList<QString> ids) -> QCoro::Task<void> {
         if (!self)
             co_return;
-        auto running = self->runChange([account = &self->m_account, ids] {
-            return account->read(geofenceListNotifierProvider).deleteGeofences(ids);
-        });
+        auto running = self->deleteGeofencesById(std::move(ids));
         co_await std::move(running);
     });
 }
 
+QCoro::Task<void> GeofenceDraftLayout::switchGeofenceActive(Geofence geofence, bool active)
+{
+    return runChange([account = &m_account, id = geofence.id, active] {
+        return account->read(geofenceListNotifierProvider).setGeofenceActive(id, active);
+    });
+}
+
+QCoro::Task<void> GeofenceDraftLayout::deleteGeofencesById(QList<QString> ids)
+{
+    return runChange([account = &m_account, ids = std::move(ids)] { return account->read(geofenceListNotifierProvider).deleteGeofences(ids); });
+}
 
 QString GeofenceDraftLayout::trucksText() const
 {
@@ -1451,7 +1458,7 @@ MobileGeofenceWorkspace::MobileGeofenceWorkspace(ProviderContainer& account, std
     footer->addWidget(m_cancel, 1);
     m_create = variantButton(u"gps-geofence-mobile-create"_s, QString(), "filled", m_sheet);
     connect(m_create, &QPushButton::clicked, this, [this] {
-        startOwnedTask(this, u"geofenceSave"_s, [this] { return saveCircle(); });
+        startOwnedTask(this, u"geofenceSave"_s, [this] { return saveCircleGeofence(); });
     });
     footer->addWidget(m_create, 2);
     sheetColumn->addLayout(footer);
@@ -1478,7 +1485,7 @@ QString MobileGeofenceWorkspace::draftName() const
 
 void MobileGeofenceWorkspace::redraw()
 {
-    rebuildSheet();
+    buildCreateSheet();
     showGeofences();
 }
 
@@ -1605,7 +1612,7 @@ void MobileGeofenceWorkspace::showGeofences()
     placeSheet();
 }
 
-void MobileGeofenceWorkspace::rebuildSheet()
+void MobileGeofenceWorkspace::buildCreateSheet()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
@@ -1626,7 +1633,7 @@ void MobileGeofenceWorkspace::rebuildSheet()
     };
     QPushButton* trucksCard = stepCard(u"gps-geofence-mobile-trucks"_s, 1, !m_draft.truckIds.isEmpty(), trucksText());
     trucksCard->setEnabled(!trucks.isEmpty());
-    connect(trucksCard, &QPushButton::clicked, this, [this] { pickTrucks(false); });
+    connect(trucksCard, &QPushButton::clicked, this, [this] { pickGeofenceTrucks(false); });
     auto* centerRow = new QHBoxLayout;
     QPushButton* centerCard = stepCard(u"gps-geofence-mobile-center"_s, 2, m_draft.center.has_value(),
         m_draft.center ? centerText(s, *m_draft.center) : s(mobileTexts::stepCenter));

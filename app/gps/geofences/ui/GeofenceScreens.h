@@ -159,7 +159,7 @@ protected:
 
     QList<Truck> selectableTrucks() const;
     // The picker over a copy of the chosen trucks; Save replaces them.
-    void pickTrucks(bool offerAll);
+    void pickGeofenceTrucks(bool offerAll);
     void setEmail(bool on);
     // The Gmail line and the recipient editor, while e-mail alerts are on.
     void addEmailRows(QVBoxLayout* layout, QWidget* parent);
@@ -170,10 +170,14 @@ protected:
     // Runs the list's actions: switch, edit, delete, bulk delete, select is the layout's own.
     void wireList(GeofenceListView* list);
     QCoro::Task<void> refreshGmailStatus();
-    QCoro::Task<void> saveCircle();
+    QCoro::Task<void> saveCircleGeofence();
     QCoro::Task<bool> confirmDiscard();
-    QCoro::Task<void> editGeofence(Geofence geofence);
-    QCoro::Task<void> confirmDelete(Geofence geofence);
+    QCoro::Task<void> editGeofenceWithDialog(Geofence geofence);
+    QCoro::Task<void> confirmDeleteGeofence(Geofence geofence);
+    // Each runs its change, says a failure ("Error: ") and reads the list again.
+    QCoro::Task<void> switchGeofenceActive(Geofence geofence, bool active);
+    // One request for all of them.
+    QCoro::Task<void> deleteGeofencesById(QList<QString> ids);
     QCoro::Task<void> runChange(std::function<QCoro::Task<void>()> change);
     // A right click on `map` offers a named circle at that point, stored as soon as it is created.
     void offerCreateHere(TileMapWidget* map);
@@ -214,7 +218,7 @@ protected:
 private:
     void buildPanel();
     void retranslate();
-    void rebuildCreate();
+    void buildCreateSection();
     void showGeofences();
     void setTab(GeofenceWorkspaceTab tab);
     void selectGeofence(const QString& id);
@@ -270,7 +274,7 @@ protected:
 
 private:
     void retranslate();
-    void rebuildSheet();
+    void buildCreateSheet();
     void showGeofences();
     void placeSheet();
     void setTab(GeofenceWorkspaceTab tab);
