@@ -154,7 +154,7 @@ Geofence geofenceFromRow(const Json& row)
     return geofence;
 }
 
-Json geofenceToRow(const Geofence& geofence)
+Json geofenceToRowJson(const Geofence& geofence)
 {
     Json coordinates = Json::array();
     for (const QMap<QString, double>& point : geofence.coordinates) {
@@ -202,14 +202,14 @@ QCoro::Task<QList<Geofence>> GeofenceRepository::fetchActiveGeofences()
 QCoro::Task<Geofence> GeofenceRepository::createGeofence(Geofence geofence)
 {
     // The company is filled by the backend from the caller's membership.
-    const Json rows = co_await m_client.from(kTable).insert(geofenceToRow(geofence)).select(u"*"_s).execute();
+    const Json rows = co_await m_client.from(kTable).insert(geofenceToRowJson(geofence)).select(u"*"_s).execute();
     co_return onlyRow(rows, u"create"_s);
 }
 
 QCoro::Task<Geofence> GeofenceRepository::updateGeofence(Geofence geofence)
 {
     const Json rows =
-        co_await m_client.from(kTable).update(geofenceToRow(geofence)).eq(u"id"_s, geofence.id).select(u"*"_s).execute();
+        co_await m_client.from(kTable).update(geofenceToRowJson(geofence)).eq(u"id"_s, geofence.id).select(u"*"_s).execute();
     co_return onlyRow(rows, u"update"_s);
 }
 

@@ -22,7 +22,7 @@ class BackendClient;
 // whose type is neither "circle" nor "polygon", or whose coordinates are not numeric points.
 Geofence geofenceFromRow(const Json& row);
 // The record as a row: every column but id, company_id (when none) and the two times.
-Json geofenceToRow(const Geofence& geofence);
+Json geofenceToRowJson(const Geofence& geofence);
 // The alert options as stored: all seven keys, null for a missing sender or web address.
 Json geofenceAlertSettingsToJson(const GeofenceAlertSettings& settings);
 GeofenceAlertSettings geofenceAlertSettingsFromJson(const Json& object);

@@ -128,8 +128,8 @@ TEST(GeofenceRules, RowsReadWithTheirDefaultsAndFailOnAWrongType)
     EXPECT_FALSE(defaults.emailNotification);
     EXPECT_TRUE(defaults.notifyEmails.isEmpty());
     // Written back, the column carries all seven keys.
-    EXPECT_EQ(geofenceToRow(geofenceFromRow(empty))["alert_settings"].size(), 7u);
-    EXPECT_TRUE(geofenceToRow(geofenceFromRow(empty))["alert_settings"]["webhookUrl"].is_null());
+    EXPECT_EQ(geofenceToRowJson(geofenceFromRow(empty))["alert_settings"].size(), 7u);
+    EXPECT_TRUE(geofenceToRowJson(geofenceFromRow(empty))["alert_settings"]["webhookUrl"].is_null());
 
     const struct {
         const char* name;
