@@ -495,6 +495,35 @@ function(quorvane_add_library name)
   set_property(GLOBAL APPEND PROPERTY QUORVANE_LIBRARIES ${name})
 endfunction()
 
+# quorvane_add_engine_module(name SOURCES ... LIBS ... USER target [ENTRY_SOURCES ...]
+#   [RUN_FORM_SOURCES ...]): the code over a heavy library (core/runtime/EngineModule.h). In the
+# shared form `name` is a shared library that `target` links, and the files naming its entry
+# (ENTRY_SOURCES, of `target`) take the entry's address directly. In the run form it is a module of
+# its own in lib/quorvane (target `name`_module), which `target` loads on first use through its
+# entry; RUN_FORM_SOURCES are `target`'s calls into it there, and `name` is an empty interface.
+function(quorvane_add_engine_module name)
+  cmake_parse_arguments(ARG "" "USER" "SOURCES;LIBS;ENTRY_SOURCES;RUN_FORM_SOURCES" ${ARGN})
+  if(QUORVANE_SHARED_LIBS)
+    set(library ${name})
+    add_library(${library} SHARED ${ARG_SOURCES})
+    target_link_libraries(${ARG_USER} PUBLIC ${name})
+    if(ARG_ENTRY_SOURCES)
+      set_source_files_properties(${ARG_ENTRY_SOURCES} PROPERTIES COMPILE_DEFINITIONS QUORVANE_ENGINES_LINKED)
+    endif()
+  else()
+    set(library ${name}_module)
+    add_library(${library} MODULE ${ARG_SOURCES})
+    add_library(${name} INTERFACE)
+    set_target_properties(${library} PROPERTIES OUTPUT_NAME ${name} LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/quorvane
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_sources(${ARG_USER} PRIVATE ${ARG_RUN_FORM_SOURCES})
+    add_dependencies(${ARG_USER} ${library})
+    install(TARGETS ${library} LIBRARY DESTINATION lib/quorvane)
+  endif()
+  set_target_properties(${library} PROPERTIES DEFINE_SYMBOL "" POSITION_INDEPENDENT_CODE ON)
+  target_link_libraries(${library} PRIVATE ${ARG_LIBS})
+endfunction()
+
 # quorvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [NO_LEAK_CHECK] [DISPLAY] [SESSION_BUS])
 # One test executable with the shared GoogleTest main, over the least application object its links
 # allow: QCoreApplication, QGuiApplication or QApplication (on the offscreen platform).

@@ -6,7 +6,8 @@
 #include "core/runtime/CrashReportFolder.h"
 #include "core/runtime/CrashReporter.h"
 #include "core/runtime/InProcessMessenger.h"
-#include "MorvelixPlugin.h"
+#include "HostPlugins.h"
+#include "LazyPluginChannel.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/runtime/TaskOutcome.h"
 #include "core/shell/AppRouter.h"
@@ -141,8 +142,9 @@ int main(int argc, char** argv)
     const CrashReportFolder crashReports(crashReportFolderPath());
     MainWindow window(services);
     QtDesktopRuntimeHost host(&window, &handoff);
-    // The HEIC conversion plugin beside the runtime's handler; the window owns it.
-    new morvelix::MorvelixPlugin(messenger.hostSide(), &window);
+    // The HEIC conversion plugin beside the runtime's handler, made on its channel's first call; the
+    // window owns it.
+    new LazyPluginChannel(messenger.hostSide(), QStringLiteral("morvelix"), createHeicConversionPlugin, &window);
     DesktopRuntimeChannelHandler channel(messenger.hostSide(), host);
     FreedesktopNotificationSink notifications(QStringLiteral("Quorvane"));
     DesktopNotifierChannelHandler notifierChannel(messenger.hostSide(), notifications);

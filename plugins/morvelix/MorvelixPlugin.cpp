@@ -494,3 +494,8 @@ void MorvelixPlugin::RunOneResult()
 }
 
 } // namespace morvelix
+
+extern "C" QObject* quorvane_create_morvelix(quorvane::BinaryMessenger& messenger, QObject* registrar)
+{
+    return new morvelix::MorvelixPlugin(messenger, registrar);
+}

@@ -72,3 +72,7 @@ private:
 };
 
 } // namespace morvelix
+
+// How the host makes the plugin: the one entry of its module, which the host loads on the channel's
+// first call. The plugin answers "morvelix" on `messenger` and is owned by `registrar`.
+extern "C" Q_DECL_EXPORT QObject* quorvane_create_morvelix(quorvane::BinaryMessenger& messenger, QObject* registrar);

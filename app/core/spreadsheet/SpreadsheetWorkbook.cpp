@@ -1,6 +1,8 @@
 #include "core/spreadsheet/SpreadsheetWorkbook.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/EngineModule.h"
+#include "core/spreadsheet/engine/XlsxWriterCalls.h"
 
 #include <QFile>
 #include <QHash>
@@ -9,16 +11,22 @@
 #include <cmath>
 #include <vector>
 
-#include <xlsxwriter.h>
 
 namespace quorvane {
 
 namespace {
 
+// libxlsxwriter's calls, from its module on the first workbook.
+const XlsxWriterCalls& xlsx()
+{
+    static const XlsxWriterCalls* const calls = QUORVANE_ENGINE_ENTRY("quorvane_xlsx_writer_engine", quorvane_xlsx_writer)();
+    return *calls;
+}
+
 QString writerFailure(const char* step, lxw_error error)
 {
     return QStringLiteral("Spreadsheet %1 failed: %2")
-        .arg(QString::fromLatin1(step), QString::fromUtf8(lxw_strerror(error)));
+        .arg(QString::fromLatin1(step), QString::fromUtf8(xlsx().lxw_strerror(error)));
 }
 
 void check(const char* step, lxw_error error)
@@ -77,7 +85,7 @@ struct SpreadsheetWorkbook::Impl {
     ~Impl()
     {
         if (workbook)
-            lxw_workbook_free(workbook);
+            xlsx().lxw_workbook_free(workbook);
     }
 };
 
@@ -89,7 +97,7 @@ SpreadsheetWorkbook::SpreadsheetWorkbook() : m_impl(std::make_unique<Impl>())
     m_impl->tempPath = QFile::encodeName(m_impl->folder.path());
     lxw_workbook_options options{};
     options.tmpdir = m_impl->tempPath.data();
-    m_impl->workbook = workbook_new_opt(m_impl->filePath.constData(), &options);
+    m_impl->workbook = xlsx().workbook_new_opt(m_impl->filePath.constData(), &options);
     if (!m_impl->workbook)
         throw StateError(QStringLiteral("Spreadsheet workbook could not be created"));
 }
@@ -109,10 +117,10 @@ SpreadsheetSheet SpreadsheetWorkbook::addSheet(const QString& name)
 {
     auto& state = impl();
     const QByteArray utf8 = name.toUtf8();
-    const lxw_error nameError = workbook_validate_sheet_name(state.workbook, utf8.constData());
+    const lxw_error nameError = xlsx().workbook_validate_sheet_name(state.workbook, utf8.constData());
     if (nameError != LXW_NO_ERROR)
-        throw ArgumentError(QStringLiteral("Not a sheet name: \"%1\" (%2)").arg(name, QString::fromUtf8(lxw_strerror(nameError))));
-    lxw_worksheet* sheet = workbook_add_worksheet(state.workbook, utf8.constData());
+        throw ArgumentError(QStringLiteral("Not a sheet name: \"%1\" (%2)").arg(name, QString::fromUtf8(xlsx().lxw_strerror(nameError))));
+    lxw_worksheet* sheet = xlsx().workbook_add_worksheet(state.workbook, utf8.constData());
     if (!sheet)
         throw StateError(QStringLiteral("Spreadsheet sheet could not be added: \"%1\"").arg(name));
     return SpreadsheetSheet(this, sheet);
@@ -125,33 +133,33 @@ int SpreadsheetWorkbook::addStyle(const QString& name, const SpreadsheetCellStyl
         return *known;
     const auto fill = colourValue(style.fillColour);
     const auto font = colourValue(style.fontColour);
-    lxw_format* format = workbook_add_format(state.workbook);
+    lxw_format* format = xlsx().workbook_add_format(state.workbook);
     if (!format)
         throw StateError(QStringLiteral("Spreadsheet style could not be added: \"%1\"").arg(name));
     if (style.bold)
-        format_set_bold(format);
+        xlsx().format_set_bold(format);
     if (fill) {
-        format_set_pattern(format, LXW_PATTERN_SOLID);
-        format_set_bg_color(format, *fill);
+        xlsx().format_set_pattern(format, LXW_PATTERN_SOLID);
+        xlsx().format_set_bg_color(format, *fill);
     }
     if (font)
-        format_set_font_color(format, *font);
+        xlsx().format_set_font_color(format, *font);
     if (const uint8_t align = alignmentValue(style.horizontal); align != LXW_ALIGN_NONE)
-        format_set_align(format, align);
+        xlsx().format_set_align(format, align);
     if (!style.numberFormat.isEmpty())
-        format_set_num_format(format, style.numberFormat.toUtf8().constData());
+        xlsx().format_set_num_format(format, style.numberFormat.toUtf8().constData());
     if (style.wrap)
-        format_set_text_wrap(format);
+        xlsx().format_set_text_wrap(format);
     if (!style.fontName.isEmpty())
-        format_set_font_name(format, style.fontName.toUtf8().constData());
+        xlsx().format_set_font_name(format, style.fontName.toUtf8().constData());
     if (style.fontSize > 0)
-        format_set_font_size(format, style.fontSize);
+        xlsx().format_set_font_size(format, style.fontSize);
     if (style.verticallyCentred)
-        format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+        xlsx().format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
     if (style.thinBorders) {
-        format_set_border(format, LXW_BORDER_THIN);
+        xlsx().format_set_border(format, LXW_BORDER_THIN);
         if (const auto colour = colourValue(style.borderColour))
-            format_set_border_color(format, *colour);
+            xlsx().format_set_border_color(format, *colour);
     }
     const int index = static_cast<int>(state.formats.size());
     state.formats.push_back(format);
@@ -182,7 +190,7 @@ QByteArray SpreadsheetWorkbook::toBytes()
     auto& state = impl();
     lxw_workbook* workbook = std::exchange(state.workbook, nullptr);
     // workbook_close frees the workbook whatever it answers.
-    const lxw_error error = workbook_close(workbook);
+    const lxw_error error = xlsx().workbook_close(workbook);
     std::unique_ptr<Impl> finished = std::move(m_impl);
     check("save", error);
     QFile file(QFile::decodeName(finished->filePath));
@@ -198,7 +206,7 @@ void SpreadsheetSheet::setText(int row, int column, const QString& text, std::op
     auto* format = static_cast<lxw_format*>(m_workbook->format(style));
     const QByteArray utf8 = truncateSpreadsheetText(text).toUtf8();
     check("text cell",
-          worksheet_write_string(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
+          xlsx().worksheet_write_string(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
                                  static_cast<lxw_col_t>(column), utf8.constData(), format));
 }
 
@@ -209,7 +217,7 @@ void SpreadsheetSheet::setNumber(int row, int column, double value, std::optiona
     if (!std::isfinite(value))
         throw ArgumentError(QStringLiteral("A spreadsheet number must be finite (row %1, column %2)").arg(row).arg(column));
     auto* format = static_cast<lxw_format*>(m_workbook->format(style));
-    check("number cell", worksheet_write_number(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
+    check("number cell", xlsx().worksheet_write_number(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
                                                 static_cast<lxw_col_t>(column), value, format));
 }
 
@@ -227,7 +235,7 @@ void SpreadsheetSheet::setColumnWidth(int column, double width)
         throw ArgumentError(QStringLiteral("Not a column width: %1").arg(width));
     m_workbook->impl();
     const auto col = static_cast<lxw_col_t>(column);
-    check("column width", worksheet_set_column(static_cast<lxw_worksheet*>(m_sheet), col, col, width, nullptr));
+    check("column width", xlsx().worksheet_set_column(static_cast<lxw_worksheet*>(m_sheet), col, col, width, nullptr));
 }
 
 void SpreadsheetSheet::setBlank(int row, int column, int style)
@@ -235,7 +243,7 @@ void SpreadsheetSheet::setBlank(int row, int column, int style)
     m_workbook->impl();
     checkCell(row, column);
     auto* format = static_cast<lxw_format*>(m_workbook->format(style));
-    check("blank cell", worksheet_write_blank(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
+    check("blank cell", xlsx().worksheet_write_blank(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
                                               static_cast<lxw_col_t>(column), format));
 }
 
@@ -245,14 +253,14 @@ void SpreadsheetSheet::setRowHeight(int row, double height)
     if (!std::isfinite(height) || height < 0 || height > 409)
         throw ArgumentError(QStringLiteral("Not a row height: %1").arg(height));
     m_workbook->impl();
-    check("row height", worksheet_set_row(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row), height, nullptr));
+    check("row height", xlsx().worksheet_set_row(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row), height, nullptr));
 }
 
 void SpreadsheetSheet::freezePanes(int row, int column)
 {
     checkCell(row, column);
     m_workbook->impl();
-    worksheet_freeze_panes(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column));
+    xlsx().worksheet_freeze_panes(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column));
 }
 
 void SpreadsheetSheet::mergeCells(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text,
@@ -265,7 +273,7 @@ void SpreadsheetSheet::mergeCells(int firstRow, int firstColumn, int lastRow, in
         throw ArgumentError(QStringLiteral("Not a range of cells to merge"));
     auto* format = static_cast<lxw_format*>(m_workbook->format(style));
     const QByteArray utf8 = truncateSpreadsheetText(text).toUtf8();
-    check("merged cells", worksheet_merge_range(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(firstRow),
+    check("merged cells", xlsx().worksheet_merge_range(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(firstRow),
                               static_cast<lxw_col_t>(firstColumn), static_cast<lxw_row_t>(lastRow),
                               static_cast<lxw_col_t>(lastColumn), utf8.constData(), format));
 }
@@ -278,7 +286,7 @@ void SpreadsheetSheet::setFormula(int row, int column, const QString& formula, d
         throw ArgumentError(QStringLiteral("A formula's stored result must be finite (row %1, column %2)").arg(row).arg(column));
     auto* format = static_cast<lxw_format*>(m_workbook->format(style));
     const QByteArray utf8 = formula.toUtf8();
-    check("formula cell", worksheet_write_formula_num(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
+    check("formula cell", xlsx().worksheet_write_formula_num(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
                               static_cast<lxw_col_t>(column), utf8.constData(), format, result));
 }
 
@@ -289,7 +297,7 @@ void SpreadsheetSheet::setFormula(int row, int column, const QString& formula, c
     auto* format = static_cast<lxw_format*>(m_workbook->format(style));
     const QByteArray utf8 = formula.toUtf8();
     const QByteArray stored = truncateSpreadsheetText(result).toUtf8();
-    check("formula cell", worksheet_write_formula_str(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
+    check("formula cell", xlsx().worksheet_write_formula_str(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
                               static_cast<lxw_col_t>(column), utf8.constData(), format, stored.constData()));
 }
 
@@ -299,8 +307,8 @@ void SpreadsheetSheet::setLandscapeFittedTo(int wide, int tall)
     if (wide < 0 || tall < 0 || wide > 0xFFFF || tall > 0xFFFF)
         throw ArgumentError(QStringLiteral("Not a number of pages: %1 by %2").arg(wide).arg(tall));
     auto* sheet = static_cast<lxw_worksheet*>(m_sheet);
-    worksheet_set_landscape(sheet);
-    worksheet_fit_to_pages(sheet, static_cast<uint16_t>(wide), static_cast<uint16_t>(tall));
+    xlsx().worksheet_set_landscape(sheet);
+    xlsx().worksheet_fit_to_pages(sheet, static_cast<uint16_t>(wide), static_cast<uint16_t>(tall));
 }
 
 double spreadsheetDayNumber(const QDate& day)

@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QTransform>
 #include <QUuid>
 
 #include <array>
@@ -338,6 +339,14 @@ QCoro::Task<ScanPage> importScanFile(std::shared_ptr<ScanImageStore> store, QStr
     const QString id = newUuid();
     QCoro::Task<ScanPage> settling = settlePage(id, path, loadScanImageFile(std::move(store), path));
     co_return co_await settling;
+}
+
+QByteArray rotateScanImage(QByteArray png, bool clockwise)
+{
+    const QImage image = QImage::fromData(png, "png");
+    if (image.isNull())
+        throw CmrCropException(CmrCropErrorCode::corruptImage);
+    return encodeScanPng(image.transformed(QTransform().rotate(clockwise ? 90 : 270)), 6);
 }
 
 } // namespace quorvane

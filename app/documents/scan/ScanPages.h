@@ -3,8 +3,7 @@
 // The pages of a scan and the intake of one photo: the checks of its size, type and content, the
 // HEIC conversion, the full-size PNG in the scan's own folder and the preview that detection reads.
 
-#include "documents/scan/DocumentQuad.h"
-#include "domain/catalogue/ScanEnums.h"
+#include "documents/scan/ScanPage.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -18,38 +17,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
-
-class CmrCropException : public std::exception {
-public:
-    explicit CmrCropException(CmrCropErrorCode code) : m_code(code) {}
-    CmrCropErrorCode code() const { return m_code; }
-    const char* what() const noexcept override { return "scan page failed"; }
-
-private:
-    CmrCropErrorCode m_code;
-};
-
-struct ScanPage {
-    QString id;
-    QString name;
-    // The full-size upright PNG in the scan folder; empty on an error page.
-    QString pngPath;
-    // At most 1400 px on the longer side, with the page's turns applied.
-    QByteArray previewPng;
-    int width = 0;
-    int height = 0;
-    DocumentQuad detectedQuad;
-    DocumentQuad quad;
-    // Clockwise quarter turns of the preview against the PNG at pngPath.
-    int rotationQuarterTurns = 0;
-    double confidence = 0;
-    bool edgesUncertain = true;
-    bool reviewed = false;
-    bool busy = false;
-    std::optional<CmrCropErrorCode> error;
-
-    bool operator==(const ScanPage&) const = default;
-};
 
 // The page that stands for a photo that could not be used: its name, the whole-image quad, the code.
 ScanPage scanErrorPage(CmrCropErrorCode code, const QString& id, const QString& filePath);
@@ -85,6 +52,8 @@ bool isHeifContainer(const QByteArray& bytes);
 std::optional<QByteArray> keptIccProfile(const QByteArray& profile);
 // The image as PNG at zlib level `level` (0..9); CmrCropException processingFailed when it fails.
 QByteArray encodeScanPng(const QImage& image, int level);
+// The image turned by a quarter turn, PNG level 6; CmrCropException corruptImage when it does not decode.
+QByteArray rotateScanImage(QByteArray png, bool clockwise);
 // Decodes (sniffed content only, upright by its Exif orientation), keeps a valid profile and
 // encodes the full PNG and the preview; CmrCropException corruptImage when nothing decodes.
 // Runs on the serialized background thread.

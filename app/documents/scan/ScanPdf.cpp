@@ -71,14 +71,6 @@ std::optional<QByteArray> cropScanPreview(const ScanPage& page)
     }
 }
 
-QByteArray rotateScanImage(QByteArray png, bool clockwise)
-{
-    const QImage image = QImage::fromData(png, "png");
-    if (image.isNull())
-        throw CmrCropException(CmrCropErrorCode::corruptImage);
-    return encodeScanPng(image.transformed(QTransform().rotate(clockwise ? 90 : 270)), 6);
-}
-
 QByteArray renderScanPdf(const QList<ScanPage>& pages)
 {
     QByteArray pdf;

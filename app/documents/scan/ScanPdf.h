@@ -2,7 +2,7 @@
 
 // A page cut out along its corners and straightened, and the scan's PDF made of such pages.
 
-#include "documents/scan/ScanPages.h"
+#include "documents/scan/ScanPage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,8 +25,6 @@ QByteArray cropScanPage(const DocumentQuad& quad, const QByteArray& encodedImage
 // The page's preview cut along its current quad, none for an error page, an unusable quad or any failure.
 std::optional<QByteArray> cropScanPreview(const ScanPage& page);
 
-// The image turned by a quarter turn, PNG level 6; CmrCropException corruptImage when it does not decode.
-QByteArray rotateScanImage(QByteArray png, bool clockwise);
 
 // One A4 portrait page (595.2756 × 841.8898 pt, no margin) per scan page, in order: the page's
 // full-size PNG turned and cut along its quad, fitted and centred on white.

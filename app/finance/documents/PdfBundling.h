@@ -3,10 +3,11 @@
 // Related files as PDF pages and one combined PDF per document: PDFs pass as they are, images
 // become one page per frame (JPEG bytes embedded untouched, other formats decoded and embedded
 // losslessly), plain text becomes flowing pages, and everything that opens is joined page by page
-// without re-encoding. What cannot be joined travels as an original.
+// without re-encoding (engine/PdfAssembly.h). What cannot be joined travels as an original.
 
 #include "core/pdf/PdfResources.h"
 #include "finance/documents/RelatedDocuments.h"
+#include "finance/documents/engine/PdfAssembly.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,18 +26,11 @@ PdfConversionRoute pdfConversionRoute(const InMemoryFile& file);
 // A line as pieces of at most 500 code points; an empty line is one empty piece.
 QStringList splitTextIntoPieces(const QString& line);
 
-// Images larger than this are refused before they are decoded.
-inline constexpr qint64 kMaxImagePixels = 50'000'000;
-
 // One A4 page per frame; FormatError "Could not decode <file name>". Safe on any thread.
 QByteArray renderImageFileAsPdf(const InMemoryFile& file);
 // The file name in 14 points, then every line in pieces of 500 code points in 10 points, A4 with
 // 2 cm margins. FormatError when the bytes are not UTF-8.
 QByteArray renderTextFileAsPdf(const InMemoryFile& file, const PdfFont& font);
-
-// The number of pages, or none when the bytes do not open as a PDF (damaged, or protected by a
-// password).
-std::optional<int> pdfPageCount(const QByteArray& bytes);
 
 struct CombinedPdfResult {
     std::optional<InMemoryFile> pdf;
@@ -59,17 +53,5 @@ public:
 private:
     PdfResources& m_resources;
 };
-
-// One page per JPEG, sized in points as given, the image stretched over the whole page without
-// margins; the JPEG bytes are embedded as they are. FormatError for bytes that are not a JPEG.
-struct JpegPage {
-    QByteArray jpeg;
-    double widthPoints = 0;
-    double heightPoints = 0;
-};
-QByteArray jpegPagesAsPdf(const QList<JpegPage>& pages);
-
-// The pages of the documents in order, each imported as it is.
-QByteArray mergePdfDocuments(const QList<QByteArray>& documents);
 
 } // namespace quorvane
