@@ -1050,6 +1050,9 @@ TEST(InvoiceEditorPageTest, FormFitsItsPaneBesideThePreviewAndCtrlSSaves)
                 EXPECT_LE(shown.right(), viewport->width()) << name << " is cut off at " << viewport->width();
             }
             EXPECT_LE(scroll->widget()->width(), viewport->width());
+            const QString molLabel = language == Language::bulgarian ? u"МОЛ"_s : u"MOL"_s;
+            const QList<QLabel*> labels = page->findChildren<QLabel*>();
+            EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == molLabel; }));
             child(page, "invoiceClientNameField")->setFocus();
             QTest::keyClick(child(page, "invoiceClientNameField"), Qt::Key_S, Qt::ControlModifier);
             settle();

@@ -74,7 +74,7 @@ constexpr TextPair paymentTerms{"Payment Terms", "Условия за плаща
 constexpr TextPair paymentTermsHint{"e.g. 30", "напр. 30"};
 constexpr TextPair company{"Company Information", "Фирмена информация"};
 constexpr TextPair clearClient{"Clear all client information", "Изчисти информацията за клиента"};
-constexpr TextPair mol{"MOL", "MOL"};
+constexpr TextPair mol{"MOL", "МОЛ"};
 constexpr TextPair clientName{"Client Name", "Име на клиента"};
 constexpr TextPair email{"Email", "Имейл"};
 constexpr TextPair address{"Address", "Адрес"};
