@@ -71,6 +71,7 @@ struct Stage {
     // Set by a test that drives them: the other invoices of the work orders and the preview.
     std::function<QCoro::Task<QList<TripInvoiceLink>>(std::optional<QString>, QList<QString>)> links;
     std::function<QWidget*(QWidget* parent)> preview;
+    DocumentNumberSuggestions* suggestions = nullptr;
 
     std::unique_ptr<InvoiceEditorPageServices> services();
 };
@@ -126,6 +127,7 @@ public:
         panel->setObjectName(u"invoicePaymentsStub"_s);
         return panel;
     }
+    DocumentNumberSuggestions* numberSuggestions() override { return m_stage.suggestions; }
     void leave() override { ++m_stage.leaves; }
     void navigate(const QString& route) override { m_stage.routes.append(route); }
     QCoro::Task<QList<Trip>> searchWorkOrders(QString query) override
@@ -515,6 +517,22 @@ TEST(InvoiceEditorPageTest, TwoNumberFieldsShareOneHintAndOneRetry)
     EXPECT_FALSE(child<QLabel>(a, "documentNumberAuto")->isVisible());
     first.setText(QString());
     EXPECT_EQ(a->edit()->placeholderText(), u"2025060007"_s);
+
+    // A new editor asks again for the day's number: a document saved since may have taken it.
+    int next = 7;
+    DocumentNumberSuggestions counted([&](QDate day) -> QCoro::Task<QString> {
+        ++asked;
+        co_return day.toString(u"yyyyMM"_s) + QString::number(next).rightJustified(4, u'0');
+    });
+    counted.watch(day);
+    settle();
+    next = 8;
+    Stage stage;
+    stage.suggestions = &counted;
+    const int before = asked;
+    Opened opened = open(stage, {});
+    EXPECT_EQ(asked, before + 1);
+    EXPECT_EQ(child<QLineEdit>(opened.page, "invoiceNumberField")->placeholderText(), u"2025060008"_s);
 }
 
 // The already-invoiced check of the linked work orders: nothing while it runs or finds nothing,

@@ -12,6 +12,7 @@
 #include "core/util/CurrencyConversion.h"
 #include "core/util/NumberText.h"
 #include "finance/editor/InvoiceEditorController.h"
+#include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceEditorRules.h"
 #include "finance/editor/InvoiceSaveFlow.h"
@@ -408,6 +409,10 @@ InvoiceEditorPage::InvoiceEditorPage(
             refreshState();
             m_controller->schedulePreviewRefresh();
         });
+    if (!m_controller->isSaved()) {
+        if (DocumentNumberSuggestions* hints = m_services->numberSuggestions())
+            hints->renew(pageLocalDate(m_fields->issueDate));
+    }
     // Ctrl+S saves from anywhere in the page, as Save Invoice does (not behind the preparation's
     // overlay, which covers the button too).
     auto* saveShortcut = new QShortcut(QKeySequence::Save, this);

@@ -9,6 +9,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "finance/editor/InvoiceEditorText.h"
+#include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "finance/ui/DocumentNumberField.h"
@@ -249,6 +250,8 @@ NoteEditorPage::NoteEditorPage(NoteKind kind, std::unique_ptr<NoteEditorState> s
     // A full-window page: it paints its own background over whatever lies below.
     setAutoFillBackground(true);
     m_lookupController = std::make_unique<NoteInvoiceLookupController>(*this, *m_services.lookup, *m_services.clock);
+    if (!m_hasId && m_services.numberSuggestions)
+        m_services.numberSuggestions->renew(nepLocalDay(m_state->fields().issueDate));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
