@@ -257,7 +257,7 @@ QCoro::Task<void> sendBulkDocumentEmail(ProviderContainer& account, BulkEmailSur
 
         const InvoicePdfService pdf = accountInvoicePdfService(account);
         BundleRunSettings settings;
-        settings.language = pdf.emailLanguage;
+        settings.language = pdf.documentLanguage;
         settings.paymentMethod = pdf.paymentMethod;
         settings.showAmountInWords = pdf.showAmountInWords;
         settings.showPaymentTerms = pdf.showPaymentTerms;

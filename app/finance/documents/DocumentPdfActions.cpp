@@ -110,7 +110,7 @@ QCoro::Task<QString> writeAndOpenInvoicePdf(InvoicePdfService service, Invoice i
     QString folder, std::function<void(QString)> openFile)
 {
     const QString path = invoiceExportPath(folder, invoice.invoiceNumber);
-    auto rendering = renderInvoicePdf(service, invoice, profile);
+    auto rendering = renderInvoicePdf(service, invoice, profile, service.documentLanguage);
     const QByteArray bytes = co_await std::move(rendering);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -304,7 +304,7 @@ QCoro::Task<QByteArray> renderInvoicePdfForEmail(InvoicePdfService service, Invo
 {
     if (!profile)
         throw StateError(kCompanyProfileNotFound.english());
-    auto rendering = renderInvoicePdf(service, invoice, *profile, service.emailLanguage);
+    auto rendering = renderInvoicePdf(service, invoice, *profile, service.documentLanguage);
     co_return co_await std::move(rendering);
 }
 

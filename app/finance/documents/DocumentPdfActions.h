@@ -34,8 +34,8 @@ struct InvoicePdfService {
     QString paymentMethod = QStringLiteral("none");
     bool showAmountInWords = true;
     bool showPaymentTerms = true;
-    // The "invoice_language" preference; exports ignore it and print English.
-    QString emailLanguage = QStringLiteral("en");
+    // The "invoice_language" preference: exports and e-mails print in it.
+    QString documentLanguage = QStringLiteral("en");
 };
 
 QCoro::Task<QByteArray> renderInvoicePdf(InvoicePdfService service, Invoice invoice, CompanyProfile profile,
@@ -49,7 +49,7 @@ QString invoiceExportPath(const QString& folder, const QString& number);
 // Only these types are handed to the system's opener: they run no code.
 bool isOpenableExportFile(const QString& path);
 
-// Renders in English, writes (replacing an earlier file) and opens; answers the path.
+// Renders in the document language, writes (replacing an earlier file) and opens; answers the path.
 QCoro::Task<QString> writeAndOpenInvoicePdf(InvoicePdfService service, Invoice invoice, CompanyProfile profile,
     QString folder, std::function<void(QString)> openFile);
 

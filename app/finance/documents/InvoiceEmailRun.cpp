@@ -162,7 +162,7 @@ InvoicePdfService accountInvoicePdfService(ProviderContainer& account)
     service.paymentMethod = preferences.paymentMethod().value_or(service.paymentMethod);
     service.showAmountInWords = preferences.showAmountInWords().value_or(true);
     service.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
-    service.emailLanguage = preferences.invoiceLanguage().value_or(service.emailLanguage);
+    service.documentLanguage = preferences.invoiceLanguage().value_or(service.documentLanguage);
     return service;
 }
 
@@ -384,7 +384,7 @@ QCoro::Task<bool> emailStoredNote(ProviderContainer& account, DocumentEmailSurfa
                 DocumentBundler bundler(account.read(pdfResourcesProvider));
                 BundleRunSettings settings;
                 const InvoicePdfService pdf = accountInvoicePdfService(account);
-                settings.language = pdf.emailLanguage;
+                settings.language = pdf.documentLanguage;
                 settings.paymentMethod = pdf.paymentMethod;
                 settings.showAmountInWords = pdf.showAmountInWords;
                 settings.showPaymentTerms = pdf.showPaymentTerms;

@@ -49,6 +49,13 @@ void DocumentNumberSuggestions::refreshAll()
         start(day);
 }
 
+void DocumentNumberSuggestions::renew(QDate day)
+{
+    const auto found = m_states.constFind(day);
+    if (found != m_states.cend() && found->phase == Phase::ready)
+        start(day);
+}
+
 std::optional<DocumentNumberSuggestions::State> DocumentNumberSuggestions::state(QDate day) const
 {
     const auto found = m_states.constFind(day);

@@ -52,6 +52,9 @@ public:
     void refresh(QDate day);
     // Every day asked for so far computed again (the numbering mode or the last number changed).
     void refreshAll();
+    // For a new editor: a value computed earlier is computed again, as a document saved since may
+    // have taken that number; a value on its way or a failed one (Retry) is left as it is.
+    void renew(QDate day);
     std::optional<State> state(QDate day) const;
 
 signals:

@@ -42,6 +42,19 @@ QString invoiceStatusLabel(InvoiceStatus status, Language language)
     return enumLabel(status, language);
 }
 
+QString noteStatusLabel(DocumentStatus status, Language language)
+{
+    switch (status) {
+    case DocumentStatus::draft: return pick(language, "Draft", "Чернова");
+    case DocumentStatus::sent: return pick(language, "Sent", "Изпратено");
+    case DocumentStatus::received: return pick(language, "Received", "Получено");
+    case DocumentStatus::paid: return pick(language, "Paid", "Платено");
+    case DocumentStatus::overdue: return pick(language, "Overdue", "Просрочено");
+    case DocumentStatus::cancelled: return pick(language, "Cancelled", "Анулирано");
+    }
+    return QString();
+}
+
 QString formatInvoiceTableMoney(const QString& currency, double amount)
 {
     static const QLocale english(QLocale::English, QLocale::UnitedStates);

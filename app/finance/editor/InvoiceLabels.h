@@ -16,6 +16,8 @@ namespace quorvane {
 
 QString paymentTypeLabel(PaymentType type, Language language);
 QString invoiceStatusLabel(InvoiceStatus status, Language language);
+// A credit or debit note's status; in Bulgarian agreeing with "известие" ("Получено").
+QString noteStatusLabel(DocumentStatus status, Language language);
 
 struct InvoiceTableColumn {
     QString id;

@@ -4,6 +4,7 @@
 #include "core/util/CurrencyConversion.h"
 #include "core/util/DateRangePresets.h"
 #include "core/util/SofiaTime.h"
+#include "finance/api/FinanceDocuments.h"
 
 #include <algorithm>
 
@@ -65,7 +66,9 @@ InvoiceTotals invoiceTotals(const QList<Invoice>& rows, const QString& currency)
     totals.currency = currency;
     for (const Invoice& row : rows) {
         const std::optional<Json> rates = invoiceRatesJson(row);
-        const auto convert = [&](double amount) { return convertCurrency(row.currency, currency, amount, rates); };
+        // A credit note takes back what its invoice charged: its amounts count against the others.
+        const double sign = documentKind(row) == FinanceDocumentTableType::creditNote ? -1.0 : 1.0;
+        const auto convert = [&](double amount) { return sign * convertCurrency(row.currency, currency, amount, rates); };
         totals.net += convert(row.subtotal());
         totals.vat += convert(row.taxAmount());
         totals.gross += convert(invoiceGrossAmount(row));

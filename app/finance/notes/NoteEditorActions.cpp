@@ -192,7 +192,15 @@ QCoro::Task<std::optional<Note>> NoteSaveAction<Note>::checkAndBuild()
         co_await resolveNotePaymentType(f.kind, f.originalInvoiceNumber.text(), f.paymentType, m_screen);
     if (!direction)
         co_return std::nullopt;
-    f.paymentType = direction;
+    bool stored = false;
+    if constexpr (std::is_same_v<Note, CreditNote>) {
+        const auto& kept = static_cast<const CreditNoteEditorState&>(m_state).storedNote();
+        stored = kept && kept->id;
+    } else {
+        const auto& kept = static_cast<const DebitNoteEditorState&>(m_state).storedNote();
+        stored = kept && kept->id;
+    }
+    f.setPaymentType(direction, stored);
     Note note;
     if constexpr (std::is_same_v<Note, CreditNote>) {
         const auto& stored = static_cast<const CreditNoteEditorState&>(m_state).storedNote();

@@ -64,11 +64,23 @@ void fillFromNote(NoteEditorFields& f, const Note& n, const QString& number)
 
 NoteEditorFields::NoteEditorFields(NoteKind k, const Instant& now)
     : kind(k), notes(kNoteLegalRemark), issueDate(now), dueDate(addLocalCalendarDays(now, 30)),
-      status(k == NoteKind::credit ? DocumentStatus::received : DocumentStatus::sent)
+      status(newNoteStatus(k, paymentType))
 {
     // The rate is shown as the stored value would read back, so a new note shows "20.0".
     taxRate.setText(QStringLiteral("20"));
     taxRate.setText(noteDecimalText(20));
+}
+
+DocumentStatus NoteEditorFields::newNoteStatus(NoteKind kind, std::optional<PaymentType> type)
+{
+    return kind == NoteKind::credit && type == PaymentType::credit ? DocumentStatus::received : DocumentStatus::sent;
+}
+
+void NoteEditorFields::setPaymentType(std::optional<PaymentType> type, bool stored)
+{
+    if (!stored && status == newNoteStatus(kind, paymentType))
+        status = newNoteStatus(kind, type);
+    paymentType = type;
 }
 
 std::unique_ptr<NoteEditorFields> NoteEditorFields::fromCreditNote(const std::optional<CreditNote>& note, const Instant& now)
@@ -375,7 +387,7 @@ CreditNoteEditorState::CreditNoteEditorState(Opening opening, std::function<void
 
 void CreditNoteEditorState::setPaymentType(std::optional<PaymentType> type)
 {
-    fields().paymentType = type;
+    fields().setPaymentType(type, m_stored && m_stored->id);
     changed();
 }
 

@@ -37,6 +37,13 @@ public:
     static std::unique_ptr<NoteEditorFields> fromCreditNote(const std::optional<CreditNote>& note, const Instant& now);
     static std::unique_ptr<NoteEditorFields> fromDebitNote(const std::optional<DebitNote>& note, const Instant& now);
 
+    // The status a new note starts with: a debit note and a credit note we issue (correcting
+    // our sales) are sent, a credit note from a supplier (correcting a purchase) is received.
+    static DocumentStatus newNoteStatus(NoteKind kind, std::optional<PaymentType> type);
+    // Sets the payment type; the status of a note not stored yet follows it while it is still the
+    // one the note started with.
+    void setPaymentType(std::optional<PaymentType> type, bool stored);
+
     const NoteKind kind;
 
     InvoiceEditorText number;

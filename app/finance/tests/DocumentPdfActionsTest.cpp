@@ -265,7 +265,7 @@ TEST_F(DocumentPdfActionsTest, ExportWritesTheSafeNameAfterTheCompanyDetailsChec
     context.companyDetails = details;
     context.pdf.renderer = renderer;
     context.pdf.paymentMethod = u"bank"_qs;
-    context.pdf.emailLanguage = u"bg"_qs;
+    context.pdf.documentLanguage = u"bg"_qs;
     context.folder = exports.path();
 
     Invoice invoice = testing::sampleInvoice(u"2024/17"_qs);
@@ -286,7 +286,7 @@ TEST_F(DocumentPdfActionsTest, ExportWritesTheSafeNameAfterTheCompanyDetailsChec
     EXPECT_EQ(screen.busyOpen, 0);
     EXPECT_EQ(screen.messages.last(), std::make_pair(u"PDF exported successfully"_qs, Tone::floating));
     ASSERT_EQ(renderer->requests.size(), 1);
-    EXPECT_EQ(renderer->requests[0].language, u"en"_qs) << "exports print English whatever the preference";
+    EXPECT_EQ(renderer->requests[0].language, u"bg"_qs) << "an export prints in the chosen document language";
     EXPECT_EQ(renderer->requests[0].paymentMethod, u"bank"_qs);
     EXPECT_TRUE(QFile(*path).size() > 0);
 

@@ -390,6 +390,72 @@ TEST(FinanceProviders, TheAccountRendersRealInvoiceAndNotePdfs)
 }
 
 
+// The invoicing page's PDF export prints as every invoice PDF does: in the chosen document
+// language with the payment method and the show preferences.
+TEST(FinanceProviders, TheInvoicingPageExportsInTheDocumentLanguage)
+{
+    testing::AccountSeed seed;
+    AppModules modules;
+    registerFinancePdfModule(modules);
+    std::vector<ProviderOverride> extra = modules.appOverrides();
+    const CompanyProfile profile{.id = u"p"_qs, .vatNumber = u"BG123456789"_qs, .companyName = u"Export Transport"_qs,
+        .address = u"ul. Vitosha 12, Sofia"_qs};
+    testing::FixedInvoicePreferences preferences;
+    preferences.language = u"bg"_qs;
+    preferences.amountInWords = false;
+    extra.push_back(testing::fixedInvoicePreferences(preferences));
+    extra.push_back(financeCompanyProfileProvider.overrideWithValue(
+        std::function<QCoro::Task<std::optional<CompanyProfile>>()>([&]() -> QCoro::Task<std::optional<CompanyProfile>> {
+            co_return profile;
+        })));
+    testing::MemoryPreferenceStore stored;
+    Member owner(seed, seed.createCompany(u"Export Transport"_qs), u"owner"_qs, testing::systemClock(), extra,
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(stored.factory()))});
+    Invoice sample = testing::sampleInvoice(u"EXP-1"_qs);
+    sample.clientAddress = u"bul. Bulgaria 100, Sofia"_qs;
+    sample.clientVatNumber = u"BG204567890"_qs;
+    runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(sample));
+
+    struct Opener final : SystemOpener {
+        bool canOpenUrl(const QUrl&) override { return true; }
+        bool openUrl(const QUrl&) override { return true; }
+        Result openFile(const QString& path) override
+        {
+            files.append(path);
+            return {true, {}};
+        }
+        QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
+        QStringList files;
+    } opener;
+    ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
+    PageContext context{.account = owner.account.get()};
+    context.opener = &opener;
+    InvoicingPage page(context);
+    page.resize(1200, 600);
+    page.show();
+    InvoicingScreen* screen = page.findChild<InvoicingScreen*>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 1; }));
+    auto* table = screen->findChild<QTableView*>(u"invoiceTable"_qs);
+    ASSERT_NE(table, nullptr);
+    table->clicked(table->model()->index(0, 0));
+    QPushButton* exportButton = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        exportButton = page.findChild<QPushButton*>(u"selectionExportPdf"_qs);
+        return exportButton && exportButton->isVisible();
+    }));
+    exportButton->click();
+    ASSERT_TRUE(waitUntil([&] { return opener.files.size() == 1; }, 20000));
+    QFile written(opener.files[0]);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    testing::TempDir temp;
+    const QString text = testing::pdfToText(written.readAll(), temp);
+    written.remove();
+    EXPECT_TRUE(text.contains(u"ФАКТУРА"_qs)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"INVOICE"_qs));
+    EXPECT_FALSE(text.contains(u"Сума с думи"_qs)) << "the amount in words is turned off";
+}
+
 // The previews of one pane over a real account: the invoice preview and the debit-note preview
 // are the account's layouts (the debit note through the notes' own PDF path), with the preview
 // placeholders, and the load is recorded with the document session's generation.

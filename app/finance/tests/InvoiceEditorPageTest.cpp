@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,12 +64,14 @@ struct Stage {
     bool failSearch = false;
     int prints = 0;
     int emails = 0;
+    int saves = 0;
     bool failConversion = false;
     std::optional<Invoice> saveAnswer;
 
     // Set by a test that drives them: the other invoices of the work orders and the preview.
     std::function<QCoro::Task<QList<TripInvoiceLink>>(std::optional<QString>, QList<QString>)> links;
     std::function<QWidget*(QWidget* parent)> preview;
+    DocumentNumberSuggestions* suggestions = nullptr;
 
     std::unique_ptr<InvoiceEditorPageServices> services();
 };
@@ -89,7 +92,11 @@ public:
         if (m_stage.failPreparation)
             throw std::runtime_error("The linked work order was deleted.");
     }
-    QCoro::Task<std::optional<Invoice>> save(InvoiceEditorController&) override { co_return m_stage.saveAnswer; }
+    QCoro::Task<std::optional<Invoice>> save(InvoiceEditorController&) override
+    {
+        ++m_stage.saves;
+        co_return m_stage.saveAnswer;
+    }
     QCoro::Task<void> printInvoice(InvoiceEditorController&) override
     {
         ++m_stage.prints;
@@ -120,6 +127,7 @@ public:
         panel->setObjectName(u"invoicePaymentsStub"_s);
         return panel;
     }
+    DocumentNumberSuggestions* numberSuggestions() override { return m_stage.suggestions; }
     void leave() override { ++m_stage.leaves; }
     void navigate(const QString& route) override { m_stage.routes.append(route); }
     QCoro::Task<QList<Trip>> searchWorkOrders(QString query) override
@@ -509,6 +517,22 @@ TEST(InvoiceEditorPageTest, TwoNumberFieldsShareOneHintAndOneRetry)
     EXPECT_FALSE(child<QLabel>(a, "documentNumberAuto")->isVisible());
     first.setText(QString());
     EXPECT_EQ(a->edit()->placeholderText(), u"2025060007"_s);
+
+    // A new editor asks again for the day's number: a document saved since may have taken it.
+    int next = 7;
+    DocumentNumberSuggestions counted([&](QDate day) -> QCoro::Task<QString> {
+        ++asked;
+        co_return day.toString(u"yyyyMM"_s) + QString::number(next).rightJustified(4, u'0');
+    });
+    counted.watch(day);
+    settle();
+    next = 8;
+    Stage stage;
+    stage.suggestions = &counted;
+    const int before = asked;
+    Opened opened = open(stage, {});
+    EXPECT_EQ(asked, before + 1);
+    EXPECT_EQ(child<QLineEdit>(opened.page, "invoiceNumberField")->placeholderText(), u"2025060008"_s);
 }
 
 // The already-invoiced check of the linked work orders: nothing while it runs or finds nothing,
@@ -1006,6 +1030,53 @@ void fillSample(InvoiceEditorPage& page)
     second.description = u"Тол такси"_s;
     second.unitPrice = 180.4;
     f.lineItems.append(second);
+}
+
+// A laptop window beside the live preview, with the application's fonts: every section, the
+// totals and Save stay inside the form's pane in both languages, and Ctrl+S saves.
+TEST(InvoiceEditorPageTest, FormFitsItsPaneBesideThePreviewAndCtrlSSaves)
+{
+    testing::ensureFonts();
+    for (const Language language : {Language::english, Language::bulgarian}) {
+        for (const int width : {1280, 1024}) {
+            SCOPED_TRACE(std::string(language == Language::english ? "en " : "bg ") + std::to_string(width));
+            Stage stage;
+            InvoicePreviewPaneModel previewModel(
+                [](InvoicePreviewRequest) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
+            stage.preview = [&](QWidget* parent) -> QWidget* { return new InvoicePreviewPane(previewModel, {}, parent); };
+            auto window = testing::makeWindow(QSize(width, 800));
+            AppStrings::setScope(window.get(), language);
+            auto* layout = new QVBoxLayout(window.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* page = new InvoiceEditorPage({}, stage.services(), window.get());
+            layout->addWidget(page);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            settle();
+            fillSample(*page);
+            page->addLine();
+            settle();
+            ASSERT_FALSE(page->isCompact());
+            ASSERT_NE(found(page, "invoicePreviewPane"), nullptr);
+            auto* scroll = child<QScrollArea>(page, "invoiceEditorScroll");
+            QWidget* viewport = scroll->viewport();
+            for (const char* name : {"invoiceSaveButton", "invoiceTotal", "invoiceClientNameField",
+                     "invoiceAddItemButton", "invoiceEditorActionBar"}) {
+                QWidget* widget = child(scroll->widget(), name);
+                const QRect shown(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+                EXPECT_GE(shown.left(), 0) << name;
+                EXPECT_LE(shown.right(), viewport->width()) << name << " is cut off at " << viewport->width();
+            }
+            EXPECT_LE(scroll->widget()->width(), viewport->width());
+            const QString molLabel = language == Language::bulgarian ? u"МОЛ"_s : u"MOL"_s;
+            const QList<QLabel*> labels = page->findChildren<QLabel*>();
+            EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == molLabel; }));
+            child(page, "invoiceClientNameField")->setFocus();
+            QTest::keyClick(child(page, "invoiceClientNameField"), Qt::Key_S, Qt::ControlModifier);
+            settle();
+            EXPECT_EQ(stage.saves, 1) << "Ctrl+S saves";
+        }
+    }
 }
 
 TEST(InvoiceEditorPageTest, Pictures)

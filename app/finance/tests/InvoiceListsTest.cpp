@@ -476,6 +476,18 @@ TEST(InvoiceListDisplay, TotalsInMixedCurrenciesThroughEachRowsRates)
     EXPECT_NEAR(totals.gross, 120 + 125 + 120, 1e-6) << "the override counts as the gross amount";
     EXPECT_EQ(invoiceTotals({}, u"BGN"_s).gross, 0);
 
+    // An invoice, its full credit note and a debit note: the credit note takes its amounts back.
+    Invoice credit = euro;
+    credit.id = u"credit-note:c"_s;
+    Invoice debit = euro;
+    debit.id = u"debit-note:d"_s;
+    debit.items = {line(u"x"_s, std::nullopt, std::nullopt, 10)};
+    const InvoiceTotals withNotes = invoiceTotals({euro, credit, debit}, u"EUR"_s);
+    EXPECT_EQ(withNotes.count, 3);
+    EXPECT_NEAR(withNotes.net, 10, 1e-6);
+    EXPECT_NEAR(withNotes.vat, 2, 1e-6);
+    EXPECT_NEAR(withNotes.gross, 12, 1e-6);
+
     EXPECT_EQ(invoiceDisplayCurrency(u"BGN"_s, u"USD"_s), u"BGN"_s);
     EXPECT_EQ(invoiceDisplayCurrency(std::nullopt, u"USD"_s), u"USD"_s);
     EXPECT_EQ(invoiceDisplayCurrency(std::nullopt, std::nullopt), u"EUR"_s);

@@ -256,6 +256,41 @@ TEST(NoteEditorPageTest, LoadingCoverHoldsEverythingUntilTheFirstFrame)
     delete page;
 }
 
+// A credit note we issue (correcting a sale) starts as sent, one from a supplier as received; the
+// status follows the original document's type until someone picks it, and a stored note keeps its own.
+TEST(NoteEditorPageTest, NewCreditNoteStatusFollowsWhoIssuedIt)
+{
+    PageHarness h;
+    auto* page = h.place(new CreditNoteEditorPage({.note = std::nullopt}, {}, {}, h.services()), QSize(1200, 900));
+    auto* status = child<QComboBox>(page, "noteStatusField");
+    auto* type = child<QComboBox>(page, "noteOriginalTypeField");
+    const auto choose = [&](QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        settlePage();
+    };
+    EXPECT_EQ(page->fields().paymentType, PaymentType::debit);
+    EXPECT_EQ(page->fields().status, DocumentStatus::sent);
+    EXPECT_EQ(status->currentText(), u"SENT"_s);
+    choose(type, type->findData(int(PaymentType::credit)));
+    EXPECT_EQ(page->fields().status, DocumentStatus::received);
+    choose(type, type->findData(int(PaymentType::debit)));
+    EXPECT_EQ(page->fields().status, DocumentStatus::sent);
+    choose(status, status->findData(int(DocumentStatus::paid)));
+    choose(type, type->findData(int(PaymentType::credit)));
+    EXPECT_EQ(page->fields().status, DocumentStatus::paid) << "a chosen status stays";
+    delete page;
+
+    CreditNote stored = storedCredit();
+    stored.status = DocumentStatus::sent;
+    stored.paymentType = PaymentType::debit;
+    auto* opened = h.place(new CreditNoteEditorPage({.note = stored}, {}, {}, h.services()), QSize(1200, 900));
+    auto* storedType = child<QComboBox>(opened, "noteOriginalTypeField");
+    choose(storedType, storedType->findData(int(PaymentType::credit)));
+    EXPECT_EQ(opened->fields().status, DocumentStatus::sent) << "a stored note keeps its status";
+    delete opened;
+}
+
 TEST(NoteEditorPageTest, FormCardsOfferTheirEntriesAndCheckOnlyWhenSaving)
 {
     PageHarness h;
@@ -298,8 +333,10 @@ TEST(NoteEditorPageTest, FormCardsOfferTheirEntriesAndCheckOnlyWhenSaving)
     QList<QString> statuses;
     for (int i = 0; i < status->count(); ++i)
         statuses.append(status->itemText(i));
-    EXPECT_EQ(statuses, (QList<QString>{u"DRAFT"_s, u"SENT"_s, u"RECEIVED"_s, u"PAID"_s, u"OVERDUE"_s, u"CANCELLED"_s}));
-    EXPECT_EQ(child<QComboBox>(bg, "noteOriginalTypeField")->itemText(0), u"DEBIT"_s);
+    EXPECT_EQ(statuses, (QList<QString>{u"ЧЕРНОВА"_s, u"ИЗПРАТЕНО"_s, u"ПОЛУЧЕНО"_s, u"ПЛАТЕНО"_s, u"ПРОСРОЧЕНО"_s,
+                            u"АНУЛИРАНО"_s}));
+    EXPECT_EQ(child<QComboBox>(bg, "noteOriginalTypeField")->itemText(0), u"ДЕБИТНА"_s);
+    EXPECT_EQ(child<QComboBox>(bg, "noteOriginalTypeField")->itemText(1), u"КРЕДИТНА"_s);
     EXPECT_EQ(child<QLabel>(bg, "noteEditorTitle")->text(), u"Редактирай дебитно известие"_s);
     delete bg;
 }

@@ -12,6 +12,7 @@
 #include "core/util/CurrencyConversion.h"
 #include "core/util/NumberText.h"
 #include "finance/editor/InvoiceEditorController.h"
+#include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceEditorRules.h"
 #include "finance/editor/InvoiceSaveFlow.h"
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 
@@ -73,7 +75,7 @@ constexpr TextPair paymentTerms{"Payment Terms", "Условия за плаща
 constexpr TextPair paymentTermsHint{"e.g. 30", "напр. 30"};
 constexpr TextPair company{"Company Information", "Фирмена информация"};
 constexpr TextPair clearClient{"Clear all client information", "Изчисти информацията за клиента"};
-constexpr TextPair mol{"MOL", "MOL"};
+constexpr TextPair mol{"MOL", "МОЛ"};
 constexpr TextPair clientName{"Client Name", "Име на клиента"};
 constexpr TextPair email{"Email", "Имейл"};
 constexpr TextPair address{"Address", "Адрес"};
@@ -286,6 +288,44 @@ protected:
     }
 };
 
+// Lays the two columns of the wide form side by side while the scroll area's viewport holds what
+// both need (their labels are longer in some languages), one above the other otherwise.
+class ColumnsFitter : public QObject {
+public:
+    ColumnsFitter(QScrollArea* scroll, QBoxLayout* columns, int margins)
+        : QObject(scroll), m_scroll(scroll), m_columns(columns), m_margins(margins)
+    {
+        scroll->viewport()->installEventFilter(this);
+    }
+
+    void fit()
+    {
+        int need = m_margins;
+        for (int i = 0; i < m_columns->count(); ++i) {
+            if (QLayoutItem* item = m_columns->itemAt(i))
+                need += item->minimumSize().width();
+        }
+        need += m_columns->spacing() * std::max(0, m_columns->count() - 1);
+        const QBoxLayout::Direction direction = m_scroll->viewport()->width() >= need
+            ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_columns->direction() != direction)
+            m_columns->setDirection(direction);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QScrollArea* m_scroll;
+    QBoxLayout* m_columns;
+    int m_margins;
+};
+
 // The scrim over the whole page while it prepares: the progress card, or the error with Retry.
 class InvoicePreparationOverlay : public QWidget {
 public:
@@ -369,6 +409,22 @@ InvoiceEditorPage::InvoiceEditorPage(
             refreshState();
             m_controller->schedulePreviewRefresh();
         });
+    if (!m_controller->isSaved()) {
+        if (DocumentNumberSuggestions* hints = m_services->numberSuggestions())
+            hints->renew(pageLocalDate(m_fields->issueDate));
+    }
+    // Ctrl+S saves from anywhere in the page, as Save Invoice does (not behind the preparation's
+    // overlay, which covers the button too).
+    auto* saveShortcut = new QShortcut(QKeySequence::Save, this);
+    saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveShortcut, &QShortcut::activated, this, [this] {
+        if (m_controller->isPreparing())
+            return;
+        run("invoiceSave", [this]() -> QCoro::Task<void> {
+            QCoro::Task<bool> saving = save();
+            co_await saving;
+        });
+    });
     m_compact = width() < pageCompactBelow;
     rebuildForm();
     // The preparation starts after the first frame.
@@ -653,10 +709,12 @@ void InvoiceEditorPage::rebuildForm()
     scroll->setObjectName(u"invoiceEditorScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Whatever the form cannot narrow to stays reachable.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* sheet = new QWidget(scroll);
     auto* sections = new QVBoxLayout(sheet);
-    sections->setContentsMargins(16, 8, 16, 8);
+    constexpr int sheetMargin = 16;
+    sections->setContentsMargins(sheetMargin, 8, sheetMargin, 8);
     sections->setSpacing(16);
     const bool outgoing = m_fields->paymentType == PaymentType::debit;
     const bool showPayments = m_controller->isSaved() && !m_fields->isProforma;
@@ -689,6 +747,8 @@ void InvoiceEditorPage::rebuildForm()
         columns->addLayout(left, 1);
         columns->addLayout(right, 1);
         sections->addLayout(columns);
+        auto* fitter = new ColumnsFitter(scroll, columns, 2 * sheetMargin);
+        fitter->fit();
         sections->addWidget(buildLines(sheet));
         auto* totalsRow = new QHBoxLayout;
         totalsRow->addStretch(7);

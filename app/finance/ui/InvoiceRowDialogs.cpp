@@ -9,6 +9,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/api/FinanceDocuments.h"
+#include "finance/editor/InvoiceLabels.h"
 #include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
 #include "partners/api/CustomerTrips.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
@@ -148,10 +149,10 @@ void addCancelFooter(QDialog* dialog, QBoxLayout* column, const QString& name, c
 }
 
 template <typename Note>
-QString noteSubtitle(const Note& note, const QString& sign)
+QString noteSubtitle(const Note& note, const QString& sign, Language language)
 {
     const double total = note.totalAmountOverride ? *note.totalAmountOverride : note.totalAmount();
-    return storedValue(note.status).toUpper() + u" · "_s + sign + note.currency + u' ' + QString::number(total, 'f', 2);
+    return noteStatusLabel(note.status, language).toUpper() + u" · "_s + sign + note.currency + u' ' + QString::number(total, 'f', 2);
 }
 
 } // namespace
@@ -234,10 +235,10 @@ void RelatedNotesPanel::showNotes(const RelatedNotes& notes)
     const AppTheme& theme = themeOf(this);
     for (const CreditNote& note : notes.creditNotes)
         m_layout->addWidget(noteTile(this, minusCircleGlyph, theme.scheme.error,
-            strings(rowDialogTexts::creditNote) + note.creditNoteNumber, noteSubtitle(note, u"-"_s), u"relatedCreditNote"_s));
+            strings(rowDialogTexts::creditNote) + note.creditNoteNumber, noteSubtitle(note, u"-"_s, strings.language()), u"relatedCreditNote"_s));
     for (const DebitNote& note : notes.debitNotes)
         m_layout->addWidget(noteTile(this, plusCircleGlyph, theme.scheme.primary,
-            strings(rowDialogTexts::debitNote) + note.debitNoteNumber, noteSubtitle(note, u"+"_s), u"relatedDebitNote"_s));
+            strings(rowDialogTexts::debitNote) + note.debitNoteNumber, noteSubtitle(note, u"+"_s, strings.language()), u"relatedDebitNote"_s));
 }
 
 InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDialogSeams seams, QWidget* parent)

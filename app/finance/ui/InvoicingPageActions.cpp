@@ -448,7 +448,8 @@ InvoiceExportContext InvoicingPageActions::invoiceExportContext(const FinanceRow
     exportContext.companyDetails = std::make_shared<ScreenCompanyDetailsCheck>(m_page, surface.mounted,
         [&account] { return quint64(account.read(documentSessionProvider).generation()); }, pageLanguage());
     exportContext.folder = QDir::tempPath();
-    exportContext.pdf.renderer = account.read(invoicePdfRendererProvider);
+    // As every invoice PDF: the document language, payment method and the two show preferences.
+    exportContext.pdf = accountInvoicePdfService(account);
     return exportContext;
 }
 

@@ -77,7 +77,8 @@ TEST(NoteEditorFieldsTest, NewNotesOpenWithTheirDefaultsAndAskNothingWhenLeftAlo
         const char* name;
         NoteEditorState* state;
         DocumentStatus status;
-    } cases[] = {{"credit", &credit, DocumentStatus::received}, {"debit", &debit, DocumentStatus::sent}};
+    } cases[] = {// A new credit note is one we issue (payment type debit) until said otherwise: sent.
+        {"credit", &credit, DocumentStatus::sent}, {"debit", &debit, DocumentStatus::sent}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const NoteEditorFields& f = c.state->fields();

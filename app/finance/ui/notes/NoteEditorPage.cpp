@@ -9,6 +9,8 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "finance/editor/InvoiceEditorText.h"
+#include "finance/editor/DocumentNumberSuggestions.h"
+#include "finance/editor/InvoiceLabels.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
@@ -190,10 +192,6 @@ Instant nepOnDay(const Instant& instant, const QDate& day)
     return Instant::fromDateTime(QDateTime(day, local.time()).toUTC());
 }
 
-QString nepUpperName(const QString& name)
-{
-    return name.toUpper();
-}
 
 InvoiceEditorText& nepTextOf(NoteEditorFields& f, NoteLookupField field)
 {
@@ -252,6 +250,8 @@ NoteEditorPage::NoteEditorPage(NoteKind kind, std::unique_ptr<NoteEditorState> s
     // A full-window page: it paints its own background over whatever lies below.
     setAutoFillBackground(true);
     m_lookupController = std::make_unique<NoteInvoiceLookupController>(*this, *m_services.lookup, *m_services.clock);
+    if (!m_hasId && m_services.numberSuggestions)
+        m_services.numberSuggestions->renew(nepLocalDay(m_state->fields().issueDate));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -602,7 +602,7 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
     statusBox->setObjectName(u"noteStatusField"_s);
     for (DocumentStatus s : {DocumentStatus::draft, DocumentStatus::sent, DocumentStatus::received, DocumentStatus::paid,
              DocumentStatus::overdue, DocumentStatus::cancelled})
-        statusBox->addItem(nepUpperName(enumName(s)), QVariant::fromValue(int(s)));
+        statusBox->addItem(noteStatusLabel(s, strings.language()).toUpper(), QVariant::fromValue(int(s)));
     statusBox->setCurrentIndex(statusBox->findData(int(f.status)));
     connect(statusBox, &QComboBox::activated, this, [this, statusBox](int index) {
         m_state->setStatus(DocumentStatus(statusBox->itemData(index).toInt()));
@@ -651,8 +651,8 @@ QWidget* NoteEditorPage::buildDetailsCard(QWidget* parent)
 
     auto* type = new QComboBox(box);
     type->setObjectName(u"noteOriginalTypeField"_s);
-    type->addItem(u"DEBIT"_s, int(PaymentType::debit));
-    type->addItem(u"CREDIT"_s, int(PaymentType::credit));
+    for (const PaymentType kind : {PaymentType::debit, PaymentType::credit})
+        type->addItem(paymentTypeLabel(kind, strings.language()).toUpper(), int(kind));
     type->setCurrentIndex(f.paymentType == PaymentType::credit ? 1 : 0);
     connect(type, &QComboBox::activated, this,
         [this, type](int index) { setPaymentType(PaymentType(type->itemData(index).toInt())); });
