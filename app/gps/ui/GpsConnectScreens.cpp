@@ -318,11 +318,11 @@ QWidget* makeGpsSignInScreen(GpsConnectPageContext context, GpsProvider provider
     options.initialProvider = provider;
     options.providers = providers.isEmpty() ? QList<GpsProvider>{provider} : std::move(providers);
     options.prefillSaved = true;
-    options.onConnected = [go = context.go](const GpsAccount&) {
+    auto* form = new GpsSignInForm(context.form, std::move(options));
+    QObject::connect(form, &GpsSignInForm::connected, form, [go = context.go](const GpsAccount&) {
         if (go)
             go(kDashboard);
-    };
-    auto* form = new GpsSignInForm(context.form, std::move(options));
+    });
     return framedPage(context, new GpsConnectLayout(form, nullptr), showBack);
 }
 
@@ -454,17 +454,17 @@ void GpsConnectionWizardScreen::rebuild()
     options.providers = remaining;
     options.prefillSaved = true;
     const int left = int(remaining.size());
-    options.onConnected = [this, left](const GpsAccount& account) {
+    auto* form = new GpsSignInForm(m_context.form, std::move(options));
+    connect(form, &GpsSignInForm::connected, this, [this, left](const GpsAccount& account) {
         if (left == 1) {
             if (m_context.go)
                 m_context.go(kDashboard);
             return;
         }
         m_connected.append(account);
-        // After the form's own callback has returned.
+        // After the form's own signal has returned.
         QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
-    };
-    auto* form = new GpsSignInForm(m_context.form, std::move(options));
+    });
     m_page = framedPage(m_context, new GpsConnectLayout(form, success), true);
     m_column->addWidget(m_page);
 }
@@ -503,16 +503,17 @@ QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* conte
     GpsSignInForm::Options options;
     options.prefillSaved = false;
     options.header = header;
-    options.onConnected = [dialog, result](const GpsAccount& account) {
+    options.cancellable = true;
+    auto* form = new GpsSignInForm(std::move(dependencies), std::move(options), dialog);
+    QObject::connect(form, &GpsSignInForm::connected, dialog, [dialog, result](const GpsAccount& account) {
         *result = account;
         dialog->accept();
-    };
-    options.onCancel = [dialog] { dialog->reject(); };
-    options.onBusyChanged = [close, busy](bool value) {
+    });
+    QObject::connect(form, &GpsSignInForm::cancelled, dialog, &QDialog::reject);
+    QObject::connect(form, &GpsSignInForm::busyChanged, dialog, [close, busy](bool value) {
         *busy = value;
         close->setEnabled(!value);
-    };
-    auto* form = new GpsSignInForm(std::move(dependencies), std::move(options), dialog);
+    });
     // Neither Escape nor the window's close ends a running sign-in.
     dialog->installEventFilter(new BusyDialogGuard(busy, dialog));
     auto* column = new QVBoxLayout(dialog);

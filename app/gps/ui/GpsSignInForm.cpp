@@ -217,13 +217,13 @@ GpsSignInForm::GpsSignInForm(Dependencies dependencies, Options options, QWidget
     m_error->hide();
     column->addWidget(m_error);
     auto* buttons = new QHBoxLayout();
-    if (m_options.onCancel) {
+    if (m_options.cancellable) {
         m_cancel = new QPushButton(this);
         m_cancel->setObjectName(u"gps-connect-cancel"_s);
         m_cancel->setFlat(true);
         connect(m_cancel, &QPushButton::clicked, this, [this] {
-            if (!m_busy && m_options.onCancel)
-                m_options.onCancel();
+            if (!m_busy)
+                Q_EMIT cancelled();
         });
         buttons->addStretch(1);
         buttons->addWidget(m_cancel);
@@ -233,7 +233,7 @@ GpsSignInForm::GpsSignInForm(Dependencies dependencies, Options options, QWidget
     m_connect->setMinimumHeight(48);
     m_connect->setDefault(true);
     connect(m_connect, &QPushButton::clicked, this, [this] { connectSelected(); });
-    buttons->addWidget(m_connect, m_options.onCancel ? 0 : 1);
+    buttons->addWidget(m_connect, m_options.cancellable ? 0 : 1);
     column->addLayout(buttons);
     column->addStretch(1);
     select(m_selected);
@@ -449,8 +449,7 @@ void GpsSignInForm::setBusy(bool busy)
     if (busy)
         m_errorShown = false;
     retranslate();
-    if (m_options.onBusyChanged)
-        m_options.onBusyChanged(busy);
+    Q_EMIT busyChanged(busy);
 }
 
 QCoro::Task<void> GpsSignInForm::prefillRememberedLogins()
@@ -601,8 +600,7 @@ QCoro::Task<void> GpsSignInForm::connectBody(GpsProvider provider)
         co_return;
     if (registry->rememberFailureFor(provider))
         showRememberLoginFailure(provider);
-    if (m_options.onConnected)
-        m_options.onConnected(*connected);
+    Q_EMIT this->connected(*connected);
 }
 
 void GpsSignInForm::showRememberLoginFailure(GpsProvider provider)

@@ -82,9 +82,8 @@ public:
         GpsProvider initialProvider = GpsProvider::rangeGps;
         QList<GpsProvider> providers{GpsProvider::rangeGps, GpsProvider::advanceGps, GpsProvider::eurowag};
         bool prefillSaved = false;
-        std::function<void(const GpsAccount&)> onConnected;
-        std::function<void()> onCancel;
-        std::function<void(bool busy)> onBusyChanged;
+        // Shows "Cancel", which asks the host to close the form (cancelled).
+        bool cancellable = false;
         QWidget* header = nullptr;
     };
 
@@ -96,6 +95,12 @@ public:
     void connectSelected();
     // Runs once when the form appears, in remembered-login mode.
     QCoro::Task<void> prefillRememberedLogins();
+
+Q_SIGNALS:
+    // The account is signed in.
+    void connected(const GpsAccount& account);
+    void cancelled();
+    void busyChanged(bool busy);
 
 protected:
     void changeEvent(QEvent* event) override;
