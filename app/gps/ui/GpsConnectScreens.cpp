@@ -95,34 +95,11 @@ private:
 
 } // namespace
 
-GpsSignInForm::Dependencies gpsSignInDependencies(ProviderContainer& account)
-{
-    GpsSignInForm::Dependencies deps;
-    ProviderContainer* container = &account;
-    deps.registry = [container]() -> ScopedGpsAccountRegistry* {
-        return dynamic_cast<ScopedGpsAccountRegistry*>(&container->read(gpsAccountRegistryProvider));
-    };
-    deps.controller = [container]() -> GpsLiveController* { return &container->read(gpsLiveControllerProvider); };
-    deps.provisionEurowag = [container](QString apiKey, QString name, QString password,
-                                QString username) -> QCoro::Task<ProvisionedEurowagAccount> {
-        auto provisioning = container->read(backendGpsFleetLinkRepositoryProvider)
-                                .provisionEurowagAccount(std::move(apiKey), std::move(name), std::move(password), std::move(username));
-        const auto [account, created] = co_await std::move(provisioning);
-        co_return ProvisionedEurowagAccount{account, created};
-    };
-    deps.deleteEurowag = [container](QString id) -> QCoro::Task<void> {
-        auto deleting = container->read(backendGpsFleetLinkRepositoryProvider).deleteGeofenceAccount(std::move(id));
-        co_await std::move(deleting);
-    };
-    deps.clock = &account.clock();
-    return deps;
-}
-
 GpsConnectPageContext gpsConnectPageContext(const PageContext& context)
 {
     GpsConnectPageContext out;
     ProviderContainer* account = context.account;
-    out.form = gpsSignInDependencies(*account);
+    out.account = account;
     out.go = [navigate = context.navigate](const QString& location) {
         if (navigate)
             navigate(location, false);
@@ -318,7 +295,7 @@ QWidget* makeGpsSignInScreen(GpsConnectPageContext context, GpsProvider provider
     options.initialProvider = provider;
     options.providers = providers.isEmpty() ? QList<GpsProvider>{provider} : std::move(providers);
     options.prefillSaved = true;
-    auto* form = new GpsSignInForm(context.form, std::move(options));
+    auto* form = new GpsSignInForm(*context.account, std::move(options));
     QObject::connect(form, &GpsSignInForm::connected, form, [go = context.go](const GpsAccount&) {
         if (go)
             go(kDashboard);
@@ -454,7 +431,7 @@ void GpsConnectionWizardScreen::rebuild()
     options.providers = remaining;
     options.prefillSaved = true;
     const int left = int(remaining.size());
-    auto* form = new GpsSignInForm(m_context.form, std::move(options));
+    auto* form = new GpsSignInForm(*m_context.account, std::move(options));
     connect(form, &GpsSignInForm::connected, this, [this, left](const GpsAccount& account) {
         if (left == 1) {
             if (m_context.go)
@@ -471,7 +448,7 @@ void GpsConnectionWizardScreen::rebuild()
 
 // --- add-connection dialog -------------------------------------------------------------------------
 
-QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* context, GpsSignInForm::Dependencies dependencies)
+QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* context, ProviderContainer& account)
 {
     auto* dialog = new QDialog(context);
     dialog->setObjectName(u"gpsAddConnectionDialog"_s);
@@ -504,7 +481,7 @@ QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* conte
     options.prefillSaved = false;
     options.header = header;
     options.cancellable = true;
-    auto* form = new GpsSignInForm(std::move(dependencies), std::move(options), dialog);
+    auto* form = new GpsSignInForm(account, std::move(options), dialog);
     QObject::connect(form, &GpsSignInForm::connected, dialog, [dialog, result](const GpsAccount& account) {
         *result = account;
         dialog->accept();
@@ -555,7 +532,7 @@ void handleGpsPageMenuAction(QWidget* page, const QString& value, ProviderContai
                 [shown, container]() -> QCoro::Task<void> {
                     if (!shown)
                         co_return;
-                    auto adding = showAddGpsConnectionDialog(shown.data(), gpsSignInDependencies(*container));
+                    auto adding = showAddGpsConnectionDialog(shown.data(), *container);
                     co_await std::move(adding);
                 },
                 [go](bool noneLeft, bool all) {

@@ -30,15 +30,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-class Clock;
-class GpsLiveController;
-class ScopedGpsAccountRegistry;
-
-// A Eurowag account made on the backend, and whether it was created by this call.
-struct ProvisionedEurowagAccount {
-    GpsAccount account;
-    bool wasCreated = false;
-};
+class ProviderContainer;
 
 // The selectable provider tiles; a tile's key is "gps-provider-" and the provider's name.
 class GpsProviderTiles : public QWidget {
@@ -69,15 +61,6 @@ private:
 class GpsSignInForm : public QWidget {
     Q_OBJECT
 public:
-    struct Dependencies {
-        // The current registry and controller; the form stops silently when they change.
-        std::function<ScopedGpsAccountRegistry*()> registry;
-        std::function<GpsLiveController*()> controller;
-        std::function<QCoro::Task<ProvisionedEurowagAccount>(QString apiKey, QString name, QString password, QString username)>
-            provisionEurowag;
-        std::function<QCoro::Task<void>(QString accountId)> deleteEurowag;
-        Clock* clock = nullptr;
-    };
     struct Options {
         GpsProvider initialProvider = GpsProvider::rangeGps;
         QList<GpsProvider> providers{GpsProvider::rangeGps, GpsProvider::advanceGps, GpsProvider::eurowag};
@@ -87,7 +70,9 @@ public:
         QWidget* header = nullptr;
     };
 
-    GpsSignInForm(Dependencies dependencies, Options options, QWidget* parent = nullptr);
+    // The account's GPS registry and live controller are read at each step: the form stops
+    // silently when they change. Eurowag logins are made (and deleted again) on the backend.
+    GpsSignInForm(ProviderContainer& account, Options options, QWidget* parent = nullptr);
     ~GpsSignInForm() override;
 
     bool busy() const { return m_busy; }
@@ -132,7 +117,7 @@ private:
     QCoro::Task<void> connectBody(GpsProvider provider);
     void showRememberLoginFailure(GpsProvider provider);
 
-    Dependencies m_dependencies;
+    ProviderContainer* m_account;
     Options m_options;
     GpsProvider m_selected;
     bool m_busy = false;
