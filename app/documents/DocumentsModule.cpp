@@ -83,12 +83,11 @@ public:
             pdfFileName.isEmpty() ? QStringLiteral("Document.pdf") : std::move(pdfFileName), std::move(upload)};
         options.chooseImages = systemAttachmentChooser(cmrImagesChooserTitle());
         options.heicToPng = m_heicToPng;
-        options.finished = [dialog = QPointer<QDialog>(dialog), attached](bool done) {
-            *attached = done;
-            if (dialog)
-                done ? dialog->accept() : dialog->reject();
-        };
         auto* screen = new CmrScanScreen(std::move(options), dialog);
+        QObject::connect(screen, &CmrScanScreen::finished, dialog, [dialog, attached](bool done) {
+            *attached = done;
+            done ? dialog->accept() : dialog->reject();
+        });
         dialog->screen = screen;
         auto* layout = new QVBoxLayout(dialog);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -92,9 +92,9 @@ protected:
             co_return savePath;
         };
         options.localNow = [] { return QDateTime(QDate(2026, 12, 30), QTime(9, 7)); };
-        options.finished = [this](bool attached) { finishedWith = attached; };
         options.router = router;
         screen = new CmrScanScreen(std::move(options), window.get());
+        QObject::connect(screen, &CmrScanScreen::finished, [this](bool attached) { finishedWith = attached; });
         screen->resize(window->size());
         screen->show();
         QCoreApplication::processEvents();

@@ -214,8 +214,8 @@ void CmrScanScreen::buildFrame()
         m_cancel = variantButton(u"cmrScanCancel"_s, strings(kScreenCancel), "text", this);
         titleBar->addWidget(m_cancel);
         connect(m_cancel, &QPushButton::clicked, this, [this] {
-            if (canLeave() && m_options.finished)
-                m_options.finished(false);
+            if (canLeave())
+                Q_EMIT finished(false);
         });
     }
     column->addLayout(titleBar);
@@ -402,8 +402,7 @@ void CmrScanScreen::attachPdf()
         m_attaching = false;
         if (attached) {
             m_notifier->reset();
-            if (m_options.finished)
-                m_options.finished(true);
+            Q_EMIT finished(true);
             co_return;
         }
         refresh();

@@ -54,8 +54,6 @@ struct CmrScanScreenOptions {
     HeicToPngConverter heicToPng;
     // The folder that holds the scans' folders (the system's temporary folder).
     QString temporaryRoot;
-    // Attach mode: the screen is done, true once attached.
-    std::function<void(bool attached)> finished;
     // The navigation that leaves the page ("/cmr-crop"): refused while the screen may not be left.
     AppRouter* router = nullptr;
 };
@@ -77,6 +75,10 @@ public:
     bool canLeave() const;
     void chooseAndImport();
     void attachPdf();
+
+Q_SIGNALS:
+    // Attach mode: the screen is done, true once attached.
+    void finished(bool attached);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

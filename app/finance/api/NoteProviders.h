@@ -63,7 +63,7 @@ void refreshDebitNoteViews(ProviderContainer& container);
 // The account's services of the payment-term restart of a work order's documents: the invoice
 // steps of the attachment flow, the note repositories, the PDF renderer, the company profile and
 // the invoice PDF preferences (language, amount in words, payment terms).
-TripPaymentTermServices tripPaymentTermServices(ProviderContainer& account);
+extern const Provider<TripPaymentTermServices> tripPaymentTermServicesProvider;
 // The uploader's finance step after files reached a work order: its invoices and notes restart
 // their payment terms from `start`. Fails when the run changed nothing before failing (the batch
 // is undone); a failure after some documents changed answers its message instead, so the files

@@ -36,21 +36,27 @@ struct NotePdfPreferences {
     qint64 lastUsedNumber = 0;
 };
 
-struct TripPaymentTermServices {
-    InvoiceRepository* invoices = nullptr;
-    DebitNotesRepository* debitNotes = nullptr;
-    CreditNotesRepository* creditNotes = nullptr;
+// What the restart needs of the account; the finance module provides the account's
+// (tripPaymentTermServicesProvider).
+class TripPaymentTermServices {
+public:
+    virtual ~TripPaymentTermServices() = default;
+
+    virtual InvoiceRepository& invoices() = 0;
+    virtual DebitNotesRepository& debitNotes() = 0;
+    virtual CreditNotesRepository& creditNotes() = 0;
     // The invoice's own restart (received and/or the new start, its PDF drawn again when asked):
     // the updated invoice, or none when there was nothing to do.
-    std::function<QCoro::Task<std::optional<Invoice>>(Invoice invoice, std::optional<QDate> start,
-        std::function<void()> progress, bool regeneratePdf)> markReceivedAndRefresh;
+    virtual QCoro::Task<std::optional<Invoice>> markReceivedAndRefresh(Invoice invoice, std::optional<QDate> start,
+        std::function<void()> progress, bool regeneratePdf) = 0;
     // Waits until the invoice PDF preferences have loaded.
-    std::function<QCoro::Task<NotePdfPreferences>()> loadPdfPreferences;
-    CompanyProfileFetch fetchProfile;
-    NotePdfRenderer* renderer = nullptr;
+    virtual QCoro::Task<NotePdfPreferences> loadPdfPreferences() = 0;
+    // The issuer printed on a note drawn again.
+    virtual QCoro::Task<CompanyProfile> loadCompanyProfile() = 0;
+    virtual NotePdfRenderer& renderer() = 0;
     // After the notes of a kind changed: their list and the finance views.
-    std::function<void()> invalidateDebitNoteViews;
-    std::function<void()> invalidateCreditNoteViews;
+    virtual void debitNotesChanged() = 0;
+    virtual void creditNotesChanged() = 0;
 };
 
 struct TripPaymentTermRestart {
@@ -65,7 +71,8 @@ struct TripPaymentTermRestart {
     bool succeeded() const { return !failure; }
 };
 
-QCoro::Task<TripPaymentTermRestart> restartTripDocumentPaymentTerms(TripPaymentTermServices services, QString tripId,
+// The services must outlive the run.
+QCoro::Task<TripPaymentTermRestart> restartTripDocumentPaymentTerms(TripPaymentTermServices& services, QString tripId,
     std::optional<QDate> start, bool regeneratePdfs = false, std::function<void()> progress = {});
 
 } // namespace quorvane

@@ -169,45 +169,74 @@ std::vector<ProviderOverride> noteSourceOverrides()
     };
 }
 
-TripPaymentTermServices tripPaymentTermServices(ProviderContainer& account)
-{
-    TripPaymentTermServices services;
-    services.invoices = &account.read(invoiceRepositoryProvider);
-    services.debitNotes = &account.read(debitNotesRepositoryProvider);
-    services.creditNotes = &account.read(creditNotesRepositoryProvider);
-    WorkOrderAttachmentFinanceService* finance = &account.read(workOrderAttachmentFinanceServiceProvider);
-    services.markReceivedAndRefresh = [finance](Invoice invoice, std::optional<QDate> start, std::function<void()> progress,
-                                          bool) -> QCoro::Task<std::optional<Invoice>> {
+namespace {
+
+// The account's repositories, the invoice steps of the attachment flow, its PDF renderer, company
+// profile and invoice PDF preferences.
+class AccountTripPaymentTermServices final : public TripPaymentTermServices {
+public:
+    explicit AccountTripPaymentTermServices(ProviderContainer& account)
+        : m_account(account)
+    {
+    }
+
+    InvoiceRepository& invoices() override { return m_account.read(invoiceRepositoryProvider); }
+    DebitNotesRepository& debitNotes() override { return m_account.read(debitNotesRepositoryProvider); }
+    CreditNotesRepository& creditNotes() override { return m_account.read(creditNotesRepositoryProvider); }
+
+    QCoro::Task<std::optional<Invoice>> markReceivedAndRefresh(Invoice invoice, std::optional<QDate> start,
+        std::function<void()> progress, bool) override
+    {
+        WorkOrderAttachmentFinanceService& finance = m_account.read(workOrderAttachmentFinanceServiceProvider);
         // Its own PDF step makes the invoice's PDF again when it has one.
-        co_return co_await finance->markReceivedAndRefresh(std::move(invoice), start, false, std::move(progress));
-    };
-    services.loadPdfPreferences = [account = &account]() -> QCoro::Task<NotePdfPreferences> {
-        const InvoiceServicePreferences& preferences = account->read(invoiceServicePreferencesProvider);
+        co_return co_await finance.markReceivedAndRefresh(std::move(invoice), start, false, std::move(progress));
+    }
+
+    QCoro::Task<NotePdfPreferences> loadPdfPreferences() override
+    {
+        const InvoiceServicePreferences& preferences = m_account.read(invoiceServicePreferencesProvider);
         NotePdfPreferences loaded;
         if (preferences.invoiceLanguage() == u"bg"_qs)
             loaded.language = u"bg"_qs;
         loaded.showAmountInWords = preferences.showAmountInWords().value_or(true);
         loaded.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
         co_return loaded;
-    };
-    services.fetchProfile = account.read(financeCompanyProfileProvider);
-    services.renderer = &account.read(notePdfRendererProvider);
-    ProviderContainer* container = &account;
-    services.invalidateDebitNoteViews = [container] {
-        container->invalidate(debitNoteListProvider);
-        invalidateFinanceViews(*container);
-    };
-    services.invalidateCreditNoteViews = [container] {
-        container->invalidate(creditNoteListProvider);
-        invalidateFinanceViews(*container);
-    };
-    return services;
-}
+    }
+
+    QCoro::Task<CompanyProfile> loadCompanyProfile() override
+    {
+        co_return co_await loadCompanyProfileForPdfRefresh(m_account.read(financeCompanyProfileProvider));
+    }
+
+    NotePdfRenderer& renderer() override { return m_account.read(notePdfRendererProvider); }
+
+    void debitNotesChanged() override
+    {
+        m_account.invalidate(debitNoteListProvider);
+        invalidateFinanceViews(m_account);
+    }
+
+    void creditNotesChanged() override
+    {
+        m_account.invalidate(creditNoteListProvider);
+        invalidateFinanceViews(m_account);
+    }
+
+private:
+    ProviderContainer& m_account;
+};
+
+} // namespace
+
+const Provider<TripPaymentTermServices> tripPaymentTermServicesProvider{"tripPaymentTermServices", ProviderScope::account,
+    [](Ref& ref) -> std::unique_ptr<TripPaymentTermServices> {
+        return std::make_unique<AccountTripPaymentTermServices>(ref.container());
+    }};
 
 QCoro::Task<std::optional<QString>> markWorkOrderDocumentsReceived(ProviderContainer& account, QString tripId,
     std::optional<QDate> start)
 {
-    const TripPaymentTermRestart restart = co_await restartTripDocumentPaymentTerms(tripPaymentTermServices(account),
+    const TripPaymentTermRestart restart = co_await restartTripDocumentPaymentTerms(account.read(tripPaymentTermServicesProvider),
         std::move(tripId), start);
     if (restart.succeeded())
         co_return std::nullopt;

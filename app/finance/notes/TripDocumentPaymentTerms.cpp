@@ -11,7 +11,7 @@ namespace {
 template <typename Note, typename Repository>
 QCoro::Task<void> restartNotes(Repository& repository, QList<Note>& changed, const QString& tripId,
     std::optional<QDate> start, bool regenerate, std::optional<NotePdfPreferences> preferences,
-    const TripPaymentTermServices& services, const std::function<void()>& step,
+    TripPaymentTermServices& services, const std::function<void()>& step,
     QCoro::Task<QByteArray> (*render)(NotePdfRenderer&, NotePdfRenderInput<Note>))
 {
     const QList<Note> notes = co_await repository.getByTripId(tripId);
@@ -22,10 +22,9 @@ QCoro::Task<void> restartNotes(Repository& repository, QList<Note>& changed, con
         Note updated = co_await repository.restartPaymentTerm(note, *start);
         step();
         if (regenerate && !note.fileUrl.value_or(QString()).trimmed().isEmpty()) {
-            CompanyProfile profile = co_await loadCompanyProfileForPdfRefresh(services.fetchProfile);
+            CompanyProfile profile = co_await services.loadCompanyProfile();
             step();
-            UnavailableNotePdfRenderer unavailable;
-            NotePdfRenderer& renderer = services.renderer ? *services.renderer : unavailable;
+            NotePdfRenderer& renderer = services.renderer();
             NotePdfRenderInput<Note> input{updated, std::move(profile), preferences->language,
                 preferences->showAmountInWords, preferences->showPaymentTerms};
             const QByteArray bytes = co_await render(renderer, std::move(input));
@@ -36,19 +35,16 @@ QCoro::Task<void> restartNotes(Repository& repository, QList<Note>& changed, con
         changed.append(updated);
     }
     if (!notes.isEmpty()) {
-        if constexpr (std::is_same_v<Note, DebitNote>) {
-            if (services.invalidateDebitNoteViews)
-                services.invalidateDebitNoteViews();
-        } else {
-            if (services.invalidateCreditNoteViews)
-                services.invalidateCreditNoteViews();
-        }
+        if constexpr (std::is_same_v<Note, DebitNote>)
+            services.debitNotesChanged();
+        else
+            services.creditNotesChanged();
     }
 }
 
 } // namespace
 
-QCoro::Task<TripPaymentTermRestart> restartTripDocumentPaymentTerms(TripPaymentTermServices services, QString tripId,
+QCoro::Task<TripPaymentTermRestart> restartTripDocumentPaymentTerms(TripPaymentTermServices& services, QString tripId,
     std::optional<QDate> start, bool regeneratePdfs, std::function<void()> progress)
 {
     const auto step = [&progress] {
@@ -62,25 +58,21 @@ QCoro::Task<TripPaymentTermRestart> restartTripDocumentPaymentTerms(TripPaymentT
         step();
         std::optional<NotePdfPreferences> preferences;
         if (regeneratePdfs) {
-            preferences = NotePdfPreferences{};
-            if (services.loadPdfPreferences)
-                preferences = co_await services.loadPdfPreferences();
+            preferences = co_await services.loadPdfPreferences();
             step();
         }
-        const QList<Invoice> invoices = co_await services.invoices->fetchInvoicesForTrip(tripId);
+        const QList<Invoice> invoices = co_await services.invoices().fetchInvoicesForTrip(tripId);
         step();
         for (const Invoice& invoice : invoices) {
-            if (!services.markReceivedAndRefresh)
-                break;
             if (std::optional<Invoice> updated = co_await services.markReceivedAndRefresh(invoice, start, progress, regeneratePdfs))
                 result.invoices.append(*updated);
         }
         touchedDebit = true;
-        co_await restartNotes<DebitNote>(*services.debitNotes, result.debitNotes, tripId, start, regeneratePdfs, preferences,
+        co_await restartNotes<DebitNote>(services.debitNotes(), result.debitNotes, tripId, start, regeneratePdfs, preferences,
             services, step, &renderDebitNotePdfBytes);
         touchedDebit = false;
         touchedCredit = true;
-        co_await restartNotes<CreditNote>(*services.creditNotes, result.creditNotes, tripId, start, regeneratePdfs,
+        co_await restartNotes<CreditNote>(services.creditNotes(), result.creditNotes, tripId, start, regeneratePdfs,
             preferences, services, step, &renderCreditNotePdfBytes);
         touchedCredit = false;
     } catch (...) {
@@ -88,10 +80,10 @@ QCoro::Task<TripPaymentTermRestart> restartTripDocumentPaymentTerms(TripPaymentT
         result.failureMessage = failureText(result.failure);
     }
     // Notes changed before a failure are stored: their lists must show it.
-    if (touchedDebit && !result.debitNotes.isEmpty() && services.invalidateDebitNoteViews)
-        services.invalidateDebitNoteViews();
-    if (touchedCredit && !result.creditNotes.isEmpty() && services.invalidateCreditNoteViews)
-        services.invalidateCreditNoteViews();
+    if (touchedDebit && !result.debitNotes.isEmpty())
+        services.debitNotesChanged();
+    if (touchedCredit && !result.creditNotes.isEmpty())
+        services.creditNotesChanged();
     co_return result;
 }
 

@@ -99,13 +99,13 @@ struct RowStage {
         setup.currency = u"EUR"_s;
         setup.canMoveUp = up;
         setup.canMoveDown = down;
-        setup.changed = [this, index](qsizetype i, const LineItemDraft& next) {
+        row = new InvoiceLineItemRow(std::move(setup), window.get());
+        QObject::connect(row, &InvoiceLineItemRow::lineChanged, [this, index](qsizetype i, const LineItemDraft& next) {
             EXPECT_EQ(i, index);
             sent.append(next);
-        };
-        setup.move = [this](qsizetype from, qsizetype to) { moves.append({from, to}); };
-        setup.remove = [this](qsizetype i) { removals.append(i); };
-        row = new InvoiceLineItemRow(std::move(setup), window.get());
+        });
+        QObject::connect(row, &InvoiceLineItemRow::moveRequested, [this](qsizetype from, qsizetype to) { moves.append({from, to}); });
+        QObject::connect(row, &InvoiceLineItemRow::removeRequested, [this](qsizetype i) { removals.append(i); });
         layout->addWidget(row);
         window->show();
         settleRow();

@@ -1469,15 +1469,18 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
         row.paymentType = m_fields->paymentType;
         row.canMoveUp = i > 0;
         row.canMoveDown = i < drafts.size() - 1;
-        row.changed = [this](qsizetype index, const LineItemDraft& line) { replaceLine(index, line); };
-        row.remove = [this](qsizetype index) { removeLine(index); };
-        row.move = [this](qsizetype from, qsizetype to) { moveLine(from, to); };
         row.makeCategoryField = [this](std::optional<QString> current, PaymentType paymentType,
                                     std::function<void(const QString&)> picked, QWidget* parent) {
             return m_services->makeCategoryField(std::move(current), paymentType, std::move(picked), parent);
         };
-        m_lineRows.append(new InvoiceLineItemRow(std::move(row), box));
-        column->addWidget(m_lineRows.last());
+        auto* lineRow = new InvoiceLineItemRow(std::move(row), box);
+        connect(lineRow, &InvoiceLineItemRow::lineChanged, this, [this](qsizetype index, const LineItemDraft& line) {
+            replaceLine(index, line);
+        });
+        connect(lineRow, &InvoiceLineItemRow::removeRequested, this, [this](qsizetype index) { removeLine(index); });
+        connect(lineRow, &InvoiceLineItemRow::moveRequested, this, [this](qsizetype from, qsizetype to) { moveLine(from, to); });
+        m_lineRows.append(lineRow);
+        column->addWidget(lineRow);
     }
     return box;
 }

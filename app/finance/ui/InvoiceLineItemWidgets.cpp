@@ -449,13 +449,13 @@ InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(p
     QToolButton* remove = button(materialIcon::deleteOutline, lineTexts::removeItem, u"invoiceLineRemove"_s, theme.scheme.error);
     // The table is drawn anew by each of these: not inside the click of a button it replaces.
     connect(up, &QToolButton::clicked, this, [this] {
-        QTimer::singleShot(0, this, [move = m_setup.move, i = m_setup.index] { if (move) move(i, i - 1); });
+        QTimer::singleShot(0, this, [this, i = m_setup.index] { Q_EMIT moveRequested(i, i - 1); });
     });
     connect(down, &QToolButton::clicked, this, [this] {
-        QTimer::singleShot(0, this, [move = m_setup.move, i = m_setup.index] { if (move) move(i, i + 1); });
+        QTimer::singleShot(0, this, [this, i = m_setup.index] { Q_EMIT moveRequested(i, i + 1); });
     });
     connect(remove, &QToolButton::clicked, this, [this] {
-        QTimer::singleShot(0, this, [removeLine = m_setup.remove, i = m_setup.index] { if (removeLine) removeLine(i); });
+        QTimer::singleShot(0, this, [this, i = m_setup.index] { Q_EMIT removeRequested(i); });
     });
 
     m_cells = {number, category, descriptionCell, quantityCell, m_price, m_amount, actions};
@@ -564,8 +564,7 @@ void InvoiceLineItemRow::send(const LineItemDraft& next)
     m_setup.line = next;
     showProblems();
     setCurrency(m_setup.currency);
-    if (m_setup.changed)
-        m_setup.changed(m_setup.index, next);
+    Q_EMIT lineChanged(m_setup.index, next);
 }
 
 void InvoiceLineItemRow::showProblems()

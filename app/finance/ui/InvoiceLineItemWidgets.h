@@ -116,9 +116,6 @@ public:
         PaymentType paymentType = PaymentType::debit;
         bool canMoveUp = false;
         bool canMoveDown = false;
-        std::function<void(qsizetype index, const LineItemDraft& line)> changed;
-        std::function<void(qsizetype index)> remove;
-        std::function<void(qsizetype from, qsizetype to)> move;
         // The category field; none, or none made: a plain text of the stored name.
         std::function<QWidget*(std::optional<QString> current, PaymentType paymentType,
             std::function<void(const QString& itemType)> picked, QWidget* parent)>
@@ -140,6 +137,13 @@ public:
     QString quantityProblem() const;
     bool isTwoLines() const;
     QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void lineChanged(qsizetype index, const LineItemDraft& line);
+    // Sent after the click has returned: the table is drawn anew, not inside the click of a
+    // button it replaces.
+    void moveRequested(qsizetype from, qsizetype to);
+    void removeRequested(qsizetype index);
 
 protected:
     void changeEvent(QEvent* event) override;

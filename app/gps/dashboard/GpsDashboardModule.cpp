@@ -34,7 +34,7 @@ GpsDashboardScreen::Dependencies gpsDashboardDependencies(const PageContext& con
         startOwnedTask(page, u"gpsAddConnection"_s, [shown, account]() -> QCoro::Task<void> {
             if (!shown)
                 co_return;
-            auto adding = showAddGpsConnectionDialog(shown.data(), gpsSignInDependencies(*account));
+            auto adding = showAddGpsConnectionDialog(shown.data(), *account);
             co_await std::move(adding);
         });
     };

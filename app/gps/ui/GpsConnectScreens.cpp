@@ -95,34 +95,11 @@ private:
 
 } // namespace
 
-GpsSignInForm::Dependencies gpsSignInDependencies(ProviderContainer& account)
-{
-    GpsSignInForm::Dependencies deps;
-    ProviderContainer* container = &account;
-    deps.registry = [container]() -> ScopedGpsAccountRegistry* {
-        return dynamic_cast<ScopedGpsAccountRegistry*>(&container->read(gpsAccountRegistryProvider));
-    };
-    deps.controller = [container]() -> GpsLiveController* { return &container->read(gpsLiveControllerProvider); };
-    deps.provisionEurowag = [container](QString apiKey, QString name, QString password,
-                                QString username) -> QCoro::Task<ProvisionedEurowagAccount> {
-        auto provisioning = container->read(backendGpsFleetLinkRepositoryProvider)
-                                .provisionEurowagAccount(std::move(apiKey), std::move(name), std::move(password), std::move(username));
-        const auto [account, created] = co_await std::move(provisioning);
-        co_return ProvisionedEurowagAccount{account, created};
-    };
-    deps.deleteEurowag = [container](QString id) -> QCoro::Task<void> {
-        auto deleting = container->read(backendGpsFleetLinkRepositoryProvider).deleteGeofenceAccount(std::move(id));
-        co_await std::move(deleting);
-    };
-    deps.clock = &account.clock();
-    return deps;
-}
-
 GpsConnectPageContext gpsConnectPageContext(const PageContext& context)
 {
     GpsConnectPageContext out;
     ProviderContainer* account = context.account;
-    out.form = gpsSignInDependencies(*account);
+    out.account = account;
     out.go = [navigate = context.navigate](const QString& location) {
         if (navigate)
             navigate(location, false);
@@ -318,11 +295,11 @@ QWidget* makeGpsSignInScreen(GpsConnectPageContext context, GpsProvider provider
     options.initialProvider = provider;
     options.providers = providers.isEmpty() ? QList<GpsProvider>{provider} : std::move(providers);
     options.prefillSaved = true;
-    options.onConnected = [go = context.go](const GpsAccount&) {
+    auto* form = new GpsSignInForm(*context.account, std::move(options));
+    QObject::connect(form, &GpsSignInForm::connected, form, [go = context.go](const GpsAccount&) {
         if (go)
             go(kDashboard);
-    };
-    auto* form = new GpsSignInForm(context.form, std::move(options));
+    });
     return framedPage(context, new GpsConnectLayout(form, nullptr), showBack);
 }
 
@@ -454,24 +431,24 @@ void GpsConnectionWizardScreen::rebuild()
     options.providers = remaining;
     options.prefillSaved = true;
     const int left = int(remaining.size());
-    options.onConnected = [this, left](const GpsAccount& account) {
+    auto* form = new GpsSignInForm(*m_context.account, std::move(options));
+    connect(form, &GpsSignInForm::connected, this, [this, left](const GpsAccount& account) {
         if (left == 1) {
             if (m_context.go)
                 m_context.go(kDashboard);
             return;
         }
         m_connected.append(account);
-        // After the form's own callback has returned.
+        // After the form's own signal has returned.
         QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
-    };
-    auto* form = new GpsSignInForm(m_context.form, std::move(options));
+    });
     m_page = framedPage(m_context, new GpsConnectLayout(form, success), true);
     m_column->addWidget(m_page);
 }
 
 // --- add-connection dialog -------------------------------------------------------------------------
 
-QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* context, GpsSignInForm::Dependencies dependencies)
+QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* context, ProviderContainer& account)
 {
     auto* dialog = new QDialog(context);
     dialog->setObjectName(u"gpsAddConnectionDialog"_s);
@@ -503,16 +480,17 @@ QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* conte
     GpsSignInForm::Options options;
     options.prefillSaved = false;
     options.header = header;
-    options.onConnected = [dialog, result](const GpsAccount& account) {
+    options.cancellable = true;
+    auto* form = new GpsSignInForm(account, std::move(options), dialog);
+    QObject::connect(form, &GpsSignInForm::connected, dialog, [dialog, result](const GpsAccount& account) {
         *result = account;
         dialog->accept();
-    };
-    options.onCancel = [dialog] { dialog->reject(); };
-    options.onBusyChanged = [close, busy](bool value) {
+    });
+    QObject::connect(form, &GpsSignInForm::cancelled, dialog, &QDialog::reject);
+    QObject::connect(form, &GpsSignInForm::busyChanged, dialog, [close, busy](bool value) {
         *busy = value;
         close->setEnabled(!value);
-    };
-    auto* form = new GpsSignInForm(std::move(dependencies), std::move(options), dialog);
+    });
     // Neither Escape nor the window's close ends a running sign-in.
     dialog->installEventFilter(new BusyDialogGuard(busy, dialog));
     auto* column = new QVBoxLayout(dialog);
@@ -554,7 +532,7 @@ void handleGpsPageMenuAction(QWidget* page, const QString& value, ProviderContai
                 [shown, container]() -> QCoro::Task<void> {
                     if (!shown)
                         co_return;
-                    auto adding = showAddGpsConnectionDialog(shown.data(), gpsSignInDependencies(*container));
+                    auto adding = showAddGpsConnectionDialog(shown.data(), *container);
                     co_await std::move(adding);
                 },
                 [go](bool noneLeft, bool all) {

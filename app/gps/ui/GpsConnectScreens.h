@@ -26,10 +26,6 @@ class GpsLiveController;
 class ProviderContainer;
 class ProviderSubscription;
 
-// The form's dependencies in an account container: its registry and controller as they are at
-// each look-up, the Eurowag provisioning and deletion of the company's backend logins.
-GpsSignInForm::Dependencies gpsSignInDependencies(ProviderContainer& account);
-
 // An introduction ("Connect your GPS", with the three feature lines when 900 wide or more) beside
 // (wide) or above the card with the form; `belowIntro` follows the introduction.
 class GpsConnectLayout : public QWidget {
@@ -74,9 +70,9 @@ private:
     QWidget* m_menu = nullptr;
 };
 
-// What the connect pages need besides the form's dependencies.
+// What the connect pages need: the signed-in account the form works in, and the navigation.
 struct GpsConnectPageContext {
-    GpsSignInForm::Dependencies form;
+    ProviderContainer* account = nullptr;
     // Goes to a location (replacing the current one).
     std::function<void(const QString& location)> go;
     std::function<void()> back;
@@ -146,7 +142,7 @@ private:
 };
 
 // The add-connection dialog over `dependencies`: the account connected, none when closed.
-QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* context, GpsSignInForm::Dependencies dependencies);
+QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* context, ProviderContainer& account);
 
 // The bulk import of the live vehicles: the number of trucks created, none when closed before
 // importing.

@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
@@ -9,8 +10,12 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/gps/GpsAccountRegistry.h"
 #include "gps/accounts/GpsAccountRegistryImpl.h"
+#include "gps/links/GpsFleetLinkRepository.h"
+#include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveController.h"
+#include "gps/live/GpsLiveProviders.h"
 #include "gps/ui/GpsUiTexts.h"
 
 #include <QCheckBox>
@@ -32,6 +37,11 @@ namespace quorvane {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+ScopedGpsAccountRegistry* signInRegistry(ProviderContainer& account)
+{
+    return dynamic_cast<ScopedGpsAccountRegistry*>(&account.read(gpsAccountRegistryProvider));
+}
 
 constexpr TextPair kSignInTo{"Sign in to ", "Вход в "};
 constexpr TextPair kEurowagHint{"Use your EW Telematics sign-in and Customer API key.",
@@ -186,8 +196,8 @@ void GpsProviderTiles::restyle()
 
 // --- the form ------------------------------------------------------------------------------------
 
-GpsSignInForm::GpsSignInForm(Dependencies dependencies, Options options, QWidget* parent)
-    : QWidget(parent), m_dependencies(std::move(dependencies)), m_options(std::move(options))
+GpsSignInForm::GpsSignInForm(ProviderContainer& account, Options options, QWidget* parent)
+    : QWidget(parent), m_account(&account), m_options(std::move(options))
 {
     setObjectName(u"gpsSignInForm"_s);
     if (m_options.providers.isEmpty())
@@ -217,13 +227,13 @@ GpsSignInForm::GpsSignInForm(Dependencies dependencies, Options options, QWidget
     m_error->hide();
     column->addWidget(m_error);
     auto* buttons = new QHBoxLayout();
-    if (m_options.onCancel) {
+    if (m_options.cancellable) {
         m_cancel = new QPushButton(this);
         m_cancel->setObjectName(u"gps-connect-cancel"_s);
         m_cancel->setFlat(true);
         connect(m_cancel, &QPushButton::clicked, this, [this] {
-            if (!m_busy && m_options.onCancel)
-                m_options.onCancel();
+            if (!m_busy)
+                Q_EMIT cancelled();
         });
         buttons->addStretch(1);
         buttons->addWidget(m_cancel);
@@ -233,7 +243,7 @@ GpsSignInForm::GpsSignInForm(Dependencies dependencies, Options options, QWidget
     m_connect->setMinimumHeight(48);
     m_connect->setDefault(true);
     connect(m_connect, &QPushButton::clicked, this, [this] { connectSelected(); });
-    buttons->addWidget(m_connect, m_options.onCancel ? 0 : 1);
+    buttons->addWidget(m_connect, m_options.cancellable ? 0 : 1);
     column->addLayout(buttons);
     column->addStretch(1);
     select(m_selected);
@@ -449,14 +459,13 @@ void GpsSignInForm::setBusy(bool busy)
     if (busy)
         m_errorShown = false;
     retranslate();
-    if (m_options.onBusyChanged)
-        m_options.onBusyChanged(busy);
+    Q_EMIT busyChanged(busy);
 }
 
 QCoro::Task<void> GpsSignInForm::prefillRememberedLogins()
 {
     const QPointer<GpsSignInForm> self(this);
-    ScopedGpsAccountRegistry* registry = m_dependencies.registry ? m_dependencies.registry() : nullptr;
+    ScopedGpsAccountRegistry* registry = signInRegistry(*m_account);
     if (!registry)
         co_return;
     try {
@@ -511,11 +520,10 @@ QCoro::Task<void> GpsSignInForm::connectBody(GpsProvider provider)
     const QString apiKey = fields.apiKey ? fields.apiKey->text().trimmed() : QString();
     const bool remember = fields.remember ? fields.remember->isChecked() : true;
     const std::optional<GpsAccount> prefilled = fields.prefilled;
-    ScopedGpsAccountRegistry* registry = m_dependencies.registry ? m_dependencies.registry() : nullptr;
-    GpsLiveController* controller = m_dependencies.controller ? m_dependencies.controller() : nullptr;
+    ScopedGpsAccountRegistry* registry = signInRegistry(*m_account);
+    GpsLiveController* controller = &m_account->read(gpsLiveControllerProvider);
     const auto current = [&] {
-        return self && m_dependencies.registry && m_dependencies.registry() == registry && m_dependencies.controller
-            && m_dependencies.controller() == controller;
+        return self && signInRegistry(*m_account) == registry && &m_account->read(gpsLiveControllerProvider) == controller;
     };
     if (!registry || !controller)
         co_return;
@@ -526,11 +534,12 @@ QCoro::Task<void> GpsSignInForm::connectBody(GpsProvider provider)
     const auto connectOnce = [&]() -> QCoro::Task<std::optional<GpsAccount>> {
         GpsAccount account;
         if (provider == GpsProvider::eurowag) {
-            auto provisioning = m_dependencies.provisionEurowag(apiKey, name, password, username);
-            const ProvisionedEurowagAccount provisioned = co_await std::move(provisioning);
-            if (provisioned.wasCreated)
-                createdEurowag = provisioned.account.id;
-            account = provisioned.account;
+            auto provisioning =
+                m_account->read(backendGpsFleetLinkRepositoryProvider).provisionEurowagAccount(apiKey, name, password, username);
+            const auto [provisioned, created] = co_await std::move(provisioning);
+            if (created)
+                createdEurowag = provisioned.id;
+            account = provisioned;
         } else {
             QList<GpsAccount> candidates = registry->enabledAccounts();
             if (prefilled)
@@ -554,7 +563,7 @@ QCoro::Task<void> GpsSignInForm::connectBody(GpsProvider provider)
                 account.username = username;
                 account.label = name;
                 account.isEnabled = true;
-                account.createdAt = m_dependencies.clock->now();
+                account.createdAt = m_account->clock().now();
             }
         }
         if (!current())
@@ -580,7 +589,7 @@ QCoro::Task<void> GpsSignInForm::connectBody(GpsProvider provider)
     if (failed && createdEurowag && current()) {
         // The backend account made for this attempt goes again.
         try {
-            auto deleting = m_dependencies.deleteEurowag(*createdEurowag);
+            auto deleting = m_account->read(backendGpsFleetLinkRepositoryProvider).deleteGeofenceAccount(*createdEurowag);
             co_await std::move(deleting);
         } catch (...) {
             qDebug().noquote() << QLatin1String("GPS account cleanup failed (") + failureTypeName(std::current_exception())
@@ -601,8 +610,7 @@ QCoro::Task<void> GpsSignInForm::connectBody(GpsProvider provider)
         co_return;
     if (registry->rememberFailureFor(provider))
         showRememberLoginFailure(provider);
-    if (m_options.onConnected)
-        m_options.onConnected(*connected);
+    Q_EMIT this->connected(*connected);
 }
 
 void GpsSignInForm::showRememberLoginFailure(GpsProvider provider)
@@ -614,14 +622,14 @@ void GpsSignInForm::showRememberLoginFailure(GpsProvider provider)
     MessageHost::Extras extras;
     extras.actionText = s(kRetry);
     QPointer<MessageHost> held(host);
-    ScopedGpsAccountRegistry* registry = m_dependencies.registry ? m_dependencies.registry() : nullptr;
-    const auto currentRegistry = m_dependencies.registry;
+    ProviderContainer* account = m_account;
+    ScopedGpsAccountRegistry* registry = signInRegistry(*account);
     const QString failure = s(kRememberFailure);
     const QString saved = s(kLoginSaved);
     const QString retry = s(kRetry);
-    extras.action = [held, registry, currentRegistry, provider, failure, saved, retry] {
+    extras.action = [held, account, registry, provider, failure, saved, retry] {
         // Only while the registry of the sign-in is still the account's.
-        if (!registry || !held || currentRegistry() != registry)
+        if (!registry || !held || signInRegistry(*account) != registry)
             return;
         startOwnedTask(held.data(), u"gpsRetryRememberLogin"_s, [held, registry, provider, failure, saved]() -> QCoro::Task<void> {
             auto retrying = registry->retryRememberLogin(provider);

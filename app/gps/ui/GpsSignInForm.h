@@ -30,15 +30,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-class Clock;
-class GpsLiveController;
-class ScopedGpsAccountRegistry;
-
-// A Eurowag account made on the backend, and whether it was created by this call.
-struct ProvisionedEurowagAccount {
-    GpsAccount account;
-    bool wasCreated = false;
-};
+class ProviderContainer;
 
 // The selectable provider tiles; a tile's key is "gps-provider-" and the provider's name.
 class GpsProviderTiles : public QWidget {
@@ -69,26 +61,18 @@ private:
 class GpsSignInForm : public QWidget {
     Q_OBJECT
 public:
-    struct Dependencies {
-        // The current registry and controller; the form stops silently when they change.
-        std::function<ScopedGpsAccountRegistry*()> registry;
-        std::function<GpsLiveController*()> controller;
-        std::function<QCoro::Task<ProvisionedEurowagAccount>(QString apiKey, QString name, QString password, QString username)>
-            provisionEurowag;
-        std::function<QCoro::Task<void>(QString accountId)> deleteEurowag;
-        Clock* clock = nullptr;
-    };
     struct Options {
         GpsProvider initialProvider = GpsProvider::rangeGps;
         QList<GpsProvider> providers{GpsProvider::rangeGps, GpsProvider::advanceGps, GpsProvider::eurowag};
         bool prefillSaved = false;
-        std::function<void(const GpsAccount&)> onConnected;
-        std::function<void()> onCancel;
-        std::function<void(bool busy)> onBusyChanged;
+        // Shows "Cancel", which asks the host to close the form (cancelled).
+        bool cancellable = false;
         QWidget* header = nullptr;
     };
 
-    GpsSignInForm(Dependencies dependencies, Options options, QWidget* parent = nullptr);
+    // The account's GPS registry and live controller are read at each step: the form stops
+    // silently when they change. Eurowag logins are made (and deleted again) on the backend.
+    GpsSignInForm(ProviderContainer& account, Options options, QWidget* parent = nullptr);
     ~GpsSignInForm() override;
 
     bool busy() const { return m_busy; }
@@ -96,6 +80,12 @@ public:
     void connectSelected();
     // Runs once when the form appears, in remembered-login mode.
     QCoro::Task<void> prefillRememberedLogins();
+
+Q_SIGNALS:
+    // The account is signed in.
+    void connected(const GpsAccount& account);
+    void cancelled();
+    void busyChanged(bool busy);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -127,7 +117,7 @@ private:
     QCoro::Task<void> connectBody(GpsProvider provider);
     void showRememberLoginFailure(GpsProvider provider);
 
-    Dependencies m_dependencies;
+    ProviderContainer* m_account;
     Options m_options;
     GpsProvider m_selected;
     bool m_busy = false;

@@ -203,7 +203,7 @@ TEST_F(NoteProvidersTest, TheNotesAreTheCombinedListsSourcesAndFindTheirInvoices
     line.tripId = u"trip-p"_qs;
     note.items = {line};
     runTask(container.read(creditNotesRepositoryProvider).createCreditNote(note));
-    const TripPaymentTermRestart restart = runTask(restartTripDocumentPaymentTerms(tripPaymentTermServices(container),
+    const TripPaymentTermRestart restart = runTask(restartTripDocumentPaymentTerms(container.read(tripPaymentTermServicesProvider),
         u"trip-p"_qs, QDate(2025, 3, 1)));
     ASSERT_TRUE(restart.succeeded()) << restart.failureMessage.toStdString();
     ASSERT_EQ(restart.creditNotes.size(), 1);
@@ -463,7 +463,7 @@ TEST_F(NoteProvidersTest, NotePdfsFollowTheInvoiceLanguagePreference)
         preferences.amountInWords = false;
         overrides.push_back(testing::fixedInvoicePreferences(preferences));
         ProviderContainer& container = openAccount(testing::systemClock(), false, std::move(overrides));
-        const NotePdfPreferences loaded = runTask(tripPaymentTermServices(container).loadPdfPreferences());
+        const NotePdfPreferences loaded = runTask(container.read(tripPaymentTermServicesProvider).loadPdfPreferences());
         EXPECT_EQ(loaded.language, expected) << stored.value_or(u"none"_qs).toStdString();
         EXPECT_FALSE(loaded.showAmountInWords);
         EXPECT_TRUE(loaded.showPaymentTerms) << "unset counts as on";

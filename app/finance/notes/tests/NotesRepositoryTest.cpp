@@ -22,6 +22,7 @@
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NoteEditorActions.h"
 #include "finance/notes/NotesRepository.h"
+#include "finance/api/NotePdfRenderer.h"
 #include "finance/api/TripDocumentPaymentTerms.h"
 #include "testing/ManualClock.h"
 #include "finance/tests/SessionEndingCacheWriter.h"
@@ -77,6 +78,40 @@ public:
 private:
     std::shared_ptr<BackendHttpClient> m_next;
     testing::AccountSeed& m_seed;
+};
+
+// The note repositories of the test over no invoice steps, no PDFs drawn; counts the refreshes.
+class NoteRestartServices final : public TripPaymentTermServices {
+public:
+    NoteRestartServices(InvoiceRepository& invoices, DebitNotesRepository& debits, CreditNotesRepository& credits)
+        : m_invoices(invoices)
+        , m_debits(debits)
+        , m_credits(credits)
+    {
+    }
+
+    InvoiceRepository& invoices() override { return m_invoices; }
+    DebitNotesRepository& debitNotes() override { return m_debits; }
+    CreditNotesRepository& creditNotes() override { return m_credits; }
+    QCoro::Task<std::optional<Invoice>> markReceivedAndRefresh(Invoice, std::optional<QDate>, std::function<void()>,
+        bool) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<NotePdfPreferences> loadPdfPreferences() override { co_return NotePdfPreferences{}; }
+    QCoro::Task<CompanyProfile> loadCompanyProfile() override { co_return CompanyProfile{}; }
+    NotePdfRenderer& renderer() override { return m_renderer; }
+    void debitNotesChanged() override { ++debitChanges; }
+    void creditNotesChanged() override { ++creditChanges; }
+
+    int debitChanges = 0;
+    int creditChanges = 0;
+
+private:
+    InvoiceRepository& m_invoices;
+    DebitNotesRepository& m_debits;
+    CreditNotesRepository& m_credits;
+    UnavailableNotePdfRenderer m_renderer;
 };
 
 class NotesRepositoryTest : public ::testing::Test {
@@ -612,15 +647,10 @@ TEST_F(NotesRepositoryTest, PaymentTermsRestartFromAWorkOrder)
     EXPECT_TRUE(runTask(credits->getByTripId(u"  "_qs)).isEmpty());
     EXPECT_EQ(runTask(credits->getByTripId(u" trip-9 "_qs)).size(), 1);
 
-    int invalidatedDebit = 0;
-    int invalidatedCredit = 0;
     int steps = 0;
-    TripPaymentTermServices services;
-    services.invoices = invoices.get();
-    services.debitNotes = debits.get();
-    services.creditNotes = credits.get();
-    services.invalidateDebitNoteViews = [&] { ++invalidatedDebit; };
-    services.invalidateCreditNoteViews = [&] { ++invalidatedCredit; };
+    NoteRestartServices services(*invoices, *debits, *credits);
+    const int& invalidatedDebit = services.debitChanges;
+    const int& invalidatedCredit = services.creditChanges;
 
     const TripPaymentTermRestart past = runTask(restartTripDocumentPaymentTerms(services, u"trip-9"_qs, QDate(2025, 3, 1),
         false, [&] { ++steps; }));

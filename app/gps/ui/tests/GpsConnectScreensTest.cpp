@@ -591,7 +591,7 @@ TEST(AddGpsConnectionDialog, StartsEmptyAndClosesWithTheConnectedAccount)
     QWidget* page = owner.connectPage();
     std::optional<std::optional<GpsAccount>> result;
     auto running = [&]() -> QCoro::Task<void> {
-        auto showing = showAddGpsConnectionDialog(page, gpsSignInDependencies(*owner.account));
+        auto showing = showAddGpsConnectionDialog(page, *owner.account);
         result = co_await std::move(showing);
     }();
     QDialog* dialog = nullptr;

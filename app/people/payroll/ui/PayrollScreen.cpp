@@ -325,18 +325,19 @@ QWidget* PayrollScreen::buildList(const QList<PayrollPeriod>& loaded, QWidget* p
         column->addWidget(empty);
     }
     for (const PayrollPeriod& period : visible) {
-        PayslipCard::Actions actions;
-        actions.tap = [this, period] { openDetail(period); };
-        if (manager && period.status == PayrollStatus::draft)
-            actions.approve = [this, period] { changeStatus(period, PayrollStatus::approved); };
-        if (manager && period.status == PayrollStatus::approved)
-            actions.markPaid = [this, period] { changeStatus(period, PayrollStatus::paid); };
-        if (hasSavedPayslipPdf(period))
-            actions.openPdf = [this, period] { openSavedPayslip(period); };
+        PayslipCard::Buttons buttons;
+        buttons.approve = manager && period.status == PayrollStatus::draft;
+        buttons.markPaid = manager && period.status == PayrollStatus::approved;
+        buttons.openPdf = hasSavedPayslipPdf(period);
         std::optional<QString> name;
         if (!m_workerFilter && names.contains(period.workerId))
             name = names.value(period.workerId);
-        column->addWidget(new PayslipCard(period, name, m_inProgress.contains(period.id), std::move(actions), content));
+        auto* card = new PayslipCard(period, name, m_inProgress.contains(period.id), buttons, content);
+        connect(card, &PayslipCard::tapped, this, [this, period] { openDetail(period); });
+        connect(card, &PayslipCard::approveClicked, this, [this, period] { changeStatus(period, PayrollStatus::approved); });
+        connect(card, &PayslipCard::markPaidClicked, this, [this, period] { changeStatus(period, PayrollStatus::paid); });
+        connect(card, &PayslipCard::openPdfClicked, this, [this, period] { openSavedPayslip(period); });
+        column->addWidget(card);
     }
     column->addStretch(1);
     scroll->setWidget(content);

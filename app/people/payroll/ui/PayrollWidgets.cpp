@@ -199,9 +199,9 @@ void PayrollFilterBar::resizeEvent(QResizeEvent* event)
 
 // ---- PayslipCard
 
-PayslipCard::PayslipCard(const PayrollPeriod& payslip, std::optional<QString> workerName, bool busy, Actions actions,
+PayslipCard::PayslipCard(const PayrollPeriod& payslip, std::optional<QString> workerName, bool busy, Buttons shown,
     QWidget* parent)
-    : QFrame(parent), m_tap(std::move(actions.tap))
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("payslipCard"));
     setProperty("payslipId", payslip.id);
@@ -309,20 +309,23 @@ PayslipCard::PayslipCard(const PayrollPeriod& payslip, std::optional<QString> wo
         column->addWidget(progress);
     }
 
-    if (actions.openPdf || actions.approve || actions.markPaid) {
+    if (shown.openPdf || shown.approve || shown.markPaid) {
         auto* buttons = new QWidget(this);
         auto* row = new FlowLayout(buttons, 8);
-        const auto add = [&](std::function<void()> run, char16_t icon, const TextPair& text, const char* variant, const char* name) {
-            if (!run)
+        const auto add = [&](bool show, void (PayslipCard::*clicked)(), char16_t icon, const TextPair& text, const char* variant,
+                             const char* name) {
+            if (!show)
                 return;
             QPushButton* button = iconButton(icon, s(text), variant, name, buttons);
             button->setEnabled(!busy);
-            connect(button, &QPushButton::clicked, this, [run = std::move(run)] { run(); });
+            connect(button, &QPushButton::clicked, this, clicked);
             row->addWidget(button);
         };
-        add(std::move(actions.openPdf), materialIcon::pictureAsPdf, payrollWidgetsTexts::openPdf, "outlined", "payslipOpenPdf");
-        add(std::move(actions.approve), peopleIcon::verified, payrollTexts::approve, "outlined", "payslipApprove");
-        add(std::move(actions.markPaid), materialIcon::payments, payrollTexts::markPaid, "filled", "payslipMarkPaid");
+        add(shown.openPdf, &PayslipCard::openPdfClicked, materialIcon::pictureAsPdf, payrollWidgetsTexts::openPdf, "outlined",
+            "payslipOpenPdf");
+        add(shown.approve, &PayslipCard::approveClicked, peopleIcon::verified, payrollTexts::approve, "outlined", "payslipApprove");
+        add(shown.markPaid, &PayslipCard::markPaidClicked, materialIcon::payments, payrollTexts::markPaid, "filled",
+            "payslipMarkPaid");
         column->addWidget(buttons);
     }
 }
@@ -330,8 +333,8 @@ PayslipCard::PayslipCard(const PayrollPeriod& payslip, std::optional<QString> wo
 void PayslipCard::mouseReleaseEvent(QMouseEvent* event)
 {
     QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tap)
-        m_tap();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT tapped();
 }
 
 void PayslipCard::resizeEvent(QResizeEvent* event)

@@ -47,21 +47,26 @@ private:
 class PayslipCard : public QFrame {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> tap;
-        std::function<void()> approve;
-        std::function<void()> markPaid;
-        std::function<void()> openPdf;
+    // The action buttons the card shows.
+    struct Buttons {
+        bool approve = false;
+        bool markPaid = false;
+        bool openPdf = false;
     };
-    PayslipCard(const PayrollPeriod& payslip, std::optional<QString> workerName, bool busy, Actions actions,
+    PayslipCard(const PayrollPeriod& payslip, std::optional<QString> workerName, bool busy, Buttons buttons,
         QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void tapped();
+    void approveClicked();
+    void markPaidClicked();
+    void openPdfClicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    std::function<void()> m_tap;
     QBoxLayout* m_header = nullptr;
     QBoxLayout* m_amounts = nullptr;
 };
