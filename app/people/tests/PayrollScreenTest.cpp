@@ -323,8 +323,13 @@ TEST_F(PayrollScreenTest, TilesFiltersEmptyStateApprovalAndPayment)
     move(mariaMarch, PayrollStatus::paid);
 
     PayrollScreen* screen = showScreen();
-    // The owner's steps show once the membership is read.
-    ASSERT_TRUE(eventually([&] { return cards().size() == 3 && card(march.id)->findChild<QPushButton*>(u"payslipApprove"_qs); }));
+    // The owner's steps show once the membership is read, the workers' names once the workers are.
+    ASSERT_TRUE(eventually([&] {
+        if (cards().size() != 3 || !card(march.id)->findChild<QPushButton*>(u"payslipApprove"_qs))
+            return false;
+        auto* name = card(march.id)->findChild<QLabel*>(u"payslipWorkerName"_qs);
+        return name && !name->text().isEmpty();
+    }));
     EXPECT_EQ(tileValue("payrollTileTotal"), u"1,775.50 EUR"_qs) << "975 + 500.50 + 300";
     EXPECT_EQ(tileValue("payrollTileDraft"), u"2"_qs);
     EXPECT_EQ(tileValue("payrollTilePaid"), u"1"_qs);
