@@ -298,6 +298,10 @@ TEST(TripGpsActualsBackend, AListsCompletedWorkOrdersGetTheirRouteOverTheirConfi
     EXPECT_EQ(route["from_at"], "07:00");
     EXPECT_EQ(route["to_at"], "11:05");
     EXPECT_TRUE(a.row(u"select 1 from public.trip_gps_snapshots where trip_id = $1 and route_polyline is not null"_s, silent).is_null());
+    // What the provider answered is the work order's own route too, for a reader without snapshots.
+    const Json own = a.row(u"select jsonb_array_length(actual_route_polyline) as points from public.trips where id = $1"_s, driven);
+    ASSERT_FALSE(own.is_null());
+    EXPECT_EQ(own["points"], route["points"]);
 
     // The next pass: the stored route is kept, the silent truck waits for its hour.
     pass();
