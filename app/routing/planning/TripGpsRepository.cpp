@@ -100,7 +100,7 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::storedTrack(const Trip& trip, 
     std::optional<Instant> to)
 {
     // The stores belong to this repository's account: a read that ends after it went stops there.
-    const AsyncGuard::Ticket alive = m_alive.ticket();
+    const AsyncGuard::Ticket alive = lifetime();
     // The route of the work order's snapshot, while it belongs to the work order as it is now.
     try {
         const QString truck = trip.truckId ? trip.truckId->trimmed() : QString();
@@ -149,7 +149,7 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::storedTrack(const Trip& trip, 
 QCoro::Task<void> TripGpsRepository::keepFetchedRoute(const Trip& trip, const QList<GpsTruckProviderLink>& truckLinks,
     const QList<TrackPoint>& track, Instant from, Instant to)
 {
-    const AsyncGuard::Ticket alive = m_alive.ticket();
+    const AsyncGuard::Ticket alive = lifetime();
     QList<QList<double>> pairs;
     pairs.reserve(track.size());
     for (const TrackPoint& point : track)
@@ -177,7 +177,7 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchedTrack(const Trip& trip,
     const QString truck = trip.truckId ? trip.truckId->trimmed() : QString();
     if (truck.isEmpty())
         co_return QList<TrackPoint>();
-    const AsyncGuard::Ticket alive = m_alive.ticket();
+    const AsyncGuard::Ticket alive = lifetime();
     QList<GpsTruckProviderLink> all;
     try {
         auto fetchingLinks = m_links.fetchTruckProviderLinks();
@@ -209,6 +209,8 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchedTrack(const Trip& trip,
             co_return QList<TrackPoint>();
     }
     for (const GpsTruckProviderLink& link : ordered) {
+        if (!alive)
+            co_return QList<TrackPoint>();
         if (!link.isActive || !m_accounts.hasClientForAccount(link.accountId))
             continue;
         // A provider's failure moves on to the next link and leaves the stored data as it was.
@@ -248,7 +250,7 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchedTrack(const Trip& trip,
 QCoro::Task<QList<TrackPoint>> TripGpsRepository::loadActualTrack(Trip trip, std::optional<Instant> windowEnd,
     std::optional<Instant> windowStart, bool cutover, bool force, RouteComparisonFetchPolicy policy)
 {
-    const AsyncGuard::Ticket alive = m_alive.ticket();
+    const AsyncGuard::Ticket alive = lifetime();
     const std::optional<std::pair<Instant, Instant>> span = stopSpan(trip);
     if (cutover && span) {
         if (!windowStart)
@@ -297,6 +299,7 @@ QCoro::Task<QList<QList<double>>> loadTripActualTrackPairs(ProviderContainer& ac
     TripGpsRepository repository(account.read(tripGpsHistoryStoreProvider), account.read(gpsFleetLinkRepositoryProvider),
         account.read(gpsAccountRegistryProvider), nullptr, account.clock(),
         [&trips](QList<QList<double>> pairs, QString id) { return trips.saveActualRoutePolyline(std::move(pairs), std::move(id)); });
+    repository.followOwner(account.lifetimeTicket());
     auto loading = repository.loadActualTrack(std::move(trip), end, start, cutover);
     const QList<TrackPoint> track = co_await std::move(loading);
     QList<QList<double>> pairs;

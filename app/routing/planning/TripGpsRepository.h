@@ -61,7 +61,10 @@ public:
 
     // Valid while this repository lives: work that awaited one of its steps checks it before
     // asking for the next.
-    AsyncGuard::Ticket lifetime() const { return m_alive.ticket(); }
+    AsyncGuard::Ticket lifetime() const { return m_owner ? m_alive.ticket() & *m_owner : m_alive.ticket(); }
+    // A repository of a read's own, over an account's stores: its work also stops once `owner`
+    // (the account's lifetime) expired, before it touches them again.
+    void followOwner(AsyncGuard::Ticket owner) { m_owner = std::move(owner); }
 
 private:
     QCoro::Task<QList<TrackPoint>> storedTrack(const Trip& trip, std::optional<Instant> from, std::optional<Instant> to);
@@ -79,6 +82,7 @@ private:
     Clock& m_clock;
     WorkOrderRouteWrite m_writeRoute;
     AsyncGuard m_alive;
+    std::optional<AsyncGuard::Ticket> m_owner;
 };
 
 extern const Provider<TripGpsRepository> tripGpsRepositoryProvider;

@@ -247,6 +247,19 @@ TEST_F(TripGpsRepositoryTest, AFetchedRouteIsKeptInAllThreePlacesAndItsFailedWri
     EXPECT_TRUE(logged.contains(u"Could not store GPS route snapshot for t1: snapshot not writable"_s)) << logged.join(u'|').toStdString();
     EXPECT_TRUE(logged.contains(u"Could not store work order GPS route for t1: work order not writable"_s));
 
+    // Once the account it was given went, the repository asks and writes nothing more.
+    stored.failStores = false;
+    failWrites = false;
+    written.clear();
+    AsyncGuard accountLife;
+    repository.followOwner(accountLife.ticket());
+    accountLife.advance();
+    const int asked = account.historyCalls;
+    EXPECT_TRUE(fetch().isEmpty());
+    EXPECT_EQ(account.historyCalls, asked);
+    EXPECT_TRUE(written.isEmpty());
+    repository.followOwner(accountLife.ticket());
+
     // A provider answer that misses the last stop by far is no route of this work order.
     stored = {};
     written.clear();
