@@ -105,7 +105,7 @@ void registerGpsModule(AppModules& modules)
     modules.overrideApp(tripGpsHistoryStoreProvider.overrideWith(
         [](Ref& ref) { return std::make_shared<BackendTripGpsTracks>(ref.watch(backendClientProvider)); }));
     modules.overrideApp(tripGpsActualsSourceProvider.overrideWith(
-        [](Ref&) { return std::make_shared<TripGpsActualsSource>(TripGpsActualsSource{watchTripGpsActuals, syncCompletedTripTracks}); }));
+        [](Ref&) { return std::make_shared<TripGpsActualsSource>(TripGpsActualsSource{watchTripGpsActuals, streamTripGpsActuals, syncCompletedTripTracks}); }));
     modules.overrideApp(tripGpsRouteCaptureProvider.overrideWith(
         [](Ref&) { return std::make_shared<TripGpsRouteCapture>(captureTripGpsRoute); }));
     modules.overrideApp(tripGpsSnapshotRefreshProvider.overrideWith(

@@ -2,9 +2,16 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
+#include "core/util/GeoMath.h"
+#include "domain/catalogue/RoutingEnums.h"
+#include "routing/api/RouteGeometry.h"
+
+#include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace quorvane {
 
@@ -222,24 +229,165 @@ QList<QList<HistoryRangePoint>> splitHistoryIntoDrivingRanges(const QList<Histor
     return ranges;
 }
 
-QString historyTollRangeKey(const QString& profileText, const QList<HistoryRangePoint>& points)
+QString historyTollRangeKey(const QString& profileKey, const QList<HistoryRangePoint>& samples)
 {
     QStringList parts;
-    parts.reserve(points.size());
-    for (const HistoryRangePoint& p : points)
-        parts.append(QString::number(p.position.latitude, 'g', 12) + u',' + QString::number(p.position.longitude, 'g', 12)
-            + u',' + QString::number(p.time.microsSinceEpoch() / 1000000));
-    return profileText + u"::"_s + parts.join(u'|');
+    parts.reserve(samples.size());
+    for (const HistoryRangePoint& p : samples) {
+        const std::int64_t micros = p.time.toUtc().microsSinceEpoch();
+        const std::int64_t millis = micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000);
+        parts.append(QString::number(p.position.latitude, 'f', 5) + u',' + QString::number(p.position.longitude, 'f', 5)
+            + u',' + QString::number(millis));
+    }
+    return profileKey + u"::"_s + parts.join(u'|');
+}
+
+QString truckProfileFingerprint(const TruckVehicleProfile& profile)
+{
+    const auto flag = [](bool value) { return value ? u"true"_s : u"false"_s; };
+    QStringList lowEmissionZones;
+    for (const LowEmissionZoneApproval approval : profile.lowEmissionZoneApprovals)
+        lowEmissionZones.append(storedValue(approval));
+    return QStringList{profile.profile, QString::number(axleCountNumber(profile.axles)), QString::number(profile.weight),
+        QString::number(profile.maxAxleWeight), QString::number(profile.maxHeight), QString::number(profile.length),
+        QString::number(profile.width), QString::number(profile.heightAboveFrontAxle), QString::number(profile.emptyWeight),
+        QString::number(profile.totalPermittedWeight), QString::number(profile.totalTechnicallyPermittedWeight),
+        emissionClassCode(profile.euroNorm), routingModeCode(profile.routingMode), flag(profile.avoidTolls),
+        flag(profile.considerTraffic), QString::number(profile.trailerCount),
+        tunnelRestrictionCodeText(profile.tunnelRestrictionCode), profile.excludeCountries.join(u','),
+        profile.shippedHazardousGoods.join(u','), lowEmissionZones.join(u',')}
+        .join(u'|');
+}
+
+namespace {
+
+bool isUsableTollPosition(const LatLng& p)
+{
+    return std::isfinite(p.latitude) && std::isfinite(p.longitude) && std::abs(p.latitude) <= 90
+        && std::abs(p.longitude) <= 180 && !(p.latitude == 0 && p.longitude == 0);
+}
+
+bool samePosition(const LatLng& a, const LatLng& b)
+{
+    return a.latitude == b.latitude && a.longitude == b.longitude;
+}
+
+std::optional<double> bearingBetween(const LatLng& from, const LatLng& to)
+{
+    if (samePosition(from, to))
+        return std::nullopt;
+    return bearingDegrees(from, to);
+}
+
+double smallestAngle(double a, double b)
+{
+    double d = std::fmod(std::abs(a - b), 360.0);
+    return d > 180 ? 360 - d : d;
+}
+
+// Positions compared as the simplified line writes them: to 6 decimals.
+QString positionText(const LatLng& p)
+{
+    return QString::number(p.latitude, 'f', 6) + u',' + QString::number(p.longitude, 'f', 6);
+}
+
+QList<HistoryRangePoint> thinSamples(const QList<HistoryRangePoint>& samples)
+{
+    if (samples.size() < 3)
+        return samples;
+    QList<LatLng> line;
+    line.reserve(samples.size());
+    for (const HistoryRangePoint& p : samples)
+        line.append(p.position);
+    const QList<LatLng> simplified = simplifyPolyline(line);
+    if (simplified.size() > 2) {
+        QHash<QString, qsizetype> firstAt;
+        for (qsizetype i = 0; i < samples.size(); ++i)
+            firstAt.insert(positionText(samples[i].position), firstAt.value(positionText(samples[i].position), i));
+        QList<HistoryRangePoint> thinned;
+        for (const LatLng& position : simplified) {
+            const auto found = firstAt.constFind(positionText(position));
+            if (found != firstAt.cend())
+                thinned.append(samples[*found]);
+        }
+        if (thinned.size() >= 2) {
+            if (positionText(thinned.first().position) != positionText(samples.first().position))
+                thinned.prepend(samples.first());
+            if (positionText(thinned.last().position) != positionText(samples.last().position))
+                thinned.append(samples.last());
+            return thinned;
+        }
+    }
+    return {samples.first(), samples.last()};
+}
+
+} // namespace
+
+QList<HistoryRangePoint> historyTollValidPoints(QList<HistoryRangePoint> points)
+{
+    std::stable_sort(points.begin(), points.end(),
+        [](const HistoryRangePoint& a, const HistoryRangePoint& b) { return a.time < b.time; });
+    QList<HistoryRangePoint> valid;
+    valid.reserve(points.size());
+    for (const HistoryRangePoint& p : std::as_const(points)) {
+        if (!isUsableTollPosition(p.position))
+            continue;
+        if (!valid.isEmpty() && samePosition(valid.last().position, p.position))
+            continue;
+        valid.append(p);
+    }
+    return valid;
+}
+
+QList<HistoryRangePoint> sampleHistoryTollRange(const QList<HistoryRangePoint>& range)
+{
+    if (range.size() < 2)
+        return {};
+    QList<HistoryRangePoint> samples{range.first()};
+    std::optional<double> bearing = bearingBetween(range[0].position, range[1].position);
+    const HistoryRangePoint* last = &range.first();
+    for (qsizetype i = 1; i + 1 < range.size(); ++i) {
+        const HistoryRangePoint& p = range[i];
+        double metres = std::round(vincentyDistanceMeters(last->position, p.position));
+        if (!std::isfinite(metres))
+            metres = 0;
+        const std::int64_t gapSecs = std::abs(p.time.microsSinceEpoch() - last->time.microsSinceEpoch()) / 1000000;
+        double turn = 0;
+        const std::optional<double> towards = bearingBetween(last->position, p.position);
+        if (p.heading && last->heading)
+            turn = smallestAngle(*p.heading, *last->heading);
+        else if (bearing && towards)
+            turn = smallestAngle(*bearing, *towards);
+        if (metres >= 500 || gapSecs >= 180 || (turn >= 25 && metres >= 200)) {
+            samples.append(p);
+            last = &range[i];
+            if (towards)
+                bearing = towards;
+        }
+    }
+    samples.append(range.last());
+    return thinSamples(samples);
 }
 
 HistoryTollRanges historyTollRanges(const QList<HistoryRangePoint>& points, const TruckVehicleProfile& profile)
 {
     HistoryTollRanges out;
     out.historyPoints = int(points.size());
-    const QString profileText = profile.ownTextForm();
-    for (const QList<HistoryRangePoint>& range : splitHistoryIntoDrivingRanges(points)) {
-        out.sampledPoints += int(range.size());
-        out.ranges.append(HistoryTollRange{historyTollRangeKey(profileText, range), range});
+    const QList<HistoryRangePoint> valid = historyTollValidPoints(points);
+    if (valid.size() < 2) {
+        out.sampledPoints = int(valid.size());
+        return out;
+    }
+    QList<QList<HistoryRangePoint>> ranges = splitHistoryIntoDrivingRanges(valid);
+    if (ranges.isEmpty())
+        ranges = {valid};
+    const QString profileKey = truckProfileFingerprint(profile);
+    for (const QList<HistoryRangePoint>& range : std::as_const(ranges)) {
+        QList<HistoryRangePoint> samples = sampleHistoryTollRange(range);
+        if (samples.size() < 2)
+            continue;
+        out.sampledPoints += int(samples.size());
+        out.ranges.append(HistoryTollRange{historyTollRangeKey(profileKey, samples), std::move(samples)});
     }
     return out;
 }

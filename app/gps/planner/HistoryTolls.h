@@ -40,8 +40,22 @@ struct HistoryRangePoint {
 // points while the ignition stays on and closes at the first point without it; a range of one
 // point is dropped. A point without an odometer reading never opens a range.
 QList<QList<HistoryRangePoint>> splitHistoryIntoDrivingRanges(const QList<HistoryRangePoint>& points);
-// "<profile text>::<lat>,<lng>,<epoch seconds>|...": what a range's price is cached under.
-QString historyTollRangeKey(const QString& profileText, const QList<HistoryRangePoint>& points);
+// "<profile key>::<lat>,<lng>,<epoch ms>|...", latitude and longitude with 5 decimals, the time
+// in whole milliseconds rounded down: what a range's price is cached under.
+QString historyTollRangeKey(const QString& profileKey, const QList<HistoryRangePoint>& samples);
+// The settings of the truck that change a toll, joined by "|": the PTV profile, axles, weights,
+// dimensions, emission class, routing mode, toll avoidance, traffic, trailers, tunnel code,
+// excluded countries, hazardous goods and low-emission-zone approvals. Two profiles that price
+// alike (their CO2 class, tunnel category or fuel alone differ) have the same fingerprint.
+QString truckProfileFingerprint(const TruckVehicleProfile& profile);
+
+// The points whose position can be priced (finite, within range, not both 0), by time, a point at
+// the position of the last kept one dropped.
+QList<HistoryRangePoint> historyTollValidPoints(QList<HistoryRangePoint> points);
+// The few points a driving range is priced along: its ends, turns of 25 degrees or more once
+// 200 m from the last kept point, and every 500 m or 180 s; then simplified (simplifyPolyline),
+// ends kept. A range of fewer than 2 points has none.
+QList<HistoryRangePoint> sampleHistoryTollRange(const QList<HistoryRangePoint>& range);
 
 // One movement range of the history plan, with the key its price is cached under.
 struct HistoryTollRange {
@@ -150,7 +164,9 @@ struct HistoryTollRanges {
     int historyPoints = 0;
     int sampledPoints = 0;
 };
-// The movement ranges of the points for this profile; sampled points are those inside a range.
+// The driving ranges of the valid points, each by its samples and keyed by the profile's
+// fingerprint; a history without a driving range is one range of all its valid points. Sampled
+// points: the samples of all ranges, or the valid points when fewer than 2 are valid.
 HistoryTollRanges historyTollRanges(const QList<HistoryRangePoint>& points, const TruckVehicleProfile& profile);
 
 struct HistoryTollPanelState {

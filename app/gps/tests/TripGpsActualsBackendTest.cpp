@@ -27,6 +27,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
 #include "testing/fakes/RangeGpsFake.h"
 #include "work_orders/api/TripGpsActualsSeams.h"
 #include "work_orders/api/TripsRepository.h"
@@ -297,6 +298,10 @@ TEST(TripGpsActualsBackend, AListsCompletedWorkOrdersGetTheirRouteOverTheirConfi
     EXPECT_EQ(route["from_at"], "07:00");
     EXPECT_EQ(route["to_at"], "11:05");
     EXPECT_TRUE(a.row(u"select 1 from public.trip_gps_snapshots where trip_id = $1 and route_polyline is not null"_s, silent).is_null());
+    // What the provider answered is the work order's own route too, for a reader without snapshots.
+    const Json own = a.row(u"select jsonb_array_length(actual_route_polyline) as points from public.trips where id = $1"_s, driven);
+    ASSERT_FALSE(own.is_null());
+    EXPECT_EQ(own["points"], route["points"]);
 
     // The next pass: the stored route is kept, the silent truck waits for its hour.
     pass();
@@ -355,6 +360,75 @@ TEST(TripGpsActualsBackend, AtMostFourWorkOrdersAreMeasuredAtOnce)
     EXPECT_EQ(counting->calls, ids.size());
     EXPECT_LE(counting->most, kMostActualsResolutions);
     EXPECT_GT(counting->most, 1) << "the work orders are measured side by side";
+}
+
+// The account ends (a sign-out) while its work orders are being measured: the resolution stops
+// there and touches nothing of the account that went (its stores, its memory cache), and starts
+// no further work order.
+TEST(TripGpsActualsBackend, AResolutionStopsWhenItsAccountEnds)
+{
+    ActualsAccount a;
+    auto counting = std::make_shared<CountingRegistry>(*a.registry);
+    auto account = std::make_unique<ProviderContainer>(*a.app, ProviderScope::account,
+        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
+            profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
+            gpsAccountRegistryProvider.overrideWith([counting](Ref&) { return counting; })});
+    QList<QString> ids;
+    for (int i = 0; i < 12; ++i)
+        ids.append(a.workOrder(QStringLiteral("WO-6%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1().constData()));
+    a.fakes.range.queueHistory({});
+    const TripGpsActualsSource& source = account->read(tripGpsActualsSourceProvider);
+    bool ended = false;
+    auto watching = [](QCoro::Task<QHash<QString, TripActualDistanceResult>> task, bool& done) -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+        }
+        done = true;
+    }(source.watch(*account, ids), ended);
+    ASSERT_TRUE(testing::waitUntil([&] { return counting->calls >= 2; }, 60000));
+    account.reset();
+    ASSERT_TRUE(testing::waitUntil([&] { return ended; }, 60000));
+    const int asked = counting->calls;
+    runTask(std::move(watching));
+    EXPECT_LT(asked, 12) << "no work order is started once the account went";
+}
+
+// A result is kept in the account's memory for five minutes under its work order's key: a list
+// read again without the snapshots (as after their write failed) computes, and stores, only the
+// work order that changed since.
+TEST(TripGpsActualsBackend, AResultIsKeptInMemoryForFiveMinutesWhileItsWorkOrderIsUnchanged)
+{
+    ActualsAccount a;
+    const QString kept = a.workOrder("WO-40");
+    const QString changed = a.workOrder("WO-41");
+    a.fakes.range.queueHistory({});
+    const auto stored = [&](const QString& trip) {
+        return !a.row(u"select trip_id from public.trip_gps_snapshots where trip_id = $1"_s, trip).is_null();
+    };
+    const auto listAgainWithoutSnapshots = [&] {
+        for (const QString& trip : {kept, changed})
+            a.seed.exec(u"delete from public.trip_gps_snapshots where trip_id = $1"_s, Json::array({trip.toStdString()}));
+        a.account->read(tripsRepositoryProvider).invalidateAll();
+        const QHash<QString, TripActualDistanceResult> results = a.watch({kept, changed});
+        EXPECT_EQ(results.value(kept).status, TripActualDistanceStatus::missingGpsData);
+        EXPECT_EQ(results.value(changed).status, TripActualDistanceStatus::missingGpsData);
+        return std::pair(stored(kept), stored(changed));
+    };
+    EXPECT_EQ(a.watch({kept, changed}).value(kept).status, TripActualDistanceStatus::missingGpsData);
+    ASSERT_TRUE(stored(kept) && stored(changed));
+    EXPECT_EQ(listAgainWithoutSnapshots(), std::pair(false, false)) << "both taken from memory";
+    a.seed.exec(u"update public.trips set updated_at = updated_at + interval '1 second' where id = $1"_s,
+        Json::array({changed.toStdString()}));
+    EXPECT_EQ(listAgainWithoutSnapshots(), std::pair(false, true)) << "only the changed work order is computed";
+
+    // The five minutes, by the account's clock.
+    TripActualsMemoryCache cache;
+    const Instant at = *Instant::parseIso(u"2026-12-20T08:00:00Z"_s);
+    cache.put(u"k"_s, TripActualDistanceResult{TripActualDistanceStatus::available, 1000.0}, at);
+    EXPECT_TRUE(cache.find(u"k"_s, at.addSecs(299)));
+    EXPECT_FALSE(cache.find(u"k"_s, at.addSecs(300)));
+    EXPECT_FALSE(cache.find(u"other"_s, at));
 }
 
 TEST(TripGpsActualsBackend, ResultOfATruckWhoseAccountsAreSignedOutIsNotStored)

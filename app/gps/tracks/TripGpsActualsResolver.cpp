@@ -1,6 +1,7 @@
 #include "gps/tracks/TripGpsActualsResolver.h"
 
 #include "core/runtime/FailureText.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/GeoMath.h"
 #include "domain/gps/GpsProviderClient.h"
 #include "partners/api/GpsLoadingVisitService.h"
@@ -9,6 +10,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -166,14 +168,67 @@ TripActualDistanceResult tripGpsActualResultFromJson(const Json& payload)
     return result;
 }
 
-TripGpsActualsResolver::TripGpsActualsResolver(BackendTripGpsTracks& store, GpsFleetLinkRepository& links,
-    GpsAccountRegistry& accounts, TripsRepository& trips, Clock& clock)
-    : m_store(store), m_links(links), m_accounts(accounts), m_trips(trips), m_clock(clock)
+QString tripActualsCacheKey(const Trip& trip, const QList<GpsTruckProviderLink>& links)
 {
+    const auto millis = [](const Instant& at) { return QString::number(at.toUtc().microsSinceEpoch() / 1000); };
+    QStringList linkTexts;
+    linkTexts.reserve(links.size());
+    for (const GpsTruckProviderLink& link : links)
+        linkTexts.append(link.id + u':' + link.accountId + u':' + link.vehicleId + u':'
+            + (link.isActive ? QStringLiteral("true") : QStringLiteral("false")));
+    return QStringList{trip.id, millis(trip.updatedAt),
+        trip.actualDistance ? QString::number(*trip.actualDistance, 'g', 17) : QString(),
+        trip.actualDistanceCapturedAt ? millis(*trip.actualDistanceCapturedAt) : QString(),
+        trip.truckId ? trip.truckId->trimmed() : QString(), linkTexts.join(u',')}
+        .join(u'|');
+}
+
+std::optional<TripActualDistanceResult> TripActualsMemoryCache::find(const QString& key, const Instant& now) const
+{
+    const auto found = m_entries.constFind(key);
+    if (found == m_entries.cend() || !(now.toUtc() < found->expires))
+        return std::nullopt;
+    return found->result;
+}
+
+void TripActualsMemoryCache::put(const QString& key, TripActualDistanceResult result, const Instant& now)
+{
+    const Instant at = now.toUtc();
+    m_entries.insert(key, Entry{std::move(result), at.addSecs(kKeepSeconds)});
+    if (m_entries.size() < m_sweepAt)
+        return;
+    m_entries.removeIf([&at](const auto& entry) { return !(at < entry.value().expires); });
+    m_sweepAt = std::max<qsizetype>(256, m_entries.size() * 2);
+}
+
+const Provider<TripActualsMemoryCache> tripActualsMemoryCacheProvider{"tripActualsMemoryCache", ProviderScope::account,
+    [](Ref&) { return std::make_unique<TripActualsMemoryCache>(); }};
+
+TripGpsActualsResolver::TripGpsActualsResolver(BackendTripGpsTracks& store, GpsFleetLinkRepository& links,
+    GpsAccountRegistry& accounts, TripsRepository& trips, Clock& clock, AsyncGuard::Ticket account,
+    TripActualsMemoryCache* cache)
+    : m_store(store), m_links(links), m_accounts(accounts), m_trips(trips), m_clock(clock), m_account(std::move(account)),
+      m_cache(cache)
+{
+}
+
+namespace {
+
+// Thrown by stopIfAccountEnded: no std::exception, so that the handlers that contain a
+// provider's or a store's failure let it pass.
+struct AccountEnded {};
+
+} // namespace
+
+void TripGpsActualsResolver::stopIfAccountEnded() const
+{
+    if (!m_account)
+        throw AccountEnded{};
 }
 
 QList<GpsLookupCandidate> TripGpsActualsResolver::candidatesOf(const QList<GpsTruckProviderLink>& links) const
 {
+    stopIfAccountEnded();
     QList<GpsLookupCandidate> candidates;
     for (const GpsLookupCandidate& candidate : tripGpsLookupCandidates(links, m_accounts.enabledAccounts())) {
         if (m_accounts.hasClientForAccount(candidate.providerAccountId))
@@ -184,6 +239,7 @@ QList<GpsLookupCandidate> TripGpsActualsResolver::candidatesOf(const QList<GpsTr
 
 GpsProviderClient* TripGpsActualsResolver::signedInClient(const GpsLookupCandidate& candidate) const
 {
+    stopIfAccountEnded();
     GpsProviderClient* client = m_accounts.clientForAccount(candidate.providerAccountId);
     return client && client->isSignedIn() ? client : nullptr;
 }
@@ -343,6 +399,7 @@ QCoro::Task<void> TripGpsActualsResolver::storeResultSnapshot(QString fingerprin
     Json payload = tripGpsActualResultToJson(result);
     if (result.status == TripActualDistanceStatus::missingGpsData && result.provider_label)
         payload["missing_result_version"] = 2;
+    stopIfAccountEnded();
     // Measured here over a probed or confirmed window.
     if (available && isOnOrAfterActualsCutover(trip) && isUsableSource(result.source) && result.query_start_at)
         payload["verified_window"] = true;
@@ -370,6 +427,7 @@ QCoro::Task<std::optional<TripGpsActualsResolver::ProbeWindow>> TripGpsActualsRe
     const double settingsRadius = trip.arrivalGeofenceSettings ? trip.arrivalGeofenceSettings->radiusMeters : 2000.0;
     const double radius = std::max(settingsRadius, kLeastProbeRadiusMeters);
     for (const GpsLookupCandidate& candidate : candidates) {
+        stopIfAccountEnded();
         QList<GpsHistoryPoint> points;
         try {
             auto reading = m_accounts.history(candidate.providerAccountId, candidate.providerVehicleId, start, end);
@@ -415,10 +473,13 @@ QCoro::Task<void> TripGpsActualsResolver::storeProbeRoute(QList<GpsTruckProvider
         pairs.append({point.position.latitude, point.position.longitude});
     try {
         const QString fingerprint = tripGpsInputFingerprint(trip, links);
+        stopIfAccountEnded();
         auto storingHistory = m_store.storePoints(trip.id, probe.candidate.providerVehicleId, samples);
         co_await std::move(storingHistory);
+        stopIfAccountEnded();
         auto storingRoute = m_store.storeRoute(m_clock.now(), fingerprint, pairs, probe.end, probe.start, trip.id);
         co_await std::move(storingRoute);
+        stopIfAccountEnded();
         auto savingRoute = m_trips.saveActualRoutePolyline(pairs, trip.id);
         co_await std::move(savingRoute);
     } catch (const std::exception& error) {
@@ -522,6 +583,7 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDista
         const bool storedDiffers = isOnOrAfterActualsCutover(trip) && isUsableSource(trip.actualDistanceSource)
             && std::abs(*trip.actualDistance - metres) >= 1;
         if (completed && (!storedCurrent || storedDiffers)) {
+            stopIfAccountEnded();
             auto saving = m_trips.saveActualDistance(now, trip.id, metres);
             co_await std::move(saving);
         }
@@ -543,10 +605,19 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::resolveTrip(Trip t
             actualsInstant(actualsWindowEnd(trip, now)));
         auto storing = storeResultSnapshot(fingerprint, now, stored, trip);
         co_await std::move(storing);
+        stopIfAccountEnded();
+        if (m_cache)
+            m_cache->put(tripActualsCacheKey(trip, links), stored, now);
         co_return stored;
     }
     if (reused)
         co_return *reused;
+    const QString cacheKey = tripActualsCacheKey(trip, links);
+    std::optional<TripActualDistanceResult> cached;
+    if (m_cache)
+        cached = m_cache->find(cacheKey, now);
+    if (cached)
+        co_return *cached;
     auto computing = computeActualDistance(trip, links);
     const TripActualDistanceResult computed = co_await std::move(computing);
     // Signed out of every account of the truck: asked again once an account is signed in.
@@ -554,16 +625,23 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::resolveTrip(Trip t
         co_return computed;
     auto storing = storeResultSnapshot(fingerprint, now, computed, trip);
     co_await std::move(storing);
+    stopIfAccountEnded();
+    if (m_cache)
+        m_cache->put(cacheKey, computed, now);
     co_return computed;
 }
 
-QCoro::Task<QHash<QString, TripActualDistanceResult>> TripGpsActualsResolver::resolveTrips(QList<Trip> trips)
+QCoro::Task<QHash<QString, TripActualDistanceResult>> TripGpsActualsResolver::resolveTrips(QList<Trip> trips,
+    TripActualsProgress progress)
 {
     QHash<QString, TripActualDistanceResult> results;
-    if (trips.isEmpty())
+    const auto stopped = [&progress] { return progress.stopped && progress.stopped(); };
+    if (trips.isEmpty() || stopped())
         co_return results;
     auto fetchingLinks = m_links.fetchTruckProviderLinks();
     const QHash<QString, QList<GpsTruckProviderLink>> byTruck = groupTruckProviderLinks(co_await std::move(fetchingLinks));
+    if (!m_account)
+        throw OwnerGoneError();
     QList<QString> ids;
     for (const Trip& trip : trips)
         ids.append(trip.id);
@@ -574,6 +652,8 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> TripGpsActualsResolver::re
     } catch (const std::exception& error) {
         qCWarning(lcTripActuals) << "GPS actuals snapshots unavailable:" << error.what();
     }
+    if (!m_account)
+        throw OwnerGoneError();
     // Newest first, so that the rows on top fill first.
     std::stable_sort(trips.begin(), trips.end(), [](const Trip& a, const Trip& b) {
         const auto first = [](const Trip& trip) {
@@ -589,7 +669,7 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> TripGpsActualsResolver::re
     // Four workers take the next work order as each finishes.
     auto next = std::make_shared<qsizetype>(0);
     const auto worker = [&]() -> QCoro::Task<void> {
-        while (*next < trips.size()) {
+        while (*next < trips.size() && !stopped() && m_account) {
             const Trip trip = trips.at((*next)++);
             const QString truck = trip.truckId ? trip.truckId->trimmed() : QString();
             const QList<GpsTruckProviderLink> links = truck.isEmpty() ? QList<GpsTruckProviderLink>() : byTruck.value(truck);
@@ -599,11 +679,17 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> TripGpsActualsResolver::re
             try {
                 auto resolving = resolveTrip(trip, links, snapshot);
                 result = co_await std::move(resolving);
+            } catch (const AccountEnded&) {
+                co_return;
             } catch (const std::exception& error) {
                 qCWarning(lcTripActuals) << "GPS actual distance unavailable:" << error.what();
                 result = TripActualDistanceResult{};
             }
+            if (stopped())
+                co_return;
             results.insert(trip.id, result);
+            if (progress.each)
+                progress.each(trip.id, result);
         }
     };
     std::vector<QCoro::Task<void>> running;
@@ -611,20 +697,31 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> TripGpsActualsResolver::re
         running.push_back(worker());
     for (QCoro::Task<void>& task : running)
         co_await std::move(task);
+    if (!m_account)
+        throw OwnerGoneError();
     co_return results;
 }
 
 QCoro::Task<QHash<QString, TripActualDistanceResult>> watchTripGpsActuals(ProviderContainer& account, QList<QString> tripIds)
 {
+    return streamTripGpsActuals(account, std::move(tripIds), {});
+}
+
+QCoro::Task<QHash<QString, TripActualDistanceResult>> streamTripGpsActuals(ProviderContainer& account, QList<QString> tripIds,
+    TripActualsProgress progress)
+{
     auto* store = dynamic_cast<BackendTripGpsTracks*>(&account.read(tripGpsHistoryStoreProvider));
     if (!store || tripIds.isEmpty())
         co_return QHash<QString, TripActualDistanceResult>();
+    const AsyncGuard::Ticket alive = account.lifetimeTicket();
     TripsRepository& trips = account.read(tripsRepositoryProvider);
     auto reading = trips.fetchTripsByIds(tripIds);
     QList<Trip> found = co_await std::move(reading);
+    if (!alive)
+        throw OwnerGoneError();
     TripGpsActualsResolver resolver(*store, account.read(gpsFleetLinkRepositoryProvider), account.read(gpsAccountRegistryProvider),
-        trips, account.clock());
-    auto resolving = resolver.resolveTrips(std::move(found));
+        trips, account.clock(), alive, &account.read(tripActualsMemoryCacheProvider));
+    auto resolving = resolver.resolveTrips(std::move(found), std::move(progress));
     co_return co_await std::move(resolving);
 }
 

@@ -8,6 +8,7 @@
 // the odometer at its start, with the fuel used over it. A completed work order gets the distance
 // and the probe's track written back. At most four work orders are measured at once.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/gps/GpsAccountRegistry.h"
@@ -15,11 +16,13 @@
 #include "gps/tracks/TripGpsLookup.h"
 #include "gps/tracks/TripGpsTrackStore.h"
 #include "work_orders/api/TripActualDistanceResult.h"
+#include "work_orders/api/TripGpsActualsSeams.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -34,13 +37,43 @@ inline constexpr int kMostActualsResolutions = 4;
 Json tripGpsActualResultToJson(const TripActualDistanceResult& result);
 TripActualDistanceResult tripGpsActualResultFromJson(const Json& payload);
 
+// The key of a work order's result in the memory cache: the work order, when it was last
+// changed, its stored distance and when that was taken, its truck and that truck's links.
+QString tripActualsCacheKey(const Trip& trip, const QList<GpsTruckProviderLink>& links);
+
+// The results computed or taken from the stored distance in the last five minutes, by
+// tripActualsCacheKey, one for the account: a list read again shortly after (another period, the
+// hourly read) takes them without asking the providers or the snapshots' expiry. Entries past
+// their five minutes are swept once the cache has doubled since the last sweep.
+class TripActualsMemoryCache {
+public:
+    static constexpr std::int64_t kKeepSeconds = 300;
+
+    std::optional<TripActualDistanceResult> find(const QString& key, const Instant& now) const;
+    void put(const QString& key, TripActualDistanceResult result, const Instant& now);
+
+private:
+    struct Entry {
+        TripActualDistanceResult result;
+        Instant expires;
+    };
+    QHash<QString, Entry> m_entries;
+    qsizetype m_sweepAt = 256;
+};
+extern const Provider<TripActualsMemoryCache> tripActualsMemoryCacheProvider;
+
 class TripGpsActualsResolver {
 public:
+    // Everything given belongs to the account whose lifetime `account` follows: once it ended, the
+    // resolution stops at its next step without touching any of it (and ends with OwnerGoneError).
+    // Without a cache the memory cache is neither read nor written.
     TripGpsActualsResolver(BackendTripGpsTracks& store, GpsFleetLinkRepository& links, GpsAccountRegistry& accounts,
-        TripsRepository& trips, Clock& clock);
+        TripsRepository& trips, Clock& clock, AsyncGuard::Ticket account, TripActualsMemoryCache* cache = nullptr);
 
     // The result of each work order by id; a work order whose resolution failed has missingGpsData.
-    QCoro::Task<QHash<QString, TripActualDistanceResult>> resolveTrips(QList<Trip> trips);
+    // Each result is told to `progress` as it finishes; once it says stop, no further work order is
+    // started and nothing more is told, and the answer holds the results told so far.
+    QCoro::Task<QHash<QString, TripActualDistanceResult>> resolveTrips(QList<Trip> trips, TripActualsProgress progress = {});
 
     // The stored snapshot's result when it may be shown as it is.
     static std::optional<TripActualDistanceResult> resultFromSnapshot(const QString& fingerprint, const Instant& now,
@@ -73,15 +106,23 @@ private:
     QCoro::Task<void> storeResultSnapshot(QString fingerprint, Instant now, TripActualDistanceResult result, Trip trip);
     // The accounts to ask for the links, those with a signed-in client only.
     QList<GpsLookupCandidate> candidatesOf(const QList<GpsTruckProviderLink>& links) const;
+    // Unwinds the resolution of a work order once the account ended (past the handlers that
+    // contain a provider's or a store's failure).
+    void stopIfAccountEnded() const;
 
     BackendTripGpsTracks& m_store;
     GpsFleetLinkRepository& m_links;
     GpsAccountRegistry& m_accounts;
     TripsRepository& m_trips;
     Clock& m_clock;
+    AsyncGuard::Ticket m_account;
+    TripActualsMemoryCache* m_cache;
 };
 
 // The GPS module's source of the work orders' results, over the account's resolver.
 QCoro::Task<QHash<QString, TripActualDistanceResult>> watchTripGpsActuals(ProviderContainer& account, QList<QString> tripIds);
+// The same, telling each result as it finishes.
+QCoro::Task<QHash<QString, TripActualDistanceResult>> streamTripGpsActuals(ProviderContainer& account, QList<QString> tripIds,
+    TripActualsProgress progress);
 
 } // namespace quorvane

@@ -54,7 +54,7 @@ public:
     // The route columns of the work order's snapshot. A new row starts as "missingGpsData"; a row
     // of other inputs is reset to them; the update applies only while the row is as it was read.
     QCoro::Task<void> storeRoute(Instant capturedAt, QString fingerprint, QList<QList<double>> polyline,
-        Instant windowEnd, Instant windowStart, QString tripId);
+        Instant windowEnd, Instant windowStart, QString tripId) override;
     // A completed work order's snapshot that still carries the older plain fingerprint of the
     // same inputs gets their completed form, which a later change of the distance alone keeps
     // matching. `truckLinks` reads the company's truck links (asked only then). Other rows, a

@@ -285,6 +285,11 @@ QCoro::Task<std::optional<QList<QList<double>>>> TripGpsHistoryStore::readSnapsh
     co_return std::nullopt;
 }
 
+QCoro::Task<void> TripGpsHistoryStore::storeRoute(Instant, QString, QList<QList<double>>, Instant, Instant, QString)
+{
+    co_return;
+}
+
 size_t qHash(const LoadingVisitQuery& query, size_t seed)
 {
     return qHashMulti(seed, query.address, query.lat.value_or(-1000.0), query.lng.value_or(-1000.0), bool(query.lat),

@@ -47,6 +47,10 @@ public:
     // The driven route kept with the work order's snapshot while the snapshot belongs to these
     // inputs (`fingerprint`); none without one.
     virtual QCoro::Task<std::optional<QList<QList<double>>>> readSnapshotRoute(QString tripId, QString fingerprint);
+    // Keeps a route with the work order's snapshot for these inputs and its window; a store
+    // without snapshots keeps none.
+    virtual QCoro::Task<void> storeRoute(Instant capturedAt, QString fingerprint, QList<QList<double>> polyline,
+        Instant windowEnd, Instant windowStart, QString tripId);
 };
 
 // The company's work orders that can have a loading stop at `address` planned by `now`, as the

@@ -16,6 +16,11 @@
 
 namespace quorvane {
 
+inline constexpr double kSimplifyTolerance = 0.00001;
+// Douglas-Peucker with a tolerance of 0.00001 degree (latitude and longitude as plane
+// coordinates); the ends always kept, lists of two points or fewer as they are.
+QList<LatLng> simplifyPolyline(const QList<LatLng>& points);
+
 inline constexpr int kMaxDensifiedPoints = 200000;
 
 // Extra points on every stretch (WGS-84 length) so that no gap exceeds `stepMetres`. FormatError

@@ -6,6 +6,7 @@
 
 #include "core/models/LatLng.h"
 #include "core/runtime/Instant.h"
+#include "routing/api/RouteGeometry.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,10 +18,6 @@ namespace quorvane {
 
 struct ActivityFormRow;
 
-inline constexpr double kSimplifyTolerance = 0.00001;
-// Douglas-Peucker with a tolerance of 0.00001 degree (latitude and longitude as plane
-// coordinates); the ends always kept, lists of two points or fewer as they are.
-QList<LatLng> simplifyPolyline(const QList<LatLng>& points);
 
 struct ZonedLocalTime {
     Instant instant; // UTC

@@ -9,6 +9,8 @@
 #include "routing/api/CompanyRoutingClient.h"
 #include "routing/planning/RoutePlanRepository.h"
 #include "routing/traffic_bans/TrafficBanCalendar.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
 
 #include <QDate>
 #include <QLoggingCategory>
@@ -87,8 +89,10 @@ bool trackFitsWorkOrder(const QList<TrackPoint>& track, const Trip& trip)
 }
 
 TripGpsRepository::TripGpsRepository(TripGpsHistoryStore& stored, GpsFleetLinkRepository& links,
-    GpsAccountRegistry& accounts, std::shared_ptr<PlannedRouteGeometryService> planned)
-    : m_stored(stored), m_links(links), m_accounts(accounts), m_planned(std::move(planned))
+    GpsAccountRegistry& accounts, std::shared_ptr<PlannedRouteGeometryService> planned, Clock& clock,
+    WorkOrderRouteWrite writeRoute)
+    : m_stored(stored), m_links(links), m_accounts(accounts), m_planned(std::move(planned)), m_clock(clock),
+      m_writeRoute(std::move(writeRoute))
 {
 }
 
@@ -96,7 +100,7 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::storedTrack(const Trip& trip, 
     std::optional<Instant> to)
 {
     // The stores belong to this repository's account: a read that ends after it went stops there.
-    const AsyncGuard::Ticket alive = m_alive.ticket();
+    const AsyncGuard::Ticket alive = lifetime();
     // The route of the work order's snapshot, while it belongs to the work order as it is now.
     try {
         const QString truck = trip.truckId ? trip.truckId->trimmed() : QString();
@@ -142,32 +146,103 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::storedTrack(const Trip& trip, 
     co_return QList<TrackPoint>();
 }
 
+QCoro::Task<void> TripGpsRepository::keepFetchedRoute(const Trip& trip, const QList<GpsTruckProviderLink>& truckLinks,
+    const QList<TrackPoint>& track, Instant from, Instant to)
+{
+    const AsyncGuard::Ticket alive = lifetime();
+    QList<QList<double>> pairs;
+    pairs.reserve(track.size());
+    for (const TrackPoint& point : track)
+        pairs.append({point.latitude, point.longitude});
+    try {
+        auto storing = m_stored.storeRoute(m_clock.now(), tripGpsInputFingerprint(trip, truckLinks), pairs, to, from, trip.id);
+        co_await std::move(storing);
+    } catch (const std::exception& error) {
+        qCWarning(lcTripGps).noquote() << u"Could not store GPS route snapshot for "_s + trip.id + u": "_s
+                + QString::fromUtf8(error.what());
+    }
+    if (!alive || !m_writeRoute)
+        co_return;
+    try {
+        auto writing = m_writeRoute(pairs, trip.id);
+        co_await std::move(writing);
+    } catch (const std::exception& error) {
+        qCWarning(lcTripGps).noquote() << u"Could not store work order GPS route for "_s + trip.id + u": "_s
+                + QString::fromUtf8(error.what());
+    }
+}
+
 QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchedTrack(const Trip& trip, Instant from, Instant to)
 {
-    if (!trip.truckId || trip.truckId->trimmed().isEmpty())
+    const QString truck = trip.truckId ? trip.truckId->trimmed() : QString();
+    if (truck.isEmpty())
         co_return QList<TrackPoint>();
-    const AsyncGuard::Ticket alive = m_alive.ticket();
+    const AsyncGuard::Ticket alive = lifetime();
+    QList<GpsTruckProviderLink> all;
     try {
         auto fetchingLinks = m_links.fetchTruckProviderLinks();
-        const QHash<QString, QList<GpsTruckProviderLink>> links = groupTruckProviderLinks(co_await std::move(fetchingLinks));
+        all = co_await std::move(fetchingLinks);
+    } catch (const std::exception& error) {
+        qCWarning(lcTripGps) << "GPS links unavailable:" << error.what();
+        co_return QList<TrackPoint>();
+    }
+    if (!alive)
+        co_return QList<TrackPoint>();
+    // The truck's links as the snapshot's inputs count them, and in the order they are tried.
+    QList<GpsTruckProviderLink> truckLinks;
+    for (const GpsTruckProviderLink& link : all) {
+        if (link.truckId == truck)
+            truckLinks.append(link);
+    }
+    const QList<GpsTruckProviderLink> ordered = groupTruckProviderLinks(truckLinks).value(truck);
+    bool someSignedOut = false;
+    for (const GpsTruckProviderLink& link : ordered)
+        someSignedOut = someSignedOut || (link.isActive && !m_accounts.hasClientForAccount(link.accountId));
+    if (someSignedOut) {
+        try {
+            auto signingIn = m_accounts.signInRememberedAccounts();
+            co_await std::move(signingIn);
+        } catch (const std::exception& error) {
+            qCWarning(lcTripGps) << "remembered GPS accounts not signed in:" << error.what();
+        }
         if (!alive)
             co_return QList<TrackPoint>();
-        for (const GpsTruckProviderLink& link : links.value(*trip.truckId)) {
-            if (!link.isActive || !m_accounts.hasClientForAccount(link.accountId))
-                continue;
+    }
+    for (const GpsTruckProviderLink& link : ordered) {
+        if (!alive)
+            co_return QList<TrackPoint>();
+        if (!link.isActive || !m_accounts.hasClientForAccount(link.accountId))
+            continue;
+        // A provider's failure moves on to the next link and leaves the stored data as it was.
+        QList<GpsHistoryPoint> points;
+        try {
             auto fetching = m_accounts.history(link.accountId, link.vehicleId, from, to);
-            const QList<GpsHistoryPoint> points = co_await std::move(fetching);
-            if (!alive)
-                co_return QList<TrackPoint>();
-            if (points.isEmpty())
-                continue;
-            auto storing = m_stored.storePoints(trip.id, link.vehicleId, points);
-            co_await std::move(storing);
-            co_return cleanTrackPoints(points, from, to);
+            points = co_await std::move(fetching);
+        } catch (const std::exception& error) {
+            qCWarning(lcTripGps) << "GPS history fetch failed:" << error.what();
+            continue;
         }
-    } catch (const std::exception& error) {
-        // The provider's failure leaves the stored data as it was.
-        qCWarning(lcTripGps) << "GPS history fetch failed:" << error.what();
+        if (!alive)
+            co_return QList<TrackPoint>();
+        QList<TrackPoint> track = cleanTrackPoints(points, from, to);
+        if (!trackFitsWorkOrder(track, trip))
+            continue;
+        QList<GpsHistoryPoint> kept;
+        for (const GpsHistoryPoint& point : points) {
+            if (!(point.happens < from) && !(to < point.happens))
+                kept.append(point);
+        }
+        try {
+            auto storing = m_stored.storePoints(trip.id, link.vehicleId, kept);
+            co_await std::move(storing);
+        } catch (const std::exception& error) {
+            qCWarning(lcTripGps) << "fetched GPS points not stored:" << error.what();
+        }
+        if (!alive)
+            co_return track;
+        auto keeping = keepFetchedRoute(trip, truckLinks, track, from, to);
+        co_await std::move(keeping);
+        co_return track;
     }
     co_return QList<TrackPoint>();
 }
@@ -175,7 +250,7 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchedTrack(const Trip& trip,
 QCoro::Task<QList<TrackPoint>> TripGpsRepository::loadActualTrack(Trip trip, std::optional<Instant> windowEnd,
     std::optional<Instant> windowStart, bool cutover, bool force, RouteComparisonFetchPolicy policy)
 {
-    const AsyncGuard::Ticket alive = m_alive.ticket();
+    const AsyncGuard::Ticket alive = lifetime();
     const std::optional<std::pair<Instant, Instant>> span = stopSpan(trip);
     if (cutover && span) {
         if (!windowStart)
@@ -220,8 +295,11 @@ QCoro::Task<QList<QList<double>>> loadTripActualTrackPairs(ProviderContainer& ac
     const bool cutover = isOnOrAfterActualsCutover(trip);
     // A repository of this read's own: the account's is rebuilt when the routing settings it
     // watches arrive, which may happen while the read waits.
+    TripsRepository& trips = account.read(tripsRepositoryProvider);
     TripGpsRepository repository(account.read(tripGpsHistoryStoreProvider), account.read(gpsFleetLinkRepositoryProvider),
-        account.read(gpsAccountRegistryProvider), nullptr);
+        account.read(gpsAccountRegistryProvider), nullptr, account.clock(),
+        [&trips](QList<QList<double>> pairs, QString id) { return trips.saveActualRoutePolyline(std::move(pairs), std::move(id)); });
+    repository.followOwner(account.lifetimeTicket());
     auto loading = repository.loadActualTrack(std::move(trip), end, start, cutover);
     const QList<TrackPoint> track = co_await std::move(loading);
     QList<QList<double>> pairs;
@@ -241,8 +319,12 @@ const Provider<TripGpsRepository> tripGpsRepositoryProvider{"tripGpsRepository",
     };
     hooks.loadRoutePlan = [&plans](QString tripId) { return plans.loadRoutePlan(std::move(tripId)); };
     hooks.userId = [&account] { return account.currentUserId(); };
+    TripsRepository& trips = ref.watch(tripsRepositoryProvider);
     return std::make_unique<TripGpsRepository>(ref.watch(tripGpsHistoryStoreProvider), ref.watch(gpsFleetLinkRepositoryProvider),
-        ref.watch(gpsAccountRegistryProvider), std::make_shared<PlannedRouteGeometryService>(std::move(hooks), ref.clock()));
+        ref.watch(gpsAccountRegistryProvider), std::make_shared<PlannedRouteGeometryService>(std::move(hooks), ref.clock()),
+        ref.clock(), [&trips](QList<QList<double>> pairs, QString id) {
+            return trips.saveActualRoutePolyline(std::move(pairs), std::move(id));
+        });
 }};
 
 } // namespace quorvane

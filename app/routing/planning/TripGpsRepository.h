@@ -19,6 +19,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,10 +40,16 @@ QList<TrackPoint> cleanTrackPoints(const QList<GpsHistoryPoint>& points, std::op
 // loading, unloading or midpoint stop; with fewer than two such stops any track of two points.
 bool trackFitsWorkOrder(const QList<TrackPoint>& track, const Trip& trip);
 
+// Writes a driven route onto the work order itself (its actual route polyline).
+using WorkOrderRouteWrite = std::function<QCoro::Task<void>(QList<QList<double>> pairs, QString tripId)>;
+
 class TripGpsRepository {
 public:
+    // A track fetched from a provider is kept in three places for the next reader: the work
+    // order's points, its snapshot's route (for the inputs and window it was fetched for, by
+    // `clock`'s time) and the work order's route through `writeRoute` (none: not written there).
     TripGpsRepository(TripGpsHistoryStore& stored, GpsFleetLinkRepository& links, GpsAccountRegistry& accounts,
-        std::shared_ptr<PlannedRouteGeometryService> planned);
+        std::shared_ptr<PlannedRouteGeometryService> planned, Clock& clock, WorkOrderRouteWrite writeRoute = {});
 
     // The track for the comparison, or an empty list; never fails (read errors give nothing).
     // With the cut-over flag a missing window end is taken from the work order's stops.
@@ -54,17 +61,28 @@ public:
 
     // Valid while this repository lives: work that awaited one of its steps checks it before
     // asking for the next.
-    AsyncGuard::Ticket lifetime() const { return m_alive.ticket(); }
+    AsyncGuard::Ticket lifetime() const { return m_owner ? m_alive.ticket() & *m_owner : m_alive.ticket(); }
+    // A repository of a read's own, over an account's stores: its work also stops once `owner`
+    // (the account's lifetime) expired, before it touches them again.
+    void followOwner(AsyncGuard::Ticket owner) { m_owner = std::move(owner); }
 
 private:
     QCoro::Task<QList<TrackPoint>> storedTrack(const Trip& trip, std::optional<Instant> from, std::optional<Instant> to);
     QCoro::Task<QList<TrackPoint>> fetchedTrack(const Trip& trip, Instant from, Instant to);
 
+    // Keeps a fetched route with the snapshot and on the work order; each failure is logged and
+    // leaves the route answered.
+    QCoro::Task<void> keepFetchedRoute(const Trip& trip, const QList<GpsTruckProviderLink>& truckLinks,
+        const QList<TrackPoint>& track, Instant from, Instant to);
+
     TripGpsHistoryStore& m_stored;
     GpsFleetLinkRepository& m_links;
     GpsAccountRegistry& m_accounts;
     std::shared_ptr<PlannedRouteGeometryService> m_planned;
+    Clock& m_clock;
+    WorkOrderRouteWrite m_writeRoute;
     AsyncGuard m_alive;
+    std::optional<AsyncGuard::Ticket> m_owner;
 };
 
 extern const Provider<TripGpsRepository> tripGpsRepositoryProvider;

@@ -34,9 +34,28 @@ public:
     QCoro::Task<void> storePoints(QString tripId, QString, QList<GpsHistoryPoint> stored) override
     {
         ++stores;
+        if (failStores)
+            throw std::runtime_error("points not writable");
         points[tripId] += stored;
         co_return;
     }
+    QCoro::Task<void> storeRoute(Instant, QString fingerprint, QList<QList<double>> polyline, Instant windowEnd,
+        Instant windowStart, QString tripId) override
+    {
+        if (failStores)
+            throw std::runtime_error("snapshot not writable");
+        routes.insert(tripId, StoredRoute{fingerprint, polyline, windowStart, windowEnd});
+        co_return;
+    }
+
+    struct StoredRoute {
+        QString fingerprint;
+        QList<QList<double>> polyline;
+        Instant windowStart;
+        Instant windowEnd;
+    };
+    QHash<QString, StoredRoute> routes;
+    bool failStores = false;
 };
 
 class OneGpsAccount final : public GpsFleetLinkRepository, public GpsAccountRegistry {

@@ -152,7 +152,17 @@ protected:
 
     testing::MemoryTripGpsHistory stored;
     testing::OneGpsAccount account;
-    TripGpsRepository repository{stored, account, account, nullptr};
+    testing::ManualClock gpsClock{at("2026-12-20T09:00:00Z")};
+    // What the repository wrote onto the work order; `failWrites` makes the write fail.
+    QHash<QString, QList<QList<double>>> written;
+    bool failWrites = false;
+    TripGpsRepository repository{stored, account, account, nullptr, gpsClock,
+        [this](QList<QList<double>> pairs, QString id) -> QCoro::Task<void> {
+            if (failWrites)
+                throw std::runtime_error("work order not writable");
+            written.insert(id, pairs);
+            co_return;
+        }};
 };
 
 TEST_F(TripGpsRepositoryTest, StoredPointsComeFirstAndCachedOnlyNeverAsksTheProvider)
@@ -198,6 +208,64 @@ TEST_F(TripGpsRepositoryTest, BackfillFetchesTheWindowStoresItAndSurvivesFailure
     noTruck.truckId = std::nullopt;
     EXPECT_TRUE(runTask(repository.loadActualTrack(noTruck, std::nullopt, std::nullopt, true)).isEmpty());
     EXPECT_EQ(account.historyCalls, 3);
+}
+
+// A track fetched from the provider is kept with the snapshot (for the inputs and the window it
+// was asked for) and on the work order; when those writes fail they are logged and the route is
+// answered all the same. A track that does not reach the stops is neither kept nor answered.
+TEST_F(TripGpsRepositoryTest, AFetchedRouteIsKeptInAllThreePlacesAndItsFailedWritesAreLogged)
+{
+    account.track = drivenWithDetour();
+    const Instant from = at("2026-12-19T07:00:00Z");
+    const Instant to = at("2026-12-19T13:00:00Z");
+    const auto fetch = [&] {
+        return runTask(repository.loadActualTrack(workOrder(), to, from, true, true, RouteComparisonFetchPolicy::allowBackfill));
+    };
+    ASSERT_EQ(fetch().size(), 41);
+    ASSERT_TRUE(stored.routes.contains(u"t1"_s));
+    const testing::MemoryTripGpsHistory::StoredRoute route = stored.routes.value(u"t1"_s);
+    EXPECT_EQ(route.polyline.size(), 41);
+    EXPECT_EQ(route.windowStart, from);
+    EXPECT_EQ(route.windowEnd, to);
+    GpsTruckProviderLink link;
+    link.truckId = u"truck-1"_s;
+    link.accountId = u"acc-1"_s;
+    link.vehicleId = u"veh-1"_s;
+    EXPECT_EQ(route.fingerprint, tripGpsInputFingerprint(workOrder(), {link})) << "the inputs it belongs to";
+    EXPECT_EQ(written.value(u"t1"_s), route.polyline) << "the work order's own route";
+
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        logged << text;
+    });
+    stored.failStores = true;
+    failWrites = true;
+    const qsizetype answered = fetch().size();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(answered, 41) << "the writes' failures lose no route";
+    EXPECT_TRUE(logged.contains(u"Could not store GPS route snapshot for t1: snapshot not writable"_s)) << logged.join(u'|').toStdString();
+    EXPECT_TRUE(logged.contains(u"Could not store work order GPS route for t1: work order not writable"_s));
+
+    // Once the account it was given went, the repository asks and writes nothing more.
+    stored.failStores = false;
+    failWrites = false;
+    written.clear();
+    AsyncGuard accountLife;
+    repository.followOwner(accountLife.ticket());
+    accountLife.advance();
+    const int asked = account.historyCalls;
+    EXPECT_TRUE(fetch().isEmpty());
+    EXPECT_EQ(account.historyCalls, asked);
+    EXPECT_TRUE(written.isEmpty());
+    repository.followOwner(accountLife.ticket());
+
+    // A provider answer that misses the last stop by far is no route of this work order.
+    stored = {};
+    written.clear();
+    account.track = {gps(42.6977, 23.3219, "2026-12-19T08:00:00Z"), gps(43.2141, 27.9147, "2026-12-19T12:00:00Z")};
+    EXPECT_TRUE(fetch().isEmpty());
+    EXPECT_TRUE(stored.points.isEmpty() && stored.routes.isEmpty() && written.isEmpty());
 }
 
 class ComputeRouteComparisonTest : public TripGpsRepositoryTest {
@@ -280,7 +348,8 @@ TEST_F(ComputeRouteComparisonTest, AComparisonThatOutlivesItsRepositoryStopsBefo
         ++routeCalls;
         return noRouteAfter(clock, std::chrono::seconds(30));
     };
-    auto gps = std::make_unique<TripGpsRepository>(stored, account, account, std::make_shared<PlannedRouteGeometryService>(hooks, clock));
+    auto gps = std::make_unique<TripGpsRepository>(
+        stored, account, account, std::make_shared<PlannedRouteGeometryService>(hooks, clock), clock);
     bool ended = false;
     std::optional<RouteComparison> comparison;
     auto running = [](QCoro::Task<std::optional<RouteComparison>> t, std::optional<RouteComparison>& out, bool& done) -> QCoro::Task<void> {

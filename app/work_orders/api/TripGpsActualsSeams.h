@@ -23,10 +23,22 @@
 
 namespace quorvane {
 
+// What a stream of results is told as it goes: each work order's result as it finishes (in the
+// order they finish, not the list's), and whether to stop, asked before each work order is
+// started and before each result is told. Either may be empty.
+struct TripActualsProgress {
+    std::function<void(const QString& tripId, const TripActualDistanceResult& result)> each;
+    std::function<bool()> stopped;
+};
+
 struct TripGpsActualsSource {
     // The results of the work orders by id that have one; empty: none has.
     std::function<QCoro::Task<QHash<QString, TripActualDistanceResult>>(ProviderContainer& account, QList<QString> tripIds)>
         watch;
+    // The same, telling each result as it comes; none: the results arrive together from `watch`.
+    std::function<QCoro::Task<QHash<QString, TripActualDistanceResult>>(ProviderContainer& account, QList<QString> tripIds,
+        TripActualsProgress progress)>
+        stream;
     // After a list's results: the driven routes of its completed work orders that have none
     // stored yet; a failure of one work order goes to `failed` and the others go on. None: no
     // routes are stored from lists.

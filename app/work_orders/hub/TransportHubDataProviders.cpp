@@ -24,6 +24,8 @@
 #include <malloc.h>
 #endif
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
@@ -188,14 +190,27 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> loadActualDistances(Ref re
 {
     const TripGpsActualsSource& source = ref.watch(tripGpsActualsSourceProvider);
     AppErrorReporter* reporter = dashboardReporter(ref);
-    // Hourly, while shown: the work orders of the period again, and their results after them.
-    ref.startTimer(kActualDistancesRefresh, [container = &ref.container(), range] {
-        container->invalidate(periodDistanceRowsProvider(range));
-    });
-    QCoro::Task<PeriodDistanceRows> reading = watchFuture(ref, periodDistanceRowsProvider(range));
-    const PeriodDistanceRows period = co_await std::move(reading);
-    if (!source.watch || period.rows.isEmpty())
+    // An hour after this read ended (with the results, or failed), while shown: the work orders
+    // of the period again, and their results after them.
+    const auto readAgainInAnHour = [&ref, range] {
+        if (ref.isCurrent())
+            ref.startTimer(kActualDistancesRefresh, [container = &ref.container(), range] {
+                container->invalidate(periodDistanceRowsProvider(range));
+            });
+    };
+    std::optional<PeriodDistanceRows> read;
+    try {
+        QCoro::Task<PeriodDistanceRows> reading = watchFuture(ref, periodDistanceRowsProvider(range));
+        read = co_await std::move(reading);
+    } catch (...) {
+        readAgainInAnHour();
+        throw;
+    }
+    const PeriodDistanceRows& period = *read;
+    if (!source.watch || period.rows.isEmpty()) {
+        readAgainInAnHour();
         co_return {};
+    }
     QList<QString> ids;
     QList<Trip> trips;
     ids.reserve(period.rows.size());
@@ -203,12 +218,33 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> loadActualDistances(Ref re
         ids.append(trip->id);
         trips.append(*trip);
     }
+    // The stored distances are shown first, then each result as it comes; the map is shown as
+    // still loading until the last one.
+    QHash<QString, TripActualDistanceResult> shown = tripsWithGpsOdometer(trips);
+    const auto showSoFar = [&ref, &shown] {
+        if (ref.isCurrent())
+            ref.setSelf(AsyncValue<QHash<QString, TripActualDistanceResult>>::refreshing(
+                AsyncValue<QHash<QString, TripActualDistanceResult>>::data(shown)));
+    };
+    showSoFar();
     // A failed resolution is told and shows no results; the stored distances of the rows stay.
     QHash<QString, TripActualDistanceResult> results;
     bool resolved = false;
     try {
-        QCoro::Task<QHash<QString, TripActualDistanceResult>> watching = source.watch(ref.container(), std::move(ids));
-        results = co_await std::move(watching);
+        if (source.stream) {
+            TripActualsProgress progress;
+            progress.each = [&shown, showSoFar](const QString& id, const TripActualDistanceResult& result) {
+                shown.insert(id, result);
+                showSoFar();
+            };
+            progress.stopped = [ticket = ref.ticket()] { return !ticket.isValid(); };
+            QCoro::Task<QHash<QString, TripActualDistanceResult>> streaming =
+                source.stream(ref.container(), std::move(ids), std::move(progress));
+            results = co_await std::move(streaming);
+        } else {
+            QCoro::Task<QHash<QString, TripActualDistanceResult>> watching = source.watch(ref.container(), std::move(ids));
+            results = co_await std::move(watching);
+        }
         resolved = true;
     } catch (...) {
         reportTransportDashboardError(reporter, std::current_exception(), u"resolve_live_gps_actual_distances"_s);
@@ -222,7 +258,12 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> loadActualDistances(Ref re
                 });
             });
     }
-    co_return results;
+    readAgainInAnHour();
+    if (!resolved)
+        co_return {};
+    for (auto it = results.cbegin(); it != results.cend(); ++it)
+        shown.insert(it.key(), it.value());
+    co_return shown;
 }
 
 QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, DateTimeRange range)
@@ -381,6 +422,12 @@ QCoro::Task<FuelTruckLookup> loadFuelTruckLookup(ProviderContainer& account, QLi
             trucks.plateByWorkOrder.insert(trip.id, trip.truckPlateNumber);
     }
     co_return trucks;
+}
+
+QHash<QString, TripActualDistanceResult> actualDistancesSoFar(const AsyncValue<QHash<QString, TripActualDistanceResult>>& live)
+{
+    return live.valueOrElse([](const QHash<QString, TripActualDistanceResult>& results) { return results; },
+        [] { return QHash<QString, TripActualDistanceResult>(); });
 }
 
 const FutureProviderFamily<TransportDashboardSnapshot, DateTimeRange> transportDistanceSnapshotProvider{

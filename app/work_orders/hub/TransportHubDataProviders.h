@@ -22,8 +22,13 @@ namespace quorvane {
 // of the snapshot stay empty.
 extern const FutureProviderFamily<TransportDashboardSnapshot, DateTimeRange> transportDistanceSnapshotProvider;
 
-// The GPS results of the period's work orders that the GPS source knows (none without a source).
+// The GPS results of the period's work orders that the GPS source knows (none without a source):
+// while they come, the stored distances first and each result as it finishes, shown as loading
+// still; then all of them.
 extern const FutureProviderFamily<QHash<QString, TripActualDistanceResult>, DateTimeRange> tripActualDistancesProvider;
+// What the provider shows so far: the whole map, or the part that came while the rest is on its
+// way; empty while the period is read or after a failure.
+QHash<QString, TripActualDistanceResult> actualDistancesSoFar(const AsyncValue<QHash<QString, TripActualDistanceResult>>& live);
 
 // The whole dashboard of a period: attention items, next stops, revenue per customer,
 // maintenance, expiring truck documents, monthly truck costs and the distance rows. Only the

@@ -8,6 +8,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/SignalWait.h"
 #include "core/util/DateRangePresets.h"
 #include "work_orders/hub/DistanceInsights.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
@@ -22,7 +23,9 @@
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/tests/CompanyTrips.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -277,13 +280,96 @@ TEST_F(PeriodWorkOrdersTest, LiveGpsDistancesTellAFailureAndStoreTheRoutesAfterT
 
     refuse = false;
     account->invalidate(tripActualDistancesProvider(november));
-    EXPECT_EQ(runTask(readFuture(*account, tripActualDistancesProvider(november))).size(), 1);
+    const QHash<QString, TripActualDistanceResult> live = runTask(readFuture(*account, tripActualDistancesProvider(november)));
+    EXPECT_EQ(live.value(watched.first()).actual_distance_meters.value_or(-1), 812500.0) << "the result over the stored distance";
     ASSERT_TRUE(waitUntil([&] { return operations().contains("sync_completed_gps_tracks"); }));
     EXPECT_EQ(synced, watched);
     EXPECT_EQ(syncedResults, 1);
     const Json& event = reporter.recentEvents().last();
     EXPECT_EQ(event.value("feature", ""), "transport_dashboard");
     EXPECT_EQ(event.value("severity", ""), "warning");
+    account.reset();
+    app.reset();
+}
+
+// The live GPS distances of a period as they come: the stored distances first, then each result
+// as it finishes, the map loading until the last; the period is read again an hour after the
+// results came, not an hour after the read began.
+TEST_F(PeriodWorkOrdersTest, LiveGpsDistancesShowTheStoredOnesThenEachResultAndAreReadAgainAnHourAfterThem)
+{
+    containersClock = &clock;
+    openAccount();
+    const DateTimeRange november{localMidnight(QDate(2026, 11, 1)), localMidnight(QDate(2026, 11, 30))};
+    QObject gate;
+    int streams = 0;
+    int stoppedStreams = 0;
+    bool firstTold = false;
+    QList<QString> streamed;
+    TripGpsActualsSource& source = account->read(tripGpsActualsSourceProvider);
+    source.watch = [](ProviderContainer&, QList<QString>) -> QCoro::Task<QHash<QString, TripActualDistanceResult>> {
+        throw std::logic_error("the whole map is not asked for when the results can stream");
+        co_return {};
+    };
+    source.stream = [&](ProviderContainer&, QList<QString> ids,
+                        TripActualsProgress progress) -> QCoro::Task<QHash<QString, TripActualDistanceResult>> {
+        ++streams;
+        streamed = ids;
+        QHash<QString, TripActualDistanceResult> results;
+        const TripActualDistanceResult first{TripActualDistanceStatus::available, 812500.0};
+        results.insert(ids.first(), first);
+        progress.each(ids.first(), first);
+        firstTold = true;
+        auto waiting = nextSignal(&gate, &QObject::objectNameChanged);
+        co_await std::move(waiting);
+        if (progress.stopped()) {
+            ++stoppedStreams;
+            co_return results;
+        }
+        const TripActualDistanceResult second{TripActualDistanceStatus::missingGpsData};
+        results.insert(ids.at(1), second);
+        progress.each(ids.at(1), second);
+        co_return results;
+    };
+    // As the hub's screen does: read again whenever told of a change.
+    const auto subscription = account->listen(tripActualDistancesProvider(november), [&] {
+        QTimer::singleShot(0, [&] { account->read(tripActualDistancesProvider(november)); });
+    });
+    account->read(tripActualDistancesProvider(november));
+    ASSERT_TRUE(waitUntil([&] { return firstTold; }));
+    ASSERT_GE(streamed.size(), 2);
+    const AsyncValue<QHash<QString, TripActualDistanceResult>>& coming = account->read(tripActualDistancesProvider(november));
+    EXPECT_TRUE(coming.isLoading()) << "loading until the last result";
+    const QHash<QString, TripActualDistanceResult> soFar = actualDistancesSoFar(coming);
+    EXPECT_EQ(soFar.value(streamed.first()).actual_distance_meters.value_or(-1), 812500.0);
+    EXPECT_EQ(soFar.value(streamed.at(1)).actual_distance_meters.value_or(-1), 260000.0) << "its stored distance until its result";
+    EXPECT_EQ(soFar.value(streamed.at(1)).status, TripActualDistanceStatus::available);
+
+    // The results take half an hour; the next read is due an hour after they came, not an hour
+    // after the read began.
+    clock.advance(std::chrono::minutes(30));
+    gate.setObjectName(u"go"_qs);
+    const QHash<QString, TripActualDistanceResult> all = runTask(readFuture(*account, tripActualDistancesProvider(november)));
+    EXPECT_EQ(all.value(streamed.first()).actual_distance_meters.value_or(-1), 812500.0);
+    EXPECT_EQ(all.value(streamed.at(1)).status, TripActualDistanceStatus::missingGpsData);
+    EXPECT_EQ(all.size(), soFar.size()) << "the stored distances stay beside the results";
+    const Instant resultsCame = clock.now();
+    ASSERT_TRUE(clock.nextDue());
+    EXPECT_EQ(*clock.nextDue(), resultsCame.addSecs(3600));
+    const int before = streams;
+    firstTold = false;
+    clock.advance(std::chrono::hours(1));
+    ASSERT_TRUE(waitUntil([&] { return streams > before && firstTold; })) << "read again an hour after the results";
+
+    // Read again while that stream runs: the replaced one is told to stop and tells nothing more.
+    const int stoppedBefore = stoppedStreams;
+    const int running = streams;
+    firstTold = false;
+    account->invalidate(tripActualDistancesProvider(november));
+    ASSERT_TRUE(waitUntil([&] { return streams > running && firstTold; }));
+    gate.setObjectName(u"again"_qs);
+    const QHash<QString, TripActualDistanceResult> again = runTask(readFuture(*account, tripActualDistancesProvider(november)));
+    EXPECT_EQ(again.value(streamed.at(1)).status, TripActualDistanceStatus::missingGpsData);
+    EXPECT_GE(stoppedStreams, stoppedBefore + 1);
     account.reset();
     app.reset();
 }

@@ -66,7 +66,7 @@ void WorkOrderListPagesTest::openAccount(std::vector<ProviderOverride> overrides
     list.push_back(overrideBackendClient(*client));
     list.push_back(encryption.override());
     list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-    app = std::make_unique<ProviderContainer>(std::move(list), testing::systemClock());
+    app = std::make_unique<ProviderContainer>(std::move(list), *containersClock);
     overrides.push_back(accountUserIdProvider.overrideWithValue(userId));
     account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(overrides));
 }

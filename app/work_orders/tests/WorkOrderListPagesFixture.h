@@ -78,6 +78,8 @@ protected:
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
     testing::ManualClock clock{testing::systemClock().now()};
+    // The clock of the containers openAccount builds; set to &clock before it for their timers.
+    Clock* containersClock = &testing::systemClock();
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     std::unique_ptr<TripsRepository> repository;
     testing::MemoryPreferenceStore preferences;

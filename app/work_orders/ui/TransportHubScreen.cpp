@@ -243,7 +243,7 @@ QList<TruckDistanceVarianceSummary> TransportHubScreen::truckSummaries() const
         return {};
     const AsyncValue<QHash<QString, TripActualDistanceResult>>& live = m_account.read(tripActualDistancesProvider(range));
     return groupDistanceVarianceByTruck(
-        snapshot.value().withActualDistances(live.hasValue() ? live.value() : QHash<QString, TripActualDistanceResult>{}).distanceRows);
+        snapshot.value().withActualDistances(actualDistancesSoFar(live)).distanceRows);
 }
 
 void TransportHubScreen::redrawDistance()
@@ -257,7 +257,7 @@ void TransportHubScreen::redrawDistance()
     if (snapshot.hasValue()) {
         // A failure of the live distances alone leaves the stored ones in place.
         settings.snapshot = snapshot.value().withActualDistances(
-            live.hasValue() ? live.value() : QHash<QString, TripActualDistanceResult>{});
+            actualDistancesSoFar(live));
     }
     settings.loading = !snapshot.hasError() && (snapshot.isLoading() || live.isLoading());
     if (!snapshot.hasValue() && snapshot.hasError())

@@ -5,7 +5,10 @@
 #include "gps/planner/HistoryTolls.h"
 
 #include "core/runtime/AppErrors.h"
+#include "domain/catalogue/RoutingEnums.h"
 #include "testing/RunTask.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -201,8 +204,8 @@ TEST(HistoryTollRangePlan, RangesAreKeyedByProfileAndPointsAndCostOnlyUntilPrice
     const HistoryTollRanges cut = historyTollRanges(points, profile);
     ASSERT_EQ(cut.ranges.size(), 2);
     EXPECT_EQ(cut.historyPoints, 6);
-    EXPECT_EQ(cut.sampledPoints, 5);
-    EXPECT_EQ(cut.ranges[1].key, profile.ownTextForm() + u"::42.004,23,1797667440|42.005,23,1797667500"_s);
+    EXPECT_EQ(cut.sampledPoints, 4) << "a straight range is priced along its ends";
+    EXPECT_EQ(cut.ranges[1].key, truckProfileFingerprint(profile) + u"::42.00400,23.00000,1797667440000|42.00500,23.00000,1797667500000"_s);
 
     TruckVehicleProfile heavier = profile;
     heavier.weight = profile.weight + 4;
@@ -220,16 +223,79 @@ TEST(HistoryTollRangePlan, RangesAreKeyedByProfileAndPointsAndCostOnlyUntilPrice
     runTask(notifier.calculate(points, u"v|day"_s, profile));
     ASSERT_TRUE(notifier.state().result);
     EXPECT_EQ(notifier.state().result->ranges, 2);
-    EXPECT_EQ(notifier.state().result->sampledPoints, 5);
+    EXPECT_EQ(notifier.state().result->sampledPoints, 4);
     runTask(notifier.preview(points, u"v|day"_s, profile));
     EXPECT_EQ(notifier.state().preview->cachedRanges, 2);
     EXPECT_EQ(notifier.state().preview->estimatedApiCalls, 0);
 
-    // A history in which the vehicle never drove has nothing to price.
+    // A history without a driving range (no ignition reported) is priced as one range of all its
+    // points; one without two usable points has nothing to price.
     runTask(notifier.calculate({sample('O', 1, 0), sample('O', 1, 1)}, u"v|parked"_s, profile));
     ASSERT_TRUE(notifier.state().result);
+    EXPECT_EQ(notifier.state().result->ranges, 1);
+    HistoryRangePoint nowhere = sample('D', 1, 2);
+    nowhere.position = LatLng{0, 0};
+    runTask(notifier.calculate({sample('D', 1, 0), nowhere}, u"v|one"_s, profile));
+    ASSERT_TRUE(notifier.state().result);
     EXPECT_EQ(notifier.state().result->ranges, 0);
-    EXPECT_EQ(notifier.state().result->totalToll, 0);
+    EXPECT_EQ(notifier.state().result->sampledPoints, 1);
+}
+
+// The points a history is priced along: usable ones by time, a repeated position once; of a
+// range its ends, its turns and its long gaps, simplified.
+TEST(HistoryTollRangePlan, ValidPointsAndSamplesTable)
+{
+    const auto at = [](double lat, double lng, int second) {
+        return HistoryRangePoint{LatLng{lat, lng}, Instant::fromUtcMicros((1797667200LL + second) * 1000000), std::nullopt};
+    };
+    const QList<HistoryRangePoint> valid = historyTollValidPoints({at(42.2, 23.0, 30), at(42.0, 23.0, 0), at(42.0, 23.0, 10),
+        at(0, 0, 15), at(qQNaN(), 23.0, 16), at(91, 23.0, 17), at(42.1, 181, 18), at(42.1, 23.0, 20)});
+    QList<double> latitudes;
+    for (const HistoryRangePoint& p : valid)
+        latitudes.append(p.position.latitude);
+    EXPECT_EQ(latitudes, (QList<double>{42.0, 42.1, 42.2})) << "sorted, the repeat and the unusable ones dropped";
+
+    // About 111 m a point; every point 10 s after the last.
+    const double step = 0.001;
+    const auto line = [&](int north, int east, int everySecs) {
+        QList<HistoryRangePoint> points;
+        for (int i = 0; i <= north; ++i)
+            points.append(at(42.0 + i * step, 23.0, i * everySecs));
+        for (int j = 1; j <= east; ++j)
+            points.append(at(42.0 + north * step, 23.0 + j * step, (north + j) * everySecs));
+        return points;
+    };
+    const struct {
+        const char* name;
+        QList<HistoryRangePoint> range;
+        QList<int> sampledAt; // indexes into the range
+    } cases[] = {
+        {"a straight drive: its ends", line(20, 0, 10), {0, 20}},
+        {"a right-angle turn is kept", line(10, 10, 10), {0, 10, 20}},
+        {"points 200 s apart are all kept, then simplified to the bend", line(3, 3, 200), {0, 3, 6}},
+        {"two points", line(1, 0, 10), {0, 1}},
+        {"one point has none", line(0, 0, 10), {}},
+    };
+    for (const auto& c : cases) {
+        const QList<HistoryRangePoint> samples = sampleHistoryTollRange(c.range);
+        QList<int> found;
+        for (const HistoryRangePoint& s : samples)
+            found.append(int(std::find_if(c.range.cbegin(), c.range.cend(), [&](const HistoryRangePoint& p) {
+                return p.time == s.time;
+            }) - c.range.cbegin()));
+        EXPECT_EQ(found, c.sampledAt) << c.name;
+    }
+
+    // The fingerprint follows what prices a toll, not the fuel.
+    const TruckVehicleProfile standard = TruckVehicleProfile::standard();
+    TruckVehicleProfile otherFuel = standard;
+    otherFuel.fuelConsumption = standard.fuelConsumption + 5;
+    otherFuel.co2Class = u"5"_s;
+    EXPECT_EQ(truckProfileFingerprint(otherFuel), truckProfileFingerprint(standard));
+    TruckVehicleProfile avoiding = standard;
+    avoiding.avoidTolls = !standard.avoidTolls;
+    EXPECT_NE(truckProfileFingerprint(avoiding), truckProfileFingerprint(standard));
+    EXPECT_TRUE(truckProfileFingerprint(standard).startsWith(standard.profile + u'|' + QString::number(axleCountNumber(standard.axles))));
 }
 
 } // namespace

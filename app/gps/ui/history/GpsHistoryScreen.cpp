@@ -14,7 +14,6 @@
 #include "gps/planner/HistoryTolls.h"
 #include "gps/planner/HistoryTrackMatcher.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
-#include "domain/gps/TripGpsActualsRules.h"
 #include "gps/ui/history/GpsHistoryViews.h"
 #include "core/ui/MapLayerTiles.h"
 #include "gps/maps/ui/GpsHistoryMap.h"
@@ -37,11 +36,6 @@ const TruckVehicleProfile& tollProfile()
 {
     static const TruckVehicleProfile profile = TruckVehicleProfile::standard();
     return profile;
-}
-
-QString truckProfileFingerprint(const TruckVehicleProfile& profile)
-{
-    return fnv1aHex32(profile.ownTextForm());
 }
 
 // The workspace's controls, answered by the screen.

@@ -494,17 +494,19 @@ TEST(GpsHistoryScreen, TheTollsOfTheDrivenTrackAreEstimatedPricedAndResumedFromT
     auto* summary = child<QLabel>(screen, "gps-history-toll-summary");
     screen->state().selectPreset(DateRange::yesterday);
     host.clock.advance(1s);
-    // The estimate follows the loaded track: 3 ranges, 3 calls each.
-    ASSERT_TRUE(eventually([&] { return summary->text().endsWith(u"Estimated API calls: 9 / 250"_s); }));
+    // The estimate follows the loaded track: 2 ranges, 3 calls each. The stop at B and the night
+    // there repeat one position, which counts once: the drive to B and the one after the night are
+    // one range.
+    ASSERT_TRUE(eventually([&] { return summary->text().endsWith(u"Estimated API calls: 6 / 250"_s); }));
     EXPECT_TRUE(summary->text().startsWith(u"Total toll: --"_s));
     auto* calculate = child<QPushButton>(screen, "gps-history-toll-calculate");
     ASSERT_TRUE(calculate->isEnabled());
     click(calculate);
-    ASSERT_TRUE(eventually([&] { return summary->text().startsWith(u"Total toll: 43.50 EUR"_s); }));
-    EXPECT_EQ(host.tollMatches, 3);
+    ASSERT_TRUE(eventually([&] { return summary->text().startsWith(u"Total toll: 29.00 EUR"_s); }));
+    EXPECT_EQ(host.tollMatches, 2);
     click(child<QWidget>(screen, "gps-history-toll-details"));
-    EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-country-BG")->text(), u"BG: 37.50 EUR"_s);
-    EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-ranges")->text(), u"Ranges: 3"_s);
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-country-BG")->text(), u"BG: 25.00 EUR"_s);
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-ranges")->text(), u"Ranges: 2"_s);
     saveThemedPictures(host.window.get(), u"gps-history-tolls"_s);
 
     // Another load clears the result; pricing the same track again asks nothing new.
@@ -513,9 +515,9 @@ TEST(GpsHistoryScreen, TheTollsOfTheDrivenTrackAreEstimatedPricedAndResumedFromT
     ASSERT_TRUE(eventually([&] { return summary->text().startsWith(u"Total toll: --"_s); }));
     ASSERT_TRUE(eventually([&] { return child<QPushButton>(screen, "gps-history-toll-calculate")->isEnabled(); }));
     click(child<QPushButton>(screen, "gps-history-toll-calculate"));
-    ASSERT_TRUE(eventually([&] { return summary->text().startsWith(u"Total toll: 43.50 EUR"_s); }));
-    EXPECT_EQ(host.tollMatches, 3);
-    EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-cache")->text(), u"Cache hits: 3"_s);
+    ASSERT_TRUE(eventually([&] { return summary->text().startsWith(u"Total toll: 29.00 EUR"_s); }));
+    EXPECT_EQ(host.tollMatches, 2);
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-cache")->text(), u"Cache hits: 2"_s);
 }
 
 } // namespace

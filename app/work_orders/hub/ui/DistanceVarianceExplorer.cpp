@@ -843,7 +843,7 @@ QList<TruckDistanceVarianceSummary> DistanceVarianceExplorerBody::currentGroups(
     if (!snapshot.hasValue())
         return m_initialGroups;
     const AsyncValue<QHash<QString, TripActualDistanceResult>>& live = m_account.read(tripActualDistancesProvider(m_period));
-    const QHash<QString, TripActualDistanceResult> results = live.hasValue() ? live.value() : QHash<QString, TripActualDistanceResult>{};
+    const QHash<QString, TripActualDistanceResult> results = actualDistancesSoFar(live);
     return groupDistanceVarianceByTruck(snapshot.value().withActualDistances(results).distanceRows);
 }
 
