@@ -35,9 +35,28 @@ Json listRpcArguments(const QString& companyId, const WorkOrderListQuery& query,
 {
     Json args = Json::object();
     args["p_company_id"] = companyId.toStdString();
-    // A status column filter reaches the server only with one status (canUseServerPaging).
+    // One status goes as the status filter every version knows; two or more, and the other
+    // columns compared with their cell texts, only to the version that has their parameters.
     const QSet<QString>* statuses = query.table.filterOf(u"status"_qs);
     args["p_status_filter"] = statuses && statuses->size() == 1 ? statuses->begin()->toStdString() : std::string("all");
+    if (procedure == kKeysetListProcedure) {
+        const auto cellTexts = [](const QSet<QString>& values) {
+            QStringList sorted(values.begin(), values.end());
+            sorted.sort();
+            Json texts = Json::array();
+            for (const QString& value : sorted)
+                texts.push_back(value.toStdString());
+            return texts;
+        };
+        if (statuses && statuses->size() > 1)
+            args["p_statuses"] = cellTexts(*statuses);
+        for (const auto& [column, parameter] : {std::pair{u"tripNumber"_qs, "p_trip_numbers"},
+                 std::pair{u"progress"_qs, "p_progress"}, std::pair{u"distance"_qs, "p_distances"},
+                 std::pair{u"route"_qs, "p_routes"}}) {
+            if (const QSet<QString>* values = query.table.filterOf(column); values && !values->isEmpty())
+                args[parameter] = cellTexts(*values);
+        }
+    }
     args["p_driver_id"] = nullptr;
     args["p_show_only_completed"] = query.search.showOnlyCompleted;
     const auto day = [](const std::optional<Instant>& at) {

@@ -54,11 +54,7 @@ QCoro::Task<WorkOrderListTotals> TripsRepository::loadWorkOrderListTotals(WorkOr
             if (age <= kListPageTimeToLive && entry.page.rows.size() == entry.page.totalCount)
                 co_return summarizeListRowTotals(entry.page.rows);
         }
-        QStringList procedures{u"get_work_order_list_page_v3"_qs, u"get_work_order_list_page_v2"_qs};
-        // The first version knows no invoice filter.
-        if (query.search.invoiceFilter == TripInvoiceFilter::all)
-            procedures.append(u"get_work_order_list_page"_qs);
-        for (const QString& procedure : procedures) {
+        for (const QString& procedure : workOrderListProcedures(query)) {
             if (m_missingListProcedures.contains(procedure))
                 continue;
             std::exception_ptr failure;
