@@ -1,7 +1,6 @@
 -- The work-order list answers the table's column filters on plain columns itself (two or more
--- statuses, numbers, progress, distance, route), each a list of the cell texts a row may show, and
--- gives the distinct cell texts of such a column over the matching rows, a bounded read for the
--- options those filters offer. The cells are worked out here as the table shows them.
+-- statuses, numbers, progress, distance, route), each a list of the cell texts a row may show,
+-- worked out here as the table shows them.
 
 -- The text a row shows in the table's progress, distance or route column: from what its stops
 -- come to as kept beside it (worked out of its stops where that is missing).
@@ -65,11 +64,7 @@ CREATE FUNCTION public.get_work_order_list_page_v3(
     p_trip_numbers text[] DEFAULT NULL,
     p_progress text[] DEFAULT NULL,
     p_distances text[] DEFAULT NULL,
-    p_routes text[] DEFAULT NULL,
-    -- Set: the answer is the distinct cell texts of this column over the matching rows, in
-    -- sort_key, in order, at most p_limit of them (every other column null), for the options of
-    -- the table's column filters.
-    p_values_of text DEFAULT NULL)
+    p_routes text[] DEFAULT NULL)
 RETURNS TABLE (
     id uuid, trip_number text, status text, customer_name text, supplier_name text, contractor_name text,
     is_forwarder boolean, pricing_configuration jsonb, client_price text, supplier_price text, forwarder_profit text,
@@ -101,7 +96,6 @@ DECLARE
   row_count bigint;
   from_far_end boolean := false;
   page_sql text;
-  value_expr text;
 BEGIN
   -- Only these names reach the statement text; every value is a bound parameter.
   CASE p_sort_column
@@ -196,30 +190,6 @@ BEGIN
     END IF;
   END IF;
 
-  IF p_values_of IS NOT NULL THEN
-    CASE p_values_of
-      WHEN 'status' THEN value_expr := 't.status';
-      WHEN 'tripNumber' THEN value_expr := 't.trip_number';
-      WHEN 'progress', 'distance', 'route' THEN
-        value_expr := format('app.trip_list_cell(t.id, t.activities, t.total_distance, %L)', p_values_of);
-      ELSE
-        RAISE EXCEPTION 'The work-order list has no values of %', p_values_of USING ERRCODE = '22023';
-    END CASE;
-    RETURN QUERY EXECUTE format(
-      'SELECT NULL::uuid, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::boolean, NULL::jsonb, NULL::text,'
-      '       NULL::text, NULL::text, NULL::text, NULL::text, NULL::uuid, NULL::text, NULL::jsonb, NULL::text, NULL::text,'
-      '       NULL::integer, NULL::integer, NULL::text, NULL::double precision, NULL::bigint, NULL::text, NULL::text,'
-      '       NULL::text[], NULL::text, NULL::timestamptz, NULL::timestamptz, v.cell, NULL::bigint'
-      '  FROM (SELECT DISTINCT %s AS cell FROM public.trips t WHERE %s) AS v'
-      ' WHERE v.cell IS NOT NULL ORDER BY v.cell COLLATE "C" LIMIT $15',
-      value_expr, filters)
-      USING p_company_id, p_status_filter, p_driver_id, p_created_from, p_created_to, p_truck_plate_keys,
-            p_truck_plate_query, p_loading_from, p_loading_to, p_delivery_from, p_delivery_to,
-            NULL::text, NULL::uuid, NULL::bigint, CASE WHEN coalesce(p_limit, 0) > 0 THEN p_limit::bigint END,
-            NULL::bigint, NULL::boolean, NULL::bigint, p_statuses, p_trip_numbers, p_progress, p_distances, p_routes;
-    RETURN;
-  END IF;
-
   IF p_with_total OR coalesce(p_chunk_size, 0) > 0 THEN
     EXECUTE 'SELECT count(*) FROM public.trips t WHERE ' || filters INTO total
       USING p_company_id, p_status_filter, p_driver_id, p_created_from, p_created_to, p_truck_plate_keys,
@@ -301,7 +271,7 @@ END
 $$;
 REVOKE ALL ON FUNCTION public.get_work_order_list_page_v3(uuid, text, uuid, boolean, date, date, text[], text, date, date,
     date, date, text, boolean, integer, integer, text, text, uuid, boolean, boolean, integer, text[], text[], text[], text[],
-    text[], text) FROM PUBLIC, anon;
+    text[]) FROM PUBLIC, anon;
 GRANT EXECUTE ON FUNCTION public.get_work_order_list_page_v3(uuid, text, uuid, boolean, date, date, text[], text, date, date,
     date, date, text, boolean, integer, integer, text, text, uuid, boolean, boolean, integer, text[], text[], text[], text[],
-    text[], text) TO authenticated, service_role;
+    text[]) TO authenticated, service_role;
