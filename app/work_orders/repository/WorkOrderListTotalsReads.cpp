@@ -2,7 +2,7 @@
 // order matching a query, summed from the list procedures' six price and distance columns page by
 // page (never whole work orders), kept per user, company and query.
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/WorkOrderListRepository.h"
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
@@ -26,10 +26,10 @@ const QString kTotalsColumns = u"total_distance,pricing_configuration,client_pri
 
 } // namespace
 
-QCoro::Task<WorkOrderListTotals> TripsRepository::fetchWorkOrderListTotals(WorkOrderListQuery query)
+QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::fetchWorkOrderListTotals(WorkOrderListQuery query)
 {
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
     const WorkOrderListQuery reduced = query.forTotals();
     // The user is part of the key: two colleagues may see different rows of one company.
     const QString key = QString::fromUtf8(dumpJson(
@@ -44,7 +44,7 @@ QCoro::Task<WorkOrderListTotals> TripsRepository::fetchWorkOrderListTotals(WorkO
     co_return co_await std::move(totals);
 }
 
-QCoro::Task<WorkOrderListTotals> TripsRepository::loadWorkOrderListTotals(WorkOrderListQuery query)
+QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::loadWorkOrderListTotals(WorkOrderListQuery query)
 {
     if (query.canUseServerPaging()) {
         // A complete page the table read a moment ago already holds every matching row.
@@ -79,7 +79,7 @@ QCoro::Task<WorkOrderListTotals> TripsRepository::loadWorkOrderListTotals(WorkOr
     co_return summarizeListRowTotals(page.rows);
 }
 
-QCoro::Task<WorkOrderListTotals> TripsRepository::sumTotalsThroughRpc(WorkOrderListQuery query, QString procedure)
+QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::sumTotalsThroughRpc(WorkOrderListQuery query, QString procedure)
 {
     WorkOrderListTotals sum;
     qint64 expected = 0;
@@ -111,9 +111,9 @@ QCoro::Task<WorkOrderListTotals> TripsRepository::sumTotalsThroughRpc(WorkOrderL
     throw StateError(u"Incomplete work-order totals response"_qs);
 }
 
-QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns)
+QCoro::Task<Json> WorkOrderListRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns)
 {
-    const QString companyId = co_await currentCompanyId();
+    const QString companyId = co_await m_trips.currentCompanyId();
     Json answer = co_await m_client.rpc(procedure, workOrderListRpcArguments(companyId, query, procedure))
                       .select(columns)
                       .execute();
