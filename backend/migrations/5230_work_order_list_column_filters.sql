@@ -2,28 +2,24 @@
 -- statuses, numbers, progress, distance, route), each a list of the cell texts a row may show,
 -- worked out here as the table shows them.
 
--- The text a row shows in the table's progress, distance or route column: from what its stops
--- come to as kept beside it (worked out of its stops where that is missing).
-CREATE OR REPLACE FUNCTION app.trip_list_cell(p_trip_id uuid, p_activities jsonb, p_total_distance double precision,
-    p_column text)
+-- The texts a row shows in the table's progress, distance and route columns, from its stop counts,
+-- its distance in metres and its route label.
+CREATE OR REPLACE FUNCTION app.trip_list_progress_cell(p_completed integer, p_stops integer)
 RETURNS text
-LANGUAGE sql STABLE PARALLEL SAFE
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT p_completed || '/' || p_stops $$;
+
+CREATE OR REPLACE FUNCTION app.trip_list_distance_cell(p_meters double precision)
+RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$
-  SELECT CASE p_column
-    WHEN 'distance' THEN
-      CASE WHEN coalesce(p_total_distance, 0) = 0 THEN '-'
-           ELSE round((p_total_distance / 1000.0)::numeric)::text || ' km' END
-    WHEN 'progress' THEN
-      coalesce((SELECT s.completed_count || '/' || s.stop_count FROM app.trip_list_stops s WHERE s.trip_id = p_trip_id),
-               (SELECT f.completed_count || '/' || f.stop_count FROM app.trip_stop_summary(p_activities) f))
-    WHEN 'route' THEN
-      (SELECT CASE WHEN btrim(coalesce(r.label, ''), E' \t\n\r\f\v') = '' THEN '-' ELSE r.label END
-       FROM (SELECT coalesce((SELECT s.route_label FROM app.trip_list_stops s WHERE s.trip_id = p_trip_id),
-                             (SELECT f.route_label FROM app.trip_stop_summary(p_activities) f)) AS label) AS r)
-  END
+  SELECT CASE WHEN coalesce(p_meters, 0) = 0 THEN '-' ELSE round((p_meters / 1000.0)::numeric)::text || ' km' END
 $$;
-REVOKE ALL ON FUNCTION app.trip_list_cell(uuid, jsonb, double precision, text) FROM PUBLIC, anon;
-GRANT EXECUTE ON FUNCTION app.trip_list_cell(uuid, jsonb, double precision, text) TO authenticated, service_role;
+
+CREATE OR REPLACE FUNCTION app.trip_list_route_cell(p_label text)
+RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT CASE WHEN btrim(coalesce(p_label, ''), E' \t\n\r\f\v') = '' THEN '-' ELSE p_label END $$;
 
 DROP FUNCTION IF EXISTS public.get_work_order_list_page_v3(uuid, text, uuid, boolean, date, date, text[], text, date, date,
     date, date, text, boolean, integer, integer, text, text, uuid, boolean, boolean, integer);
@@ -96,6 +92,7 @@ DECLARE
   row_count bigint;
   from_far_end boolean := false;
   page_sql text;
+  cell_expr text;
 BEGIN
   -- Only these names reach the statement text; every value is a bound parameter.
   CASE p_sort_column
@@ -163,14 +160,20 @@ BEGIN
   IF cardinality(p_trip_numbers) > 0 THEN
     filters := filters || ' AND t.trip_number = ANY ($20)';
   END IF;
-  IF cardinality(p_progress) > 0 THEN
-    filters := filters || ' AND app.trip_list_cell(t.id, t.activities, t.total_distance, ''progress'') = ANY ($21)';
-  END IF;
+  -- Progress and route from what the stops come to as kept beside the work order by its writes
+  -- (every work order has it): one semi-join with the kept summaries that show one of the texts.
+  -- Working the summary out of the stops of rows without one would read every row's stops.
+  FOR cell_expr, from_param IN
+      SELECT * FROM (VALUES ('app.trip_list_progress_cell(s.completed_count, s.stop_count)', 21),
+                            ('app.trip_list_route_cell(s.route_label)', 23)) AS cells
+  LOOP
+    IF cardinality(CASE from_param WHEN 21 THEN p_progress ELSE p_routes END) > 0 THEN
+      filters := filters || format(' AND t.id IN (SELECT s.trip_id FROM app.trip_list_stops s'
+        ' WHERE s.company_id = $1 AND %s = ANY ($%s))', cell_expr, from_param);
+    END IF;
+  END LOOP;
   IF cardinality(p_distances) > 0 THEN
-    filters := filters || ' AND app.trip_list_cell(t.id, t.activities, t.total_distance, ''distance'') = ANY ($22)';
-  END IF;
-  IF cardinality(p_routes) > 0 THEN
-    filters := filters || ' AND app.trip_list_cell(t.id, t.activities, t.total_distance, ''route'') = ANY ($23)';
+    filters := filters || ' AND app.trip_list_distance_cell(t.total_distance) = ANY ($22)';
   END IF;
   -- Invoiced: named by a debit invoice of the company that is not cancelled. Until the company
   -- has an invoices table nothing is invoiced.
