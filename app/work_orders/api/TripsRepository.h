@@ -31,6 +31,7 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,8 @@ class Clock;
 class RealtimeChannel;
 class RestQuery;
 struct TripsByIdLoad;
+class WorkOrderByIdReads;
+class WorkOrderListRepository;
 struct TripReference;
 
 struct FirstTripPage {
@@ -315,15 +318,11 @@ signals:
     void invalidationFeedReady();
 
 private:
+    // Read the company, its invoiced work orders and rows in id ranges through this repository.
+    friend class WorkOrderListRepository;
+    friend class WorkOrderByIdReads;
     QCoro::Task<Trip> createTrip(TripSaveValues values, std::optional<QString> number);
     QCoro::Task<QList<Trip>> selectTripsWithColumnFallback(QString companyId, DateWindow window);
-    QCoro::Task<QHash<QString, Trip>> loadTripsByIds(QString companyId, QList<QString> ids, bool finance);
-    // The cache's loader of full work orders by id: the values it holds, and in `own` the same
-    // work orders for the read that started the load.
-    QCoro::Task<QHash<QString, std::shared_ptr<const Trip>>> loadHeldTripsByIds(QString companyId, QList<QString> ids,
-        std::shared_ptr<TripsByIdLoad> own);
-    // The work orders of the ids chunk after chunk, read in chunks of 100, at most four chunks at a time.
-    QCoro::Task<QList<Trip>> fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance);
     QCoro::Task<QSet<QString>> loadInvoicedTripIds(QString companyId);
     QCoro::Task<QList<Trip>> loadDispatchWindowRows(QString companyId, DateWindow window);
     // The keyset read behind fetchFinanceOrderStatusTrips, 1000 rows a page by id.
@@ -362,54 +361,12 @@ private:
     // `plain` the same row decrypted), guarded by its stored values; a failure leaves the work
     // order without tokens, which the search reads as before.
     QCoro::Task<void> rememberSearchTokens(Json stored, Json plain);
+    // The backend answered that it has no procedure storing search tokens: not asked again.
+    bool m_tokenStoreMissing = false;
     QCoro::Task<Trip> completeWorkOrderWithoutProcedure(QString id);
     void releaseStopGeofences(const QList<TripActivity>& stops, const QString& id);
     // Each row of the completion procedure's answer: its id and its stops.
     void releaseStopGeofencesForRows(const Json& rows);
-    QCoro::Task<WorkOrderListPage> loadWorkOrderListPage(WorkOrderListQuery query);
-    QCoro::Task<WorkOrderListPage> readListPageRpc(WorkOrderListQuery query, QString procedure);
-    // Where a chunk of an every-row read starts: after the row with this sort key and id (the
-    // first chunk has no id); no count is asked for.
-    struct ListChunkCursor {
-        QString sortKey;
-        QString id;
-    };
-    QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
-        std::optional<ListChunkCursor> after = std::nullopt);
-    QCoro::Task<WorkOrderListPage> readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure);
-    // One page of a list procedure holding only `columns` (a comma-separated list).
-    QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns);
-    QCoro::Task<WorkOrderListTotals> loadWorkOrderListTotals(WorkOrderListQuery query);
-    QCoro::Task<WorkOrderListTotals> sumTotalsThroughRpc(WorkOrderListQuery query, QString procedure);
-    // Every row at once: several chunks in flight, read at offsets; empty when the list changed
-    // during the read (then the keyset read above serves).
-    QCoro::Task<std::optional<WorkOrderListPage>> readAllListRowsInParallel(WorkOrderListQuery query, QString procedure);
-    // The body of a list procedure's answer, unparsed.
-    QCoro::Task<QByteArray> sendListRpc(QString procedure, Json arguments);
-    // A chunk of an every-row read, scanned and its first `keep` rows made on a worker thread.
-    struct DecodedListChunk;
-    QCoro::Task<DecodedListChunk> readListChunkOffThread(QString procedure, Json arguments, qsizetype keep);
-    QCoro::Task<WorkOrderListPage> buildClientSideListPage(WorkOrderListQuery query);
-    // A search the backend's search procedures can take: a search text, the order of the search
-    // part, no column filter or header sort.
-    bool canSearchOnServer(const WorkOrderListQuery& query) const;
-    // The matches of a search in its order: their ids, and, when `wholeRows` is asked for and the
-    // backend answers the search with whole rows, their table rows one for one (`withRows`).
-    struct SearchMatches {
-        QStringList ids;
-        QList<TripTableRow> rows;
-        bool withRows = false;
-    };
-    // None on a backend without the procedure.
-    QCoro::Task<std::optional<SearchMatches>> searchMatchesOnServer(WorkOrderListQuery query, bool wholeRows);
-    QCoro::Task<std::optional<WorkOrderListPage>> searchListPageOnServer(WorkOrderListQuery query);
-    // Reads `count` answers of `procedure`, `limit` at a time, handing each to `take` in order;
-    // false after noting a backend without the procedure (any other failure is rethrown).
-    QCoro::Task<bool> readInOrderUnlessMissing(QString procedure, qsizetype count, size_t limit,
-        std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> send, std::function<void(QList<TripTableRow>)> take);
-    // The matching candidates of one range of ids, decoded and searched on a worker thread.
-    QCoro::Task<QList<TripTableRow>> readCandidateRange(QString procedure, Json arguments, QString trimmedQuery);
-    QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);
     QString scopeText(const QString& companyId) const;
 
     BackendClient& m_client;
@@ -421,10 +378,6 @@ private:
     bool m_dispatchRelation = true;
     WindowedListCache<Trip> m_windowCache;
     QString m_windowScope;
-    TtlLookupCache<QString, Trip> m_byId;
-    QString m_byIdScope;
-    TtlLookupCache<QString, Trip> m_finance;
-    QString m_financeScope;
     WindowedListCache<Trip> m_dispatchCache;
     QString m_dispatchScope;
     WindowedListCache<Trip> m_financeCache;
@@ -434,37 +387,18 @@ private:
     Instant m_companyFetchedAt;
     QPointer<RealtimeChannel> m_feed;
     bool m_feedReady = false;
-    using ColumnOptions = QList<std::pair<QString, QStringList>>;
-    TtlKeyedCache<QString, ColumnOptions> m_columnValues;
-    TtlKeyedCache<QString, WorkOrderListTotals> m_listTotals{m_clock, std::chrono::seconds(300), 32};
     std::function<void(const Trip&)> m_afterSave = [](const Trip&) {};
     ReleaseStopGeofences m_releaseStopGeofences = [](QString, QList<TripActivity>) -> QCoro::Task<void> { co_return; };
     std::function<QCoro::Task<void>(QString)> m_beforeDelete = [](QString) -> QCoro::Task<void> { co_return; };
     DeactivateTripGeofences m_deactivateTripGeofences = [](Trip) -> QCoro::Task<void> { co_return; };
     std::optional<QString> m_companyName;
 
-    // List pages by the query's JSON text.
-    struct PageEntry {
-        WorkOrderListPage page;
-        Instant fetchedAt;
-    };
-    struct PageFlight {
-        int generation = 0;
-        SharedFlight<WorkOrderListPage> run;
-    };
-    InsertionOrderedMap<QString, PageEntry> m_pages;
-    QHash<QString, std::shared_ptr<PageFlight>> m_pageFlights;
-    int m_pageGeneration = 0;
-    // The matches of a search, by its query without the page, for its other pages.
-    struct SearchEntry {
-        QStringList ids;
-        Instant fetchedAt;
-    };
-    InsertionOrderedMap<QString, SearchEntry> m_searchMatches;
-    // List procedures the backend answered as missing: not asked again by this repository.
-    QSet<QString> m_missingListProcedures;
     // Active work orders whose row did not read, each logged once.
     QSet<QString> m_unreadableActiveTrips;
+    // The work orders by id, full and in the finance form, with their caches.
+    std::unique_ptr<WorkOrderByIdReads> m_byIds;
+    // The table's list pages, their totals, searches and filter options.
+    std::unique_ptr<WorkOrderListRepository> m_lists;
     // The threads that decode large answers. Declared last, so that it is destroyed first: its
     // destructor waits for the decodes still running, which read the encryption.
     QThreadPool m_decoders;

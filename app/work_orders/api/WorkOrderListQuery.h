@@ -69,6 +69,9 @@ struct WorkOrderListQuery {
     std::optional<QStringList> truckPlateKeys() const;
     // Whether the backend can filter, sort and page this query itself.
     bool canUseServerPaging() const;
+    // Whether a column filter needs the list procedure's cell filters (two or more statuses, the
+    // number, progress, distance or route), which its earlier versions do not have.
+    bool needsListCellFilters() const;
     // The search part alone, every row: what the column filter options depend on.
     WorkOrderListQuery withoutTableAndPaging() const;
     // Every matching row: pagination {0, 0}.
@@ -91,6 +94,8 @@ inline const QStringList kWorkOrderTableColumns{u"tripNumber"_qs, u"status"_qs, 
     u"price"_qs, u"carrierPrice"_qs};
 
 WorkOrderListQuery initialWorkOrderListQuery();
+// The columns whose filters the list procedures compare with the cell text a row shows.
+bool isListProcedureCellFilter(const QString& column);
 // [from, to] of a single "range:" value (yyyy-MM-dd texts, none for an open end); none when the
 // set is not exactly one readable range.
 std::optional<std::pair<std::optional<QString>, std::optional<QString>>> dateRangeFilterBounds(const QSet<QString>& values);

@@ -142,6 +142,20 @@ std::optional<QStringList> WorkOrderListQuery::truckPlateKeys() const
     return keys;
 }
 
+bool isListProcedureCellFilter(const QString& column)
+{
+    return column == u"tripNumber"_qs || column == u"progress"_qs || column == u"distance"_qs || column == u"route"_qs;
+}
+
+bool WorkOrderListQuery::needsListCellFilters() const
+{
+    for (const auto& [column, values] : table.columnFilters) {
+        if (isListProcedureCellFilter(column) || (column == u"status"_qs && values.size() > 1))
+            return true;
+    }
+    return false;
+}
+
 bool WorkOrderListQuery::canUseServerPaging() const
 {
     if (!search.searchQuery.trimmed().isEmpty() || !backendSortColumn() || !truckPlateKeys())
@@ -151,8 +165,11 @@ bool WorkOrderListQuery::canUseServerPaging() const
             return false;
         if (column == u"truck"_qs)
             continue; // its keys were checked above
-        // One status is the procedures' own status filter ("all" is theirs for none).
-        if (column == u"status"_qs && values.size() == 1 && *values.begin() != u"all"_qs)
+        // Statuses, numbers, progress, distance and route are plain columns the procedures filter
+        // by the cell texts themselves ("all" is their status filter's word for none).
+        if (column == u"status"_qs && !values.contains(u"all"_qs))
+            continue;
+        if (isListProcedureCellFilter(column))
             continue;
         if ((column == u"loadingDate"_qs || column == u"deliveryDate"_qs) && dateRangeFilterBounds(values))
             continue;

@@ -6,6 +6,8 @@
 #include "work_orders/api/TripsRepository.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
+#include "work_orders/repository/WorkOrderByIdReads.h"
+#include "work_orders/repository/WorkOrderListRepository.h"
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
@@ -71,12 +73,11 @@ TripsRepository::TripsRepository(BackendClient& client, FieldEncryption& encrypt
     // The whole company's list (the dashboard snapshot, the table's searches) is the read most
     // often repeated: it is kept up to 300,000 work orders rather than loaded again each time.
     , m_windowCache(clock, matchesWorkOrderWindow, std::chrono::seconds(300), 300000)
-    , m_byId(clock)
-    , m_finance(clock)
     , m_dispatchCache(clock, matchesDispatchWindow, std::chrono::seconds(60))
     , m_financeCache(clock, matchesFinanceWindow, std::chrono::seconds(60))
-    , m_columnValues(clock, std::chrono::seconds(600), 16)
 {
+    m_byIds = std::make_unique<WorkOrderByIdReads>(*this, client, encryption, clock);
+    m_lists = std::make_unique<WorkOrderListRepository>(*this, client, encryption, clock);
     // As many as the reads that are decoded side by side (the list's chunks, the reads by id).
     m_decoders.setMaxThreadCount(8);
 }
@@ -122,7 +123,71 @@ QString TripsRepository::scopeText(const QString& companyId) const
 
 void TripsRepository::clearColumnValuesCache()
 {
-    m_columnValues.invalidate();
+    m_lists->clearColumnValues();
+}
+
+void TripsRepository::clearPageCaches()
+{
+    m_lists->clearPages();
+    m_byIds->forget(true);
+}
+
+// --- by id, through the reads by id ------------------------------------------------------------
+
+QCoro::Task<std::optional<Trip>> TripsRepository::fetchTrip(QString id, bool forceRefresh)
+{
+    QCoro::Task<std::optional<Trip>> reading = m_byIds->fetchTrip(std::move(id), forceRefresh);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIds(QList<QString> ids)
+{
+    QCoro::Task<QList<Trip>> reading = m_byIds->fetchTripsByIds(std::move(ids));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> ids)
+{
+    QCoro::Task<QList<Trip>> reading = m_byIds->fetchFinanceTripsByIds(std::move(ids));
+    co_return co_await std::move(reading);
+}
+
+// --- the table's reads, through the list repository ----------------------------------------------
+
+QCoro::Task<WorkOrderListPage> TripsRepository::fetchWorkOrderListPage(WorkOrderListQuery query)
+{
+    QCoro::Task<WorkOrderListPage> reading = m_lists->fetchWorkOrderListPage(std::move(query));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<WorkOrderListTotals> TripsRepository::fetchWorkOrderListTotals(WorkOrderListQuery query)
+{
+    QCoro::Task<WorkOrderListTotals> reading = m_lists->fetchWorkOrderListTotals(std::move(query));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderListQuery query)
+{
+    QCoro::Task<WorkOrderListPage> reading = m_lists->readListPageFromTrips(std::move(query));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<QString>> TripsRepository::listMatchingTripIdsFromTable(WorkOrderListQuery query)
+{
+    QCoro::Task<QList<QString>> reading = m_lists->listMatchingTripIdsFromTable(std::move(query));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<QString>> TripsRepository::fetchMatchingTripIds(WorkOrderListQuery query)
+{
+    QCoro::Task<QList<QString>> reading = m_lists->fetchMatchingTripIds(std::move(query));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<std::pair<QString, QStringList>>> TripsRepository::fetchColumnFilterOptions(WorkOrderListQuery query)
+{
+    QCoro::Task<QList<std::pair<QString, QStringList>>> reading = m_lists->fetchColumnFilterOptions(std::move(query));
+    co_return co_await std::move(reading);
 }
 
 void TripsRepository::clearDispatchWindowCache()
@@ -151,7 +216,7 @@ void TripsRepository::invalidateAll()
 
 void TripsRepository::invalidateTrip(const QString&)
 {
-    m_byId.invalidate();
+    m_byIds->forget(false);
 }
 
 void TripsRepository::openWorkOrderListInvalidationFeed()

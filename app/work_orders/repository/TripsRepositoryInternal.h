@@ -7,9 +7,11 @@
 #include "core/runtime/Json.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/api/TripTableRow.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -91,7 +93,19 @@ inline QList<TripTableRow> rowsOf(const FieldEncryption& encryption, const std::
     return out;
 }
 
-struct WorkOrderListQuery;
+// The list procedures that can answer the query, newest version first: the first knows no
+// invoice filter, only the newest the cell filters (needsListCellFilters).
+inline QStringList workOrderListProcedures(const WorkOrderListQuery& query)
+{
+    QStringList procedures{u"get_work_order_list_page_v3"_qs};
+    if (query.needsListCellFilters())
+        return procedures;
+    procedures.append(u"get_work_order_list_page_v2"_qs);
+    if (query.search.invoiceFilter == TripInvoiceFilter::all)
+        procedures.append(u"get_work_order_list_page"_qs);
+    return procedures;
+}
+
 // The arguments of one page of a list procedure for the company and query.
 Json workOrderListRpcArguments(const QString& companyId, const WorkOrderListQuery& query, const QString& procedure);
 // How long a read list page answers again (and stands in for its totals).

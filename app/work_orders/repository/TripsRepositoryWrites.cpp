@@ -270,32 +270,6 @@ QCoro::Task<bool> TripsRepository::deleteTrip(QString id)
     co_return removed.is_array() && !removed.empty();
 }
 
-QCoro::Task<QList<QString>> TripsRepository::fetchMatchingTripIds(WorkOrderListQuery query)
-{
-    co_await ensureEncryptionReady();
-    // A search the backend evaluates gives the ids of its matches in the table's order without
-    // their rows (the matches kept from its pages at once).
-    const WorkOrderListQuery every = query.unpaged();
-    std::optional<SearchMatches> matches;
-    if (canSearchOnServer(every)) {
-        // Tried again on a passing failure, as a page of the table is.
-        const std::function<QCoro::Task<std::optional<SearchMatches>>()> search = [this, every]() {
-            return searchMatchesOnServer(every, false);
-        };
-        QCoro::Task<std::optional<SearchMatches>> searching = retryTransientBackendCall<std::optional<SearchMatches>>(m_clock, search);
-        matches = co_await std::move(searching);
-    }
-    if (matches)
-        co_return matches->ids;
-    QCoro::Task<WorkOrderListPage> read = fetchWorkOrderListPage(every);
-    const WorkOrderListPage page = co_await read;
-    QList<QString> ids;
-    ids.reserve(page.rows.size());
-    for (const TripTableRow& row : page.rows)
-        ids.append(row.id);
-    co_return ids;
-}
-
 QCoro::Task<Trip> TripsRepository::updateTripStatus(QString tripId, QString newStatus)
 {
     co_await ensureEncryptionReady();

@@ -143,7 +143,7 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     cases.push_back({"one status, second page", active, {u"W-3"_qs, u"W-1"_qs}, 3});
     WorkOrderListQuery either = query(TripSortOption::newestFirst);
     either.table.columnFilters.append({u"status"_qs, {u"active"_qs, u"completed"_qs}});
-    cases.push_back({"two statuses, evaluated here", either, {u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}, 4});
+    cases.push_back({"two statuses", either, {u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}, 4});
     WorkOrderListQuery invoiced = query(TripSortOption::newestFirst);
     invoiced.search.invoiceFilter = TripInvoiceFilter::invoiced;
     cases.push_back({"invoiced (no invoices yet)", invoiced, {}, 0});
@@ -195,6 +195,75 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     EXPECT_EQ(runTask(other.fetchWorkOrderListPage(searched)).totalCount, 0);
     args = {{"p_company_id", companyId.toStdString()}};
     EXPECT_EQ(runTask(otherClient->rpc(u"get_work_order_list_page_v3"_qs, args).execute()).dump(), "[]");
+}
+
+// The table's filters on plain columns are answered by the list procedure, paged and counted
+// there, each row kept exactly when the table would show the filtered text in its cell; the
+// options of those filters are the distinct cell texts, read a bounded number at a time.
+TEST_F(WorkOrderListPagesTest, PlainColumnFiltersArePagedByTheListProcedureAsTheCellsRead)
+{
+    const auto update = [&](const char* sql, const char* number) {
+        seed.exec(QString::fromLatin1(sql), nlohmann::json::array({companyId.toStdString(), number}));
+    };
+    update("update public.trips set total_distance = 412499 where company_id = $1 and trip_number = $2", "W-1");
+    update("update public.trips set total_distance = 412500 where company_id = $1 and trip_number = $2", "W-3");
+    update("update public.trips set total_distance = null where company_id = $1 and trip_number = $2", "W-4");
+    update("update public.trips set total_distance = 0 where company_id = $1 and trip_number = $2", "W-2");
+    update("update public.trips set activities = jsonb_set(activities, '{1,address}', '\"Burgas\"') "
+           "where company_id = $1 and trip_number = $2", "W-4");
+    update("update public.trips set activities = jsonb_set(activities, '{0,isCompleted}', 'true') "
+           "where company_id = $1 and trip_number = $2", "W-2");
+    update("update public.trips set status = 'cancelled' where company_id = $1 and trip_number = $2", "W-3");
+    repository->invalidateAll();
+
+    struct FilterCase {
+        const char* name;
+        QString column;
+        QSet<QString> values;
+        QStringList numbers;
+    };
+    const std::vector<FilterCase> cases{
+        {"two statuses", u"status"_qs, {u"completed"_qs, u"cancelled"_qs}, {u"W-3"_qs, u"W-2"_qs}},
+        {"three statuses", u"status"_qs, {u"completed"_qs, u"cancelled"_qs, u"active"_qs},
+            {u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}},
+        {"numbers", u"tripNumber"_qs, {u"W-1"_qs, u"W-4"_qs, u"W-9"_qs}, {u"W-4"_qs, u"W-1"_qs}},
+        {"progress", u"progress"_qs, {u"1/2"_qs}, {u"W-2"_qs}},
+        {"progress, none done", u"progress"_qs, {u"0/2"_qs}, {u"W-4"_qs, u"W-3"_qs, u"W-1"_qs}},
+        {"distance rounded to km", u"distance"_qs, {u"412 km"_qs}, {u"W-1"_qs}},
+        {"distance, half a km up", u"distance"_qs, {u"413 km"_qs}, {u"W-3"_qs}},
+        {"no distance", u"distance"_qs, {u"-"_qs}, {u"W-4"_qs, u"W-2"_qs}},
+        {"route", u"route"_qs, {u"Sofia → Burgas"_qs}, {u"W-4"_qs}},
+        {"no such route", u"route"_qs, {u"Sofia"_qs}, {}},
+    };
+    const WorkOrderListPage all = runTask(repository->fetchWorkOrderListPage(query(TripSortOption::newestFirst, 0, 0)));
+    ASSERT_EQ(all.rows.size(), 4);
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkOrderListQuery filtered = query(TripSortOption::newestFirst);
+        filtered.table.columnFilters.append({c.column, c.values});
+        ASSERT_TRUE(filtered.canUseServerPaging());
+        const WorkOrderListPage page = runTask(repository->fetchWorkOrderListPage(filtered));
+        EXPECT_EQ(numbersOf(page.rows), c.numbers);
+        EXPECT_EQ(page.totalCount, c.numbers.size());
+        // The same rows the table's own evaluation of its cells keeps.
+        QStringList evaluated;
+        for (const qsizetype position : evaluateWorkOrderRowPositions(all.rows, filtered))
+            evaluated.append(all.rows[position].tripNumber);
+        EXPECT_EQ(evaluated, c.numbers);
+        // A second page of one row, counted over all of them.
+        if (c.numbers.size() > 1) {
+            filtered.pagination = ListPagination{1, 1};
+            const WorkOrderListPage second = runTask(repository->fetchWorkOrderListPage(filtered));
+            EXPECT_EQ(numbersOf(second.rows), QStringList{c.numbers[1]});
+            EXPECT_EQ(second.totalCount, c.numbers.size());
+        }
+    }
+    // Two filters at once, with the totals summed on the server too.
+    WorkOrderListQuery both = query(TripSortOption::newestFirst);
+    both.table.columnFilters.append({u"route"_qs, {u"Sofia → Varna"_qs}});
+    both.table.columnFilters.append({u"progress"_qs, {u"0/2"_qs}});
+    EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(both)).rows), (QStringList{u"W-3"_qs, u"W-1"_qs}));
+    EXPECT_EQ(runTask(repository->fetchWorkOrderListTotals(both)).count, 2);
 }
 
 } // namespace

@@ -68,7 +68,14 @@ TEST(WorkOrderListQueryTest, DefaultsJsonAndServerPaging)
         {"two ranges", withTable({{u"loadingDate"_qs, {u"range:2026-12-01:"_qs, u"range::2026-12-09"_qs}}}), false},
         {"empty set", withTable({{u"truck"_qs, {}}}), false},
         {"one status", withTable({{u"status"_qs, {u"active"_qs}}}), true},
-        {"two statuses", withTable({{u"status"_qs, {u"active"_qs, u"completed"_qs}}}), false},
+        {"two statuses", withTable({{u"status"_qs, {u"active"_qs, u"completed"_qs}}}), true},
+        {"a status and \"all\"", withTable({{u"status"_qs, {u"active"_qs, u"all"_qs}}}), false},
+        {"number, progress, distance and route",
+            withTable({{u"tripNumber"_qs, {u"W-1"_qs}}, {u"progress"_qs, {u"0/2"_qs}}, {u"distance"_qs, {u"-"_qs}},
+                {u"route"_qs, {u"Sofia → Varna"_qs}}}),
+            true},
+        {"a price", withTable({{u"price"_qs, {u"€10.00"_qs}}}), false},
+        {"a trailer", withTable({{u"trailer"_qs, {u"-"_qs}}}), false},
         {"one status and a customer", withTable({{u"status"_qs, {u"active"_qs}}, {u"customer"_qs, {u"Acme"_qs}}}), false},
     };
     for (const Case& c : cases)

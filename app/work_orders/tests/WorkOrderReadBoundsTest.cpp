@@ -97,6 +97,12 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
     searched.search.searchQuery = u"acme"_qs;
     WorkOrderListQuery byStatus = initialWorkOrderListQuery();
     byStatus.table.columnFilters.append({u"status"_qs, {u"active"_qs}});
+    WorkOrderListQuery byCells = initialWorkOrderListQuery();
+    byCells.table.columnFilters.append({u"status"_qs, {u"active"_qs, u"completed"_qs}});
+    byCells.table.columnFilters.append({u"tripNumber"_qs, {u"B-1"_qs}});
+    byCells.table.columnFilters.append({u"progress"_qs, {u"0/2"_qs}});
+    byCells.table.columnFilters.append({u"distance"_qs, {u"-"_qs}});
+    byCells.table.columnFilters.append({u"route"_qs, {u"Sofia → Varna"_qs}});
     WorkOrderListQuery searchedByCustomer = searched;
     searchedByCustomer.table.columnFilters.append({u"customer"_qs, {u"Acme Logistics"_qs}});
     WorkOrderListQuery byCustomer = initialWorkOrderListQuery();
@@ -131,6 +137,8 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
         {"active one of a plate", u"active+plate"_qs, [&](TripsRepository& r) { runTask(r.activeTripForPlates({u"CB 1234 AB"_qs})); }},
         {"work-order table, first page", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(firstPage)); }},
         {"work-order table, one status", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(byStatus)); }},
+        {"work-order table, statuses, number, progress, distance and route", u"page"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(byCells)); }},
         {"work-order table, searched", u"ids, server search"_qs, [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(searched)); }},
         {"work-order table, searched, customer filter", u"server search"_qs,
             [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(searchedByCustomer)); }},

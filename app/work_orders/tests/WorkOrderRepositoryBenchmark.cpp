@@ -868,6 +868,17 @@ int main(int argc, char** argv)
     loadingRange.table.columnFilters.append({u"loadingDate"_qs, {u"range:"_qs + testing::systemClock().now().addSecs(-90 * 86400).toDateTime().toString(u"yyyy-MM-dd"_qs) + u":"_qs}});
     timedRepo("table page, loading days of the last 90 days",
         [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(loadingRange)); });
+    // Column filters the list procedure compares with the cells: two statuses, a route (its stops
+    // as kept beside the work order), the progress.
+    WorkOrderListQuery twoStatuses = initialWorkOrderListQuery();
+    twoStatuses.table.columnFilters.append({u"status"_qs, {u"active"_qs, u"completed"_qs}});
+    timedRepo("table page, two statuses", [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(twoStatuses)); });
+    WorkOrderListQuery oneRoute = initialWorkOrderListQuery();
+    oneRoute.table.columnFilters.append({u"route"_qs, {u"Street 1, City 5 → Street 3, City 5"_qs}});
+    timedRepo("table page, one route", [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(oneRoute)); });
+    WorkOrderListQuery progress = initialWorkOrderListQuery();
+    progress.table.columnFilters.append({u"progress"_qs, {u"0/2"_qs, u"0/3"_qs}});
+    timedRepo("table page, progress", [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(progress)); });
     QList<TripTableRow> rows;
     if (all.isEmpty() && wanted("evaluateWorkOrderRows"))
         all = testing::runTask(TripsRepository(*a.client, encryption, testing::systemClock()).fetchTrips(tomorrow, epoch), kLongRead);

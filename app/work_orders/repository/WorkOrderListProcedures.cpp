@@ -2,7 +2,7 @@
 // side by side where the procedure tells where its chunks end and one after the other after the
 // last row read where it does not; the answers become table rows straight from their bytes.
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/WorkOrderListRepository.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
@@ -35,9 +35,28 @@ Json listRpcArguments(const QString& companyId, const WorkOrderListQuery& query,
 {
     Json args = Json::object();
     args["p_company_id"] = companyId.toStdString();
-    // A status column filter reaches the server only with one status (canUseServerPaging).
+    // One status goes as the status filter every version knows; two or more, and the other
+    // columns compared with their cell texts, only to the version that has their parameters.
     const QSet<QString>* statuses = query.table.filterOf(u"status"_qs);
     args["p_status_filter"] = statuses && statuses->size() == 1 ? statuses->begin()->toStdString() : std::string("all");
+    if (procedure == kKeysetListProcedure) {
+        const auto cellTexts = [](const QSet<QString>& values) {
+            QStringList sorted(values.begin(), values.end());
+            sorted.sort();
+            Json texts = Json::array();
+            for (const QString& value : sorted)
+                texts.push_back(value.toStdString());
+            return texts;
+        };
+        if (statuses && statuses->size() > 1)
+            args["p_statuses"] = cellTexts(*statuses);
+        for (const auto& [column, parameter] : {std::pair{u"tripNumber"_qs, "p_trip_numbers"},
+                 std::pair{u"progress"_qs, "p_progress"}, std::pair{u"distance"_qs, "p_distances"},
+                 std::pair{u"route"_qs, "p_routes"}}) {
+            if (const QSet<QString>* values = query.table.filterOf(column); values && !values->isEmpty())
+                args[parameter] = cellTexts(*values);
+        }
+    }
     args["p_driver_id"] = nullptr;
     args["p_show_only_completed"] = query.search.showOnlyCompleted;
     const auto day = [](const std::optional<Instant>& at) {
@@ -98,29 +117,29 @@ Json listRpcRows(Json answer)
     return answer;
 }
 
-struct TripsRepository::DecodedListChunk {
+struct WorkOrderListRepository::DecodedListChunk {
     TripListAnswer answer;
     QList<TripTableRow> rows;
 };
 
-QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
+QCoro::Task<Json> WorkOrderListRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
     std::optional<ListChunkCursor> after)
 {
-    const QString companyId = co_await currentCompanyId();
+    const QString companyId = co_await m_trips.currentCompanyId();
     const Json args = after ? listRpcArguments(companyId, query, procedure, after->sortKey, after->id, true)
                             : listRpcArguments(companyId, query, procedure);
     Json answer = co_await m_client.rpc(procedure, args).execute();
     co_return listRpcRows(std::move(answer));
 }
 
-QCoro::Task<WorkOrderListPage> TripsRepository::readListPageRpc(WorkOrderListQuery query, QString procedure)
+QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readListPageRpc(WorkOrderListQuery query, QString procedure)
 {
     if (query.pagination.limit > 0) {
         Json rows = co_await callWorkOrderListRpc(query, procedure);
         WorkOrderListPage page;
         if (rows.is_array() && !rows.empty() && rows[0].is_object())
             page.totalCount = parseLooseInt(rows[0].value("total_count", Json()));
-        page.rows = rowsOf(m_encryption, m_companyName, std::move(rows));
+        page.rows = rowsOf(m_encryption, m_trips.companyName(), std::move(rows));
         co_return page;
     }
     if (procedure == kKeysetListProcedure) {
@@ -147,7 +166,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageRpc(WorkOrderListQue
     co_return all;
 }
 
-QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsInParallel(WorkOrderListQuery query,
+QCoro::Task<std::optional<WorkOrderListPage>> WorkOrderListRepository::readAllListRowsInParallel(WorkOrderListQuery query,
     QString procedure)
 {
     // First where the chunks end (the count beside them), then the chunks, a few at a time, each
@@ -156,7 +175,7 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsIn
     // more than it keeps, which must be the next chunk's first: a row saved or deleted between two
     // reads moves the rows after it, and that shows there (the caller then reads after a cursor,
     // one chunk at a time, as it does on a backend that cannot tell where the chunks end).
-    const QString companyId = co_await currentCompanyId();
+    const QString companyId = co_await m_trips.currentCompanyId();
     Json boundsArguments = listRpcArguments(companyId, query, procedure);
     boundsArguments["p_chunk_size"] = kKeysetChunk;
     QByteArray boundsBody;
@@ -226,14 +245,14 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsIn
     co_return all;
 }
 
-QCoro::Task<TripsRepository::DecodedListChunk> TripsRepository::readListChunkOffThread(QString procedure, Json arguments,
+QCoro::Task<WorkOrderListRepository::DecodedListChunk> WorkOrderListRepository::readListChunkOffThread(QString procedure, Json arguments,
     qsizetype keep)
 {
     QCoro::Task<QByteArray> sending = sendListRpc(std::move(procedure), std::move(arguments));
     QByteArray body = co_await std::move(sending);
     const FieldEncryption& encryption = m_encryption;
-    QCoro::Task<DecodedListChunk> decoding = onWorkerThread(m_decoders, this,
-        [&encryption, fallbackName = m_companyName, keep, body = std::move(body)]() mutable {
+    QCoro::Task<DecodedListChunk> decoding = onWorkerThread(m_trips.m_decoders, &m_trips,
+        [&encryption, fallbackName = m_trips.companyName(), keep, body = std::move(body)]() mutable {
             DecodedListChunk chunk{TripListAnswer(std::move(body)), {}};
             chunk.rows = chunk.answer.rows(encryption, fallbackName, keep);
             return chunk;
@@ -242,7 +261,7 @@ QCoro::Task<TripsRepository::DecodedListChunk> TripsRepository::readListChunkOff
     co_return chunk;
 }
 
-QCoro::Task<QByteArray> TripsRepository::sendListRpc(QString procedure, Json arguments)
+QCoro::Task<QByteArray> WorkOrderListRepository::sendListRpc(QString procedure, Json arguments)
 {
     const RestQuery call = m_client.rpc(procedure, std::move(arguments));
     QCoro::Task<QByteArray> sending = call.executeBody();
@@ -250,14 +269,14 @@ QCoro::Task<QByteArray> TripsRepository::sendListRpc(QString procedure, Json arg
     co_return body;
 }
 
-QCoro::Task<WorkOrderListPage> TripsRepository::readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure)
+QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure)
 {
     // Each chunk starts after the sort key and id of the last row read, so it is an index range
     // however deep it lies, and none is counted: the list ends with the first short chunk, and
     // its total is what was read (rows saved or deleted meanwhile are in it or not, never twice).
     // The answers are read from their bytes, and the next chunk is asked for as soon as this one's
     // last row is known: the backend reads it while this one becomes rows.
-    const QString companyId = co_await currentCompanyId();
+    const QString companyId = co_await m_trips.currentCompanyId();
     WorkOrderListQuery chunk = query;
     chunk.pagination = ListPagination{0, kKeysetChunk};
     WorkOrderListPage all;
@@ -275,7 +294,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readAllListRowsAfterCursor(WorkO
             next.emplace(sendListRpc(procedure, std::move(arguments)));
         }
         // Should this fail, the next chunk's request ends on its own: it touches nothing here.
-        all.rows.append(answer.rows(m_encryption, m_companyName));
+        all.rows.append(answer.rows(m_encryption, m_trips.companyName()));
         if (!next)
             break;
         pending = std::move(*next);

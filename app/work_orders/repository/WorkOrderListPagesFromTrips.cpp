@@ -3,7 +3,7 @@
 // read; with a search, invoice filter or column filter, the candidates filtered, sorted and paged
 // here.
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/WorkOrderListRepository.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
@@ -77,43 +77,9 @@ WorkOrderListPage slice(QList<TripTableRow> kept, const ListPagination& paginati
 
 } // namespace
 
-QCoro::Task<QSet<QString>> TripsRepository::loadInvoicedTripIds(QString companyId)
+QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readListPageFromTrips(WorkOrderListQuery query)
 {
-    Json invoices = Json::array();
-    std::exception_ptr failure;
-    try {
-        // The company's whole invoice history, in pages past any cap of one answer.
-        QCoro::Task<Json> reading = readRowsInIdOrder(
-            [this, companyId] {
-                RestQuery query = m_client.from(u"invoices"_qs);
-                query.select(u"id,company_id,trip_ids,payment_type,status,invoice_line_items(trip_id)"_qs)
-                    .eq(u"company_id"_qs, companyId)
-                    .eq(u"payment_type"_qs, u"debit"_qs);
-                return query;
-            },
-            1000, u"Invoice pagination did not advance."_qs);
-        invoices = co_await std::move(reading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // A backend without invoices has invoiced nothing yet.
-    if (failure) {
-        const auto error = asBackendError(failure);
-        if (!error || !isMissingRelationError(*error, u"invoices"_qs))
-            std::rethrow_exception(failure);
-    }
-    co_return collectInvoicedTripIds(companyId, invoices);
-}
-
-QCoro::Task<QSet<QString>> TripsRepository::loadInvoicedTripIds()
-{
-    const QString companyId = co_await currentCompanyId();
-    co_return co_await loadInvoicedTripIds(companyId);
-}
-
-QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderListQuery query)
-{
-    const QString companyId = co_await currentCompanyId();
+    const QString companyId = co_await m_trips.currentCompanyId();
     const std::optional<std::pair<QString, bool>> sort = tableSortOf(query);
     const bool simple = query.search.searchQuery.trimmed().isEmpty() && query.search.invoiceFilter == TripInvoiceFilter::all &&
                         query.table.columnFilters.isEmpty() && sort;
@@ -129,12 +95,12 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderL
             candidates = co_await fetchTripsForListFilter(companyId, query);
         std::optional<QSet<QString>> invoiced;
         if (query.search.invoiceFilter != TripInvoiceFilter::all)
-            invoiced = co_await loadInvoicedTripIds(companyId);
-        const QList<Trip> kept = filterTripsForQuery(m_companyName, candidates, query, invoiced);
+            invoiced = co_await m_trips.loadInvoicedTripIds(companyId);
+        const QList<Trip> kept = filterTripsForQuery(m_trips.companyName(), candidates, query, invoiced);
         QList<TripTableRow> rows;
         rows.reserve(kept.size());
         for (const Trip& trip : kept)
-            rows.append(TripTableRow::fromTrip(m_companyName, trip));
+            rows.append(TripTableRow::fromTrip(m_trips.companyName(), trip));
         std::stable_sort(rows.begin(), rows.end(),
             [&](const TripTableRow& a, const TripTableRow& b) { return compareTripTableRows(a, b, query) < 0; });
         co_return slice(std::move(rows), query.pagination);
@@ -161,7 +127,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderL
         read.order(column, tripTableOrder(column, order)).order(u"id"_qs, order ? RestOrder::asc() : RestOrder::desc());
         read.offset(fromFarEnd ? total - end : start).limit(end - start);
         const Json rows = co_await read.execute();
-        page.rows = rowsOf(m_encryption, m_companyName, rows);
+        page.rows = rowsOf(m_encryption, m_trips.companyName(), rows);
         if (fromFarEnd)
             std::reverse(page.rows.begin(), page.rows.end());
         co_return page;
@@ -188,14 +154,14 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderL
                                                              : std::string());
             after = std::pair(value, QString::fromStdString(last.value("id", std::string())));
         }
-        page.rows.append(rowsOf(m_encryption, m_companyName, rows));
+        page.rows.append(rowsOf(m_encryption, m_trips.companyName(), rows));
         if (rows.size() < size_t(kListChunk))
             break;
     }
     co_return page;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForListFilter(QString companyId, WorkOrderListQuery query)
+QCoro::Task<QList<Trip>> WorkOrderListRepository::fetchTripsForListFilter(QString companyId, WorkOrderListQuery query)
 {
     // The rows within the search part's bounds, in ranges of ids read side by side and decoded
     // off the event loop; nothing of them is kept past this page's answer.
@@ -205,13 +171,13 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForListFilter(QString compan
         applySearchBounds(read, query);
         return read;
     };
-    QCoro::Task<QList<Trip>> reading = readQueryInIdRanges(base, kListChunk, {}, u"Trip pagination did not advance"_qs);
+    QCoro::Task<QList<Trip>> reading = m_trips.readQueryInIdRanges(base, kListChunk, {}, u"Trip pagination did not advance"_qs);
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<QList<QString>> TripsRepository::listMatchingTripIdsFromTable(WorkOrderListQuery query)
+QCoro::Task<QList<QString>> WorkOrderListRepository::listMatchingTripIdsFromTable(WorkOrderListQuery query)
 {
-    const QString companyId = co_await currentCompanyId();
+    const QString companyId = co_await m_trips.currentCompanyId();
     QList<QString> ids;
     for (qint64 offset = 0;; offset += kListChunk) {
         RestQuery read = m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"company_id"_qs, companyId);

@@ -2,7 +2,7 @@
 // order matching a query, summed from the list procedures' six price and distance columns page by
 // page (never whole work orders), kept per user, company and query.
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/WorkOrderListRepository.h"
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
@@ -26,10 +26,10 @@ const QString kTotalsColumns = u"total_distance,pricing_configuration,client_pri
 
 } // namespace
 
-QCoro::Task<WorkOrderListTotals> TripsRepository::fetchWorkOrderListTotals(WorkOrderListQuery query)
+QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::fetchWorkOrderListTotals(WorkOrderListQuery query)
 {
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
     const WorkOrderListQuery reduced = query.forTotals();
     // The user is part of the key: two colleagues may see different rows of one company.
     const QString key = QString::fromUtf8(dumpJson(
@@ -44,7 +44,7 @@ QCoro::Task<WorkOrderListTotals> TripsRepository::fetchWorkOrderListTotals(WorkO
     co_return co_await std::move(totals);
 }
 
-QCoro::Task<WorkOrderListTotals> TripsRepository::loadWorkOrderListTotals(WorkOrderListQuery query)
+QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::loadWorkOrderListTotals(WorkOrderListQuery query)
 {
     if (query.canUseServerPaging()) {
         // A complete page the table read a moment ago already holds every matching row.
@@ -54,11 +54,7 @@ QCoro::Task<WorkOrderListTotals> TripsRepository::loadWorkOrderListTotals(WorkOr
             if (age <= kListPageTimeToLive && entry.page.rows.size() == entry.page.totalCount)
                 co_return summarizeListRowTotals(entry.page.rows);
         }
-        QStringList procedures{u"get_work_order_list_page_v3"_qs, u"get_work_order_list_page_v2"_qs};
-        // The first version knows no invoice filter.
-        if (query.search.invoiceFilter == TripInvoiceFilter::all)
-            procedures.append(u"get_work_order_list_page"_qs);
-        for (const QString& procedure : procedures) {
+        for (const QString& procedure : workOrderListProcedures(query)) {
             if (m_missingListProcedures.contains(procedure))
                 continue;
             std::exception_ptr failure;
@@ -83,7 +79,7 @@ QCoro::Task<WorkOrderListTotals> TripsRepository::loadWorkOrderListTotals(WorkOr
     co_return summarizeListRowTotals(page.rows);
 }
 
-QCoro::Task<WorkOrderListTotals> TripsRepository::sumTotalsThroughRpc(WorkOrderListQuery query, QString procedure)
+QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::sumTotalsThroughRpc(WorkOrderListQuery query, QString procedure)
 {
     WorkOrderListTotals sum;
     qint64 expected = 0;
@@ -115,9 +111,9 @@ QCoro::Task<WorkOrderListTotals> TripsRepository::sumTotalsThroughRpc(WorkOrderL
     throw StateError(u"Incomplete work-order totals response"_qs);
 }
 
-QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns)
+QCoro::Task<Json> WorkOrderListRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns)
 {
-    const QString companyId = co_await currentCompanyId();
+    const QString companyId = co_await m_trips.currentCompanyId();
     Json answer = co_await m_client.rpc(procedure, workOrderListRpcArguments(companyId, query, procedure))
                       .select(columns)
                       .execute();

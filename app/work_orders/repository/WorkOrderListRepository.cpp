@@ -1,11 +1,11 @@
 // The work-order table's pages, kept per query (at most 32, for 300 s each) and loaded once for
 // equal queries: from the backend's list procedures where the query is theirs
-// (TripsRepositoryListProcedures.cpp), from the cached base list filtered and sorted here where it
+// (WorkOrderListProcedures.cpp), from the cached base list filtered and sorted here where it
 // is not, and from `trips` itself on a backend without the procedures
-// (TripsRepositoryListPagesFromTrips.cpp). The options of the table's column filters are worked
+// (WorkOrderListPagesFromTrips.cpp). The options of the table's column filters are worked
 // out from the pages of a search.
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/WorkOrderListRepository.h"
 
 #include "core/runtime/Clock.h"
 #include "core/util/TimedMap.h"
@@ -26,7 +26,14 @@ constexpr std::size_t kMaxPages = 32;
 
 } // namespace
 
-QCoro::Task<WorkOrderListPage> TripsRepository::fetchWorkOrderListPage(WorkOrderListQuery query)
+WorkOrderListRepository::WorkOrderListRepository(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption,
+    Clock& clock)
+    : m_trips(trips), m_client(client), m_clock(clock), m_encryption(encryption),
+      m_columnValues(clock, std::chrono::seconds(600), 16), m_listTotals(clock, std::chrono::seconds(300), 32)
+{
+}
+
+QCoro::Task<WorkOrderListPage> WorkOrderListRepository::fetchWorkOrderListPage(WorkOrderListQuery query)
 {
     const QString key = query.jsonText();
     for (;;) {
@@ -78,9 +85,9 @@ QCoro::Task<WorkOrderListPage> TripsRepository::fetchWorkOrderListPage(WorkOrder
     co_return page;
 }
 
-QCoro::Task<WorkOrderListPage> TripsRepository::loadWorkOrderListPage(WorkOrderListQuery query)
+QCoro::Task<WorkOrderListPage> WorkOrderListRepository::loadWorkOrderListPage(WorkOrderListQuery query)
 {
-    co_await ensureEncryptionReady();
+    co_await m_trips.ensureEncryptionReady();
     if (!query.canUseServerPaging()) {
         if (canSearchOnServer(query)) {
             QCoro::Task<std::optional<WorkOrderListPage>> searching = searchListPageOnServer(query);
@@ -90,11 +97,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::loadWorkOrderListPage(WorkOrderL
         }
         co_return co_await buildClientSideListPage(query);
     }
-    QStringList procedures{u"get_work_order_list_page_v3"_qs, u"get_work_order_list_page_v2"_qs};
-    // The first version knows no invoice filter.
-    if (query.search.invoiceFilter == TripInvoiceFilter::all)
-        procedures.append(u"get_work_order_list_page"_qs);
-    for (const QString& procedure : procedures) {
+    for (const QString& procedure : workOrderListProcedures(query)) {
         if (m_missingListProcedures.contains(procedure))
             continue;
         std::exception_ptr failure;
@@ -115,7 +118,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::loadWorkOrderListPage(WorkOrderL
     co_return co_await readListPageFromTrips(query);
 }
 
-QCoro::Task<WorkOrderListPage> TripsRepository::buildClientSideListPage(WorkOrderListQuery query)
+QCoro::Task<WorkOrderListPage> WorkOrderListRepository::buildClientSideListPage(WorkOrderListQuery query)
 {
     // The base list without the table's filters and sort, cached under its own key: every sort,
     // filter and page of the same search part is answered from it. With a search text the
@@ -147,7 +150,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::buildClientSideListPage(WorkOrde
     co_return page;
 }
 
-QCoro::Task<QList<std::pair<QString, QStringList>>> TripsRepository::fetchColumnFilterOptions(WorkOrderListQuery query)
+QCoro::Task<QList<std::pair<QString, QStringList>>> WorkOrderListRepository::fetchColumnFilterOptions(WorkOrderListQuery query)
 {
     const WorkOrderListQuery wanted = query.withoutTableAndPaging();
     // The search part and the option columns (sorted): the same key for every table filter,
@@ -165,14 +168,43 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> TripsRepository::fetchColumn
     co_return co_await std::move(options);
 }
 
-void TripsRepository::clearPageCaches()
+QCoro::Task<QList<QString>> WorkOrderListRepository::fetchMatchingTripIds(WorkOrderListQuery query)
+{
+    co_await m_trips.ensureEncryptionReady();
+    // A search the backend evaluates gives the ids of its matches in the table's order without
+    // their rows (the matches kept from its pages at once).
+    const WorkOrderListQuery every = query.unpaged();
+    std::optional<SearchMatches> matches;
+    if (canSearchOnServer(every)) {
+        // Tried again on a passing failure, as a page of the table is.
+        const std::function<QCoro::Task<std::optional<SearchMatches>>()> search = [this, every]() {
+            return searchMatchesOnServer(every, false);
+        };
+        QCoro::Task<std::optional<SearchMatches>> searching = retryTransientBackendCall<std::optional<SearchMatches>>(m_clock, search);
+        matches = co_await std::move(searching);
+    }
+    if (matches)
+        co_return matches->ids;
+    QCoro::Task<WorkOrderListPage> read = fetchWorkOrderListPage(every);
+    const WorkOrderListPage page = co_await read;
+    QList<QString> ids;
+    ids.reserve(page.rows.size());
+    for (const TripTableRow& row : page.rows)
+        ids.append(row.id);
+    co_return ids;
+}
+
+void WorkOrderListRepository::clearPages()
 {
     m_pages.clear();
     m_searchMatches.clear();
     ++m_pageGeneration;
     m_listTotals.invalidate();
-    m_byId.invalidate();
-    m_finance.invalidate();
+}
+
+void WorkOrderListRepository::clearColumnValues()
+{
+    m_columnValues.invalidate();
 }
 
 } // namespace quorvane

@@ -5,6 +5,8 @@
 // takes each chunk in as soon as it is decoded, so that once the last answer is in only that
 // chunk is left to take.
 
+#include "work_orders/repository/WorkOrderByIdReads.h"
+
 #include "work_orders/api/TripsRepository.h"
 
 #include "core/backend/BackendClient.h"
@@ -94,7 +96,19 @@ QCoro::Task<void> takeChunk(QThreadPool& pool, QObject* owner, const FieldEncryp
 
 } // namespace
 
-QCoro::Task<std::optional<Trip>> TripsRepository::fetchTrip(QString id, bool forceRefresh)
+WorkOrderByIdReads::WorkOrderByIdReads(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption, Clock& clock)
+    : m_trips(trips), m_client(client), m_encryption(encryption), m_byId(clock), m_finance(clock)
+{
+}
+
+void WorkOrderByIdReads::forget(bool finance)
+{
+    m_byId.invalidate();
+    if (finance)
+        m_finance.invalidate();
+}
+
+QCoro::Task<std::optional<Trip>> WorkOrderByIdReads::fetchTrip(QString id, bool forceRefresh)
 {
     std::optional<Trip> found;
     if (id.isEmpty())
@@ -105,8 +119,8 @@ QCoro::Task<std::optional<Trip>> TripsRepository::fetchTrip(QString id, bool for
     // Values awaited into variables of the function's own scope: GCC 12 loses a variable of a
     // nested block that is initialised from co_await.
     if (forceRefresh) {
-        co_await ensureEncryptionReady();
-        companyId = co_await currentCompanyId();
+        co_await m_trips.ensureEncryptionReady();
+        companyId = co_await m_trips.currentCompanyId();
         rows = co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId).eq(u"id"_qs, id).limit(1).execute();
         trips = decryptAndParseTrips(m_encryption, rows);
     } else {
@@ -119,14 +133,14 @@ QCoro::Task<std::optional<Trip>> TripsRepository::fetchTrip(QString id, bool for
     co_return found;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIds(QList<QString> ids)
+QCoro::Task<QList<Trip>> WorkOrderByIdReads::fetchTripsByIds(QList<QString> ids)
 {
     const QList<QString> wanted = distinctTripIds(ids);
     if (wanted.isEmpty())
         co_return {};
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
-    const QString scope = scopeText(companyId);
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString scope = m_trips.scopeText(companyId);
     if (scope != m_byIdScope) {
         m_byId.invalidate();
         m_byIdScope = scope;
@@ -141,13 +155,13 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIds(QList<QString> ids)
     co_return tripsInAskedOrder(wanted, held, std::move(*own));
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> ids)
+QCoro::Task<QList<Trip>> WorkOrderByIdReads::fetchFinanceTripsByIds(QList<QString> ids)
 {
     if (ids.isEmpty())
         co_return {};
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
-    const QString scope = scopeText(companyId);
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString scope = m_trips.scopeText(companyId);
     if (scope != m_financeScope) {
         m_finance.invalidate();
         m_financeScope = scope;
@@ -167,7 +181,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> 
     co_return out;
 }
 
-QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString companyId, QList<QString> ids, bool finance)
+QCoro::Task<QHash<QString, Trip>> WorkOrderByIdReads::loadTripsByIds(QString companyId, QList<QString> ids, bool finance)
 {
     QList<Trip> trips = co_await fetchTripsByIdsUncached(std::move(ids), std::move(companyId), finance);
     QHash<QString, Trip> out;
@@ -179,7 +193,7 @@ QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString compan
     co_return out;
 }
 
-QCoro::Task<QHash<QString, std::shared_ptr<const Trip>>> TripsRepository::loadHeldTripsByIds(QString companyId,
+QCoro::Task<QHash<QString, std::shared_ptr<const Trip>>> WorkOrderByIdReads::loadHeldTripsByIds(QString companyId,
     QList<QString> ids, std::shared_ptr<TripsByIdLoad> own)
 {
     constexpr qsizetype kChunksAtOnce = 4;
@@ -216,7 +230,7 @@ QCoro::Task<QHash<QString, std::shared_ptr<const Trip>>> TripsRepository::loadHe
         // with. The others are decoded whole on one worker each while later chunks are read.
         constexpr qsizetype kBytesAPart = 64 * 1024;
         const int parts = inFlight.empty() ? int(std::clamp<qsizetype>(body.size() / kBytesAPart, 1, 4)) : 1;
-        taking.push_back(takeChunk(m_decoders, this, m_encryption, taken, index, chunks.at(index), std::move(body), parts));
+        taking.push_back(takeChunk(m_trips.m_decoders, &m_trips, m_encryption, taken, index, chunks.at(index), std::move(body), parts));
         ++index;
     }
     while (!taking.empty()) {
@@ -227,7 +241,7 @@ QCoro::Task<QHash<QString, std::shared_ptr<const Trip>>> TripsRepository::loadHe
     co_return std::move(taken->held);
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance)
+QCoro::Task<QList<Trip>> WorkOrderByIdReads::fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance)
 {
     constexpr qsizetype kChunksAtOnce = 4;
     const QList<QList<QString>> chunks = chunkTripIds(ids);
@@ -255,12 +269,12 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString>
         if (inFlight.empty()) {
             // The last answer is cut into parts decoded side by side: nothing else is left to
             // overlap with.
-            decoding.push_back(decodeTripsOffThread(std::move(body)));
+            decoding.push_back(m_trips.decodeTripsOffThread(std::move(body)));
         } else {
             // The others are decoded whole on one worker each while later chunks are read, so
             // the event loop does not spend its time cutting them.
             const FieldEncryption& encryption = m_encryption;
-            decoding.push_back(onWorkerThread(m_decoders, this, [&encryption, answer = std::move(body)] {
+            decoding.push_back(onWorkerThread(m_trips.m_decoders, &m_trips, [&encryption, answer = std::move(body)] {
                 return decodeTripAnswer(encryption, answer);
             }));
         }

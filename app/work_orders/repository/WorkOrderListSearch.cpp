@@ -6,9 +6,9 @@
 // are read whole. A large page (every match, for one) is read with the search instead: the backend
 // answers each candidate as its whole table row, and the rows that match are the page. The
 // matches of a search are kept for its next pages. A backend without the procedures gets the
-// search over the whole base list instead (TripsRepositoryListPages.cpp).
+// search over the whole base list instead (WorkOrderListRepository.cpp).
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/WorkOrderListRepository.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrorClassification.h"
@@ -48,7 +48,6 @@ const QString kIndexedCandidatesProcedure = u"get_work_order_search_candidates_v
 // The candidates of v3 again, each as its whole table row.
 const QString kSearchRowsProcedure = u"get_work_order_search_rows"_qs;
 const QString kRowsProcedure = u"get_work_order_list_rows"_qs;
-const QString kSetTokensProcedure = u"set_work_order_search_tokens"_qs;
 // The candidates are read in this many ranges of ids, so many at a time: small ranges keep every
 // worker of the backend busy until the last answer (at 100,000 work orders, 64 ranges 16 at a time
 // answered in 60 % of the time 16 ranges 8 at a time took).
@@ -166,35 +165,7 @@ QList<TripTableRow> mergedRanges(std::vector<QList<TripTableRow>>& ranges, const
 
 } // namespace
 
-QCoro::Task<void> TripsRepository::rememberSearchTokens(Json stored, Json plain)
-{
-    if (!stored.is_object() || m_missingListProcedures.contains(kSetTokensProcedure))
-        co_return;
-    std::exception_ptr failure;
-    try {
-        const QString companyId = QString::fromStdString(stored.value("company_id", std::string()));
-        const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
-        if (!key)
-            co_return;
-        SearchTokenHasher hasher(*key);
-        std::optional<Json> row = searchTokenRow(stored, plain, hasher);
-        if (!row)
-            co_return;
-        Json args = Json::object();
-        args["p_company_id"] = companyId.toStdString();
-        args["p_rows"] = Json::array({std::move(*row)});
-        const RestQuery call = m_client.rpc(kSetTokensProcedure, std::move(args));
-        QCoro::Task<Json> storing = call.execute();
-        co_await std::move(storing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Without tokens the work order is searched as before; the fill-in of missing tokens tries again.
-    if (failure && isMissingProcedureError(failure, kSetTokensProcedure))
-        m_missingListProcedures.insert(kSetTokensProcedure);
-}
-
-bool TripsRepository::canSearchOnServer(const WorkOrderListQuery& query) const
+bool WorkOrderListRepository::canSearchOnServer(const WorkOrderListQuery& query) const
 {
     if (m_missingListProcedures.contains(kCandidatesProcedure) || m_missingListProcedures.contains(kRowsProcedure))
         return false;
@@ -204,7 +175,7 @@ bool TripsRepository::canSearchOnServer(const WorkOrderListQuery& query) const
         [](const auto& filter) { return filter.second.isEmpty(); });
 }
 
-QCoro::Task<bool> TripsRepository::readInOrderUnlessMissing(QString procedure, qsizetype count, size_t limit,
+QCoro::Task<bool> WorkOrderListRepository::readInOrderUnlessMissing(QString procedure, qsizetype count, size_t limit,
     std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> send, std::function<void(QList<TripTableRow>)> take)
 {
     std::exception_ptr failure;
@@ -224,7 +195,7 @@ QCoro::Task<bool> TripsRepository::readInOrderUnlessMissing(QString procedure, q
     co_return false;
 }
 
-QCoro::Task<std::optional<TripsRepository::SearchMatches>> TripsRepository::searchMatchesOnServer(WorkOrderListQuery query,
+QCoro::Task<std::optional<WorkOrderListRepository::SearchMatches>> WorkOrderListRepository::searchMatchesOnServer(WorkOrderListQuery query,
     bool wholeRows)
 {
     const QString key = query.unpaged().jsonText();
@@ -233,7 +204,7 @@ QCoro::Task<std::optional<TripsRepository::SearchMatches>> TripsRepository::sear
     if (const auto it = m_searchMatches.find(key); it != m_searchMatches.end())
         co_return SearchMatches{it->second.ids, {}, false};
     const int generation = m_pageGeneration;
-    const QString companyId = co_await currentCompanyId();
+    const QString companyId = co_await m_trips.currentCompanyId();
     const QString trimmed = query.search.searchQuery.trimmed();
     Json args = Json::object();
     args["p_company_id"] = companyId.toStdString();
@@ -252,11 +223,11 @@ QCoro::Task<std::optional<TripsRepository::SearchMatches>> TripsRepository::sear
     // that answers them (it takes the same arguments) only where the tokens of both forms narrow
     // the candidates: for a text too short for them every row of the company is one, and its whole
     // rows cost about three times the compact candidates and a read of the matches by id.
-    const std::optional<QString> nameOfTokens = m_companyName;
+    const std::optional<QString> nameOfTokens = m_trips.companyName();
     std::optional<SearchQueryTokens> tokens;
     if (const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId)) {
         SearchTokenHasher hasher(*key);
-        tokens = searchQueryTokens(trimmed, m_companyName, hasher);
+        tokens = searchQueryTokens(trimmed, m_trips.companyName(), hasher);
     }
     const bool whole = wholeRows && tokens && tokens->text && tokens->plate &&
                        !m_missingListProcedures.contains(kSearchRowsProcedure);
@@ -301,7 +272,7 @@ QCoro::Task<std::optional<TripsRepository::SearchMatches>> TripsRepository::sear
     }
     // The backend may leave out fields the tokens show cannot hold the text, which the company's
     // name then stands in for as a missing party: a name changed meanwhile needs the search again.
-    if (m_companyName != nameOfTokens) {
+    if (m_trips.companyName() != nameOfTokens) {
         QCoro::Task<std::optional<SearchMatches>> again = searchMatchesOnServer(std::move(query), wholeRows);
         co_return co_await std::move(again);
     }
@@ -320,20 +291,20 @@ QCoro::Task<std::optional<TripsRepository::SearchMatches>> TripsRepository::sear
     co_return matches;
 }
 
-QCoro::Task<QList<TripTableRow>> TripsRepository::readCandidateRange(QString procedure, Json arguments, QString trimmedQuery)
+QCoro::Task<QList<TripTableRow>> WorkOrderListRepository::readCandidateRange(QString procedure, Json arguments, QString trimmedQuery)
 {
     QCoro::Task<QByteArray> sending = sendListRpc(std::move(procedure), std::move(arguments));
     QByteArray body = co_await std::move(sending);
     const FieldEncryption& encryption = m_encryption;
-    QCoro::Task<QList<TripTableRow>> decoding = onWorkerThread(m_decoders, this,
-        [&encryption, fallbackName = m_companyName, body = std::move(body), trimmedQuery] {
+    QCoro::Task<QList<TripTableRow>> decoding = onWorkerThread(m_trips.m_decoders, &m_trips,
+        [&encryption, fallbackName = m_trips.companyName(), body = std::move(body), trimmedQuery] {
             return matchingCandidates(encryption, fallbackName, body, trimmedQuery);
         });
     QList<TripTableRow> rows = co_await std::move(decoding);
     co_return rows;
 }
 
-QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::searchListPageOnServer(WorkOrderListQuery query)
+QCoro::Task<std::optional<WorkOrderListPage>> WorkOrderListRepository::searchListPageOnServer(WorkOrderListQuery query)
 {
     const bool wholeRows = query.pagination.limit <= 0 || query.pagination.limit >= kWholeRowsFromLimit;
     QCoro::Task<std::optional<SearchMatches>> searching = searchMatchesOnServer(query, wholeRows);
@@ -353,7 +324,7 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::searchListPageOnS
         page.rows = start == 0 && end == page.totalCount ? std::move(matches->rows) : matches->rows.mid(start, end - start);
         co_return page;
     }
-    const QString companyId = co_await currentCompanyId();
+    const QString companyId = co_await m_trips.currentCompanyId();
     const FieldEncryption& encryption = m_encryption;
     const std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> sendChunk = [&](qsizetype k) {
         Json chunk = Json::array();
@@ -362,11 +333,11 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::searchListPageOnS
         Json args = Json::object();
         args["p_company_id"] = companyId.toStdString();
         args["p_ids"] = std::move(chunk);
-        return [](TripsRepository* self, const FieldEncryption& decrypt, Json arguments) -> QCoro::Task<QList<TripTableRow>> {
+        return [](WorkOrderListRepository* self, const FieldEncryption& decrypt, Json arguments) -> QCoro::Task<QList<TripTableRow>> {
             QCoro::Task<QByteArray> sending = self->sendListRpc(kRowsProcedure, std::move(arguments));
             QByteArray answer = co_await std::move(sending);
-            QCoro::Task<QList<TripTableRow>> rows = onWorkerThread(self->m_decoders, self,
-                [&decrypt, fallbackName = self->m_companyName, answer = std::move(answer)] {
+            QCoro::Task<QList<TripTableRow>> rows = onWorkerThread(self->m_trips.m_decoders, &self->m_trips,
+                [&decrypt, fallbackName = self->m_trips.companyName(), answer = std::move(answer)] {
                     return TripListAnswer(answer).rows(decrypt, fallbackName);
                 });
             co_return co_await std::move(rows);

@@ -1,0 +1,51 @@
+// The search tokens of a work order just written, stored beside it.
+
+#include "work_orders/api/TripsRepository.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrorClassification.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/encryption/SearchTokenKey.h"
+#include "work_orders/records/TripSearchTokens.h"
+#include "work_orders/repository/TripErrorClassification.h"
+
+#include <exception>
+
+namespace quorvane {
+
+namespace {
+
+const QString kStoreTokensProcedure = u"set_work_order_search_tokens"_qs;
+
+} // namespace
+
+QCoro::Task<void> TripsRepository::rememberSearchTokens(Json stored, Json plain)
+{
+    if (!stored.is_object() || m_tokenStoreMissing)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        const QString companyId = QString::fromStdString(stored.value("company_id", std::string()));
+        const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
+        if (!key)
+            co_return;
+        SearchTokenHasher hasher(*key);
+        std::optional<Json> row = searchTokenRow(stored, plain, hasher);
+        if (!row)
+            co_return;
+        Json args = Json::object();
+        args["p_company_id"] = companyId.toStdString();
+        args["p_rows"] = Json::array({std::move(*row)});
+        const RestQuery call = m_client.rpc(kStoreTokensProcedure, std::move(args));
+        QCoro::Task<Json> storing = call.execute();
+        co_await std::move(storing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Without tokens the work order is searched as before; the fill-in of missing tokens tries again.
+    if (failure && isMissingProcedureError(failure, kStoreTokensProcedure))
+        m_tokenStoreMissing = true;
+}
+
+} // namespace quorvane

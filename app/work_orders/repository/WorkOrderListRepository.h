@@ -1,0 +1,130 @@
+#pragma once
+
+// The work-order table's reads: its pages (through the list procedures, the search procedures,
+// or `trips` itself on a backend without them), their totals, every matching id and the options
+// of its column filters, with the caches they are kept in. TripsRepository owns one and answers
+// these reads through it; it gives the company, the encryption and the reads by id ranges.
+
+#include "core/backend/SharedFlight.h"
+#include "core/runtime/Instant.h"
+#include "core/runtime/Json.h"
+#include "core/util/InsertionOrderedMap.h"
+#include "core/util/TtlKeyedCache.h"
+#include "work_orders/api/TripTableRow.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderTotals.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class Clock;
+class FieldEncryption;
+
+class WorkOrderListRepository {
+public:
+    WorkOrderListRepository(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption, Clock& clock);
+
+    // What TripsRepository's functions of the same names say.
+    QCoro::Task<WorkOrderListPage> fetchWorkOrderListPage(WorkOrderListQuery query);
+    QCoro::Task<WorkOrderListTotals> fetchWorkOrderListTotals(WorkOrderListQuery query);
+    QCoro::Task<WorkOrderListPage> readListPageFromTrips(WorkOrderListQuery query);
+    QCoro::Task<QList<QString>> listMatchingTripIdsFromTable(WorkOrderListQuery query);
+    QCoro::Task<QList<QString>> fetchMatchingTripIds(WorkOrderListQuery query);
+    QCoro::Task<QList<std::pair<QString, QStringList>>> fetchColumnFilterOptions(WorkOrderListQuery query);
+
+    // The pages, the searches' matches and the totals; loads that started before answer their
+    // callers only.
+    void clearPages();
+    void clearColumnValues();
+
+private:
+    QCoro::Task<WorkOrderListPage> loadWorkOrderListPage(WorkOrderListQuery query);
+    QCoro::Task<WorkOrderListPage> readListPageRpc(WorkOrderListQuery query, QString procedure);
+    // Where a chunk of an every-row read starts: after the row with this sort key and id (the
+    // first chunk has no id); no count is asked for.
+    struct ListChunkCursor {
+        QString sortKey;
+        QString id;
+    };
+    QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
+        std::optional<ListChunkCursor> after = std::nullopt);
+    QCoro::Task<WorkOrderListPage> readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure);
+    // One page of a list procedure holding only `columns` (a comma-separated list).
+    QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns);
+    QCoro::Task<WorkOrderListTotals> loadWorkOrderListTotals(WorkOrderListQuery query);
+    QCoro::Task<WorkOrderListTotals> sumTotalsThroughRpc(WorkOrderListQuery query, QString procedure);
+    // Every row at once: several chunks in flight, read at offsets; empty when the list changed
+    // during the read (then the keyset read above serves).
+    QCoro::Task<std::optional<WorkOrderListPage>> readAllListRowsInParallel(WorkOrderListQuery query, QString procedure);
+    // The body of a list procedure's answer, unparsed.
+    QCoro::Task<QByteArray> sendListRpc(QString procedure, Json arguments);
+    // A chunk of an every-row read, scanned and its first `keep` rows made on a worker thread.
+    struct DecodedListChunk;
+    QCoro::Task<DecodedListChunk> readListChunkOffThread(QString procedure, Json arguments, qsizetype keep);
+    QCoro::Task<WorkOrderListPage> buildClientSideListPage(WorkOrderListQuery query);
+    // A search the backend's search procedures can take: a search text, the order of the search
+    // part, no column filter or header sort.
+    bool canSearchOnServer(const WorkOrderListQuery& query) const;
+    // The matches of a search in its order: their ids, and, when `wholeRows` is asked for and the
+    // backend answers the search with whole rows, their table rows one for one (`withRows`).
+    struct SearchMatches {
+        QStringList ids;
+        QList<TripTableRow> rows;
+        bool withRows = false;
+    };
+    // None on a backend without the procedure.
+    QCoro::Task<std::optional<SearchMatches>> searchMatchesOnServer(WorkOrderListQuery query, bool wholeRows);
+    QCoro::Task<std::optional<WorkOrderListPage>> searchListPageOnServer(WorkOrderListQuery query);
+    // Reads `count` answers of `procedure`, `limit` at a time, handing each to `take` in order;
+    // false after noting a backend without the procedure (any other failure is rethrown).
+    QCoro::Task<bool> readInOrderUnlessMissing(QString procedure, qsizetype count, size_t limit,
+        std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> send, std::function<void(QList<TripTableRow>)> take);
+    // The matching candidates of one range of ids, decoded and searched on a worker thread.
+    QCoro::Task<QList<TripTableRow>> readCandidateRange(QString procedure, Json arguments, QString trimmedQuery);
+    QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);
+
+    TripsRepository& m_trips;
+    BackendClient& m_client;
+    Clock& m_clock;
+    FieldEncryption& m_encryption;
+    using ColumnOptions = QList<std::pair<QString, QStringList>>;
+    TtlKeyedCache<QString, ColumnOptions> m_columnValues;
+    TtlKeyedCache<QString, WorkOrderListTotals> m_listTotals;
+    // List pages by the query's JSON text.
+    struct PageEntry {
+        WorkOrderListPage page;
+        Instant fetchedAt;
+    };
+    struct PageFlight {
+        int generation = 0;
+        SharedFlight<WorkOrderListPage> run;
+    };
+    InsertionOrderedMap<QString, PageEntry> m_pages;
+    QHash<QString, std::shared_ptr<PageFlight>> m_pageFlights;
+    int m_pageGeneration = 0;
+    // The matches of a search, by its query without the page, for its other pages.
+    struct SearchEntry {
+        QStringList ids;
+        Instant fetchedAt;
+    };
+    InsertionOrderedMap<QString, SearchEntry> m_searchMatches;
+    // List procedures the backend answered as missing: not asked again by this repository.
+    QSet<QString> m_missingListProcedures;
+};
+
+} // namespace quorvane
