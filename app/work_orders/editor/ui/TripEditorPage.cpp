@@ -87,7 +87,7 @@
 #include "work_orders/ui/WorkOrderSendScreenHooks.h"
 #include "work_orders/ui/WorkOrderAttachActions.h"
 #include "work_orders/editor/ui/EditorTheme.h"
-#include "work_orders/editor/ui/EditorFrameBlocks.h"
+#include "work_orders/ui/EditorFrameBlocks.h"
 #include "work_orders/ui/CommentViews.h"
 #include "work_orders/editor/ui/RouteStepColumn.h"
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
