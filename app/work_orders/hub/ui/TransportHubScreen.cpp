@@ -397,24 +397,12 @@ QWidget* TransportHubScreen::makeForm(bool compact)
     return page;
 }
 
-void TransportHubScreen::fill(QWidget* page, bool compact)
+// The title with the period, Add and Refresh beside it; on a narrow compact page one "More" menu
+// holds the period and Refresh.
+QWidget* TransportHubScreen::buildHeader(QWidget* page, bool compact, bool narrow, const Period& current)
 {
-    auto* outer = static_cast<QVBoxLayout*>(page->layout());
-    while (QLayoutItem* item = outer->takeAt(0))
-        delete item;
-    qDeleteAll(page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
-    m_revenueCard = nullptr;
-    m_revenueError = nullptr;
-    m_distanceCard = nullptr;
-    m_fuelCard = nullptr;
-    m_compactShown = compact;
-    outer->setContentsMargins(0, 0, 0, 0);
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    const bool narrow = compact && width() < compactActionsFrom;
-    m_compactNarrow = narrow;
-    const Period current = compact ? m_compactPeriod : m_widePeriod;
-
     auto* header = new QWidget(page);
     header->setObjectName(u"transportHubHeader"_s);
     auto* bar = new QHBoxLayout(header);
@@ -476,21 +464,13 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
         more->setMenu(menu);
         bar->addWidget(more);
     }
-    outer->addWidget(header);
+    return header;
+}
 
-    auto* scroll = new QScrollArea(page);
-    scroll->setObjectName(u"transportHubBody"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setSpacing(16);
-    if (compact)
-        column->setContentsMargins(16, 8, 16, 100);
-    else
-        column->setContentsMargins(16, 8, 16, 16);
-
+// The cards of the work orders, the fleet and the reports: in a row, two over one, or stacked.
+void TransportHubScreen::addSectionCards(QWidget* body, QVBoxLayout* column, bool compact, bool narrow)
+{
+    const AppStrings& strings = AppStrings::of(this);
     const auto section = [&](const TextPair& heading, const TextPair& subtitle, char16_t glyph, QColor colour,
                              const QString& name, bool small) {
         auto* card = new TransportSectionCard(heading, subtitle, glyph, colour, small, body);
@@ -541,14 +521,11 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
         column->addWidget(fleetCard);
         column->addWidget(reportsCard);
     }
+}
 
-    if (const std::shared_ptr<TransportHubRouteViews> routing = m_account.read(transportHubRouteViewsPoint)) {
-        if (QWidget* outlook = routing->trafficBans(m_context, body)) {
-            outlook->setObjectName(u"transportHubTrafficBans"_s);
-            column->addWidget(outlook);
-        }
-    }
-
+// The slots the distance, revenue and fuel cards are drawn into as their figures arrive.
+void TransportHubScreen::addFigureSlots(QWidget* body, QVBoxLayout* column, bool compact)
+{
     auto* distanceSlot = new QWidget(body);
     distanceSlot->setObjectName(u"transportHubDistance"_s);
     m_distanceLayout = new QVBoxLayout(distanceSlot);
@@ -575,6 +552,75 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
         column->addWidget(m_revenueSlot);
         column->addWidget(fuelSlot);
     }
+}
+
+// The compact page's floating Add trip button: a round icon on a narrow page, else labelled.
+void TransportHubScreen::addFloatingAdd(QWidget* page, bool narrow)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* outer = static_cast<QVBoxLayout*>(page->layout());
+    auto* fabRow = new QHBoxLayout;
+    fabRow->setContentsMargins(16, 0, 16, 16);
+    fabRow->addStretch(1);
+    auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 20), QString(), page);
+    add->setObjectName(u"transportHubAddTrip"_s);
+    add->setProperty("variant", u"filled"_s);
+    if (narrow) {
+        add->setToolTip(strings(hubTexts::addTrip));
+        add->setFixedSize(56, 56);
+    } else {
+        add->setText(strings(hubTexts::addTrip));
+    }
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (m_context.navigate)
+            m_context.navigate(u"/transport/work-orders/add-trip"_s, false);
+    });
+    fabRow->addWidget(add);
+    outer->addLayout(fabRow);
+}
+
+void TransportHubScreen::fill(QWidget* page, bool compact)
+{
+    auto* outer = static_cast<QVBoxLayout*>(page->layout());
+    while (QLayoutItem* item = outer->takeAt(0))
+        delete item;
+    qDeleteAll(page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    m_revenueCard = nullptr;
+    m_revenueError = nullptr;
+    m_distanceCard = nullptr;
+    m_fuelCard = nullptr;
+    m_compactShown = compact;
+    outer->setContentsMargins(0, 0, 0, 0);
+    const bool narrow = compact && width() < compactActionsFrom;
+    m_compactNarrow = narrow;
+    const Period current = compact ? m_compactPeriod : m_widePeriod;
+
+    outer->addWidget(buildHeader(page, compact, narrow, current));
+
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(u"transportHubBody"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setSpacing(16);
+    if (compact)
+        column->setContentsMargins(16, 8, 16, 100);
+    else
+        column->setContentsMargins(16, 8, 16, 16);
+
+    addSectionCards(body, column, compact, narrow);
+
+    if (const std::shared_ptr<TransportHubRouteViews> routing = m_account.read(transportHubRouteViewsPoint)) {
+        if (QWidget* outlook = routing->trafficBans(m_context, body)) {
+            outlook->setObjectName(u"transportHubTrafficBans"_s);
+            column->addWidget(outlook);
+        }
+    }
+
+    addFigureSlots(body, column, compact);
 
     auto* board = new DispatchBoardBody(m_context, false, body);
     board->setObjectName(u"transportHubDispatchBoard"_s);
@@ -585,26 +631,8 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 
-    if (compact) {
-        auto* fabRow = new QHBoxLayout;
-        fabRow->setContentsMargins(16, 0, 16, 16);
-        fabRow->addStretch(1);
-        auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 20), QString(), page);
-        add->setObjectName(u"transportHubAddTrip"_s);
-        add->setProperty("variant", u"filled"_s);
-        if (narrow) {
-            add->setToolTip(strings(hubTexts::addTrip));
-            add->setFixedSize(56, 56);
-        } else {
-            add->setText(strings(hubTexts::addTrip));
-        }
-        connect(add, &QPushButton::clicked, this, [this] {
-            if (m_context.navigate)
-                m_context.navigate(u"/transport/work-orders/add-trip"_s, false);
-        });
-        fabRow->addWidget(add);
-        outer->addLayout(fabRow);
-    }
+    if (compact)
+        addFloatingAdd(page, narrow);
     if (page->isVisible())
         showBuiltChildren(page);
     redrawRevenue();

@@ -90,6 +90,10 @@ protected:
 private:
     QWidget* makeForm(bool compact);
     void fill(QWidget* page, bool compact);
+    QWidget* buildHeader(QWidget* page, bool compact, bool narrow, const Period& current);
+    void addSectionCards(QWidget* body, QVBoxLayout* column, bool compact, bool narrow);
+    void addFigureSlots(QWidget* body, QVBoxLayout* column, bool compact);
+    void addFloatingAdd(QWidget* page, bool narrow);
     void scheduleRebuild();
     void followRevenue();
     void redrawRevenue();

@@ -1096,6 +1096,82 @@ QWidget* WorkOrderListPanel::startForm(const QString& name, QVBoxLayout*& column
     return page;
 }
 
+// What the table's rows and header ask of the list: open, edit, delete, invoice, PDF, e-mail,
+// completion, ticks, filters and more rows.
+void WorkOrderListPanel::connectTable()
+{
+    connect(m_table, &WorkOrderDataTable::rowOpened, this, [this](const QString& id) { m_account.read(tripTableStateProvider).openDetail(id); });
+    connect(m_table, &WorkOrderDataTable::rowEditRequested, this, [this](const QString& id) {
+        if (m_context.navigate)
+            // The editor takes the list's place.
+            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, false);
+    });
+    connect(m_table, &WorkOrderDataTable::rowDeleteRequested, this,
+        [this](const QString& id) { withLoadedTrip(id, [this](const Trip& trip) { confirmDeleteOne(trip); }); });
+    connect(m_table, &WorkOrderDataTable::invoiceOneRequested, this, [this](const QString& id) {
+        withLoadedTrip(id, [this](const Trip& trip) { invoiceTrips({trip}); });
+    });
+    connect(m_table, &WorkOrderDataTable::openPdfRequested, this, [this](const QString& id) {
+        withLoadedTrip(id, [this](const Trip& trip) {
+            auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_services->pdfSeams());
+            startOwnedTask(this, u"workOrderOpenPdf"_s, [actions, trip] { return actions->openPdf(trip); });
+        });
+    });
+    connect(m_table, &WorkOrderDataTable::markCompletedRequested, this, [this](const QString& id) { markCompleted(id); });
+    connect(m_table, &WorkOrderDataTable::invoiceSelectedRequested, this, [this](const QSet<QString>& ids) {
+        if (ids.isEmpty())
+            return;
+        TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+        QPointer<WorkOrderListPanel> self(this);
+        startOwnedTask(this, u"workOrderInvoiceTableSelection"_s, [repository, ids, self]() -> QCoro::Task<void> {
+            QCoro::Task<QList<Trip>> reading = repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
+            QList<Trip> trips = co_await std::move(reading);
+            if (self && !trips.isEmpty())
+                self->invoiceTrips(std::move(trips));
+        });
+    });
+    connect(m_table, &WorkOrderDataTable::emailRequested, this, [this](const QString& id) { emailOne(id); });
+    m_table->setFilterValuesSource([this]() { return requestFilterValues(); });
+    connect(m_table, &WorkOrderDataTable::tickedChanged, this, [this](const QSet<QString>& ids) {
+        TripTableStateController& table = m_account.read(tripTableStateProvider);
+        if (ids == table.state().selectedTripIds)
+            return;
+        table.setSelectedTripIds(ids);
+        m_account.read(tripListSelectionProvider).selectIds(ids);
+    });
+    connect(m_table, &WorkOrderDataTable::headerCheckBoxToggled, this, [this](const QSet<QString>&, bool select) {
+        if (select) {
+            selectAllMatching();
+            return;
+        }
+        m_account.read(tripListSelectionProvider).clear();
+        m_account.read(tripTableStateProvider).clearSelection();
+        m_selectionError = false;
+    });
+    connect(m_table, &WorkOrderDataTable::queryChanged, this,
+        [this](const WorkOrderTableFilters& filters) { m_account.read(workOrderListQueryProvider).setTableFilters(filters); });
+    connect(m_table, &WorkOrderDataTable::loadMoreRequested, this, [this] { loadMore(); });
+    m_table->setQueryFilters(m_query.table);
+    new PullToRefresh(m_table->table()->view(), [this] { refreshList(); });
+    startOwnedTask(m_table, u"workOrderTableSettings"_s, [table = m_table->table()] { return table->loadSettings(); });
+}
+
+// Keys reach the screen's actions unless a text field has the focus: typing never deletes.
+void WorkOrderListPanel::addShortcuts(QWidget* page)
+{
+    auto* keys = new KeyboardShortcutScope(page);
+    connect(keys, &KeyboardShortcutScope::newRequested, this, [this] { startNewWorkOrder(); });
+    connect(keys, &KeyboardShortcutScope::searchRequested, this, [this] {
+        if (m_search)
+            m_search->input()->setFocus(Qt::ShortcutFocusReason);
+    });
+    connect(keys, &KeyboardShortcutScope::refreshRequested, this, [this] { refreshList(); });
+    connect(keys, &KeyboardShortcutScope::editRequested, this, [this] { editSelected(); });
+    connect(keys, &KeyboardShortcutScope::deleteRequested, this, [this] { deleteSelected(); });
+    connect(keys, &KeyboardShortcutScope::selectAllRequested, this, [this] { selectAllMatching(); });
+    connect(keys, &KeyboardShortcutScope::escapeRequested, this, [this] { m_account.read(tripTableStateProvider).reset(); });
+}
+
 QWidget* WorkOrderListPanel::makeWide()
 {
     const AppStrings& strings = AppStrings::of(this);
@@ -1162,60 +1238,7 @@ QWidget* WorkOrderListPanel::makeWide()
     column->addWidget(m_selectionHost);
 
     m_table = new WorkOrderDataTable(&m_account, m_account.read(localPreferenceStoreProvider), page);
-    connect(m_table, &WorkOrderDataTable::rowOpened, this, [this](const QString& id) { m_account.read(tripTableStateProvider).openDetail(id); });
-    connect(m_table, &WorkOrderDataTable::rowEditRequested, this, [this](const QString& id) {
-        if (m_context.navigate)
-            // The editor takes the list's place.
-            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, false);
-    });
-    connect(m_table, &WorkOrderDataTable::rowDeleteRequested, this,
-        [this](const QString& id) { withLoadedTrip(id, [this](const Trip& trip) { confirmDeleteOne(trip); }); });
-    connect(m_table, &WorkOrderDataTable::invoiceOneRequested, this, [this](const QString& id) {
-        withLoadedTrip(id, [this](const Trip& trip) { invoiceTrips({trip}); });
-    });
-    connect(m_table, &WorkOrderDataTable::openPdfRequested, this, [this](const QString& id) {
-        withLoadedTrip(id, [this](const Trip& trip) {
-            auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_services->pdfSeams());
-            startOwnedTask(this, u"workOrderOpenPdf"_s, [actions, trip] { return actions->openPdf(trip); });
-        });
-    });
-    connect(m_table, &WorkOrderDataTable::markCompletedRequested, this, [this](const QString& id) { markCompleted(id); });
-    connect(m_table, &WorkOrderDataTable::invoiceSelectedRequested, this, [this](const QSet<QString>& ids) {
-        if (ids.isEmpty())
-            return;
-        TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
-        QPointer<WorkOrderListPanel> self(this);
-        startOwnedTask(this, u"workOrderInvoiceTableSelection"_s, [repository, ids, self]() -> QCoro::Task<void> {
-            QCoro::Task<QList<Trip>> reading = repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
-            QList<Trip> trips = co_await std::move(reading);
-            if (self && !trips.isEmpty())
-                self->invoiceTrips(std::move(trips));
-        });
-    });
-    connect(m_table, &WorkOrderDataTable::emailRequested, this, [this](const QString& id) { emailOne(id); });
-    m_table->setFilterValuesSource([this]() { return requestFilterValues(); });
-    connect(m_table, &WorkOrderDataTable::tickedChanged, this, [this](const QSet<QString>& ids) {
-        TripTableStateController& table = m_account.read(tripTableStateProvider);
-        if (ids == table.state().selectedTripIds)
-            return;
-        table.setSelectedTripIds(ids);
-        m_account.read(tripListSelectionProvider).selectIds(ids);
-    });
-    connect(m_table, &WorkOrderDataTable::headerCheckBoxToggled, this, [this](const QSet<QString>&, bool select) {
-        if (select) {
-            selectAllMatching();
-            return;
-        }
-        m_account.read(tripListSelectionProvider).clear();
-        m_account.read(tripTableStateProvider).clearSelection();
-        m_selectionError = false;
-    });
-    connect(m_table, &WorkOrderDataTable::queryChanged, this,
-        [this](const WorkOrderTableFilters& filters) { m_account.read(workOrderListQueryProvider).setTableFilters(filters); });
-    connect(m_table, &WorkOrderDataTable::loadMoreRequested, this, [this] { loadMore(); });
-    m_table->setQueryFilters(m_query.table);
-    new PullToRefresh(m_table->table()->view(), [this] { refreshList(); });
-    startOwnedTask(m_table, u"workOrderTableSettings"_s, [table = m_table->table()] { return table->loadSettings(); });
+    connectTable();
     // The detail of the opened row stands beside the table.
     auto* body = new QHBoxLayout;
     body->addWidget(m_table, 1);
@@ -1263,18 +1286,7 @@ QWidget* WorkOrderListPanel::makeWide()
     connect(m_wideLoadMore, &QPushButton::clicked, this, &WorkOrderListPanel::loadMore);
     column->addWidget(m_wideLoadMore, 0, Qt::AlignHCenter);
 
-    // Keys reach the screen's actions unless a text field has the focus: typing never deletes.
-    auto* keys = new KeyboardShortcutScope(page);
-    connect(keys, &KeyboardShortcutScope::newRequested, this, [this] { startNewWorkOrder(); });
-    connect(keys, &KeyboardShortcutScope::searchRequested, this, [this] {
-        if (m_search)
-            m_search->input()->setFocus(Qt::ShortcutFocusReason);
-    });
-    connect(keys, &KeyboardShortcutScope::refreshRequested, this, [this] { refreshList(); });
-    connect(keys, &KeyboardShortcutScope::editRequested, this, [this] { editSelected(); });
-    connect(keys, &KeyboardShortcutScope::deleteRequested, this, [this] { deleteSelected(); });
-    connect(keys, &KeyboardShortcutScope::selectAllRequested, this, [this] { selectAllMatching(); });
-    connect(keys, &KeyboardShortcutScope::escapeRequested, this, [this] { m_account.read(tripTableStateProvider).reset(); });
+    addShortcuts(page);
     loadInvoiceNumbers();
 
     m_countButton = nullptr;

@@ -123,6 +123,8 @@ private:
     // A form's page with its column and top bar (the title in it).
     QWidget* startForm(const QString& name, QVBoxLayout*& column, QHBoxLayout*& bar);
     QWidget* makeWide();
+    void connectTable();
+    void addShortcuts(QWidget* page);
     QWidget* makeCompact();
     void followQuery();
     void redraw();
