@@ -46,6 +46,66 @@ constexpr TextPair search{"Search trucks...", "Търсене на камион�
 constexpr TextPair close{"Close", "Затвори"};
 } // namespace revenueTexts
 
+
+// The table of the trucks shown: the headings, one line a truck and the total, in the columns'
+// proportions; a thin line under every line but the total.
+QFrame* revenueTable(QWidget* parent, bool compact, const QList<TruckPeriodRevenue>& visible,
+                     const TruckRevenueFigures& figures, const QString& currency)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    auto* table = new QFrame(parent);
+    table->setObjectName(u"revenuePerTruckTable"_s);
+    table->setStyleSheet(u"#revenuePerTruckTable { border: 1px solid %1; border-radius: 6px; }"_s.arg(cssColor(theme.scheme.outlineVariant)));
+    auto* lines = new QVBoxLayout(table);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    const QColor tint = theme.scheme.surfaceVariant;
+    const int stretch[] = {18, 18, 12, 16};
+    enum class Line { heading, truck, total };
+    const auto line = [&](const QStringList& texts, Line kind, const QStringList& names = {}) {
+        auto* row = new QWidget(table);
+        row->setObjectName(u"revenuePerTruckLine"_s);
+        row->setAttribute(Qt::WA_StyledBackground);
+        const QString background = kind == Line::truck ? u"transparent"_s : cssColor(kind == Line::total ? withAlpha(tint, 0.45) : tint);
+        const QString rule = kind == Line::total ? u"none"_s : u"1px solid %1"_s.arg(cssColor(theme.scheme.outlineVariant));
+        row->setStyleSheet(u"#revenuePerTruckLine { background: %1; border: none; border-bottom: %2; }"_s.arg(background, rule));
+        auto* cells = new QHBoxLayout(row);
+        cells->setContentsMargins(8, 6, 8, 6);
+        cells->setSpacing(12);
+        for (qsizetype column = 0; column < texts.size(); ++column) {
+            QLabel* label = plainTextLabel(texts[column], names.value(column), row);
+            QFont font = label->font();
+            font.setWeight(kind == Line::truck ? QFont::Medium : QFont::Bold);
+            label->setFont(font);
+            label->setAlignment((column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            if (column == 0 && !compact) {
+                // The full table: a label of two lines at most, cut, with the whole label as its tooltip.
+                label->setMaximumWidth(220);
+                label->setWordWrap(true);
+                label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2);
+                label->setToolTip(texts[column]);
+            }
+            cells->addWidget(label, stretch[column]);
+        }
+        lines->addWidget(row);
+        return row;
+    };
+    line({strings(revenueTexts::truck), strings(revenueTexts::revenue), strings(revenueTexts::workOrders), strings(revenueTexts::average)},
+        Line::heading);
+    int index = 0;
+    for (const TruckPeriodRevenue& row : visible) {
+        line({row.label, formatAmountWithCurrency(row.revenue, currency), QString::number(row.workOrders),
+                 formatAmountWithCurrency(averageRevenuePerOrder(row), currency)},
+            Line::truck, {u"revenuePerTruckRow%1"_s.arg(index++)});
+    }
+    line({strings(revenueTexts::total), formatAmountWithCurrency(figures.totalRevenue, currency), QString::number(figures.totalWorkOrders),
+             formatAmountWithCurrency(figures.averagePerOrder, currency)},
+        Line::total, {u"revenuePerTruckTotalRow"_s, u"revenuePerTruckTotalRevenue"_s, u"revenuePerTruckTotalWorkOrders"_s});
+    return table;
+}
+
 } // namespace
 
 RevenuePerTruckCard::RevenuePerTruckCard(Settings settings, QWidget* parent)
@@ -168,57 +228,7 @@ void RevenuePerTruckCard::rebuild()
         return;
     }
 
-    // One line a truck between the headings and the total, in the columns' proportions; a thin
-    // line under every line but the total.
-    auto* table = new QFrame(this);
-    table->setObjectName(u"revenuePerTruckTable"_s);
-    table->setStyleSheet(u"#revenuePerTruckTable { border: 1px solid %1; border-radius: 6px; }"_s.arg(cssColor(theme.scheme.outlineVariant)));
-    auto* lines = new QVBoxLayout(table);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(0);
-    const QColor tint = theme.scheme.surfaceVariant;
-    const int stretch[] = {18, 18, 12, 16};
-    enum class Line { heading, truck, total };
-    const auto line = [&](const QStringList& texts, Line kind, const QStringList& names = {}) {
-        auto* row = new QWidget(table);
-        row->setObjectName(u"revenuePerTruckLine"_s);
-        row->setAttribute(Qt::WA_StyledBackground);
-        const QString background = kind == Line::truck ? u"transparent"_s : cssColor(kind == Line::total ? withAlpha(tint, 0.45) : tint);
-        const QString rule = kind == Line::total ? u"none"_s : u"1px solid %1"_s.arg(cssColor(theme.scheme.outlineVariant));
-        row->setStyleSheet(u"#revenuePerTruckLine { background: %1; border: none; border-bottom: %2; }"_s.arg(background, rule));
-        auto* cells = new QHBoxLayout(row);
-        cells->setContentsMargins(8, 6, 8, 6);
-        cells->setSpacing(12);
-        for (qsizetype column = 0; column < texts.size(); ++column) {
-            QLabel* label = plainTextLabel(texts[column], names.value(column), row);
-            QFont font = label->font();
-            font.setWeight(kind == Line::truck ? QFont::Medium : QFont::Bold);
-            label->setFont(font);
-            label->setAlignment((column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            if (column == 0 && !compact) {
-                // The full table: a label of two lines at most, cut, with the whole label as its tooltip.
-                label->setMaximumWidth(220);
-                label->setWordWrap(true);
-                label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2);
-                label->setToolTip(texts[column]);
-            }
-            cells->addWidget(label, stretch[column]);
-        }
-        lines->addWidget(row);
-        return row;
-    };
-    line({strings(revenueTexts::truck), strings(revenueTexts::revenue), strings(revenueTexts::workOrders), strings(revenueTexts::average)},
-        Line::heading);
-    int index = 0;
-    for (const TruckPeriodRevenue& row : visible) {
-        line({row.label, formatAmountWithCurrency(row.revenue, currency), QString::number(row.workOrders),
-                 formatAmountWithCurrency(averageRevenuePerOrder(row), currency)},
-            Line::truck, {u"revenuePerTruckRow%1"_s.arg(index++)});
-    }
-    line({strings(revenueTexts::total), formatAmountWithCurrency(figures.totalRevenue, currency), QString::number(figures.totalWorkOrders),
-             formatAmountWithCurrency(figures.averagePerOrder, currency)},
-        Line::total, {u"revenuePerTruckTotalRow"_s, u"revenuePerTruckTotalRevenue"_s, u"revenuePerTruckTotalWorkOrders"_s});
+    QFrame* table = revenueTable(this, compact, visible, figures, currency);
     if (!compact) {
         // The full table scrolls sideways rather than squeezing its columns.
         table->setMinimumWidth(520);
