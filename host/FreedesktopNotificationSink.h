@@ -19,9 +19,6 @@ public:
     void checkAvailable(std::function<void(bool available)> done) override;
     void show(const quorvane::DesktopNotification& notification, std::function<void()> activated) override;
 
-    // The service's capabilities, as the last check read them.
-    const QStringList& capabilities() const { return m_capabilities; }
-
 private slots:
     void onActionInvoked(uint id, const QString& action);
     void onNotificationClosed(uint id, uint reason);

@@ -174,6 +174,7 @@ void AppRoot::applyPreferences()
 {
     QWidget* scope = window();
     const ThemeMode mode = m_result->themeMode->mode();
+    m_componentTexts.apply(m_result->locale->language());
     applyAppearance(scope, effectiveBrightness(mode, systemPrefersDark()), m_result->locale->language());
     if (!m_messages && scope) {
         m_messages = new MessageHost(scope, m_services.clock());

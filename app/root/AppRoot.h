@@ -4,6 +4,7 @@
 #ifndef Q_MOC_RUN
 #include "core/enums/StartupEnums.h"
 #endif
+#include "core/shell/ComponentTexts.h"
 #include "core/shell/PageContext.h"
 #include "core/shell/PageRegistry.h"
 #include "root/AppResumeTracker.h"
@@ -76,6 +77,8 @@ private:
 
     AppServices& m_services;
     std::unique_ptr<BootstrapResult> m_result;
+    // Qt's own texts and formats (dialog buttons, date pickers, numbers) in the window's language.
+    ComponentTexts m_componentTexts;
     PageRegistry m_pages;
     // What the screens hand to the operating system (maps, links, documents), and where they
     // choose files.

@@ -10,12 +10,12 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
 #include "work_orders/repository/LoadingVisitTrips.h"
-#include "work_orders/ui/DispatchBoardBody.h"
+#include "work_orders/dispatch/ui/DispatchBoardBody.h"
 #include "work_orders/ui/DriverDocumentPreviewDialog.h"
 #include "work_orders/ui/GpsPlannerAddressInput.h"
 #include "work_orders/ui/ImportedOrderVehiclePanels.h"
-#include "work_orders/ui/TransportHubScreen.h"
-#include "work_orders/ui/WorkOrderListPanel.h"
+#include "work_orders/hub/ui/TransportHubScreen.h"
+#include "work_orders/lists/ui/WorkOrderListPanel.h"
 
 namespace quorvane {
 

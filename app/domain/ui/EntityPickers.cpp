@@ -13,11 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -31,8 +29,6 @@ constexpr TextPair clearSelection{"Clear Selection", "Изчисти избор�
 constexpr TextPair noTrucks{"No trucks found", "Няма намерени камиони"};
 constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair apply{"Apply", "Приложи"};
-constexpr TextPair edit{"Edit", "Редактирай"};
-constexpr TextPair remove{"Delete", "Изтрий"};
 } // namespace pickersAndTilesTexts
 } // namespace
 
@@ -138,100 +134,6 @@ QCoro::Task<std::optional<QSet<QString>>> showTruckMultiPickerDialog(QWidget* co
     if (result != QDialog::Accepted)
         co_return std::nullopt;
     co_return *selection;
-}
-
-SavedAddressRow::SavedAddressRow(const Address& address, bool selected, QWidget* parent)
-    : QFrame(parent), m_selected(selected)
-{
-    setObjectName(QStringLiteral("savedAddressRow"));
-    setCursor(Qt::PointingHandCursor);
-    const AppStrings& strings = AppStrings::of(parent);
-    const AppTheme& theme = themeOf(parent);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 8, 8, 8);
-    auto* badge = new QLabel(this);
-    badge->setFixedSize(36, 36);
-    badge->setAlignment(Qt::AlignCenter);
-    const QColor badgeFill = selected ? theme.scheme.primary : theme.scheme.primaryContainer;
-    const QColor pin = selected ? theme.scheme.onPrimary : theme.scheme.primary;
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(cssColor(badgeFill)));
-    badge->setPixmap(materialIconOf(materialIcon::locationOn, pin, 20).pixmap(20, 20));
-    layout->addWidget(badge);
-    auto* texts = new QVBoxLayout;
-    QLabel* name = plainTextLabel(address.companyName, this);
-    name->setObjectName(QStringLiteral("savedAddressName"));
-    name->setFont(theme.font(TextStyleRole::titleSmall));
-    QLabel* line = plainTextLabel(address.address, this);
-    line->setObjectName(QStringLiteral("savedAddressLine"));
-    for (auto* l : {name, line}) {
-        l->setMinimumWidth(1);
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    texts->addWidget(name);
-    texts->addWidget(line);
-    layout->addLayout(texts, 1);
-    auto* count = new QLabel(QString::number(address.usageCount) + u'x', this);
-    count->setObjectName(QStringLiteral("savedAddressCount"));
-    count->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 6px;")
-                             .arg(cssColor(theme.scheme.surfaceVariant)));
-    layout->addWidget(count);
-    m_edit = iconToolButton(QStringLiteral("savedAddressEdit"), materialIcon::edit, theme.scheme.onSurfaceVariant,
-                        strings(pickersAndTilesTexts::edit), this);
-    m_delete = iconToolButton(QStringLiteral("savedAddressDelete"), materialIcon::deleteOutline, theme.scheme.error,
-                          strings(pickersAndTilesTexts::remove), this);
-    layout->addWidget(m_edit);
-    layout->addWidget(m_delete);
-    connect(m_edit, &QToolButton::clicked, this, &SavedAddressRow::editRequested);
-    connect(m_delete, &QToolButton::clicked, this, &SavedAddressRow::deleteRequested);
-    refresh();
-}
-
-bool SavedAddressRow::actionsVisible() const
-{
-    return m_hovered || m_selected;
-}
-
-void SavedAddressRow::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    refresh();
-    QFrame::enterEvent(event);
-}
-
-void SavedAddressRow::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    refresh();
-    QFrame::leaveEvent(event);
-}
-
-void SavedAddressRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit tapped();
-}
-
-void SavedAddressRow::changeEvent(QEvent* event)
-{
-    QFrame::changeEvent(event);
-    if (event->type() != QEvent::LanguageChange || !m_edit)
-        return;
-    const AppStrings& strings = AppStrings::of(this);
-    m_edit->setToolTip(strings(pickersAndTilesTexts::edit));
-    m_delete->setToolTip(strings(pickersAndTilesTexts::remove));
-}
-
-void SavedAddressRow::refresh()
-{
-    const AppTheme& theme = themeOf(this);
-    m_edit->setVisible(actionsVisible());
-    m_delete->setVisible(actionsVisible());
-    const QString background = m_selected ? cssColor(withAlpha(theme.scheme.primaryContainer, 0.35))
-        : m_hovered                       ? cssColor(withAlpha(theme.scheme.surfaceVariant, 0.5))
-                                          : QStringLiteral("transparent");
-    const QString bar = m_selected ? QStringLiteral("border-left: 3px solid %1;").arg(cssColor(theme.scheme.primary))
-                                   : QStringLiteral("border-left: 3px solid transparent;");
-    setStyleSheet(QStringLiteral("QFrame#savedAddressRow { background: %1; %2 }").arg(background, bar));
 }
 
 } // namespace quorvane

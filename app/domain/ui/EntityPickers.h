@@ -1,21 +1,18 @@
 #pragma once
 
-// Pickers of the shared business entities: the truck multi-picker and the saved-address row.
+// Pickers of the shared business entities: the truck multi-picker.
 
 // moc cannot expand the enumeration macros.
 #ifndef Q_MOC_RUN
-#include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/FleetRecords.h"
 #endif
 
-#include <QFrame>
+#include <QWidget>
 #include <QSet>
 
 #include <optional>
 
 #include <qcoro/qcorotask.h>
-
-class QToolButton;
 
 namespace quorvane {
 
@@ -27,33 +24,5 @@ QList<Truck> visibleTrucks(const QList<Truck>& trucks, const QString& search);
 // selection (possibly empty; a selected truck missing from the list stays selected), Cancel none.
 QCoro::Task<std::optional<QSet<QString>>> showTruckMultiPickerDialog(QWidget* context, QList<Truck> trucks,
                                                                      QSet<QString> selected);
-
-// One row of the address book: name, address, use count, and Edit / Delete while hovered or
-// selected.
-class SavedAddressRow : public QFrame {
-    Q_OBJECT
-public:
-    SavedAddressRow(const Address& address, bool selected, QWidget* parent = nullptr);
-    bool actionsVisible() const;
-
-signals:
-    void tapped();
-    void editRequested();
-    void deleteRequested();
-
-protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    // The buttons' tooltips follow a language switch.
-    void changeEvent(QEvent* event) override;
-
-private:
-    void refresh();
-    bool m_selected;
-    bool m_hovered = false;
-    QToolButton* m_edit = nullptr;
-    QToolButton* m_delete = nullptr;
-};
 
 } // namespace quorvane

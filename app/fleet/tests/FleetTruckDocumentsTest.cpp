@@ -46,6 +46,21 @@ TEST_F(FleetScreensTest, ADocumentFieldsMessageGoesWhenTheFieldChangesAndTheDial
     delete dialog;
 }
 
+TEST_F(FleetScreensTest, TheDocumentKindsReadAsInTheDocumentLists)
+{
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4444 AB"_qs)));
+    QWidget* page = show(new QWidget, false, Language::bulgarian);
+    auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt, page);
+    dialog->show();
+    QCoreApplication::processEvents();
+    auto* kinds = child<QComboBox>(dialog, "documentKind");
+    ASSERT_EQ(kinds->count(), 3);
+    EXPECT_EQ(kinds->itemText(0), u"Застраховка"_qs);
+    EXPECT_EQ(kinds->itemText(1), u"Талон"_qs);
+    EXPECT_EQ(kinds->itemText(2), u"Друг"_qs) << "the list's own word for custom, not the type's \"Други\"";
+    delete dialog;
+}
+
 TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
 {
     const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4242 AB"_qs)));

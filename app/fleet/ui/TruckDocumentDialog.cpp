@@ -8,6 +8,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/AttachFilesDialog.h"
+#include "domain/catalogue/FleetEnums.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/logic/FleetProviders.h"
@@ -50,7 +51,6 @@ constexpr TextPair kDays{"days", "Дни"};
 constexpr TextPair kNotes{"Notes", "Бележки"};
 constexpr TextPair kChooseFiles{"Choose Files", "Избери файлове"};
 constexpr TextPair kDocumentAttachFile{"Attach File", "Прикачи файл"};
-constexpr TextPair kKinds[] = {{"Insurance", "Застраховка"}, {"Technical Inspection", "Талон"}, {"Custom", "Друг"}};
 constexpr char16_t kAttachIcon = 0xe226;
 constexpr char16_t kCalendarIcon = 0xe935;
 constexpr int kFormWidth = 400;
@@ -221,8 +221,8 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
         heading->setText(s(title));
     });
     text([this](const AppStrings& s) {
-        for (int i = 0; i < 3; ++i)
-            m_kind->setItemText(i, s(kKinds[i]));
+        for (int i = 0; i < m_kind->count(); ++i)
+            m_kind->setItemText(i, s(truckDocumentListLabel(TruckDocumentType(m_kind->itemData(i).toInt()))));
     });
     const std::pair<QLabel*, TextPair> labels[] = {{kindCaption, kKind}, {customCaption, kCustomName},
         {m_customNameError, kCustomNameRequired}, {titleCaption, kDocumentTitle}, {m_titleError, kRequired}, {expiryCaption, kExpiry},

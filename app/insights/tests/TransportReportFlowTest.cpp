@@ -30,7 +30,7 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
-#include "work_orders/ui/TransportHubScreen.h"
+#include "work_orders/hub/ui/TransportHubScreen.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -66,6 +66,8 @@
 #include "testing/fakes/FakeServices.h"
 #include "testing/fakes/FakeTls.h"
 
+#include <cstring>
+
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -523,6 +525,8 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
         EXPECT_LT(distanceFromSurface(w, notFound, dark), 24) << (dark ? "dark" : "light");
         for (const char* language : {"en", "bg"}) {
             app.root()->result().locale->setLocale(QString::fromLatin1(language));
+            // Qt's own texts and formats follow the window's language.
+            EXPECT_EQ(QLocale().name(), QString::fromLatin1(std::strcmp(language, "bg") == 0 ? "bg_BG" : "en_GB"));
             keepPicture(w, QStringLiteral("not-found-%1-%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), QString::fromLatin1(language)));
         }
         app.root()->result().locale->setLocale(QStringLiteral("en"));

@@ -11,7 +11,7 @@
 #include "routing/api/PtvRoutingClient.h"
 #include "routing/clients/PtvTollMatcher.h"
 #include "routing/clients/TomTomRoutingClient.h"
-#include "routing/planning/TruckApproach.h"
+#include "routing/clients/TruckApproach.h"
 
 #include <QDebug>
 

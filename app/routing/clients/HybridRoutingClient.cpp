@@ -10,7 +10,7 @@
 #include "routing/api/RoutingErrors.h"
 #include "routing/api/TruckProfileForms.h"
 #include "routing/api/RouteGeometry.h"
-#include "routing/planning/TruckApproach.h"
+#include "routing/clients/TruckApproach.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,7 +1,5 @@
 #include "routing/clients/PtvRouteParser.h"
 
-#include "routing/planning/RouteSnapshot.h"
-
 #include "core/runtime/AppErrors.h"
 
 #include <QByteArrayView>
@@ -413,6 +411,16 @@ QString vehiclePropertyText(const Json& property)
 QString violationSignature(const Json& violation)
 {
     return QString::fromStdString(canonicalViolation(violation).dump());
+}
+
+std::optional<QString> decodeBase64Text(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || !QByteArrayView(*decoded).isValidUtf8())
+        return std::nullopt;
+    return QString::fromUtf8(*decoded);
 }
 
 } // namespace quorvane

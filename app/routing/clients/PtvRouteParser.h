@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace quorvane {
 
 RouteDetails parsePtvRouteDetails(const Json& route);
@@ -21,5 +23,9 @@ QString vehiclePropertyText(const Json& property);
 // The canonical JSON text of a violation object (keys sorted, event links and lines dropped, the
 // vehicle properties in a fixed order), equal for the same restriction on two routes.
 QString violationSignature(const Json& violation);
+
+// Base64 text decoded as UTF-8 (PTV's guided-navigation code); none for absent or empty text,
+// invalid Base64 or invalid UTF-8.
+std::optional<QString> decodeBase64Text(const std::optional<QString>& text);
 
 } // namespace quorvane

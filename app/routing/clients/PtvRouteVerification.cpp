@@ -6,8 +6,8 @@
 #include "core/runtime/TimeLimit.h"
 #include "core/util/GeoMath.h"
 #include "routing/api/PtvRoutingClient.h"
-#include "routing/planning/TruckApproach.h"
-#include "routing/planning/RouteRestrictions.h"
+#include "routing/clients/TruckApproach.h"
+#include "routing/clients/RouteRestrictions.h"
 
 #include <QDebug>
 

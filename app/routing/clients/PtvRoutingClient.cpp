@@ -12,7 +12,7 @@
 #include "routing/api/TruckProfileForms.h"
 #include "routing/api/PtvMapMatching.h"
 #include "routing/clients/PtvRouteParser.h"
-#include "routing/planning/CanonicalJson.h"
+#include "routing/clients/CanonicalJson.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "domain/catalogue/WorkOrderEnums.h"
-#include "routing/planning/CanonicalJson.h"
+#include "routing/clients/CanonicalJson.h"
 #include "routing/planning/RoutePlanRepository.h"
 #include "routing/planning/RouteLegs.h"
 #include "work_orders/api/DriverRoutePlan.h"

@@ -13,7 +13,7 @@
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/api/RouteResult.h"
-#include "routing/planning/TruckApproach.h"
+#include "routing/clients/TruckApproach.h"
 #include "work_orders/api/RouteDraft.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "core/runtime/TimeLimit.h"
 #include "core/util/GeoMath.h"
 #include "core/runtime/SignalWait.h"
-#include "routing/planning/CanonicalJson.h"
+#include "routing/clients/CanonicalJson.h"
 
 #include <QDebug>
 #include <QObject>

@@ -5,7 +5,7 @@
 #include "routing/api/RoutingErrors.h"
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/planning/RouteLegs.h"
-#include "routing/planning/RouteRestrictions.h"
+#include "routing/clients/RouteRestrictions.h"
 #include "routing/planning/RouteShaping.h"
 
 #include <QStringList>

@@ -13,7 +13,7 @@
 #include "routing/api/RouteResult.h"
 #include "routing/api/RouteWaypoint.h"
 #include "routing/planning/RouteLegOptions.h"
-#include "routing/planning/TruckApproach.h"
+#include "routing/clients/TruckApproach.h"
 #include "work_orders/api/RouteDraft.h"
 
 #include <QList>

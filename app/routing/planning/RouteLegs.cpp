@@ -20,7 +20,7 @@
 #include "routing/planning/RouteAlternativesService.h"
 #include "routing/api/RouteGeometry.h"
 #include "routing/planning/RouteTimes.h"
-#include "routing/planning/TruckApproach.h"
+#include "routing/clients/TruckApproach.h"
 
 #include <QDebug>
 #include <QObject>

@@ -8,7 +8,7 @@
 #include "core/util/GeoMath.h"
 #include "routing/api/RouteGeometry.h"
 #include "routing/planning/RouteLegs.h"
-#include "routing/planning/RouteRestrictions.h"
+#include "routing/clients/RouteRestrictions.h"
 
 #include <algorithm>
 #include <memory>

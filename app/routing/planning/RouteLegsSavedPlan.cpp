@@ -6,7 +6,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/ProviderContainer.h"
-#include "routing/planning/CanonicalJson.h"
+#include "routing/clients/CanonicalJson.h"
 #include "routing/planning/EditorRouteCalculation.h"
 
 #include <QDebug>

@@ -3,7 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "routing/api/TruckProfileForms.h"
 #include "routing/clients/PtvRouteParser.h"
-#include "routing/planning/CanonicalJson.h"
+#include "routing/clients/CanonicalJson.h"
 
 #include <QDateTime>
 
@@ -259,16 +259,6 @@ QList<RouteLegOptions> RouteSnapshot::restoreLegOptions(const QList<ActivityForm
         restored.append(options);
     }
     return restored;
-}
-
-std::optional<QString> decodeBase64Text(const std::optional<QString>& text)
-{
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || !QByteArrayView(*decoded).isValidUtf8())
-        return std::nullopt;
-    return QString::fromUtf8(*decoded);
 }
 
 } // namespace quorvane

@@ -51,10 +51,6 @@ private:
     std::shared_ptr<const RouteSnapshot> m_snapshot;
 };
 
-// Base64 text decoded as UTF-8 (PTV's guided-navigation code); none for absent or empty text,
-// invalid Base64 or invalid UTF-8.
-std::optional<QString> decodeBase64Text(const std::optional<QString>& text);
-
 // The fingerprint of the leg from `from` to `to`: stops, positions, appointments, stored points
 // and shaping (and the approaches of city-level or approached stops).
 QString legGeometryFingerprint(const ActivityFormRow& from, const ActivityFormRow& to);

@@ -1,4 +1,4 @@
-#include "routing/planning/CanonicalJson.h"
+#include "routing/clients/CanonicalJson.h"
 
 #include <QCryptographicHash>
 

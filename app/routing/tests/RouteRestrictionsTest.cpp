@@ -3,7 +3,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/util/GeoMath.h"
-#include "routing/planning/RouteRestrictions.h"
+#include "routing/clients/RouteRestrictions.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "core/util/GeoMath.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/RoutingErrors.h"
-#include "routing/planning/TruckApproach.h"
+#include "routing/clients/TruckApproach.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 

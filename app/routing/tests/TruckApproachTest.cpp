@@ -4,7 +4,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/util/GeoMath.h"
-#include "routing/planning/TruckApproach.h"
+#include "routing/clients/TruckApproach.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 

@@ -5,7 +5,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ThemeAccess.h"
-#include "work_orders/ui/ChoiceCard.h"
+#include "work_orders/lists/ui/ChoiceCard.h"
 #include "work_orders/ui/DriverAvailabilityBanner.h"
 
 #include <QDir>

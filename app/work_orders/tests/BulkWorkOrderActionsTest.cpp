@@ -23,7 +23,7 @@
 #include "work_orders/tests/RecordingOpener.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/tests/CompanyTrips.h"
-#include "work_orders/ui/BulkWorkOrderActions.h"
+#include "work_orders/lists/ui/BulkWorkOrderActions.h"
 #include "work_orders/views/WorkOrderSearch.h"
 #include "core/runtime/SignalWait.h"
 

@@ -11,9 +11,9 @@
 #include "testing/ManualClock.h"
 #include "work_orders/dispatch/DispatchBoardModel.h"
 #include "work_orders/records/TripDerivedValues.h"
-#include "work_orders/ui/DispatchBoardBody.h"
-#include "work_orders/ui/DispatchDayCellView.h"
-#include "work_orders/ui/DispatchResourceGrid.h"
+#include "work_orders/dispatch/ui/DispatchBoardBody.h"
+#include "work_orders/dispatch/ui/DispatchDayCellView.h"
+#include "work_orders/dispatch/ui/DispatchResourceGrid.h"
 
 #include <benchmark/benchmark.h>
 

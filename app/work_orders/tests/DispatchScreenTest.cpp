@@ -14,10 +14,10 @@
 #include "work_orders/dispatch/DispatchBoardProviders.h"
 #include "work_orders/lists/DispatchWindowProviders.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
-#include "work_orders/ui/DispatchBoardBody.h"
-#include "work_orders/ui/DispatchBoardPanels.h"
-#include "work_orders/ui/DispatchDayCellView.h"
-#include "work_orders/ui/DispatchResourceGrid.h"
+#include "work_orders/dispatch/ui/DispatchBoardBody.h"
+#include "work_orders/dispatch/ui/DispatchBoardPanels.h"
+#include "work_orders/dispatch/ui/DispatchDayCellView.h"
+#include "work_orders/dispatch/ui/DispatchResourceGrid.h"
 
 #include <QComboBox>
 #include <QDir>

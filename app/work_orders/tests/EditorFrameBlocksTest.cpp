@@ -1,5 +1,5 @@
 #include "core/tests/ui/UiTestSupport.h"
-#include "work_orders/editor/ui/EditorFrameBlocks.h"
+#include "work_orders/ui/EditorFrameBlocks.h"
 
 #include <QAction>
 #include <QLabel>

@@ -11,10 +11,10 @@
 #include "work_orders/goods/GoodsEditing.h"
 #include "work_orders/api/RouteDraftController.h"
 #include "work_orders/ui/ArrivalNotificationsPanel.h"
-#include "work_orders/ui/DispatchResourceGrid.h"
+#include "work_orders/dispatch/ui/DispatchResourceGrid.h"
 #include "work_orders/ui/GoodsViews.h"
 #include "domain/ui/TimeTypeChooserDialog.h"
-#include "work_orders/ui/WorkOrderSearchField.h"
+#include "work_orders/lists/ui/WorkOrderSearchField.h"
 #include "work_orders/views/WorkOrderSearch.h"
 
 #include <QApplication>

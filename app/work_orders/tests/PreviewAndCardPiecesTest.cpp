@@ -7,8 +7,8 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/CompactBlocks.h"
 #include "testing/RunTask.h"
-#include "work_orders/ui/WorkOrderCardPieces.h"
-#include "work_orders/ui/WorkOrderPreviewPanel.h"
+#include "work_orders/lists/ui/WorkOrderCardPieces.h"
+#include "work_orders/lists/ui/WorkOrderPreviewPanel.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -42,7 +42,7 @@
 #include "work_orders/editor/TariffPricingController.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ForwarderSwitch.h"
-#include "work_orders/editor/ui/EditorFrameBlocks.h"
+#include "work_orders/ui/EditorFrameBlocks.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/goods/GoodsEditing.h"
 #include "work_orders/api/RouteDraftController.h"

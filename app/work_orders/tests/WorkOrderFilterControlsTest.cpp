@@ -4,7 +4,7 @@
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/RunTask.h"
-#include "work_orders/ui/WorkOrderFilterControls.h"
+#include "work_orders/lists/ui/WorkOrderFilterControls.h"
 
 #include <QLabel>
 #include <QToolButton>

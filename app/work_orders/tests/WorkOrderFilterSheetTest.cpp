@@ -18,9 +18,9 @@
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
-#include "work_orders/ui/ColumnValueFilterSheet.h"
-#include "work_orders/ui/WorkOrderFilterSheet.h"
-#include "work_orders/ui/WorkOrderSearchSortBar.h"
+#include "work_orders/lists/ui/ColumnValueFilterSheet.h"
+#include "work_orders/lists/ui/WorkOrderFilterSheet.h"
+#include "work_orders/lists/ui/WorkOrderSearchSortBar.h"
 #include "work_orders/views/WorkOrderSearch.h"
 
 #include <QApplication>

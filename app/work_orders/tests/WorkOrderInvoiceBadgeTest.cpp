@@ -9,7 +9,7 @@
 #include "testing/ManualClock.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/tests/HeldInvoiceNumbers.h"
-#include "work_orders/ui/WorkOrderInvoiceBadge.h"
+#include "work_orders/lists/ui/WorkOrderInvoiceBadge.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

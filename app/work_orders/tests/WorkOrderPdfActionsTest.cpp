@@ -15,7 +15,7 @@
 #include "work_orders/tests/RecordingOpener.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/tests/CompanyTrips.h"
-#include "work_orders/ui/WorkOrderPdfActions.h"
+#include "work_orders/lists/ui/WorkOrderPdfActions.h"
 
 #include <QFileInfo>
 #include <QVBoxLayout>

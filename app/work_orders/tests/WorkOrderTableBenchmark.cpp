@@ -8,7 +8,7 @@
 #include "core/ui/GenericTable.h"
 #include "core/util/SofiaTime.h"
 #include "work_orders/api/TripTableRow.h"
-#include "work_orders/ui/WorkOrderDataTable.h"
+#include "work_orders/lists/ui/WorkOrderDataTable.h"
 
 #include "core/tests/ui/OffscreenBenchmarkMain.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "work_orders/ui/WorkOrderTotalsBar.h"
+#include "work_orders/lists/ui/WorkOrderTotalsBar.h"
 
 #include <QDir>
 #include <QLabel>

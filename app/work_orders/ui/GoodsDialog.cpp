@@ -202,6 +202,13 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
     showFields();
     retranslate();
 
+    connectFields();
+}
+
+// A change of type, sub-type, unit or a figure updates the fields and what they show; the
+// calculated volume, the dimensions toggle, Cancel and Save.
+void GoodsDialog::connectFields()
+{
     connect(m_type, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_updating || index < 0)
             return;

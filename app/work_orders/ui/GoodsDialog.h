@@ -31,6 +31,7 @@ protected:
 
 private:
     void buildTypes();
+    void connectFields();
     void showFields();
     void readTexts();
     void save();

@@ -1,6 +1,6 @@
 #include "work_orders/ui/StopCardParts.h"
 
-#include "work_orders/editor/ui/EditorFrameBlocks.h"
+#include "work_orders/ui/EditorFrameBlocks.h"
 
 #include "core/enums/EnumSupport.h"
 #include "core/shell/AppStrings.h"

@@ -736,6 +736,77 @@ bool TripDetailPanel::refillBody(bool belowFoldLater)
     return true;
 }
 
+// "Order details": the pricing, created and updated.
+QWidget* TripDetailPanel::buildOrderSection(const Trip& trip, QWidget* body)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const QString orderTitle = strings(texts::orderDetails);
+    auto* order = new DetailSectionTile(u"detailOrderSection"_qs, materialIcon::receiptLong, orderTitle,
+        sectionExpanded(orderTitle, true), body);
+    order->setOnToggled([this, orderTitle](bool on) { rememberSection(orderTitle, on); });
+    if (QWidget* pricing = buildPricingPanel(trip, order))
+        order->content()->addWidget(pricing);
+    order->content()->addWidget(detailInfoRow(u"detailCreated"_qs, materialIcon::calendarToday, strings(texts::created),
+        formatDetailStamp(trip.createdAt, strings.language()), order));
+    order->content()->addWidget(detailInfoRow(u"detailUpdated"_qs, materialIcon::update, strings(texts::updated),
+        formatDetailStamp(trip.updatedAt, strings.language()), order));
+    return order;
+}
+
+// The driver's hours of a work order with a driver and stops: the tachograph card, where the
+// tachograph area offers one.
+QWidget* TripDetailPanel::buildDriverHoursSection(const Trip& trip, QWidget* body)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const QString hoursTitle = strings(texts::driverHours);
+    auto* hours = new DetailSectionTile(u"detailDriverHours"_qs, materialIcon::timer, hoursTitle, sectionExpanded(hoursTitle, false), body);
+    hours->setOnToggled([this, hoursTitle](bool on) { rememberSection(hoursTitle, on); });
+    QWidget* card = nullptr;
+    if (m_context.account) {
+        if (const auto& makeCard = m_context.account->read(workOrderTachoExtensionsProvider).workOrderTachoCard)
+            card = makeCard(*m_context.account, trip, hours);
+    }
+    if (card) {
+        hours->content()->addWidget(card);
+    } else {
+        QLabel* none = detailTextLabel(strings(texts::noTachograph), hours);
+        none->setObjectName(u"detailNoTachograph"_qs);
+        none->setWordWrap(true);
+        none->setProperty("detail", u"secondary"_qs);
+        hours->content()->addWidget(none);
+    }
+    return hours;
+}
+
+// The work order's documents, with edit, delete and a new PDF as the panel offers them.
+QWidget* TripDetailPanel::buildAttachmentsSection(const Trip& trip, QWidget* body)
+{
+    WorkOrderAttachmentsPanelSetup documents;
+    documents.workOrder = trip;
+    documents.opener = m_context.opener;
+    documents.offersEdit = true;
+    if (offers(TripDetailAction::deleteAttachment)) {
+        documents.deleteAttachment = [self = QPointer<TripDetailPanel>(this)](QString id) -> QCoro::Task<void> {
+            if (self)
+                emit self->attachmentDeletionRequested(id);
+            co_return;
+        };
+    } else if (m_setup.allowAttachmentDeletion) {
+        documents.deleteAttachment = [this](QString id) { return deleteAttachment(std::move(id)); };
+    }
+    documents.offersRegeneratePdf = offers(TripDetailAction::generatePdf);
+    documents.topPadding = 24;
+    auto* attachments = new WorkOrderAttachmentsPanel(*m_context.account, std::move(documents), body);
+    connect(attachments, &WorkOrderAttachmentsPanel::editRequested, this,
+        [this](const TripCustomAttachment& attachment) { editAttachment(attachment); });
+    connect(attachments, &WorkOrderAttachmentsPanel::regeneratePdfRequested, this,
+        [this] {
+            if (offers(TripDetailAction::generatePdf))
+                emit generatePdfRequested();
+        });
+    return attachments;
+}
+
 void TripDetailPanel::fillBody(bool belowFoldLater)
 {
     const AppStrings& strings = AppStrings::of(this);
@@ -809,70 +880,17 @@ void TripDetailPanel::fillBody(bool belowFoldLater)
             m_parts->sections.append(part);
         };
         const Trip& trip = *shown;
-        const AppStrings& strings = AppStrings::of(this);
         if (showsPlannedVsActual(trip, m_setup.gpsActualDistance, m_setup.plannedDistanceKm))
             add(buildPlannedVsActual(trip, body));
 
-        const QString orderTitle = strings(texts::orderDetails);
-        auto* order = new DetailSectionTile(u"detailOrderSection"_qs, materialIcon::receiptLong, orderTitle,
-            sectionExpanded(orderTitle, true), body);
-        order->setOnToggled([this, orderTitle](bool on) { rememberSection(orderTitle, on); });
-        if (QWidget* pricing = buildPricingPanel(trip, order))
-            order->content()->addWidget(pricing);
-        order->content()->addWidget(detailInfoRow(u"detailCreated"_qs, materialIcon::calendarToday, strings(texts::created),
-            formatDetailStamp(trip.createdAt, strings.language()), order));
-        order->content()->addWidget(detailInfoRow(u"detailUpdated"_qs, materialIcon::update, strings(texts::updated),
-            formatDetailStamp(trip.updatedAt, strings.language()), order));
-        add(order);
+        add(buildOrderSection(trip, body));
 
-        if (trip.driverId && !trip.activities.isEmpty()) {
-            const QString hoursTitle = strings(texts::driverHours);
-            auto* hours = new DetailSectionTile(u"detailDriverHours"_qs, materialIcon::timer, hoursTitle, sectionExpanded(hoursTitle, false), body);
-            hours->setOnToggled([this, hoursTitle](bool on) { rememberSection(hoursTitle, on); });
-            QWidget* card = nullptr;
-            if (m_context.account) {
-                if (const auto& makeCard = m_context.account->read(workOrderTachoExtensionsProvider).workOrderTachoCard)
-                    card = makeCard(*m_context.account, trip, hours);
-            }
-            if (card) {
-                hours->content()->addWidget(card);
-            } else {
-                QLabel* none = detailTextLabel(strings(texts::noTachograph), hours);
-                none->setObjectName(u"detailNoTachograph"_qs);
-                none->setWordWrap(true);
-                none->setProperty("detail", u"secondary"_qs);
-                hours->content()->addWidget(none);
-            }
-            add(hours);
-        }
+        if (trip.driverId && !trip.activities.isEmpty())
+            add(buildDriverHoursSection(trip, body));
         if (QWidget* notes = buildNotes(trip, body))
             add(notes);
-        if (m_setup.showAttachments) {
-            WorkOrderAttachmentsPanelSetup documents;
-            documents.workOrder = trip;
-            documents.opener = m_context.opener;
-            documents.offersEdit = true;
-            if (offers(TripDetailAction::deleteAttachment)) {
-                documents.deleteAttachment = [self = QPointer<TripDetailPanel>(this)](QString id) -> QCoro::Task<void> {
-                    if (self)
-                        emit self->attachmentDeletionRequested(id);
-                    co_return;
-                };
-            } else if (m_setup.allowAttachmentDeletion) {
-                documents.deleteAttachment = [this](QString id) { return deleteAttachment(std::move(id)); };
-            }
-            documents.offersRegeneratePdf = offers(TripDetailAction::generatePdf);
-            documents.topPadding = 24;
-            auto* attachments = new WorkOrderAttachmentsPanel(*m_context.account, std::move(documents), body);
-            connect(attachments, &WorkOrderAttachmentsPanel::editRequested, this,
-                [this](const TripCustomAttachment& attachment) { editAttachment(attachment); });
-            connect(attachments, &WorkOrderAttachmentsPanel::regeneratePdfRequested, this,
-                [this] {
-                    if (offers(TripDetailAction::generatePdf))
-                        emit generatePdfRequested();
-                });
-            add(attachments);
-        }
+        if (m_setup.showAttachments)
+            add(buildAttachmentsSection(trip, body));
         if (const std::shared_ptr<WorkOrderDriverViews>& drivers = m_context.account->read(workOrderDriverViewsPoint)) {
             if (QWidget* panel = drivers->driverPanel(m_context, trip.id, body))
                 add(panel);

@@ -157,6 +157,9 @@ private:
     QWidget* buildPlannedVsActual(const Trip& shown, QWidget* parent);
     QWidget* buildPricingPanel(const Trip& shown, QWidget* parent);
     QWidget* buildNotes(const Trip& shown, QWidget* parent);
+    QWidget* buildOrderSection(const Trip& trip, QWidget* body);
+    QWidget* buildDriverHoursSection(const Trip& trip, QWidget* body);
+    QWidget* buildAttachmentsSection(const Trip& trip, QWidget* body);
     QToolButton* quickEditButton(const QString& objectName, const QString& tooltip, WorkOrderQuickEditSection section,
         std::optional<int> stopIndex, QWidget* parent);
     bool sectionExpanded(const QString& title, bool initially) const;

@@ -1,6 +1,6 @@
 #include "work_orders/editor/ui/EditorHeading.h"
 
-#include "work_orders/editor/ui/EditorFrameBlocks.h"
+#include "work_orders/ui/EditorFrameBlocks.h"
 
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/TextLabels.h"

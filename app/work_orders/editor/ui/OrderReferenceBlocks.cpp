@@ -6,7 +6,7 @@
 #include "core/ui/CompactBlocks.h"
 #include "work_orders/editor/ForwarderSwitch.h"
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/editor/ui/EditorFrameBlocks.h"
+#include "work_orders/ui/EditorFrameBlocks.h"
 #include "work_orders/ui/WorkOrderNumberField.h"
 
 #include <QHBoxLayout>

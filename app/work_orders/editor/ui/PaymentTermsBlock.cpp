@@ -9,7 +9,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/PricingSectionRules.h"
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/editor/ui/EditorFrameBlocks.h"
+#include "work_orders/ui/EditorFrameBlocks.h"
 #include "work_orders/editor/ui/EditorHeading.h"
 
 #include <QComboBox>

@@ -87,7 +87,7 @@
 #include "work_orders/ui/WorkOrderSendScreenHooks.h"
 #include "work_orders/ui/WorkOrderAttachActions.h"
 #include "work_orders/editor/ui/EditorTheme.h"
-#include "work_orders/editor/ui/EditorFrameBlocks.h"
+#include "work_orders/ui/EditorFrameBlocks.h"
 #include "work_orders/ui/CommentViews.h"
 #include "work_orders/editor/ui/RouteStepColumn.h"
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
@@ -1786,21 +1786,12 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
     return page;
 }
 
-QWidget* TripEditorPage::buildCompact(QWidget* host)
+// The narrow form's app bar: Back, the title, e-mail and the More menu (PDF and invoice of a
+// saved work order, the driver instructions and the driver app).
+QWidget* TripEditorPage::compactAppBar(QWidget* page)
 {
     const AppStrings& strings = AppStrings::of(this);
     const bool editing = hasWorkOrderId();
-    const int count = static_cast<int>(std::size(kSteps));
-    m_step = std::clamp(m_step, 0, count - 1);
-    const SectionText& step = kSteps[m_step];
-    auto* page = new QWidget(host);
-    page->setObjectName(u"mobile-work-order-stepper"_qs);
-    page->setMinimumSize(1, 1);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    // App bar: title, e-mail and the More menu.
     auto* bar = new QWidget(page);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 8, 8, 8);
@@ -1843,7 +1834,71 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     connect(send, &QAction::triggered, this, [this] { runAction("sendToDriverApp", [this] { return sendToDriverAppEntry(*m_actions); }); });
     more->setMenu(menu);
     barLayout->addWidget(more);
-    layout->addWidget(bar);
+    return bar;
+}
+
+// The sections of the narrow form's current step.
+void TripEditorPage::addCompactStepContent(QWidget* content, QVBoxLayout* c)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const QString key = QString::fromLatin1(kSteps[m_step].key);
+    if (m_importPanel && m_step == 0)
+        c->addWidget(new TripDocumentsPanelView(*m_importPanel, content));
+    if (key == u"basics") {
+        c->addWidget(new OrderBasicsCard(m_account, m_numberEntry, forwarderSwitch(content), content));
+    } else if (key == u"customer") {
+        c->addWidget(new OrderPartiesCard(m_account, content));
+        // The contact persons of the parties stay with them on the narrow step.
+        c->addWidget(new TripPartyPicker(m_account, nullptr, content, TripPartyPicker::Shows::contactsOnly));
+    } else if (key == u"vehicle") {
+        c->addWidget(vehicleBody(content, true));
+    } else if (key == u"route") {
+        const SectionText& goods = sectionText(u"goods"_qs, false);
+        EditorOptionalCard::Setup setup;
+        setup.title = strings(goods.title);
+        setup.description = strings(goods.subtitle);
+        setup.icon = goods.icon;
+        setup.content = goodsBody(content);
+        setup.summary = new GoodsSummaryLine(m_account, content);
+        setup.initiallyExpanded = m_goodsCardOpen;
+        setup.expandedChanged = [this](bool open) { m_goodsCardOpen = open; };
+        auto* goodsCard = new EditorOptionalCard(std::move(setup), content);
+        goodsCard->setObjectName(u"mobile-work-order-goods"_qs);
+        c->addWidget(goodsCard);
+        c->addWidget(routeBody(content, true));
+    } else {
+        c->addWidget(pricingBody(content, true));
+        EditorOptionalCard::Setup setup;
+        setup.title = strings(kPageNotificationsCard);
+        setup.description = strings(kPageNotificationsCardSubtitle);
+        setup.icon = kIconNotificationsActive;
+        setup.content = new ArrivalNotificationsPanel(m_account, {}, content);
+        setup.summary = new ArrivalNotificationsSummary(m_account, content);
+        setup.initiallyExpanded = m_notificationsCardOpen;
+        setup.expandedChanged = [this](bool open) { m_notificationsCardOpen = open; };
+        auto* notifications = new EditorOptionalCard(std::move(setup), content);
+        notifications->setObjectName(u"mobile-work-order-arrival-notifications"_qs);
+        // A failed check of the notifications holds the card open.
+        notifications->setAutoExpand(m_account.read(expandedEditorSectionsProvider).contains(QString::fromLatin1(kArrivalNotificationsSection)));
+        c->addWidget(notifications);
+    }
+}
+
+QWidget* TripEditorPage::buildCompact(QWidget* host)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const bool editing = hasWorkOrderId();
+    const int count = static_cast<int>(std::size(kSteps));
+    m_step = std::clamp(m_step, 0, count - 1);
+    const SectionText& step = kSteps[m_step];
+    auto* page = new QWidget(host);
+    page->setObjectName(u"mobile-work-order-stepper"_qs);
+    page->setMinimumSize(1, 1);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    layout->addWidget(compactAppBar(page));
 
     // The step header: icon, title and "n of m", then one segment per step; any step may be
     // opened at any time.
@@ -1887,47 +1942,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     auto* c = new QVBoxLayout(content);
     c->setContentsMargins(16, 0, 16, 16);
     c->setSpacing(12);
-    const QString key = QString::fromLatin1(step.key);
-    if (m_importPanel && m_step == 0)
-        c->addWidget(new TripDocumentsPanelView(*m_importPanel, content));
-    if (key == u"basics") {
-        c->addWidget(new OrderBasicsCard(m_account, m_numberEntry, forwarderSwitch(content), content));
-    } else if (key == u"customer") {
-        c->addWidget(new OrderPartiesCard(m_account, content));
-        // The contact persons of the parties stay with them on the narrow step.
-        c->addWidget(new TripPartyPicker(m_account, nullptr, content, TripPartyPicker::Shows::contactsOnly));
-    } else if (key == u"vehicle") {
-        c->addWidget(vehicleBody(content, true));
-    } else if (key == u"route") {
-        const SectionText& goods = sectionText(u"goods"_qs, false);
-        EditorOptionalCard::Setup setup;
-        setup.title = strings(goods.title);
-        setup.description = strings(goods.subtitle);
-        setup.icon = goods.icon;
-        setup.content = goodsBody(content);
-        setup.summary = new GoodsSummaryLine(m_account, content);
-        setup.initiallyExpanded = m_goodsCardOpen;
-        setup.expandedChanged = [this](bool open) { m_goodsCardOpen = open; };
-        auto* goodsCard = new EditorOptionalCard(std::move(setup), content);
-        goodsCard->setObjectName(u"mobile-work-order-goods"_qs);
-        c->addWidget(goodsCard);
-        c->addWidget(routeBody(content, true));
-    } else {
-        c->addWidget(pricingBody(content, true));
-        EditorOptionalCard::Setup setup;
-        setup.title = strings(kPageNotificationsCard);
-        setup.description = strings(kPageNotificationsCardSubtitle);
-        setup.icon = kIconNotificationsActive;
-        setup.content = new ArrivalNotificationsPanel(m_account, {}, content);
-        setup.summary = new ArrivalNotificationsSummary(m_account, content);
-        setup.initiallyExpanded = m_notificationsCardOpen;
-        setup.expandedChanged = [this](bool open) { m_notificationsCardOpen = open; };
-        auto* notifications = new EditorOptionalCard(std::move(setup), content);
-        notifications->setObjectName(u"mobile-work-order-arrival-notifications"_qs);
-        // A failed check of the notifications holds the card open.
-        notifications->setAutoExpand(m_account.read(expandedEditorSectionsProvider).contains(QString::fromLatin1(kArrivalNotificationsSection)));
-        c->addWidget(notifications);
-    }
+    addCompactStepContent(content, c);
     c->addStretch(1);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);

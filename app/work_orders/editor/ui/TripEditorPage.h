@@ -107,6 +107,8 @@ private:
     QWidget* trailerField(QWidget* parent);
     QWidget* buildWide(QWidget* host);
     QWidget* buildCompact(QWidget* host);
+    QWidget* compactAppBar(QWidget* page);
+    void addCompactStepContent(QWidget* content, QVBoxLayout* c);
     QWidget* buildAppBar(const QString& title, std::function<void()> onBack, QWidget* parent);
     QWidget* buildActionBar(bool compact, QWidget* parent);
     QList<EditorAction> secondaryActions();

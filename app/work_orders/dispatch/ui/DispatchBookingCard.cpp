@@ -1,0 +1,371 @@
+#include "work_orders/dispatch/ui/DispatchBookingCard.h"
+
+#include "core/shell/AppPalette.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "work_orders/dispatch/DispatchTexts.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/dispatch/ui/DispatchPainting.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <chrono>
+
+namespace quorvane {
+
+double dispatchUnloadingChipHeight(double textScale)
+{
+    return 48 * std::max(1.0, textScale);
+}
+
+QColor dispatchStatusColor(const QWidget* widget, TripStatusEnum status)
+{
+    const AppPalette& p = AppPalette::of(widget);
+    switch (status) {
+    case TripStatusEnum::draft: return p.statusDraft;
+    case TripStatusEnum::active: return p.statusSent;
+    case TripStatusEnum::inProgress: return p.statusUpcoming;
+    case TripStatusEnum::completed: return p.statusPaid;
+    case TripStatusEnum::cancelled: return p.statusOverdue;
+    }
+    return p.statusSent;
+}
+
+DispatchBookingCard::DispatchBookingCard(DispatchBoardContextPtr context, DispatchBooking booking, bool continues,
+    bool lastOccupiedDay, double textScale, QWidget* parent)
+    : QWidget(parent)
+    , m_context(std::move(context))
+    , m_booking(std::move(booking))
+    , m_continues(continues)
+    , m_last(lastOccupiedDay)
+    , m_scale(std::max(1.0, textScale))
+{
+    setObjectName(u"dispatch-card-"_qs + m_booking.trip.id);
+    setFixedHeight(int(std::round((continues ? kContinuationHeight : kFullHeight) * m_scale)) - 8);
+    setMinimumWidth(120);
+    setCursor(Qt::OpenHandCursor);
+    setInFlight(m_context->inFlight.contains(m_booking.trip.id));
+    setToolTip(AppStrings::of(this)(dispatchTexts::cardTooltip));
+    setAccessibleName(m_booking.trip.tripNumber);
+}
+
+DispatchBookingCard::~DispatchBookingCard()
+{
+    removeDragImage();
+}
+
+void DispatchBookingCard::removeDragImage()
+{
+    if (!m_image)
+        return;
+    // Its shadow is drawn outside the picture's own rectangle, which is all that hiding or deleting
+    // it paints again: the effect goes first, so that the window draws the shadow's margin anew
+    // (else a pale box stays where the card was let go).
+    m_image->setGraphicsEffect(nullptr);
+    m_image->hide();
+    m_image->deleteLater();
+    m_image = nullptr;
+}
+
+void DispatchBookingCard::setInFlight(bool inFlight)
+{
+    m_inFlight = inFlight;
+    // While it is reassigned the card takes no input at all: no drag, no tap.
+    setAttribute(Qt::WA_TransparentForMouseEvents, inFlight);
+    applyLook();
+}
+
+void DispatchBookingCard::applyLook()
+{
+    if (!m_inFlight && !m_dragging) {
+        setGraphicsEffect(nullptr);
+    } else {
+        auto* effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(m_dragging ? 0.3 : 0.55);
+        setGraphicsEffect(effect);
+    }
+    update();
+}
+
+QStringList DispatchBookingCard::texts() const
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const Trip& trip = m_booking.trip;
+    if (m_continues)
+        return {trip.tripNumber, strings(m_last ? dispatchTexts::lastOccupiedDay : dispatchTexts::continues)};
+    QStringList lines{trip.tripNumber,
+        tripStatusLabel(strings, tripStatusEnum(trip)) + u"  "_qs + dispatchBookingDateRange(strings, m_booking),
+        dispatchShipperText(strings, trip), dispatchRouteText(strings, m_booking.routeLabel)};
+    if (!m_booking.warnings.isEmpty())
+        lines.append(dispatchWarningLabel(strings, m_booking.warnings.first()));
+    return lines;
+}
+
+void DispatchBookingCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppTheme& theme = themeOf(this);
+    const AppPalette& palette = AppPalette::of(this);
+    const AppStrings& strings = AppStrings::of(this);
+    const Trip& trip = m_booking.trip;
+    const bool warned = !m_booking.warnings.isEmpty();
+    const QColor status = dispatchStatusColor(this, tripStatusEnum(trip));
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(box, 10, 10);
+    painter.fillPath(path, warned ? withAlpha(theme.scheme.error, 0.18) : palette.neutral50);
+    painter.setPen(QPen(warned ? withAlpha(theme.scheme.error, 0.45) : theme.scheme.outlineVariant, 1));
+    painter.drawPath(path);
+    const int barHeight = int((m_continues ? 40 : 80) * std::min(m_scale, 1.5));
+    painter.fillRect(QRectF(8, 10, 4, std::min<double>(barHeight, height() - 20)), status);
+
+    const int left = 20;
+    const int iconsWidth = warned ? 40 : 20;
+    const int textWidth = width() - left - 8;
+    int y = 8;
+    const QFont base = font();
+    const QColor onSurface = theme.scheme.onSurface;
+    const QColor muted = palette.neutral500;
+    if (m_inFlight)
+        dispatchPaintProgressRing(painter, QRect(width() - 22, 4, 16, 16), theme.scheme.primary);
+    if (m_continues) {
+        dispatchPaintIcon(painter, QPoint(left, y), m_last ? materialIcon::flag : materialIcon::arrowForward, 16, muted);
+        y += dispatchPaintLines(painter, QRect(left + 20, y, textWidth - 20 - iconsWidth, 0), trip.tripNumber,
+            dispatchFont(base, QFont::Black), onSurface, 2);
+        dispatchPaintIcon(painter, QPoint(width() - 8 - iconsWidth, 8), materialIcon::dragIndicator, 16, muted);
+        if (warned)
+            dispatchPaintIcon(painter, QPoint(width() - 28, 8), materialIcon::warning, 16, theme.scheme.error);
+        y += 2;
+        dispatchPaintLines(painter, QRect(left, y, textWidth, 0),
+            strings(m_last ? dispatchTexts::lastOccupiedDay : dispatchTexts::continues), dispatchFont(base, QFont::DemiBold),
+            muted, 2);
+        return;
+    }
+    y += dispatchPaintLines(painter, QRect(left, y, textWidth - iconsWidth, 0), trip.tripNumber,
+        dispatchFont(base, QFont::Black), onSurface, 2);
+    dispatchPaintIcon(painter, QPoint(width() - 8 - iconsWidth, 8), materialIcon::dragIndicator, 16, muted);
+    if (warned)
+        dispatchPaintIcon(painter, QPoint(width() - 28, 8), materialIcon::warning, 16, theme.scheme.error);
+    y += 4;
+    const QString statusText = tripStatusLabel(strings, tripStatusEnum(trip));
+    const QFont bold = dispatchFont(base, QFont::Bold);
+    const int statusWidth = QFontMetrics(bold).horizontalAdvance(statusText);
+    dispatchPaintLines(painter, QRect(left, y, textWidth, 0), statusText, bold, status, 1);
+    const QString range = dispatchBookingDateRange(strings, m_booking);
+    const QFont semi = dispatchFont(base, QFont::DemiBold);
+    if (statusWidth + 8 + QFontMetrics(semi).horizontalAdvance(range) <= textWidth) {
+        y += dispatchPaintLines(painter, QRect(left + statusWidth + 8, y, textWidth - statusWidth - 8, 0), range, semi,
+            palette.neutral600, 1);
+    } else {
+        y += QFontMetrics(bold).height() + 2;
+        y += dispatchPaintLines(painter, QRect(left, y, textWidth, 0), range, semi, palette.neutral600, 1);
+    }
+    y += 4;
+    y += dispatchPaintLines(painter, QRect(left, y, textWidth, 0), dispatchShipperText(strings, trip), base, onSurface, 2);
+    y += 2;
+    y += dispatchPaintLines(painter, QRect(left, y, textWidth, 0), dispatchRouteText(strings, m_booking.routeLabel), base,
+        muted, 2);
+    if (warned) {
+        y += 2;
+        dispatchPaintLines(painter, QRect(left, y, textWidth, 0), dispatchWarningLabel(strings, m_booking.warnings.first()),
+            bold, theme.scheme.error, 2);
+    }
+}
+
+void DispatchBookingCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        setToolTip(AppStrings::of(this)(dispatchTexts::cardTooltip));
+    QWidget::changeEvent(event);
+}
+
+void DispatchBookingCard::mousePressEvent(QMouseEvent* event)
+{
+    if (m_inFlight || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressed = true;
+    m_moved = false;
+    m_pressGlobal = event->globalPosition().toPoint();
+    const auto hold = std::chrono::milliseconds(m_context->wide ? 120 : 500);
+    QPointer<DispatchBookingCard> self(this);
+    m_hold = m_context->clock->startTimer(hold, [self] {
+        if (self && self->m_pressed && !self->m_inFlight)
+            self->beginDrag();
+    });
+    event->accept();
+}
+
+void DispatchBookingCard::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressed)
+        return;
+    const QPoint global = event->globalPosition().toPoint();
+    if ((global - m_pressGlobal).manhattanLength() > 6)
+        m_moved = true;
+    if (m_dragging)
+        hoverAt(global);
+    event->accept();
+}
+
+void DispatchBookingCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_pressed)
+        return;
+    m_pressed = false;
+    m_hold.cancel();
+    if (m_dragging) {
+        hoverAt(event->globalPosition().toPoint());
+        endDrag(true);
+    } else if (!m_moved && rect().contains(event->position().toPoint()) && m_context->navigate) {
+        m_context->navigate(u"/transport/work-orders/edit-trip/"_qs + m_booking.trip.id, true);
+    }
+    event->accept();
+}
+
+void DispatchBookingCard::beginDrag()
+{
+    QWidget* top = window();
+    if (!top)
+        return;
+    m_dragging = true;
+    // The image that follows the pointer: the card at the dragged width, raised with a shadow.
+    const QSize size(kDragWidth, height());
+    QPixmap pixmap(size * devicePixelRatioF());
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    pixmap.fill(Qt::transparent);
+    const QSize own = this->size();
+    resize(size);
+    render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+    resize(own);
+    m_image = plainTextLabel(top);
+    m_image->setObjectName(u"dispatch-drag-image"_qs);
+    m_image->setPixmap(pixmap);
+    m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* shadow = new QGraphicsDropShadowEffect(m_image);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 6);
+    m_image->setGraphicsEffect(shadow);
+    m_image->resize(size);
+    m_image->move(top->mapFromGlobal(m_pressGlobal) - QPoint(kDragWidth / 2, height() / 2));
+    m_image->show();
+    m_image->raise();
+    // Until the release every pointer event is the drag's, whichever widget it was sent to.
+    qApp->installEventFilter(this);
+    applyLook();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void DispatchBookingCard::hoverAt(const QPoint& globalPos)
+{
+    QWidget* top = window();
+    if (!top)
+        return;
+    if (m_image)
+        m_image->move(top->mapFromGlobal(globalPos) - QPoint(kDragWidth / 2, height() / 2));
+    QWidget* under = top->childAt(top->mapFromGlobal(globalPos));
+    QWidget* target = nullptr;
+    for (QWidget* w = under; w; w = w->parentWidget()) {
+        if (auto* candidate = dynamic_cast<DispatchDropTarget*>(w)) {
+            target = candidate->acceptsBooking(m_booking) ? w : nullptr;
+            break;
+        }
+    }
+    if (target == m_hover)
+        return;
+    if (auto* old = dynamic_cast<DispatchDropTarget*>(m_hover))
+        old->setDropHover(false);
+    m_hover = target;
+    if (auto* now = dynamic_cast<DispatchDropTarget*>(m_hover))
+        now->setDropHover(true);
+}
+
+bool DispatchBookingCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_dragging)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseMove) {
+        hoverAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        m_pressed = false;
+        hoverAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        endDrag(true);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DispatchBookingCard::endDrag(bool drop)
+{
+    qApp->removeEventFilter(this);
+    m_dragging = false;
+    removeDragImage();
+    setCursor(Qt::OpenHandCursor);
+    applyLook();
+    QPointer<QWidget> target = m_hover;
+    m_hover = nullptr;
+    if (auto* t = dynamic_cast<DispatchDropTarget*>(target.data())) {
+        t->setDropHover(false);
+        if (drop)
+            t->dropBooking(m_booking);
+    }
+}
+
+DispatchUnloadingChip::DispatchUnloadingChip(DispatchBoardContextPtr context, DispatchBooking booking, double textScale,
+    QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_booking(std::move(booking))
+{
+    setObjectName(u"dispatch-unloading-"_qs + m_booking.trip.id);
+    setFixedHeight(int(std::round(dispatchUnloadingChipHeight(textScale))));
+    setCursor(Qt::PointingHandCursor);
+}
+
+QStringList DispatchUnloadingChip::texts() const
+{
+    const AppStrings& strings = AppStrings::of(this);
+    return {m_booking.trip.tripNumber,
+        strings(dispatchTexts::unloadAt) + dispatchTimeText(strings, m_booking.end)};
+}
+
+void DispatchUnloadingChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = AppPalette::of(this);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(box, 8, 8);
+    painter.fillPath(path, palette.infoTint);
+    painter.setPen(QPen(palette.info, 1));
+    painter.drawPath(path);
+    dispatchPaintIcon(painter, QPoint(8, (height() - 18) / 2), materialIcon::moveToInbox, 18, palette.info);
+    const QStringList lines = texts();
+    const QFont base = font();
+    const QColor ink = AppPalette::of(this).neutral900;
+    const QFont heavy = dispatchFont(base, QFont::Black);
+    const int lineHeight = QFontMetrics(heavy).height();
+    int y = std::max(2, (height() - 2 * lineHeight) / 2);
+    y += dispatchPaintLines(painter, QRect(32, y, width() - 40, 0), lines[0], heavy, ink, 1);
+    dispatchPaintLines(painter, QRect(32, y, width() - 40, 0), lines[1], base, ink, 1);
+}
+
+void DispatchUnloadingChip::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_context->navigate)
+        m_context->navigate(u"/transport/work-orders/edit-trip/"_qs + m_booking.trip.id, true);
+}
+
+} // namespace quorvane

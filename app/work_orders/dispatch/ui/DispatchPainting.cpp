@@ -1,0 +1,86 @@
+#include "work_orders/dispatch/ui/DispatchPainting.h"
+
+#include "core/ui/MaterialIcons.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextLayout>
+
+namespace quorvane {
+
+int dispatchPaintLines(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
+    int maxLines)
+{
+    if (rect.width() <= 0 || text.isEmpty())
+        return 0;
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<std::pair<int, int>> lines;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(rect.width());
+        lines.append({line.textStart(), line.textLength()});
+        if (lines.size() > maxLines)
+            break;
+    }
+    layout.endLayout();
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    int y = rect.top();
+    const int shown = std::min<int>(int(lines.size()), maxLines);
+    for (int i = 0; i < shown; ++i) {
+        QString part = text.mid(lines[i].first, lines[i].second);
+        if (i == shown - 1 && lines.size() > maxLines)
+            part = metrics.elidedText(text.mid(lines[i].first), Qt::ElideRight, rect.width());
+        painter.drawText(QPoint(rect.left(), y + metrics.ascent()), part.trimmed());
+        y += metrics.height();
+    }
+    painter.restore();
+    return y - rect.top();
+}
+
+void dispatchPaintIcon(QPainter& painter, QPoint topLeft, char16_t glyph, int size, const QColor& color)
+{
+    painter.save();
+    QFont font(materialIconFamily());
+    font.setPixelSize(size);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRect(topLeft, QSize(size, size)), Qt::AlignCenter, QString(QChar(glyph)));
+    painter.restore();
+}
+
+void dispatchPaintProgressRing(QPainter& painter, const QRect& rect, const QColor& color)
+{
+    painter.save();
+    painter.setPen(QPen(color, 2));
+    painter.drawArc(rect.adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
+    painter.restore();
+}
+
+QIcon dispatchGlyphIcon(char16_t glyph, int size, const QColor& color)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    dispatchPaintIcon(painter, QPoint(0, 0), glyph, size, color);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QFont dispatchFont(QFont base, QFont::Weight weight)
+{
+    base.setWeight(weight);
+    return base;
+}
+
+} // namespace quorvane

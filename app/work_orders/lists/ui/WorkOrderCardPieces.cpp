@@ -1,0 +1,119 @@
+#include "work_orders/lists/ui/WorkOrderCardPieces.h"
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/FlowLayout.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "work_orders/ui/ScreenPickerCallbacks.h"
+#include "work_orders/ui/TripStatusChip.h"
+#include "work_orders/api/WorkOrderDetailTexts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+namespace cardTexts {
+constexpr TextPair expand{"Expand", "Разгъни"};
+constexpr TextPair collapse{"Collapse", "Свий"};
+constexpr TextPair exportPdf{"Export PDF", "Експорт PDF"};
+} // namespace cardTexts
+} // namespace
+
+WorkOrderCardTitle::WorkOrderCardTitle(const QString& title, const QString& status, bool hasPdf, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(u"workOrderCardTitle"_s);
+    auto* flow = new FlowLayout(this, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    auto* text = new QLabel(title, this);
+    text->setObjectName(u"workOrderCardTitleText"_s);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    QFont bold = text->font();
+    bold.setWeight(QFont::Bold);
+    text->setFont(bold);
+    text->setMaximumHeight(text->fontMetrics().lineSpacing() * 4 + 2);
+    flow->addWidget(text);
+    auto* badge = new TripStatusChip(tripStatusFromText(status), this);
+    badge->setObjectName(u"workOrderCardStatus"_s);
+    flow->addWidget(badge);
+    if (hasPdf) {
+        auto* pdf = plainTextLabel(this);
+        pdf->setObjectName(u"workOrderCardPdf"_s);
+        pdf->setPixmap(materialIconOf(materialIcon::pictureAsPdf, QColor(0xD3, 0x2F, 0x2F), 16).pixmap(16, 16));
+        pdf->setToolTip(AppStrings::of(this)(cardTexts::exportPdf));
+        flow->addWidget(pdf);
+    }
+}
+
+WorkOrderCardHeader::WorkOrderCardHeader(bool expanded, std::function<void()> onToggleExpanded, const QString& title,
+    const QString& status, bool hasPdf, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(u"workOrderCardHeader"_s);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new WorkOrderCardTitle(title, status, hasPdf, this), 1, Qt::AlignTop);
+    m_expand = new QToolButton(this);
+    m_expand->setObjectName(u"workOrderCardExpand"_s);
+    m_expand->setAutoRaise(true);
+    m_expand->setMinimumSize(48, 48);
+    m_expand->setIcon(materialIconOf(expanded ? char16_t(0xe5ce) /* expand_less */ : char16_t(0xe5cf) /* expand_more */,
+        themeOf(this).scheme.onSurfaceVariant, 24));
+    m_expand->setToolTip(AppStrings::of(this)(expanded ? cardTexts::collapse : cardTexts::expand));
+    connect(m_expand, &QToolButton::clicked, this, [onToggleExpanded] {
+        if (onToggleExpanded)
+            onToggleExpanded();
+    });
+    row->addWidget(m_expand, 0, Qt::AlignTop);
+}
+
+QWidget* workOrderCardBody(bool expanded, QWidget* header, QWidget* summary, QWidget* routeTimeline, QWidget* stopProgress,
+    QWidget* details, QWidget* parent)
+{
+    auto* body = new QWidget(parent);
+    body->setObjectName(u"workOrderCardBody"_s);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    for (QWidget* block : {header, summary, routeTimeline, stopProgress}) {
+        if (block)
+            column->addWidget(block);
+    }
+    if (details) {
+        if (expanded)
+            column->addWidget(details);
+        else
+            details->deleteLater();
+    }
+    return body;
+}
+
+QWidget* swipeToDeleteWorkOrderCard(const Trip& trip, QWidget* card, std::function<void()> onDelete, QWidget* parent)
+{
+    if (!onDelete) {
+        card->setParent(parent);
+        return card;
+    }
+    SwipeActions::Actions actions;
+    actions.onDelete = std::move(onDelete);
+    actions.confirm = [number = trip.tripNumber](QWidget* context) { return confirmWorkOrderCardDelete(context, number); };
+    auto* swipe = new SwipeActions(card, std::move(actions), parent);
+    swipe->setObjectName(u"work_order_"_s + trip.id);
+    return swipe;
+}
+
+} // namespace quorvane

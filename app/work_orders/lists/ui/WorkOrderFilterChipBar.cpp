@@ -1,0 +1,166 @@
+#include "work_orders/lists/ui/WorkOrderFilterChipBar.h"
+
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/WorkOrderListQueryController.h"
+#include "work_orders/lists/WorkOrderSelectionActions.h"
+#include "work_orders/views/WorkOrderFilterChips.h"
+#include "work_orders/views/WorkOrderSearch.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair chipClearAllText{"Clear All", "Изчисти всичко"};
+constexpr char16_t chipCloseGlyph = 0xe5cd;
+constexpr char16_t chipClearAllGlyph = 0xe0b8;
+constexpr int filterChipHeight = 36;
+} // namespace
+
+WorkOrderFilterChipBar::WorkOrderFilterChipBar(ProviderContainer& account, QWidget* parent)
+    : QWidget(parent), m_account(account), m_keep(account.listen(workOrderSearchFiltersProvider))
+{
+    setObjectName(u"workOrderFilterChipBar"_s);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(16, 0, 16, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The wheel scrolls the line sideways; a scroll bar would take a second line.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* strip = new QWidget(m_scroll);
+    m_row = new QHBoxLayout(strip);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(8);
+    m_row->setSizeConstraint(QLayout::SetMinimumSize);
+    m_scroll->setWidget(strip);
+    outer->addWidget(m_scroll);
+    // Rebuilt after the change that asked for it has ended: a chip's own button may be the sender.
+    const auto queue = [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); };
+    m_listener = m_account.read(workOrderSearchFiltersProvider).addListener(queue);
+    rebuild();
+}
+
+WorkOrderFilterChipBar::~WorkOrderFilterChipBar()
+{
+    m_account.read(workOrderSearchFiltersProvider).removeListener(m_listener);
+}
+
+void WorkOrderFilterChipBar::rebuild()
+{
+    while (QLayoutItem* item = m_row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    WorkOrderSearchNotifier& search = m_account.read(workOrderSearchFiltersProvider);
+    WorkOrderListQueryController& query = m_account.read(workOrderListQueryProvider);
+    const WorkOrderTableFilters table = query.query().table;
+    const QList<WorkOrderFilterChip> chips = workOrderFilterChips(search.filters(), table, strings.language());
+    setVisible(!chips.isEmpty());
+    if (chips.isEmpty())
+        return;
+    QWidget* strip = m_row->parentWidget();
+    for (const WorkOrderFilterChip& chip : chips) {
+        std::function<void()> remove;
+        QString name;
+        switch (chip.kind) {
+        case WorkOrderFilterChip::Kind::invoice:
+            name = u"invoice"_s;
+            remove = [&search] { search.setInvoiceFilter(TripInvoiceFilter::all); };
+            break;
+        case WorkOrderFilterChip::Kind::createdDate:
+            name = u"createdDate"_s;
+            remove = [&search] { search.setCreatedDateRange(std::nullopt, std::nullopt); };
+            break;
+        case WorkOrderFilterChip::Kind::column:
+            name = chip.column;
+            remove = [&query, table, column = chip.column] {
+                WorkOrderTableFilters next = table;
+                next.columnFilters.removeIf([&column](const auto& entry) { return entry.first == column; });
+                query.setTableFilters(next);
+            };
+            break;
+        case WorkOrderFilterChip::Kind::sort:
+            name = u"sort"_s;
+            remove = [&search, &query, table] {
+                search.setSortOption(TripSortOption::newestFirst);
+                WorkOrderTableFilters next = table;
+                next.sortColumn.clear();
+                next.sortAscending = true;
+                query.setTableFilters(next);
+            };
+            break;
+        }
+        auto* box = new QFrame(strip);
+        box->setObjectName(u"workOrderFilterChip_"_s + name);
+        // Chips keep their size; the strip scrolls instead.
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        box->setFixedHeight(filterChipHeight);
+        QColor tint = theme.scheme.primary;
+        tint.setAlphaF(0.12);
+        box->setStyleSheet(u"#%1 { background: %2; border-radius: 8px; }"_s.arg(box->objectName(), tint.name(QColor::HexArgb)));
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(8, 0, 2, 0);
+        row->setSpacing(2);
+        auto* body = new QLabel(chip.label, box);
+        body->setObjectName(u"workOrderFilterChipBody"_s);
+        body->setTextFormat(Qt::PlainText);
+        body->setCursor(Qt::PointingHandCursor);
+        body->installEventFilter(this);
+        row->addWidget(body);
+        auto* close = new QToolButton(box);
+        close->setObjectName(u"workOrderFilterChipRemove"_s);
+        close->setAutoRaise(true);
+        close->setFixedSize(filterChipHeight - 8, filterChipHeight - 8);
+        close->setIcon(materialIconOf(chipCloseGlyph, theme.scheme.onSurfaceVariant, 16));
+        connect(close, &QToolButton::clicked, this, remove);
+        row->addWidget(close);
+        m_row->addWidget(box);
+    }
+    auto* clear = new QPushButton(materialIconOf(chipClearAllGlyph, theme.scheme.primary, 18), strings(chipClearAllText), strip);
+    clear->setObjectName(u"workOrderFilterChipsClearAll"_s);
+    clear->setFlat(true);
+    clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(clear, &QPushButton::clicked, this, [&search, &query] { resetWorkOrderFilters(search, query); });
+    m_row->addWidget(clear);
+    m_row->addStretch(1);
+    m_scroll->setFixedHeight(filterChipHeight + 4);
+}
+
+bool WorkOrderFilterChipBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == u"workOrderFilterChipBody" && m_chipTapped) {
+        // After the event: the sheet it opens may rebuild this bar.
+        QTimer::singleShot(0, this, [this] {
+            if (m_chipTapped)
+                m_chipTapped();
+        });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WorkOrderFilterChipBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        rebuild();
+}
+
+} // namespace quorvane

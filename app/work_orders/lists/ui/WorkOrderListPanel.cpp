@@ -1,0 +1,1656 @@
+#include "work_orders/lists/ui/WorkOrderListPanel.h"
+
+#include "work_orders/api/WorkOrderRouteViews.h"
+
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/auth/AccountProviders.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/CompactPageScaffold.h"
+#include "core/ui/CompactWideSwitcher.h"
+#include "core/ui/GenericTable.h"
+#include "core/ui/KeyboardShortcutScope.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ProgressIndicators.h"
+#include "core/ui/TableLoadingSkeleton.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "domain/catalogue/TripState.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
+#include "work_orders/api/WorkOrderRoutePlan.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripTableStateController.h"
+#include "work_orders/lists/WorkOrderListQueryController.h"
+#include "work_orders/lists/WorkOrderDeletion.h"
+#include "work_orders/bulk/WorkOrderExport.h"
+#include "core/spreadsheet/WorkbookFiles.h"
+#include "core/ui/SystemOpener.h"
+#include "work_orders/lists/TripGpsActuals.h"
+#include "work_orders/lists/WorkOrderListTotals.h"
+#include "work_orders/lists/WorkOrderColumnValuesRequest.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/lists/WorkOrderSelectionActions.h"
+#include "work_orders/repository/TripController.h"
+#include "work_orders/repository/WorkOrderListInvalidation.h"
+#include "work_orders/bulk/WorkOrderInvoicing.h"
+#include "work_orders/pdf/WorkOrderEmail.h"
+#include "work_orders/pdf/WorkOrderSendController.h"
+#include "work_orders/lists/ui/BulkWorkOrderActions.h"
+#include "work_orders/ui/DriverInstructionsSheet.h"
+#include "work_orders/ui/UnassignedGoodsDialog.h"
+#include "work_orders/ui/WorkOrderSendScreenHooks.h"
+#include "work_orders/documents/WorkOrderAttachmentActions.h"
+#include "work_orders/ui/WorkOrderAttachActions.h"
+#include "domain/common/DomainRevisions.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
+#include "work_orders/lists/ui/LoadedOrdersSummaryPanel.h"
+#include "work_orders/lists/WorkOrderSelectionTotals.h"
+#include "work_orders/lists/ui/WorkOrderDataTable.h"
+#include "work_orders/lists/ui/WorkOrderDetailSheet.h"
+#include "work_orders/lists/ui/WorkOrderFilterChipBar.h"
+#include "work_orders/lists/ui/WorkOrderListCard.h"
+#include "work_orders/lists/ui/WorkOrderSelectionBar.h"
+#include "work_orders/lists/ui/NewWorkOrderOptionsSheet.h"
+#include "work_orders/lists/ui/WorkOrderPdfActions.h"
+#include "work_orders/lists/ui/WorkOrderSearchField.h"
+#include "work_orders/lists/ui/WorkOrderSearchSortBar.h"
+#include "work_orders/lists/ui/WorkOrderTotalsBar.h"
+#include "work_orders/lists/ui/WorkOrderCardPieces.h"
+#include "work_orders/lists/ui/WorkOrderPreviewPanel.h"
+#include "work_orders/ui/ScreenPickerCallbacks.h"
+#include "work_orders/lists/ui/WorkOrderFilterSheet.h"
+#include "work_orders/lists/ui/WorkOrderTableSelectionBar.h"
+#include "work_orders/views/WorkOrderColumnLabels.h"
+#include "work_orders/views/WorkOrderFilterChips.h"
+#include "work_orders/views/WorkOrderSearch.h"
+#include "partners/api/CustomerTrips.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+namespace listTexts {
+constexpr TextPair title{"Work Orders", "Заявки"};
+constexpr TextPair refresh{"Refresh", "Обнови"};
+constexpr TextPair exportFiltered{"Export Filtered Excel", "Експортирай филтрираното в Excel"};
+constexpr TextPair add{"Add", "Добави"};
+constexpr TextPair addWorkOrder{"Add Work Order", "Добави заявка"};
+constexpr TextPair more{"More", "Още"};
+constexpr TextPair selectOrders{"Select orders", "Избери заявки"};
+constexpr TextPair of{" of ", " от "};
+constexpr TextPair orders{" orders", " заявки"};
+constexpr TextPair filters{"Filters", "Филтри"};
+constexpr TextPair loadMore{"Load more", "Зареди още"};
+constexpr TextPair selectAll{"Select all", "Избери всички"};
+constexpr TextPair selected{" selected", " избрани"};
+constexpr TextPair clearSelection{"Clear Selection", "Изчисти избора"};
+constexpr TextPair errorLoading{"Error loading trips", "Грешка при зареждане на курсовете"};
+constexpr TextPair errorPrefix{"Error: ", "Грешка: "};
+constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
+constexpr TextPair loadMoreOrders{"Load more orders", "Зареди още заявки"};
+constexpr TextPair resetFilters{"Reset Filters", "Нулирай филтри"};
+constexpr TextPair noTrips{"No trips yet", "Все още няма курсове"};
+constexpr TextPair noTripsHint{"Create your first trip to get started", "Създайте първия си курс за да започнете"};
+constexpr TextPair noMatches{"No matching trips", "Няма съвпадащи курсове"};
+constexpr TextPair noMatchesHint{"Try adjusting your search criteria", "Опитайте да промените критериите за търсене"};
+constexpr TextPair invoicingFailed{"The selected work orders could not be prepared for invoicing. Please try again.",
+    "Избраните заявки не можаха да бъдат подготвени за фактуриране. Опитайте отново."};
+} // namespace listTexts
+
+constexpr char16_t addGlyph = 0xe145;
+constexpr char16_t refreshGlyph = 0xe5d5;
+constexpr char16_t tuneGlyph = 0xe429;
+constexpr char16_t errorGlyph = 0xe000;
+constexpr char16_t dropDownGlyph = 0xe5c5;
+constexpr char16_t truckGlyph = 0xe558;
+constexpr char16_t searchOffGlyph = 0xea76;
+constexpr char16_t restartGlyph = 0xf053;
+constexpr int detailPanelWidth = 420;
+
+// The empty and no-match views: icon, title and hint centred in the muted colour.
+QWidget* placeholderView(const QString& name, char16_t glyph, const QString& title, const QString& hint, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* view = new QWidget(parent);
+    view->setObjectName(name);
+    auto* column = new QVBoxLayout(view);
+    column->setAlignment(Qt::AlignCenter);
+    auto* icon = plainTextLabel(view);
+    icon->setPixmap(materialIconOf(glyph, theme.scheme.onSurfaceVariant, 64).pixmap(64, 64));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    auto* heading = new QLabel(title, view);
+    heading->setObjectName(name + u"Title"_s);
+    heading->setTextFormat(Qt::PlainText);
+    QFont font = heading->font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    heading->setFont(font);
+    column->addWidget(heading, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    auto* hintLabel = new QLabel(hint, view);
+    hintLabel->setObjectName(name + u"Hint"_s);
+    hintLabel->setTextFormat(Qt::PlainText);
+    hintLabel->setWordWrap(true);
+    hintLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(hintLabel, 0, Qt::AlignHCenter);
+    const QString muted = cssColor(theme.scheme.onSurfaceVariant);
+    heading->setStyleSheet(u"color: %1;"_s.arg(muted));
+    hintLabel->setStyleSheet(u"color: %1;"_s.arg(muted));
+    return view;
+}
+
+// The failed load of the list: error icon, "Error loading trips" in the error colour, the error's
+// text after "Error: ", and "Try Again", which runs `retry`.
+QWidget* listErrorView(const QString& name, const QString& errorText, QWidget* parent, std::function<void()> retry)
+{
+    const AppTheme& theme = themeOf(parent);
+    const AppStrings& strings = AppStrings::of(parent);
+    auto* view = new QWidget(parent);
+    view->setObjectName(name);
+    auto* column = new QVBoxLayout(view);
+    column->setAlignment(Qt::AlignCenter);
+    auto* icon = plainTextLabel(view);
+    icon->setPixmap(materialIconOf(errorGlyph, theme.scheme.error, 48).pixmap(48, 48));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    auto* heading = plainTextLabel(strings(listTexts::errorLoading), view);
+    heading->setObjectName(u"workOrderListErrorTitle"_s);
+    heading->setFont(theme.font(TextStyleRole::titleLarge));
+    heading->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
+    column->addWidget(heading, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    auto* detail = plainTextLabel(strings(listTexts::errorPrefix) + errorText, view);
+    detail->setObjectName(u"workOrderListErrorDetail"_s);
+    detail->setWordWrap(true);
+    detail->setAlignment(Qt::AlignCenter);
+    // Centred, a wrapped line is given only its shortest width: a long error gets a column.
+    detail->setMinimumWidth(std::min(420, std::max(200, parent->width() - 32)));
+    column->addWidget(detail, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    auto* button = new QPushButton(materialIconOf(refreshGlyph, theme.scheme.onPrimary, 18), strings(listTexts::tryAgain), view);
+    button->setObjectName(u"workOrderListTryAgain"_s);
+    button->setProperty("variant", "filled");
+    QObject::connect(button, &QPushButton::clicked, view, [retry = std::move(retry)] { retry(); });
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    return view;
+}
+
+// Pulling a list down at its top edge, by the shared pull distance, asks for a refresh; the list
+// keeps its rows and shows its reload indicator meanwhile.
+class PullToRefresh final : public QObject {
+public:
+    PullToRefresh(QAbstractScrollArea* area, std::function<void()> refresh)
+        : QObject(area), m_area(area), m_refresh(std::move(refresh))
+    {
+        area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QScrollBar* bar = m_area->verticalScrollBar();
+            if (mouse->button() == Qt::LeftButton && bar->value() <= bar->minimum())
+                m_start = qRound(mouse->globalPosition().y());
+            break;
+        }
+        case QEvent::MouseMove:
+            if (m_start && qRound(static_cast<QMouseEvent*>(event)->globalPosition().y()) - *m_start >= pullToRefreshDistance) {
+                m_start.reset();
+                m_refresh();
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            m_start.reset();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractScrollArea* m_area;
+    std::function<void()> m_refresh;
+    std::optional<int> m_start;
+};
+
+} // namespace
+
+QCoro::Task<QList<QString>> WorkOrderListServices::readMatchingIds(WorkOrderListQuery query)
+{
+    QCoro::Task<QList<QString>> reading = m_context.account->read(tripsRepositoryProvider).fetchMatchingTripIds(std::move(query));
+    co_return co_await std::move(reading);
+}
+
+QString WorkOrderListServices::documentsFolder()
+{
+    return standardDocumentsFolder();
+}
+
+WorkOrderPdfActions::Seams WorkOrderListServices::pdfSeams()
+{
+    return {};
+}
+
+bool WorkOrderListServices::offersAttachDocuments() const
+{
+    return bool(m_context.chooser);
+}
+
+QCoro::Task<void> WorkOrderListServices::attachDocuments(QWidget* context, QList<Trip> trips)
+{
+    BulkActionFiles files;
+    files.opener = m_context.opener;
+    files.chooser = m_context.chooser;
+    BulkWorkOrderActions actions(context, *m_context.account, files);
+    QCoro::Task<> attaching = actions.attachDocuments(std::move(trips));
+    co_await attaching;
+}
+
+void WorkOrderListServices::openFilterSheet(QWidget* from)
+{
+    ProviderContainer* account = m_context.account;
+    startOwnedTask(from, u"workOrderFilterSheet"_s, [from = QPointer<QWidget>(from), account]() -> QCoro::Task<void> {
+        if (!from)
+            co_return;
+        QCoro::Task<bool> sheet = openWorkOrderFilterSheet(from, *account);
+        co_await std::move(sheet);
+    });
+}
+
+QCoro::Task<void> WorkOrderListServices::exportWorkOrders(QWidget* context, std::optional<WorkOrderListQuery> query)
+{
+    BulkActionFiles files;
+    files.opener = m_context.opener;
+    files.chooser = m_context.chooser;
+    files.documentsFolder = [this] { return documentsFolder(); };
+    QCoro::Task<> exporting = exportWorkOrdersFromList(context, *m_context.account, std::move(query), files);
+    co_await exporting;
+}
+
+WorkOrderListPanel::WorkOrderListPanel(const PageContext& context, std::shared_ptr<WorkOrderListServices> services, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_account(*context.account),
+      m_services(services ? std::move(services) : std::make_shared<WorkOrderListServices>(context))
+{
+    setObjectName(u"workOrderListPanel"_s);
+    // The page paints its own background, so that it follows the theme wherever it is placed.
+    setAutoFillBackground(true);
+    // Keeps the realtime listener that empties the caches alive while the list is shown.
+    m_keep.push_back(m_account.listen(workOrderListInvalidationProvider));
+    m_keep.push_back(m_account.listen(workOrderListRestoreProvider, [this] { redraw(); }));
+    m_account.read(workOrderListRestoreProvider);
+    // The invoice marks follow every invoice change while the list is shown.
+    if (const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint))
+        m_keep.push_back(invoicing->listenInvoiceNumbers(m_account, [this] { QTimer::singleShot(0, this, [this] { loadInvoiceNumbers(); }); }));
+    // The query's controller is made again when the account's scope arrives: follow the new one.
+    const auto followController = [this] {
+        connect(&m_account.read(workOrderListQueryProvider), &WorkOrderListQueryController::queryChanged, this, [this] {
+            const WorkOrderListQuery previous = m_query;
+            followQuery();
+            const WorkOrderListQuery& next = m_account.read(workOrderListQueryProvider).query();
+            if (previous.search.toJson() != next.search.toJson() || !sameWorkOrderTableFilters(previous.table, next.table))
+                queryReplaced();
+            redraw();
+        });
+    };
+    followController();
+    m_keep.push_back(m_account.listen(workOrderListQueryProvider, [this, followController] {
+        QTimer::singleShot(0, this, [this, followController] {
+            followController();
+            followQuery();
+            redraw();
+        });
+    }));
+    connect(&m_account.read(tripTableStateProvider), &TripTableStateController::stateChanged, this, &WorkOrderListPanel::redraw);
+    connect(&m_account.read(tripListSelectionProvider), &TripListSelectionController::stateChanged, this, &WorkOrderListPanel::redraw);
+    connect(&m_account.read(tripControllerProvider), &TripController::stateChanged, this, &WorkOrderListPanel::onTripControllerChanged);
+    followQuery();
+
+    m_switcher = new CompactWideSwitcher(this, {[this] { return makeWide(); }, [this] { return makeCompact(); },
+                                                   [this] { redraw(); }, [this](QWidget*) { redraw(); },
+                                                   CompactWideSwitcher::WideForm::madeAnew});
+    redraw();
+}
+
+WorkOrderListPanel::~WorkOrderListPanel() = default;
+
+bool WorkOrderListPanel::isCompact() const { return m_switcher->layout() == PageLayout::compact; }
+
+void WorkOrderListPanel::followQuery()
+{
+    m_query = m_account.read(workOrderListQueryProvider).query();
+    m_pageSubscriptions.clear();
+    const auto queue = [this] { QTimer::singleShot(0, this, [this] { redraw(); }); };
+    m_account.read(workOrderListPageProvider(m_query));
+    m_account.read(workOrderListTotalsProvider(m_query.forTotals()));
+    m_account.read(workOrderListPageTripsProvider(m_query));
+    m_pageSubscriptions.push_back(m_account.listen(workOrderListPageProvider(m_query), queue));
+    m_pageSubscriptions.push_back(m_account.listen(workOrderListTotalsProvider(m_query.forTotals()), queue));
+    m_pageSubscriptions.push_back(m_account.listen(workOrderListPageTripsProvider(m_query), queue));
+    if (m_account.read(workOrderColumnValuesRequestedProvider)) {
+        const ProviderFamily<AsyncValue<QList<std::pair<QString, QStringList>>>, WorkOrderListQuery>& options =
+            workOrderColumnFilterOptionsProvider;
+        m_account.read(options(m_query));
+        m_pageSubscriptions.push_back(m_account.listen(options(m_query), queue));
+    }
+    m_pageSubscriptions.push_back(m_account.listen(workOrderSelectionTotalsProvider, queue));
+}
+
+void WorkOrderListPanel::queryReplaced()
+{
+    // A new search, filter or sort starts a fresh selection.
+    m_account.read(tripTableStateProvider).clearSelection();
+    m_account.read(tripListSelectionProvider).clear();
+    m_selectionMode = false;
+    m_selectionError = false;
+}
+
+void WorkOrderListPanel::refreshList()
+{
+    m_account.read(tripsRepositoryProvider).clearPageCaches();
+    m_account.invalidate(workOrderListPageProvider(m_query));
+    m_account.invalidate(workOrderListTotalsProvider(m_query.forTotals()));
+    m_account.invalidate(workOrderListPageTripsProvider(m_query));
+    followQuery();
+    redraw();
+}
+
+void WorkOrderListPanel::loadMore()
+{
+    // The list grows as one window from the same offset.
+    WorkOrderListQueryController& controller = m_account.read(workOrderListQueryProvider);
+    const ListPagination paging = controller.query().pagination;
+    controller.setPagination(paging.withLimit(paging.limit + 50));
+}
+
+void WorkOrderListPanel::selectAllMatching()
+{
+    ProviderContainer* account = &m_account;
+    QSet<QString> loaded(m_loadedIds.cbegin(), m_loadedIds.cend());
+    QPointer<WorkOrderListPanel> self(this);
+    const MatchingIdsReader read = [services = m_services](WorkOrderListQuery query) { return services->readMatchingIds(std::move(query)); };
+    // The narrow list's "All n" keeps nothing of a query that changed while its ids were read: its
+    // actions would touch work orders the list no longer shows.
+    const bool compact = isCompact();
+    startOwnedTask(this, u"workOrderSelectAll"_s, [account, loaded, self, read, compact]() -> QCoro::Task<void> {
+        bool complete = false;
+        if (compact)
+            complete = co_await selectAllMatchingWorkOrders(account->read(workOrderListQueryProvider),
+                account->read(tripTableStateProvider), account->read(tripListSelectionProvider), loaded, read);
+        else
+            complete = co_await selectAllMatchingFromTable(account->read(workOrderListQueryProvider),
+                account->read(tripTableStateProvider), account->read(tripListSelectionProvider), loaded, read);
+        if (self) {
+            self->m_selectionError = !complete;
+            // The narrow list has no error line: it says so in a message.
+            if (!complete && self->isCompact())
+                if (MessageHost* host = MessageHost::of(self))
+                    host->showMessage(AppStrings::of(self)(selectionLoadErrorText()), MessageHost::Tone::error, std::chrono::seconds(4));
+            self->redraw();
+        }
+    });
+}
+
+bool WorkOrderListPanel::selectionActive() const
+{
+    const TripListSelection& selection = m_account.read(tripListSelectionProvider).state();
+    return m_selectionMode || !selection.ids.isEmpty() || !m_account.read(tripTableStateProvider).state().selectedTripIds.isEmpty()
+        || (selection.mode == TripListSelectionMode::matchingQuery && selection.query.has_value());
+}
+
+void WorkOrderListPanel::startNewWorkOrder()
+{
+    showNewWorkOrderOptions(this, m_context);
+}
+
+void WorkOrderListPanel::withLoadedTrip(const QString& id, std::function<void(const Trip&)> action)
+{
+    TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+    QPointer<WorkOrderListPanel> self(this);
+    startOwnedTask(this, u"workOrderRowAction"_s, [repository, id, self, action = std::move(action)]() -> QCoro::Task<void> {
+        const std::optional<Trip> trip = co_await repository->fetchTrip(id);
+        if (self && trip)
+            action(*trip);
+    });
+}
+
+void WorkOrderListPanel::confirmDeleteOne(const Trip& trip)
+{
+    ProviderContainer* account = &m_account;
+    QPointer<WorkOrderListPanel> self(this);
+    startOwnedTask(this, u"workOrderDeleteOne"_s, [account, self, trip]() -> QCoro::Task<void> {
+        QCoro::Task<bool> asking = confirmWorkOrderCardDelete(self.data(), trip.tripNumber);
+        const bool confirmed = co_await std::move(asking);
+        if (!self || !confirmed)
+            co_return;
+        // The controller reports the outcome; the panel shows its error.
+        co_await deleteWorkOrderConfirmed({}, *account, trip.id);
+    });
+}
+
+void WorkOrderListPanel::deleteMany(QList<Trip> trips)
+{
+    BulkWorkOrderActions actions(this, m_account, {m_context.opener});
+    startOwnedTask(this, u"workOrderBulkDelete"_s, [actions, trips = std::move(trips)]() mutable { return actions.deleteTrips(trips); });
+}
+
+void WorkOrderListPanel::editSelected()
+{
+    const QSet<QString>& ids = m_account.read(tripTableStateProvider).state().selectedTripIds;
+    if (ids.size() == 1 && m_context.navigate)
+        m_context.navigate(u"/transport/work-orders/edit-trip/"_s + *ids.cbegin(), true);
+}
+
+void WorkOrderListPanel::deleteSelected()
+{
+    const QSet<QString> ids = m_account.read(tripTableStateProvider).state().selectedTripIds;
+    if (ids.isEmpty())
+        return;
+    TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+    QPointer<WorkOrderListPanel> self(this);
+    startOwnedTask(this, u"workOrderDeleteSelected"_s, [repository, ids, self]() -> QCoro::Task<void> {
+        const QList<Trip> trips = co_await repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
+        if (!self || trips.isEmpty())
+            co_return;
+        if (trips.size() == 1)
+            self->confirmDeleteOne(trips.first());
+        else
+            self->deleteMany(trips);
+    });
+}
+
+void WorkOrderListPanel::withSelectedTrips(const QString& operation, std::function<QCoro::Task<void>(QList<Trip>)> action)
+{
+    const EffectiveWorkOrderSelection selection =
+        effectiveWorkOrderSelection(m_account.read(tripListSelectionProvider).state(), m_account.read(tripTableStateProvider).state().selectedTripIds);
+    if (selection.ids.isEmpty())
+        return;
+    TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+    QPointer<WorkOrderListPanel> self(this);
+    startOwnedTask(this, operation, [repository, ids = selection.ids, self, action = std::move(action)]() -> QCoro::Task<void> {
+        try {
+            // The ids are read again under the company's rules: another company's id gives nothing.
+            QCoro::Task<QList<Trip>> reading = repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
+            QList<Trip> trips = co_await std::move(reading);
+            if (!self || trips.isEmpty())
+                co_return;
+            QCoro::Task<void> acting = action(std::move(trips));
+            co_await std::move(acting);
+        } catch (...) {
+            const QString error = failureText(std::current_exception());
+            qDebug().noquote() << u"Work order selection action failed: "_s + error;
+            if (self)
+                if (MessageHost* host = MessageHost::of(self))
+                    host->showMessage(AppStrings::of(self)(listTexts::errorLoading), MessageHost::Tone::error, std::chrono::seconds(4));
+        }
+    });
+}
+
+void WorkOrderListPanel::deleteSelection()
+{
+    withSelectedTrips(u"workOrderDeleteSelection"_s, [this](QList<Trip> trips) -> QCoro::Task<void> {
+        deleteMany(std::move(trips));
+        co_return;
+    });
+}
+
+void WorkOrderListPanel::updateSelectionStatus(const QString& status)
+{
+    ProviderContainer* account = &m_account;
+    QPointer<WorkOrderListPanel> self(this);
+    withSelectedTrips(u"workOrderSelectionStatus"_s, [account, self, status](QList<Trip> trips) -> QCoro::Task<void> {
+        BulkWorkOrderActions actions(self, *account);
+        QCoro::Task<void> run = actions.confirmBulkWorkOrderStatusUpdate(std::move(trips), status);
+        co_await std::move(run);
+    });
+}
+
+void WorkOrderListPanel::exportSelectionToExcel()
+{
+    if (!m_context.clock)
+        return;
+    WorkOrderExportService* service = &m_account.read(workOrderExportServiceProvider);
+    WorkbookDestination destination;
+    destination.documentsFolder = [services = m_services] { return services->documentsFolder(); };
+    destination.clock = m_context.clock;
+    if (SystemOpener* opener = m_context.opener)
+        destination.openFile = [opener](const QString& path) { opener->openFile(path); };
+    const QString language = AppStrings::of(this).language() == Language::english ? u"en"_s : u"bg"_s;
+    QPointer<WorkOrderListPanel> self(this);
+    const bool english = language == u"en"_s;
+    ProviderContainer* account = &m_account;
+    withSelectedTrips(u"workOrderSelectionExcel"_s, [service, destination, english, account, self](QList<Trip> trips) -> QCoro::Task<void> {
+        const QString progressText = english ? u"Export Excel"_s : u"Експорт в Excel"_s;
+        QPointer<QDialog> progress = showBlockingProgressDialog(self, progressText);
+        const int count = int(trips.size());
+        std::optional<QString> failure;
+        try {
+            QCoro::Task<QString> writing = exportWorkOrdersToExcel(*service, std::move(trips), english ? u"en"_s : u"bg"_s, destination);
+            co_await std::move(writing);
+        } catch (...) {
+            failure = failureText(std::current_exception());
+        }
+        if (progress)
+            progress->close();
+        if (!self)
+            co_return;
+        MessageHost* host = MessageHost::of(self);
+        if (failure) {
+            if (host)
+                host->showMessage((english ? u"Failed to export Excel: "_s : u"Неуспешен експорт в Excel: "_s) + *failure,
+                    MessageHost::Tone::error, std::chrono::seconds(4));
+            co_return;
+        }
+        account->read(tripListSelectionProvider).clear();
+        account->read(tripTableStateProvider).clearSelection();
+        if (host)
+            host->showMessage(english ? u"Exported %1 work order(s) to Excel"_s.arg(count) : u"Експортирани %1 заявка(и) в Excel"_s.arg(count),
+                MessageHost::Tone::success, std::chrono::seconds(4));
+    });
+}
+
+void WorkOrderListPanel::exportWorkOrders(std::optional<WorkOrderListQuery> query)
+{
+    startOwnedTask(this, u"workOrderListExport"_s, [services = m_services, self = QPointer<QWidget>(this), query]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        QCoro::Task<void> exporting = services->exportWorkOrders(self, query);
+        co_await std::move(exporting);
+    });
+}
+
+void WorkOrderListPanel::exportSelectionToPdf()
+{
+    ProviderContainer* account = &m_account;
+    QPointer<WorkOrderListPanel> self(this);
+    SystemOpener* opener = m_context.opener;
+    withSelectedTrips(u"workOrderSelectionPdf"_s, [account, self, opener](QList<Trip> trips) -> QCoro::Task<void> {
+        BulkActionFiles files;
+        files.opener = opener;
+        BulkWorkOrderActions actions(self, *account, files);
+        QCoro::Task<void> run = actions.exportPdfs(std::move(trips));
+        co_await std::move(run);
+    });
+}
+
+void WorkOrderListPanel::attachDocumentsToSelection()
+{
+    if (!m_services->offersAttachDocuments())
+        return;
+    QPointer<WorkOrderListPanel> self(this);
+    withSelectedTrips(u"workOrderSelectionAttach"_s, [services = m_services, self](QList<Trip> trips) -> QCoro::Task<void> {
+        QCoro::Task<void> run = services->attachDocuments(self, std::move(trips));
+        co_await std::move(run);
+    });
+}
+
+void WorkOrderListPanel::invoiceSelection()
+{
+    QPointer<WorkOrderListPanel> self(this);
+    withSelectedTrips(u"workOrderSelectionInvoice"_s, [self](QList<Trip> trips) -> QCoro::Task<void> {
+        if (self)
+            self->invoiceTrips(std::move(trips));
+        co_return;
+    });
+}
+
+void WorkOrderListPanel::invoiceTrips(QList<Trip> trips)
+{
+    if (trips.isEmpty())
+        return;
+    const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint);
+    if (!invoicing)
+        return;
+    // One work order opens without checks, billed as the drafts of several are.
+    if (trips.size() == 1) {
+        invoicing->openInvoiceEditor(m_context, buildInvoiceDraftFromTrip(trips.first(), invoiceTargetOf(trips.first())));
+        return;
+    }
+    TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+    QPointer<WorkOrderListPanel> self(this);
+    const PageContext context = m_context;
+    startOwnedTask(this, u"workOrderInvoiceSelection"_s, [repository, self, trips, invoicing, context]() -> QCoro::Task<void> {
+        const auto say = [&self](const QString& text) {
+            if (MessageHost* host = self ? MessageHost::of(self) : nullptr)
+                host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(4));
+        };
+        try {
+            QCoro::Task<QSet<QString>> reading = repository->loadInvoicedTripIds();
+            const QSet<QString> invoiced = co_await std::move(reading);
+            if (!self)
+                co_return;
+            const WorkOrderInvoicingPreparation preparation = prepareWorkOrdersForInvoicing(trips, invoiced);
+            if (!isReadyForInvoicing(preparation)) {
+                say(invoicingProblemText(preparation, AppStrings::of(self).language()));
+                co_return;
+            }
+            invoicing->openInvoiceEditorForWorkOrders(context, preparation.drafts);
+        } catch (...) {
+            if (self)
+                say(AppStrings::of(self)(listTexts::invoicingFailed));
+        }
+    });
+}
+
+namespace {
+
+// From the list the goods are asked about over the list.
+class ListEmailServices : public AccountWorkOrderEmailServices {
+public:
+    ListEmailServices(QWidget* list, ProviderContainer& account, Language language)
+        : AccountWorkOrderEmailServices(account, language, [list = QPointer<QWidget>(list)] { return !list.isNull(); }), m_list(list)
+    {
+    }
+
+    QCoro::Task<bool> confirmGoods(Trip asked) override
+    {
+        if (!m_list)
+            co_return false;
+        co_return co_await confirmUnassignedGoods(m_list, language(), std::move(asked));
+    }
+
+private:
+    QPointer<QWidget> m_list;
+};
+
+} // namespace
+
+QCoro::Task<void> WorkOrderListPanel::emailTrip(Trip trip)
+{
+    const Language language = AppStrings::of(this).language();
+    WorkOrderSendController controller(workOrderSendScreen(this, m_account));
+    // From the list the work order is read again, its goods asked about and its PDF made afresh.
+    auto services = std::make_shared<ListEmailServices>(this, m_account, language);
+    QCoro::Task<void> sending = sendWorkOrderEmail(controller, services, std::move(trip));
+    co_await std::move(sending);
+}
+
+void WorkOrderListPanel::emailOne(const QString& id)
+{
+    withLoadedTrip(id, [this](const Trip& trip) {
+        QPointer<WorkOrderListPanel> self(this);
+        startOwnedTask(this, u"workOrderEmail"_s, [self, trip]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->emailTrip(trip);
+        });
+    });
+}
+
+void WorkOrderListPanel::copyDriverInstructions(const Trip& trip)
+{
+    const auto run = driverInstructionsRunner(this, m_account, AppStrings::of(this).language());
+    startOwnedTask(this, u"workOrderDriverInstructions"_s, [run, trip]() -> QCoro::Task<void> {
+        QCoro::Task<std::optional<Trip>> running = run(trip);
+        co_await std::move(running);
+    });
+}
+
+void WorkOrderListPanel::deleteAttachment(const Trip& trip, const QString& attachmentId)
+{
+    QPointer<WorkOrderListPanel> self(this);
+    ProviderContainer* account = &m_account;
+    AttachmentDeletionHooks hooks;
+    hooks.deleteDocument = [account](QString reference) -> QCoro::Task<void> {
+        QCoro::Task<void> deleting = account->read(companyDocumentStorageProvider).deleteDocument(std::move(reference));
+        co_await std::move(deleting);
+    };
+    hooks.showMessage = [self](const QString& text, bool error) {
+        if (MessageHost* host = self ? MessageHost::of(self) : nullptr)
+            host->showMessage(text, error ? MessageHost::Tone::error : MessageHost::Tone::floating, std::chrono::seconds(4));
+    };
+    const Language language = AppStrings::of(this).language();
+    startOwnedTask(this, u"workOrderDeleteAttachment"_s, [account, hooks, attachmentId, trip, language]() -> QCoro::Task<void> {
+        QCoro::Task<bool> deleting = deleteTripCustomAttachment(*account, hooks, attachmentId, trip, language);
+        co_await std::move(deleting);
+    });
+}
+
+QCoro::Task<void> WorkOrderListPanel::requestFilterValues()
+{
+    QPointer<WorkOrderListPanel> self(this);
+    ProviderContainer* account = &m_account;
+    const bool first = !account->read(workOrderColumnValuesRequestedProvider);
+    // Marks the values as asked for before its first wait, so the query's subscriptions that
+    // follow already include them.
+    QCoro::Task<QList<std::pair<QString, QStringList>>> reading = requestWorkOrderColumnValues(*account);
+    if (first)
+        followQuery();
+    co_await std::move(reading);
+    if (self)
+        self->showFilterValues();
+}
+
+void WorkOrderListPanel::showFilterValues()
+{
+    if (!m_table)
+        return;
+    QHash<QString, QStringList> values;
+    if (m_account.read(workOrderColumnValuesRequestedProvider))
+        if (const auto* options = m_account.read(workOrderColumnFilterOptionsProvider(m_query)).valueOrNull())
+            for (const auto& [column, texts] : *options)
+                values.insert(column, texts);
+    m_table->setFilterValues(values);
+}
+
+void WorkOrderListPanel::openLoadedSummary()
+{
+    const AsyncValue<WorkOrderPageRecords>& records = m_account.read(workOrderListPageTripsProvider(m_query));
+    const WorkOrderPageRecords* value = records.valueOrNull();
+    if (!value && records.previous() && records.previous()->hasValue())
+        value = &records.previous()->value();
+    if (!value || value->trips.isEmpty())
+        return;
+    openLoadedOrdersSummary(this, m_account, value->trips);
+}
+
+void WorkOrderListPanel::markCompleted(const QString& id)
+{
+    TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+    QPointer<WorkOrderListPanel> self(this);
+    startOwnedTask(this, u"workOrderMarkCompleted"_s, [repository, id, self]() -> QCoro::Task<void> {
+        co_await repository->completeTrip(id);
+        if (self)
+            self->refreshList();
+    });
+}
+
+TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown)
+{
+    TripDetailPanelSetup setup;
+    setup.trip = shown;
+    setup.offers = TripDetailAction::close | TripDetailAction::edit | TripDetailAction::remove | TripDetailAction::generatePdf
+        | TripDetailAction::copyDriverInstructions | TripDetailAction::deleteAttachment | TripDetailAction::email;
+    if (m_account.read(workOrderInvoicingPoint))
+        setup.offers |= TripDetailAction::invoice;
+    if (shown.status != u"completed"_s)
+        setup.offers |= TripDetailAction::markCompleted;
+    if (m_account.read(workOrderDriverRoutePoint))
+        setup.offers |= TripDetailAction::sendToDriver;
+    if (!shown.pdfUrl.value_or(QString()).isEmpty())
+        setup.offers |= TripDetailAction::openPdf;
+    if (m_context.chooser)
+        setup.offers |= TripDetailAction::attachDocuments;
+    if (m_account.read(workOrderRoutePagePoint))
+        setup.offers |= TripDetailAction::showRoute;
+    setup.showStopCompletionButtons = true;
+    setup.allowQuickEdits = true;
+    setup.showAttachments = true;
+    const double planned = tripPlannedDistanceKm(shown);
+    if (planned > 0)
+        setup.plannedDistanceKm = planned;
+    if (const std::optional<TripActualDistanceResult>* gps = m_account.read(tripGpsActualsProvider(shown.id)).valueOrNull())
+        setup.gpsActualDistance = *gps;
+    return setup;
+}
+
+void WorkOrderListPanel::connectDetailActions(TripDetailPanel* panel)
+{
+    // Each answer acts on the copy the detail shows when asked; its tasks end with the detail.
+    const auto shown = [panel] { return panel->setup().trip; };
+    connect(panel, &TripDetailPanel::editRequested, this, [this, shown] {
+        if (m_context.navigate)
+            // The editor takes the list's place.
+            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + shown().id, false);
+    });
+    connect(panel, &TripDetailPanel::deleteRequested, this, [this, shown] { confirmDeleteOne(shown()); });
+    connect(panel, &TripDetailPanel::routeRequested, this,
+        [this](const Trip& trip, const std::optional<TripActualDistanceResult>& gps, bool openOnVariance) {
+            if (const std::shared_ptr<WorkOrderRoutePage> page = m_account.read(workOrderRoutePagePoint))
+                page->open(m_context, this, trip, gps, openOnVariance);
+        });
+    connect(panel, &TripDetailPanel::invoiceRequested, this, [this, shown] { invoiceTrips({shown()}); });
+    connect(panel, &TripDetailPanel::markCompletedRequested, this, [this, shown] { markCompleted(shown().id); });
+    connect(panel, &TripDetailPanel::sendToDriverRequested, this, [this, shown] { sendToDriverApp(shown().id); });
+    connect(panel, &TripDetailPanel::copyDriverInstructionsRequested, this, [this, shown] { copyDriverInstructions(shown()); });
+    connect(panel, &TripDetailPanel::attachmentDeletionRequested, this,
+        [this, shown](const QString& attachmentId) { deleteAttachment(shown(), attachmentId); });
+    connect(panel, &TripDetailPanel::attachDocumentsRequested, this, [this, shown] { attachToOne(shown()); });
+    const auto pdfActions = [this] { return std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_services->pdfSeams()); };
+    connect(panel, &TripDetailPanel::generatePdfRequested, this, [panel, shown, pdfActions] {
+        startOwnedTask(panel, u"detailGeneratePdf"_s, [actions = pdfActions(), trip = shown()] { return actions->generatePdf(trip); });
+    });
+    connect(panel, &TripDetailPanel::openPdfRequested, this, [panel, shown, pdfActions] {
+        startOwnedTask(panel, u"detailOpenPdf"_s, [actions = pdfActions(), trip = shown()] { return actions->openPdf(trip); });
+    });
+    connect(panel, &TripDetailPanel::emailRequested, this, [this, panel, shown] {
+        startOwnedTask(panel, u"detailEmail"_s, [self = QPointer<WorkOrderListPanel>(this), trip = shown()]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->emailTrip(trip);
+        });
+    });
+}
+
+void WorkOrderListPanel::attachToOne(const Trip& trip)
+{
+    ProviderContainer* account = &m_account;
+    QPointer<WorkOrderListPanel> self(this);
+    const Language language = AppStrings::of(this).language();
+    auto uploader = std::make_shared<TripAttachmentUploader>(m_account, workOrderAttachmentScreen(this, m_account), language);
+    startOwnedTask(this, u"workOrderAttachOne"_s, [account, self, uploader, trip, chooser = m_context.chooser]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        QCoro::Task<bool> attaching = attachDocumentsToWorkOrder(*uploader, self, *account, chooser, trip);
+        co_await attaching;
+    });
+}
+
+void WorkOrderListPanel::sendToDriverApp(const QString& id)
+{
+    const std::shared_ptr<WorkOrderDriverRoute> route = m_account.read(workOrderDriverRoutePoint);
+    if (!route)
+        return;
+    ProviderContainer* account = &m_account;
+    QPointer<WorkOrderListPanel> self(this);
+    const Language language = AppStrings::of(this).language();
+    startOwnedTask(this, u"workOrderSendToDriver"_s, [route, account, id, language, self]() -> QCoro::Task<void> {
+        QCoro::Task<std::optional<QString>> sending = route->sendWorkOrder(*account, id, language);
+        const std::optional<QString> failure = co_await std::move(sending);
+        if (!self)
+            co_return;
+        // The driver's assignment and the live views of the work order follow the new route.
+        if (!failure)
+            bumpRefreshCounter(*account);
+        MessageHost* host = MessageHost::of(self);
+        if (!host)
+            co_return;
+        host->dismissCurrent();
+        if (failure)
+            host->showMessage(*failure, MessageHost::Tone::error, std::chrono::seconds(4));
+        else
+            host->showMessage(TextPair{"Order sent to the driver app.", "Заявката е изпратена в приложението на шофьора."}.pick(language),
+                MessageHost::Tone::success, std::chrono::seconds(4));
+    });
+}
+
+void WorkOrderListPanel::openDetailSheet(const Trip& trip)
+{
+    WorkOrderDetailSheetSetup setup;
+    setup.opened = trip;
+    setup.query = m_query;
+    setup.setupFor = [self = QPointer<WorkOrderListPanel>(this)](const Trip& shown) {
+        return self ? self->detailSetupFor(shown) : TripDetailPanelSetup{};
+    };
+    WorkOrderDetailSheetContent* sheet = openWorkOrderDetailSheet(this, m_context, std::move(setup));
+    connectDetailActions(sheet->panel());
+}
+
+void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
+{
+    if (!m_detailHost)
+        return;
+    const bool open = state.isDetailPanelOpen && state.selectedTripIdForDetail;
+    m_detailHost->setVisible(open);
+    if (!open) {
+        delete m_detailPanel;
+        m_detailPanel = nullptr;
+        delete m_preview;
+        return;
+    }
+    const AppStrings& strings = AppStrings::of(this);
+    const QString id = *state.selectedTripIdForDetail;
+    m_account.read(tripGpsActualsProvider(id));
+    const AsyncValue<WorkOrderPageRecords>& records = m_account.read(workOrderListPageTripsProvider(m_query));
+    const WorkOrderPageRecords* value = records.valueOrNull();
+    if (!value && records.previous() && records.previous()->hasValue())
+        value = &records.previous()->value();
+    const Trip* shown = nullptr;
+    if (value)
+        for (const Trip& trip : value->trips)
+            if (trip.id == id)
+                shown = &trip;
+    if (!shown) {
+        delete m_detailPanel;
+        m_detailPanel = nullptr;
+        // While the work order loads (or after it failed) its table row stands in for it.
+        const TripTableRow* row = nullptr;
+        if (const WorkOrderListPage* page = m_account.read(workOrderListPageProvider(m_query)).valueOrNull())
+            for (const TripTableRow& candidate : page->rows)
+                if (candidate.id == id)
+                    row = &candidate;
+        if (row) {
+            m_detailState->hide();
+            m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->hide();
+            // The records came back without this one: it is gone, not loading.
+            std::exception_ptr failure;
+            if (records.hasError())
+                failure = records.error();
+            else if (records.valueOrNull() && !records.isLoading())
+                failure = std::make_exception_ptr(StateError(u"Work order not found"_s));
+            const QString key = id + (failure ? u":failed"_s : u":loading"_s);
+            if (!m_preview || m_previewKey != key) {
+                delete m_preview;
+                ProviderContainer* account = &m_account;
+                const WorkOrderListQuery query = m_query;
+                m_preview = new WorkOrderPreviewPanel(*row, failure,
+                    [account] { account->read(tripTableStateProvider).reset(); },
+                    [account, query] { account->invalidate(workOrderListPageTripsProvider(query)); }, m_detailHost);
+                m_previewKey = key;
+                m_detailHost->layout()->addWidget(m_preview);
+            }
+            return;
+        }
+        delete m_preview;
+        m_detailState->show();
+        if (records.hasError())
+            m_detailState->setText(strings(listTexts::errorLoading) + u"\n"_s + strings(listTexts::errorPrefix) + failureText(records.error()));
+        else
+            m_detailState->setText({});
+        m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->setVisible(!records.hasError());
+        return;
+    }
+    delete m_preview;
+    m_detailState->hide();
+    m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->hide();
+    TripDetailPanelSetup setup = detailSetupFor(*shown);
+    setup.width = detailPanelWidth;
+    // Beside the table the detail offers no e-mail.
+    setup.offers.setFlag(TripDetailAction::email, false);
+    if (!m_detailPanel) {
+        m_detailPanel = new TripDetailPanel(m_context, std::move(setup), m_detailHost);
+        m_detailPanel->setObjectName(u"workOrderDetailSidePanel"_s);
+        connectDetailActions(m_detailPanel);
+        connect(m_detailPanel, &TripDetailPanel::closeRequested, this, [this] { m_account.read(tripTableStateProvider).reset(); });
+        m_detailHost->layout()->addWidget(m_detailPanel);
+    } else {
+        m_detailPanel->setSetup(std::move(setup));
+    }
+}
+
+bool WorkOrderListPanel::isLoadingMore() const
+{
+    return m_account.read(workOrderListPageTripsProvider(m_query)).isLoading();
+}
+
+void WorkOrderListPanel::loadInvoiceNumbers()
+{
+    const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint);
+    if (!invoicing)
+        return;
+    QPointer<WorkOrderListPanel> self(this);
+    ProviderContainer* account = &m_account;
+    // Only the newest read may set the marks: a reload that ends before an older read must win.
+    const int reading = ++m_invoiceReads;
+    startOwnedTask(this, u"workOrderInvoiceNumbers"_s, [invoicing, account, self, reading]() -> QCoro::Task<void> {
+        QHash<QString, QString> numbers;
+        try {
+            auto task = invoicing->invoiceNumbersByWorkOrder(*account);
+            numbers = co_await std::move(task);
+        } catch (...) {
+            // Without the numbers no row shows the invoice mark.
+            co_return;
+        }
+        if (!self || self->m_invoiceReads != reading)
+            co_return;
+        self->m_invoiceNumbers = std::move(numbers);
+        if (self->m_table)
+            self->m_table->setInvoiceNumbers(self->m_invoiceNumbers);
+    });
+}
+
+void WorkOrderListPanel::redrawSelectionBar(qint64 count, bool show)
+{
+    if (!m_selectionHost)
+        return;
+    m_selectionHost->setVisible(show);
+    if (!show)
+        return;
+    if (!m_tableSelectionBar) {
+        m_tableSelectionBar = new WorkOrderTableSelectionBar(count, {.attachDocuments = m_services->offersAttachDocuments()}, m_selectionHost);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::clearRequested, this, [this] {
+            m_account.read(tripListSelectionProvider).clear();
+            m_account.read(tripTableStateProvider).clearSelection();
+            m_selectionError = false;
+            redraw();
+        });
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::statusSelected, this, &WorkOrderListPanel::updateSelectionStatus);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::deleteRequested, this, &WorkOrderListPanel::deleteSelection);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::exportExcelRequested, this, &WorkOrderListPanel::exportSelectionToExcel);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::exportPdfRequested, this, &WorkOrderListPanel::exportSelectionToPdf);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::attachDocumentsRequested, this,
+            &WorkOrderListPanel::attachDocumentsToSelection);
+        m_selectionHost->layout()->addWidget(m_tableSelectionBar);
+        m_tableSelectionBar->show();
+    }
+    m_tableSelectionBar->setSelectedCount(count);
+}
+
+void WorkOrderListPanel::onTripControllerChanged()
+{
+    const TripState& state = m_account.read(tripControllerProvider).state();
+    if (const auto* error = std::get_if<TripStateError>(&state)) {
+        if (MessageHost* host = MessageHost::of(this); host && !error->message.isEmpty())
+            host->showMessage(error->message, MessageHost::Tone::error, std::chrono::seconds(4));
+    } else if (std::holds_alternative<TripStateSuccess>(state)) {
+        // The list and the column values show the changed work order.
+        const ProviderFamily<AsyncValue<QList<std::pair<QString, QStringList>>>, WorkOrderListQuery>& options =
+            workOrderColumnFilterOptionsProvider;
+        m_account.invalidate(workOrderListPageProvider(m_query));
+        m_account.invalidate(workOrderListPageTripsProvider(m_query));
+        m_account.invalidate(options);
+    }
+}
+
+void WorkOrderListPanel::closeStaleDetail()
+{
+    const std::optional<QString> id = m_account.read(tripTableStateProvider).state().selectedTripIdForDetail;
+    if (!id || m_loadedIds.contains(*id))
+        return;
+    QTimer::singleShot(0, this, [this, id] {
+        TripTableStateController& table = m_account.read(tripTableStateProvider);
+        if (table.state().selectedTripIdForDetail == id && !m_loadedIds.contains(*id))
+            table.reset();
+    });
+}
+
+QWidget* WorkOrderListPanel::startForm(const QString& name, QVBoxLayout*& column, QHBoxLayout*& bar)
+{
+    m_texts.clear();
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    // The window's width chooses the form: the form's contents never hold the page wider.
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column = new QVBoxLayout(page);
+    bar = new QHBoxLayout;
+    auto* title = plainTextLabel(page);
+    title->setObjectName(u"workOrderListTitle"_s);
+    translated(title, listTexts::title);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    bar->addWidget(title, 1);
+    column->addLayout(bar);
+    return page;
+}
+
+// What the table's rows and header ask of the list: open, edit, delete, invoice, PDF, e-mail,
+// completion, ticks, filters and more rows.
+void WorkOrderListPanel::connectTable()
+{
+    connect(m_table, &WorkOrderDataTable::rowOpened, this, [this](const QString& id) { m_account.read(tripTableStateProvider).openDetail(id); });
+    connect(m_table, &WorkOrderDataTable::rowEditRequested, this, [this](const QString& id) {
+        if (m_context.navigate)
+            // The editor takes the list's place.
+            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, false);
+    });
+    connect(m_table, &WorkOrderDataTable::rowDeleteRequested, this,
+        [this](const QString& id) { withLoadedTrip(id, [this](const Trip& trip) { confirmDeleteOne(trip); }); });
+    connect(m_table, &WorkOrderDataTable::invoiceOneRequested, this, [this](const QString& id) {
+        withLoadedTrip(id, [this](const Trip& trip) { invoiceTrips({trip}); });
+    });
+    connect(m_table, &WorkOrderDataTable::openPdfRequested, this, [this](const QString& id) {
+        withLoadedTrip(id, [this](const Trip& trip) {
+            auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_services->pdfSeams());
+            startOwnedTask(this, u"workOrderOpenPdf"_s, [actions, trip] { return actions->openPdf(trip); });
+        });
+    });
+    connect(m_table, &WorkOrderDataTable::markCompletedRequested, this, [this](const QString& id) { markCompleted(id); });
+    connect(m_table, &WorkOrderDataTable::invoiceSelectedRequested, this, [this](const QSet<QString>& ids) {
+        if (ids.isEmpty())
+            return;
+        TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+        QPointer<WorkOrderListPanel> self(this);
+        startOwnedTask(this, u"workOrderInvoiceTableSelection"_s, [repository, ids, self]() -> QCoro::Task<void> {
+            QCoro::Task<QList<Trip>> reading = repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
+            QList<Trip> trips = co_await std::move(reading);
+            if (self && !trips.isEmpty())
+                self->invoiceTrips(std::move(trips));
+        });
+    });
+    connect(m_table, &WorkOrderDataTable::emailRequested, this, [this](const QString& id) { emailOne(id); });
+    m_table->setFilterValuesSource([this]() { return requestFilterValues(); });
+    connect(m_table, &WorkOrderDataTable::tickedChanged, this, [this](const QSet<QString>& ids) {
+        TripTableStateController& table = m_account.read(tripTableStateProvider);
+        if (ids == table.state().selectedTripIds)
+            return;
+        table.setSelectedTripIds(ids);
+        m_account.read(tripListSelectionProvider).selectIds(ids);
+    });
+    connect(m_table, &WorkOrderDataTable::headerCheckBoxToggled, this, [this](const QSet<QString>&, bool select) {
+        if (select) {
+            selectAllMatching();
+            return;
+        }
+        m_account.read(tripListSelectionProvider).clear();
+        m_account.read(tripTableStateProvider).clearSelection();
+        m_selectionError = false;
+    });
+    connect(m_table, &WorkOrderDataTable::queryChanged, this,
+        [this](const WorkOrderTableFilters& filters) { m_account.read(workOrderListQueryProvider).setTableFilters(filters); });
+    connect(m_table, &WorkOrderDataTable::loadMoreRequested, this, [this] { loadMore(); });
+    m_table->setQueryFilters(m_query.table);
+    new PullToRefresh(m_table->table()->view(), [this] { refreshList(); });
+    startOwnedTask(m_table, u"workOrderTableSettings"_s, [table = m_table->table()] { return table->loadSettings(); });
+}
+
+// Keys reach the screen's actions unless a text field has the focus: typing never deletes.
+void WorkOrderListPanel::addShortcuts(QWidget* page)
+{
+    auto* keys = new KeyboardShortcutScope(page);
+    connect(keys, &KeyboardShortcutScope::newRequested, this, [this] { startNewWorkOrder(); });
+    connect(keys, &KeyboardShortcutScope::searchRequested, this, [this] {
+        if (m_search)
+            m_search->input()->setFocus(Qt::ShortcutFocusReason);
+    });
+    connect(keys, &KeyboardShortcutScope::refreshRequested, this, [this] { refreshList(); });
+    connect(keys, &KeyboardShortcutScope::editRequested, this, [this] { editSelected(); });
+    connect(keys, &KeyboardShortcutScope::deleteRequested, this, [this] { deleteSelected(); });
+    connect(keys, &KeyboardShortcutScope::selectAllRequested, this, [this] { selectAllMatching(); });
+    connect(keys, &KeyboardShortcutScope::escapeRequested, this, [this] { m_account.read(tripTableStateProvider).reset(); });
+}
+
+QWidget* WorkOrderListPanel::makeWide()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    QVBoxLayout* column = nullptr;
+    QHBoxLayout* bar = nullptr;
+    QWidget* page = startForm(u"workOrderListWide"_s, column, bar);
+    auto* refresh = new QPushButton(materialIconOf(refreshGlyph, theme.scheme.primary, 18), strings(listTexts::refresh), page);
+    refresh->setObjectName(u"workOrderListRefresh"_s);
+    translated(refresh, listTexts::refresh);
+    connect(refresh, &QPushButton::clicked, this, &WorkOrderListPanel::refreshList);
+    bar->addWidget(refresh);
+    auto* exportButton = new QPushButton(strings(listTexts::exportFiltered), page);
+    exportButton->setObjectName(u"workOrderListExport"_s);
+    translated(exportButton, listTexts::exportFiltered);
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportWorkOrders(std::nullopt); });
+    bar->addWidget(exportButton);
+    auto* add = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(listTexts::add), page);
+    add->setObjectName(u"workOrderListAdd"_s);
+    translated(add, listTexts::add);
+    add->setDefault(true);
+    connect(add, &QPushButton::clicked, this, &WorkOrderListPanel::startNewWorkOrder);
+    bar->addWidget(add);
+
+    m_search = new WorkOrderSearchSortBar(m_account, page);
+    m_search->setObjectName(u"workOrderListSearch"_s);
+    column->addWidget(m_search);
+
+    auto* status = new QHBoxLayout;
+    status->addStretch(1);
+    m_selectionLabel = new QLabel(page);
+    m_selectionLabel->setObjectName(u"workOrderListSelection"_s);
+    m_selectionLabel->setTextFormat(Qt::PlainText);
+    status->addWidget(m_selectionLabel);
+    auto* selectAll = new QPushButton(strings(listTexts::selectAll), page);
+    selectAll->setObjectName(u"workOrderListSelectAll"_s);
+    translated(selectAll, listTexts::selectAll);
+    connect(selectAll, &QPushButton::clicked, this, &WorkOrderListPanel::selectAllMatching);
+    status->addWidget(selectAll);
+    auto* clear = new QPushButton(strings(listTexts::clearSelection), page);
+    clear->setObjectName(u"workOrderListClearSelection"_s);
+    translated(clear, listTexts::clearSelection);
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_account.read(tripTableStateProvider).clearSelection();
+        m_account.read(tripListSelectionProvider).clear();
+        m_selectionError = false;
+        redraw();
+    });
+    status->addWidget(clear);
+    column->addLayout(status);
+
+    m_wideState = new QLabel(page);
+    m_wideState->setObjectName(u"workOrderListState"_s);
+    m_wideState->setTextFormat(Qt::PlainText);
+    m_wideState->setWordWrap(true);
+    column->addWidget(m_wideState);
+
+    // The selection bar stands above the table while rows are ticked.
+    m_selectionHost = new QWidget(page);
+    m_selectionHost->setObjectName(u"workOrderTableSelectionHost"_s);
+    (new QVBoxLayout(m_selectionHost))->setContentsMargins(0, 0, 0, 0);
+    m_selectionHost->hide();
+    m_tableSelectionBar = nullptr;
+    column->addWidget(m_selectionHost);
+
+    m_table = new WorkOrderDataTable(&m_account, m_account.read(localPreferenceStoreProvider), page);
+    connectTable();
+    // The detail of the opened row stands beside the table.
+    auto* body = new QHBoxLayout;
+    body->addWidget(m_table, 1);
+    m_wideEmpty = placeholderView(u"workOrderListEmpty"_s, truckGlyph, strings(listTexts::noTrips), strings(listTexts::noTripsHint), page);
+    // Built once with the form: its texts follow the language like the form's other fixed texts
+    // (the page is made before it joins the window's language).
+    translated(m_wideEmpty->findChild<QLabel*>(u"workOrderListEmptyTitle"_s), listTexts::noTrips);
+    translated(m_wideEmpty->findChild<QLabel*>(u"workOrderListEmptyHint"_s), listTexts::noTripsHint);
+    m_wideEmpty->hide();
+    body->addWidget(m_wideEmpty, 1);
+    m_wideErrorHost = new QWidget(page);
+    m_wideErrorHost->setObjectName(u"workOrderTableErrorHost"_s);
+    (new QVBoxLayout(m_wideErrorHost))->setContentsMargins(0, 0, 0, 0);
+    m_wideErrorHost->hide();
+    body->addWidget(m_wideErrorHost, 1);
+    // Only the first load shows the table-shaped placeholder; a reload keeps the rows it had.
+    m_skeleton = new TableLoadingSkeleton(15, 8, page);
+    m_skeleton->setObjectName(u"workOrderTableLoading"_s);
+    m_skeleton->hide();
+    body->addWidget(m_skeleton, 1);
+    m_detailHost = new QWidget(page);
+    m_detailHost->setObjectName(u"workOrderDetailHost"_s);
+    m_detailHost->setFixedWidth(detailPanelWidth);
+    auto* detailColumn = new QVBoxLayout(m_detailHost);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    detailColumn->addWidget(busyBar(u"workOrderDetailLoading"_s, m_detailHost));
+    m_detailState = new QLabel(m_detailHost);
+    m_detailState->setObjectName(u"workOrderDetailState"_s);
+    m_detailState->setTextFormat(Qt::PlainText);
+    m_detailState->setWordWrap(true);
+    detailColumn->addWidget(m_detailState);
+    m_detailPanel = nullptr;
+    m_detailHost->hide();
+    body->addWidget(m_detailHost);
+    column->addLayout(body, 1);
+    // The totals under the table: of every matching work order, or of the selection.
+    m_totalsBar = new WorkOrderTotalsBar({.loading = true}, page);
+    m_totalsBar->setObjectName(u"workOrderListTotals"_s);
+    m_totalsKey.clear();
+    column->addWidget(m_totalsBar);
+
+    m_wideLoadMore = new QPushButton(strings(listTexts::loadMore), page);
+    m_wideLoadMore->setObjectName(u"workOrderListLoadMore"_s);
+    translated(m_wideLoadMore, listTexts::loadMore);
+    connect(m_wideLoadMore, &QPushButton::clicked, this, &WorkOrderListPanel::loadMore);
+    column->addWidget(m_wideLoadMore, 0, Qt::AlignHCenter);
+
+    addShortcuts(page);
+    loadInvoiceNumbers();
+
+    m_countButton = nullptr;
+    m_cards = nullptr;
+    m_cardScroll = nullptr;
+    m_chips = nullptr;
+    m_addButton = nullptr;
+    m_selectionBar = nullptr;
+    return page;
+}
+
+QWidget* WorkOrderListPanel::makeCompact()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    m_selectionMode = false;
+    QVBoxLayout* column = nullptr;
+    QHBoxLayout* bar = nullptr;
+    QWidget* page = startForm(u"workOrderListCompact"_s, column, bar);
+    auto* more = new QToolButton(page);
+    more->setObjectName(u"workOrderListMore"_s);
+    translated(more, listTexts::more);
+    more->setText(strings(listTexts::more));
+    more->setToolTip(strings(listTexts::more));
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(more);
+    menu->setObjectName(u"workOrderListMoreMenu"_s);
+    QAction* select = menu->addAction(strings(listTexts::selectOrders));
+    select->setObjectName(u"moreSelectOrders"_s);
+    translated(select, listTexts::selectOrders);
+    connect(select, &QAction::triggered, this, [this] {
+        m_selectionMode = true;
+        redraw();
+    });
+    QAction* exportAction = menu->addAction(strings(listTexts::exportFiltered));
+    exportAction->setObjectName(u"moreExport"_s);
+    translated(exportAction, listTexts::exportFiltered);
+    connect(exportAction, &QAction::triggered, this, [this] { exportWorkOrders(m_account.read(workOrderListQueryProvider).query()); });
+    QAction* refresh = menu->addAction(strings(listTexts::refresh));
+    refresh->setObjectName(u"moreRefresh"_s);
+    translated(refresh, listTexts::refresh);
+    connect(refresh, &QAction::triggered, this, &WorkOrderListPanel::refreshList);
+    more->setMenu(menu);
+    bar->addWidget(more);
+
+    auto* search = new WorkOrderSearchField(m_account, page);
+    search->setObjectName(u"workOrderListSearch"_s);
+    column->addWidget(search);
+    m_chips = new WorkOrderFilterChipBar(m_account, page);
+    m_chips->setOnChipTapped([this] { m_services->openFilterSheet(this); });
+    column->addWidget(m_chips);
+
+    auto* counts = new QHBoxLayout;
+    counts->setContentsMargins(16, 0, 16, 0);
+    m_countButton = new QPushButton(page);
+    m_countButton->setObjectName(u"workOrderListCounts"_s);
+    m_countButton->setFlat(true);
+    m_countButton->setIcon(materialIconOf(dropDownGlyph, theme.scheme.onSurfaceVariant, 18));
+    m_countButton->setLayoutDirection(Qt::RightToLeft);
+    connect(m_countButton, &QPushButton::clicked, this, &WorkOrderListPanel::openLoadedSummary);
+    counts->addWidget(m_countButton, 1);
+    counts->addSpacing(8);
+    auto* filtersButton = new QPushButton(materialIconOf(tuneGlyph, theme.scheme.primary, 18), strings(listTexts::filters), page);
+    filtersButton->setObjectName(u"workOrderListFilters"_s);
+    translated(filtersButton, listTexts::filters);
+    connect(filtersButton, &QPushButton::clicked, this, [this] {
+        m_services->openFilterSheet(this);
+    });
+    counts->addWidget(filtersButton);
+    column->addLayout(counts);
+
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(u"workOrderCompactList"_s);
+    scroll->setWidgetResizable(true);
+    m_cardScroll = scroll;
+    new PullToRefresh(scroll, [this] { refreshList(); });
+    // Pages on by itself near the end; a page already on its way is not asked for again.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, scroll](int value) {
+        if (shouldLoadMoreOnScroll(scroll->verticalScrollBar()->maximum(), value, hasMore(), isLoadingMore()))
+            loadMore();
+    });
+    auto* list = new QWidget(scroll);
+    m_cards = new QVBoxLayout(list);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    WorkOrderSelectionOffers offers;
+    offers.invoice = bool(m_account.read(workOrderInvoicingPoint));
+    offers.attachDocuments = m_services->offersAttachDocuments();
+    m_selectionBar = new WorkOrderSelectionBar(offers, page);
+    connect(m_selectionBar, &WorkOrderSelectionBar::clearRequested, this, [this] {
+        m_selectionMode = false;
+        m_account.read(tripTableStateProvider).clearSelection();
+        m_account.read(tripListSelectionProvider).clear();
+        redraw();
+    });
+    connect(m_selectionBar, &WorkOrderSelectionBar::selectLoadedRequested, this, [this] {
+        const QSet<QString> ids(m_loadedIds.cbegin(), m_loadedIds.cend());
+        m_account.read(tripTableStateProvider).setSelectedTripIds(ids);
+        m_account.read(tripListSelectionProvider).selectIds(ids);
+    });
+    connect(m_selectionBar, &WorkOrderSelectionBar::selectAllMatchingRequested, this, &WorkOrderListPanel::selectAllMatching);
+    connect(m_selectionBar, &WorkOrderSelectionBar::statusSelected, this, &WorkOrderListPanel::updateSelectionStatus);
+    connect(m_selectionBar, &WorkOrderSelectionBar::exportExcelRequested, this, &WorkOrderListPanel::exportSelectionToExcel);
+    connect(m_selectionBar, &WorkOrderSelectionBar::exportPdfRequested, this, &WorkOrderListPanel::exportSelectionToPdf);
+    connect(m_selectionBar, &WorkOrderSelectionBar::attachDocumentsRequested, this, &WorkOrderListPanel::attachDocumentsToSelection);
+    connect(m_selectionBar, &WorkOrderSelectionBar::invoiceRequested, this, &WorkOrderListPanel::invoiceSelection);
+    connect(m_selectionBar, &WorkOrderSelectionBar::deleteRequested, this, &WorkOrderListPanel::deleteSelection);
+    column->addWidget(m_selectionBar);
+
+    m_addButton = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(listTexts::addWorkOrder), page);
+    m_addButton->setObjectName(u"workOrderListAddWorkOrder"_s);
+    translated(m_addButton, listTexts::addWorkOrder);
+    m_addButton->setDefault(true);
+    connect(m_addButton, &QPushButton::clicked, this, &WorkOrderListPanel::startNewWorkOrder);
+    column->addWidget(m_addButton, 0, Qt::AlignRight);
+
+    m_table = nullptr;
+    m_search = nullptr;
+    m_selectionHost = nullptr;
+    m_tableSelectionBar = nullptr;
+    m_totalsBar = nullptr;
+    m_selectionLabel = nullptr;
+    m_wideState = nullptr;
+    m_wideLoadMore = nullptr;
+    m_wideEmpty = nullptr;
+    m_wideErrorHost = nullptr;
+    m_skeleton = nullptr;
+    m_detailHost = nullptr;
+    m_detailPanel = nullptr;
+    m_detailState = nullptr;
+    return page;
+}
+
+void WorkOrderListPanel::redraw()
+{
+    if (!m_switcher)
+        return;
+    const AsyncValue<WorkOrderListPage>& page = m_account.read(workOrderListPageProvider(m_query));
+    m_loadedIds.clear();
+    if (const WorkOrderListPage* value = page.valueOrNull()) {
+        for (const TripTableRow& row : value->rows)
+            m_loadedIds.append(row.id);
+        m_total = value->totalCount;
+        closeStaleDetail();
+    } else if (const AsyncValue<WorkOrderListPage>* previous = page.previous(); previous && previous->hasValue()) {
+        for (const TripTableRow& row : previous->value().rows)
+            m_loadedIds.append(row.id);
+        m_total = previous->value().totalCount;
+    } else {
+        m_total = 0;
+    }
+    const AppStrings& strings = AppStrings::of(this);
+    for (const auto& [object, apply] : m_texts)
+        if (object)
+            apply(strings);
+    if (isCompact())
+        redrawCompact();
+    else
+        redrawWide();
+}
+
+void WorkOrderListPanel::redrawWide()
+{
+    if (!m_table)
+        return;
+    const AppStrings& strings = AppStrings::of(this);
+    const AsyncValue<WorkOrderListPage>& page = m_account.read(workOrderListPageProvider(m_query));
+    const WorkOrderListPage* value = page.valueOrNull();
+    if (!value && page.previous() && page.previous()->hasValue())
+        value = &page.previous()->value();
+    const TripTableState& state = m_account.read(tripTableStateProvider).state();
+
+    // A failed page gives the table's place to the error view; a failed selection read is a line.
+    const bool failed = page.hasError();
+    if (m_selectionError)
+        m_wideState->setText(strings(listTexts::errorLoading));
+    m_wideState->setVisible(m_selectionError && !failed);
+    while (QLayoutItem* item = m_wideErrorHost->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (failed)
+        m_wideErrorHost->layout()->addWidget(listErrorView(u"workOrderTableErrorView"_s, failureText(page.error()), m_wideErrorHost,
+            [self = QPointer(this)] {
+                if (self)
+                    self->refreshList();
+            }));
+    m_wideErrorHost->setVisible(failed);
+
+    const TripListSelection& listSelection = m_account.read(tripListSelectionProvider).state();
+    const EffectiveWorkOrderSelection effective = effectiveWorkOrderSelection(listSelection, state.selectedTripIds);
+    m_table->setEffectiveSelection(effective);
+    m_table->setQueryFilters(m_query.table);
+    if (value)
+        m_table->setRows(value->rows, value->totalCount);
+    else
+        m_table->setRows({}, 0);
+    m_table->setTickedIds(state.selectedTripIds);
+    m_table->setHighlightedId(state.selectedTripIdForDetail);
+    m_table->setHasMore(hasMore());
+    m_table->setReloading(page.isLoading() && value != nullptr);
+    m_table->setInvoiceNumbers(m_invoiceNumbers);
+    // Without any work order and without filters the table gives way to the empty view; with
+    // filters the table stays, with its own no-match text.
+    const bool empty = value && value->totalCount == 0 && !hasActiveWorkOrderFilters(m_query);
+    const bool firstLoad = !value && !page.hasError();
+    m_table->setVisible(!empty && !firstLoad && !failed);
+    m_wideEmpty->setVisible(empty && !failed);
+    m_skeleton->setVisible(firstLoad);
+    showFilterValues();
+    redrawSelectionBar(effective.count, !state.selectedTripIds.isEmpty());
+    redrawDetailPanel(state);
+
+    WorkOrderTotalsBarInputs totalsInputs;
+    ProviderContainer* account = &m_account;
+    if (state.selectedTripIds.isEmpty() && effective.count < 1) {
+        const auto totals = workOrderListTotalsProvider(m_query.forTotals());
+        totalsInputs = asyncTotalsBar(m_account.read(totals), int(m_total), false, [account, totals] { account->invalidate(totals); });
+    } else {
+        // The whole selection, also the work orders not loaded; the loaded ones while it is read.
+        const AsyncValue<WorkOrderListTotals>& selected = m_account.read(workOrderSelectionTotalsProvider);
+        if (selected.isLoading() && !selected.hasValue()) {
+            QList<TripTableRow> ticked;
+            if (value)
+                for (const TripTableRow& row : value->rows)
+                    if (state.selectedTripIds.contains(row.id))
+                        ticked.append(row);
+            totalsInputs = localRowTotalsBar(ticked, true);
+            totalsInputs.loading = true;
+        } else {
+            totalsInputs = asyncTotalsBar(selected, int(effective.count), true,
+                [account] { account->invalidate(workOrderSelectionTotalsProvider); });
+        }
+        if (totalsInputs.totals)
+            totalsInputs.totals->count = int(effective.count);
+    }
+    setTotalsBar(std::move(totalsInputs));
+    const qint64 selectedCount = effective.count;
+    m_selectionLabel->setVisible(selectedCount > 0);
+    m_selectionLabel->setText(QString::number(selectedCount) + strings(listTexts::selected));
+    m_wideLoadMore->setVisible(hasMore());
+}
+
+void WorkOrderListPanel::setTotalsBar(WorkOrderTotalsBarInputs inputs)
+{
+    // Redraws come often; the strip is built anew only when what it shows changed.
+    const WorkOrderTotalsBarTexts texts = workOrderTotalsBarTexts(inputs, AppStrings::of(this).language());
+    QStringList parts{texts.countLabel, texts.countValue, texts.stripTooltip, texts.failure, inputs.loading ? u"1"_s : u"0"_s};
+    for (const auto& [label, figure] : texts.figures)
+        parts << label << figure;
+    const QString key = parts.join(QChar(0x1f));
+    if (key == m_totalsKey)
+        return;
+    m_totalsKey = key;
+    m_totalsBar->setInputs(std::move(inputs));
+}
+
+void WorkOrderListPanel::redrawCompact()
+{
+    if (!m_cards)
+        return;
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    // After the change that asked for the redraw: a chip's own button may have started it.
+    if (m_chips)
+        QTimer::singleShot(0, m_chips, [chips = m_chips] { chips->rebuild(); });
+    const AsyncValue<WorkOrderPageRecords>& records = m_account.read(workOrderListPageTripsProvider(m_query));
+    const WorkOrderPageRecords* value = records.valueOrNull();
+    if (!value && records.previous() && records.previous()->hasValue())
+        value = &records.previous()->value();
+    const qsizetype loaded = value ? value->trips.size() : 0;
+    const qint64 total = value ? value->totalCount : m_total;
+    m_countButton->setText(QString::number(loaded) + strings(listTexts::of) + QString::number(total) + strings(listTexts::orders));
+    m_countButton->setEnabled(loaded > 0);
+
+    while (QLayoutItem* item = m_cards->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QWidget* host = m_cards->parentWidget();
+    if (!value && records.hasError()) {
+        QWidget* error = listErrorView(u"workOrderListErrorView"_s, failureText(records.error()), host,
+            [self = QPointer(this)] {
+                if (self)
+                    self->refreshList();
+            });
+        m_cards->addWidget(error);
+    } else if (!value) {
+        m_cards->addWidget(static_cast<QWidget*>(busyBar(u"workOrderListLoading"_s, host)), 0, Qt::AlignCenter);
+    } else {
+        const TripTableState& state = m_account.read(tripTableStateProvider).state();
+        const bool active = selectionActive();
+        const QSet<QString> selectedIds =
+            effectiveWorkOrderSelection(m_account.read(tripListSelectionProvider).state(), state.selectedTripIds).ids;
+        const auto toggle = [this](const QString& id) {
+            toggleWorkOrderSelection(m_account.read(tripListSelectionProvider), m_account.read(tripTableStateProvider), id);
+        };
+        const std::optional<QString> ownCompany = m_account.read(currentCompanyNameProvider);
+        for (const Trip& trip : value->trips) {
+            auto* card = new WorkOrderListCard(trip, active, selectedIds.contains(trip.id), host);
+            if (state.expandedRows.value(trip.id, false))
+                card->setExpanded(true, ownCompany);
+            connect(card, &WorkOrderListCard::expandToggled, this, [this, id = trip.id] {
+                TripTableStateController& table = m_account.read(tripTableStateProvider);
+                table.setExpanded(id, !table.state().expandedRows.value(id, false));
+            });
+            connect(card, &WorkOrderListCard::tapped, this, [this, trip, active, toggle] {
+                if (active)
+                    toggle(trip.id);
+                else
+                    openDetailSheet(trip);
+            });
+            connect(card, &WorkOrderListCard::longPressed, this, [id = trip.id, toggle] { toggle(id); });
+            // Outside selection mode a card swiped towards the start deletes its work order.
+            std::function<void()> onDelete;
+            if (!active)
+                onDelete = [this, id = trip.id] {
+                    ProviderContainer* account = &m_account;
+                    startOwnedTask(this, u"workOrderSwipeDelete"_s,
+                        [account, id]() -> QCoro::Task<void> { return account->read(tripControllerProvider).deleteTrip(id); });
+                };
+            m_cards->addWidget(swipeToDeleteWorkOrderCard(trip, card, std::move(onDelete), host));
+        }
+        if (value->trips.isEmpty()) {
+            const bool filtered = hasActiveWorkOrderFilters(m_query);
+            m_cards->addWidget(filtered
+                    ? placeholderView(u"workOrderListNoMatches"_s, searchOffGlyph, strings(listTexts::noMatches), strings(listTexts::noMatchesHint), host)
+                    : placeholderView(u"workOrderListEmpty"_s, truckGlyph, strings(listTexts::noTrips), strings(listTexts::noTripsHint), host));
+            if (filtered) {
+                auto* reset = new QPushButton(materialIconOf(restartGlyph, theme.scheme.primary, 18), strings(listTexts::resetFilters), host);
+                reset->setObjectName(u"workOrderListResetFilters"_s);
+                connect(reset, &QPushButton::clicked, this, [this] {
+                    resetWorkOrderFilters(m_account.read(workOrderSearchFiltersProvider), m_account.read(workOrderListQueryProvider));
+                });
+                m_cards->addWidget(reset, 0, Qt::AlignHCenter);
+            }
+        } else if (loaded < total) {
+            if (isLoadingMore()) {
+                m_cards->addWidget(static_cast<QWidget*>(busyBar(u"workOrderListLoadingMore"_s, host)), 0, Qt::AlignCenter);
+            } else {
+                auto* more = new QPushButton(strings(listTexts::loadMoreOrders), host);
+                more->setObjectName(u"workOrderListLoadMore"_s);
+                more->setFlat(true);
+                connect(more, &QPushButton::clicked, this, &WorkOrderListPanel::loadMore);
+                m_cards->addWidget(more, 0, Qt::AlignHCenter);
+            }
+        }
+    }
+    m_cards->addStretch(1);
+
+    const bool active = selectionActive();
+    m_addButton->setVisible(!active);
+    m_selectionBar->setVisible(active);
+    const EffectiveWorkOrderSelection effective = effectiveWorkOrderSelection(
+        m_account.read(tripListSelectionProvider).state(), m_account.read(tripTableStateProvider).state().selectedTripIds);
+    m_selectionBar->setCounts(effective.count, loaded, total);
+}
+
+void WorkOrderListPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        redraw();
+}
+
+} // namespace quorvane

@@ -1,0 +1,200 @@
+#include "work_orders/lists/ui/WorkOrderPdfActions.h"
+
+#include "core/runtime/FailureText.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/SystemOpener.h"
+#include "documents/api/DocumentProviders.h"
+#include "documents/api/WorkOrderPdfStorage.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/workers/WorkerProviders.h"
+#include "domain/workers/WorkersRepository.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/pdf/WorkOrderPdfLayout.h"
+#include "work_orders/pdf/WorkOrderPdfService.h"
+#include "work_orders/repository/TripController.h"
+#include "work_orders/ui/UnassignedGoodsDialog.h"
+
+#include <QDialog>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+namespace pdfTexts {
+constexpr TextPair generating{"Generating PDF...", "Генериране на PDF..."};
+constexpr TextPair opening{"Opening PDF...", "Отваряне на PDF..."};
+constexpr TextPair generated{"PDF generated successfully", "PDF е генериран успешно"};
+constexpr TextPair openError{"Error opening PDF: ", "Грешка при отваряне на PDF: "};
+constexpr TextPair downloadFailed{"Failed to download PDF: ", "Неуспешно изтегляне на PDF: "};
+constexpr TextPair generateError{"Error generating PDF: ", "Грешка при генериране на PDF: "};
+constexpr TextPair noPdf{"No PDF available", "Няма наличен PDF"};
+// The detail stays English in both languages, as the storage's own words.
+constexpr TextPair noUrlStored{"Error generating PDF: No PDF URL was stored", "Грешка при генериране на PDF: No PDF URL was stored"};
+} // namespace pdfTexts
+
+enum Tone { error, success, warning };
+} // namespace
+
+WorkOrderPdfActions::WorkOrderPdfActions(QWidget* context, ProviderContainer& account, SystemOpener* opener, Seams seams)
+    : m_context(context), m_account(&account), m_seams(std::move(seams))
+{
+    TripsRepository* trips = &account.read(tripsRepositoryProvider);
+    if (!m_seams.reloadTrip)
+        m_seams.reloadTrip = [trips](QString id) { return trips->fetchTrip(std::move(id)); };
+    if (!m_seams.openStored) {
+        QPointer<QWidget> guarded(context);
+        ProviderContainer* container = &account;
+        m_seams.openStored = [guarded, container, opener](QString reference) -> QCoro::Task<bool> {
+            if (!opener)
+                co_return false;
+            const Language language = guarded ? AppStrings::of(guarded).language() : Language::english;
+            StoredPdfOpening opening;
+            opening.mounted = [guarded] { return !guarded.isNull(); };
+            opening.openFile = [opener, language](const QString& path) -> std::optional<QString> {
+                const SystemOpener::Result result = opener->openFile(path);
+                return result.success ? std::nullopt : std::optional<QString>(result.messageIn(language));
+            };
+            opening.showError = [guarded](const QString& text) { showErrorSnackMessage(guarded, text); };
+            opening.downloadRefused = [guarded, language](int status) {
+                showErrorSnackMessage(guarded, pdfTexts::downloadFailed.pick(language) + QString::number(status));
+            };
+            opening.bulgarian = language == Language::bulgarian;
+            // Only through the company's storage: its checked locations and the account's cache.
+            QCoro::Task<bool> opened = openStoredWorkOrderPdf(container->read(companyDocumentStorageProvider), reference,
+                container->clock(), opening);
+            co_return co_await std::move(opened);
+        };
+    }
+}
+
+void WorkOrderPdfActions::showProgress(const QString& text)
+{
+    closeProgress();
+    if (m_context)
+        *m_progress = showBlockingProgressDialog(m_context, text);
+}
+
+void WorkOrderPdfActions::closeProgress()
+{
+    if (*m_progress)
+        (*m_progress)->close();
+    *m_progress = nullptr;
+}
+
+void WorkOrderPdfActions::say(const QString& text, int tone) const
+{
+    if (!m_context)
+        return;
+    MessageHost* host = MessageHost::of(m_context);
+    if (!host)
+        return;
+    const MessageHost::Tone look = tone == error ? MessageHost::Tone::error : tone == success ? MessageHost::Tone::success
+                                                                                               : MessageHost::Tone::primary;
+    host->showMessage(text, look, std::chrono::seconds(4));
+}
+
+QCoro::Task<void> WorkOrderPdfActions::generatePdf(Trip trip)
+{
+    const QPointer<QWidget> context = m_context;
+    if (!context)
+        co_return;
+    const Language language = AppStrings::of(context).language();
+    ProviderContainer& account = *m_account;
+    std::optional<StoredWorkOrderPdf> stored;
+    try {
+        QCoro::Task<std::optional<Trip>> reading = m_seams.reloadTrip(trip.id);
+        const std::optional<Trip> reloaded = co_await std::move(reading);
+        const Trip current = reloaded.value_or(trip);
+        QCoro::Task<bool> asking = confirmUnassignedGoods(context, language, current);
+        if (!co_await std::move(asking))
+            co_return;
+        showProgress(pdfTexts::generating.pick(language));
+        std::optional<Truck> truck;
+        std::optional<Worker> driver;
+        std::optional<Customer> customer;
+        if (current.truckId) {
+            QCoro::Task<std::optional<Truck>> t = account.read(trucksRepositoryProvider).fetchTruck(*current.truckId);
+            truck = co_await std::move(t);
+        }
+        if (current.driverId) {
+            QCoro::Task<std::optional<Worker>> w = account.read(workersRepositoryProvider).fetchWorker(*current.driverId);
+            driver = co_await std::move(w);
+        }
+        if (current.customerId) {
+            QCoro::Task<Customer> c = account.read(customersRepositoryProvider).getCustomer(*current.customerId);
+            customer = co_await std::move(c);
+        }
+        QCoro::Task<WorkOrderPdfService> serviceReading = readFuture(account, workOrderPdfServiceProvider);
+        WorkOrderPdfService service = co_await std::move(serviceReading);
+        const PricingConfiguration pricing = current.pricingConfiguration.value_or(defaultWorkOrderPricing());
+        QCoro::Task<std::optional<StoredWorkOrderPdf>> storing = service.generateAndStore(customer, driver, pricing, current, truck);
+        stored = co_await std::move(storing);
+        if (!stored || stored->reference.isEmpty()) {
+            closeProgress();
+            say(pdfTexts::noUrlStored.pick(language), error);
+            co_return;
+        }
+        // The record the link wrote, with its new revision: the next save is checked against it.
+        account.read(tripControllerProvider).applySavedTrip(stored->trip);
+    } catch (...) {
+        closeProgress();
+        say(pdfTexts::generateError.pick(language) + failureText(std::current_exception()), error);
+        co_return;
+    }
+    // The PDF is stored: what follows is its opening, whose failures say so themselves. Success is
+    // said once the file was had, from the cache or the storage, and handed to the viewer.
+    try {
+        QCoro::Task<bool> opening = m_seams.openStored(stored->reference);
+        const bool opened = co_await std::move(opening);
+        closeProgress();
+        if (opened)
+            say(pdfTexts::generated.pick(language), success);
+    } catch (...) {
+        closeProgress();
+        say(pdfTexts::openError.pick(language) + failureText(std::current_exception()), error);
+    }
+}
+
+QCoro::Task<void> WorkOrderPdfActions::openPdf(Trip trip)
+{
+    const QPointer<QWidget> context = m_context;
+    if (!context)
+        co_return;
+    const Language language = AppStrings::of(context).language();
+    std::optional<Trip> reloaded;
+    try {
+        QCoro::Task<std::optional<Trip>> reading = m_seams.reloadTrip(trip.id);
+        reloaded = co_await std::move(reading);
+    } catch (...) {
+        // A failed read is the user's to see, not only the error report's.
+        say(pdfTexts::openError.pick(language) + failureText(std::current_exception()), error);
+        co_return;
+    }
+    const Trip current = reloaded.value_or(trip);
+    if (reloaded)
+        m_account->read(tripControllerProvider).applySavedTrip(current);
+    if (!current.pdfUrl || current.pdfUrl->isEmpty()) {
+        say(pdfTexts::noPdf.pick(language), warning);
+        co_return;
+    }
+    showProgress(pdfTexts::opening.pick(language));
+    try {
+        QCoro::Task<bool> opening = m_seams.openStored(*current.pdfUrl);
+        co_await std::move(opening);
+        closeProgress();
+    } catch (...) {
+        closeProgress();
+        say(pdfTexts::openError.pick(language) + failureText(std::current_exception()), error);
+    }
+}
+
+} // namespace quorvane

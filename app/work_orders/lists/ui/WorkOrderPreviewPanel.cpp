@@ -1,0 +1,153 @@
+#include "work_orders/lists/ui/WorkOrderPreviewPanel.h"
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+namespace previewTexts {
+constexpr TextPair closePanel{"Close panel", "Затвори панел"};
+constexpr TextPair customer{"Customer", "Клиент"};
+constexpr TextPair truck{"Truck", "Камион"};
+constexpr TextPair route{"Route Info", "Информация за маршрут"};
+constexpr TextPair loading{"Loading data...", "Зареждане на данни..."};
+constexpr TextPair failed{"Error loading trips", "Грешка при зареждане на курсовете"};
+constexpr TextPair retry{"Retry", "Опитай отново"};
+} // namespace previewTexts
+} // namespace
+
+PreviewFactRow::PreviewFactRow(char16_t icon, const QString& label, const QString& value, QWidget* parent)
+    : QWidget(parent)
+{
+    const AppTheme& theme = themeOf(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* mark = plainTextLabel(this);
+    mark->setPixmap(materialIconOf(icon, theme.scheme.onSurfaceVariant, 18).pixmap(18, 18));
+    row->addWidget(mark, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto* name = new QLabel(label, this);
+    name->setObjectName(u"previewFactLabel"_s);
+    name->setTextFormat(Qt::PlainText);
+    name->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
+    column->addWidget(name);
+    auto* shown = new QLabel(value, this);
+    shown->setObjectName(u"previewFactValue"_s);
+    shown->setTextFormat(Qt::PlainText);
+    shown->setWordWrap(true);
+    column->addWidget(shown);
+    row->addLayout(column, 1);
+}
+
+WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_ptr error, std::function<void()> onClose,
+    std::function<void()> onRetry, QWidget* parent)
+    : QFrame(parent)
+{
+    using namespace previewTexts;
+    setObjectName(u"workOrderPreviewPanel"_s);
+    setFixedWidth(400);
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    setStyleSheet(u"#workOrderPreviewPanel { border-left: 1px solid %1; } #workOrderPreviewHeader { background: %2; border-bottom: 1px solid %1; }"_s
+                      .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surfaceVariant)));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QFrame(this);
+    header->setObjectName(u"workOrderPreviewHeader"_s);
+    auto* head = new QHBoxLayout(header);
+    head->setContentsMargins(16, 16, 16, 16);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto* title = new QLabel(row.tripNumber, header);
+    title->setObjectName(u"workOrderPreviewTitle"_s);
+    title->setTextFormat(Qt::PlainText);
+    QFont bold = title->font();
+    bold.setWeight(QFont::Bold);
+    title->setFont(bold);
+    titles->addWidget(title);
+    auto* status = new QLabel(row.status, header);
+    status->setObjectName(u"workOrderPreviewStatus"_s);
+    status->setTextFormat(Qt::PlainText);
+    titles->addWidget(status);
+    head->addLayout(titles, 1);
+    auto* close = new QToolButton(header);
+    close->setObjectName(u"workOrderPreviewClose"_s);
+    close->setAutoRaise(true);
+    close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
+    close->setToolTip(strings(closePanel));
+    connect(close, &QToolButton::clicked, this, [onClose] {
+        if (onClose)
+            onClose();
+    });
+    head->addWidget(close, 0, Qt::AlignTop);
+    column->addWidget(header);
+
+    auto* body = new QWidget(this);
+    auto* facts = new QVBoxLayout(body);
+    facts->setContentsMargins(16, 16, 16, 16);
+    facts->setSpacing(0);
+    facts->addWidget(new PreviewFactRow(0xe0af /* business */, strings(customer), row.customerName, body));
+    facts->addSpacing(12);
+    facts->addWidget(new PreviewFactRow(0xe558 /* local_shipping */, strings(truck), row.truckPlate.value_or(QString()), body));
+    facts->addSpacing(12);
+    facts->addWidget(new PreviewFactRow(0xe52e /* directions */, strings(route), row.route, body));
+    facts->addStretch(1);
+    auto* state = new QWidget(body);
+    state->setObjectName(error ? u"workOrderPreviewError"_s : u"workOrderPreviewLoading"_s);
+    auto* lines = new QVBoxLayout(state);
+    lines->setAlignment(Qt::AlignHCenter);
+    if (!error) {
+        QProgressBar* spinner = busyBar(u"workOrderPreviewSpinner"_s, state);
+        spinner->setFixedSize(32, 32);
+        lines->addWidget(spinner, 0, Qt::AlignHCenter);
+        lines->addSpacing(12);
+        auto* text = new QLabel(strings(loading), state);
+        text->setTextFormat(Qt::PlainText);
+        text->setAlignment(Qt::AlignCenter);
+        lines->addWidget(text);
+    } else {
+        auto* mark = plainTextLabel(state);
+        mark->setPixmap(materialIconOf(0xe001 /* error_outline */, theme.scheme.error, 32).pixmap(32, 32));
+        lines->addWidget(mark, 0, Qt::AlignHCenter);
+        lines->addSpacing(8);
+        // The error's own detail stays out: a failed read and a missing order read alike.
+        auto* text = new QLabel(strings(failed), state);
+        text->setObjectName(u"workOrderPreviewErrorText"_s);
+        text->setTextFormat(Qt::PlainText);
+        text->setAlignment(Qt::AlignCenter);
+        text->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
+        lines->addWidget(text);
+        lines->addSpacing(12);
+        auto* again = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), strings(retry), state);
+        again->setObjectName(u"workOrderPreviewRetry"_s);
+        connect(again, &QPushButton::clicked, this, [onRetry] {
+            if (onRetry)
+                onRetry();
+        });
+        lines->addWidget(again, 0, Qt::AlignHCenter);
+    }
+    facts->addWidget(state);
+    facts->addStretch(1);
+    column->addWidget(body, 1);
+}
+
+} // namespace quorvane

@@ -1,0 +1,259 @@
+#include "work_orders/lists/ui/WorkOrderSearchSortBar.h"
+
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "work_orders/lists/ui/WorkOrderSearchField.h"
+#include "work_orders/views/WorkOrderSearch.h"
+#include "work_orders/views/WorkOrderSearchBarRules.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+namespace barTexts {
+constexpr TextPair sort{"Sort", "Сортирай"};
+constexpr TextPair invoice{"Invoice", "Фактура"};
+constexpr TextPair activeFilters{"Active filters:", "Активни филтри:"};
+constexpr TextPair clearAllFilters{"Clear All Filters", "Изчисти всички филтри"};
+} // namespace barTexts
+
+constexpr int kSortLabelWidth = 210;
+constexpr int kInvoiceLabelWidth = 150;
+constexpr int kChipHeight = 32;
+
+QToolButton* menuButton(const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(new QMenu(button));
+    return button;
+}
+
+void setElided(QToolButton* button, const QString& text, int width)
+{
+    button->setText(button->fontMetrics().elidedText(text, Qt::ElideRight, width));
+    button->setProperty("fullText", text);
+}
+
+} // namespace
+
+WorkOrderSearchSortBar::WorkOrderSearchSortBar(ProviderContainer& account, QWidget* parent)
+    : QWidget(parent), m_keep(account.listen(workOrderSearchFiltersProvider)), m_search(account.read(workOrderSearchFiltersProvider))
+{
+    setObjectName(u"workOrderSearchSortBar"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    m_input = new QLineEdit(m_search.searchText(), this);
+    m_input->setObjectName(u"trip-search-field"_s);
+    m_input->setClearButtonEnabled(false);
+    line->addWidget(m_input, 1);
+    m_clearText = new QToolButton(m_input);
+    m_clearText->setObjectName(u"trip-search-clear"_s);
+    m_clearText->setAutoRaise(true);
+    m_clearText->setCursor(Qt::ArrowCursor);
+
+    m_sort = menuButton(u"workOrderSortMenu"_s, this);
+    line->addWidget(m_sort);
+    m_invoice = menuButton(u"workOrderInvoiceMenu"_s, this);
+    line->addWidget(m_invoice);
+    column->addLayout(line);
+
+    m_chipLine = new QWidget(this);
+    m_chipLine->setObjectName(u"workOrderActiveSearchFilters"_s);
+    auto* chipRow = new QHBoxLayout(m_chipLine);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipTitle = new QLabel(m_chipLine);
+    m_chipTitle->setTextFormat(Qt::PlainText);
+    chipRow->addWidget(m_chipTitle);
+    auto* scroll = new QScrollArea(m_chipLine);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* strip = new QWidget(scroll);
+    m_chips = new QHBoxLayout(strip);
+    m_chips->setContentsMargins(0, 4, 0, 4);
+    m_chips->setSpacing(6);
+    m_chips->setAlignment(Qt::AlignVCenter);
+    scroll->setWidget(strip);
+    strip->setFixedHeight(kChipHeight + 8);
+    scroll->setFixedHeight(kChipHeight + 8 + scroll->horizontalScrollBar()->sizeHint().height());
+    chipRow->addWidget(scroll, 1);
+    column->addWidget(m_chipLine);
+
+    // A chip's own button may be what changed the filters: the chips are made anew afterwards.
+    m_listener = bindWorkOrderSearchInput(m_search, m_input, m_clearText,
+        [this] { runOnceNextTurn(this, m_chipsQueued, [this] { refresh(); }); });
+    refresh();
+}
+
+WorkOrderSearchSortBar::~WorkOrderSearchSortBar()
+{
+    m_search.removeListener(m_listener);
+}
+
+void WorkOrderSearchSortBar::refresh()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const Language language = strings.language();
+    const WorkOrderSearchFilters& filters = m_search.filters();
+    m_input->setPlaceholderText(strings(kWorkOrderSearchHint));
+    if (m_input->actions().isEmpty())
+        m_input->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    m_input->setTextMargins(0, 0, 28, 0);
+    m_clearText->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 16));
+    const int h = m_input->sizeHint().height();
+    m_clearText->setFixedSize(h - 6, h - 6);
+    m_clearText->move(m_input->width() - h + 2, 3);
+
+    const QString buttonStyle = u"QToolButton { border: 1px solid %1; border-radius: 8px; padding: 6px 10px; color: %2; }"
+                                "QToolButton::menu-indicator { subcontrol-position: right center; }"_s.arg(
+                                    cssColor(theme.scheme.outline), cssColor(theme.scheme.onSurface));
+    m_sort->setToolTip(strings(barTexts::sort));
+    m_sort->setIcon(materialIconOf(materialIcon::filterList, theme.scheme.onSurfaceVariant, 18));
+    setStyleSheetIfChanged(m_sort, buttonStyle);
+    setElided(m_sort, tripSortOptionLabel(filters.sortOption, language), kSortLabelWidth);
+    m_sort->menu()->clear();
+    for (TripSortOption option : searchBarSortOptions()) {
+        QAction* action = m_sort->menu()->addAction(tripSortOptionLabel(option, language));
+        action->setObjectName(u"workOrderSortOption_"_s + QString::number(int(option)));
+        action->setCheckable(true);
+        action->setChecked(option == filters.sortOption);
+        connect(action, &QAction::triggered, this, [this, option] { m_search.setSortOption(option); });
+    }
+    m_invoice->setToolTip(strings(barTexts::invoice));
+    m_invoice->setIcon(materialIconOf(materialIcon::receipt, theme.scheme.onSurfaceVariant, 18));
+    setStyleSheetIfChanged(m_invoice, buttonStyle);
+    setElided(m_invoice, tripInvoiceFilterLabel(filters.invoiceFilter, language), kInvoiceLabelWidth);
+    m_invoice->menu()->clear();
+    for (TripInvoiceFilter filter : {TripInvoiceFilter::all, TripInvoiceFilter::invoiced, TripInvoiceFilter::uninvoiced}) {
+        QAction* action = m_invoice->menu()->addAction(tripInvoiceFilterLabel(filter, language));
+        action->setObjectName(u"workOrderInvoiceOption_"_s + QString::number(int(filter)));
+        action->setCheckable(true);
+        action->setChecked(filter == filters.invoiceFilter);
+        connect(action, &QAction::triggered, this, [this, filter] { m_search.setInvoiceFilter(filter); });
+    }
+    rebuildChips();
+}
+
+void WorkOrderSearchSortBar::rebuildChips()
+{
+    while (QLayoutItem* item = m_chips->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    // The chips hold their own layouts: nothing of the last line stays behind.
+    for (QWidget* old : m_chips->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete old;
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const bool active = countActiveSearchFilters(m_search.filters()) > 0;
+    m_chipLine->setVisible(active);
+    if (!active)
+        return;
+    m_chipTitle->setText(strings(barTexts::activeFilters));
+    QWidget* strip = m_chips->parentWidget();
+    QColor tint = theme.scheme.primary;
+    tint.setAlphaF(0.12);
+    const auto addChip = [&](const QString& name, char16_t glyph, const QString& text, const QColor& colour,
+                             std::function<void()> remove, char16_t closeGlyph) {
+        auto* chip = new QFrame(strip);
+        chip->setObjectName(name);
+        chip->setFixedHeight(kChipHeight);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        chip->setStyleSheet(u"#%1 { background: %2; border-radius: 8px; }"_s.arg(name, tint.name(QColor::HexArgb)));
+        auto* row = new QHBoxLayout(chip);
+        row->setContentsMargins(8, 0, 2, 0);
+        row->setSpacing(4);
+        row->setAlignment(Qt::AlignVCenter);
+        auto* icon = plainTextLabel(chip);
+        icon->setPixmap(materialIconOf(glyph, colour, 16).pixmap(16, 16));
+        row->addWidget(icon);
+        auto* label = new QLabel(text, chip);
+        label->setObjectName(name + u"Text"_s);
+        label->setTextFormat(Qt::PlainText);
+        label->setStyleSheet(u"color: %1;"_s.arg(cssColor(colour)));
+        row->addWidget(label);
+        auto* close = new QToolButton(chip);
+        close->setObjectName(name + u"Remove"_s);
+        close->setAutoRaise(true);
+        close->setFixedSize(kChipHeight - 8, kChipHeight - 8);
+        close->setStyleSheet(u"QToolButton { border: none; padding: 0; margin: 0; }"_s);
+        close->setIconSize(QSize(16, 16));
+        close->setIcon(materialIconOf(closeGlyph, colour, 16));
+        connect(close, &QToolButton::clicked, this, remove);
+        row->addWidget(close);
+        m_chips->addWidget(chip);
+    };
+    const QColor normal = theme.scheme.onSurface;
+    for (const WorkOrderSearchChip& chip : activeSearchChips(m_search.filters(), strings.language())) {
+        switch (chip.kind) {
+        case WorkOrderSearchChip::Kind::search:
+            addChip(u"workOrderSearchChip_search"_s, materialIcon::search, chip.label, normal, [this] {
+                m_input->clear();
+                m_search.searchWorkOrdersDebounced(QString());
+            }, materialIcon::close);
+            break;
+        case WorkOrderSearchChip::Kind::invoice:
+            addChip(u"workOrderSearchChip_invoice"_s, materialIcon::receipt, chip.label, normal,
+                [this] { m_search.setInvoiceFilter(TripInvoiceFilter::all); }, materialIcon::close);
+            break;
+        case WorkOrderSearchChip::Kind::completed:
+            addChip(u"workOrderSearchChip_completed"_s, materialIcon::check, chip.label, normal,
+                [this] { m_search.toggleShowOnlyCompleted(); }, materialIcon::close);
+            break;
+        case WorkOrderSearchChip::Kind::sort:
+            addChip(u"workOrderSearchChip_sort"_s, materialIcon::filterList, chip.label, normal,
+                [this] { m_search.setSortOption(TripSortOption::newestFirst); }, materialIcon::close);
+            break;
+        }
+    }
+    m_chips->addSpacing(12);
+    auto* clearAll = new QToolButton(strip);
+    clearAll->setObjectName(u"workOrderSearchClearAll"_s);
+    clearAll->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    clearAll->setIcon(materialIconOf(materialIcon::clearAll, theme.scheme.error, 16));
+    clearAll->setText(strings(barTexts::clearAllFilters));
+    clearAll->setFixedHeight(kChipHeight);
+    clearAll->setStyleSheet(u"QToolButton { color: %1; font-weight: 600; border: 1px solid %1; border-radius: 8px; margin: 0; padding: 0px 8px; }"_s.arg(
+        cssColor(theme.scheme.error)));
+    connect(clearAll, &QToolButton::clicked, this, [this] {
+        m_search.reset();
+        m_input->clear();
+    });
+    m_chips->addWidget(clearAll);
+    m_chips->addStretch(1);
+}
+
+void WorkOrderSearchSortBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        refresh();
+    QWidget::changeEvent(event);
+}
+
+} // namespace quorvane
