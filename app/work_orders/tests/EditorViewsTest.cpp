@@ -5,6 +5,7 @@
 // languages.
 
 #include "core/auth/AccountSession.h"
+#include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/ManualClock.h"
 #include "work_orders/editor/TripEditorForm.h"
@@ -157,6 +158,18 @@ TEST(EditorViewsTest, GoodsListTotalsEditsAndAssignments)
     EXPECT_EQ(chipText("goods-total-ldm"), u"2.40 LDM"_qs);
     EXPECT_EQ(chipText("goods-total-volume"), QString()) << "no volume, so only the loading metres";
     EXPECT_EQ(summary->toolTip(), QString::fromUtf8("3 items · 2500.0 kg"));
+    // In Bulgarian the units are Bulgarian too.
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chipText("goods-total-weight"), QString::fromUtf8("2500.0 кг"));
+    QStringList lineWeights;
+    for (QLabel* label : section->findChildren<QLabel*>(u"goods-line-weight"_qs))
+        if (label->isVisible())
+            lineWeights << label->text();
+    EXPECT_EQ(lineWeights, (QStringList{QString::fromUtf8("500.0 кг"), QString::fromUtf8("2.0 т")}));
+    EXPECT_EQ(summary->toolTip(), QString::fromUtf8("3 артикула · 2500.0 кг"));
+    AppStrings::setScope(window.get(), Language::english);
+    QCoreApplication::processEvents();
 
     // Assign two lines to the first stop, one at a time; the line counts its stops.
     testing::click(shown<QPushButton>(panel, "stop-goods-assign"));

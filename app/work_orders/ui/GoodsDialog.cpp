@@ -137,8 +137,9 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
     auto* amountRow = new QHBoxLayout;
     m_unit = new QComboBox(body);
     m_unit->setObjectName(u"goods-weight-unit"_qs);
-    m_unit->addItem(u"kg"_qs);
-    m_unit->addItem(u"t"_qs);
+    // Worded in retranslate; index 0 is kg, 1 is t.
+    m_unit->addItem(QString());
+    m_unit->addItem(QString());
     for (GoodsField f : {GoodsField::quantity, GoodsField::weight}) {
         auto* box = labelled(QString::number(int(f)), m_edits[f], amountRow);
         box->addWidget(m_errors[f]);
@@ -322,6 +323,8 @@ void GoodsDialog::retranslate()
     m_labels[u"type"_qs]->setText(strings(TextPair{"Goods Type", "Вид стока"}));
     m_labels[u"subType"_qs]->setText(strings(TextPair{"Sub Type", "Подтип"}));
     m_labels[u"unit"_qs]->setText(strings(TextPair{"Unit", "Единица"}));
+    m_unit->setItemText(0, weightUnitLabel(WeightUnit::kg, strings.language()));
+    m_unit->setItemText(1, weightUnitLabel(WeightUnit::t, strings.language()));
     m_labels[u"additional"_qs]->setText(
         strings(TextPair{"Additional Information (Optional)", "Допълнителна информация (Незадължително)"}));
     for (const GoodsFieldRow& row : kGoodsFieldRows) {
