@@ -407,6 +407,14 @@ TEST(EditorViewsTest, SearchFieldAppliesTheLastTextOfABurst)
 
     QTest::keyClicks(field->input(), u"abc "_qs);
     EXPECT_FALSE(field->clearButton()->isHidden());
+    // The clear button sits at the field's right end, past the text, at every width.
+    for (const int width : {720, 420}) {
+        window->resize(width, 120);
+        QCoreApplication::processEvents();
+        const QRect text = field->input()->rect().marginsRemoved(field->input()->textMargins());
+        EXPECT_GE(field->clearButton()->geometry().left(), text.right() - 4) << width;
+        EXPECT_LE(field->clearButton()->geometry().right(), field->input()->width()) << width;
+    }
     a.clock.advance(std::chrono::milliseconds(249));
     EXPECT_EQ(changes, 0);
     a.clock.advance(std::chrono::milliseconds(1));
