@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -251,6 +252,15 @@ TEST(EditorViewsTest, TheGoodsDialogOpensFromTheListToAddAndEdit)
     QDialog* dialog = openDialog("goods-dialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>(u"goods-dialog-title"_qs)->text(), u"Add Goods"_qs);
+    // The form fits its width in either language: it scrolls down, never sideways.
+    for (Language language : {Language::bulgarian, Language::english}) {
+        AppStrings::setScope(dialog, language);
+        QCoreApplication::processEvents();
+        auto* area = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(area, nullptr);
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << int(language);
+        EXPECT_GE(area->viewport()->width(), area->widget()->minimumSizeHint().width()) << int(language);
+    }
     retype(dialog, "goods-quantity", u"4"_qs);
     testing::click(dialog->findChild<QPushButton*>(u"goods-cancel"_qs));
     ASSERT_TRUE(eventually([&] {

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -90,8 +91,12 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
     outer->addWidget(m_title);
 
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The form scrolls down only: the area is as wide as the form's narrowest layout (set with the
+    // texts, which decide it) beside the vertical bar.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
     auto* form = new QVBoxLayout(body);
     scroll->setWidget(body);
@@ -347,6 +352,8 @@ void GoodsDialog::retranslate()
     for (QLabel* error : std::as_const(m_errors))
         error->setStyleSheet(errorStyle);
     showFields();
+    if (QWidget* body = m_scroll->widget())
+        m_scroll->setMinimumWidth(body->minimumSizeHint().width() + m_scroll->verticalScrollBar()->sizeHint().width());
 }
 
 void GoodsDialog::changeEvent(QEvent* event)
