@@ -958,6 +958,14 @@ TEST_F(WorkOrderListBodyTest, ChipsAndResetFollowTheFilters)
     ASSERT_TRUE(waitUntil([&] { return chipLabels().size() == 2; }));
     EXPECT_EQ(chipLabels().first(), u"Status: Completed"_qs);
     ASSERT_TRUE(waitUntil([&] { return cards().size() == 1; }));
+    // "Clear All" stands whole in the strip's height (the strip scrolls sideways), as tall as the chips.
+    {
+        auto* clearAll = named<QPushButton>(u"workOrderFilterChipsClearAll"_qs);
+        QWidget* strip = clearAll->parentWidget();
+        QWidget* area = strip->parentWidget();
+        const QRect shown = QRect(clearAll->mapTo(area, QPoint(0, 0)), clearAll->size());
+        EXPECT_TRUE(shown.top() >= 0 && shown.bottom() < area->height()) << shown.y() << "+" << shown.height() << " in " << area->height();
+    }
     saveThemedPictures(window.get(), u"work-order-list-chips-420"_qs);
     named(u"workOrderFilterChip_status"_qs)->findChild<QToolButton*>(u"workOrderFilterChipRemove"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return chipLabels().size() == 1; }));
