@@ -45,6 +45,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QDir>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QCursor>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -1383,9 +1386,31 @@ TEST_F(InvoicingScreenTest, TheInvoiceActionDialogListsItsLinkedWorkOrders)
     EXPECT_EQ(tile, (QStringList{u"WO-<b>7</b>"_s, u"Sofia → Plovdiv"_s}));
     for (const QLabel* label : dialog->findChildren<QLabel*>())
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    testing::click(child<QPushButton>(dialog->linkedWorkOrders(), "linkedWorkOrder"));
+    auto* linked = child<QPushButton>(dialog->linkedWorkOrders(), "linkedWorkOrder");
+    const QPoint linkedAt = linked->mapToGlobal(linked->rect().center());
+    testing::click(linked);
     EXPECT_EQ(opened, QStringList{u"trip-1"_s});
     EXPECT_FALSE(dialog->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A double click on the row: the first click opens the dialog, whose work order then lies
+    // under the pointer. The second click chooses nothing; a click after the double-click time does.
+    QCursor::setPos(linkedAt);
+    InvoiceActionDialog* doubled = openDialog();
+    ASSERT_NE(doubled, nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return !doubled->linkedWorkOrders()->isLoading(); }));
+    linked = child<QPushButton>(doubled->linkedWorkOrders(), "linkedWorkOrder");
+    ASSERT_EQ(linked->mapToGlobal(linked->rect().center()), linkedAt) << "the dialog opens where it opened before";
+    const auto clickThroughTheWindow = [&] {
+        QTest::mouseClick(doubled->windowHandle(), Qt::LeftButton, Qt::NoModifier, doubled->mapFromGlobal(linkedAt));
+        QCoreApplication::processEvents();
+    };
+    clickThroughTheWindow();
+    EXPECT_EQ(opened, QStringList{u"trip-1"_s});
+    EXPECT_TRUE(doubled->isVisible());
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    clickThroughTheWindow();
+    EXPECT_EQ(opened, (QStringList{u"trip-1"_s, u"trip-1"_s}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {

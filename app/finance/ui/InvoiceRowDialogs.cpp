@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/OpeningClickGuard.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -296,6 +297,8 @@ InvoiceActionDialog* showInvoiceActionDialog(QWidget* context, const Invoice& in
     auto* dialog = new InvoiceActionDialog(invoice, std::move(seams), context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+    // A row opens it with one click: the second of a double click is not taken as a choice in it.
+    ignoreTheRestOfTheOpeningClick(dialog);
     return dialog;
 }
 
@@ -398,6 +401,8 @@ NoteActionDialog* showNoteActionDialog(QWidget* context, const Invoice& row, Not
     auto* dialog = new NoteActionDialog(row, std::move(seams), context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+    // A row opens it with one click: the second of a double click is not taken as a choice in it.
+    ignoreTheRestOfTheOpeningClick(dialog);
     return dialog;
 }
 

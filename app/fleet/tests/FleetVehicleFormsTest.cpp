@@ -82,6 +82,9 @@ TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbac
     chooseMake(u"daf"_qs);
     ASSERT_TRUE(eventually([&] { return models->isVisible(); }));
     EXPECT_EQ(offered(), (QStringList{u"CF"_qs, u"XF"_qs, u"XG"_qs, u"Other"_qs}));
+    // The list is as tall as a list of its style, not squashed to the height of a text field.
+    QCoreApplication::processEvents();
+    EXPECT_GE(models->height(), models->sizeHint().height());
     models->setCurrentIndex(models->findText(u"XF"_qs));
     emit models->activated(models->currentIndex());
     EXPECT_EQ(model->text(), u"XF"_qs);
@@ -96,6 +99,8 @@ TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbac
     models->setCurrentIndex(models->count() - 1);
     emit models->activated(models->currentIndex());
     EXPECT_TRUE(model->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_GE(model->height(), model->sizeHint().height());
     EXPECT_TRUE(model->text().isEmpty());
     EXPECT_FALSE(form->state().modelKey || form->state().modelName);
 

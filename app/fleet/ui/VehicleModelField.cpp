@@ -42,12 +42,24 @@ VehicleModelField::VehicleModelField(ProviderContainer* account, QWidget* parent
     });
     addWidget(m_model);
     addWidget(m_choice);
+    // As tall as the taller of the two once styled (sizeHint): a height taken from the unstyled
+    // text field squashed both. A page shown for the first time is polished then, and may grow.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(m_model->sizeHint().height());
+    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
     retranslate();
 }
 
 VehicleModelField::~VehicleModelField() = default;
+
+QSize VehicleModelField::sizeHint() const
+{
+    return m_model->sizeHint().expandedTo(m_choice->sizeHint());
+}
+
+QSize VehicleModelField::minimumSizeHint() const
+{
+    return QSize(m_model->minimumSizeHint().expandedTo(m_choice->minimumSizeHint()).width(), sizeHint().height());
+}
 
 QString VehicleModelField::text() const
 {

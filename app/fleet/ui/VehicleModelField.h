@@ -35,6 +35,9 @@ public:
     // "truck"); an empty key or a trailer offers free text.
     void watch(const QString& category, const QString& makeKey);
     QString text() const;
+    // The taller of the text field and the list, each as styled when asked.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     void setText(const QString& text);
     bool isFreeText() const { return m_freeModel; }
     // What keeps the form from saving: no model picked from the list, or a blank typed one.

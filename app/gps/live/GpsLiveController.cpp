@@ -389,8 +389,11 @@ QCoro::Task<void> GpsLiveController::reloadVehicles(bool force)
     if (selected && findGpsVehicleByKey(vehicles, selected))
         next.selectedVehicleKey = selected;
     next.lastUpdated = m_clock.now();
-    next.liveUpdatesActive = previous && previous->liveUpdatesActive;
-    next.initialLoadDone = previous && previous->initialLoadDone;
+    // Paused, resumed or loaded as the state is now: a pause or resume while the vehicles were
+    // loading outlasts the load.
+    const GpsLiveState* now = data();
+    next.liveUpdatesActive = now ? now->liveUpdatesActive : previous && previous->liveUpdatesActive;
+    next.initialLoadDone = now ? now->initialLoadDone : previous && previous->initialLoadDone;
     const bool live = next.liveUpdatesActive;
     publishData(std::move(next));
     hand(vehicles);

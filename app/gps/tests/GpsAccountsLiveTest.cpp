@@ -387,6 +387,39 @@ TEST(GpsLiveController, AFailingAccountKeepsItsVehiclesAndOvertakenReloadsAreDro
     EXPECT_FALSE(f.controller.isTimerRunning());
 }
 
+// A pause or a resume while a reload waits for its provider holds after the reload published: the
+// page that comes back to the live picture resumes it while the page that went paused it.
+TEST(GpsLiveController, APauseOrResumeDuringAReloadOutlastsIt)
+{
+    Live f;
+    auto range = f.factory->script(GpsProvider::rangeGps);
+    range->vehicles = {vehicleAt("1", "CA1111AA")};
+    ASSERT_TRUE(f.run(f.controller.connectAccount(makeAccount(u"r1"_s, GpsProvider::rangeGps), u"pw"_s, false)));
+    for (const bool live : {true, false}) {
+        SCOPED_TRACE(live ? "resumed during the reload" : "paused during the reload");
+        if (live)
+            f.controller.pauseLiveUpdates();
+        else
+            f.controller.resumeLiveUpdates();
+        f.clock.advance(0s);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.controller.data()->liveUpdatesActive, !live);
+        range->fetchDelay = 3s;
+        auto slow = f.controller.reloadVehicles(true);
+        f.clock.advance(1s);
+        if (live)
+            f.controller.resumeLiveUpdates();
+        else
+            f.controller.pauseLiveUpdates();
+        f.clock.advance(0s);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.controller.data()->liveUpdatesActive, live);
+        range->fetchDelay = 0s;
+        f.run(std::move(slow));
+        EXPECT_EQ(f.controller.data()->liveUpdatesActive, live);
+    }
+}
+
 // The failure a switch ends with, or "" when it succeeded.
 QString switchFailure(Accounts& f, ScopedGpsAccountRegistry& registry, const QString& id, bool enabled)
 {

@@ -35,6 +35,8 @@
 #include <QLineEdit>
 #include <QDesktopServices>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -444,6 +446,21 @@ TEST_F(CustomersScreenTest, MasterDetailSearchDetailsDeleteAndPictures)
                 && account->read(customerContractorsProvider(acme)).hasValue();
         }));
         EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"customers-"_qs + suffix + u".png"_qs)));
+        // The details scroll down only, also as narrow as beside the navigation of a 1280-pixel window.
+        for (const int width : {1200, 1030}) {
+            window->resize(width, 760);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QScrollArea* details = nullptr;
+            for (QScrollArea* area : screen->findChildren<QScrollArea*>())
+                if (area->isVisible() && area->widget() && area->widget()->findChild<QLabel*>(u"customerDetailName"_qs))
+                    details = area;
+            ASSERT_NE(details, nullptr);
+            EXPECT_FALSE(details->horizontalScrollBar()->isVisible()) << suffix.toStdString() << " at " << width << ": "
+                << details->widget()->minimumSizeHint().width() << " in " << details->viewport()->width();
+        }
+        window->resize(1200, 760);
+        QCoreApplication::processEvents();
     });
 
     // The row's bin asks; Cancel keeps the customer, Delete soft-deletes it and empties the pane.

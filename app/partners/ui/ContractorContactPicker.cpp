@@ -295,6 +295,8 @@ QWidget* ContractorContactPicker::buildForm()
     auto* save = variantButton(u"contractorFormSave"_qs, strings(m_editingId ? contractorContactPickerTexts::update : contractorContactPickerTexts::add), "filled", box);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
+    // Enter in a field saves, as the dialog that holds the form does with its default button.
+    save->setDefault(true);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, [this] { closeForm(); });
     connect(save, &QPushButton::clicked, this,

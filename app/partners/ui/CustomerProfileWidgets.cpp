@@ -27,9 +27,12 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QBoxLayout>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -158,6 +161,50 @@ QHBoxLayout* profileHeader(const Customer& c, int avatarSize, TextStyleRole name
     header->addLayout(titles, 1);
     return header;
 }
+
+// Widgets side by side, sharing the width, while each gets the width it needs; one under another
+// in a narrower place, so that the page around them never scrolls sideways.
+class SideBySideOrStacked final : public QWidget {
+public:
+    explicit SideBySideOrStacked(QWidget* parent) : QWidget(parent), m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
+    {
+        setObjectName(QStringLiteral("customerSavedAssets"));
+        m_layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+    void add(QWidget* widget)
+    {
+        m_layout->addWidget(widget, 1, Qt::AlignTop);
+        m_widgets.append(widget);
+    }
+
+    // As narrow as the widest one alone.
+    QSize minimumSizeHint() const override
+    {
+        int width = 0;
+        for (QWidget* widget : m_widgets)
+            width = std::max(width, widget->minimumSizeHint().width());
+        return QSize(width, QWidget::minimumSizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        int needed = m_layout->spacing() * std::max<qsizetype>(0, m_widgets.size() - 1);
+        for (QWidget* widget : m_widgets)
+            needed += widget->minimumSizeHint().width();
+        const auto direction = width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_layout->direction() != direction) {
+            m_layout->setDirection(direction);
+            updateGeometry();
+        }
+    }
+
+private:
+    QBoxLayout* m_layout;
+    QList<QWidget*> m_widgets;
+};
 
 // The three saved-asset sections of a customer.
 QList<QWidget*> savedAssetSections(const PageContext& services, const QString& customerId, QWidget* parent)
@@ -565,10 +612,10 @@ CustomerDetailsPanel::CustomerDetailsPanel(const PageContext& services, const Cu
     cards->addWidget(business, 1);
     column->addLayout(cards);
 
-    auto* assets = new QHBoxLayout;
-    for (QWidget* section : savedAssetSections(services, c.id, content))
-        assets->addWidget(section, 1, Qt::AlignTop);
-    column->addLayout(assets);
+    auto* assets = new SideBySideOrStacked(content);
+    for (QWidget* section : savedAssetSections(services, c.id, assets))
+        assets->add(section);
+    column->addWidget(assets);
     column->addWidget(new CustomerContractorsSection(*services.account, c.id, content));
     column->addWidget(new AddressesUsedSection(*services.account, c.id, addressBookOpener(services), content));
 

@@ -163,8 +163,9 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     app.fill(QStringLiteral("Phone Number"), QStringLiteral("+359 888 123 456"));
     app.fill(QStringLiteral("Email"), QStringLiteral("petar@balkancargo.bg"));
     app.screenshot(QStringLiteral("contact-form"));
-    app.click(QStringLiteral("Add"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Petar Iliev"), kSlow));
+    // Enter in the last field saves the contact, as its Add button would.
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Petar Iliev"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("contact-added"));
     app.click(QStringLiteral("Close"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("+359 888 123 456 | petar@balkancargo.bg")));

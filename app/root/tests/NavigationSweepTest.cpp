@@ -369,6 +369,28 @@ public:
         return nullptr;
     }
 
+    // Enter in a dialog's last text field does what its default button does: the field leaves the
+    // key to the dialog, which clicks its default button, so a dialog that takes text needs one
+    // while that field has the focus. A fault names the dialog where Enter would do nothing.
+    void checkEnterInTheLastField(QWidget* surface)
+    {
+        auto* dialog = qobject_cast<QDialog*>(surface);
+        if (!dialog)
+            return;
+        QLineEdit* last = nullptr;
+        for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain())
+            if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly())
+                last = edit;
+        if (!last)
+            return;
+        app.click(last);
+        QCoreApplication::processEvents();
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->isVisible() && b->isDefault())
+                return;
+        fault(QStringLiteral("Enter in the last field of %1 does nothing: no default button").arg(describe(surface)));
+    }
+
     // Closes what a click opened: with Cancel when `cancel`, else with Escape. False when it stays.
     bool closeSurface(QWidget* surface, bool cancel)
     {
@@ -602,6 +624,7 @@ protected:
         if (QWidget* surface = s.openSurface()) {
             std::fprintf(stderr, "sweep:   opens %s\n", qPrintable(Sweep::describe(surface)));
             s.checkScreen();
+            s.checkEnterInTheLastField(surface);
             if (!s.closeSurface(surface, true))
                 return Outcome::surface;
             QWidget* again = target();

@@ -332,7 +332,9 @@ QString routeOptionChipLabel(const RouteMapOption& option, Language language)
     }
     label += QString::number(std::llround(double(details.distance) / 1000.0)) + u" km · "_s;
     const qint64 seconds = std::max<qint64>(0, details.travelTime);
-    label += QString::number(seconds / 3600) + u"h "_s + QString::number(seconds % 3600 / 60) + u'm';
+    label += language == Language::english
+        ? QString::number(seconds / 3600) + u"h "_s + QString::number(seconds % 3600 / 60) + u'm'
+        : QString::number(seconds / 3600) + u" ч "_s + QString::number(seconds % 3600 / 60) + u" мин"_s;
     const qint64 delayMinutes = (std::max<qint64>(0, details.trafficDelay.value_or(0)) + 59) / 60;
     if (delayMinutes != 0)
         label += u" · +"_s + QString::number(delayMinutes) + texts::traffic.pick(language);

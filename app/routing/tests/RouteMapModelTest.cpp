@@ -56,9 +56,9 @@ TEST(RouteMapModel, ChipLabels)
             u"Leg 1 · C · 1 km · 1h 1m · +1 min traffic"_s},
         {"no delay, 59 s", option(0, 0, route(400, 59, 0)), Language::english, u"Leg 1 · A · 0 km · 0h 0m"_s},
         {"Bulgarian", option(2, 1, route(412'000, 3600, 61, 5)), Language::bulgarian,
-            u"Участък 3 · B · 412 km · 1h 0m · +2 мин трафик · €5.00"_s},
+            u"Участък 3 · B · 412 km · 1 ч 0 мин · +2 мин трафик · €5.00"_s},
         {"Bulgarian fastest", option(0, 0, verifiedTomTom), Language::bulgarian,
-            u"Участък 1 · A · TomTom · Най-бърза прогноза · 99 km · 1h 0m"_s},
+            u"Участък 1 · A · TomTom · Най-бърза прогноза · 99 km · 1 ч 0 мин"_s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(routeOptionChipLabel(c.option, c.language), c.label) << c.name;

@@ -52,8 +52,8 @@ qint64 totalTrafficDelaySeconds(const QList<ActivityFormRow>& rows);
 // 0 no delay, 1 light (below 5 %), 2 moderate, 3 heavy (15 % and more).
 int trafficLevelFor(qint64 delaySeconds, qint64 travelSeconds);
 QString trafficLevelLabel(int level, Language language);
-// "59 sec", "2 min", "1h", "1h 2m".
-QString formatDurationShort(qint64 seconds);
+// "59 sec", "2 min", "1h", "1h 2m"; in Bulgarian "59 сек", "2 мин", "1 ч", "1 ч 2 мин".
+QString formatDurationShort(qint64 seconds, Language language);
 // Whether any leg's toll estimate failed.
 bool anyTollEstimateFailed(const QList<ActivityFormRow>& rows);
 

@@ -29,7 +29,7 @@ QString formatDetailMoney(double amount, const QString& currency);
 // Metres as kilometres with up to two decimals in the language's number format, " km"; "—" for none.
 QString formatDetailDistance(std::optional<double> meters, Language language);
 // "1h 1m", "1h", "2m", "59s", "N/A" below one second; "—" for none.
-QString formatTripDuration(std::optional<qint64> seconds);
+QString formatTripDuration(std::optional<qint64> seconds, Language language);
 
 // The money of a work order as the pricing tiles show it.
 struct DetailPricingFigures {

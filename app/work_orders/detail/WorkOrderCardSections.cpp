@@ -19,10 +19,6 @@ constexpr TextPair carrier{"Carrier", "Превозвач"};
 constexpr TextPair noStops{"0 stops", "0 спирки"};
 } // namespace cardTexts
 
-bool present(const std::optional<QString>& text)
-{
-    return text && !text->isEmpty();
-}
 } // namespace
 
 std::optional<qsizetype> workOrderOrigin(const Trip& trip)
@@ -99,14 +95,13 @@ CardStopProgress workOrderCardProgress(const Trip& trip, Language language)
 
 std::optional<QString> workOrderCardPartyLine(const Trip& trip, Language language)
 {
-    const std::optional<QString> supplier = present(trip.supplierName) ? trip.supplierName : trip.contractorName;
-    if (present(supplier))
-        return cardTexts::supplier.pick(language) + u": "_s + *supplier;
-    // An own order's customer is the party the detail and the table name as the supplier (the
-    // company itself carries it): the card calls it so too.
-    if (present(trip.customerName))
-        return cardTexts::supplier.pick(language) + u": "_s + *trip.customerName;
-    return std::nullopt;
+    // The card names the party the table's supplier column names: a forwarded order's supplier, an
+    // own order's customer (the company itself carries it). An own order's contact person belongs to
+    // that customer and is no party of its own.
+    const QString party = tripCounterpartyNames(trip, std::nullopt).primaryName;
+    if (party == u"-"_s)
+        return std::nullopt;
+    return cardTexts::supplier.pick(language) + u": "_s + party;
 }
 
 std::optional<QString> workOrderCardProfit(const Trip& trip)

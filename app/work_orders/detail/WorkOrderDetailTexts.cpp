@@ -81,22 +81,23 @@ QString formatDetailDistance(std::optional<double> meters, Language language)
     return text + QStringLiteral(" km");
 }
 
-QString formatTripDuration(std::optional<qint64> seconds)
+QString formatTripDuration(std::optional<qint64> seconds, Language language)
 {
     if (!seconds)
         return kDash;
+    const bool english = language == Language::english;
     const qint64 s = *seconds;
     if (s < 1)
-        return QStringLiteral("N/A");
+        return english ? QStringLiteral("N/A") : QStringLiteral("Н/Д");
     const qint64 h = s / 3600;
     const qint64 m = (s % 3600) / 60;
     if (h > 0 && m > 0)
-        return QStringLiteral("%1h %2m").arg(h).arg(m);
+        return (english ? QStringLiteral("%1h %2m") : QStringLiteral("%1 ч %2 мин")).arg(h).arg(m);
     if (h > 0)
-        return QStringLiteral("%1h").arg(h);
+        return (english ? QStringLiteral("%1h") : QStringLiteral("%1 ч")).arg(h);
     if (m == 0)
-        return QStringLiteral("%1s").arg(s);
-    return QStringLiteral("%1m").arg(m);
+        return (english ? QStringLiteral("%1s") : QStringLiteral("%1 сек")).arg(s);
+    return (english ? QStringLiteral("%1m") : QStringLiteral("%1 мин")).arg(m);
 }
 
 DetailPricingFigures detailPricingFigures(const Trip& trip, bool editable)
@@ -273,7 +274,7 @@ QString legSummaryText(const RouteLegSummary& summary, Language language)
     if (summary.distanceMeters)
         parts << formatDetailDistance(summary.distanceMeters, language);
     if (summary.drivingSeconds)
-        parts << formatTripDuration(summary.drivingSeconds);
+        parts << formatTripDuration(summary.drivingSeconds, language);
     if (summary.tollEuro)
         parts << formatDetailMoney(*summary.tollEuro, QStringLiteral("EUR"));
     return parts.join(QStringLiteral(" · "));

@@ -162,17 +162,19 @@ QString trafficLevelLabel(int level, Language language)
     }
 }
 
-QString formatDurationShort(qint64 seconds)
+QString formatDurationShort(qint64 seconds, Language language)
 {
+    const bool english = language == Language::english;
     if (seconds < 60)
-        return QString::number(seconds) + u" sec"_qs;
+        return QString::number(seconds) + (english ? u" sec"_qs : u" сек"_qs);
     if (seconds < 3600)
-        return QString::number(seconds / 60) + u" min"_qs;
+        return QString::number(seconds / 60) + (english ? u" min"_qs : u" мин"_qs);
     const qint64 hours = seconds / 3600;
     const qint64 minutes = (seconds % 3600) / 60;
     if (minutes == 0)
-        return QString::number(hours) + u'h';
-    return QString::number(hours) + u"h "_qs + QString::number(minutes) + u'm';
+        return QString::number(hours) + (english ? u"h"_qs : u" ч"_qs);
+    return english ? QString::number(hours) + u"h "_qs + QString::number(minutes) + u'm'
+                   : QString::number(hours) + u" ч "_qs + QString::number(minutes) + u" мин"_qs;
 }
 
 bool anyTollEstimateFailed(const QList<ActivityFormRow>& rows)

@@ -50,6 +50,11 @@ std::optional<TextPair> decimalFault(const QString& text, bool required)
 
 } // namespace
 
+QString weightUnitLabel(WeightUnit unit, Language language)
+{
+    return (unit == WeightUnit::t ? TextPair{"t", "т"} : TextPair{"kg", "кг"}).pick(language);
+}
+
 TextPair goodsTypeLabel(GoodsType type)
 {
     switch (type) {
@@ -294,7 +299,7 @@ QString goodsSummaryText(const QList<Goods>& goods, Language language)
     QString text = QString::number(totals.items)
         + (language == Language::english ? u" items"_qs : QString::fromUtf8(" артикула"));
     if (totals.weightKg > 0)
-        text += QString::fromUtf8(" · ") + QString::number(totals.weightKg, 'f', 1) + u" kg"_qs;
+        text += QString::fromUtf8(" · ") + QString::number(totals.weightKg, 'f', 1) + u' ' + weightUnitLabel(WeightUnit::kg, language);
     return text;
 }
 

@@ -20,6 +20,8 @@ namespace quorvane {
 
 TextPair goodsTypeLabel(GoodsType type);
 TextPair goodsSubTypeLabel(GoodsSubType subType);
+// The unit as a screen shows it: "kg" / "кг", "t" / "т" (the stored value stays "kg" or "t").
+QString weightUnitLabel(WeightUnit unit, Language language);
 QList<GoodsSubType> goodsSubTypesOf(GoodsType type);
 // Length and width in cm of the sub types that have a standard size.
 std::optional<std::pair<double, double>> defaultPalletDimensions(GoodsSubType subType);

@@ -4,6 +4,7 @@
 #include "core/util/GeoMath.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace quorvane {
 
@@ -23,9 +24,36 @@ constexpr TextPair kPreviewUnavailable{"Route preview is unavailable until two s
 constexpr TextPair kLocationUnavailable{"Location unavailable", "Местоположението е недостъпно"};
 constexpr TextPair kDetailsConflict{"Details conflict", "Данните си противоречат"};
 constexpr TextPair kChecking{"Checking address…", "Проверка на адреса…"};
+// What each of the address checks' own reasons tells the user; the bare reason stays out of sight.
+struct IssueText {
+    const char* code;
+    TextPair text;
+};
+constexpr IssueText kIssueTexts[] = {
+    {"place-details-unresolved", {"the route could not place this address, choose it again",
+        "маршрутът не можа да намери този адрес, изберете го отново"}},
+    {"invalid-coordinates", {"the address has no valid position", "адресът няма валидно местоположение"}},
+    {"address-not-resolved", {"the address was not found", "адресът не беше намерен"}},
+    {"address-not-validated", {"the address could not be verified", "адресът не можа да бъде проверен"}},
+    {"saved-address-has-no-coordinates", {"the saved address has no position", "запазеният адрес няма местоположение"}},
+    {"empty-address", {"no address is given", "не е въведен адрес"}},
+};
 constexpr TextPair kNotSet{"Location not set", "Местоположението не е зададено"};
 constexpr TextPair kSetDateTime{"Set date and time", "Задайте дата и час"};
 constexpr TextPair kUntil{"until ", "до "};
+
+// The user's words for a resolution issue: those of a known reason, none for another bare reason
+// (lower-case words joined by hyphens), a message as it came.
+std::optional<QString> issueText(const QString& issue, Language language)
+{
+    for (const IssueText& known : kIssueTexts)
+        if (issue == QLatin1StringView(known.code))
+            return known.text.pick(language);
+    static const QRegularExpression bareReason(u"^[a-z0-9]+(-[a-z0-9]+)*$"_qs);
+    if (bareReason.match(issue).hasMatch())
+        return std::nullopt;
+    return issue;
+}
 
 bool isComplete(const ActivityFormRow& row, ActivityType type)
 {
@@ -123,9 +151,10 @@ AddressStatusContent addressStatusLine(ActivityAddressResolutionState state, boo
     } else {
         text = kNotSet.pick(language);
     }
-    out.text = hasIssue ? text + u" · "_qs + *issue : text;
-    out.tooltip = hasIssue ? *issue : text;
-    out.accessibleText = hasIssue ? text + u". "_qs + *issue : text;
+    const std::optional<QString> shownIssue = hasIssue ? issueText(*issue, language) : std::nullopt;
+    out.text = shownIssue ? text + u" · "_qs + *shownIssue : text;
+    out.tooltip = shownIssue ? *shownIssue : text;
+    out.accessibleText = shownIssue ? text + u". "_qs + *shownIssue : text;
     return out;
 }
 

@@ -78,7 +78,9 @@ TEST(EditorScreenRulesTest, TrafficLevelsAndDelayTexts)
     };
     for (const Text& t : {Text{59, "59 sec"}, Text{120, "2 min"}, Text{3599, "59 min"}, Text{3600, "1h"}, Text{3720, "1h 2m"},
              Text{7199, "1h 59m"}})
-        EXPECT_EQ(formatDurationShort(t.seconds), QString::fromUtf8(t.text)) << t.seconds;
+        EXPECT_EQ(formatDurationShort(t.seconds, Language::english), QString::fromUtf8(t.text)) << t.seconds;
+    for (const Text& t : {Text{59, "59 сек"}, Text{120, "2 мин"}, Text{3600, "1 ч"}, Text{67500, "18 ч 45 мин"}})
+        EXPECT_EQ(formatDurationShort(t.seconds, Language::bulgarian), QString::fromUtf8(t.text)) << t.seconds;
 
     QList<ActivityFormRow> rows{leg("Sofia", std::nullopt, {}), leg("Varna", std::nullopt, {})};
     rows[0].timeToNext = 3600;

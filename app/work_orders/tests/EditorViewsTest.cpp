@@ -5,6 +5,7 @@
 // languages.
 
 #include "core/auth/AccountSession.h"
+#include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/ManualClock.h"
 #include "work_orders/editor/TripEditorForm.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -157,6 +159,18 @@ TEST(EditorViewsTest, GoodsListTotalsEditsAndAssignments)
     EXPECT_EQ(chipText("goods-total-ldm"), u"2.40 LDM"_qs);
     EXPECT_EQ(chipText("goods-total-volume"), QString()) << "no volume, so only the loading metres";
     EXPECT_EQ(summary->toolTip(), QString::fromUtf8("3 items · 2500.0 kg"));
+    // In Bulgarian the units are Bulgarian too.
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chipText("goods-total-weight"), QString::fromUtf8("2500.0 кг"));
+    QStringList lineWeights;
+    for (QLabel* label : section->findChildren<QLabel*>(u"goods-line-weight"_qs))
+        if (label->isVisible())
+            lineWeights << label->text();
+    EXPECT_EQ(lineWeights, (QStringList{QString::fromUtf8("500.0 кг"), QString::fromUtf8("2.0 т")}));
+    EXPECT_EQ(summary->toolTip(), QString::fromUtf8("3 артикула · 2500.0 кг"));
+    AppStrings::setScope(window.get(), Language::english);
+    QCoreApplication::processEvents();
 
     // Assign two lines to the first stop, one at a time; the line counts its stops.
     testing::click(shown<QPushButton>(panel, "stop-goods-assign"));
@@ -238,6 +252,15 @@ TEST(EditorViewsTest, TheGoodsDialogOpensFromTheListToAddAndEdit)
     QDialog* dialog = openDialog("goods-dialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>(u"goods-dialog-title"_qs)->text(), u"Add Goods"_qs);
+    // The form fits its width in either language: it scrolls down, never sideways.
+    for (Language language : {Language::bulgarian, Language::english}) {
+        AppStrings::setScope(dialog, language);
+        QCoreApplication::processEvents();
+        auto* area = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(area, nullptr);
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << int(language);
+        EXPECT_GE(area->viewport()->width(), area->widget()->minimumSizeHint().width()) << int(language);
+    }
     retype(dialog, "goods-quantity", u"4"_qs);
     testing::click(dialog->findChild<QPushButton*>(u"goods-cancel"_qs));
     ASSERT_TRUE(eventually([&] {
@@ -394,6 +417,14 @@ TEST(EditorViewsTest, SearchFieldAppliesTheLastTextOfABurst)
 
     QTest::keyClicks(field->input(), u"abc "_qs);
     EXPECT_FALSE(field->clearButton()->isHidden());
+    // The clear button sits at the field's right end, past the text, at every width.
+    for (const int width : {720, 420}) {
+        window->resize(width, 120);
+        QCoreApplication::processEvents();
+        const QRect text = field->input()->rect().marginsRemoved(field->input()->textMargins());
+        EXPECT_GE(field->clearButton()->geometry().left(), text.right() - 4) << width;
+        EXPECT_LE(field->clearButton()->geometry().right(), field->input()->width()) << width;
+    }
     a.clock.advance(std::chrono::milliseconds(249));
     EXPECT_EQ(changes, 0);
     a.clock.advance(std::chrono::milliseconds(1));

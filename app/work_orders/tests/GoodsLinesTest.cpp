@@ -266,7 +266,7 @@ TEST(GoodsList, TotalsAndTexts)
     EXPECT_EQ(totals.quantity, 16);
     EXPECT_DOUBLE_EQ(totals.weightKg, 2500.0);
     EXPECT_EQ(goodsSummaryText(goods, Language::english), QString::fromUtf8("3 items · 2500.0 kg"));
-    EXPECT_EQ(goodsSummaryText(goods, Language::bulgarian), QString::fromUtf8("3 артикула · 2500.0 kg"));
+    EXPECT_EQ(goodsSummaryText(goods, Language::bulgarian), QString::fromUtf8("3 артикула · 2500.0 кг"));
     EXPECT_EQ(goodsSummaryText({}, Language::english), u"No cargo added yet"_qs);
     EXPECT_EQ(goodsAssignedText(1), u"Assigned to 1 activity"_qs);
     EXPECT_EQ(goodsAssignedText(2), u"Assigned to 2 activities"_qs);

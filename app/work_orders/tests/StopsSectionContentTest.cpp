@@ -5,6 +5,7 @@
 #include "work_orders/api/RouteDraftController.h"
 #include "work_orders/api/StopsSectionContent.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -89,11 +90,13 @@ TEST(StopsSectionContent, AddressStatusLine)
         {"located", S::resolved, true, std::nullopt, false, true, "", false},
         {"checking", S::resolving, false, std::nullopt, false, false, "Checking address…", false},
         {"typed, not located", S::legacy, false, std::nullopt, false, false, "Location not set", false},
-        {"geocoding failed", S::reviewRequired, false, u"geocode-failed"_qs, false, false,
-            "Location unavailable · geocode-failed", true},
+        {"geocoding failed, a bare reason of its own", S::reviewRequired, false, u"geocode-failed"_qs, false, false,
+            "Location unavailable", true},
         {"conflict", S::reviewRequired, false, u"invalid-coordinates"_qs, false, false,
-            "Details conflict · invalid-coordinates", true},
-        {"empty with an issue", S::reviewRequired, false, u"lookup error"_qs, true, false,
+            "Details conflict · the address has no valid position", true},
+        {"not placed by the route", S::reviewRequired, false, u"place-details-unresolved"_qs, false, false,
+            "Details conflict · the route could not place this address, choose it again", true},
+        {"empty with a message", S::reviewRequired, false, u"lookup error"_qs, true, false,
             "Location unavailable · lookup error", true},
     };
     for (const auto& c : cases) {
@@ -102,9 +105,18 @@ TEST(StopsSectionContent, AddressStatusLine)
         EXPECT_EQ(line.text, QString::fromUtf8(c.text)) << c.name;
         EXPECT_EQ(line.error, c.error) << c.name;
     }
-    const AddressStatusContent conflict = addressStatusLine(S::reviewRequired, false, u"x"_qs, false, Language::english);
-    EXPECT_EQ(conflict.tooltip, u"x"_qs);
-    EXPECT_EQ(conflict.accessibleText, u"Details conflict. x"_qs);
+    const AddressStatusContent conflict = addressStatusLine(S::reviewRequired, false, u"Two places match"_qs, false, Language::english);
+    EXPECT_EQ(conflict.tooltip, u"Two places match"_qs);
+    EXPECT_EQ(conflict.accessibleText, u"Details conflict. Two places match"_qs);
+    // In Bulgarian no reason shows in English or as its bare code.
+    for (const char* code : {"place-details-unresolved", "invalid-coordinates", "address-not-resolved", "address-not-validated",
+             "saved-address-has-no-coordinates", "empty-address"}) {
+        const AddressStatusContent line =
+            addressStatusLine(S::reviewRequired, false, QString::fromLatin1(code), false, Language::bulgarian);
+        EXPECT_TRUE(line.text.startsWith(u"Данните си противоречат · "_qs)) << code;
+        EXPECT_FALSE(line.text.contains(QRegularExpression(u"[A-Za-z]"_qs))) << line.text.toStdString();
+        EXPECT_FALSE(line.tooltip.contains(QString::fromLatin1(code))) << code;
+    }
 }
 
 TEST(StopsSectionContent, AppointmentText)

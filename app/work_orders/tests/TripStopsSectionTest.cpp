@@ -142,6 +142,15 @@ TEST_F(TripStopsSectionTest, CardEditsReachTheRouteDraft)
     testing::click(section->card(1)->findChild<QToolButton*>(u"activity-remove"_qs));
     ASSERT_EQ(draft.rows().size(), 1);
     EXPECT_FALSE(section->card(0)->findChild<QToolButton*>(u"activity-remove"_qs)->isEnabled());
+
+    // A stop the route calculation could not place says so in words, not by the check's own code.
+    draft.markRowsUnresolved(draft.rows(), {0});
+    const auto status = [&] {
+        QLabel* label = section->card(0) ? section->card(0)->findChild<QLabel*>(u"activity-address-status-text"_qs) : nullptr;
+        return label ? label->text() : QString();
+    };
+    EXPECT_TRUE(eventually([&] { return status() == u"Details conflict · the route could not place this address, choose it again"_qs; }))
+        << status().toStdString();
 }
 
 TEST_F(TripStopsSectionTest, PicksFillTheStopAndTheBannerLeadsToStopsUnderReview)

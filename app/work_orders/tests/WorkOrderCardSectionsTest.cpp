@@ -111,10 +111,15 @@ TEST(WorkOrderCardSections, PartyLineAndProfit)
     EXPECT_FALSE(workOrderCardPartyLine(trip, Language::english));
     trip.customerName = u"Lists Transport"_qs;
     EXPECT_EQ(workOrderCardPartyLine(trip, Language::english), u"Supplier: Lists Transport"_qs) << "an own order's customer";
-    trip.contractorName = u"Acme"_qs;
-    EXPECT_EQ(workOrderCardPartyLine(trip, Language::bulgarian), u"Доставчик: Acme"_qs);
+    trip.contractorName = u"Maria Petrova"_qs;
+    EXPECT_EQ(workOrderCardPartyLine(trip, Language::bulgarian), u"Доставчик: Lists Transport"_qs)
+        << "an own order's contact person is the customer's, not the supplier";
+    trip.isForwarder = true;
+    EXPECT_EQ(workOrderCardPartyLine(trip, Language::english), u"Supplier: Maria Petrova"_qs)
+        << "a forwarded order without a supplier name falls back as the table does";
     trip.supplierName = u"Balkan Cargo"_qs;
     EXPECT_EQ(workOrderCardPartyLine(trip, Language::english), u"Supplier: Balkan Cargo"_qs);
+    trip.isForwarder = false;
 
     EXPECT_FALSE(workOrderCardProfit(trip)) << "an own order shows no profit";
     trip.isForwarder = true;

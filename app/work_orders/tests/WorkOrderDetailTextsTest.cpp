@@ -63,7 +63,13 @@ TEST(WorkOrderDetailTexts, MoneyDistanceAndDurationTexts)
     } durations[] = {{3600, "1h"}, {3660, "1h 1m"}, {59, "59s"}, {120, "2m"}, {0, "N/A"}, {-5, "N/A"},
         {7260, "2h 1m"}, {60, "1m"}, {std::nullopt, "—"}};
     for (const auto& c : durations)
-        EXPECT_EQ(formatTripDuration(c.seconds), QString::fromUtf8(c.text)) << c.seconds.value_or(-1);
+        EXPECT_EQ(formatTripDuration(c.seconds, Language::english), QString::fromUtf8(c.text)) << c.seconds.value_or(-1);
+    const struct {
+        std::optional<qint64> seconds;
+        const char* text;
+    } bulgarian[] = {{3600, "1 ч"}, {67500, "18 ч 45 мин"}, {59, "59 сек"}, {120, "2 мин"}, {0, "Н/Д"}, {std::nullopt, "—"}};
+    for (const auto& c : bulgarian)
+        EXPECT_EQ(formatTripDuration(c.seconds, Language::bulgarian), QString::fromUtf8(c.text)) << c.seconds.value_or(-1);
 }
 
 TEST(WorkOrderDetailTexts, PricingFlagsFollowTheOrderKindAndEditing)

@@ -43,7 +43,10 @@ void WorkOrderListPagesTest::SetUp()
     // Loading dates run the other way round.
     runTask(repository->createTripWithNumber(valuesFor("Acme Logistics", "2026-12-20T08:00:00", "CB 1111 AA"), u"W-1"_qs));
     runTask(repository->createTripWithNumber(valuesFor("Balkan Cargo", "2026-12-19T08:00:00", "CB 2222 BB"), u"W-2"_qs));
-    runTask(repository->createTripWithNumber(valuesFor("Acme Logistics", "2026-12-18T08:00:00", "CB 3333 CC"), u"W-3"_qs));
+    // W-3 names a contact person of its customer, who is no party of the order.
+    TripSaveValues withContact = valuesFor("Acme Logistics", "2026-12-18T08:00:00", "CB 3333 CC");
+    withContact.contractorName = u"Petar Iliev"_qs;
+    runTask(repository->createTripWithNumber(withContact, u"W-3"_qs));
     runTask(repository->createTripWithNumber(valuesFor("Danube Freight", "2026-12-17T08:00:00", "CB 1111 AA"), u"W-4"_qs));
     seed.exec(u"update public.trips set status = 'completed' where company_id = $1 and trip_number = 'W-2'"_qs,
         nlohmann::json::array({companyId.toStdString()}));

@@ -911,7 +911,8 @@ TEST_F(WorkOrderListBodyTest, CardsOpenTheSheetOrToggleTheSelection)
 }
 
 // An own order's card names its customer as the supplier, as the table and the detail do (the
-// company itself is the carrier); no card calls the customer the carrier.
+// company itself is the carrier), also when the order has a contact person; no card calls the
+// customer the carrier.
 TEST_F(WorkOrderListBodyTest, AnOwnOrdersCardNamesItsCustomerAsTheSupplier)
 {
     openPanel(QSize(420, 800));
@@ -920,6 +921,7 @@ TEST_F(WorkOrderListBodyTest, AnOwnOrdersCardNamesItsCustomerAsTheSupplier)
     ASSERT_EQ(loaded.size(), 4);
     const auto blank = [](const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); };
     int own = 0;
+    int withContact = 0;
     for (int i = 0; i < loaded.size(); ++i) {
         const Trip& trip = loaded[i];
         QStringList texts;
@@ -927,12 +929,17 @@ TEST_F(WorkOrderListBodyTest, AnOwnOrdersCardNamesItsCustomerAsTheSupplier)
             texts.append(label->text());
         for (const QString& text : texts)
             EXPECT_FALSE(text.startsWith(u"Carrier: "_qs)) << text.toStdString();
-        if (trip.isForwarder || !blank(trip.supplierName) || !blank(trip.contractorName) || blank(trip.customerName))
+        if (trip.isForwarder || !blank(trip.supplierName) || blank(trip.customerName))
             continue;
         EXPECT_TRUE(texts.contains(u"Supplier: "_qs + *trip.customerName)) << texts.join(u" | "_qs).toStdString();
+        if (!blank(trip.contractorName)) {
+            EXPECT_FALSE(texts.contains(u"Supplier: "_qs + *trip.contractorName)) << texts.join(u" | "_qs).toStdString();
+            ++withContact;
+        }
         ++own;
     }
     EXPECT_GT(own, 0) << "the list holds an own order with a customer";
+    EXPECT_GT(withContact, 0) << "the list holds an own order with a contact person";
     pictures(u"work-order-cards-own-order-supplier"_qs);
 }
 
@@ -951,6 +958,14 @@ TEST_F(WorkOrderListBodyTest, ChipsAndResetFollowTheFilters)
     ASSERT_TRUE(waitUntil([&] { return chipLabels().size() == 2; }));
     EXPECT_EQ(chipLabels().first(), u"Status: Completed"_qs);
     ASSERT_TRUE(waitUntil([&] { return cards().size() == 1; }));
+    // "Clear All" stands whole in the strip's height (the strip scrolls sideways), as tall as the chips.
+    {
+        auto* clearAll = named<QPushButton>(u"workOrderFilterChipsClearAll"_qs);
+        QWidget* strip = clearAll->parentWidget();
+        QWidget* area = strip->parentWidget();
+        const QRect shown = QRect(clearAll->mapTo(area, QPoint(0, 0)), clearAll->size());
+        EXPECT_TRUE(shown.top() >= 0 && shown.bottom() < area->height()) << shown.y() << "+" << shown.height() << " in " << area->height();
+    }
     saveThemedPictures(window.get(), u"work-order-list-chips-420"_qs);
     named(u"workOrderFilterChip_status"_qs)->findChild<QToolButton*>(u"workOrderFilterChipRemove"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return chipLabels().size() == 1; }));

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -90,8 +91,12 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
     outer->addWidget(m_title);
 
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The form scrolls down only: the area is as wide as the form's narrowest layout (set with the
+    // texts, which decide it) beside the vertical bar.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
     auto* form = new QVBoxLayout(body);
     scroll->setWidget(body);
@@ -137,8 +142,9 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
     auto* amountRow = new QHBoxLayout;
     m_unit = new QComboBox(body);
     m_unit->setObjectName(u"goods-weight-unit"_qs);
-    m_unit->addItem(u"kg"_qs);
-    m_unit->addItem(u"t"_qs);
+    // Worded in retranslate; index 0 is kg, 1 is t.
+    m_unit->addItem(QString());
+    m_unit->addItem(QString());
     for (GoodsField f : {GoodsField::quantity, GoodsField::weight}) {
         auto* box = labelled(QString::number(int(f)), m_edits[f], amountRow);
         box->addWidget(m_errors[f]);
@@ -329,6 +335,8 @@ void GoodsDialog::retranslate()
     m_labels[u"type"_qs]->setText(strings(TextPair{"Goods Type", "Вид стока"}));
     m_labels[u"subType"_qs]->setText(strings(TextPair{"Sub Type", "Подтип"}));
     m_labels[u"unit"_qs]->setText(strings(TextPair{"Unit", "Единица"}));
+    m_unit->setItemText(0, weightUnitLabel(WeightUnit::kg, strings.language()));
+    m_unit->setItemText(1, weightUnitLabel(WeightUnit::t, strings.language()));
     m_labels[u"additional"_qs]->setText(
         strings(TextPair{"Additional Information (Optional)", "Допълнителна информация (Незадължително)"}));
     for (const GoodsFieldRow& row : kGoodsFieldRows) {
@@ -351,6 +359,8 @@ void GoodsDialog::retranslate()
     for (QLabel* error : std::as_const(m_errors))
         error->setStyleSheet(errorStyle);
     showFields();
+    if (QWidget* body = m_scroll->widget())
+        m_scroll->setMinimumWidth(body->minimumSizeHint().width() + m_scroll->verticalScrollBar()->sizeHint().width());
 }
 
 void GoodsDialog::changeEvent(QEvent* event)

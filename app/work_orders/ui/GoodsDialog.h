@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 namespace quorvane {
@@ -46,6 +47,7 @@ private:
     QComboBox* m_subType = nullptr;
     QLineEdit* m_description = nullptr;
     QComboBox* m_unit = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QMap<GoodsField, QLineEdit*> m_edits;
     QMap<GoodsField, QLabel*> m_errors;
     QMap<QString, QLabel*> m_labels;

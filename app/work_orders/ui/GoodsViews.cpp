@@ -60,9 +60,9 @@ QString lineTitle(const Goods& line, Language language, const QString& separator
     return line.quantity ? QString::number(*line.quantity) + separator + label : label;
 }
 
-QString weightText(const Goods& line)
+QString weightText(const Goods& line, Language language)
 {
-    return decimal(line.weight, 1) + (line.weightUnit == WeightUnit::t ? u" t"_qs : u" kg"_qs);
+    return decimal(line.weight, 1) + u' ' + weightUnitLabel(line.weightUnit, language);
 }
 
 QLabel* chip(const QString& text, const QString& name, QWidget* parent)
@@ -189,7 +189,8 @@ void TripGoodsSection::rebuild()
                                               : QString::fromUtf8("Общо количество: ") + QString::number(totals.quantity),
         u"goods-total-quantity"_qs, m_content));
     if (totals.weightKg > 0)
-        chips->addWidget(chip(decimal(totals.weightKg, 1) + u" kg"_qs, u"goods-total-weight"_qs, m_content));
+        chips->addWidget(chip(decimal(totals.weightKg, 1) + u' ' + weightUnitLabel(WeightUnit::kg, strings.language()),
+            u"goods-total-weight"_qs, m_content));
     chips->addStretch(1);
     column->addLayout(chips);
     if (totals.volume > 0 || totals.loadingMeters > 0) {
@@ -263,7 +264,7 @@ QWidget* TripGoodsSection::lineCard(const Goods& line, int position, const QList
     }
     auto* chips = flowRow();
     if (line.weight > 0)
-        chips->addWidget(chip(weightText(line), u"goods-line-weight"_qs, card));
+        chips->addWidget(chip(weightText(line, strings.language()), u"goods-line-weight"_qs, card));
     if (const QString size = goodsDimensionText(line); !size.isEmpty())
         chips->addWidget(chip(size + u" cm"_qs, u"goods-line-size"_qs, card));
     if (line.cbm > 0)
@@ -524,7 +525,7 @@ AssignGoodsDialog::AssignGoodsDialog(const QList<Goods>& available, QWidget* par
         const QString info = line.additionalInfo.value_or(QString()).trimmed();
         if (!info.isEmpty())
             lines.append(info.section(u'\n', 0, 2));
-        QStringList facts{weightText(line)};
+        QStringList facts{weightText(line, strings.language())};
         if (line.length > 0 && line.width > 0 && line.height > 0)
             facts.append(QString::number(qint64(line.length)) + QString::fromUtf8("×") + QString::number(qint64(line.width))
                 + QString::fromUtf8("×") + QString::number(qint64(line.height)) + u" cm"_qs);

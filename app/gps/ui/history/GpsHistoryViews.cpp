@@ -182,8 +182,9 @@ QWidget* statusView(const QString& key, char16_t glyph, int iconSize, const QCol
         QLabel* textLabel = plainLabel(key + u"-text"_s, view);
         textLabel->setText(text);
         textLabel->setAlignment(Qt::AlignCenter);
-        textLabel->setMaximumWidth(520);
-        column->addWidget(textLabel, 0, Qt::AlignHCenter);
+        // Across the view's width, centred in it: an item the layout aligns keeps its one-line
+        // height however many lines its text wraps to.
+        column->addWidget(textLabel);
     }
     if (button) {
         column->addSpacing(16);

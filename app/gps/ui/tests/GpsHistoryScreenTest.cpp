@@ -13,6 +13,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
+#include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/history/screen/GpsHistoryScreenState.h"
@@ -273,6 +274,14 @@ TEST(GpsHistoryScreen, APresetLoadsTheTrackIntoTheMapAndTheRangesByDay)
     EXPECT_EQ(screen->state().selection().vehicleKey, vehicle(u"2"_s, GpsProvider::advanceGps).key());
     EXPECT_TRUE(showing(screen, u"gps-history-prompt"_s));
     EXPECT_EQ(child<QComboBox>(screen, "gps-history-vehicle")->count(), 2); // the Eurowag account is signed out
+    // The prompt's text is as tall as its wrapped lines in either language, none cut through.
+    for (Language language : {Language::bulgarian, Language::english}) {
+        AppStrings::setScope(host.window.get(), language);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        auto* text = child<QLabel>(screen, "gps-history-prompt-text");
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+    }
     saveThemedPictures(host.window.get(), u"gps-history-prompt"_s);
 
     auto* preset = child<QComboBox>(screen, "gps-history-preset");

@@ -1445,7 +1445,7 @@ QWidget* TripDetailPanel::buildPricingPanel(const Trip& shown, QWidget* parent)
             formatDetailDistance(shown.totalDistance, strings.language()),
             editButton("detailEdit-distance", texts::editDistance, WorkOrderQuickEditSection::distance));
     if (shown.totalDuration || editable)
-        first << tile("detailTile-duration", materialIcon::accessTime, strings(texts::duration), formatTripDuration(shown.totalDuration), nullptr);
+        first << tile("detailTile-duration", materialIcon::accessTime, strings(texts::duration), formatTripDuration(shown.totalDuration, strings.language()), nullptr);
     if (!first.isEmpty())
         layout->addWidget(detailMetricRow(first, panel));
     if (f.hasAmounts || editable) {

@@ -301,7 +301,7 @@ void TripRouteOptionsSection::refreshCards()
         QLabel* label = routeBoldLabel(trafficLevelLabel(level, language), card);
         label->setObjectName(u"work-order-route-traffic-level"_qs);
         v->addWidget(label);
-        const QString delayText = u"+"_qs + formatDurationShort(delay);
+        const QString delayText = u"+"_qs + formatDurationShort(delay, language);
         v->addWidget(plainTextLabel(delayText + kDelayDueToTraffic.pick(language), card));
         h->addLayout(v, 1);
         QLabel* pill = routeBoldLabel(delayText, card);

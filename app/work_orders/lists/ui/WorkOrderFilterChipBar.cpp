@@ -137,6 +137,8 @@ void WorkOrderFilterChipBar::rebuild()
     clear->setObjectName(u"workOrderFilterChipsClearAll"_s);
     clear->setFlat(true);
     clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As tall as the chips: a styled button is taller than the strip, which cut it.
+    clear->setFixedHeight(filterChipHeight);
     connect(clear, &QPushButton::clicked, this, [&search, &query] { resetWorkOrderFilters(search, query); });
     m_row->addWidget(clear);
     m_row->addStretch(1);

@@ -61,6 +61,7 @@ WorkOrderSearchField::WorkOrderSearchField(ProviderContainer& account, QWidget* 
     m_clear = iconToolButton(u"work-order-search-clear"_qs, materialIcon::close, themeOf(this).scheme.onSurfaceVariant,
         QString(), m_input);
     m_listener = bindWorkOrderSearchInput(m_search, m_input, m_clear);
+    m_input->installEventFilter(this);
     retranslate();
 }
 
@@ -78,9 +79,21 @@ void WorkOrderSearchField::retranslate()
     restyle(m_input, u"QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 8px 4px; background: %2; color: %3; }"
                      "QLineEdit:focus { border-color: %4; }"_qs.arg(cssColor(theme.scheme.outline),
                          cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface), cssColor(theme.scheme.primary)));
+    placeClear();
+}
+
+void WorkOrderSearchField::placeClear()
+{
     const int h = m_input->sizeHint().height();
     m_clear->setFixedSize(h - 8, h - 8);
-    m_clear->move(m_input->width() - h, 4);
+    m_clear->move(m_input->width() - h + 4, (m_input->height() - m_clear->height()) / 2);
+}
+
+bool WorkOrderSearchField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_input && event->type() == QEvent::Resize)
+        placeClear();
+    return QWidget::eventFilter(watched, event);
 }
 
 void WorkOrderSearchField::changeEvent(QEvent* event)

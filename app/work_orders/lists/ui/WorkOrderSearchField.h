@@ -43,9 +43,12 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void retranslate();
+    // The clear button at the input's right end, for its current size.
+    void placeClear();
 
     std::unique_ptr<ProviderSubscription> m_keep;
     WorkOrderSearchNotifier& m_search;
