@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-websockets-dev qt6-pdf-dev qt6-svg-dev
   # the finance dashboard's charts (Qt Charts wants Qt's OpenGL module to configure)
   qt6-charts-dev libqt6opengl6-dev
+  # Qt's own texts (file dialogs, standard buttons, context menus) in Bulgarian
+  qt6-translations-l10n
   qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev
   # libraries
   nlohmann-json3-dev libsimdjson-dev libssl-dev libpq-dev libsodium-dev zlib1g-dev
