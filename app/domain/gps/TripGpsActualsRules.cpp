@@ -354,6 +354,24 @@ bool hasConfirmedArrivalsForWindow(const Trip& trip)
     return isCompletedWorkOrder(trip) && firstGpsConfirmedLoadingArrival(trip) && lastEffectiveArrival(trip);
 }
 
+bool needsArrivalSync(const Trip& trip, const Instant& reference)
+{
+    for (const TripActivity& stop : trip.activities) {
+        if (!stop.lat || !stop.lng || !isTimedType(stop.type) || earlier(reference, stop.dateTime))
+            continue;
+        if (!stop.confirmedArrivalAt || !isGpsSource(stop))
+            return true;
+        if (!stop.isCompleted)
+            continue;
+        if (!stop.completedAt)
+            return true;
+        const std::optional<Instant> arrival = effectiveArrivalTime(stop);
+        if (!arrival || micros(*arrival) != micros(*stop.completedAt))
+            return true;
+    }
+    return false;
+}
+
 bool isOnOrAfterActualsCutover(const Trip& trip)
 {
     std::optional<Instant> start;

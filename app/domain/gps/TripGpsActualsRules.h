@@ -45,6 +45,11 @@ Instant actualsWindowEnd(const Trip& trip, const Instant& fallback);
 // effective arrival (before it: any stop).
 bool hasGpsConfirmedEndpoints(const Trip& trip);
 bool hasConfirmedArrivalsForWindow(const Trip& trip);
+// Some stop with a position, of kind loading, midpoint or unloading and planned by `reference`,
+// still waits for its GPS arrival: none confirmed, or not from GPS, or a completed stop whose
+// completion is missing or is not its effective arrival. A GPS-confirmed open stop waits for
+// nothing.
+bool needsArrivalSync(const Trip& trip, const Instant& reference);
 // The work order starts (Sofia wall time) on or after 1 November 2026, 00:00: it is measured by
 // the stop probe.
 bool isOnOrAfterActualsCutover(const Trip& trip);

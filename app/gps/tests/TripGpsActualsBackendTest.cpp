@@ -1,8 +1,9 @@
 // The GPS actual distance of completed work orders through the source the GPS module gives the
-// work orders, on the real local backend with the truck's RangeGPS account on its fake: the stop
-// probe's window, the odometer distance and fuel written to the snapshot and the work order with
-// the probe's track, the snapshot reused by the next list without asking the provider, a changed
-// stop measured again, and a result of a signed-out truck not stored.
+// work orders, on the real local backend with the truck's RangeGPS account on its fake: the stops'
+// arrivals confirmed from the history before the distance is measured between them, the stop
+// probe's window, the odometer distance and fuel written to the snapshot and the work order, the
+// snapshot reused by the next list without asking the provider, a changed stop measured again,
+// and a result of a signed-out truck not stored.
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
@@ -172,7 +173,7 @@ struct ActualsAccount {
     }
 };
 
-TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsProbedDistanceFuelAndRouteThenReusesTheSnapshot)
+TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsArrivalsFromGpsThenItsDistanceAndFuelThenReusesTheSnapshot)
 {
     ActualsAccount a;
     World& fakes = a.fakes;
@@ -208,7 +209,14 @@ TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsProbedDistanceFuelAndRouteT
         trip);
     EXPECT_NEAR(std::stod(stored["metres"].get<std::string>()), 150000, 1);
     EXPECT_EQ(stored["source"], kGpsStopProbeDistanceSource.toStdString());
-    EXPECT_FALSE(stored["points"].is_null());
+    // Both arrivals were confirmed from the history before the distance was measured between them:
+    // the measured window is theirs, and no stop probe ran (nor stored its track).
+    const Json arrivals = a.row(u"select string_agg(to_char((a->>'confirmed_arrival_at')::timestamptz at time zone 'UTC', "
+                                u"'HH24:MI') || ' ' || (a->>'arrival_confirmation_source') || ' ' || (a->>'isCompleted'), ', ') "
+                                u"as stops from public.trips, jsonb_array_elements(activities) a where id = $1"_s,
+        trip);
+    EXPECT_EQ(arrivals["stops"], "07:00 history true, 11:00 history true");
+    EXPECT_TRUE(stored["points"].is_null());
     const Json snapshot = a.row(u"select actual_status, distance_payload->>'verified_window' as verified, "
                                 u"expires_at is null as lasting, jsonb_array_length(route_polyline) as points "
                                 u"from public.trip_gps_snapshots where trip_id = $1"_s,
@@ -217,11 +225,7 @@ TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsProbedDistanceFuelAndRouteT
     EXPECT_EQ(snapshot["verified"], "true");
     EXPECT_EQ(snapshot["lasting"], "t");
     EXPECT_EQ(snapshot["points"], stored["points"]);
-    EXPECT_NE(a.seed.value(u"select count(*)::text from public.trip_gps_history where trip_id = $1"_s,
-                  Json::array({trip.toStdString()})),
-        u"0"_s);
     const qsizetype asked = fakes.range.historyWindows().size();
-    EXPECT_EQ(asked, 2);
     const QString fingerprint = QString::fromStdString(
         a.row(u"select input_fingerprint from public.trip_gps_snapshots where trip_id = $1"_s, trip)["input_fingerprint"]
             .get<std::string>());
@@ -357,7 +361,8 @@ TEST(TripGpsActualsBackend, AtMostFourWorkOrdersAreMeasuredAtOnce)
     ASSERT_EQ(results.size(), ids.size());
     for (const QString& id : ids)
         EXPECT_EQ(results.value(id).status, TripActualDistanceStatus::missingGpsData);
-    EXPECT_EQ(counting->calls, ids.size());
+    // One read for the arrivals' sync and one for the probe of each work order.
+    EXPECT_EQ(counting->calls, 2 * ids.size());
     EXPECT_LE(counting->most, kMostActualsResolutions);
     EXPECT_GT(counting->most, 1) << "the work orders are measured side by side";
 }

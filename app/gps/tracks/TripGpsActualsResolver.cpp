@@ -1,9 +1,11 @@
 #include "gps/tracks/TripGpsActualsResolver.h"
 
+#include "core/auth/AuthProviders.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/util/GeoMath.h"
 #include "domain/gps/GpsProviderClient.h"
+#include "gps/geofences/TripArrivalSync.h"
 #include "partners/api/GpsLoadingVisitService.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
@@ -206,9 +208,9 @@ const Provider<TripActualsMemoryCache> tripActualsMemoryCacheProvider{"tripActua
 
 TripGpsActualsResolver::TripGpsActualsResolver(BackendTripGpsTracks& store, GpsFleetLinkRepository& links,
     GpsAccountRegistry& accounts, TripsRepository& trips, Clock& clock, AsyncGuard::Ticket account,
-    TripActualsMemoryCache* cache)
+    TripActualsMemoryCache* cache, TripArrivalSyncService* arrivals)
     : m_store(store), m_links(links), m_accounts(accounts), m_trips(trips), m_clock(clock), m_account(std::move(account)),
-      m_cache(cache)
+      m_cache(cache), m_arrivals(arrivals)
 {
 }
 
@@ -487,6 +489,21 @@ QCoro::Task<void> TripGpsActualsResolver::storeProbeRoute(QList<GpsTruckProvider
     }
 }
 
+QCoro::Task<Trip> TripGpsActualsResolver::withArrivalsSynced(Trip trip)
+{
+    try {
+        auto syncing = m_arrivals->syncTripArrivalsFromGps(trip);
+        co_return co_await std::move(syncing);
+    } catch (const LinksLeftOnError& error) {
+        // Written; only the completed stops' geofence links stayed on.
+        qCWarning(lcTripActuals) << "Arrival links left on for" << trip.id << ":" << error.what();
+        co_return error.stored();
+    } catch (const std::exception& error) {
+        qCWarning(lcTripActuals) << "GPS arrivals not synced for" << trip.id << ":" << error.what();
+    }
+    co_return trip;
+}
+
 QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDistance(Trip trip,
     QList<GpsTruckProviderLink> links)
 {
@@ -618,16 +635,22 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::resolveTrip(Trip t
         cached = m_cache->find(cacheKey, now);
     if (cached)
         co_return *cached;
+    // Measured as the arrivals' sync wrote the work order; its result belongs to those inputs.
+    if (m_arrivals && needsArrivalSync(trip, now)) {
+        auto syncing = withArrivalsSynced(trip);
+        trip = co_await std::move(syncing);
+        stopIfAccountEnded();
+    }
     auto computing = computeActualDistance(trip, links);
     const TripActualDistanceResult computed = co_await std::move(computing);
     // Signed out of every account of the truck: asked again once an account is signed in.
     if (computed.status == TripActualDistanceStatus::missingGpsData && !links.isEmpty() && candidatesOf(links).isEmpty())
         co_return computed;
-    auto storing = storeResultSnapshot(fingerprint, now, computed, trip);
+    auto storing = storeResultSnapshot(tripGpsInputFingerprint(trip, links), now, computed, trip);
     co_await std::move(storing);
     stopIfAccountEnded();
     if (m_cache)
-        m_cache->put(cacheKey, computed, now);
+        m_cache->put(tripActualsCacheKey(trip, links), computed, now);
     co_return computed;
 }
 
@@ -719,8 +742,10 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> streamTripGpsActuals(Provi
     QList<Trip> found = co_await std::move(reading);
     if (!alive)
         throw OwnerGoneError();
+    TripArrivalSyncService arrivals(account.read(backendClientProvider), trips, account.read(gpsAccountRegistryProvider),
+        account.clock());
     TripGpsActualsResolver resolver(*store, account.read(gpsFleetLinkRepositoryProvider), account.read(gpsAccountRegistryProvider),
-        trips, account.clock(), alive, &account.read(tripActualsMemoryCacheProvider));
+        trips, account.clock(), alive, &account.read(tripActualsMemoryCacheProvider), &arrivals);
     auto resolving = resolver.resolveTrips(std::move(found), std::move(progress));
     co_return co_await std::move(resolving);
 }

@@ -29,6 +29,7 @@
 
 namespace quorvane {
 
+class TripArrivalSyncService;
 class TripsRepository;
 
 inline constexpr int kMostActualsResolutions = 4;
@@ -66,9 +67,12 @@ class TripGpsActualsResolver {
 public:
     // Everything given belongs to the account whose lifetime `account` follows: once it ended, the
     // resolution stops at its next step without touching any of it (and ends with OwnerGoneError).
-    // Without a cache the memory cache is neither read nor written.
+    // Without a cache the memory cache is neither read nor written. With the arrival service, a work
+    // order whose planned stops still wait for their GPS arrivals has them confirmed first, and is
+    // measured as that wrote it.
     TripGpsActualsResolver(BackendTripGpsTracks& store, GpsFleetLinkRepository& links, GpsAccountRegistry& accounts,
-        TripsRepository& trips, Clock& clock, AsyncGuard::Ticket account, TripActualsMemoryCache* cache = nullptr);
+        TripsRepository& trips, Clock& clock, AsyncGuard::Ticket account, TripActualsMemoryCache* cache = nullptr,
+        TripArrivalSyncService* arrivals = nullptr);
 
     // The result of each work order by id; a work order whose resolution failed has missingGpsData.
     // Each result is told to `progress` as it finishes; once it says stop, no further work order is
@@ -83,6 +87,9 @@ private:
     QCoro::Task<TripActualDistanceResult> resolveTrip(Trip trip, QList<GpsTruckProviderLink> links,
         std::optional<TripGpsSnapshot> snapshot);
     QCoro::Task<TripActualDistanceResult> computeActualDistance(Trip trip, QList<GpsTruckProviderLink> links);
+    // The work order with its GPS arrivals confirmed when some planned stop waits for them; as it
+    // was when the sync fails.
+    QCoro::Task<Trip> withArrivalsSynced(Trip trip);
     struct ProbeWindow {
         Instant start;
         Instant end;
@@ -117,6 +124,7 @@ private:
     Clock& m_clock;
     AsyncGuard::Ticket m_account;
     TripActualsMemoryCache* m_cache;
+    TripArrivalSyncService* m_arrivals;
 };
 
 // The GPS module's source of the work orders' results, over the account's resolver.

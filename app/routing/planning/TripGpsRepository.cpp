@@ -247,6 +247,37 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchedTrack(const Trip& trip,
     co_return QList<TrackPoint>();
 }
 
+QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchRouteShared(Trip trip, Instant from, Instant to)
+{
+    const QString key = trip.id + u'|' + trip.truckId.value_or(QString()).trimmed() + u'|'
+        + QString::number(from.toUtc().microsSinceEpoch()) + u'|' + QString::number(to.toUtc().microsSinceEpoch());
+    // The flight is held here as well: it outlives the repository for those who wait on it.
+    std::shared_ptr<FetchFlight> flight = m_fetches.value(key);
+    if (flight) {
+        co_await detail::CacheFlightAwaiter<FetchFlight>(flight.get());
+        if (flight->error)
+            std::rethrow_exception(flight->error);
+        co_return flight->result;
+    }
+    flight = std::make_shared<FetchFlight>();
+    m_fetches.insert(key, flight);
+    const AsyncGuard::Ticket alive = m_alive.ticket();
+    try {
+        auto fetching = fetchedTrack(trip, from, to);
+        flight->result = co_await std::move(fetching);
+    } catch (...) {
+        flight->error = std::current_exception();
+    }
+    if (alive) {
+        if (const auto it = m_fetches.find(key); it != m_fetches.end() && *it == flight)
+            m_fetches.erase(it);
+    }
+    flight->finish();
+    if (flight->error)
+        std::rethrow_exception(flight->error);
+    co_return flight->result;
+}
+
 QCoro::Task<QList<TrackPoint>> TripGpsRepository::loadActualTrack(Trip trip, std::optional<Instant> windowEnd,
     std::optional<Instant> windowStart, bool cutover, bool force, RouteComparisonFetchPolicy policy)
 {
@@ -268,7 +299,7 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::loadActualTrack(Trip trip, std
         const std::optional<Instant> from = windowStart ? windowStart : (span ? std::optional(span->first) : std::nullopt);
         const std::optional<Instant> to = windowEnd ? windowEnd : (span ? std::optional(span->second) : std::nullopt);
         if (from && to && *from < *to) {
-            auto fetching = fetchedTrack(trip, *from, *to);
+            auto fetching = fetchRouteShared(trip, *from, *to);
             QList<TrackPoint> fetched = co_await std::move(fetching);
             if (!fetched.isEmpty() || !alive)
                 co_return fetched;

@@ -9,6 +9,7 @@
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/util/CacheFlight.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
@@ -17,7 +18,9 @@
 #include "routing/planning/PlannedRouteGeometryService.h"
 #include "routing/planning/RouteComparison.h"
 
+#include <QHash>
 #include <QList>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -69,6 +72,9 @@ public:
 private:
     QCoro::Task<QList<TrackPoint>> storedTrack(const Trip& trip, std::optional<Instant> from, std::optional<Instant> to);
     QCoro::Task<QList<TrackPoint>> fetchedTrack(const Trip& trip, Instant from, Instant to);
+    // The providers' track of the work order's truck over the window; a second read of the same
+    // work order, truck and window while one runs takes that one's answer.
+    QCoro::Task<QList<TrackPoint>> fetchRouteShared(Trip trip, Instant from, Instant to);
 
     // Keeps a fetched route with the snapshot and on the work order; each failure is logged and
     // leaves the route answered.
@@ -81,6 +87,8 @@ private:
     std::shared_ptr<PlannedRouteGeometryService> m_planned;
     Clock& m_clock;
     WorkOrderRouteWrite m_writeRoute;
+    using FetchFlight = detail::CacheFlight<QList<TrackPoint>>;
+    QHash<QString, std::shared_ptr<FetchFlight>> m_fetches;
     AsyncGuard m_alive;
     std::optional<AsyncGuard::Ticket> m_owner;
 };

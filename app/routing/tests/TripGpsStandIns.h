@@ -64,6 +64,8 @@ public:
     QList<GpsHistoryPoint> track;
     bool failHistory = false;
     int historyCalls = 0;
+    // When set, each history read answers five seconds later on this clock.
+    Clock* slowOn = nullptr;
 
     QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinks() override
     {
@@ -78,6 +80,8 @@ public:
     QCoro::Task<QList<GpsHistoryPoint>> history(QString, QString, Instant, Instant) override
     {
         ++historyCalls;
+        if (slowOn)
+            co_await slowOn->sleep(std::chrono::seconds(5));
         if (failHistory)
             throw std::runtime_error("provider down");
         co_return track;

@@ -210,6 +210,41 @@ TEST_F(TripGpsRepositoryTest, BackfillFetchesTheWindowStoresItAndSurvivesFailure
     EXPECT_EQ(account.historyCalls, 3);
 }
 
+// Reads of the same work order, truck and window while the provider is being asked share that
+// one answer (and its failure); once it ended, or for another window, the provider is asked again.
+TEST_F(TripGpsRepositoryTest, EqualReadsUnderWayShareOneFetch)
+{
+    account.track = drivenWithDetour();
+    account.slowOn = &gpsClock;
+    const auto loading = [this](Trip trip) {
+        return repository.loadActualTrack(std::move(trip), std::nullopt, std::nullopt, true, true);
+    };
+    auto first = loading(workOrder());
+    auto second = loading(workOrder());
+    Trip later = workOrder();
+    later.activities.last().dateTime = later.activities.last().dateTime.addSecs(3600);
+    auto other = loading(later);
+    gpsClock.advance(std::chrono::seconds(5));
+    EXPECT_EQ(runTask(std::move(first)).size(), 41);
+    EXPECT_EQ(runTask(std::move(second)).size(), 41);
+    runTask(std::move(other));
+    EXPECT_EQ(account.historyCalls, 2) << "one fetch for the two equal reads, one for the other window";
+
+    account.failHistory = true;
+    auto failing = loading(workOrder());
+    auto sharing = loading(workOrder());
+    gpsClock.advance(std::chrono::seconds(5));
+    // The failed fetch answers no track to both, from the stored points.
+    EXPECT_EQ(runTask(std::move(failing)).size(), 41);
+    EXPECT_EQ(runTask(std::move(sharing)).size(), 41);
+    EXPECT_EQ(account.historyCalls, 3);
+    account.failHistory = false;
+    auto again = loading(workOrder());
+    gpsClock.advance(std::chrono::seconds(5));
+    runTask(std::move(again));
+    EXPECT_EQ(account.historyCalls, 4) << "an ended fetch is not shared";
+}
+
 // A track fetched from the provider is kept with the snapshot (for the inputs and the window it
 // was asked for) and on the work order; when those writes fail they are logged and the route is
 // answered all the same. A track that does not reach the stops is neither kept nor answered.

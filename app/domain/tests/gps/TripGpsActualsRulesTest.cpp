@@ -225,6 +225,64 @@ TEST(TripGpsWindow, BoundsFollowTheStopsArrivalsAndStatus)
     EXPECT_EQ(actualsWindowStart(trip), trip.createdAt);
 }
 
+TEST(TripGpsWindow, ArrivalSyncIsNeededWhileAPlannedStopWaitsForItsGpsArrival)
+{
+    using Source = TripArrivalConfirmationSource;
+    // One stop planned at 08:00 Sofia summer time (05:00 UTC); asked at 07:00 UTC unless told.
+    const struct {
+        const char* name;
+        TripActivityType type;
+        bool placed;
+        std::optional<Source> source;
+        bool completed;
+        std::optional<const char*> completedAt;
+        const char* reference;
+        bool needed;
+    } cases[] = {
+        {"no arrival yet", TripActivityType::loading, true, std::nullopt, false, std::nullopt, "2026-05-03T07:00:00Z", true},
+        {"planned after the reference", TripActivityType::loading, true, std::nullopt, false, std::nullopt,
+            "2026-05-03T04:59:00Z", false},
+        {"planned at the reference", TripActivityType::unloading, true, std::nullopt, false, std::nullopt,
+            "2026-05-03T05:00:00Z", true},
+        {"no position", TripActivityType::loading, false, std::nullopt, false, std::nullopt, "2026-05-03T07:00:00Z", false},
+        {"custom stop", TripActivityType::custom, true, std::nullopt, false, std::nullopt, "2026-05-03T07:00:00Z", false},
+        {"confirmed by hand", TripActivityType::midpoint, true, Source::manual, true, "2026-05-03T06:10:00Z",
+            "2026-05-03T07:00:00Z", true},
+        {"GPS arrival, stop still open", TripActivityType::loading, true, Source::history, false, std::nullopt,
+            "2026-05-03T07:00:00Z", false},
+        {"completed without a time", TripActivityType::loading, true, Source::geofence, true, std::nullopt,
+            "2026-05-03T07:00:00Z", true},
+        {"completed at its GPS arrival's half hour", TripActivityType::loading, true, Source::history, true,
+            "2026-05-03T06:40:00Z", "2026-05-03T07:00:00Z", false},
+        {"completed long after its GPS arrival", TripActivityType::unloading, true, Source::geofence, true,
+            "2026-05-03T09:00:00Z", "2026-05-03T07:00:00Z", true},
+    };
+    for (const auto& c : cases) {
+        Trip trip;
+        TripActivity planned = stop(c.type, "2026-05-03T08:00:00");
+        if (c.placed) {
+            planned.lat = 42.5;
+            planned.lng = 23.0;
+        }
+        if (c.source) {
+            planned.confirmedArrivalAt = at("2026-05-03T06:20:00Z");
+            planned.arrivalConfirmationSource = *c.source;
+        }
+        planned.isCompleted = c.completed;
+        if (c.completedAt)
+            planned.completedAt = at(*c.completedAt);
+        trip.activities = {planned};
+        EXPECT_EQ(needsArrivalSync(trip, at(c.reference)), c.needed) << c.name;
+        // A stop that waits for nothing leaves the answer to the others.
+        TripActivity later = stop(TripActivityType::unloading, "2026-05-03T06:30:00");
+        later.lat = 43.0;
+        later.lng = 24.0;
+        trip.activities.append(later);
+        EXPECT_TRUE(needsArrivalSync(trip, at(c.reference))) << c.name << ", with an open later stop";
+    }
+    EXPECT_FALSE(needsArrivalSync(Trip{}, at("2026-05-03T07:00:00Z")));
+}
+
 TEST(TripGpsWindow, CutOverIsMidnightOfTheFirstOfNovemberInSofia)
 {
     const struct {
