@@ -1,5 +1,6 @@
 #include "finance/ui/InvoiceEditorPage.h"
 
+#include "core/util/SofiaTime.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppPalette.h"
@@ -196,9 +197,10 @@ QWidget* pageLabelled(const QString& label, QWidget* field, QWidget* parent)
     return box;
 }
 
+// The company's calendar day, as the saver numbers and dates the document by it.
 QDate pageLocalDate(const Instant& instant)
 {
-    return instant.toDateTime().toLocalTime().date();
+    return sofiaCalendarDay(instant);
 }
 
 // The picked day at the instant's own local time of day.

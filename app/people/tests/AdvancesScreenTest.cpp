@@ -169,6 +169,10 @@ protected:
 
 TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoided)
 {
+    // Mid-month: from the 1st to the 5th the salary month still is the last one, so an advance paid
+    // out today is not yet due in it.
+    manual = std::make_unique<testing::ManualClock>(Instant::fromDateTime(QDateTime(QDate(2026, 12, 15), QTime(10, 0), QTimeZone::utc())));
+    clock = manual.get();
     AdvancesScreen* screen = showScreen();
     ASSERT_TRUE(eventually([&] { return shown<QWidget>("advancesEmpty") != nullptr; }));
     EXPECT_EQ(shown<QLabel>("advancesEmptyTitle")->text(), u"No advances yet"_qs);

@@ -1,5 +1,6 @@
 #include "finance/ui/notes/NoteEditorPage.h"
 
+#include "core/util/SofiaTime.h"
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
@@ -180,9 +181,10 @@ private:
     std::function<void()> m_open;
 };
 
+// The company's calendar day, as the saver numbers and dates the document by it.
 QDate nepLocalDay(const Instant& instant)
 {
-    return instant.toDateTime().toLocalTime().date();
+    return sofiaCalendarDay(instant);
 }
 
 // The picked day at the instant's own local time of day.
