@@ -580,6 +580,8 @@ function(quorvane_add_collected_tests)
         list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt:print_suppressions=0")
       endif()
       list(APPEND env "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+      # The tests' own waits stretch by the same factor (their limits are safety nets only).
+      list(APPEND env "QUORVANE_TEST_TIME_FACTOR=3")
     endif()
     if(display)
       find_program(QUORVANE_XVFB_RUN xvfb-run REQUIRED)

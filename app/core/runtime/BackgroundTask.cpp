@@ -1,5 +1,6 @@
 #include "core/runtime/BackgroundTask.h"
 
+#include "core/runtime/AwaitedGone.h"
 #include "core/runtime/FailureText.h"
 
 #include <QDebug>
@@ -7,6 +8,17 @@
 namespace quorvane {
 
 namespace {
+bool isAwaitedGone(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AwaitedGone&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 BackgroundErrorSink& installedSink()
 {
     // Only the hook lives here; the reporter it leads to belongs to the application's container.
@@ -23,7 +35,8 @@ BackgroundErrorSink setBackgroundErrorSink(BackgroundErrorSink sink)
 
 void reportBackgroundFailure(std::exception_ptr error, const QString& operation)
 {
-    if (!error)
+    // A task that ended because the dialog it waited for went with its window did not fail.
+    if (!error || isAwaitedGone(error))
         return;
     // A copy: the sink may replace itself while it runs.
     if (const BackgroundErrorSink sink = installedSink()) {

@@ -824,6 +824,10 @@ GenericTable::~GenericTable()
     // An open column menu goes first: its end clears the table's record of it.
     qDeleteAll(findChildren<QFrame*>(m_options.tableId + u"ColumnMenu"_qs, Qt::FindDirectChildrenOnly));
     m_view->setModel(nullptr);
+    // The view's header asks the table for its marks and zoom as it is hidden: a table that is a
+    // window is hidden while it is still whole, not by the widget's own destructor.
+    if (isWindow())
+        hide();
 }
 
 void GenericTable::setRows(std::shared_ptr<const GenericTableRows> rows)

@@ -1,11 +1,13 @@
 #include "core/ui/ModalDialogs.h"
 
+#include "core/runtime/AwaitedGone.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,6 +21,9 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace quorvane {
 
@@ -62,47 +67,95 @@ private:
     bool m_allowClose = false;
 };
 
-// Resumes the awaiting coroutine with the dialog's result once it finished. A named awaiter with
-// its own constructor: GCC 12 mishandles brace-initialised temporaries in co_await.
-class DialogFinished {
+// Resumes the awaiting coroutine with a dialog's or sheet's result once it finished. One destroyed
+// without finishing (its window or page went with it) resumes it on a later turn of the loop, never
+// inside the destructor, with AwaitedGone thrown from the co_await: the waiting frame and those
+// above it end there instead of waiting for ever or going on into what went. The wait and its
+// connections share one state, which the connections hold weakly: whichever comes first ends it,
+// and a frame destroyed while it waits is resumed by neither. A named awaiter with its own
+// constructor: GCC 12 mishandles brace-initialised temporaries in co_await.
+template <typename Window, typename Result, typename Arg>
+class FinishedOrGone {
 public:
-    explicit DialogFinished(QDialog* dialog) : m_dialog(dialog) {}
+    using Signal = void (Window::*)(Arg);
+
+    FinishedOrGone(Window* window, Signal finished)
+        : m_window(window), m_finished(finished), m_state(std::make_shared<State>())
+    {
+    }
+    // The promise's await_transform copies the awaiter: the copies share the one state. Whichever
+    // goes first when the frame is destroyed mid-wait leaves nothing to resume it.
+    ~FinishedOrGone()
+    {
+        m_state->waiting = {};
+        m_state->disconnect();
+    }
+
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting)
     {
-        m_connection = QObject::connect(m_dialog, &QDialog::finished, m_dialog, [this, waiting](int result) {
-            QObject::disconnect(m_connection);
-            m_result = result;
-            waiting.resume();
+        m_state->waiting = waiting;
+        const std::weak_ptr<State> weak = m_state;
+        m_state->finishedConnection = QObject::connect(m_window, m_finished, m_window, [weak](Arg result) {
+            if (const auto state = weak.lock())
+                state->end(Result(result));
+        });
+        m_state->destroyedConnection = QObject::connect(m_window, &QObject::destroyed, [weak] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weak] {
+                    if (const auto state = weak.lock())
+                        state->end(std::nullopt);
+                },
+                Qt::QueuedConnection);
         });
     }
-    int await_resume() const noexcept { return m_result; }
+    Result await_resume() const
+    {
+        if (!m_state->result)
+            throw AwaitedGone();
+        return *m_state->result;
+    }
 
 private:
-    QDialog* m_dialog;
-    QMetaObject::Connection m_connection;
-    int m_result = 0;
+    struct State {
+        std::coroutine_handle<> waiting;
+        bool ended = false;
+        // None: the window went before it finished.
+        std::optional<Result> result;
+        QMetaObject::Connection finishedConnection;
+        QMetaObject::Connection destroyedConnection;
+
+        void disconnect()
+        {
+            QObject::disconnect(finishedConnection);
+            QObject::disconnect(destroyedConnection);
+        }
+        void end(std::optional<Result> finished)
+        {
+            if (ended)
+                return;
+            ended = true;
+            result = std::move(finished);
+            disconnect();
+            if (auto resumed = std::exchange(waiting, {}))
+                resumed.resume();
+        }
+    };
+
+    Window* m_window;
+    Signal m_finished;
+    std::shared_ptr<State> m_state;
 };
 
-class SheetFinished {
+class DialogFinished : public FinishedOrGone<QDialog, int, int> {
 public:
-    explicit SheetFinished(AppBottomSheet* sheet) : m_sheet(sheet) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        m_connection = QObject::connect(m_sheet, &AppBottomSheet::finished, m_sheet,
-                                        [this, waiting](const std::optional<QVariant>& value) {
-                                            QObject::disconnect(m_connection);
-                                            m_value = value;
-                                            waiting.resume();
-                                        });
-    }
-    std::optional<QVariant> await_resume() const { return m_value; }
+    explicit DialogFinished(QDialog* dialog) : FinishedOrGone(dialog, &QDialog::finished) {}
+};
 
-private:
-    AppBottomSheet* m_sheet;
-    QMetaObject::Connection m_connection;
-    std::optional<QVariant> m_value;
+class SheetFinished : public FinishedOrGone<AppBottomSheet, std::optional<QVariant>, const std::optional<QVariant>&> {
+public:
+    explicit SheetFinished(AppBottomSheet* sheet) : FinishedOrGone(sheet, &AppBottomSheet::finished) {}
 };
 
 QWidget* topWindow(QWidget* context)

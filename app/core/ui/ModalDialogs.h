@@ -29,7 +29,7 @@ class QScrollArea;
 namespace quorvane {
 
 // Opens `dialog` (QDialog::open, no nested loop) and waits until it finished; gives its result
-// code. Every awaited dialog of the application goes through this.
+// code. One destroyed unfinished (its window went) throws AwaitedGone, as every wait here does.
 QCoro::Task<int> openAndAwait(QDialog* dialog);
 
 // The window of `inside` grows to show the messages under its fields: a scroll bar would hide the
@@ -153,7 +153,7 @@ AppBottomSheet* enclosingSheet(QWidget* widget);
 // Ends the sheet `widget` is shown in with `value`; nothing when it is in none.
 void finishEnclosingSheet(QWidget* widget, const QVariant& value);
 
-// Waits until `sheet` ends; its value, none when it was dismissed.
+// Waits until `sheet` ends; its value, none when it was dismissed (AwaitedGone: destroyed).
 QCoro::Task<std::optional<QVariant>> awaitSheet(AppBottomSheet* sheet);
 
 // Opens `content` in an AppBottomSheet over the window of `context` and waits until it ends.

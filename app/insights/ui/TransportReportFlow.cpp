@@ -1,6 +1,7 @@
 #include "insights/ui/TransportReportFlow.h"
 
 #include "core/pdf/PdfProviders.h"
+#include "core/runtime/AwaitedGone.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
@@ -223,6 +224,9 @@ QCoro::Task<void> openTransportReports(QWidget* context, ReportFlowContext flow,
     try {
         auto asking = openTransportReportOptions(screen.data(), flow, finance, period, *kind);
         options = co_await std::move(asking);
+    } catch (const AwaitedGone&) {
+        // The options dialog went with its window: nothing is left to report into.
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -9,12 +9,11 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/SignalWait.h"
 #include "routing/api/CompanyRoutingSettings.h"
 
 #include <QDebug>
 #include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 namespace quorvane {
 
@@ -140,8 +139,9 @@ QCoro::Task<CompanyRoutingSettings> CompanyRoutingSettingsWatch::read()
     start();
     const AsyncGuard::Ticket ticket = AsyncGuard::ticketFor(this);
     while (!m_current && !m_failure) {
-        co_await qCoro(this, &CompanyRoutingSettingsWatch::changed);
-        if (!ticket)
+        // A watch that goes first (its account ended) ends the wait too, on a later turn.
+        const bool changedNow = co_await nextSignal(this, &CompanyRoutingSettingsWatch::changed);
+        if (!changedNow || !ticket)
             throw StateError(company_routing_settings_watch::kUnavailable);
     }
     if (m_failure)

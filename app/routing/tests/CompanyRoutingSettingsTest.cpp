@@ -172,6 +172,18 @@ TEST_F(CompanyRoutingSettingsTest, AFailedJoinFallsBackToReadsEveryThirtySeconds
     EXPECT_EQ(w->watcher()->liveEventCount(), 0);
 }
 
+// A read still waiting for the first value ends with its error when the watch goes first (its
+// account ended), instead of waiting for ever.
+TEST_F(CompanyRoutingSettingsTest, AReadWaitingWhenTheWatchGoesEndsWithItsError)
+{
+    testing::ManualClock clock;
+    auto w = watch(clock);
+    ASSERT_EQ(w->current(), nullptr);
+    QCoro::Task<CompanyRoutingSettings> reading = w->read();
+    w.reset();
+    EXPECT_THROW(runTask(std::move(reading), std::chrono::seconds(5)), StateError);
+}
+
 TEST_F(CompanyRoutingSettingsTest, NoMembershipNoSetting)
 {
     auto outsider = testing::newBackendClient();

@@ -76,6 +76,7 @@
 #include "routing/ui/RoutingUiModule.h"
 #include "testing/fakes/PtvRoutingFake.h"
 
+#include <algorithm>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
@@ -98,6 +99,16 @@ namespace {
 
 class TripEditorScreenTest : public WorkOrderListPagesTest {
 protected:
+    // The waits' limits are safety nets for a loaded machine; the sanitized build runs the screens
+    // several times slower and sets QUORVANE_TEST_TIME_FACTOR for its tests, by which they stretch.
+    // A member, so that the tests' and the helpers' unqualified calls all come here.
+    template <typename Predicate>
+    static bool eventually(Predicate predicate, int timeoutMs = 5000)
+    {
+        static const int factor = std::max(1, qEnvironmentVariableIntValue("QUORVANE_TEST_TIME_FACTOR"));
+        return quorvane::testing::eventually(std::move(predicate), timeoutMs * factor);
+    }
+
     void SetUp() override
     {
         ensureFonts();

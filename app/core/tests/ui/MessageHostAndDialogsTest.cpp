@@ -1,3 +1,4 @@
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/DetachedTask.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -5,9 +6,12 @@
 #include "UiTestSupport.h"
 #include "testing/ManualClock.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace quorvane;
 using namespace quorvane::testing;
@@ -230,4 +234,56 @@ TEST(LoadingDialog, ClosesOnlyItsOwnDialogOnce)
     std::shared_ptr<LoadingDialogHandle> field = other;
     closeLoadingDialogOf(field);
     EXPECT_EQ(field, nullptr);
+}
+
+// A window destroyed while one of its dialogs or sheets is open ends the wait: the frames awaiting
+// it end there (the owned task lets go of what it holds), no line after the wait runs, and the end
+// is reported as no failure.
+TEST(DialogWaits, AWindowDestroyedWhileItsDialogOrSheetIsOpenEndsTheAwaitingFrames)
+{
+    int reports = 0;
+    const BackgroundErrorSink previous =
+        setBackgroundErrorSink([&reports](std::exception_ptr, const QString&) { ++reports; });
+    QObject owner;
+    using Wait = std::function<QCoro::Task<void>(QWidget*)>;
+    const struct {
+        const char* name;
+        Wait wait;
+    } cases[] = {
+        {"dialog", [](QWidget* w) -> QCoro::Task<void> {
+             auto opening = openAndAwait(new QDialog(w));
+             co_await std::move(opening);
+         }},
+        {"sheet", [](QWidget* w) -> QCoro::Task<void> {
+             auto showing = showAppBottomSheet(w, new QLabel(QStringLiteral("Body")));
+             co_await std::move(showing);
+         }},
+        {"confirm", [](QWidget* w) -> QCoro::Task<void> {
+             auto asking = showConfirmDialog(w, QStringLiteral("Remove"), QStringLiteral("Remove Ana?"),
+                                             QStringLiteral("Remove"));
+             co_await std::move(asking);
+         }},
+        {"unsaved", [](QWidget* w) -> QCoro::Task<void> {
+             auto asking = showUnsavedChangesDialog(w);
+             co_await std::move(asking);
+         }},
+    };
+    for (const auto& c : cases) {
+        auto window = makeWindow();
+        window->show();
+        auto held = std::make_shared<int>(0);
+        bool wentOn = false;
+        startOwnedTask(&owner, QStringLiteral("wait"),
+                       [held, &wentOn, wait = c.wait, w = window.get()]() -> QCoro::Task<void> {
+                           auto waiting = wait(w);
+                           co_await std::move(waiting);
+                           wentOn = true;
+                       });
+        EXPECT_EQ(held.use_count(), 2) << c.name;
+        window.reset();
+        EXPECT_TRUE(eventually([&] { return held.use_count() == 1; })) << c.name;
+        EXPECT_FALSE(wentOn) << c.name;
+    }
+    EXPECT_EQ(reports, 0);
+    setBackgroundErrorSink(previous);
 }

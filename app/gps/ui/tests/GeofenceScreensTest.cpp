@@ -61,6 +61,8 @@ struct Dispatcher {
     MessageHost* messages = nullptr;
     GeofenceManagementScreen* screen = nullptr;
     QStringList visited;
+    // Held by every copy of the pages' navigation: what still holds one after the window went.
+    std::shared_ptr<int> navigation = std::make_shared<int>(0);
 
     // A driver may read the company's geofences but not change them.
     explicit Dispatcher(bool asDriver = false, std::vector<ProviderOverride> accountOverrides = {})
@@ -95,7 +97,7 @@ struct Dispatcher {
         PageContext context;
         context.account = account.get();
         context.app = app.get();
-        context.navigate = [this](const QString& to, bool) { visited.append(to); };
+        context.navigate = [this, held = navigation](const QString& to, bool) { visited.append(to); };
         RouterState state;
         state.location = RouteLocation::parse(location);
         state.pathParameters = std::move(parameters);
@@ -551,6 +553,30 @@ TEST(GeofencePage, TheNarrowMenuListsGpsAccountsOnlyWithAccountsAndLogoutGoesToT
     EXPECT_EQ(menu->findChild<QAction*>(u"accounts"_s)->text(), u"GPS accounts"_s);
     menu->findChild<QAction*>(u"accounts"_s)->trigger();
     EXPECT_NE(shown<QDialog>(d.window.get(), u"gpsAccountsDialog"_s), nullptr);
+
+    // The window going with the dialog open ends the menu's wait: its frame lets go of the page's
+    // navigation and reads nothing of the destroyed dialog.
+    d.window.reset();
+    d.screen = nullptr;
+    EXPECT_TRUE(testing::eventually([&] { return d.navigation.use_count() == 1; }));
+}
+
+// The window going while the delete question is open ends the question's wait, deletes nothing
+// and touches nothing of the destroyed page.
+TEST(GeofencePage, AWindowClosedUnderTheDeleteQuestionDeletesNothing)
+{
+    Dispatcher d;
+    QWidget* w = d.window.get();
+    const Geofence stored = d.store(u"Ruse gate"_s, true);
+    testing::click(shown<QPushButton>(w, u"geofence-refresh"_s));
+    testing::click(shown<QPushButton>(w, u"geofence-tab-manage"_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Ruse gate"_s}; }, 20000));
+    pickFromMenu(w, stored.id, "delete");
+    ASSERT_NE(shown(w, u"confirmSheet"_s), nullptr);
+    d.window.reset();
+    d.screen = nullptr;
+    QTest::qWait(200);
+    EXPECT_EQ(d.stored().size(), 1);
 }
 
 TEST(GeofencePage, ARefusedSwitchOrDeleteSaysSoAndTheListIsReadAgain)
