@@ -32,6 +32,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <exception>
 
 #include <execinfo.h>
 
@@ -86,16 +87,27 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
     // 1. Window requests, not awaited; their outcome never matters here.
     if (hooks.requestWindowSetup)
         hooks.requestWindowSetup();
-    // 2-4. The process-wide values, created by the first attempt that gets this far.
-    co_await services.ensureAuthStorage();
+    // 2-4. The process-wide values, created by the first attempt that gets this far. The monitor
+    // comes first: its reachability check needs only the address and runs while the stored session
+    // is read and the client is prepared.
     services.ensureConnectionMonitor();
-    co_await services.ensureBackendClient();
+    ConnectionMonitor& monitor = *services.connectionMonitor();
+    QCoro::Task<void> reachability = monitor.checkNow(true);
+    std::exception_ptr preparation;
+    try {
+        co_await services.ensureAuthStorage();
+        co_await services.ensureBackendClient();
+    } catch (...) {
+        preparation = std::current_exception();
+    }
+    // The check ends before the attempt does, also when the preparation failed.
+    co_await std::move(reachability);
+    if (preparation)
+        std::rethrow_exception(preparation);
     BackendClient& client = *services.backendClient();
 
     // The start-up screen promises a connection: an attempt whose backend does not answer ends
     // in the failed state with Try Again instead of an application that cannot work.
-    ConnectionMonitor& monitor = *services.connectionMonitor();
-    co_await monitor.checkNow(true);
     const AppConnectionStatus status = monitor.snapshot().status;
     if (status != AppConnectionStatus::connected && status != AppConnectionStatus::restored)
         throw BackendUnreachableError();

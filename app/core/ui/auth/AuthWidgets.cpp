@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -221,7 +222,18 @@ void AuthStatusPanel::setContent(const QString& title, const QString& message, c
     m_hint->setVisible(!hint.isEmpty());
 }
 
-AppLogo::AppLogo(QWidget* parent) : QWidget(parent), m_logo(QStringLiteral(":/logos/logo_full.png"))
+namespace {
+// The logo is a PNG in the resources: read by Qt's own PNG reader, without asking every image
+// format plugin whether it knows the data (which loads all of them, and their libraries).
+QPixmap bundledLogo()
+{
+    QImageReader reader(QStringLiteral(":/logos/logo_full.png"), QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+} // namespace
+
+AppLogo::AppLogo(QWidget* parent) : QWidget(parent), m_logo(bundledLogo())
 {
     setObjectName(QStringLiteral("appLogo"));
     setFixedHeight(80);
