@@ -169,10 +169,6 @@ protected:
 
 TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoided)
 {
-    // Mid-month: from the 1st to the 5th the salary month still is the last one, so an advance paid
-    // out today is not yet due in it.
-    manual = std::make_unique<testing::ManualClock>(Instant::fromDateTime(QDateTime(QDate(2026, 12, 15), QTime(10, 0), QTimeZone::utc())));
-    clock = manual.get();
     AdvancesScreen* screen = showScreen();
     ASSERT_TRUE(eventually([&] { return shown<QWidget>("advancesEmpty") != nullptr; }));
     EXPECT_EQ(shown<QLabel>("advancesEmptyTitle")->text(), u"No advances yet"_qs);
@@ -237,6 +233,15 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     enterAdvance(petar, "50", "1");
     ASSERT_TRUE(eventually([&] { return tableRows("advancesTable") == 3; }, 10000));
     shown<QTabWidget>("advancesTabs")->setCurrentIndex(1);
+    // The advances are deducted from the month they were paid out in. From the 1st to the 5th the
+    // open salary month is still the last one: the office steps to the next month to deduct them.
+    const QDate today = workspace().today;
+    const QDate payoutMonth(today.year(), today.month(), 1);
+    if (currentSalaryMonth(today) != payoutMonth) {
+        QToolButton* next = nullptr;
+        ASSERT_TRUE(eventually([&] { return (next = shown<QToolButton>("advancesMonthNext")) != nullptr; }));
+        click(next);
+    }
     QFrame* due = nullptr;
     ASSERT_TRUE(eventually([&] {
         due = nullptr;
@@ -309,7 +314,7 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
             const QList<QLabel*> lines = detail->findChildren<QLabel*>(u"advanceDetailTransaction"_qs);
             ASSERT_EQ(lines.size(), 2);
             EXPECT_TRUE(lines[1]->font().strikeOut());
-            EXPECT_TRUE(lines[1]->text().endsWith(u"\nDeducted from salary for: "_qs + formatSalaryMonth(currentSalaryMonth(loaded.today), Language::english)
+            EXPECT_TRUE(lines[1]->text().endsWith(u"\nDeducted from salary for: "_qs + formatSalaryMonth(payoutMonth, Language::english)
                 + u" · Voided"_qs));
             EXPECT_TRUE(lines[0]->text().contains(u"-€333.33"_qs)) << "the reversal, newer";
             EXPECT_EQ(detail->findChildren<QLabel*>(u"advanceDetailInstallment"_qs).size(), 3);
@@ -356,10 +361,10 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     shown<QLineEdit>("advancesSearch")->clear();
 
     loaded = workspace();
-    const QList<DueInstallment> open = dueInstallments(loaded, currentSalaryMonth(loaded.today), ivan);
+    const QList<DueInstallment> open = dueInstallments(loaded, payoutMonth, ivan);
     ASSERT_FALSE(open.isEmpty());
     dialogPictures(u"advance-deduction"_qs, [&]() -> QDialog* {
-        auto* d = new RecordDeductionDialog(*account, ivan, u"Ivan Ivanov"_qs, open, currentSalaryMonth(loaded.today), loaded.today, screen);
+        auto* d = new RecordDeductionDialog(*account, ivan, u"Ivan Ivanov"_qs, open, payoutMonth, loaded.today, screen);
         d->setAttribute(Qt::WA_DeleteOnClose);
         d->show();
         return d;

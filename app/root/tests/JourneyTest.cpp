@@ -30,10 +30,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 using namespace quorvane;
 using quorvane::testing::RealApp;
 
 namespace {
+
+// The office's machine keeps Sofia's time, as the company's calendar days are Sofia's: set before
+// the application starts and reads the system's zone.
+const bool officeInSofia = [] {
+    setenv("TZ", "Europe/Sofia", 1);
+    tzset();
+    return true;
+}();
 
 // Generous: the local backend and the fakes answer on a loaded machine; a sanitizer build runs
 // several times slower.
