@@ -190,7 +190,7 @@ TEST_F(CompanyDataTest, CustomerAccessScopeNoticesAccountAndKeyChanges)
 // later into the account's freed objects.
 TEST_F(CompanyDataTest, AnAccountsRequestsInFlightEndWithIt)
 {
-    seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/companies"}, {"delay_ms", 60000}});
+    seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/companies"}, {"delay_ms", 20000}});
     ProviderContainer application({overrideBackendClient(*client), overrideCustomersRepository(),
         localPreferenceStoreProvider.overrideWithValue(preferences.factory())}, testing::systemClock());
     AccountSession session(application, [](ProviderContainer& account) {
