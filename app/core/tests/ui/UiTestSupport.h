@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorvane::testing {
 
 // A top-level window drawn with the light theme in `language`, shown at `size`.
@@ -42,11 +44,20 @@ T* child(const QObject* root, const char* name)
     return found;
 }
 
-// Processes events until `predicate` holds; false after `timeoutMs` (a safety net only).
+// How many times longer the tests' waits may take: the sanitized build sets it for its tests,
+// which run several times slower.
+inline int testTimeFactor()
+{
+    static const int factor = std::max(1, qEnvironmentVariableIntValue("QUORVANE_TEST_TIME_FACTOR"));
+    return factor;
+}
+
+// Processes events until `predicate` holds; false after `timeoutMs` (a safety net only; stretched
+// by the time factor).
 template<typename Predicate>
 bool eventually(Predicate predicate, int timeoutMs = 5000)
 {
-    return QTest::qWaitFor(predicate, timeoutMs);
+    return QTest::qWaitFor(predicate, timeoutMs * testTimeFactor());
 }
 
 // Processes events until the named child exists and `predicate` holds for it. A child that a
