@@ -1,5 +1,6 @@
 #include "extraction/DocumentPreparation.h"
 
+#include "core/pdf/PdfPageRenderer.h"
 #include "core/pdf/PdfText.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/TimeLimit.h"
@@ -9,7 +10,6 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QImage>
-#include <QPdfDocument>
 
 #include <cmath>
 
@@ -50,20 +50,14 @@ std::optional<QString> readPdfTextHint(const QByteArray& bytes)
 
 std::optional<QByteArray> renderFirstPdfPageAsPng(const QByteArray& pdf)
 {
-    QByteArray copy = pdf;
-    QBuffer buffer(&copy);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+    const PdfPageRenderer document(pdf);
+    if (!document.isReady() || document.pageCount() < 1)
         return std::nullopt;
     const QSizeF points = document.pagePointSize(0);
     const QSize pixels(int(std::lround(points.width() * 180.0 / 72.0)), int(std::lround(points.height() * 180.0 / 72.0)));
     if (pixels.isEmpty())
         return std::nullopt;
     const QImage page = document.render(0, pixels);
-    document.close();
     if (page.isNull())
         return std::nullopt;
     QByteArray png;

@@ -1,12 +1,12 @@
 #include "finance/documents/ScanOptimisation.h"
 
+#include "core/pdf/PdfPageRenderer.h"
 #include "finance/documents/PdfBundling.h"
 
 #include <QBuffer>
 #include <QDebug>
 #include <QImage>
 #include <QImageWriter>
-#include <QPdfDocument>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -31,22 +31,6 @@ qint64 totalBytes(const QList<InMemoryFile>& files)
     return std::accumulate(files.begin(), files.end(), qint64(0),
         [](qint64 sum, const InMemoryFile& file) { return sum + file.bytes.size(); });
 }
-
-// An opened document over its own copy of the bytes, closed when it goes.
-struct OpenedPdf {
-    explicit OpenedPdf(const QByteArray& bytes) : buffer(&data)
-    {
-        data = bytes;
-        buffer.open(QIODevice::ReadOnly);
-        document.load(&buffer);
-    }
-    ~OpenedPdf() { document.close(); }
-    bool ready() const { return document.status() == QPdfDocument::Status::Ready && document.error() == QPdfDocument::Error::None; }
-
-    QByteArray data;
-    QBuffer buffer;
-    QPdfDocument document;
-};
 
 QByteArray encodeJpeg(const QImage& image, int quality)
 {
@@ -93,17 +77,17 @@ bool pdfHasRasterContent(const QByteArray& bytes)
 
 QCoro::Task<std::optional<QByteArray>> renderPdfAsJpegPages(QByteArray source, int dpi, int quality)
 {
-    OpenedPdf opened(source);
-    if (!opened.ready())
+    const PdfPageRenderer document(source);
+    if (!document.isReady())
         co_return std::nullopt;
     QList<JpegPage> pages;
-    for (int index = 0; index < opened.document.pageCount(); ++index) {
-        const QSizeF points = opened.document.pagePointSize(index);
+    for (int index = 0; index < document.pageCount(); ++index) {
+        const QSizeF points = document.pagePointSize(index);
         const int width = int(std::lround(points.width() * dpi / 72.0));
         const int height = int(std::lround(points.height() * dpi / 72.0));
         if (width < 1 || height < 1 || qint64(width) * height > kMaximumRenderedPixels)
             co_return std::nullopt;
-        QImage rendered = opened.document.render(index, QSize(width, height));
+        QImage rendered = document.render(index, QSize(width, height));
         if (rendered.isNull())
             co_return std::nullopt;
         QFuture<QByteArray> encoding = QtConcurrent::run([image = std::move(rendered), quality] {
@@ -128,14 +112,14 @@ QCoro::Task<std::optional<InMemoryFile>> compressScannedPdf(InMemoryFile attachm
     try {
         int pageCount = 0;
         {
-            OpenedPdf opened(attachment.bytes);
-            if (!opened.ready())
+            const PdfPageRenderer opened(attachment.bytes);
+            if (!opened.isReady())
                 co_return std::nullopt;
-            pageCount = opened.document.pageCount();
+            pageCount = opened.pageCount();
             if (pageCount < 1 || pageCount > kMaximumScanPages)
                 co_return std::nullopt;
             for (int page = 0; page < pageCount; ++page)
-                if (!opened.document.getAllText(page).text().trimmed().isEmpty())
+                if (!opened.pageText(page).trimmed().isEmpty())
                     co_return std::nullopt;
         }
         std::optional<InMemoryFile> best;
@@ -152,8 +136,8 @@ QCoro::Task<std::optional<InMemoryFile>> compressScannedPdf(InMemoryFile attachm
         }
         if (!best)
             co_return std::nullopt;
-        OpenedPdf check(best->bytes);
-        if (!check.ready() || check.document.pageCount() != pageCount)
+        const PdfPageRenderer check(best->bytes);
+        if (!check.isReady() || check.pageCount() != pageCount)
             co_return std::nullopt;
         co_return best;
     } catch (const std::exception& error) {

@@ -22,6 +22,7 @@
 #include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/PdfPageView.h"
 #include "core/ui/SystemOpener.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
@@ -560,10 +561,11 @@ TEST_F(InvoiceEditorScreenTest, LivePreviewRendersOncePerQuietPeriodAndOnALangua
     *language = u"bg"_s;
     preferenceSwitch.setObjectName(u"bg"_s);
     ASSERT_TRUE(waitUntil([&] { return *loads == opened + 2; })) << "a language change renders without a form change";
-    auto* body = viewer->parentWidget();
-    auto* stack = qobject_cast<QStackedWidget*>(body);
+    auto* shown = page->findChild<PdfPageView*>(u"previewPdfViewer"_s);
+    ASSERT_NE(shown, nullptr);
+    auto* stack = qobject_cast<QStackedWidget*>(shown->parentWidget());
     ASSERT_NE(stack, nullptr);
-    EXPECT_EQ(stack->currentWidget(), viewer) << "the English PDF stays while the Bulgarian one renders";
+    EXPECT_EQ(stack->currentWidget(), shown) << "the English PDF stays while the Bulgarian one renders";
     EXPECT_TRUE(text().contains(u"INVOICE"_s));
     *hold = false;
     ASSERT_TRUE(waitUntil([&] { return text().contains(u"ФАКТУРА"_s); })) << text().toStdString();

@@ -11,6 +11,7 @@
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/PdfPageView.h"
 #include "core/util/PreferenceKeys.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/ui/AttachFilesDialogs.h"
@@ -684,13 +685,15 @@ TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPd
     *hold = true;
     testing::click(testing::child<QToolButton>(pane, "previewRefreshButton"));
     ASSERT_TRUE(testing::eventually([&] { return *loads == typed + 1; })) << "Refresh renders the unchanged note";
-    auto* stack = qobject_cast<QStackedWidget*>(viewer->parentWidget());
+    auto* shown = pane->findChild<PdfPageView*>(u"previewPdfViewer"_s);
+    ASSERT_NE(shown, nullptr);
+    auto* stack = qobject_cast<QStackedWidget*>(shown->parentWidget());
     ASSERT_NE(stack, nullptr);
-    EXPECT_EQ(stack->currentWidget(), viewer) << "the shown PDF stays while the next one renders";
+    EXPECT_EQ(stack->currentWidget(), shown) << "the shown PDF stays while the next one renders";
     EXPECT_TRUE(text().contains(u"Contoso Freight Ltd"_s));
     *hold = false;
     QTest::qWait(300);
-    EXPECT_EQ(stack->currentWidget(), viewer);
+    EXPECT_EQ(stack->currentWidget(), shown);
 
     // The page is drawn again in each theme and language; its new pane shows the note again.
     const QDir dir(testing::screenshotDir());

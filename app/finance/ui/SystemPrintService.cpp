@@ -1,12 +1,11 @@
 #include "finance/ui/SystemPrintService.h"
 
+#include "core/pdf/PdfPageRenderer.h"
 #include "core/ui/ModalDialogs.h"
 
-#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -14,12 +13,8 @@ namespace quorvane {
 
 bool printPdfPages(const QByteArray& pdf, QPrinter& printer)
 {
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+    const PdfPageRenderer document(pdf);
+    if (!document.isReady() || document.pageCount() < 1)
         return false;
     QPainter painter;
     if (!painter.begin(&printer))

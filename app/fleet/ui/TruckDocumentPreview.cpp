@@ -8,6 +8,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/PdfPageView.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -20,7 +21,6 @@
 #include "fleet/ui/FleetTexts.h"
 
 #include <typeinfo>
-#include <QBuffer>
 #include <QDebug>
 #include <QDialog>
 #include <QEvent>
@@ -29,9 +29,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -177,13 +174,10 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
     });
     m_content->addWidget(messagePage);
 
-    m_pdf = new QPdfDocument(this);
-    m_pdfView = new QPdfView;
+    m_pdfView = new PdfPageView(nullptr, PdfViewBackdrop::theme);
     m_pdfView->setObjectName(QStringLiteral("truckDocumentPdf"));
-    m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
-    m_pdfView->setDocument(m_pdf);
     m_content->addWidget(m_pdfView);
-    connect(m_pdfView->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this](int page) {
+    connect(m_pdfView, &PdfPageView::currentPageChanged, this, [this](int page) {
         m_page = page + 1;
         updateToolbar();
     });
@@ -278,17 +272,13 @@ QCoro::Task<void> TruckDocumentPreview::reload()
     }
     m_bytes = bytes;
     if (truckDocumentPreviewKind(*m_document) == TruckDocumentPreviewKind::pdf) {
-        auto* buffer = new QBuffer(m_pdf);
-        buffer->setData(m_bytes);
-        buffer->open(QIODevice::ReadOnly);
-        m_pdf->load(buffer);
-        if (m_pdf->status() != QPdfDocument::Status::Ready || m_pdf->pageCount() < 1) {
+        if (!m_pdfView->showPdf(m_bytes)) {
             showMessage(materialIcon::errorOutline, strings(kCannotDisplay), true, true);
             co_return;
         }
-        m_pageCount = m_pdf->pageCount();
+        m_pageCount = m_pdfView->pageCount();
         m_loaded = true;
-        m_pdfView->setZoomMode(QPdfView::ZoomMode::FitInView);
+        m_pdfView->setZoom(PdfViewZoom::fitInView);
         m_content->setCurrentIndex(1);
     } else {
         m_decoded = QImage::fromData(m_bytes);
@@ -323,7 +313,7 @@ void TruckDocumentPreview::zoom(bool in)
     if (!m_loaded)
         return;
     if (m_content->currentIndex() == 1) {
-        m_pdfView->setZoomMode(QPdfView::ZoomMode::Custom);
+        m_pdfView->setZoom(PdfViewZoom::custom);
         m_pdfView->setZoomFactor(m_pdfView->zoomFactor() * (in ? 1.25 : 0.8));
         return;
     }
@@ -334,7 +324,7 @@ void TruckDocumentPreview::zoom(bool in)
 void TruckDocumentPreview::fitPage()
 {
     if (m_loaded && m_content->currentIndex() == 1)
-        m_pdfView->setZoomMode(QPdfView::ZoomMode::FitInView);
+        m_pdfView->setZoom(PdfViewZoom::fitInView);
     m_scale = 1.0;
     m_turns = 0;
     showImage();
@@ -350,7 +340,7 @@ void TruckDocumentPreview::goToPage(int page)
 {
     if (!m_loaded || page < 1 || page > m_pageCount)
         return;
-    m_pdfView->pageNavigator()->jump(page - 1, {}, m_pdfView->pageNavigator()->currentZoom());
+    m_pdfView->jumpToPage(page - 1);
     m_page = page;
     updateToolbar();
 }

@@ -11,8 +11,6 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
-class QPdfDocument;
-class QPdfView;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -20,6 +18,7 @@ class QToolButton;
 
 namespace quorvane {
 
+class PdfPageView;
 class ProviderContainer;
 struct TruckDocument;
 
@@ -62,8 +61,7 @@ private:
     QLabel* m_message = nullptr;
     QPushButton* m_retry = nullptr;
     QPushButton* m_external = nullptr;
-    QPdfDocument* m_pdf = nullptr;
-    QPdfView* m_pdfView = nullptr;
+    PdfPageView* m_pdfView = nullptr;
     QScrollArea* m_imageArea = nullptr;
     QLabel* m_image = nullptr;
     QWidget* m_toolbar = nullptr;

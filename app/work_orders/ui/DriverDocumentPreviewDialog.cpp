@@ -1,5 +1,6 @@
 #include "work_orders/ui/DriverDocumentPreviewDialog.h"
 
+#include "core/pdf/PdfPageRenderer.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
@@ -8,13 +9,11 @@
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/DocumentLocation.h"
 
-#include <QBuffer>
 #include <QEvent>
 #include <QFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPixmap>
 #include <QPromise>
 #include <QPushButton>
@@ -38,12 +37,8 @@ struct RenderResult {
 RenderResult renderNow(const QByteArray& pdf, int dpi, int maxPages)
 {
     RenderResult result;
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) {
+    const PdfPageRenderer document(pdf);
+    if (!document.isReady() || document.pageCount() < 1) {
         result.failure = u"The document could not be read."_qs;
         return result;
     }

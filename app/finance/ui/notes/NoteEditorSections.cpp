@@ -4,6 +4,7 @@
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/PdfPageView.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/util/NumberText.h"
@@ -14,11 +15,8 @@
 #include "finance/ui/StoredPdfTile.h"
 
 #include <QBoxLayout>
-#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -564,7 +562,7 @@ NotePdfAttachmentSection::NotePdfAttachmentSection(const std::optional<QString>&
     }, this));
 }
 
-SavedPdfPreviewDialog::SavedPdfPreviewDialog(QByteArray pdf, QWidget* parent) : QDialog(parent), m_pdf(std::move(pdf))
+SavedPdfPreviewDialog::SavedPdfPreviewDialog(const QByteArray& pdf, QWidget* parent) : QDialog(parent)
 {
     setObjectName(u"savedPdfPreviewDialog"_s);
     const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
@@ -579,21 +577,15 @@ SavedPdfPreviewDialog::SavedPdfPreviewDialog(QByteArray pdf, QWidget* parent) : 
     connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(closeButton);
     column->addLayout(header);
-    m_document = new QPdfDocument(this);
-    auto* buffer = new QBuffer(&m_pdf, this);
-    buffer->open(QIODevice::ReadOnly);
-    m_document->load(buffer);
-    auto* view = new QPdfView(this);
-    view->setObjectName(u"savedPdfPreviewView"_s);
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    view->setDocument(m_document);
-    column->addWidget(view, 1);
+    m_view = new PdfPageView(this, PdfViewBackdrop::theme);
+    m_view->setObjectName(u"savedPdfPreviewView"_s);
+    m_view->showPdf(pdf);
+    column->addWidget(m_view, 1);
 }
 
 int SavedPdfPreviewDialog::pageCount() const
 {
-    return m_document ? m_document->pageCount() : 0;
+    return m_view->pageCount();
 }
 
 } // namespace quorvane

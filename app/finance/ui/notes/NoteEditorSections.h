@@ -23,7 +23,6 @@
 #include <optional>
 
 class QLabel;
-class QPdfDocument;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -32,6 +31,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class BusyOverlay;
+class PdfPageView;
 class InvoiceEditorText;
 class NoteEditorFields;
 
@@ -176,12 +176,11 @@ public:
 class SavedPdfPreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    SavedPdfPreviewDialog(QByteArray pdf, QWidget* parent);
+    SavedPdfPreviewDialog(const QByteArray& pdf, QWidget* parent);
     int pageCount() const;
 
 private:
-    QByteArray m_pdf;
-    QPdfDocument* m_document = nullptr;
+    PdfPageView* m_view = nullptr;
 };
 
 } // namespace quorvane
