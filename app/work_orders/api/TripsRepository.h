@@ -47,6 +47,7 @@ class RestQuery;
 struct TripsByIdLoad;
 class WorkOrderByIdReads;
 class WorkOrderListRepository;
+class WorkOrderWindowReads;
 struct TripReference;
 
 struct FirstTripPage {
@@ -321,16 +322,9 @@ private:
     // Read the company, its invoiced work orders and rows in id ranges through this repository.
     friend class WorkOrderListRepository;
     friend class WorkOrderByIdReads;
+    friend class WorkOrderWindowReads;
     QCoro::Task<Trip> createTrip(TripSaveValues values, std::optional<QString> number);
-    QCoro::Task<QList<Trip>> selectTripsWithColumnFallback(QString companyId, DateWindow window);
     QCoro::Task<QSet<QString>> loadInvoicedTripIds(QString companyId);
-    QCoro::Task<QList<Trip>> loadDispatchWindowRows(QString companyId, DateWindow window);
-    // The keyset read behind fetchFinanceOrderStatusTrips, 1000 rows a page by id.
-    QCoro::Task<QList<Trip>> loadFinanceOrderWindow(QString companyId, DateWindow window);
-    // The company's rows of the dashboard relation in the window (created before its upper bound;
-    // created, changed or due to complete from its lower bound on).
-    RestQuery buildWorkOrderWindowQuery(const QString& companyId, const QString& columns, const DateWindow& window) const;
-    QCoro::Task<QList<Trip>> readRowsByIdKeyset(QString companyId, QString columns, DateWindow window);
     // The work orders of the query's answer, its body decoded on a worker thread.
     QCoro::Task<QList<Trip>> readTripsOffThread(RestQuery query);
     // The work orders of an answer's body, decoded on a worker thread from now on.
@@ -344,14 +338,6 @@ private:
     // The rows of `base` with ids from `from` (inclusive) below `to`, page by page in id order.
     QCoro::Task<QList<Trip>> readQueryIdRange(std::function<RestQuery()> base, int pageSize, std::optional<QString> from,
         std::optional<QString> to, std::function<bool()> wanted, QString stalled);
-    // The columns the window reads ask for, without the actual-distance ones on a backend that lacks them.
-    QString windowReadColumns() const;
-    // The period read's pages of the rows of `base`, each through `keep` on the decoding thread:
-    // every range of ids side by side as readQueryInIdRanges reads them, the pages in id order.
-    QCoro::Task<std::vector<QList<Trip>>> readPeriodPagesInIdRanges(std::function<RestQuery()> base, int pageSize,
-        std::function<bool()> wanted, TripPageFilter keep);
-    QCoro::Task<std::vector<QList<Trip>>> readPeriodPagesOfIdRange(std::function<RestQuery()> base, int pageSize,
-        std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted, TripPageFilter keep);
     static constexpr int kIdRanges = 16;
     static constexpr int kIdRangesInFlight = 8;
     QCoro::Task<Json> insertRowOnce(Json row);
@@ -373,15 +359,6 @@ private:
     Clock& m_clock;
     FieldEncryption& m_encryption;
     CompanyKeyLoader m_loader;
-    QString m_dashboardRelation = QStringLiteral("trips_dashboard");
-    bool m_actualDistanceColumns = true;
-    bool m_dispatchRelation = true;
-    WindowedListCache<Trip> m_windowCache;
-    QString m_windowScope;
-    WindowedListCache<Trip> m_dispatchCache;
-    QString m_dispatchScope;
-    WindowedListCache<Trip> m_financeCache;
-    QString m_financeWindowScope;
     std::optional<QString> m_companyId;
     QString m_companyUser;
     Instant m_companyFetchedAt;
@@ -399,6 +376,8 @@ private:
     std::unique_ptr<WorkOrderByIdReads> m_byIds;
     // The table's list pages, their totals, searches and filter options.
     std::unique_ptr<WorkOrderListRepository> m_lists;
+    // The reads over spans of time and their window caches.
+    std::unique_ptr<WorkOrderWindowReads> m_windows;
     // The threads that decode large answers. Declared last, so that it is destroyed first: its
     // destructor waits for the decodes still running, which read the encryption.
     QThreadPool m_decoders;

@@ -8,6 +8,7 @@
 #include "work_orders/repository/TripsRepositoryInternal.h"
 #include "work_orders/repository/WorkOrderByIdReads.h"
 #include "work_orders/repository/WorkOrderListRepository.h"
+#include "work_orders/repository/WorkOrderWindowReads.h"
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
@@ -16,53 +17,12 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
-#include "core/util/SofiaTime.h"
-#include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripRows.h"
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
 namespace quorvane {
-
-namespace {
-
-// A work order belongs to a window when it was created before its upper bound and was created,
-// changed or is due to complete at or after its lower bound.
-bool matchesWorkOrderWindow(const Trip& trip, const DateWindow& window)
-{
-    if (window.to && !(trip.createdAt < *window.to))
-        return false;
-    if (!window.from)
-        return true;
-    return trip.createdAt >= *window.from || trip.updatedAt >= *window.from ||
-           (trip.estimatedCompletion && *trip.estimatedCompletion >= *window.from);
-}
-
-// A work order meets a dispatch window when its dispatch days do: it ends on or after the first
-// day and starts before the last.
-bool matchesDispatchWindow(const Trip& trip, const DateWindow& window)
-{
-    // The backend's view counts Sofia days; the bounds are local midnights carrying their days.
-    const auto day = [](Instant at) { return at.toDateTime().date(); };
-    return (!window.from || sofiaCalendarDay(tripEndDate(trip)) >= day(*window.from))
-        && (!window.to || sofiaCalendarDay(tripStartDate(trip)) < day(*window.to));
-}
-
-// The relation counts the Sofia day of the first loading stop; the bounds carry their days.
-bool matchesFinanceWindow(const Trip& trip, const DateWindow& window)
-{
-    const auto stop = std::find_if(trip.activities.cbegin(), trip.activities.cend(),
-                                   [](const TripActivity& a) { return a.type == TripActivityType::loading; });
-    if (stop == trip.activities.cend())
-        return false;
-    const QDate day = sofiaCalendarDay(stop->dateTime);
-    const auto boundDay = [](Instant at) { return at.toDateTime().date(); };
-    return (!window.from || day >= boundDay(*window.from)) && (!window.to || day < boundDay(*window.to));
-}
-
-} // namespace
 
 TripsRepository::TripsRepository(BackendClient& client, FieldEncryption& encryption, Clock& clock, QObject* parent)
     : QObject(parent)
@@ -70,14 +30,10 @@ TripsRepository::TripsRepository(BackendClient& client, FieldEncryption& encrypt
     , m_clock(clock)
     , m_encryption(encryption)
     , m_loader(client, encryption.service())
-    // The whole company's list (the dashboard snapshot, the table's searches) is the read most
-    // often repeated: it is kept up to 300,000 work orders rather than loaded again each time.
-    , m_windowCache(clock, matchesWorkOrderWindow, std::chrono::seconds(300), 300000)
-    , m_dispatchCache(clock, matchesDispatchWindow, std::chrono::seconds(60))
-    , m_financeCache(clock, matchesFinanceWindow, std::chrono::seconds(60))
 {
     m_byIds = std::make_unique<WorkOrderByIdReads>(*this, client, encryption, clock);
     m_lists = std::make_unique<WorkOrderListRepository>(*this, client, encryption, clock);
+    m_windows = std::make_unique<WorkOrderWindowReads>(*this, client, encryption, clock);
     // As many as the reads that are decoded side by side (the list's chunks, the reads by id).
     m_decoders.setMaxThreadCount(8);
 }
@@ -152,6 +108,43 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> 
     co_return co_await std::move(reading);
 }
 
+// --- over spans of time, through the window reads ----------------------------------------------
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTrips(Instant createdBefore, Instant changedSince, bool forceRefresh)
+{
+    QCoro::Task<QList<Trip>> reading = m_windows->fetchTrips(createdBefore, changedSince, forceRefresh);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince,
+    QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled)
+{
+    QCoro::Task<QList<Trip>> reading = m_windows->fetchTripsFirstStopWithin(createdBefore, changedSince, firstDay,
+        lastDay, std::move(wanted), std::move(keep), withCancelled);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::vector<QList<Trip>>> TripsRepository::fetchTripPagesFirstStopWithin(Instant createdBefore,
+    Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled)
+{
+    QCoro::Task<std::vector<QList<Trip>>> reading = m_windows->fetchTripPagesFirstStopWithin(createdBefore, changedSince,
+        firstDay, lastDay, std::move(wanted), std::move(keep), withCancelled);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchDispatchWindow(QString companyId, Instant start, Instant end)
+{
+    QCoro::Task<QList<Trip>> reading = m_windows->fetchDispatchWindow(std::move(companyId), start, end);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceOrderStatusTrips(std::optional<QString> companyId, Instant from,
+    Instant to)
+{
+    QCoro::Task<QList<Trip>> reading = m_windows->fetchFinanceOrderStatusTrips(std::move(companyId), from, to);
+    co_return co_await std::move(reading);
+}
+
 // --- the table's reads, through the list repository ----------------------------------------------
 
 QCoro::Task<WorkOrderListPage> TripsRepository::fetchWorkOrderListPage(WorkOrderListQuery query)
@@ -192,13 +185,12 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> TripsRepository::fetchColumn
 
 void TripsRepository::clearDispatchWindowCache()
 {
-    m_dispatchCache.invalidate();
-    m_financeCache.invalidate();
+    m_windows->forgetDispatchWindows();
 }
 
 void TripsRepository::clearWindowCaches()
 {
-    m_windowCache.invalidate();
+    m_windows->forgetWindow();
 }
 
 void TripsRepository::clearAllCaches()
