@@ -46,6 +46,7 @@ class RealtimeChannel;
 class RestQuery;
 struct TripsByIdLoad;
 class WorkOrderByIdReads;
+class WorkOrderDirectReads;
 class WorkOrderListRepository;
 class WorkOrderWindowReads;
 struct TripReference;
@@ -370,14 +371,14 @@ private:
     DeactivateTripGeofences m_deactivateTripGeofences = [](Trip) -> QCoro::Task<void> { co_return; };
     std::optional<QString> m_companyName;
 
-    // Active work orders whose row did not read, each logged once.
-    QSet<QString> m_unreadableActiveTrips;
     // The work orders by id, full and in the finance form, with their caches.
     std::unique_ptr<WorkOrderByIdReads> m_byIds;
     // The table's list pages, their totals, searches and filter options.
     std::unique_ptr<WorkOrderListRepository> m_lists;
     // The reads over spans of time and their window caches.
     std::unique_ptr<WorkOrderWindowReads> m_windows;
+    // The reads that go to `trips` past the caches.
+    std::unique_ptr<WorkOrderDirectReads> m_direct;
     // The threads that decode large answers. Declared last, so that it is destroyed first: its
     // destructor waits for the decodes still running, which read the encryption.
     QThreadPool m_decoders;

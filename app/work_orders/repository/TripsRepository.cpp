@@ -7,6 +7,7 @@
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 #include "work_orders/repository/WorkOrderByIdReads.h"
+#include "work_orders/repository/WorkOrderDirectReads.h"
 #include "work_orders/repository/WorkOrderListRepository.h"
 #include "work_orders/repository/WorkOrderWindowReads.h"
 
@@ -17,6 +18,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "extraction/api/WorkOrderReferences.h"
 #include "work_orders/records/TripRows.h"
 
 #include <functional>
@@ -34,6 +36,7 @@ TripsRepository::TripsRepository(BackendClient& client, FieldEncryption& encrypt
     m_byIds = std::make_unique<WorkOrderByIdReads>(*this, client, encryption, clock);
     m_lists = std::make_unique<WorkOrderListRepository>(*this, client, encryption, clock);
     m_windows = std::make_unique<WorkOrderWindowReads>(*this, client, encryption, clock);
+    m_direct = std::make_unique<WorkOrderDirectReads>(*this, client, encryption);
     // As many as the reads that are decoded side by side (the list's chunks, the reads by id).
     m_decoders.setMaxThreadCount(8);
 }
@@ -142,6 +145,80 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceOrderStatusTrips(std::opti
     Instant to)
 {
     QCoro::Task<QList<Trip>> reading = m_windows->fetchFinanceOrderStatusTrips(std::move(companyId), from, to);
+    co_return co_await std::move(reading);
+}
+
+// --- past the caches, through the direct reads ------------------------------------------------
+
+QCoro::Task<FirstTripPage> TripsRepository::fetchFirstTripPage()
+{
+    QCoro::Task<FirstTripPage> reading = m_direct->fetchFirstTripPage();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<qint64> TripsRepository::countTrips()
+{
+    QCoro::Task<qint64> reading = m_direct->countTrips();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchActiveTripsWithTruck()
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->fetchActiveTripsWithTruck();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripPageFromTable(qint64 offset, qint64 limit, QString column, bool ascending)
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->fetchTripPageFromTable(offset, limit, std::move(column), ascending);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripPage(TripTablePageRequest request)
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->fetchTripPage(std::move(request));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::optional<Trip>> TripsRepository::activeTripForPlates(QList<QString> plateCandidates)
+{
+    QCoro::Task<std::optional<Trip>> reading = m_direct->activeTripForPlates(std::move(plateCandidates));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::activeTrips()
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->activeTrips();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByTripNumber(QString tripNumber)
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->fetchTripsByTripNumber(std::move(tripNumber));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<TripReference>> TripsRepository::loadTripReferences()
+{
+    QCoro::Task<QList<TripReference>> reading = m_direct->loadTripReferences();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::searchWorkOrdersByNumber(QString text)
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->searchWorkOrdersByNumber(std::move(text));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchRecentWorkOrders()
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->fetchRecentWorkOrders();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForSearch(QString companyId, WorkOrderSearchFilters filters, QStringList statuses)
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->fetchTripsForSearch(std::move(companyId), std::move(filters), std::move(statuses));
     co_return co_await std::move(reading);
 }
 
