@@ -69,6 +69,15 @@ private:
     void useRows(const QList<AustrotermSourceRow>& rows);
     void reprice();
     QWidget* makeCard(int index);
+    // The parts of an order's card, top to bottom: what is known of it (its summary, outcome and
+    // look-alike work orders), its factory and loading day, own transport or forwarding with the
+    // carrier, the vehicle and amounts, the tariff with its override and the comments.
+    struct Card;
+    void addCardState(const Card& card);
+    void addCardLoading(const Card& card);
+    void addCardCarrier(const Card& card);
+    void addCardAmounts(const Card& card);
+    void addCardTariff(const Card& card);
     QWidget* makeRowBlock(int index, qsizetype position, bool editable, QWidget* card);
     void setOrderFactory(int index, AustrotermOrigin factory);
     void pickLoadingDate(int index);
