@@ -49,6 +49,7 @@ class WorkOrderByIdReads;
 class WorkOrderDirectReads;
 class WorkOrderListRepository;
 class WorkOrderWindowReads;
+class WorkOrderWrites;
 struct TripReference;
 
 struct FirstTripPage {
@@ -284,18 +285,18 @@ public:
 
     // --- where other features enter ---
     // After every stored create or update (the address book learns the stops); must not block.
-    void setAfterSave(std::function<void(const Trip&)> afterSave) { m_afterSave = std::move(afterSave); }
+    void setAfterSave(std::function<void(const Trip&)> afterSave);
     // Before a delete (the arrival geofences and their links are released); its failure stops it.
-    void setBeforeDelete(std::function<QCoro::Task<void>(QString id)> beforeDelete) { m_beforeDelete = std::move(beforeDelete); }
+    void setBeforeDelete(std::function<QCoro::Task<void>(QString id)> beforeDelete);
 
     // After invoice completion (the geofence service enters here): releases the arrival geofences
     // of a completed work order's stops. Runs in the background; its failure is only reported.
     using ReleaseStopGeofences = std::function<QCoro::Task<void>(QString id, QList<TripActivity> stops)>;
-    void setReleaseStopGeofences(ReleaseStopGeofences release) { m_releaseStopGeofences = std::move(release); }
+    void setReleaseStopGeofences(ReleaseStopGeofences release);
     // Deactivates the geofences of a work order that is completed or cancelled; awaited by
     // updateTripStatus. Nothing until the GPS area supplies it.
     using DeactivateTripGeofences = std::function<QCoro::Task<void>(Trip trip)>;
-    void setDeactivateTripGeofences(DeactivateTripGeofences deactivate) { m_deactivateTripGeofences = std::move(deactivate); }
+    void setDeactivateTripGeofences(DeactivateTripGeofences deactivate);
 
     // --- caches ---
     void clearAllCaches();
@@ -324,7 +325,8 @@ private:
     friend class WorkOrderListRepository;
     friend class WorkOrderByIdReads;
     friend class WorkOrderWindowReads;
-    QCoro::Task<Trip> createTrip(TripSaveValues values, std::optional<QString> number);
+    // Stores the search tokens of what it writes through this repository.
+    friend class WorkOrderWrites;
     QCoro::Task<QSet<QString>> loadInvoicedTripIds(QString companyId);
     // The work orders of the query's answer, its body decoded on a worker thread.
     QCoro::Task<QList<Trip>> readTripsOffThread(RestQuery query);
@@ -341,19 +343,12 @@ private:
         std::optional<QString> to, std::function<bool()> wanted, QString stalled);
     static constexpr int kIdRanges = 16;
     static constexpr int kIdRangesInFlight = 8;
-    QCoro::Task<Json> insertRowOnce(Json row);
-    QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
-    QCoro::Task<Json> encryptRow(Json row);
     // Stores the search tokens of a work order just written (`stored` as the backend answered,
     // `plain` the same row decrypted), guarded by its stored values; a failure leaves the work
     // order without tokens, which the search reads as before.
     QCoro::Task<void> rememberSearchTokens(Json stored, Json plain);
     // The backend answered that it has no procedure storing search tokens: not asked again.
     bool m_tokenStoreMissing = false;
-    QCoro::Task<Trip> completeWorkOrderWithoutProcedure(QString id);
-    void releaseStopGeofences(const QList<TripActivity>& stops, const QString& id);
-    // Each row of the completion procedure's answer: its id and its stops.
-    void releaseStopGeofencesForRows(const Json& rows);
     QString scopeText(const QString& companyId) const;
 
     BackendClient& m_client;
@@ -365,10 +360,6 @@ private:
     Instant m_companyFetchedAt;
     QPointer<RealtimeChannel> m_feed;
     bool m_feedReady = false;
-    std::function<void(const Trip&)> m_afterSave = [](const Trip&) {};
-    ReleaseStopGeofences m_releaseStopGeofences = [](QString, QList<TripActivity>) -> QCoro::Task<void> { co_return; };
-    std::function<QCoro::Task<void>(QString)> m_beforeDelete = [](QString) -> QCoro::Task<void> { co_return; };
-    DeactivateTripGeofences m_deactivateTripGeofences = [](Trip) -> QCoro::Task<void> { co_return; };
     std::optional<QString> m_companyName;
 
     // The work orders by id, full and in the finance form, with their caches.
@@ -379,6 +370,8 @@ private:
     std::unique_ptr<WorkOrderWindowReads> m_windows;
     // The reads that go to `trips` past the caches.
     std::unique_ptr<WorkOrderDirectReads> m_direct;
+    // The saves and the other writes, with the hooks where other features enter.
+    std::unique_ptr<WorkOrderWrites> m_writes;
     // The threads that decode large answers. Declared last, so that it is destroyed first: its
     // destructor waits for the decodes still running, which read the encryption.
     QThreadPool m_decoders;

@@ -1,7 +1,8 @@
 // What every read and write of the repository starts from (the company, the encryption); the
-// clearing of the caches, and the realtime feed that empties them.
-// The other reads, the writes and the list pages are in the TripsRepository*.cpp files beside this
-// one.
+// clearing of the caches, and the realtime feed that empties them. The reads and writes themselves
+// are done by the classes of each family (WorkOrderByIdReads, WorkOrderListRepository,
+// WorkOrderWindowReads, WorkOrderDirectReads, WorkOrderWrites), which this one owns and answers
+// through.
 
 #include "work_orders/api/TripsRepository.h"
 
@@ -10,6 +11,7 @@
 #include "work_orders/repository/WorkOrderDirectReads.h"
 #include "work_orders/repository/WorkOrderListRepository.h"
 #include "work_orders/repository/WorkOrderWindowReads.h"
+#include "work_orders/repository/WorkOrderWrites.h"
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
@@ -37,6 +39,7 @@ TripsRepository::TripsRepository(BackendClient& client, FieldEncryption& encrypt
     m_lists = std::make_unique<WorkOrderListRepository>(*this, client, encryption, clock);
     m_windows = std::make_unique<WorkOrderWindowReads>(*this, client, encryption, clock);
     m_direct = std::make_unique<WorkOrderDirectReads>(*this, client, encryption);
+    m_writes = std::make_unique<WorkOrderWrites>(*this, client, encryption, clock);
     // As many as the reads that are decoded side by side (the list's chunks, the reads by id).
     m_decoders.setMaxThreadCount(8);
 }
@@ -259,6 +262,152 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> TripsRepository::fetchColumn
     QCoro::Task<QList<std::pair<QString, QStringList>>> reading = m_lists->fetchColumnFilterOptions(std::move(query));
     co_return co_await std::move(reading);
 }
+
+// --- the saves and writes, through the writes -------------------------------------------------
+
+QCoro::Task<Trip> TripsRepository::createTripWithUniqueNumber(TripSaveValues values)
+{
+    QCoro::Task<Trip> writing = m_writes->createTripWithUniqueNumber(std::move(values));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::createTripWithNumber(TripSaveValues values, QString number)
+{
+    QCoro::Task<Trip> writing = m_writes->createTripWithNumber(std::move(values), std::move(number));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::createTripThroughProcedure(QString procedure, Json arguments, TripSaveValues values, QString invalidAnswer)
+{
+    QCoro::Task<Trip> writing = m_writes->createTripThroughProcedure(std::move(procedure), std::move(arguments), std::move(values), std::move(invalidAnswer));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id, QString number, std::optional<Instant> expectedUpdatedAt,
+    bool writeSupplierContractorId, bool alwaysWriteCustomerId)
+{
+    QCoro::Task<Trip> writing = m_writes->updateTrip(std::move(values), std::move(id), std::move(number), expectedUpdatedAt,
+        writeSupplierContractorId, alwaysWriteCustomerId);
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<void> TripsRepository::ensureTripRevision(QString id, Instant expectedUpdatedAt)
+{
+    QCoro::Task<void> writing = m_writes->ensureTripRevision(std::move(id), expectedUpdatedAt);
+    co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<int> stopIndex, bool completed)
+{
+    QCoro::Task<Trip> writing = m_writes->setStopCompletion(std::move(id), stopIndex, completed);
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::writeTripActivityCompletion(QList<TripActivity> stops, QString status, Trip read)
+{
+    QCoro::Task<Trip> writing = m_writes->writeTripActivityCompletion(std::move(stops), std::move(status), std::move(read));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<bool> TripsRepository::deleteTrip(QString id)
+{
+    QCoro::Task<bool> writing = m_writes->deleteTrip(std::move(id));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::updateTripStatus(QString tripId, QString newStatus)
+{
+    QCoro::Task<Trip> writing = m_writes->updateTripStatus(std::move(tripId), std::move(newStatus));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::completeTrip(QString tripId)
+{
+    QCoro::Task<Trip> writing = m_writes->completeTrip(std::move(tripId));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<void> TripsRepository::completeInvoicedWorkOrders(QList<QString> ids)
+{
+    QCoro::Task<void> writing = m_writes->completeInvoicedWorkOrders(std::move(ids));
+    co_await std::move(writing);
+}
+
+QCoro::Task<QString> TripsRepository::resolveTruck(std::optional<QString> truckId, std::optional<QString> typedPlate)
+{
+    QCoro::Task<QString> writing = m_writes->resolveTruck(std::move(truckId), std::move(typedPlate));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::updateTripPdfUrl(QString id, QString url)
+{
+    QCoro::Task<Trip> writing = m_writes->updateTripPdfUrl(std::move(id), std::move(url));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::storeTripPdfUrl(QString id, QString reference)
+{
+    QCoro::Task<Trip> writing = m_writes->storeTripPdfUrl(std::move(id), std::move(reference));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<void> TripsRepository::saveActualRoutePolyline(QList<QList<double>> pairs, QString id)
+{
+    QCoro::Task<void> writing = m_writes->saveActualRoutePolyline(std::move(pairs), std::move(id));
+    co_await std::move(writing);
+}
+
+QCoro::Task<void> TripsRepository::saveActualDistance(Instant capturedAt, QString id, double meters)
+{
+    QCoro::Task<void> writing = m_writes->saveActualDistance(capturedAt, std::move(id), meters);
+    co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::saveDriverBriefUrls(QString bgUrl, QString enUrl, Instant generatedAt, Instant sourceUpdatedAt, QString id)
+{
+    QCoro::Task<Trip> writing = m_writes->saveDriverBriefUrls(std::move(bgUrl), std::move(enUrl), generatedAt, sourceUpdatedAt, std::move(id));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Json> TripsRepository::insertTripRow(Json row)
+{
+    QCoro::Task<Json> writing = m_writes->insertTripRow(std::move(row));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Json> TripsRepository::updateTripRow(QString id, Json row, std::optional<Instant> expectedUpdatedAt)
+{
+    QCoro::Task<Json> writing = m_writes->updateTripRow(std::move(id), std::move(row), expectedUpdatedAt);
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::saveQuickEdit(Trip opened, Trip edited, std::optional<int> stopIndex)
+{
+    QCoro::Task<Trip> writing = m_writes->saveQuickEdit(std::move(opened), std::move(edited), stopIndex);
+    co_return co_await std::move(writing);
+}
+
+void TripsRepository::setAfterSave(std::function<void(const Trip&)> afterSave)
+{
+    m_writes->setAfterSave(std::move(afterSave));
+}
+
+void TripsRepository::setBeforeDelete(std::function<QCoro::Task<void>(QString id)> beforeDelete)
+{
+    m_writes->setBeforeDelete(std::move(beforeDelete));
+}
+
+void TripsRepository::setReleaseStopGeofences(ReleaseStopGeofences release)
+{
+    m_writes->setReleaseStopGeofences(std::move(release));
+}
+
+void TripsRepository::setDeactivateTripGeofences(DeactivateTripGeofences deactivate)
+{
+    m_writes->setDeactivateTripGeofences(std::move(deactivate));
+}
+
+// --- caches ------------------------------------------------------------------------------------
 
 void TripsRepository::clearDispatchWindowCache()
 {
