@@ -470,23 +470,11 @@ void AustrotermOrderImportDialog::changeEvent(QEvent* event)
         present();
 }
 
-// One order's card while it is made: its frame and column, the names its widgets are found by,
-// and whether the order can still be changed.
-struct AustrotermOrderImportDialog::Card {
-    QFrame* frame = nullptr;
-    QVBoxLayout* layout = nullptr;
-    int index = 0;
-    QString id;
-    QString errorStyle;
-    bool enabled = false;
-    bool editable = false;
-};
-
 QWidget* AustrotermOrderImportDialog::makeCard(int index)
 {
     const AppStrings& s = AppStrings::of(this);
     const ImportedAustrotermOrder& order = m_orders.at(index);
-    Card card;
+    ImportedOrderCard card;
     card.index = index;
     card.id = QString::number(index);
     card.errorStyle = u"color: %1;"_s.arg(themeOf(this).scheme.error.name());
@@ -525,7 +513,7 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
     return card.frame;
 }
 
-void AustrotermOrderImportDialog::addCardState(const Card& card)
+void AustrotermOrderImportDialog::addCardState(const ImportedOrderCard& card)
 {
     const AppStrings& s = AppStrings::of(this);
     const int index = card.index;
@@ -596,7 +584,7 @@ void AustrotermOrderImportDialog::addCardState(const Card& card)
     }
 }
 
-void AustrotermOrderImportDialog::addCardLoading(const Card& card)
+void AustrotermOrderImportDialog::addCardLoading(const ImportedOrderCard& card)
 {
     const AppStrings& s = AppStrings::of(this);
     const int index = card.index;
@@ -633,7 +621,7 @@ void AustrotermOrderImportDialog::addCardLoading(const Card& card)
     card.layout->addLayout(when);
 }
 
-void AustrotermOrderImportDialog::addCardCarrier(const Card& card)
+void AustrotermOrderImportDialog::addCardCarrier(const ImportedOrderCard& card)
 {
     const AppStrings& s = AppStrings::of(this);
     const int index = card.index;
@@ -681,7 +669,7 @@ void AustrotermOrderImportDialog::addCardCarrier(const Card& card)
     }
 }
 
-void AustrotermOrderImportDialog::addCardAmounts(const Card& card)
+void AustrotermOrderImportDialog::addCardAmounts(const ImportedOrderCard& card)
 {
     const AppStrings& s = AppStrings::of(this);
     const int index = card.index;
@@ -727,7 +715,7 @@ void AustrotermOrderImportDialog::addCardAmounts(const Card& card)
     card.layout->addLayout(amounts);
 }
 
-void AustrotermOrderImportDialog::addCardTariff(const Card& card)
+void AustrotermOrderImportDialog::addCardTariff(const ImportedOrderCard& card)
 {
     const AppStrings& s = AppStrings::of(this);
     const int index = card.index;

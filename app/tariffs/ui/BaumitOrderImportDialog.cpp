@@ -449,42 +449,15 @@ static QString baumitTariffBreakdown(const BaumitDestinationQuote& quote, const 
         + u" EUR = "_s + baumitCentsOrDash(total) + u" EUR."_s;
 }
 
-// One order's card while it is made: its frame and column, the names its widgets are found by,
-// and whether the order can still be changed.
-struct BaumitOrderImportDialog::Card {
-    QFrame* frame = nullptr;
-    QVBoxLayout* layout = nullptr;
-    int number = 0;
-    QString id;
-    QString errorStyle;
-    bool idle = false;
-    bool editable = false;
-
-    // A wrapped line of plain text; an error is in the error colour, half bold.
-    QLabel* line(const QString& text, const QString& name = QString(), bool error = false) const
-    {
-        auto* label = plainTextLabel(text, name, frame);
-        label->setWordWrap(true);
-        if (error) {
-            label->setStyleSheet(errorStyle);
-            QFont semi = label->font();
-            semi.setWeight(QFont::DemiBold);
-            label->setFont(semi);
-        }
-        layout->addWidget(label);
-        return label;
-    }
-};
-
 QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int number)
 {
     const AppStrings& s = AppStrings::of(this);
-    Card card;
-    card.number = number;
+    ImportedOrderCard card;
+    card.index = number;
     card.id = QString::number(number);
     card.errorStyle = u"color: %1;"_s.arg(themeOf(this).scheme.error.name());
-    card.idle = !m_busy;
-    card.editable = card.idle && !order.isLocked();
+    card.enabled = !m_busy;
+    card.editable = card.enabled && !order.isLocked();
     const QString& id = card.id;
     card.frame = new QFrame(m_cards);
     card.frame->setObjectName(u"baumitOrderCard_"_s + id);
@@ -494,7 +467,7 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
     auto* selected = new QCheckBox(s(kOrderImportSelected), card.frame);
     selected->setObjectName(u"baumitOrderSelected_"_s + id);
     selected->setChecked(order.selected);
-    selected->setEnabled(card.idle && !order.isSaved());
+    selected->setEnabled(card.enabled && !order.isSaved());
     connect(selected, &QCheckBox::toggled, this, [this, number](bool on) {
         if (number < m_orders.size())
             m_orders[number].selected = on;
@@ -516,11 +489,11 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
     return card.frame;
 }
 
-void BaumitOrderImportDialog::addCardState(const Card& card, const ImportedBaumitOrder& order)
+void BaumitOrderImportDialog::addCardState(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    const int number = card.number;
+    const int number = card.index;
     const QString& id = card.id;
     const BaumitSourceRow& first = order.sourceRows.first();
     card.line(first.loadingDate + u" · "_s + first.plant + u" · 23 000 kg"_s, u"baumitOrderSubtitle_"_s + id);
@@ -568,7 +541,7 @@ void BaumitOrderImportDialog::addCardState(const Card& card, const ImportedBaumi
                 order.duplicates.at(d).tripNumber, card.frame);
             duplicate->setObjectName(u"baumitOrderDuplicate_%1_%2"_s.arg(number).arg(d));
             duplicate->setFlat(true);
-            duplicate->setEnabled(card.idle);
+            duplicate->setEnabled(card.enabled);
             connect(duplicate, &QPushButton::clicked, this, [this, workOrder = order.duplicates.at(d).id] { openWorkOrder(workOrder); });
             numbers->addWidget(duplicate);
         }
@@ -582,7 +555,7 @@ void BaumitOrderImportDialog::addCardState(const Card& card, const ImportedBaumi
         card.line(s(kOrderImportSubmitted));
 }
 
-void BaumitOrderImportDialog::addCardComments(const Card& card, const ImportedBaumitOrder& order)
+void BaumitOrderImportDialog::addCardComments(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
 {
     const AppStrings& s = AppStrings::of(this);
     const QString& id = card.id;
@@ -612,17 +585,17 @@ void BaumitOrderImportDialog::addCardComments(const Card& card, const ImportedBa
     comment(s(kOrderImportAdditionalComments), order.additionalComments, u"baumitOrderAdditionalComments"_s);
 }
 
-void BaumitOrderImportDialog::addCardChoices(const Card& card, const ImportedBaumitOrder& order)
+void BaumitOrderImportDialog::addCardChoices(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
 {
     const AppStrings& s = AppStrings::of(this);
-    const int number = card.number;
+    const int number = card.index;
     const QString& id = card.id;
     const bool editable = card.editable;
     if (order.isSaved()) {
         auto* open = new QPushButton(s(kOrderImportOpen), card.frame);
         open->setObjectName(u"baumitOrderOpen_"_s + id);
         open->setFlat(true);
-        open->setEnabled(card.idle);
+        open->setEnabled(card.enabled);
         connect(open, &QPushButton::clicked, this, [this, workOrder = *order.saveOutcome->workOrderId] { openWorkOrder(workOrder); });
         card.layout->addWidget(open, 0, Qt::AlignLeft);
     }
@@ -685,10 +658,10 @@ void BaumitOrderImportDialog::addCardChoices(const Card& card, const ImportedBau
     });
 }
 
-void BaumitOrderImportDialog::addCardAmounts(const Card& card, const ImportedBaumitOrder& order)
+void BaumitOrderImportDialog::addCardAmounts(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
 {
     const AppStrings& s = AppStrings::of(this);
-    const int number = card.number;
+    const int number = card.index;
     const QString& id = card.id;
     const bool editable = card.editable;
     card.layout->addWidget(importedOrderVehicleFields(m_account, u"baumitOrder%1_"_s.arg(number), m_orders, number,
@@ -745,11 +718,11 @@ void BaumitOrderImportDialog::addCardAmounts(const Card& card, const ImportedBau
     }
 }
 
-void BaumitOrderImportDialog::addCardStops(const Card& card, const ImportedBaumitOrder& order)
+void BaumitOrderImportDialog::addCardStops(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    const int number = card.number;
+    const int number = card.index;
     const bool editable = card.editable;
     for (qsizetype i = 0; i < order.sourceRows.size(); ++i) {
         const BaumitSourceRow& row = order.sourceRows.at(i);
