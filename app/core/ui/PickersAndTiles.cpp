@@ -255,17 +255,35 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QByteArray imageBytes, bool circle)
+namespace {
+
+// The crop dialog's controls, made by makeCropDialog and wired by connectCropControls.
+struct CropDialogControls {
+    QDialog* dialog = nullptr;
+    CropView* view = nullptr;
+    QWidget* spinner = nullptr;
+    QToolButton* close = nullptr;
+    QPushButton* circleButton = nullptr;
+    QPushButton* squareButton = nullptr;
+    QToolButton* out = nullptr;
+    QSlider* slider = nullptr;
+    QToolButton* in = nullptr;
+    QLabel* zoomLabel = nullptr;
+    QPushButton* resetButton = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* confirm = nullptr;
+};
+
+// The dialog over the context's window: the title and close, the picture (a spinner in its place
+// while the crop is made), the shape, the zoom, the hint and the buttons.
+CropDialogControls makeCropDialog(QWidget* context, const QImage& image, bool circle)
 {
-    if (!context)
-        co_return std::nullopt;
-    const QImage image = QImage::fromData(imageBytes);
-    if (image.isNull())
-        co_return std::nullopt;
+    CropDialogControls c;
     const AppStrings& strings = AppStrings::of(context);
     const AppTheme& theme = themeOf(context);
     QWidget* window = context->window();
-    auto* dialog = new QDialog(window);
+    c.dialog = new QDialog(window);
+    QDialog* dialog = c.dialog;
     dialog->setObjectName(QStringLiteral("imageCropDialog"));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -275,15 +293,16 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
     auto* title = new QLabel(strings(pickersAndTilesTexts::cropImage), dialog);
     title->setFont(theme.font(TextStyleRole::titleLarge));
     header->addWidget(title, 1);
-    auto* close = iconToolButton(QStringLiteral("imageCropClose"), materialIcon::close, theme.scheme.onSurface,
+    c.close = iconToolButton(QStringLiteral("imageCropClose"), materialIcon::close, theme.scheme.onSurface,
                              strings(pickersAndTilesTexts::cancel), dialog);
-    header->addWidget(close);
+    header->addWidget(c.close);
     layout->addLayout(header);
-    auto* view = new CropView(image, dialog);
-    view->circle = circle;
-    layout->addWidget(view, 0, Qt::AlignHCenter);
+    c.view = new CropView(image, dialog);
+    c.view->circle = circle;
+    layout->addWidget(c.view, 0, Qt::AlignHCenter);
     // While the crop is made the area shows only a spinner.
     auto* spinner = new QWidget(dialog);
+    c.spinner = spinner;
     spinner->setObjectName(QStringLiteral("imageCropSpinner"));
     spinner->setFixedSize(cropAreaSize, cropAreaSize);
     auto* spinnerColumn = new QVBoxLayout(spinner);
@@ -298,8 +317,8 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
     auto* shapeRow = new QHBoxLayout;
     shapeRow->addWidget(new QLabel(strings(pickersAndTilesTexts::shape), dialog));
-    auto* circleButton = variantButton(QStringLiteral("imageCropCircle"), strings(pickersAndTilesTexts::circle), "outlined", dialog);
-    auto* squareButton = variantButton(QStringLiteral("imageCropSquare"), strings(pickersAndTilesTexts::square), "outlined", dialog);
+    QPushButton* circleButton = c.circleButton = variantButton(QStringLiteral("imageCropCircle"), strings(pickersAndTilesTexts::circle), "outlined", dialog);
+    QPushButton* squareButton = c.squareButton = variantButton(QStringLiteral("imageCropSquare"), strings(pickersAndTilesTexts::square), "outlined", dialog);
     for (auto* b : {circleButton, squareButton})
         b->setCheckable(true);
     shapeRow->addWidget(circleButton);
@@ -307,20 +326,20 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
     shapeRow->addStretch(1);
     layout->addLayout(shapeRow);
     auto* zoomRow = new QHBoxLayout;
-    auto* out = iconToolButton(QStringLiteral("imageCropZoomOut"), materialIcon::zoomOut, theme.scheme.onSurface,
+    c.out = iconToolButton(QStringLiteral("imageCropZoomOut"), materialIcon::zoomOut, theme.scheme.onSurface,
                            strings(pickersAndTilesTexts::zoomOut), dialog);
-    auto* slider = new QSlider(Qt::Horizontal, dialog);
-    slider->setObjectName(QStringLiteral("imageCropSlider"));
-    slider->setRange(10, 400);
-    auto* in = iconToolButton(QStringLiteral("imageCropZoomIn"), materialIcon::zoomIn, theme.scheme.onSurface,
+    c.slider = new QSlider(Qt::Horizontal, dialog);
+    c.slider->setObjectName(QStringLiteral("imageCropSlider"));
+    c.slider->setRange(10, 400);
+    c.in = iconToolButton(QStringLiteral("imageCropZoomIn"), materialIcon::zoomIn, theme.scheme.onSurface,
                           strings(pickersAndTilesTexts::zoomIn), dialog);
-    zoomRow->addWidget(out);
-    zoomRow->addWidget(slider, 1);
-    zoomRow->addWidget(in);
+    zoomRow->addWidget(c.out);
+    zoomRow->addWidget(c.slider, 1);
+    zoomRow->addWidget(c.in);
     layout->addLayout(zoomRow);
-    auto* zoomLabel = new QLabel(dialog);
-    zoomLabel->setObjectName(QStringLiteral("imageCropZoomLabel"));
-    layout->addWidget(zoomLabel, 0, Qt::AlignHCenter);
+    c.zoomLabel = new QLabel(dialog);
+    c.zoomLabel->setObjectName(QStringLiteral("imageCropZoomLabel"));
+    layout->addWidget(c.zoomLabel, 0, Qt::AlignHCenter);
     auto* hintRow = new QHBoxLayout;
     hintRow->addStretch(1);
     // A mouse on a wide screen, fingers on a narrow one.
@@ -333,15 +352,36 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
     layout->addLayout(hintRow);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* resetButton = variantButton(QStringLiteral("imageCropReset"), strings(pickersAndTilesTexts::reset), "text", dialog);
+    QPushButton* resetButton = c.resetButton = variantButton(QStringLiteral("imageCropReset"), strings(pickersAndTilesTexts::reset), "text", dialog);
     resetButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
-    auto* cancel = variantButton(QStringLiteral("imageCropCancel"), strings(pickersAndTilesTexts::cancel), "text", dialog);
-    auto* confirm = variantButton(QStringLiteral("imageCropConfirm"), strings(pickersAndTilesTexts::confirm), "filled", dialog);
+    c.cancel = variantButton(QStringLiteral("imageCropCancel"), strings(pickersAndTilesTexts::cancel), "text", dialog);
+    c.confirm = variantButton(QStringLiteral("imageCropConfirm"), strings(pickersAndTilesTexts::confirm), "filled", dialog);
     footer->addWidget(resetButton);
-    footer->addWidget(cancel);
-    footer->addWidget(confirm);
+    footer->addWidget(c.cancel);
+    footer->addWidget(c.confirm);
     layout->addLayout(footer);
 
+    return c;
+}
+
+// The shape, zoom and reset change the picture; confirm crops it into `result` (a PNG, none when
+// it fails) and closes the dialog, every control off meanwhile.
+void connectCropControls(const CropDialogControls& c, const AppStrings& strings,
+    std::shared_ptr<std::optional<QByteArray>> result)
+{
+    CropView* view = c.view;
+    QWidget* spinner = c.spinner;
+    QToolButton* close = c.close;
+    QPushButton* circleButton = c.circleButton;
+    QPushButton* squareButton = c.squareButton;
+    QToolButton* out = c.out;
+    QSlider* slider = c.slider;
+    QToolButton* in = c.in;
+    QLabel* zoomLabel = c.zoomLabel;
+    QPushButton* resetButton = c.resetButton;
+    QPushButton* cancel = c.cancel;
+    QPushButton* confirm = c.confirm;
+    QDialog* dialog = c.dialog;
     auto zoom = std::make_shared<double>(1.0);
     auto refresh = [=] {
         circleButton->setChecked(view->circle);
@@ -382,7 +422,6 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
         view->circle = false;
         refresh();
     });
-    auto result = std::make_shared<std::optional<QByteArray>>();
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, [=] {
@@ -411,6 +450,21 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
         });
     });
     refresh();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QByteArray imageBytes, bool circle)
+{
+    if (!context)
+        co_return std::nullopt;
+    const QImage image = QImage::fromData(imageBytes);
+    if (image.isNull())
+        co_return std::nullopt;
+    const CropDialogControls controls = makeCropDialog(context, image, circle);
+    QDialog* dialog = controls.dialog;
+    auto result = std::make_shared<std::optional<QByteArray>>();
+    connectCropControls(controls, AppStrings::of(context), result);
     const int code = co_await openAndAwait(dialog);
     if (code != QDialog::Accepted)
         co_return std::nullopt;

@@ -74,6 +74,47 @@ CompactFleetScreen::CompactFleetScreen(PageContext context, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    layout->addLayout(makeSectionButtons());
+    layout->addWidget(makeHeaderStack());
+    layout->addWidget(makeFilterRow());
+
+    // Both the removal of a chip and Clear All save through the filters controller.
+    ProviderContainer* account = m_account;
+    const auto saveFilters = [account](const FleetFilters& next) {
+        if (!account)
+            return;
+        FleetFiltersController& controller = account->read(fleetFiltersProvider);
+        startOwnedTask(&controller, QStringLiteral("fleetFiltersSave"), [&controller, next] { return controller.save(next); });
+    };
+    m_activeFilters = new FleetActiveFilterBar(saveFilters, [saveFilters] { saveFilters(FleetFilters{}); }, this);
+    layout->addWidget(m_activeFilters);
+
+    layout->addWidget(makeContentPages(), 1);
+    layout->addLayout(makeAddRow());
+
+    m_alerts = newFleetAlertsButton(this);
+    connect(m_alerts, &QToolButton::clicked, this, [this] {
+        if (m_account)
+            openFleetMaintenanceAlerts(this, *m_account, m_context.router, true);
+    });
+    CompactPageScaffold::Options frame;
+    frame.body = body;
+    frame.showBackButton = false;
+    frame.actions = {m_alerts};
+    frame.onRefresh = [this] { return pullToRefresh(); };
+    m_scaffold = new CompactPageScaffold(std::move(frame), nullptr, nullptr, this);
+    outer->addWidget(m_scaffold);
+
+    if (m_account)
+        followProviders();
+    retranslate();
+    applySection(m_section);
+}
+
+CompactFleetScreen::~CompactFleetScreen() = default;
+
+QHBoxLayout* CompactFleetScreen::makeSectionButtons()
+{
     auto* sections = new QHBoxLayout;
     sections->setContentsMargins(8, 4, 8, 4);
     const char16_t sectionIcons[] = {materialIcon::dashboard, materialIcon::localShipping, materialIcon::list};
@@ -101,8 +142,11 @@ CompactFleetScreen::CompactFleetScreen(PageContext context, QWidget* parent)
         sections->addWidget(button);
         m_sectionButtons.append(button);
     }
-    layout->addLayout(sections);
+    return sections;
+}
 
+QStackedWidget* CompactFleetScreen::makeHeaderStack()
+{
     m_header = new QStackedWidget(this);
     m_search = new FleetSearchField(m_account, kSearchLabel);
     auto* searchPage = new QWidget;
@@ -117,8 +161,11 @@ CompactFleetScreen::CompactFleetScreen(PageContext context, QWidget* parent)
                 [this] { startOwnedTask(this, QStringLiteral("compactFleetBulkDelete"), [this] { return deleteSelected(); }); }},
         m_header);
     m_header->addWidget(m_selectionBar);
-    layout->addWidget(m_header);
+    return m_header;
+}
 
+QWidget* CompactFleetScreen::makeFilterRow()
+{
     m_filterRow = new QWidget(this);
     auto* filterLayout = new QHBoxLayout(m_filterRow);
     filterLayout->setContentsMargins(16, 4, 16, 8);
@@ -137,19 +184,11 @@ CompactFleetScreen::CompactFleetScreen(PageContext context, QWidget* parent)
     filterLayout->addWidget(new FleetSavedViewsMenu(m_account, m_filterRow));
     filterLayout->addStretch(1);
     filterLayout->addWidget(m_count);
-    layout->addWidget(m_filterRow);
+    return m_filterRow;
+}
 
-    // Both the removal of a chip and Clear All save through the filters controller.
-    ProviderContainer* account = m_account;
-    const auto saveFilters = [account](const FleetFilters& next) {
-        if (!account)
-            return;
-        FleetFiltersController& controller = account->read(fleetFiltersProvider);
-        startOwnedTask(&controller, QStringLiteral("fleetFiltersSave"), [&controller, next] { return controller.save(next); });
-    };
-    m_activeFilters = new FleetActiveFilterBar(saveFilters, [saveFilters] { saveFilters(FleetFilters{}); }, this);
-    layout->addWidget(m_activeFilters);
-
+QStackedWidget* CompactFleetScreen::makeContentPages()
+{
     m_content = new QStackedWidget(this);
     auto* overviewPageWidget = new QWidget;
     auto* overviewLayout = new QVBoxLayout(overviewPageWidget);
@@ -195,8 +234,11 @@ CompactFleetScreen::CompactFleetScreen(PageContext context, QWidget* parent)
             m_context.router->push(QStringLiteral("/transport/fleet/trucks/") + vehicle.id);
     });
     m_content->addWidget(m_pairs);
-    layout->addWidget(m_content, 1);
+    return m_content;
+}
 
+QHBoxLayout* CompactFleetScreen::makeAddRow()
+{
     m_add = variantButton(QStringLiteral("fleetCompactAdd"), QString(), "filled", this);
     m_add->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.onPrimary, 18));
     connect(m_add, &QPushButton::clicked, this, [this] {
@@ -207,45 +249,29 @@ CompactFleetScreen::CompactFleetScreen(PageContext context, QWidget* parent)
     addRow->setContentsMargins(16, 8, 16, 16);
     addRow->addStretch(1);
     addRow->addWidget(m_add);
-    layout->addLayout(addRow);
-
-    m_alerts = newFleetAlertsButton(this);
-    connect(m_alerts, &QToolButton::clicked, this, [this] {
-        if (m_account)
-            openFleetMaintenanceAlerts(this, *m_account, m_context.router, true);
-    });
-    CompactPageScaffold::Options frame;
-    frame.body = body;
-    frame.showBackButton = false;
-    frame.actions = {m_alerts};
-    frame.onRefresh = [this] { return pullToRefresh(); };
-    m_scaffold = new CompactPageScaffold(std::move(frame), nullptr, nullptr, this);
-    outer->addWidget(m_scaffold);
-
-    if (m_account) {
-        m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
-        const auto operationsChanged = [this] {
-            m_listInputs.take(*m_account);
-            refresh();
-        };
-        m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, operationsChanged));
-        m_subscriptions.push_back(m_account->listen(fleetMaintenanceOverviewProvider, operationsChanged));
-        m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] { refresh(); }));
-        FleetFiltersController& filters = m_account->read(fleetFiltersProvider);
-        m_subscriptions.push_back(m_account->listen(fleetFiltersProvider));
-        connect(&filters, &FleetFiltersController::filtersChanged, this, [this] { refresh(); });
-        // The selection empties itself when the section, the search or the filters change.
-        m_subscriptions.push_back(m_account->listen(compactFleetSelectionProvider, [this] { refresh(); }));
-        m_subscriptions.push_back(
-            m_account->listen(fleetSectionProvider, [this] { applySection(int(m_account->read(fleetSectionProvider))); }));
-        m_listInputs.take(*m_account);
-        m_section = int(m_account->read(fleetSectionProvider));
-    }
-    retranslate();
-    applySection(m_section);
+    return addRow;
 }
 
-CompactFleetScreen::~CompactFleetScreen() = default;
+void CompactFleetScreen::followProviders()
+{
+    m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
+    const auto operationsChanged = [this] {
+        m_listInputs.take(*m_account);
+        refresh();
+    };
+    m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, operationsChanged));
+    m_subscriptions.push_back(m_account->listen(fleetMaintenanceOverviewProvider, operationsChanged));
+    m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] { refresh(); }));
+    FleetFiltersController& filters = m_account->read(fleetFiltersProvider);
+    m_subscriptions.push_back(m_account->listen(fleetFiltersProvider));
+    connect(&filters, &FleetFiltersController::filtersChanged, this, [this] { refresh(); });
+    // The selection empties itself when the section, the search or the filters change.
+    m_subscriptions.push_back(m_account->listen(compactFleetSelectionProvider, [this] { refresh(); }));
+    m_subscriptions.push_back(
+        m_account->listen(fleetSectionProvider, [this] { applySection(int(m_account->read(fleetSectionProvider))); }));
+    m_listInputs.take(*m_account);
+    m_section = int(m_account->read(fleetSectionProvider));
+}
 
 QList<Truck> CompactFleetScreen::visibleVehicles() const
 {

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -56,6 +57,16 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The screen's parts, top to bottom: the three section buttons; the search or, while vehicles
+    // are selected, the selection bar; the filter row; the pages of the content (overview,
+    // loading, error, empty, no results, the list, the assignments); the add button. Then the
+    // lists and settings it follows.
+    QHBoxLayout* makeSectionButtons();
+    QStackedWidget* makeHeaderStack();
+    QWidget* makeFilterRow();
+    QStackedWidget* makeContentPages();
+    QHBoxLayout* makeAddRow();
+    void followProviders();
     void retranslate();
     void refresh();
     void rebuildRows(const QList<Truck>& visible);

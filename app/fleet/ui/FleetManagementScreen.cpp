@@ -71,6 +71,42 @@ FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* paren
     layout->setContentsMargins(24, 16, 24, 16);
     layout->setSpacing(12);
 
+    layout->addLayout(makeTitleBar());
+
+    m_tabs = new FleetSectionTabBar(QStringLiteral("fleetSection"), [this](const QVariant& value) { showSection(value.toInt()); }, this);
+    layout->addWidget(m_tabs);
+    layout->addSpacing(4);
+
+    m_sections = new QStackedWidget;
+    m_sections->setObjectName(QStringLiteral("fleetSections"));
+    layout->addWidget(m_sections, 1);
+
+    m_sections->addWidget(new FleetOverviewHost(m_account, m_context.router));
+
+    m_sections->addWidget(makeVehiclesPage());
+    m_sections->addWidget(makeAssignmentsPage());
+
+    auto* keys = new KeyboardShortcutScope(this);
+    connect(keys, &KeyboardShortcutScope::newRequested, this, [this] { handleShortcut(0); });
+    connect(keys, &KeyboardShortcutScope::searchRequested, this, [this] { handleShortcut(1); });
+    connect(keys, &KeyboardShortcutScope::refreshRequested, this, [this] { handleShortcut(2); });
+
+    if (m_account)
+        followProviders();
+    retranslate();
+    if (m_account) {
+        m_subscriptions.push_back(
+            m_account->listen(fleetSectionProvider, [this] { applySection(int(m_account->read(fleetSectionProvider))); }));
+        applySection(int(m_account->read(fleetSectionProvider)));
+    } else {
+        applySection(1);
+    }
+}
+
+FleetManagementScreen::~FleetManagementScreen() = default;
+
+QHBoxLayout* FleetManagementScreen::makeTitleBar()
+{
     auto* bar = new QHBoxLayout;
     if (QToolButton* back = leadingBackButton(m_context.router, this))
         bar->addWidget(back, 0, Qt::AlignTop);
@@ -89,19 +125,11 @@ FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* paren
             m_context.router->go(QStringLiteral("/transport/fleet/add"));
     });
     bar->addWidget(m_add);
-    layout->addLayout(bar);
+    return bar;
+}
 
-    m_tabs = new FleetSectionTabBar(QStringLiteral("fleetSection"), [this](const QVariant& value) { showSection(value.toInt()); }, this);
-    layout->addWidget(m_tabs);
-    layout->addSpacing(4);
-
-    m_sections = new QStackedWidget;
-    m_sections->setObjectName(QStringLiteral("fleetSections"));
-    layout->addWidget(m_sections, 1);
-
-    m_sections->addWidget(new FleetOverviewHost(m_account, m_context.router));
-
-    // Vehicles.
+QWidget* FleetManagementScreen::makeVehiclesPage()
+{
     auto* vehiclesPage = new QWidget;
     auto* vehiclesLayout = new QVBoxLayout(vehiclesPage);
     vehiclesLayout->setContentsMargins(0, 0, 0, 0);
@@ -137,32 +165,7 @@ FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* paren
     vehiclesLayout->addWidget(m_selectionBar);
 
     m_listStates = new QStackedWidget;
-    // A loading, empty or failed list: the same centred text and retry in both list sections.
-    const auto statePage = [this](const char* textName, const char* retryName, QLabel*& text, QPushButton*& retry,
-                               TableLoadingSkeleton*& skeleton) {
-        auto* page = new QWidget;
-        auto* stateLayout = new QVBoxLayout(page);
-        // While the first vehicles load: the table-shaped placeholder instead of the texts.
-        skeleton = new TableLoadingSkeleton(10, 6, page);
-        skeleton->setObjectName(QString::fromLatin1(textName) + u"Skeleton"_qs);
-        skeleton->hide();
-        stateLayout->addWidget(skeleton, 1);
-        stateLayout->addStretch(1);
-        text = plainTextLabel();
-        text->setObjectName(QString::fromLatin1(textName));
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        stateLayout->addWidget(text);
-        retry = variantButton(QString::fromLatin1(retryName), QString(), "outlined", this);
-        stateLayout->addWidget(retry, 0, Qt::AlignHCenter);
-        stateLayout->addStretch(1);
-        connect(retry, &QPushButton::clicked, this, [this] {
-            if (m_account)
-                m_account->invalidate(fleetTrucksStreamProvider);
-        });
-        return page;
-    };
-    m_listStates->addWidget(statePage("fleetListState", "fleetRetry", m_stateText, m_retry, m_skeleton));
+    m_listStates->addWidget(makeListStatePage("fleetListState", "fleetRetry", m_stateText, m_retry, m_skeleton));
 
     m_table = new FleetTable(m_account);
     m_listStates->addWidget(m_table);
@@ -180,54 +183,69 @@ FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* paren
     });
     connect(m_table, &FleetTable::deleteRequested, this,
         [this](const QString& id) { startOwnedTask(this, QStringLiteral("fleetDelete"), [this, id] { return deleteOne(id); }); });
-    m_sections->addWidget(vehiclesPage);
+    return vehiclesPage;
+}
 
+QWidget* FleetManagementScreen::makeAssignmentsPage()
+{
     // Assignments: the truck-trailer pairs of the visible list; a vehicle opens its edit form.
     m_pairs = new TruckTrailerPairsView([this](const Truck& vehicle) {
         if (m_context.router)
             m_context.router->go(QStringLiteral("/transport/fleet/edit/") + vehicle.id);
     });
     m_topologyStates = new QStackedWidget;
-    m_topologyStates->addWidget(statePage("fleetTopologyState", "fleetTopologyRetry", m_topologyStateText, m_topologyRetry, m_topologySkeleton));
+    m_topologyStates->addWidget(makeListStatePage("fleetTopologyState", "fleetTopologyRetry", m_topologyStateText, m_topologyRetry, m_topologySkeleton));
     m_topologyStates->addWidget(m_pairs);
-    m_sections->addWidget(m_topologyStates);
-
-    auto* keys = new KeyboardShortcutScope(this);
-    connect(keys, &KeyboardShortcutScope::newRequested, this, [this] { handleShortcut(0); });
-    connect(keys, &KeyboardShortcutScope::searchRequested, this, [this] { handleShortcut(1); });
-    connect(keys, &KeyboardShortcutScope::refreshRequested, this, [this] { handleShortcut(2); });
-
-    if (m_account) {
-        m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
-        m_subscriptions.push_back(m_account->listen(fleetVehicleLayoutProvider, [this] { refresh(); }));
-        const auto operationsChanged = [this] {
-            m_listInputs.take(*m_account);
-            refresh();
-        };
-        m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, operationsChanged));
-        m_subscriptions.push_back(m_account->listen(fleetMaintenanceOverviewProvider, operationsChanged));
-        m_listInputs.take(*m_account);
-        m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] { refresh(); }));
-        FleetFiltersController& filters = m_account->read(fleetFiltersProvider);
-        m_subscriptions.push_back(m_account->listen(fleetFiltersProvider));
-        connect(&filters, &FleetFiltersController::filtersChanged, this, [this] { refresh(); });
-        // The selection empties itself when the section, the search or the filters change.
-        m_subscriptions.push_back(m_account->listen(fleetSelectionProvider, [this] { refresh(); }));
-        m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, [this] { refresh(); }));
-        FleetTable* table = m_table;
-        startOwnedTask(table, QStringLiteral("truckTableSettings"), [table] { return table->loadSettings(); });
-    }
-    retranslate();
-    if (m_account) {
-        m_subscriptions.push_back(
-            m_account->listen(fleetSectionProvider, [this] { applySection(int(m_account->read(fleetSectionProvider))); }));
-        applySection(int(m_account->read(fleetSectionProvider)));
-    } else {
-        applySection(1);
-    }
+    return m_topologyStates;
 }
 
-FleetManagementScreen::~FleetManagementScreen() = default;
+QWidget* FleetManagementScreen::makeListStatePage(const char* textName, const char* retryName, QLabel*& text,
+    QPushButton*& retry, TableLoadingSkeleton*& skeleton)
+{
+    auto* page = new QWidget;
+    auto* stateLayout = new QVBoxLayout(page);
+    // While the first vehicles load: the table-shaped placeholder instead of the texts.
+    skeleton = new TableLoadingSkeleton(10, 6, page);
+    skeleton->setObjectName(QString::fromLatin1(textName) + u"Skeleton"_qs);
+    skeleton->hide();
+    stateLayout->addWidget(skeleton, 1);
+    stateLayout->addStretch(1);
+    text = plainTextLabel();
+    text->setObjectName(QString::fromLatin1(textName));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    stateLayout->addWidget(text);
+    retry = variantButton(QString::fromLatin1(retryName), QString(), "outlined", this);
+    stateLayout->addWidget(retry, 0, Qt::AlignHCenter);
+    stateLayout->addStretch(1);
+    connect(retry, &QPushButton::clicked, this, [this] {
+        if (m_account)
+            m_account->invalidate(fleetTrucksStreamProvider);
+    });
+    return page;
+}
+
+void FleetManagementScreen::followProviders()
+{
+    m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
+    m_subscriptions.push_back(m_account->listen(fleetVehicleLayoutProvider, [this] { refresh(); }));
+    const auto operationsChanged = [this] {
+        m_listInputs.take(*m_account);
+        refresh();
+    };
+    m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, operationsChanged));
+    m_subscriptions.push_back(m_account->listen(fleetMaintenanceOverviewProvider, operationsChanged));
+    m_listInputs.take(*m_account);
+    m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] { refresh(); }));
+    FleetFiltersController& filters = m_account->read(fleetFiltersProvider);
+    m_subscriptions.push_back(m_account->listen(fleetFiltersProvider));
+    connect(&filters, &FleetFiltersController::filtersChanged, this, [this] { refresh(); });
+    // The selection empties itself when the section, the search or the filters change.
+    m_subscriptions.push_back(m_account->listen(fleetSelectionProvider, [this] { refresh(); }));
+    m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, [this] { refresh(); }));
+    FleetTable* table = m_table;
+    startOwnedTask(table, QStringLiteral("truckTableSettings"), [table] { return table->loadSettings(); });
+}
 
 QSet<QString> FleetManagementScreen::selection() const
 {

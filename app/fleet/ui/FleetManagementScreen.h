@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,6 +48,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The screen's parts: the titles with the add button; the vehicles' page (search, filters,
+    // the list bar, the selection bar and the list's states); the assignments' page; the lists and
+    // settings it follows.
+    QHBoxLayout* makeTitleBar();
+    QWidget* makeVehiclesPage();
+    QWidget* makeAssignmentsPage();
+    // A loading, empty or failed list: the same centred text and retry in both list sections.
+    QWidget* makeListStatePage(const char* textName, const char* retryName, QLabel*& text, QPushButton*& retry,
+        TableLoadingSkeleton*& skeleton);
+    void followProviders();
     void retranslate();
     // Icon-only below a 1200 px window, with its text as the tooltip.
     void updateAddAction();

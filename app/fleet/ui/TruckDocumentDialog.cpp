@@ -104,8 +104,73 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(6);
 
-    QLabel* kindCaption = caption(body);
-    form->addWidget(kindCaption);
+    addKindAndTitleFields(form, body);
+    addExpiryFields(form, body);
+    addNotesAndFiles(form, body);
+    form->addStretch(1);
+    scroll->setWidget(body);
+    scroll->setMinimumWidth(kFormWidth + 8);
+    outer->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = variantButton(QStringLiteral("documentCancel"), QString(), "text", this);
+    m_save = variantButton(QStringLiteral("documentSave"), QString(), "filled", this);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    outer->addLayout(buttons);
+
+    text([this, heading, title = m_document ? kDocumentEditTitle : kDocumentAddTitle](const AppStrings& s) {
+        setWindowTitle(s(title));
+        heading->setText(s(title));
+    });
+    text([this](const AppStrings& s) {
+        for (int i = 0; i < m_kind->count(); ++i)
+            m_kind->setItemText(i, s(truckDocumentListLabel(TruckDocumentType(m_kind->itemData(i).toInt()))));
+    });
+    text([this](const AppStrings& s) {
+        m_title->setPlaceholderText(s(kTitleHint));
+        m_pick->setText(s(m_document ? kDocumentAttachFile : kChooseFiles));
+        m_cancel->setText(s(fleetTexts::cancel));
+        m_save->setText(s(fleetTexts::save));
+    });
+
+    if (m_document) {
+        m_kind->setCurrentIndex(m_kind->findData(int(m_document->documentType)));
+        m_customName->setText(m_document->customTypeName.value_or(QString()));
+        m_title->setText(m_document->title);
+        m_expiryDate = m_document->expirationDate;
+        m_notes->setPlainText(m_document->notes.value_or(QString()));
+        m_reminder->setText(QString::number(m_document->reminderDaysBefore));
+    } else if (initialCustomName) {
+        m_kind->setCurrentIndex(m_kind->findData(int(TruckDocumentType::custom)));
+        m_customName->setText(*initialCustomName);
+    }
+    connect(m_kind, &QComboBox::currentIndexChanged, this, &TruckDocumentDialog::updateKind);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_pick, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("documentPick"), [this] { return pickFiles(); }); });
+    connect(m_save, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("documentSave"), [this] { return save(); }); });
+    updateKind();
+    updateExpiry();
+    updateFiles();
+}
+
+QLabel* TruckDocumentDialog::captionFor(QWidget* parent, const TextPair& pair)
+{
+    QLabel* label = caption(parent);
+    textOf(label, pair);
+    return label;
+}
+
+void TruckDocumentDialog::textOf(QLabel* label, const TextPair& pair)
+{
+    text([label, pair](const AppStrings& s) { label->setText(s(pair)); });
+}
+
+void TruckDocumentDialog::addKindAndTitleFields(QVBoxLayout* form, QWidget* body)
+{
+    const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
+    form->addWidget(captionFor(body, kKind));
     m_kind = new QComboBox(body);
     m_kind->setObjectName(QStringLiteral("documentKind"));
     const TruckDocumentType kinds[] = {TruckDocumentType::insurance, TruckDocumentType::technicalInspection, TruckDocumentType::custom};
@@ -116,28 +181,32 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     m_customRow = new QWidget(body);
     auto* customLayout = new QVBoxLayout(m_customRow);
     customLayout->setContentsMargins(0, 6, 0, 0);
-    QLabel* customCaption = caption(m_customRow);
-    customLayout->addWidget(customCaption);
+    customLayout->addWidget(captionFor(m_customRow, kCustomName));
     m_customName = new QLineEdit(m_customRow);
     m_customName->setObjectName(QStringLiteral("documentCustomName"));
     customLayout->addWidget(m_customName);
     m_customNameError = fieldError(QStringLiteral("documentCustomNameError"), theme.scheme.error, m_customRow);
+    textOf(m_customNameError, kCustomNameRequired);
     customLayout->addWidget(m_customNameError);
     form->addWidget(m_customRow);
 
-    QLabel* titleCaption = caption(body);
-    form->addWidget(titleCaption);
+    form->addWidget(captionFor(body, kDocumentTitle));
     m_title = new QLineEdit(body);
     m_title->setObjectName(QStringLiteral("documentTitle"));
     form->addWidget(m_title);
     m_titleError = fieldError(QStringLiteral("documentTitleError"), theme.scheme.error, body);
+    textOf(m_titleError, kRequired);
     form->addWidget(m_titleError);
     // A message is about the text it was given: a change of the text takes it away.
     connect(m_customName, &QLineEdit::textChanged, m_customNameError, &QLabel::hide);
     connect(m_title, &QLineEdit::textChanged, m_titleError, &QLabel::hide);
 
-    QLabel* expiryCaption = caption(body);
-    form->addWidget(expiryCaption);
+}
+
+void TruckDocumentDialog::addExpiryFields(QVBoxLayout* form, QWidget* body)
+{
+    const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
+    form->addWidget(captionFor(body, kExpiry));
     auto* expiryRow = new QHBoxLayout;
     m_expiry = variantButton(QStringLiteral("documentExpiry"), QString(), "outlined", body);
     m_expiry->setStyleSheet(QStringLiteral("text-align: left; padding-left: 10px;"));
@@ -159,23 +228,28 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     m_reminderRow = new QWidget(body);
     auto* reminderLayout = new QVBoxLayout(m_reminderRow);
     reminderLayout->setContentsMargins(0, 6, 0, 0);
-    QLabel* reminderCaption = caption(m_reminderRow);
-    reminderLayout->addWidget(reminderCaption);
+    reminderLayout->addWidget(captionFor(m_reminderRow, kReminder));
     auto* reminderField = new QHBoxLayout;
     m_reminder = new QLineEdit(QStringLiteral("30"), m_reminderRow);
     m_reminder->setObjectName(QStringLiteral("documentReminder"));
     m_reminder->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_reminder));
     reminderField->addWidget(m_reminder, 1);
     auto* days = plainTextLabel(m_reminderRow);
+    textOf(days, kDays);
     reminderField->addWidget(days);
     reminderLayout->addLayout(reminderField);
     auto* help = plainTextLabel(m_reminderRow);
+    textOf(help, kReminderHelp);
     help->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     reminderLayout->addWidget(help);
     form->addWidget(m_reminderRow);
 
-    QLabel* notesCaption = caption(body);
-    form->addWidget(notesCaption);
+}
+
+void TruckDocumentDialog::addNotesAndFiles(QVBoxLayout* form, QWidget* body)
+{
+    const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
+    form->addWidget(captionFor(body, kNotes));
     m_notes = new QPlainTextEdit(body);
     m_notes->setObjectName(QStringLiteral("documentNotes"));
     m_notes->setFixedHeight(2 * m_notes->fontMetrics().lineSpacing() + 16);
@@ -203,57 +277,6 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
     m_error->hide();
     form->addWidget(m_error);
-    form->addStretch(1);
-    scroll->setWidget(body);
-    scroll->setMinimumWidth(kFormWidth + 8);
-    outer->addWidget(scroll, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = variantButton(QStringLiteral("documentCancel"), QString(), "text", this);
-    m_save = variantButton(QStringLiteral("documentSave"), QString(), "filled", this);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    outer->addLayout(buttons);
-
-    text([this, heading, title = m_document ? kDocumentEditTitle : kDocumentAddTitle](const AppStrings& s) {
-        setWindowTitle(s(title));
-        heading->setText(s(title));
-    });
-    text([this](const AppStrings& s) {
-        for (int i = 0; i < m_kind->count(); ++i)
-            m_kind->setItemText(i, s(truckDocumentListLabel(TruckDocumentType(m_kind->itemData(i).toInt()))));
-    });
-    const std::pair<QLabel*, TextPair> labels[] = {{kindCaption, kKind}, {customCaption, kCustomName},
-        {m_customNameError, kCustomNameRequired}, {titleCaption, kDocumentTitle}, {m_titleError, kRequired}, {expiryCaption, kExpiry},
-        {reminderCaption, kReminder}, {days, kDays}, {help, kReminderHelp}, {notesCaption, kNotes}};
-    for (const auto& [label, pair] : labels)
-        text([label, pair](const AppStrings& s) { label->setText(s(pair)); });
-    text([this](const AppStrings& s) {
-        m_title->setPlaceholderText(s(kTitleHint));
-        m_pick->setText(s(m_document ? kDocumentAttachFile : kChooseFiles));
-        m_cancel->setText(s(fleetTexts::cancel));
-        m_save->setText(s(fleetTexts::save));
-    });
-
-    if (m_document) {
-        m_kind->setCurrentIndex(m_kind->findData(int(m_document->documentType)));
-        m_customName->setText(m_document->customTypeName.value_or(QString()));
-        m_title->setText(m_document->title);
-        m_expiryDate = m_document->expirationDate;
-        m_notes->setPlainText(m_document->notes.value_or(QString()));
-        m_reminder->setText(QString::number(m_document->reminderDaysBefore));
-    } else if (initialCustomName) {
-        m_kind->setCurrentIndex(m_kind->findData(int(TruckDocumentType::custom)));
-        m_customName->setText(*initialCustomName);
-    }
-    connect(m_kind, &QComboBox::currentIndexChanged, this, &TruckDocumentDialog::updateKind);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_pick, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("documentPick"), [this] { return pickFiles(); }); });
-    connect(m_save, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("documentSave"), [this] { return save(); }); });
-    updateKind();
-    updateExpiry();
-    updateFiles();
 }
 
 void TruckDocumentDialog::text(std::function<void(const AppStrings&)> set)

@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class AppStrings;
+struct TextPair;
 class ProviderContainer;
 
 // Adds a vehicle document (one per picked file) or edits one. An empty file is refused; when a
@@ -48,6 +49,14 @@ protected:
 private:
     // Sets a text now and again whenever the language changes.
     void text(std::function<void(const AppStrings&)> set);
+    // A label whose text is the pair's, in the language of the moment.
+    void textOf(QLabel* label, const TextPair& pair);
+    QLabel* captionFor(QWidget* parent, const TextPair& pair);
+    // The form's parts: the kind, its custom name and the title; the expiry with its reminder;
+    // the notes, the files and the saving state.
+    void addKindAndTitleFields(QVBoxLayout* form, QWidget* body);
+    void addExpiryFields(QVBoxLayout* form, QWidget* body);
+    void addNotesAndFiles(QVBoxLayout* form, QWidget* body);
     QCoro::Task<void> chooseExpiryDate();
     void updateFiles();
     void updateKind();

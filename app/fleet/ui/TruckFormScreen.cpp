@@ -86,6 +86,33 @@ TruckFormScreen::TruckFormScreen(PageContext context, VehicleFormOptions options
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(makeFieldsGrid());
+    outer->addWidget(scroll, 1);
+
+    m_save = variantButton(QStringLiteral("vehicleSaveButton"), QString(), "filled", this);
+    connect(m_save, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("vehicleSave"), [this] { return save(); }); });
+    outer->addWidget(m_save, 0, Qt::AlignRight);
+
+    connectFieldsToState();
+
+    m_state.editing = m_truckId.has_value();
+    if (!m_truckId && m_options.prefill)
+        m_state.fillPrefill(m_options.prefill->plateNumber);
+    retranslate();
+    showState();
+
+    if (m_account) {
+        m_workersSubscription = m_account->listen(workersStreamProvider, [this] { fillWorkers(); });
+        fillWorkers();
+        if (m_truckId)
+            startOwnedTask(this, QStringLiteral("vehicleFormLoad"), [this] { return loadTruck(); });
+    }
+}
+
+TruckFormScreen::~TruckFormScreen() = default;
+
+QWidget* TruckFormScreen::makeFieldsGrid()
+{
     auto* body = new QWidget;
     auto* grid = new QGridLayout(body);
     grid->setColumnStretch(1, 1);
@@ -161,13 +188,11 @@ TruckFormScreen::TruckFormScreen(PageContext context, VehicleFormOptions options
     m_axles = m_technical->axlesField();
     m_numbers = m_technical->numberFields();
     grid->setRowStretch(row + 1, 1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    return body;
+}
 
-    m_save = variantButton(QStringLiteral("vehicleSaveButton"), QString(), "filled", this);
-    connect(m_save, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("vehicleSave"), [this] { return save(); }); });
-    outer->addWidget(m_save, 0, Qt::AlignRight);
-
+void TruckFormScreen::connectFieldsToState()
+{
     const auto optionalText = [](const QString& text) {
         return text.trimmed().isEmpty() ? std::nullopt : std::optional(text.trimmed());
     };
@@ -231,22 +256,7 @@ TruckFormScreen::TruckFormScreen(PageContext context, VehicleFormOptions options
         m_state.operatorId = id.isEmpty() ? std::nullopt : std::optional(id);
         m_state.operatorName = id.isEmpty() ? std::nullopt : std::optional(m_operator->currentText());
     });
-
-    m_state.editing = m_truckId.has_value();
-    if (!m_truckId && m_options.prefill)
-        m_state.fillPrefill(m_options.prefill->plateNumber);
-    retranslate();
-    showState();
-
-    if (m_account) {
-        m_workersSubscription = m_account->listen(workersStreamProvider, [this] { fillWorkers(); });
-        fillWorkers();
-        if (m_truckId)
-            startOwnedTask(this, QStringLiteral("vehicleFormLoad"), [this] { return loadTruck(); });
-    }
 }
-
-TruckFormScreen::~TruckFormScreen() = default;
 
 QCoro::Task<void> TruckFormScreen::loadTruck()
 {

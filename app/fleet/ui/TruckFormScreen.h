@@ -52,6 +52,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The form's fields in their grid (plate and category, make and model, year and operator, the
+    // trailer, the technical data); then each field's changes written into the state.
+    QWidget* makeFieldsGrid();
+    void connectFieldsToState();
     QCoro::Task<void> loadTruck();
     void fillWorkers();
     // The fields show the state; what they report while they are being set is not a change.

@@ -552,10 +552,10 @@ TEST_F(PayrollCalculatorTest, AMonthFromTheTachographIsPaidToTheCent)
     };
     for (const auto& c : failures)
         EXPECT_EQ(failureCode([&] { runTask(calculator().calculate(c.request)); }), u"client: "_qs + c.message) << c.why;
-    const QString usdBonus = newBonus(workerId, companyId, 5, "USD");
-    // Given inside the period whatever the machine's day.
-    seed.exec(u"update public.trip_bonuses set created_at = '2026-06-01T09:00:00Z' where id = $1"_qs,
-        nlohmann::json::array({usdBonus.toStdString()}));
+    // Dated inside the period asked for below: a bonus is dated when it is stored, and that day may
+    // lie after the period's end.
+    const QString usd = newBonus(workerId, companyId, 5, "USD");
+    value(u"update public.trip_bonuses set created_at = '2026-06-15T10:00:00Z' where id = $1::uuid returning id::text"_qs, usd);
     EXPECT_EQ(failureCode([&] {
         runTask(calculator().calculate({worker(), PayrollKilometerSource::tachograph, QDate(2025, 1, 1), QDate(2026, 12, 31), {}, {}}));
     }),

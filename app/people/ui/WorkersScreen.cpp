@@ -191,7 +191,44 @@ void WorkersScreen::build()
     rootLayout->setContentsMargins(0, 0, 0, 0);
     layout()->addWidget(m_root);
 
-    // App bar.
+    rootLayout->addLayout(makeAppBar(narrow));
+
+    if (narrow) {
+        m_searchBar = new QWidget(m_root);
+        m_searchBar->setObjectName(QStringLiteral("workersSearchBar"));
+        auto* searchLayout = new QVBoxLayout(m_searchBar);
+        searchLayout->setContentsMargins(12, 4, 12, 8);
+        searchLayout->addWidget(new WorkerSearchField(account, m_searchBar));
+        m_searchBar->setVisible(m_searchVisible);
+        rootLayout->addWidget(m_searchBar);
+    }
+
+    m_states = new QStackedWidget(m_root);
+    m_states->setObjectName(QStringLiteral("workersStates"));
+    rootLayout->addWidget(m_states, 1);
+
+    // The states the list can be in, then the lists themselves.
+    addStateViews(narrow);
+    m_states->addWidget(makeLists());
+
+    if (narrow) {
+        auto* fab = variantButton(QStringLiteral("workersAddFab"), strings(workersScreenTexts::addWorker), "filled", m_root);
+        fab->setIcon(materialIconOf(materialIcon::personAdd, theme.scheme.onPrimary, 18));
+        connect(fab, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
+        auto* fabRow = new QHBoxLayout;
+        fabRow->setContentsMargins(12, 8, 16, 16);
+        fabRow->addStretch(1);
+        fabRow->addWidget(fab);
+        rootLayout->addLayout(fabRow);
+    }
+    refresh();
+}
+
+QHBoxLayout* WorkersScreen::makeAppBar(bool narrow)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    ProviderContainer& account = *m_context.account;
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 12, 8);
     if (m_context.router && m_context.router->canPop()) {
@@ -213,30 +250,7 @@ void WorkersScreen::build()
             strings(m_searchVisible ? workersScreenTexts::closeSearch : workersScreenTexts::searchTip), m_root);
         connect(toggle, &QToolButton::clicked, this, [this] { setSearchVisible(!m_searchVisible); });
         bar->addWidget(toggle);
-        auto* menuButton = iconToolButton(QStringLiteral("workersFilterMenu"), kTune, theme.scheme.onSurface,
-            strings(workersScreenTexts::filterSort), m_root);
-        menuButton->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(menuButton);
-        menu->setObjectName(QStringLiteral("workersFilterEntries"));
-        const std::tuple<TextPair, char16_t, QColor, const char*> entries[] = {
-            {workersScreenTexts::sortName, kSortByAlpha, theme.scheme.onSurface, "sort_name"},
-            {workersScreenTexts::activeOnly, materialIcon::checkCircle, theme.palette.success, "filter_active"},
-            {workersScreenTexts::inactiveOnly, peopleIcon::cancel, theme.palette.neutral500, "filter_inactive"},
-            {workersScreenTexts::clearFilters, materialIcon::clearAll, theme.scheme.onSurface, "clear_filters"},
-        };
-        for (const auto& [label, glyph, color, key] : entries) {
-            if (QLatin1String(key) == QLatin1String("clear_filters"))
-                menu->addSeparator();
-            QAction* action = menu->addAction(materialIconOf(glyph, color, 20), strings(label));
-            action->setObjectName(QString::fromLatin1(key));
-            const QString keyText = QString::fromLatin1(key);
-            // The entries only say what was chosen; the list stays as it is.
-            connect(action, &QAction::triggered, this, [this, keyText] {
-                showFloatingSnackMessage(this, AppStrings::of(this)(workersScreenTexts::filter) + keyText);
-            });
-        }
-        menuButton->setMenu(menu);
-        bar->addWidget(menuButton);
+        bar->addWidget(makeFilterMenuButton());
     } else {
         auto* refreshButton = iconToolButton(QStringLiteral("workersRefresh"), materialIcon::refresh,
             theme.scheme.onSurface, strings(workersScreenTexts::refresh), m_root);
@@ -247,22 +261,43 @@ void WorkersScreen::build()
         connect(add, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
         bar->addWidget(add);
     }
-    rootLayout->addLayout(bar);
+    return bar;
+}
 
-    if (narrow) {
-        m_searchBar = new QWidget(m_root);
-        m_searchBar->setObjectName(QStringLiteral("workersSearchBar"));
-        auto* searchLayout = new QVBoxLayout(m_searchBar);
-        searchLayout->setContentsMargins(12, 4, 12, 8);
-        searchLayout->addWidget(new WorkerSearchField(account, m_searchBar));
-        m_searchBar->setVisible(m_searchVisible);
-        rootLayout->addWidget(m_searchBar);
+QToolButton* WorkersScreen::makeFilterMenuButton()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* menuButton = iconToolButton(QStringLiteral("workersFilterMenu"), kTune, theme.scheme.onSurface,
+        strings(workersScreenTexts::filterSort), m_root);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(menuButton);
+    menu->setObjectName(QStringLiteral("workersFilterEntries"));
+    const std::tuple<TextPair, char16_t, QColor, const char*> entries[] = {
+        {workersScreenTexts::sortName, kSortByAlpha, theme.scheme.onSurface, "sort_name"},
+        {workersScreenTexts::activeOnly, materialIcon::checkCircle, theme.palette.success, "filter_active"},
+        {workersScreenTexts::inactiveOnly, peopleIcon::cancel, theme.palette.neutral500, "filter_inactive"},
+        {workersScreenTexts::clearFilters, materialIcon::clearAll, theme.scheme.onSurface, "clear_filters"},
+    };
+    for (const auto& [label, glyph, color, key] : entries) {
+        if (QLatin1String(key) == QLatin1String("clear_filters"))
+            menu->addSeparator();
+        QAction* action = menu->addAction(materialIconOf(glyph, color, 20), strings(label));
+        action->setObjectName(QString::fromLatin1(key));
+        const QString keyText = QString::fromLatin1(key);
+        // The entries only say what was chosen; the list stays as it is.
+        connect(action, &QAction::triggered, this, [this, keyText] {
+            showFloatingSnackMessage(this, AppStrings::of(this)(workersScreenTexts::filter) + keyText);
+        });
     }
+    menuButton->setMenu(menu);
+    return menuButton;
+}
 
-    m_states = new QStackedWidget(m_root);
-    m_states->setObjectName(QStringLiteral("workersStates"));
-    rootLayout->addWidget(m_states, 1);
-
+void WorkersScreen::addStateViews(bool narrow)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
     // Loading.
     auto* loading = new QWidget(m_states);
     auto* loadingLayout = new QVBoxLayout(loading);
@@ -317,7 +352,12 @@ void WorkersScreen::build()
     noResultsLayout->addStretch(1);
     m_states->addWidget(noResults);
 
-    // The lists.
+}
+
+QWidget* WorkersScreen::makeLists()
+{
+    const AppTheme& theme = themeOf(this);
+    ProviderContainer& account = *m_context.account;
     m_content = new QWidget(m_states);
     auto* contentLayout = new QHBoxLayout(m_content);
     const WorkerRemoval removal = [this](Worker worker) { return remove(std::move(worker)); };
@@ -348,19 +388,8 @@ void WorkersScreen::build()
         connect(m_narrow, &NarrowWorkersList::actionsRequested, this, &WorkersScreen::openActions);
         contentLayout->addWidget(m_narrow);
     }
-    m_states->addWidget(m_content);
+    return m_content;
 
-    if (narrow) {
-        auto* fab = variantButton(QStringLiteral("workersAddFab"), strings(workersScreenTexts::addWorker), "filled", m_root);
-        fab->setIcon(materialIconOf(materialIcon::personAdd, theme.scheme.onPrimary, 18));
-        connect(fab, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
-        auto* fabRow = new QHBoxLayout;
-        fabRow->setContentsMargins(12, 8, 16, 16);
-        fabRow->addStretch(1);
-        fabRow->addWidget(fab);
-        rootLayout->addLayout(fabRow);
-    }
-    refresh();
 }
 
 void WorkersScreen::refresh()

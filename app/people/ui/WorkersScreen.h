@@ -16,8 +16,10 @@
 
 #include <qcoro/qcorotask.h>
 
+class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -49,6 +51,12 @@ protected:
 
 private:
     void build();
+    // The screen's parts: the app bar (search and the filter menu when narrow, refresh and add
+    // otherwise); the loading, error, empty and no-result views; the list of the layout.
+    QHBoxLayout* makeAppBar(bool narrow);
+    QToolButton* makeFilterMenuButton();
+    void addStateViews(bool narrow);
+    QWidget* makeLists();
     void scheduleBuild();
     // Reads the list afresh once the first frame is drawn: the list may be one that another view
     // kept alive, and the screen's start is where a user expects the newest workers.

@@ -316,146 +316,180 @@ void CompanySectionView::rebuild()
     }
     QVBoxLayout* column = replaceSettingsBody(this, m_body);
     column->setSpacing(16);
-    const AppStrings& strings = AppStrings::of(this);
     CompanyProfileController& controller = m_account.read(companyProfileControllerProvider);
     const CompanyProfileState& state = controller.state();
     if (m_setup && !std::holds_alternative<CompanyProfileStateEmpty>(state) && !m_setup->isSaving())
         m_setup->deleteLater();
 
+    if (std::holds_alternative<CompanyProfileStateLoading>(state)) {
+        column->addWidget(busyBar(QStringLiteral("companyProfileLoading"), m_body), 0, Qt::AlignHCenter);
+    } else if (const auto* error = std::get_if<CompanyProfileStateError>(&state)) {
+        addLoadError(column, error->message);
+    } else if (std::holds_alternative<CompanyProfileStateEmpty>(state)) {
+        addSetupCard(column);
+    } else if (const auto* success = std::get_if<CompanyProfileStateSuccess>(&state)) {
+        const CompanyProfile& profile = success->profile;
+        const bool owner = isOwner();
+        addProfileHeader(column, profile, owner);
+        addAddressCard(column, profile, owner);
+        addContactCard(column, profile, owner, typing);
+    }
+    column->addStretch(1);
+}
+
+void CompanySectionView::addLoadError(QVBoxLayout* column, const QString& text)
+{
+    const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
+    CompanyProfileController& controller = m_account.read(companyProfileControllerProvider);
     const auto centred = [](QLabel* label) {
         label->setAlignment(Qt::AlignHCenter);
         label->setWordWrap(true);
         return label;
     };
-    if (std::holds_alternative<CompanyProfileStateLoading>(state)) {
-        column->addWidget(busyBar(QStringLiteral("companyProfileLoading"), m_body), 0, Qt::AlignHCenter);
-    } else if (const auto* error = std::get_if<CompanyProfileStateError>(&state)) {
-        column->addWidget(settingsIconLabel(materialIcon::errorOutline, 48, theme.scheme.error, m_body), 0, Qt::AlignHCenter);
-        QLabel* title = centred(settingsTitleLabel(strings({"Error loading company profile", "Грешка при зареждане на профила на фирмата"}),
-            15, m_body));
-        title->setObjectName(QStringLiteral("companyProfileErrorTitle"));
-        column->addWidget(title);
-        QLabel* message = centred(settingsMutedLabel(error->message, m_body));
-        message->setObjectName(QStringLiteral("companyProfileError"));
-        column->addWidget(message);
-        auto* retry = variantButton(QStringLiteral("companyProfileRetry"), strings({"Retry", "Опитай отново"}), "outlined", m_body);
-        retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
-        connect(retry, &QPushButton::clicked, this, [&controller] {
-            startOwnedTask(&controller, QStringLiteral("companyProfileLoad"), [&controller] { return controller.load(); });
-        });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-    } else if (std::holds_alternative<CompanyProfileStateEmpty>(state)) {
-        QFrame* card = settingsCard(m_body, QStringLiteral("companySetupCard"));
-        auto* cardLayout = new QVBoxLayout(card);
-        cardLayout->setContentsMargins(20, 20, 20, 20);
-        cardLayout->addWidget(settingsTitleLabel(strings({"Set Up Your Company Profile", "Настройте профила на фирмата"}), 17, card));
-        cardLayout->addWidget(settingsMutedLabel(
-            strings({"Enter your EU VAT number to automatically import your company details from the VIES database.",
-                "Въведете вашия ДДС номер от ЕС, за да импортирате автоматично данните на фирмата от базата данни VIES."}),
-            card));
-        if (!m_setup)
-            m_setup = new VatSetupForm(m_account, card, m_compact);
-        m_setup->setParent(card);
-        cardLayout->addWidget(m_setup);
-        m_setup->show();
-        auto* currencyInfo = new QHBoxLayout;
-        currencyInfo->addWidget(settingsIconLabel(materialIcon::infoOutline, 16, theme.scheme.onSurfaceVariant, card));
-        QLabel* currencyLine = settingsMutedLabel(strings({"Your default currency will be automatically set based on your country.",
-                                                             "Валутата по подразбиране ще бъде зададена автоматично според вашата държава."}),
-            card);
-        currencyLine->setObjectName(QStringLiteral("companySetupCurrencyInfo"));
-        currencyInfo->addWidget(currencyLine, 1);
-        cardLayout->addLayout(currencyInfo);
-        column->addWidget(card);
-    } else if (const auto* success = std::get_if<CompanyProfileStateSuccess>(&state)) {
-        const CompanyProfile& profile = success->profile;
-        const bool owner = isOwner();
-        QFrame* header = settingsCard(m_body, QStringLiteral("companyHeaderCard"));
-        auto* headerLayout = new QVBoxLayout(header);
-        headerLayout->setContentsMargins(20, 20, 20, 20);
-        headerLayout->setAlignment(Qt::AlignHCenter);
-        headerLayout->addWidget(newCompanyLogoAvatar(m_account, m_compact ? 80 : 100, owner, this, header), 0, Qt::AlignHCenter);
-        QLabel* name = settingsTitleLabel(profile.companyName, 20, header);
-        name->setObjectName(QStringLiteral("companyName"));
-        name->setAlignment(Qt::AlignHCenter);
-        headerLayout->addWidget(name);
-        if (!profile.vatNumber.isEmpty()) {
-            // "VAT: " in both languages: the chip names the field as it is printed on documents.
-            auto* vat = plainTextLabel(u"VAT: "_qs + profile.vatNumber, header);
-            vat->setObjectName(QStringLiteral("companyVatChip"));
-            vat->setStyleSheet(QStringLiteral("font-family: monospace;"));
-            headerLayout->addWidget(vat, 0, Qt::AlignHCenter);
-        }
-        const std::optional<Company> company = m_account.read(companyControllerProvider).company();
-        if (company && company->verificationStatus && company->verificationStatus->startsWith(u"pending"_qs)) {
-            // One short line: a wrapped one would squeeze the logo in the centred column.
-            QLabel* pending = settingsMutedLabel(strings({"Pending verification", "В очакване на проверка"}), header);
-            pending->setObjectName(QStringLiteral("companyVerificationPending"));
-            pending->setWordWrap(false);
-            headerLayout->addWidget(pending, 0, Qt::AlignHCenter);
-        }
-        auto* refresh = variantButton(QStringLiteral("companyRefresh"), strings({"Refresh", "Обнови"}), "outlined", header);
-        connect(refresh, &QPushButton::clicked, this, [&controller] {
-            startOwnedTask(&controller, QStringLiteral("companyProfileLoad"), [&controller] { return controller.load(); });
-        });
-        headerLayout->addWidget(refresh, 0, Qt::AlignHCenter);
-        column->addWidget(header);
+    column->addWidget(settingsIconLabel(materialIcon::errorOutline, 48, theme.scheme.error, m_body), 0, Qt::AlignHCenter);
+    QLabel* title = centred(settingsTitleLabel(strings({"Error loading company profile", "Грешка при зареждане на профила на фирмата"}),
+        15, m_body));
+    title->setObjectName(QStringLiteral("companyProfileErrorTitle"));
+    column->addWidget(title);
+    QLabel* message = centred(settingsMutedLabel(text, m_body));
+    message->setObjectName(QStringLiteral("companyProfileError"));
+    column->addWidget(message);
+    auto* retry = variantButton(QStringLiteral("companyProfileRetry"), strings({"Retry", "Опитай отново"}), "outlined", m_body);
+    retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
+    connect(retry, &QPushButton::clicked, this, [&controller] {
+        startOwnedTask(&controller, QStringLiteral("companyProfileLoad"), [&controller] { return controller.load(); });
+    });
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+}
 
-        auto* detailsTitle = new QHBoxLayout;
-        detailsTitle->addLayout(iconTitle(materialIcon::business, strings({"Company Details", "Данни за фирмата"}), m_body), 1);
-        if (owner) {
-            QToolButton* edit = iconToolButton(QStringLiteral("editCompanyDetails"), materialIcon::edit, themeOf(this).scheme.primary,
-                strings({"Edit Company Details", "Редактиране на фирмени данни"}), m_body);
-            connect(edit, &QToolButton::clicked, this, [this, profile] { openCompanyDetailsDialog(this, m_account, profile); });
-            detailsTitle->addWidget(edit);
-        }
-        column->addLayout(detailsTitle);
-        QFrame* address = settingsCard(m_body, QStringLiteral("companyAddressCard"));
-        auto* addressLayout = new QVBoxLayout(address);
-        const std::tuple<char16_t, TextPair, std::optional<QString>> rows[] = {
-            {materialIcon::locationOn, {"Address", "Адрес"}, profile.address},
-            {icons::locationCity, {"City", "Град"}, profile.city},
-            {icons::mailbox, {"Postal Code", "Пощенски код"}, profile.postalCode},
-            {icons::flag, {"Country", "Държава"}, profile.countryCode},
-        };
-        for (const auto& [icon, label, value] : rows)
-            if (value && !value->isEmpty())
-                addressLayout->addWidget(detailRow(icon, strings(label), *value, address));
-        column->addWidget(address);
+void CompanySectionView::addSetupCard(QVBoxLayout* column)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    QFrame* card = settingsCard(m_body, QStringLiteral("companySetupCard"));
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(20, 20, 20, 20);
+    cardLayout->addWidget(settingsTitleLabel(strings({"Set Up Your Company Profile", "Настройте профила на фирмата"}), 17, card));
+    cardLayout->addWidget(settingsMutedLabel(
+        strings({"Enter your EU VAT number to automatically import your company details from the VIES database.",
+            "Въведете вашия ДДС номер от ЕС, за да импортирате автоматично данните на фирмата от базата данни VIES."}),
+        card));
+    if (!m_setup)
+        m_setup = new VatSetupForm(m_account, card, m_compact);
+    m_setup->setParent(card);
+    cardLayout->addWidget(m_setup);
+    m_setup->show();
+    auto* currencyInfo = new QHBoxLayout;
+    currencyInfo->addWidget(settingsIconLabel(materialIcon::infoOutline, 16, theme.scheme.onSurfaceVariant, card));
+    QLabel* currencyLine = settingsMutedLabel(strings({"Your default currency will be automatically set based on your country.",
+                                                         "Валутата по подразбиране ще бъде зададена автоматично според вашата държава."}),
+        card);
+    currencyLine->setObjectName(QStringLiteral("companySetupCurrencyInfo"));
+    currencyInfo->addWidget(currencyLine, 1);
+    cardLayout->addLayout(currencyInfo);
+    column->addWidget(card);
+}
 
-        column->addLayout(iconTitle(materialIcon::settings, strings({"Contact & Settings", "Контакти и настройки"}), m_body));
-        QFrame* contact = settingsCard(m_body, QStringLiteral("companyContactCard"));
-        auto* contactLayout = new QVBoxLayout(contact);
-        Clock& clock = m_account.clock();
-        if (!m_mol)
-            m_mol = new CompanyAutoSaveField(QStringLiteral("companyMolField"), materialIcon::personOutline,
-                {{"Enter MOL name", "Въведете име на МОЛ"}, {"MOL saved", "МОЛ е запазен"},
-                    {"Error saving MOL: ", "Грешка при запазване на МОЛ: "}},
-                clock, [&controller](QString text) { return saveMolName(&controller, std::move(text)); }, this);
-        if (!m_email)
-            m_email = new CompanyAutoSaveField(QStringLiteral("companyEmailField"), icons::email,
-                {{"Enter company email", "Въведете имейл на фирмата"}, {"Email saved", "Имейлът е запазен"},
-                    {"Error saving email: ", "Грешка при запазване на имейла: "}},
-                clock, [&controller](QString text) { return saveCompanyEmail(&controller, std::move(text)); }, this);
-        contactLayout->addWidget(settingsRow(materialIcon::personOutline,
-            strings({"MOL (Materially Responsible Person)", "МОЛ (Материално отговорно лице)"}),
-            strings({"Responsible person", "Материално отговорно лице"}), holding(m_mol), contact));
-        contactLayout->addWidget(settingsRow(icons::email, strings({"Company Email", "Имейл на фирмата"}),
-            strings({"Used on documents and e-mails", "Използва се в документи и имейли"}), holding(m_email), contact));
-        m_mol->setStored(profile.molName.value_or(QString()), owner);
-        m_email->setStored(profile.email.value_or(QString()), owner);
-        if (typing && typing->isEnabled())
-            typing->setFocus();
-        if (!profile.countryCode.isEmpty()) {
-            auto* line = new QFrame(contact);
-            line->setFrameShape(QFrame::HLine);
-            contactLayout->addWidget(line);
-            contactLayout->addWidget(new DefaultCurrencyRow(m_account, owner, contact));
-        }
-        column->addWidget(contact);
+void CompanySectionView::addProfileHeader(QVBoxLayout* column, const CompanyProfile& profile, bool owner)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    CompanyProfileController& controller = m_account.read(companyProfileControllerProvider);
+    QFrame* header = settingsCard(m_body, QStringLiteral("companyHeaderCard"));
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(20, 20, 20, 20);
+    headerLayout->setAlignment(Qt::AlignHCenter);
+    headerLayout->addWidget(newCompanyLogoAvatar(m_account, m_compact ? 80 : 100, owner, this, header), 0, Qt::AlignHCenter);
+    QLabel* name = settingsTitleLabel(profile.companyName, 20, header);
+    name->setObjectName(QStringLiteral("companyName"));
+    name->setAlignment(Qt::AlignHCenter);
+    headerLayout->addWidget(name);
+    if (!profile.vatNumber.isEmpty()) {
+        // "VAT: " in both languages: the chip names the field as it is printed on documents.
+        auto* vat = plainTextLabel(u"VAT: "_qs + profile.vatNumber, header);
+        vat->setObjectName(QStringLiteral("companyVatChip"));
+        vat->setStyleSheet(QStringLiteral("font-family: monospace;"));
+        headerLayout->addWidget(vat, 0, Qt::AlignHCenter);
     }
-    column->addStretch(1);
+    const std::optional<Company> company = m_account.read(companyControllerProvider).company();
+    if (company && company->verificationStatus && company->verificationStatus->startsWith(u"pending"_qs)) {
+        // One short line: a wrapped one would squeeze the logo in the centred column.
+        QLabel* pending = settingsMutedLabel(strings({"Pending verification", "В очакване на проверка"}), header);
+        pending->setObjectName(QStringLiteral("companyVerificationPending"));
+        pending->setWordWrap(false);
+        headerLayout->addWidget(pending, 0, Qt::AlignHCenter);
+    }
+    auto* refresh = variantButton(QStringLiteral("companyRefresh"), strings({"Refresh", "Обнови"}), "outlined", header);
+    connect(refresh, &QPushButton::clicked, this, [&controller] {
+        startOwnedTask(&controller, QStringLiteral("companyProfileLoad"), [&controller] { return controller.load(); });
+    });
+    headerLayout->addWidget(refresh, 0, Qt::AlignHCenter);
+    column->addWidget(header);
+
+}
+
+void CompanySectionView::addAddressCard(QVBoxLayout* column, const CompanyProfile& profile, bool owner)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* detailsTitle = new QHBoxLayout;
+    detailsTitle->addLayout(iconTitle(materialIcon::business, strings({"Company Details", "Данни за фирмата"}), m_body), 1);
+    if (owner) {
+        QToolButton* edit = iconToolButton(QStringLiteral("editCompanyDetails"), materialIcon::edit, themeOf(this).scheme.primary,
+            strings({"Edit Company Details", "Редактиране на фирмени данни"}), m_body);
+        connect(edit, &QToolButton::clicked, this, [this, profile] { openCompanyDetailsDialog(this, m_account, profile); });
+        detailsTitle->addWidget(edit);
+    }
+    column->addLayout(detailsTitle);
+    QFrame* address = settingsCard(m_body, QStringLiteral("companyAddressCard"));
+    auto* addressLayout = new QVBoxLayout(address);
+    const std::tuple<char16_t, TextPair, std::optional<QString>> rows[] = {
+        {materialIcon::locationOn, {"Address", "Адрес"}, profile.address},
+        {icons::locationCity, {"City", "Град"}, profile.city},
+        {icons::mailbox, {"Postal Code", "Пощенски код"}, profile.postalCode},
+        {icons::flag, {"Country", "Държава"}, profile.countryCode},
+    };
+    for (const auto& [icon, label, value] : rows)
+        if (value && !value->isEmpty())
+            addressLayout->addWidget(detailRow(icon, strings(label), *value, address));
+    column->addWidget(address);
+
+}
+
+void CompanySectionView::addContactCard(QVBoxLayout* column, const CompanyProfile& profile, bool owner,
+    const QPointer<QWidget>& typing)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    CompanyProfileController& controller = m_account.read(companyProfileControllerProvider);
+    column->addLayout(iconTitle(materialIcon::settings, strings({"Contact & Settings", "Контакти и настройки"}), m_body));
+    QFrame* contact = settingsCard(m_body, QStringLiteral("companyContactCard"));
+    auto* contactLayout = new QVBoxLayout(contact);
+    Clock& clock = m_account.clock();
+    if (!m_mol)
+        m_mol = new CompanyAutoSaveField(QStringLiteral("companyMolField"), materialIcon::personOutline,
+            {{"Enter MOL name", "Въведете име на МОЛ"}, {"MOL saved", "МОЛ е запазен"},
+                {"Error saving MOL: ", "Грешка при запазване на МОЛ: "}},
+            clock, [&controller](QString text) { return saveMolName(&controller, std::move(text)); }, this);
+    if (!m_email)
+        m_email = new CompanyAutoSaveField(QStringLiteral("companyEmailField"), icons::email,
+            {{"Enter company email", "Въведете имейл на фирмата"}, {"Email saved", "Имейлът е запазен"},
+                {"Error saving email: ", "Грешка при запазване на имейла: "}},
+            clock, [&controller](QString text) { return saveCompanyEmail(&controller, std::move(text)); }, this);
+    contactLayout->addWidget(settingsRow(materialIcon::personOutline,
+        strings({"MOL (Materially Responsible Person)", "МОЛ (Материално отговорно лице)"}),
+        strings({"Responsible person", "Материално отговорно лице"}), holding(m_mol), contact));
+    contactLayout->addWidget(settingsRow(icons::email, strings({"Company Email", "Имейл на фирмата"}),
+        strings({"Used on documents and e-mails", "Използва се в документи и имейли"}), holding(m_email), contact));
+    m_mol->setStored(profile.molName.value_or(QString()), owner);
+    m_email->setStored(profile.email.value_or(QString()), owner);
+    if (typing && typing->isEnabled())
+        typing->setFocus();
+    if (!profile.countryCode.isEmpty()) {
+        auto* line = new QFrame(contact);
+        line->setFrameShape(QFrame::HLine);
+        contactLayout->addWidget(line);
+        contactLayout->addWidget(new DefaultCurrencyRow(m_account, owner, contact));
+    }
+    column->addWidget(contact);
 }
 
 BankAccountsView::BankAccountsView(ProviderContainer& account, QWidget* parent) : QWidget(parent), m_account(account)

@@ -10,11 +10,14 @@
 #include <memory>
 #include <vector>
 
+class QVBoxLayout;
+
 namespace quorvane {
 
 class ProviderContainer;
 class ProviderSubscription;
 class CompanyAutoSaveField;
+struct CompanyProfile;
 class VatSetupForm;
 
 class CompanySectionView : public QWidget {
@@ -25,6 +28,13 @@ public:
 
 private:
     void rebuild();
+    // The body in each state of the profile: the load's failure with a retry; the VAT setup card
+    // without a profile; the profile's header, address and contact cards.
+    void addLoadError(QVBoxLayout* column, const QString& text);
+    void addSetupCard(QVBoxLayout* column);
+    void addProfileHeader(QVBoxLayout* column, const CompanyProfile& profile, bool owner);
+    void addAddressCard(QVBoxLayout* column, const CompanyProfile& profile, bool owner);
+    void addContactCard(QVBoxLayout* column, const CompanyProfile& profile, bool owner, const QPointer<QWidget>& typing);
     bool isOwner() const;
 
     ProviderContainer& m_account;

@@ -105,34 +105,19 @@ QString savedImportCardTitle(const SavedImportCardInput& input, Language languag
     return tachoDisplayNameOr(name, savedImportCardTexts::unknownDriver.pick(language));
 }
 
-SavedImportCard::SavedImportCard(SavedImportCardInput input, std::function<void()> open, std::function<void()> remove, QWidget* parent)
-    : QPushButton(parent)
+namespace {
+
+// The avatar, the title over the identifier line, the kind, and the delete button.
+QHBoxLayout* savedImportHeader(const SavedImportCardInput& input, std::function<void()> remove, const AppStrings& s,
+    const AppPalette& palette, QWidget* card)
 {
     using namespace savedImportCardTexts;
-    const AppStrings& s = AppStrings::of(parent);
-    const AppPalette& palette = AppPalette::of(parent);
     const TachoImportRecord& record = input.record;
     const bool unit = isUnit(record);
-    setObjectName(QStringLiteral("tachoImportRow"));
-    setProperty("importId", record.id);
-    setFlat(true);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setStyleSheet(QStringLiteral("QPushButton#tachoImportRow { border: 1px solid %1; border-radius: 10px; text-align: left; }")
-                      .arg(palette.neutral200.name()));
-    connect(this, &QPushButton::clicked, this, [open = std::move(open)] {
-        if (open)
-            open();
-    });
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-
-    // The avatar, the title over the identifier line, the kind, and the delete button.
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     const QString title = savedImportCardTitle(input, s.language());
-    QLabel* avatar = plainTextLabel(title.isEmpty() ? QStringLiteral("?") : title.left(1).toUpper(), QStringLiteral("savedImportAvatar"), this);
+    QLabel* avatar = plainTextLabel(title.isEmpty() ? QStringLiteral("?") : title.left(1).toUpper(), QStringLiteral("savedImportAvatar"), card);
     avatar->setFixedSize(44, 44);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -141,7 +126,7 @@ SavedImportCard::SavedImportCard(SavedImportCardInput input, std::function<void(
     header->addWidget(avatar);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    QLabel* titleLabel = cutLabel(title, QStringLiteral("savedImportTitle"), this);
+    QLabel* titleLabel = cutLabel(title, QStringLiteral("savedImportTitle"), card);
     titleLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
     names->addWidget(titleLabel);
     QString identifier;
@@ -151,13 +136,13 @@ SavedImportCard::SavedImportCard(SavedImportCardInput input, std::function<void(
     } else {
         identifier = QStringLiteral("Card: ") + record.driverCardNumber;
     }
-    QLabel* identifierLabel = cutLabel(identifier, QStringLiteral("savedImportIdentifier"), this);
+    QLabel* identifierLabel = cutLabel(identifier, QStringLiteral("savedImportIdentifier"), card);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(11);
     identifierLabel->setFont(mono);
     names->addWidget(identifierLabel);
     header->addLayout(names, 1);
-    auto* kind = new QFrame(this);
+    auto* kind = new QFrame(card);
     kind->setObjectName(QStringLiteral("savedImportKind"));
     kind->setAttribute(Qt::WA_TransparentForMouseEvents);
     kind->setStyleSheet(QStringLiteral("QFrame#savedImportKind { background: %1; border-radius: 6px; }")
@@ -170,21 +155,27 @@ SavedImportCard::SavedImportCard(SavedImportCardInput input, std::function<void(
     kindRow->addWidget(plainTextLabel(unit ? QStringLiteral("Truck") : QStringLiteral("Driver"), QStringLiteral("savedImportKindText"), kind));
     header->addWidget(kind, 0, Qt::AlignTop);
     if (input.canDelete) {
-        auto* bin = new QToolButton(this);
+        auto* bin = new QToolButton(card);
         bin->setObjectName(QStringLiteral("savedImportDelete"));
         bin->setIcon(materialIconOf(kDeleteGlyph, palette.neutral700, 20));
         bin->setToolTip(s(deleteTip));
         bin->setAutoRaise(true);
-        connect(bin, &QToolButton::clicked, this, [remove = std::move(remove)] {
+        QObject::connect(bin, &QToolButton::clicked, card, [remove = std::move(remove)] {
             if (remove)
                 remove();
         });
         header->addSpacing(4);
         header->addWidget(bin, 0, Qt::AlignTop);
     }
-    column->addLayout(header);
+    return header;
 
-    // The period and its totals.
+}
+
+// The period and its totals, or why there are none.
+void addSavedImportTotals(QVBoxLayout* column, const SavedImportCardInput& input, const AppStrings& s,
+    const AppPalette& palette, QWidget* card)
+{
+    using namespace savedImportCardTexts;
     if (input.totals == SavedImportCardInput::Totals::loaded && input.summary && input.summary->dayCount > 0 && input.summary->firstDay
         && input.summary->lastDay) {
         const TachoImportSummary& summary = *input.summary;
@@ -194,10 +185,10 @@ SavedImportCard::SavedImportCard(SavedImportCardInput input, std::function<void(
                                       .arg(locale.toString(*summary.firstDay, format), locale.toString(*summary.lastDay, format))
                                       .arg(summary.dayCount)
                                       .arg(s(days)),
-            QStringLiteral("savedImportPeriod"), this);
+            QStringLiteral("savedImportPeriod"), card);
         period->setStyleSheet(QStringLiteral("font-weight: 500;"));
         column->addWidget(period);
-        auto* chipsHost = new QWidget(this);
+        auto* chipsHost = new QWidget(card);
         chipsHost->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* chips = new FlowLayout(chipsHost, 8);
         chips->setContentsMargins(0, 0, 0, 0);
@@ -213,10 +204,17 @@ SavedImportCard::SavedImportCard(SavedImportCardInput input, std::function<void(
         const TextPair line = input.totals == SavedImportCardInput::Totals::loading ? totalsLoading
             : input.totals == SavedImportCardInput::Totals::failed                 ? totalsFailed
                                                                                    : totalsNone;
-        column->addWidget(cutLabel(s(line), QStringLiteral("savedImportPeriod"), this));
+        column->addWidget(cutLabel(s(line), QStringLiteral("savedImportPeriod"), card));
     }
 
-    // The link to a worker or truck.
+}
+
+// The link to a worker or truck.
+QFrame* savedImportLink(const SavedImportCardInput& input, const AppStrings& s, const AppPalette& palette, QWidget* card)
+{
+    using namespace savedImportCardTexts;
+    const TachoImportRecord& record = input.record;
+    const bool unit = isUnit(record);
     QString linkText;
     char16_t linkGlyph = materialIcon::linkOff;
     bool found = false;
@@ -229,7 +227,7 @@ SavedImportCard::SavedImportCard(SavedImportCardInput input, std::function<void(
         linkText = found ? s(worker) + QStringLiteral(": ") + input.linkedWorker->name : s(record.workerId ? workerLinked : noWorker);
         linkGlyph = found ? tachoGlyph::badge : record.workerId ? tachoGlyph::link : materialIcon::linkOff;
     }
-    auto* link = new QFrame(this);
+    auto* link = new QFrame(card);
     link->setObjectName(QStringLiteral("savedImportLink"));
     link->setProperty("found", found);
     link->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -242,11 +240,14 @@ SavedImportCard::SavedImportCard(SavedImportCardInput input, std::function<void(
     QLabel* linkLabel = cutLabel(linkText, QStringLiteral("savedImportLinkText"), link);
     linkLabel->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;").arg((found ? palette.accent : palette.neutral700).name()));
     linkRow->addWidget(linkLabel, 1);
-    column->addWidget(link);
-    column->addStretch(1);
+    return link;
 
-    // The footer: country, the day and time of the import as the row gives them, and the way in.
-    auto* footer = new QFrame(this);
+}
+
+// The footer: country, the day and time of the import as the row gives them, and the way in.
+QFrame* savedImportFooter(const TachoImportRecord& record, const AppStrings& s, const AppPalette& palette, QWidget* card)
+{
+    auto* footer = new QFrame(card);
     footer->setObjectName(QStringLiteral("savedImportFooter"));
     footer->setAttribute(Qt::WA_TransparentForMouseEvents);
     footer->setStyleSheet(QStringLiteral("QFrame#savedImportFooter { background: %1; border-radius: 6px; }").arg(palette.neutral100.name()));
@@ -268,7 +269,37 @@ SavedImportCard::SavedImportCard(SavedImportCardInput input, std::function<void(
     footerRow->addWidget(plainTextLabel(locale.toString(imported, QStringLiteral("HH:mm")), QStringLiteral("savedImportTime"), footer));
     footerRow->addStretch(1);
     footerRow->addWidget(glyphLabel(kChevronGlyph, muted, 18, footer));
-    column->addWidget(footer);
+    return footer;
+}
+
+} // namespace
+
+SavedImportCard::SavedImportCard(SavedImportCardInput input, std::function<void()> open, std::function<void()> remove, QWidget* parent)
+    : QPushButton(parent)
+{
+    const AppStrings& s = AppStrings::of(parent);
+    const AppPalette& palette = AppPalette::of(parent);
+    const TachoImportRecord& record = input.record;
+    setObjectName(QStringLiteral("tachoImportRow"));
+    setProperty("importId", record.id);
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setStyleSheet(QStringLiteral("QPushButton#tachoImportRow { border: 1px solid %1; border-radius: 10px; text-align: left; }")
+                      .arg(palette.neutral200.name()));
+    connect(this, &QPushButton::clicked, this, [open = std::move(open)] {
+        if (open)
+            open();
+    });
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    column->addLayout(savedImportHeader(input, std::move(remove), s, palette, this));
+    addSavedImportTotals(column, input, s, palette, this);
+    column->addWidget(savedImportLink(input, s, palette, this));
+    column->addStretch(1);
+    column->addWidget(savedImportFooter(record, s, palette, this));
     setMinimumHeight(column->sizeHint().height());
     setFixedHeight(column->sizeHint().height());
 }

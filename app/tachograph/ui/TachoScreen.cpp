@@ -550,27 +550,53 @@ void TachoScreen::rebuild()
         m_issue->setText(s(*issue == TachoImportsLoadIssue::refreshFailed ? refreshFailed : liveUnavailable));
     const std::optional<QList<TachoImportRecord>>& imports = m_live->imports();
     if (!imports) {
-        if (m_live->error()) {
-            // The cause is in the log; the view offers another try.
-            QLabel* failed = plainTextLabel(s(loadFailed), QStringLiteral("tachoImportsError"), m_rowsHost);
-            failed->setWordWrap(true);
-            failed->setStyleSheet(QStringLiteral("font-weight: bold;"));
-            m_rows->addWidget(failed);
-            auto* again = new QPushButton(s(retry), m_rowsHost);
-            again->setObjectName(QStringLiteral("tachoImportsRetry"));
-            again->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(this).accent, 18));
-            connect(again, &QPushButton::clicked, this, [this] { m_live->refresh(); });
-            m_rows->addWidget(again, 0, Qt::AlignLeft);
-        } else {
-            m_rows->addWidget(loadingPlaceholders(m_rowsHost));
-        }
-        m_rows->addStretch(1);
+        showImportsNotLoaded();
         return;
     }
-    if (imports->isEmpty())
+    addOverview(*imports);
+    askSummaries(*imports);
+    followLinkedLists(*imports);
+    const QList<Worker> workers = m_watchingWorkers ? loadedList(*m_deps.account, workersStreamProvider) : QList<Worker>();
+    const QList<Truck> vehicles = m_watchingTrucks ? loadedList(*m_deps.account, fleetTrucksStreamProvider) : QList<Truck>();
+    QHash<QString, QString> workerNames;
+    for (const Worker& worker : workers)
+        workerNames.insert(worker.id, worker.name.toLower());
+
+    // The search, the chips and the count.
+    const bool wide = width() >= 600;
+    const QList<TachoImportRecord> shown = filterSavedImports(*imports, m_filter, m_search->text(), workerNames);
+    const bool filtered = m_filter != TachoImportFilter::all || !m_search->text().trimmed().isEmpty();
+    refreshFilterBar(*imports, shown, filtered, wide);
+    addImportCards(shown, workers, vehicles, wide);
+}
+
+void TachoScreen::showImportsNotLoaded()
+{
+    using namespace tachoScreenTexts;
+    const AppStrings& s = AppStrings::of(this);
+    if (m_live->error()) {
+        // The cause is in the log; the view offers another try.
+        QLabel* failed = plainTextLabel(s(loadFailed), QStringLiteral("tachoImportsError"), m_rowsHost);
+        failed->setWordWrap(true);
+        failed->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        m_rows->addWidget(failed);
+        auto* again = new QPushButton(s(retry), m_rowsHost);
+        again->setObjectName(QStringLiteral("tachoImportsRetry"));
+        again->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(this).accent, 18));
+        connect(again, &QPushButton::clicked, this, [this] { m_live->refresh(); });
+        m_rows->addWidget(again, 0, Qt::AlignLeft);
+    } else {
+        m_rows->addWidget(loadingPlaceholders(m_rowsHost));
+    }
+    m_rows->addStretch(1);
+}
+
+void TachoScreen::addOverview(const QList<TachoImportRecord>& imports)
+{
+    if (imports.isEmpty())
         m_overview->addWidget(emptyCard(m_rowsHost));
     QStringList daysUnasked;
-    for (const TachoImportRecord& record : *imports)
+    for (const TachoImportRecord& record : imports)
         if (!m_daysAsked.contains(record.id) && !m_days.contains(record.id))
             daysUnasked.append(record.id);
     if (!daysUnasked.isEmpty() && m_deps.account) {
@@ -581,7 +607,7 @@ void TachoScreen::rebuild()
     {
         SavedImportsOverview::Inputs inputs;
         inputs.compact = width() < 600;
-        for (const TachoImportRecord& record : *imports)
+        for (const TachoImportRecord& record : imports)
             ++(isVehicleUnitCardNumber(record.driverCardNumber) ? inputs.truckImports : inputs.driverImports);
         inputs.files = rangeFiles();
         inputs.allTime = allTimeSummary();
@@ -596,8 +622,12 @@ void TachoScreen::rebuild()
         actions.exportRange = [this] { startOwnedTask(this, QStringLiteral("tachoRangeExport"), [this] { return exportRange(); }); };
         m_overview->addWidget(new SavedImportsOverview(std::move(inputs), std::move(actions), m_deps.account->clock(), m_rowsHost));
     }
+}
+
+void TachoScreen::askSummaries(const QList<TachoImportRecord>& imports)
+{
     QStringList unasked;
-    for (const TachoImportRecord& record : *imports)
+    for (const TachoImportRecord& record : imports)
         if (!m_summariesAsked.contains(record.id))
             unasked.append(record.id);
     if (!unasked.isEmpty() && m_deps.account) {
@@ -607,11 +637,15 @@ void TachoScreen::rebuild()
         }
         startOwnedTask(this, QStringLiteral("tachoImportSummaries"), [this, unasked] { return loadSummaries(unasked); });
     }
+}
+
+void TachoScreen::followLinkedLists(const QList<TachoImportRecord>& imports)
+{
     // The cards name the linked worker or truck, and the search finds an import by its worker's
     // name: the live lists are followed once an import links one.
     bool workerLinks = false;
     bool truckLinks = false;
-    for (const TachoImportRecord& record : *imports) {
+    for (const TachoImportRecord& record : imports) {
         workerLinks = workerLinks || record.workerId.has_value();
         truckLinks = truckLinks || record.truckId.has_value();
     }
@@ -623,23 +657,20 @@ void TachoScreen::rebuild()
         m_watchingTrucks = true;
         m_deps.account->listen(fleetTrucksStreamProvider, [this] { rebuild(); }).release()->setParent(this);
     }
-    const QList<Worker> workers = m_watchingWorkers ? loadedList(*m_deps.account, workersStreamProvider) : QList<Worker>();
-    const QList<Truck> vehicles = m_watchingTrucks ? loadedList(*m_deps.account, fleetTrucksStreamProvider) : QList<Truck>();
-    QHash<QString, QString> workerNames;
-    for (const Worker& worker : workers)
-        workerNames.insert(worker.id, worker.name.toLower());
+}
 
-    // The search, the chips and the count.
-    const bool wide = width() >= 600;
-    const QList<TachoImportRecord> shown = filterSavedImports(*imports, m_filter, m_search->text(), workerNames);
-    const bool filtered = m_filter != TachoImportFilter::all || !m_search->text().trimmed().isEmpty();
+void TachoScreen::refreshFilterBar(const QList<TachoImportRecord>& imports, const QList<TachoImportRecord>& shown,
+    bool filtered, bool wide)
+{
+    using namespace tachoScreenTexts;
+    const AppStrings& s = AppStrings::of(this);
     m_search->setPlaceholderText(s(searchHint));
     m_searchClear->setToolTip(s(clearSearch));
     m_searchClear->setVisible(!m_search->text().isEmpty());
     int trucks = 0;
-    for (const TachoImportRecord& record : *imports)
+    for (const TachoImportRecord& record : imports)
         trucks += record.driverCardNumber.startsWith(u"VU_") ? 1 : 0;
-    const int counts[] = {int(imports->size()), int(imports->size()) - trucks, trucks};
+    const int counts[] = {int(imports.size()), int(imports.size()) - trucks, trucks};
     const TextPair chipTexts[] = {all, drivers, trucksChip};
     for (int i = 0; i < m_filterChips.size(); ++i) {
         m_filterChips[i]->setText(s(chipTexts[i]) + QStringLiteral(" (%1)").arg(counts[i]));
@@ -650,9 +681,16 @@ void TachoScreen::rebuild()
     m_sectionTitle->setText(s(savedImports));
 
     if (wide)
-        m_count->setText(filtered ? QStringLiteral("%1 of %2").arg(shown.size()).arg(imports->size()) : QStringLiteral("%1 total").arg(shown.size()));
+        m_count->setText(filtered ? QStringLiteral("%1 of %2").arg(shown.size()).arg(imports.size()) : QStringLiteral("%1 total").arg(shown.size()));
     else
-        m_count->setText(filtered ? QStringLiteral("%1/%2").arg(shown.size()).arg(imports->size()) : QString::number(shown.size()));
+        m_count->setText(filtered ? QStringLiteral("%1/%2").arg(shown.size()).arg(imports.size()) : QString::number(shown.size()));
+}
+
+void TachoScreen::addImportCards(const QList<TachoImportRecord>& shown, const QList<Worker>& workers,
+    const QList<Truck>& vehicles, bool wide)
+{
+    using namespace tachoScreenTexts;
+    const AppStrings& s = AppStrings::of(this);
     if (shown.isEmpty()) {
         auto* none = plainTextLabel(s(noMatch) + u'\n' + s(noMatchHint), QStringLiteral("tachoImportsNoMatch"), m_rowsHost);
         none->setWordWrap(true);

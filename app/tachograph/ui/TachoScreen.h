@@ -36,6 +36,8 @@ class ComplianceReviewCard;
 class TachoDataHealthCard;
 class TachoImportsLive;
 class TachoSyncButton;
+struct Truck;
+struct Worker;
 
 // Where the overview's Excel export goes: the documents folder (empty when there is none) and
 // the hand-over of the saved file to the system, which throws when it cannot start.
@@ -63,6 +65,17 @@ protected:
 
 private:
     void rebuild();
+    // The parts of the rebuilt screen: the loading or failed state before the imports are read;
+    // the overview of the period; the summaries and the linked workers' and trucks' lists asked
+    // for once; the search, chips and count; the cards of the imports shown.
+    void showImportsNotLoaded();
+    void addOverview(const QList<TachoImportRecord>& imports);
+    void askSummaries(const QList<TachoImportRecord>& imports);
+    void followLinkedLists(const QList<TachoImportRecord>& imports);
+    void refreshFilterBar(const QList<TachoImportRecord>& imports, const QList<TachoImportRecord>& shown, bool filtered,
+        bool wide);
+    void addImportCards(const QList<TachoImportRecord>& shown, const QList<Worker>& workers, const QList<Truck>& vehicles,
+        bool wide);
     // The narrow or wide forms of the title bar and the cards.
     void applyWidth();
     // The list's count badge in the colours of the current theme.

@@ -473,34 +473,54 @@ void AustrotermOrderImportDialog::changeEvent(QEvent* event)
 QWidget* AustrotermOrderImportDialog::makeCard(int index)
 {
     const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
     const ImportedAustrotermOrder& order = m_orders.at(index);
-    const bool enabled = !m_busy && !m_locked;
-    const bool editable = enabled && order.isEditable();
-    const QString errorStyle = u"color: %1;"_s.arg(theme.scheme.error.name());
-    const QString id = QString::number(index);
-    auto* card = new QFrame(m_cards);
-    card->setObjectName(u"austrotermOrderCard_"_s + id);
-    card->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(card);
+    ImportedOrderCard card;
+    card.index = index;
+    card.id = QString::number(index);
+    card.errorStyle = u"color: %1;"_s.arg(themeOf(this).scheme.error.name());
+    card.enabled = !m_busy && !m_locked;
+    card.editable = card.enabled && order.isEditable();
+    const QString& id = card.id;
+    card.frame = new QFrame(m_cards);
+    card.frame->setObjectName(u"austrotermOrderCard_"_s + id);
+    card.frame->setFrameShape(QFrame::StyledPanel);
+    card.layout = new QVBoxLayout(card.frame);
     auto* head = new QHBoxLayout;
-    auto* selected = new QCheckBox(s(kAustrotermImportSelected), card);
+    auto* selected = new QCheckBox(s(kAustrotermImportSelected), card.frame);
     selected->setObjectName(u"austrotermOrderSelected_"_s + id);
     selected->setChecked(order.selected);
-    selected->setEnabled(enabled && !order.savedId);
+    selected->setEnabled(card.enabled && !order.savedId);
     connect(selected, &QCheckBox::toggled, this, [this, index](bool on) {
         if (index < m_orders.size())
             m_orders[index].selected = on;
         refreshActions();
     });
     head->addWidget(selected);
-    auto* title = plainTextLabel(orderNumbersOf(order).join(u'/'), u"austrotermOrderTitle_"_s + id, card);
+    auto* title = plainTextLabel(orderNumbersOf(order).join(u'/'), u"austrotermOrderTitle_"_s + id, card.frame);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     head->addWidget(title, 1);
-    layout->addLayout(head);
+    card.layout->addLayout(head);
 
+    addCardState(card);
+    addCardLoading(card);
+    addCardCarrier(card);
+    addCardAmounts(card);
+    addCardTariff(card);
+    for (qsizetype r = 0; r < order.rows.size(); ++r)
+        card.layout->addWidget(makeRowBlock(index, r, card.editable, card.frame));
+    return card.frame;
+}
+
+void AustrotermOrderImportDialog::addCardState(const ImportedOrderCard& card)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const int index = card.index;
+    const QString& id = card.id;
+    const bool editable = card.editable;
+    const ImportedAustrotermOrder& order = m_orders.at(index);
+    const bool enabled = card.enabled;
     const auto groups = addressGroupsOf(order);
     const QString firstCity = groups.isEmpty() ? QString() : groups.first().second.first().city;
     QStringList summary{QString::number(totalVolumeOf(order), 'f', 3) + u" m³ · "_s + QString::number(groups.size())
@@ -515,12 +535,12 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
         summary.append(s(kAustrotermImportComplete));
     if (order.unresolvedRows > 0)
         summary.append(s(kAustrotermImportUnresolved));
-    auto* subtitle = plainTextLabel(summary.join(u'\n'), u"austrotermOrderSummary_"_s + id, card);
+    auto* subtitle = plainTextLabel(summary.join(u'\n'), u"austrotermOrderSummary_"_s + id, card.frame);
     subtitle->setWordWrap(true);
-    layout->addWidget(subtitle);
+    card.layout->addWidget(subtitle);
 
     if (order.savedId) {
-        auto* open = new QPushButton(s(kAustrotermImportOpen), card);
+        auto* open = new QPushButton(s(kAustrotermImportOpen), card.frame);
         open->setObjectName(u"austrotermOrderOpen_"_s + id);
         open->setFlat(true);
         open->setEnabled(enabled && bool(m_openWorkOrder));
@@ -530,17 +550,17 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
             if (opener)
                 opener(workOrder, false);
         });
-        layout->addWidget(open, 0, Qt::AlignLeft);
+        card.layout->addWidget(open, 0, Qt::AlignLeft);
     }
     if (order.saveUncertain && !order.savedId)
-        layout->addWidget(plainTextLabel(s(kAustrotermImportUncertain), card));
+        card.layout->addWidget(plainTextLabel(s(kAustrotermImportUncertain), card.frame));
     if (!order.duplicates.isEmpty()) {
-        auto* exists = plainTextLabel(s(kAustrotermImportExists), u"austrotermOrderDuplicates_"_s + id, card);
+        auto* exists = plainTextLabel(s(kAustrotermImportExists), u"austrotermOrderDuplicates_"_s + id, card.frame);
         exists->setWordWrap(true);
-        layout->addWidget(exists);
+        card.layout->addWidget(exists);
         auto* numbers = new QHBoxLayout;
         for (qsizetype d = 0; d < order.duplicates.size(); ++d) {
-            auto* duplicate = new QPushButton(order.duplicates.at(d).tripNumber, card);
+            auto* duplicate = new QPushButton(order.duplicates.at(d).tripNumber, card.frame);
             duplicate->setObjectName(u"austrotermOrderDuplicate_%1_%2"_s.arg(index).arg(d));
             duplicate->setFlat(true);
             duplicate->setEnabled(enabled && bool(m_openWorkOrder));
@@ -551,8 +571,8 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
             numbers->addWidget(duplicate);
         }
         numbers->addStretch();
-        layout->addLayout(numbers);
-        auto* another = new QCheckBox(s(kAustrotermImportAnother), card);
+        card.layout->addLayout(numbers);
+        auto* another = new QCheckBox(s(kAustrotermImportAnother), card.frame);
         another->setObjectName(u"austrotermOrderAllowDuplicate_"_s + id);
         another->setChecked(order.allowDuplicate);
         another->setEnabled(editable);
@@ -560,13 +580,21 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
             if (index < m_orders.size())
                 m_orders[index].allowDuplicate = on;
         });
-        layout->addWidget(another);
+        card.layout->addWidget(another);
     }
+}
 
+void AustrotermOrderImportDialog::addCardLoading(const ImportedOrderCard& card)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const int index = card.index;
+    const QString& id = card.id;
+    const bool editable = card.editable;
+    const ImportedAustrotermOrder& order = m_orders.at(index);
     // Factory, loading date and the undoing of a combination.
     auto* when = new QHBoxLayout;
     when->setSpacing(16);
-    auto* factory = new QComboBox(card);
+    auto* factory = new QComboBox(card.frame);
     factory->setObjectName(u"austrotermOrderFactory_"_s + id);
     factory->setFixedWidth(260);
     factory->setPlaceholderText(s(kAustrotermImportFactory));
@@ -577,22 +605,30 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
         setOrderFactory(index, chosen == 0 ? AustrotermOrigin::sofia : AustrotermOrigin::aytos);
     });
     when->addWidget(factory);
-    auto* loading = new QPushButton(order.loadingDate ? order.loadingDate->toString(u"dd.MM.yyyy"_s) : s(kAustrotermImportLoadingDate), card);
+    auto* loading = new QPushButton(order.loadingDate ? order.loadingDate->toString(u"dd.MM.yyyy"_s) : s(kAustrotermImportLoadingDate), card.frame);
     loading->setObjectName(u"austrotermOrderLoadingDate_"_s + id);
     loading->setEnabled(editable);
     connect(loading, &QPushButton::clicked, this, [this, index] { pickLoadingDate(index); });
     when->addWidget(loading);
     if (!order.combinedFrom.isEmpty()) {
-        auto* undo = new QPushButton(s(kAustrotermImportUndo), card);
+        auto* undo = new QPushButton(s(kAustrotermImportUndo), card.frame);
         undo->setObjectName(u"austrotermOrderUndo_"_s + id);
         undo->setEnabled(editable);
         connect(undo, &QPushButton::clicked, this, [this, index] { splitOrder(index); });
         when->addWidget(undo);
     }
     when->addStretch();
-    layout->addLayout(when);
+    card.layout->addLayout(when);
+}
 
-    auto* forwarding = new QCheckBox(s(order.forwarding ? kAustrotermImportForwarding : kAustrotermImportOwnTransport), card);
+void AustrotermOrderImportDialog::addCardCarrier(const ImportedOrderCard& card)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const int index = card.index;
+    const QString& id = card.id;
+    const bool editable = card.editable;
+    const ImportedAustrotermOrder& order = m_orders.at(index);
+    auto* forwarding = new QCheckBox(s(order.forwarding ? kAustrotermImportForwarding : kAustrotermImportOwnTransport), card.frame);
     forwarding->setObjectName(u"austrotermOrderForwarding_"_s + id);
     forwarding->setChecked(order.forwarding);
     forwarding->setEnabled(editable);
@@ -602,19 +638,19 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
         setAustrotermForwarding(m_orders[index], on);
         redrawSoon();
     });
-    layout->addWidget(forwarding);
+    card.layout->addWidget(forwarding);
 
     if (order.forwarding) {
-        layout->addWidget(plainTextLabel(s(kAustrotermImportCarrier), card));
-        auto* carrier = new CarrierSuggestionField(editable ? m_carriers : QList<Customer>{}, order.carrierText, editable, card);
+        card.layout->addWidget(plainTextLabel(s(kAustrotermImportCarrier), card.frame));
+        auto* carrier = new CarrierSuggestionField(editable ? m_carriers : QList<Customer>{}, order.carrierText, editable, card.frame);
         carrier->setObjectName(u"austrotermOrderCarrier_"_s + id);
         carrier->lineEdit()->setObjectName(u"austrotermOrderCarrierText_"_s + id);
         carrier->lineEdit()->setAccessibleName(s(kAustrotermImportCarrier));
-        layout->addWidget(carrier);
-        auto* carrierError = plainTextLabel(s(kAustrotermImportPickCarrier), u"austrotermOrderCarrierError_"_s + id, card);
-        carrierError->setStyleSheet(errorStyle);
+        card.layout->addWidget(carrier);
+        auto* carrierError = plainTextLabel(s(kAustrotermImportPickCarrier), u"austrotermOrderCarrierError_"_s + id, card.frame);
+        carrierError->setStyleSheet(card.errorStyle);
         carrierError->setVisible(!order.carrierText.isEmpty() && !order.carrierId);
-        layout->addWidget(carrierError);
+        card.layout->addWidget(carrierError);
         connect(carrier, &CarrierSuggestionField::edited, this, [this, index, carrierError](const QString& text) {
             if (index >= m_orders.size())
                 return;
@@ -631,15 +667,23 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
             redrawSoon();
         });
     }
+}
 
-    layout->addWidget(importedOrderVehicleFields(m_account, u"austrotermOrder%1_"_s.arg(index), m_orders, index, order.forwarding, 0, editable, card));
+void AustrotermOrderImportDialog::addCardAmounts(const ImportedOrderCard& card)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const int index = card.index;
+    const QString& id = card.id;
+    const bool editable = card.editable;
+    const ImportedAustrotermOrder& order = m_orders.at(index);
+    card.layout->addWidget(importedOrderVehicleFields(m_account, u"austrotermOrder%1_"_s.arg(index), m_orders, index, order.forwarding, 0, editable, card.frame));
 
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(12);
     const auto amountField = [&](const QString& name, const TextPair& label, const QString& text) {
         auto* column = new QVBoxLayout;
-        column->addWidget(plainTextLabel(s(label), card));
-        auto* field = new QLineEdit(text, card);
+        column->addWidget(plainTextLabel(s(label), card.frame));
+        auto* field = new QLineEdit(text, card.frame);
         field->setObjectName(name + id);
         field->setAccessibleName(s(label));
         field->setFixedWidth(240);
@@ -668,10 +712,18 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
         });
     }
     amounts->addStretch();
-    layout->addLayout(amounts);
+    card.layout->addLayout(amounts);
+}
 
-    layout->addWidget(plainTextLabel(s(kAustrotermImportOverride), card));
-    auto* override = new QComboBox(card);
+void AustrotermOrderImportDialog::addCardTariff(const ImportedOrderCard& card)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const int index = card.index;
+    const QString& id = card.id;
+    const bool editable = card.editable;
+    const ImportedAustrotermOrder& order = m_orders.at(index);
+    card.layout->addWidget(plainTextLabel(s(kAustrotermImportOverride), card.frame));
+    auto* override = new QComboBox(card.frame);
     override->setObjectName(u"austrotermOrderOverride_"_s + id);
     override->setMinimumWidth(260);
     override->addItem(s(kAustrotermImportAutomatic), QString());
@@ -688,7 +740,7 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
         reprice();
         redrawSoon();
     });
-    layout->addWidget(override, 0, Qt::AlignLeft);
+    card.layout->addWidget(override, 0, Qt::AlignLeft);
 
     const AustrotermTariffMatch match = index < m_matches.size() ? m_matches.at(index) : AustrotermTariffMatch{};
     QString tariff = s(kAustrotermImportNoTariff);
@@ -696,10 +748,10 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
         tariff = match.destinationName.value_or(QString()) + u" · "_s + s(kAustrotermImportColumns[*match.column]) + u" · "_s
             + QString::number(double(*match.priceCents) / 100.0, 'f', 2) + u" EUR"_s;
     auto* tariffRow = new QHBoxLayout;
-    auto* tariffLine = plainTextLabel(tariff, u"austrotermOrderTariff_"_s + id, card);
+    auto* tariffLine = plainTextLabel(tariff, u"austrotermOrderTariff_"_s + id, card.frame);
     tariffLine->setWordWrap(true);
     tariffRow->addWidget(tariffLine, 1);
-    auto* apply = new QPushButton(s(kAustrotermImportApply), card);
+    auto* apply = new QPushButton(s(kAustrotermImportApply), card.frame);
     apply->setObjectName(u"austrotermOrderApplyTariff_"_s + id);
     apply->setFlat(true);
     apply->setEnabled(editable && match.priceCents.has_value());
@@ -711,21 +763,17 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
         redrawSoon();
     });
     tariffRow->addWidget(apply);
-    layout->addLayout(tariffRow);
+    card.layout->addLayout(tariffRow);
     // The factory's last loading comment, then the company's default terms, as plain text.
     const std::pair<const std::optional<QString>*, QString> comments[]{
         {&order.loadingComment, u"austrotermOrderLoadingComment_"_s + id},
         {&order.defaultComment, u"austrotermOrderDefaultComment_"_s + id}};
     for (const auto& [comment, name] : comments)
         if (*comment && !(*comment)->isEmpty()) {
-            auto* text = plainTextLabel(**comment, name, card);
+            auto* text = plainTextLabel(**comment, name, card.frame);
             text->setWordWrap(true);
-            layout->addWidget(text);
+            card.layout->addWidget(text);
         }
-
-    for (qsizetype r = 0; r < order.rows.size(); ++r)
-        layout->addWidget(makeRowBlock(index, r, editable, card));
-    return card;
 }
 
 QWidget* AustrotermOrderImportDialog::makeRowBlock(int index, qsizetype position, bool editable, QWidget* card)

@@ -27,6 +27,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class AustrotermOrderImport;
+struct ImportedOrderCard;
 class ProviderContainer;
 class ProviderSubscription;
 
@@ -69,6 +70,14 @@ private:
     void useRows(const QList<AustrotermSourceRow>& rows);
     void reprice();
     QWidget* makeCard(int index);
+    // The parts of an order's card, top to bottom: what is known of it (its summary, outcome and
+    // look-alike work orders), its factory and loading day, own transport or forwarding with the
+    // carrier, the vehicle and amounts, the tariff with its override and the comments.
+    void addCardState(const ImportedOrderCard& card);
+    void addCardLoading(const ImportedOrderCard& card);
+    void addCardCarrier(const ImportedOrderCard& card);
+    void addCardAmounts(const ImportedOrderCard& card);
+    void addCardTariff(const ImportedOrderCard& card);
     QWidget* makeRowBlock(int index, qsizetype position, bool editable, QWidget* card);
     void setOrderFactory(int index, AustrotermOrigin factory);
     void pickLoadingDate(int index);

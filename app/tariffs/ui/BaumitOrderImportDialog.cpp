@@ -452,47 +452,51 @@ static QString baumitTariffBreakdown(const BaumitDestinationQuote& quote, const 
 QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int number)
 {
     const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    const QString errorStyle = u"color: %1;"_s.arg(theme.scheme.error.name());
-    const bool idle = !m_busy;
-    const bool editable = idle && !order.isLocked();
-    const QString id = QString::number(number);
-    auto* card = new QFrame(m_cards);
-    card->setObjectName(u"baumitOrderCard_"_s + id);
-    card->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(card);
+    ImportedOrderCard card;
+    card.index = number;
+    card.id = QString::number(number);
+    card.errorStyle = u"color: %1;"_s.arg(themeOf(this).scheme.error.name());
+    card.enabled = !m_busy;
+    card.editable = card.enabled && !order.isLocked();
+    const QString& id = card.id;
+    card.frame = new QFrame(m_cards);
+    card.frame->setObjectName(u"baumitOrderCard_"_s + id);
+    card.frame->setFrameShape(QFrame::StyledPanel);
+    card.layout = new QVBoxLayout(card.frame);
     auto* head = new QHBoxLayout;
-    auto* selected = new QCheckBox(s(kOrderImportSelected), card);
+    auto* selected = new QCheckBox(s(kOrderImportSelected), card.frame);
     selected->setObjectName(u"baumitOrderSelected_"_s + id);
     selected->setChecked(order.selected);
-    selected->setEnabled(idle && !order.isSaved());
+    selected->setEnabled(card.enabled && !order.isSaved());
     connect(selected, &QCheckBox::toggled, this, [this, number](bool on) {
         if (number < m_orders.size())
             m_orders[number].selected = on;
         redrawSoon();
     });
     head->addWidget(selected);
-    const BaumitSourceRow& first = order.sourceRows.first();
-    auto* title = plainTextLabel(order.goodsDescription(), u"baumitOrderTitle_"_s + id, card);
+    auto* title = plainTextLabel(order.goodsDescription(), u"baumitOrderTitle_"_s + id, card.frame);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     head->addWidget(title, 1);
-    layout->addLayout(head);
+    card.layout->addLayout(head);
 
-    const auto line = [&](const QString& text, const QString& name = QString(), bool error = false) {
-        auto* label = plainTextLabel(text, name, card);
-        label->setWordWrap(true);
-        if (error) {
-            label->setStyleSheet(errorStyle);
-            QFont semi = label->font();
-            semi.setWeight(QFont::DemiBold);
-            label->setFont(semi);
-        }
-        layout->addWidget(label);
-        return label;
-    };
-    line(first.loadingDate + u" · "_s + first.plant + u" · 23 000 kg"_s, u"baumitOrderSubtitle_"_s + id);
+    addCardState(card, order);
+    addCardComments(card, order);
+    addCardChoices(card, order);
+    addCardAmounts(card, order);
+    addCardStops(card, order);
+    return card.frame;
+}
+
+void BaumitOrderImportDialog::addCardState(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const int number = card.index;
+    const QString& id = card.id;
+    const BaumitSourceRow& first = order.sourceRows.first();
+    card.line(first.loadingDate + u" · "_s + first.plant + u" · 23 000 kg"_s, u"baumitOrderSubtitle_"_s + id);
     for (const BaumitSourceRow& row : order.sourceRows) {
         const QList<BaumitSourceField> problems = row.problems();
         if (problems.isEmpty())
@@ -500,89 +504,103 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
         QStringList labels;
         for (const BaumitSourceField field : problems)
             labels.append(enumLabel(field, s.language()));
-        line(s(kOrderImportRowProblem) + QString::number(row.index + 1) + s(kOrderImportRowCheck) + labels.join(u", "_s) + u"."_s,
+        card.line(s(kOrderImportRowProblem) + QString::number(row.index + 1) + s(kOrderImportRowCheck) + labels.join(u", "_s) + u"."_s,
             u"baumitOrderRowProblem_%1_%2"_s.arg(number).arg(row.index), true);
     }
-    line(s(order.forwarder ? kOrderImportForwarder : kOrderImportOwnMode), u"baumitOrderMode_"_s + id);
+    card.line(s(order.forwarder ? kOrderImportForwarder : kOrderImportOwnMode), u"baumitOrderMode_"_s + id);
     if (order.forwarder)
-        line(s(kOrderImportCarrierLine) + u": "_s + order.carrierName.value_or(u"—"_s), u"baumitOrderCarrierLine_"_s + id);
-    line(s(kOrderImportFinal) + order.sourceRows.last().city, u"baumitOrderFinal_"_s + id);
-    auto* price = plainTextLabel(card);
+        card.line(s(kOrderImportCarrierLine) + u": "_s + order.carrierName.value_or(u"—"_s), u"baumitOrderCarrierLine_"_s + id);
+    card.line(s(kOrderImportFinal) + order.sourceRows.last().city, u"baumitOrderFinal_"_s + id);
+    auto* price = plainTextLabel(card.frame);
     price->setObjectName(u"baumitOrderPrice_"_s + id);
     price->setText(s(kOrderImportBaumitPrice) + (order.baumitPriceText.isEmpty() ? s(kOrderImportNoPrice) : order.baumitPriceText + u" EUR"_s));
-    layout->addWidget(price);
+    card.layout->addWidget(price);
     if (order.tariffQuote) {
         const QString breakdown = baumitTariffBreakdown(*order.tariffQuote, s);
         if (!breakdown.isEmpty())
-            line(breakdown, u"baumitOrderBreakdown_"_s + id);
+            card.line(breakdown, u"baumitOrderBreakdown_"_s + id);
         if (order.tariffQuote->status != BaumitQuoteStatus::matched) {
             const QString warning = enumLabel(order.tariffQuote->status, s.language());
             if (!warning.isEmpty())
-                line(warning, u"baumitOrderQuoteWarning_"_s + id)->setStyleSheet(errorStyle);
+                card.line(warning, u"baumitOrderQuoteWarning_"_s + id)->setStyleSheet(card.errorStyle);
         }
     }
     if (order.saveOutcome) {
         if (order.saveOutcome->workOrderId)
-            line(s(kOrderImportSaved) + order.saveOutcome->tripNumber.value_or(QString()), u"baumitOrderOutcome_"_s + id);
+            card.line(s(kOrderImportSaved) + order.saveOutcome->tripNumber.value_or(QString()), u"baumitOrderOutcome_"_s + id);
         if (order.saveOutcome->historyFailed)
-            line(s(kImportedCarrierHistoryFailed));
+            card.line(s(kImportedCarrierHistoryFailed));
         if (order.saveOutcome->error)
-            line(s(kOrderImportNotConfirmed), u"baumitOrderOutcome_"_s + id)->setStyleSheet(errorStyle);
+            card.line(s(kOrderImportNotConfirmed), u"baumitOrderOutcome_"_s + id)->setStyleSheet(card.errorStyle);
     }
     if (!order.duplicates.isEmpty() && !order.isSaved()) {
-        line(s(kOrderImportExists), u"baumitOrderDuplicates_"_s + id)->setStyleSheet(errorStyle);
+        card.line(s(kOrderImportExists), u"baumitOrderDuplicates_"_s + id)->setStyleSheet(card.errorStyle);
         auto* numbers = new QHBoxLayout;
         for (qsizetype d = 0; d < order.duplicates.size(); ++d) {
             auto* duplicate = new QPushButton(materialIconOf(materialIcon::openInNew, theme.scheme.primary, 16),
-                order.duplicates.at(d).tripNumber, card);
+                order.duplicates.at(d).tripNumber, card.frame);
             duplicate->setObjectName(u"baumitOrderDuplicate_%1_%2"_s.arg(number).arg(d));
             duplicate->setFlat(true);
-            duplicate->setEnabled(idle);
+            duplicate->setEnabled(card.enabled);
             connect(duplicate, &QPushButton::clicked, this, [this, workOrder = order.duplicates.at(d).id] { openWorkOrder(workOrder); });
             numbers->addWidget(duplicate);
         }
         numbers->addStretch();
-        layout->addLayout(numbers);
+        card.layout->addLayout(numbers);
     }
     if (order.saveOutcome && order.saveOutcome->unresolvedCities > 0)
-        line(QString::number(order.saveOutcome->unresolvedCities) + s(kOrderImportUnresolved));
+        card.line(QString::number(order.saveOutcome->unresolvedCities) + s(kOrderImportUnresolved));
 
     if (order.submitted && !order.isSaved())
-        line(s(kOrderImportSubmitted));
+        card.line(s(kOrderImportSubmitted));
+}
+
+void BaumitOrderImportDialog::addCardComments(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const QString& id = card.id;
     // The comments the work order will carry: HTML kept to plain formatting, else plain text.
     const auto comment = [&](const QString& title, const std::optional<QString>& text, const QString& name) {
         if (!text || text->trimmed().isEmpty())
             return;
-        layout->addWidget(plainTextLabel(title, name + u"Title_"_s + id, card));
+        card.layout->addWidget(plainTextLabel(title, name + u"Title_"_s + id, card.frame));
         if (!looksLikeHtml(*text)) {
-            auto* plain = plainTextLabel(*text, name + u"_"_s + id, card);
+            auto* plain = plainTextLabel(*text, name + u"_"_s + id, card.frame);
             plain->setWordWrap(true);
-            layout->addWidget(plain);
+            card.layout->addWidget(plain);
         } else {
-            auto* view = new SafeHtmlView(card);
+            auto* view = new SafeHtmlView(card.frame);
             view->setObjectName(name + u"_"_s + id);
             QFont body = view->font();
             body.setPixelSize(14);
             view->document()->setDefaultFont(body);
             view->setHtml(formattingOnlyHtml(*text));
             view->setFixedHeight(120);
-            layout->addWidget(view);
+            card.layout->addWidget(view);
         }
-        layout->addSpacing(12);
+        card.layout->addSpacing(12);
     };
     comment(order.sourceRows.first().plant.trimmed() + u" · "_s + s(kOrderImportComment), order.loadingComment,
         u"baumitOrderLoadingComment"_s);
     comment(s(kOrderImportAdditionalComments), order.additionalComments, u"baumitOrderAdditionalComments"_s);
+}
+
+void BaumitOrderImportDialog::addCardChoices(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const int number = card.index;
+    const QString& id = card.id;
+    const bool editable = card.editable;
     if (order.isSaved()) {
-        auto* open = new QPushButton(s(kOrderImportOpen), card);
+        auto* open = new QPushButton(s(kOrderImportOpen), card.frame);
         open->setObjectName(u"baumitOrderOpen_"_s + id);
         open->setFlat(true);
-        open->setEnabled(idle);
+        open->setEnabled(card.enabled);
         connect(open, &QPushButton::clicked, this, [this, workOrder = *order.saveOutcome->workOrderId] { openWorkOrder(workOrder); });
-        layout->addWidget(open, 0, Qt::AlignLeft);
+        card.layout->addWidget(open, 0, Qt::AlignLeft);
     }
     if (!order.duplicates.isEmpty()) {
-        auto* another = new QCheckBox(s(kOrderImportAnother), card);
+        auto* another = new QCheckBox(s(kOrderImportAnother), card.frame);
         another->setObjectName(u"baumitOrderAllowDuplicate_"_s + id);
         another->setChecked(order.allowDuplicate);
         another->setEnabled(editable);
@@ -590,10 +608,10 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
             if (number < m_orders.size())
                 m_orders[number].allowDuplicate = on;
         });
-        layout->addWidget(another);
+        card.layout->addWidget(another);
     }
 
-    auto* mode = new QCheckBox(s(order.forwarder ? kOrderImportForwarder : kOrderImportOwnMode), card);
+    auto* mode = new QCheckBox(s(order.forwarder ? kOrderImportForwarder : kOrderImportOwnMode), card.frame);
     mode->setObjectName(u"baumitOrderForwarder_"_s + id);
     mode->setChecked(order.forwarder);
     mode->setEnabled(editable);
@@ -603,58 +621,66 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
         setForwarderMode(m_orders[number], on);
         redrawSoon();
     });
-    layout->addWidget(mode);
-    line(s(order.forwarder ? kOrderImportForwarderSubtitle : kOrderImportOwnSubtitle));
+    card.layout->addWidget(mode);
+    card.line(s(order.forwarder ? kOrderImportForwarderSubtitle : kOrderImportOwnSubtitle));
+    if (!order.forwarder)
+        return;
 
-    if (order.forwarder) {
-        layout->addWidget(plainTextLabel(s(kOrderImportCarrier), card));
-        auto* carrier = new CarrierSuggestionField(editable ? m_carriers : QList<Customer>{}, order.carrierText, editable, card);
-        carrier->setObjectName(u"baumitOrderCarrier_"_s + id);
-        carrier->lineEdit()->setObjectName(u"baumitOrderCarrierText_"_s + id);
-        carrier->lineEdit()->setAccessibleName(s(kOrderImportCarrier));
-        layout->addWidget(carrier);
-        auto* carrierError = plainTextLabel(s(kOrderImportPickCarrier), u"baumitOrderCarrierError_"_s + id, card);
-        carrierError->setStyleSheet(errorStyle);
-        const auto carrierMessage = [](const ImportedBaumitOrder& o) {
-            return o.selected && !o.carrierText.trimmed().isEmpty() && !o.carrierId;
-        };
-        carrierError->setVisible(carrierMessage(order));
-        layout->addWidget(carrierError);
-        connect(carrier, &CarrierSuggestionField::edited, this, [this, number, carrierError, carrierMessage](const QString& text) {
-            if (number >= m_orders.size())
-                return;
-            ImportedBaumitOrder& edited = m_orders[number];
-            edited.carrierText = text;
-            if (text != edited.carrierName.value_or(QString())) {
-                edited.carrierId.reset();
-                edited.carrierName.reset();
-            }
-            carrierError->setVisible(carrierMessage(edited));
-        });
-        connect(carrier, &CarrierSuggestionField::chosen, this, [this, number](const Customer& customer) {
-            if (number >= m_orders.size())
-                return;
-            storeChosenCarrier(m_orders[number], customer);
-            redrawSoon();
-        });
-    }
+    card.layout->addWidget(plainTextLabel(s(kOrderImportCarrier), card.frame));
+    auto* carrier = new CarrierSuggestionField(editable ? m_carriers : QList<Customer>{}, order.carrierText, editable, card.frame);
+    carrier->setObjectName(u"baumitOrderCarrier_"_s + id);
+    carrier->lineEdit()->setObjectName(u"baumitOrderCarrierText_"_s + id);
+    carrier->lineEdit()->setAccessibleName(s(kOrderImportCarrier));
+    card.layout->addWidget(carrier);
+    auto* carrierError = plainTextLabel(s(kOrderImportPickCarrier), u"baumitOrderCarrierError_"_s + id, card.frame);
+    carrierError->setStyleSheet(card.errorStyle);
+    const auto carrierMessage = [](const ImportedBaumitOrder& o) {
+        return o.selected && !o.carrierText.trimmed().isEmpty() && !o.carrierId;
+    };
+    carrierError->setVisible(carrierMessage(order));
+    card.layout->addWidget(carrierError);
+    connect(carrier, &CarrierSuggestionField::edited, this, [this, number, carrierError, carrierMessage](const QString& text) {
+        if (number >= m_orders.size())
+            return;
+        ImportedBaumitOrder& edited = m_orders[number];
+        edited.carrierText = text;
+        if (text != edited.carrierName.value_or(QString())) {
+            edited.carrierId.reset();
+            edited.carrierName.reset();
+        }
+        carrierError->setVisible(carrierMessage(edited));
+    });
+    connect(carrier, &CarrierSuggestionField::chosen, this, [this, number](const Customer& customer) {
+        if (number >= m_orders.size())
+            return;
+        storeChosenCarrier(m_orders[number], customer);
+        redrawSoon();
+    });
+}
 
-    layout->addWidget(importedOrderVehicleFields(m_account, u"baumitOrder%1_"_s.arg(number), m_orders, number, order.forwarder, order.revision, editable, card));
+void BaumitOrderImportDialog::addCardAmounts(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const int number = card.index;
+    const QString& id = card.id;
+    const bool editable = card.editable;
+    card.layout->addWidget(importedOrderVehicleFields(m_account, u"baumitOrder%1_"_s.arg(number), m_orders, number,
+        order.forwarder, order.revision, editable, card.frame));
 
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(16);
     const auto amountField = [&](const QString& name, const TextPair& label, const QString& text,
                                  QString ImportedBaumitOrder::*textField, std::optional<qint64> ImportedBaumitOrder::*centsField) {
         auto* column = new QVBoxLayout;
-        column->addWidget(plainTextLabel(s(label) + u" (EUR)"_s, card));
-        auto* field = new QLineEdit(text, card);
+        column->addWidget(plainTextLabel(s(label) + u" (EUR)"_s, card.frame));
+        auto* field = new QLineEdit(text, card.frame);
         field->setObjectName(name + id);
         field->setAccessibleName(s(label) + u" (EUR)"_s);
         field->setEnabled(editable);
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         column->addWidget(field);
-        auto* message = plainTextLabel(s(kOrderImportBadAmount), name + u"Error_"_s + id, card);
-        message->setStyleSheet(errorStyle);
+        auto* message = plainTextLabel(s(kOrderImportBadAmount), name + u"Error_"_s + id, card.frame);
+        message->setStyleSheet(card.errorStyle);
         message->setWordWrap(true);
         const auto invalid = [textField, centsField](const ImportedBaumitOrder& o) {
             return o.selected && !(o.*textField).trimmed().isEmpty() && !isValidOptionalAmount(o.*textField, o.*centsField);
@@ -676,10 +702,10 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
     if (order.forwarder)
         amountField(u"baumitOrderCarrierPrice_"_s, kOrderImportCarrierAmount, order.carrierPriceText,
             &ImportedBaumitOrder::carrierPriceText, &ImportedBaumitOrder::carrierPriceCents);
-    layout->addLayout(amounts);
+    card.layout->addLayout(amounts);
 
     if (order.rowsDiffer) {
-        auto* confirm = new QCheckBox(s(kOrderImportRowsDiffer), card);
+        auto* confirm = new QCheckBox(s(kOrderImportRowsDiffer), card.frame);
         confirm->setObjectName(u"baumitOrderVehicleConfirmed_"_s + id);
         confirm->setChecked(order.vehicleConfirmed);
         confirm->setEnabled(editable);
@@ -687,20 +713,27 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
             if (number < m_orders.size())
                 m_orders[number].vehicleConfirmed = on;
         });
-        layout->addWidget(confirm);
-        line(s(kOrderImportRowsDifferHint));
+        card.layout->addWidget(confirm);
+        card.line(s(kOrderImportRowsDifferHint));
     }
+}
 
+void BaumitOrderImportDialog::addCardStops(const ImportedOrderCard& card, const ImportedBaumitOrder& order)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const int number = card.index;
+    const bool editable = card.editable;
     for (qsizetype i = 0; i < order.sourceRows.size(); ++i) {
         const BaumitSourceRow& row = order.sourceRows.at(i);
         const QString stopId = u"%1_%2"_s.arg(number).arg(i);
         auto* stop = new QHBoxLayout;
         auto* texts = new QVBoxLayout;
-        texts->addWidget(plainTextLabel(QString::number(i + 1) + u". "_s + simplifyPlaceText(row.client), u"baumitStopTitle_"_s + stopId, card));
-        texts->addWidget(plainTextLabel(row.city.trimmed() + u", България"_s, card));
+        texts->addWidget(plainTextLabel(QString::number(i + 1) + u". "_s + simplifyPlaceText(row.client), u"baumitStopTitle_"_s + stopId, card.frame));
+        texts->addWidget(plainTextLabel(row.city.trimmed() + u", България"_s, card.frame));
         stop->addLayout(texts, 1);
         const auto button = [&](const QString& name, char16_t glyph, const TextPair& tip, bool possible) {
-            auto* tool = new QToolButton(card);
+            auto* tool = new QToolButton(card.frame);
             tool->setObjectName(name + stopId);
             tool->setIcon(materialIconOf(glyph, theme.scheme.primary, 18));
             tool->setToolTip(s(tip));
@@ -715,9 +748,8 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
             &QToolButton::clicked, this, [this, number, i] { moveStop(number, i, 1); });
         connect(button(u"baumitStopEdit_"_s, materialIcon::edit, kOrderImportEditRow, true), &QToolButton::clicked, this,
             [this, index = row.index] { editSourceRow(index); });
-        layout->addLayout(stop);
+        card.layout->addLayout(stop);
     }
-    return card;
 }
 
 void BaumitOrderImportDialog::moveStop(int number, qsizetype position, int step)

@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class BaumitOrderImport;
+struct ImportedOrderCard;
 class ProviderContainer;
 class ProviderSubscription;
 
@@ -65,6 +66,14 @@ private:
     std::shared_ptr<BaumitOrderImport> importService();
     void useRows(QList<BaumitSourceRow> rows);
     QWidget* makeCard(const ImportedBaumitOrder& order, int number);
+    // The parts of an order's card, top to bottom: what is known of the order (its rows' problems,
+    // price, outcome, look-alike work orders), its comments, the choices (open, save another, own
+    // or forwarded, the carrier), the vehicle and amounts, and the stops with their moves.
+    void addCardState(const ImportedOrderCard& card, const ImportedBaumitOrder& order);
+    void addCardComments(const ImportedOrderCard& card, const ImportedBaumitOrder& order);
+    void addCardChoices(const ImportedOrderCard& card, const ImportedBaumitOrder& order);
+    void addCardAmounts(const ImportedOrderCard& card, const ImportedBaumitOrder& order);
+    void addCardStops(const ImportedOrderCard& card, const ImportedBaumitOrder& order);
     void moveStop(int number, qsizetype position, int step);
     void editSourceRow(int rowIndex);
     void openWorkOrder(const QString& id);

@@ -27,6 +27,20 @@ constexpr TextPair kImportedVehicleLabels[4]{{"Truck plate number", "Регис�
 constexpr const char* kImportedVehicleNames[4]{"TruckPlate", "TrailerPlate", "DriverName", "DriverPhone"};
 } // namespace
 
+QLabel* ImportedOrderCard::line(const QString& text, const QString& name, bool error) const
+{
+    auto* label = plainTextLabel(text, name, frame);
+    label->setWordWrap(true);
+    if (error) {
+        label->setStyleSheet(errorStyle);
+        QFont semi = label->font();
+        semi.setWeight(QFont::DemiBold);
+        label->setFont(semi);
+    }
+    layout->addWidget(label);
+    return label;
+}
+
 QList<Customer> tariffCarrierCandidates(ProviderContainer& account, const QString& shipperCustomerId)
 {
     const AsyncValue<QList<Customer>>& customers = account.read(customersListProvider);

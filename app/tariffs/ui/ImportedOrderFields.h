@@ -17,14 +17,32 @@
 #include <functional>
 
 class QCompleter;
+class QFrame;
+class QLabel;
 class QLineEdit;
 class QStandardItemModel;
+class QVBoxLayout;
 
 namespace quorvane {
 
 class ProviderContainer;
 
 inline constexpr int kCarrierSuggestionLimit = 30;
+
+// One order's card while it is made: its frame and column, the index its widgets are named by,
+// and whether the order can be used and changed now.
+struct ImportedOrderCard {
+    QFrame* frame = nullptr;
+    QVBoxLayout* layout = nullptr;
+    int index = 0;
+    QString id;
+    QString errorStyle;
+    bool enabled = false;
+    bool editable = false;
+
+    // A wrapped line of plain text added to the column; an error is in the error colour, half bold.
+    QLabel* line(const QString& text, const QString& name = QString(), bool error = false) const;
+};
 
 // The company's customers that may carry an order: not deleted and not the shipper itself, in the
 // list's order; empty while the list loads or failed.

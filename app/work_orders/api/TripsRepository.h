@@ -46,7 +46,10 @@ class RealtimeChannel;
 class RestQuery;
 struct TripsByIdLoad;
 class WorkOrderByIdReads;
+class WorkOrderDirectReads;
 class WorkOrderListRepository;
+class WorkOrderWindowReads;
+class WorkOrderWrites;
 struct TripReference;
 
 struct FirstTripPage {
@@ -282,18 +285,18 @@ public:
 
     // --- where other features enter ---
     // After every stored create or update (the address book learns the stops); must not block.
-    void setAfterSave(std::function<void(const Trip&)> afterSave) { m_afterSave = std::move(afterSave); }
+    void setAfterSave(std::function<void(const Trip&)> afterSave);
     // Before a delete (the arrival geofences and their links are released); its failure stops it.
-    void setBeforeDelete(std::function<QCoro::Task<void>(QString id)> beforeDelete) { m_beforeDelete = std::move(beforeDelete); }
+    void setBeforeDelete(std::function<QCoro::Task<void>(QString id)> beforeDelete);
 
     // After invoice completion (the geofence service enters here): releases the arrival geofences
     // of a completed work order's stops. Runs in the background; its failure is only reported.
     using ReleaseStopGeofences = std::function<QCoro::Task<void>(QString id, QList<TripActivity> stops)>;
-    void setReleaseStopGeofences(ReleaseStopGeofences release) { m_releaseStopGeofences = std::move(release); }
+    void setReleaseStopGeofences(ReleaseStopGeofences release);
     // Deactivates the geofences of a work order that is completed or cancelled; awaited by
     // updateTripStatus. Nothing until the GPS area supplies it.
     using DeactivateTripGeofences = std::function<QCoro::Task<void>(Trip trip)>;
-    void setDeactivateTripGeofences(DeactivateTripGeofences deactivate) { m_deactivateTripGeofences = std::move(deactivate); }
+    void setDeactivateTripGeofences(DeactivateTripGeofences deactivate);
 
     // --- caches ---
     void clearAllCaches();
@@ -321,16 +324,10 @@ private:
     // Read the company, its invoiced work orders and rows in id ranges through this repository.
     friend class WorkOrderListRepository;
     friend class WorkOrderByIdReads;
-    QCoro::Task<Trip> createTrip(TripSaveValues values, std::optional<QString> number);
-    QCoro::Task<QList<Trip>> selectTripsWithColumnFallback(QString companyId, DateWindow window);
+    friend class WorkOrderWindowReads;
+    // Stores the search tokens of what it writes through this repository.
+    friend class WorkOrderWrites;
     QCoro::Task<QSet<QString>> loadInvoicedTripIds(QString companyId);
-    QCoro::Task<QList<Trip>> loadDispatchWindowRows(QString companyId, DateWindow window);
-    // The keyset read behind fetchFinanceOrderStatusTrips, 1000 rows a page by id.
-    QCoro::Task<QList<Trip>> loadFinanceOrderWindow(QString companyId, DateWindow window);
-    // The company's rows of the dashboard relation in the window (created before its upper bound;
-    // created, changed or due to complete from its lower bound on).
-    RestQuery buildWorkOrderWindowQuery(const QString& companyId, const QString& columns, const DateWindow& window) const;
-    QCoro::Task<QList<Trip>> readRowsByIdKeyset(QString companyId, QString columns, DateWindow window);
     // The work orders of the query's answer, its body decoded on a worker thread.
     QCoro::Task<QList<Trip>> readTripsOffThread(RestQuery query);
     // The work orders of an answer's body, decoded on a worker thread from now on.
@@ -344,61 +341,37 @@ private:
     // The rows of `base` with ids from `from` (inclusive) below `to`, page by page in id order.
     QCoro::Task<QList<Trip>> readQueryIdRange(std::function<RestQuery()> base, int pageSize, std::optional<QString> from,
         std::optional<QString> to, std::function<bool()> wanted, QString stalled);
-    // The columns the window reads ask for, without the actual-distance ones on a backend that lacks them.
-    QString windowReadColumns() const;
-    // The period read's pages of the rows of `base`, each through `keep` on the decoding thread:
-    // every range of ids side by side as readQueryInIdRanges reads them, the pages in id order.
-    QCoro::Task<std::vector<QList<Trip>>> readPeriodPagesInIdRanges(std::function<RestQuery()> base, int pageSize,
-        std::function<bool()> wanted, TripPageFilter keep);
-    QCoro::Task<std::vector<QList<Trip>>> readPeriodPagesOfIdRange(std::function<RestQuery()> base, int pageSize,
-        std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted, TripPageFilter keep);
     static constexpr int kIdRanges = 16;
     static constexpr int kIdRangesInFlight = 8;
-    QCoro::Task<Json> insertRowOnce(Json row);
-    QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
-    QCoro::Task<Json> encryptRow(Json row);
     // Stores the search tokens of a work order just written (`stored` as the backend answered,
     // `plain` the same row decrypted), guarded by its stored values; a failure leaves the work
     // order without tokens, which the search reads as before.
     QCoro::Task<void> rememberSearchTokens(Json stored, Json plain);
     // The backend answered that it has no procedure storing search tokens: not asked again.
     bool m_tokenStoreMissing = false;
-    QCoro::Task<Trip> completeWorkOrderWithoutProcedure(QString id);
-    void releaseStopGeofences(const QList<TripActivity>& stops, const QString& id);
-    // Each row of the completion procedure's answer: its id and its stops.
-    void releaseStopGeofencesForRows(const Json& rows);
     QString scopeText(const QString& companyId) const;
 
     BackendClient& m_client;
     Clock& m_clock;
     FieldEncryption& m_encryption;
     CompanyKeyLoader m_loader;
-    QString m_dashboardRelation = QStringLiteral("trips_dashboard");
-    bool m_actualDistanceColumns = true;
-    bool m_dispatchRelation = true;
-    WindowedListCache<Trip> m_windowCache;
-    QString m_windowScope;
-    WindowedListCache<Trip> m_dispatchCache;
-    QString m_dispatchScope;
-    WindowedListCache<Trip> m_financeCache;
-    QString m_financeWindowScope;
     std::optional<QString> m_companyId;
     QString m_companyUser;
     Instant m_companyFetchedAt;
     QPointer<RealtimeChannel> m_feed;
     bool m_feedReady = false;
-    std::function<void(const Trip&)> m_afterSave = [](const Trip&) {};
-    ReleaseStopGeofences m_releaseStopGeofences = [](QString, QList<TripActivity>) -> QCoro::Task<void> { co_return; };
-    std::function<QCoro::Task<void>(QString)> m_beforeDelete = [](QString) -> QCoro::Task<void> { co_return; };
-    DeactivateTripGeofences m_deactivateTripGeofences = [](Trip) -> QCoro::Task<void> { co_return; };
     std::optional<QString> m_companyName;
 
-    // Active work orders whose row did not read, each logged once.
-    QSet<QString> m_unreadableActiveTrips;
     // The work orders by id, full and in the finance form, with their caches.
     std::unique_ptr<WorkOrderByIdReads> m_byIds;
     // The table's list pages, their totals, searches and filter options.
     std::unique_ptr<WorkOrderListRepository> m_lists;
+    // The reads over spans of time and their window caches.
+    std::unique_ptr<WorkOrderWindowReads> m_windows;
+    // The reads that go to `trips` past the caches.
+    std::unique_ptr<WorkOrderDirectReads> m_direct;
+    // The saves and the other writes, with the hooks where other features enter.
+    std::unique_ptr<WorkOrderWrites> m_writes;
     // The threads that decode large answers. Declared last, so that it is destroyed first: its
     // destructor waits for the decodes still running, which read the encryption.
     QThreadPool m_decoders;

@@ -1,13 +1,17 @@
 // What every read and write of the repository starts from (the company, the encryption); the
-// clearing of the caches, and the realtime feed that empties them.
-// The other reads, the writes and the list pages are in the TripsRepository*.cpp files beside this
-// one.
+// clearing of the caches, and the realtime feed that empties them. The reads and writes themselves
+// are done by the classes of each family (WorkOrderByIdReads, WorkOrderListRepository,
+// WorkOrderWindowReads, WorkOrderDirectReads, WorkOrderWrites), which this one owns and answers
+// through.
 
 #include "work_orders/api/TripsRepository.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 #include "work_orders/repository/WorkOrderByIdReads.h"
+#include "work_orders/repository/WorkOrderDirectReads.h"
 #include "work_orders/repository/WorkOrderListRepository.h"
+#include "work_orders/repository/WorkOrderWindowReads.h"
+#include "work_orders/repository/WorkOrderWrites.h"
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
@@ -16,53 +20,13 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
-#include "core/util/SofiaTime.h"
-#include "work_orders/records/TripDerivedValues.h"
+#include "extraction/api/WorkOrderReferences.h"
 #include "work_orders/records/TripRows.h"
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
 namespace quorvane {
-
-namespace {
-
-// A work order belongs to a window when it was created before its upper bound and was created,
-// changed or is due to complete at or after its lower bound.
-bool matchesWorkOrderWindow(const Trip& trip, const DateWindow& window)
-{
-    if (window.to && !(trip.createdAt < *window.to))
-        return false;
-    if (!window.from)
-        return true;
-    return trip.createdAt >= *window.from || trip.updatedAt >= *window.from ||
-           (trip.estimatedCompletion && *trip.estimatedCompletion >= *window.from);
-}
-
-// A work order meets a dispatch window when its dispatch days do: it ends on or after the first
-// day and starts before the last.
-bool matchesDispatchWindow(const Trip& trip, const DateWindow& window)
-{
-    // The backend's view counts Sofia days; the bounds are local midnights carrying their days.
-    const auto day = [](Instant at) { return at.toDateTime().date(); };
-    return (!window.from || sofiaCalendarDay(tripEndDate(trip)) >= day(*window.from))
-        && (!window.to || sofiaCalendarDay(tripStartDate(trip)) < day(*window.to));
-}
-
-// The relation counts the Sofia day of the first loading stop; the bounds carry their days.
-bool matchesFinanceWindow(const Trip& trip, const DateWindow& window)
-{
-    const auto stop = std::find_if(trip.activities.cbegin(), trip.activities.cend(),
-                                   [](const TripActivity& a) { return a.type == TripActivityType::loading; });
-    if (stop == trip.activities.cend())
-        return false;
-    const QDate day = sofiaCalendarDay(stop->dateTime);
-    const auto boundDay = [](Instant at) { return at.toDateTime().date(); };
-    return (!window.from || day >= boundDay(*window.from)) && (!window.to || day < boundDay(*window.to));
-}
-
-} // namespace
 
 TripsRepository::TripsRepository(BackendClient& client, FieldEncryption& encryption, Clock& clock, QObject* parent)
     : QObject(parent)
@@ -70,14 +34,12 @@ TripsRepository::TripsRepository(BackendClient& client, FieldEncryption& encrypt
     , m_clock(clock)
     , m_encryption(encryption)
     , m_loader(client, encryption.service())
-    // The whole company's list (the dashboard snapshot, the table's searches) is the read most
-    // often repeated: it is kept up to 300,000 work orders rather than loaded again each time.
-    , m_windowCache(clock, matchesWorkOrderWindow, std::chrono::seconds(300), 300000)
-    , m_dispatchCache(clock, matchesDispatchWindow, std::chrono::seconds(60))
-    , m_financeCache(clock, matchesFinanceWindow, std::chrono::seconds(60))
 {
     m_byIds = std::make_unique<WorkOrderByIdReads>(*this, client, encryption, clock);
     m_lists = std::make_unique<WorkOrderListRepository>(*this, client, encryption, clock);
+    m_windows = std::make_unique<WorkOrderWindowReads>(*this, client, encryption, clock);
+    m_direct = std::make_unique<WorkOrderDirectReads>(*this, client, encryption);
+    m_writes = std::make_unique<WorkOrderWrites>(*this, client, encryption, clock);
     // As many as the reads that are decoded side by side (the list's chunks, the reads by id).
     m_decoders.setMaxThreadCount(8);
 }
@@ -152,6 +114,117 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> 
     co_return co_await std::move(reading);
 }
 
+// --- over spans of time, through the window reads ----------------------------------------------
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTrips(Instant createdBefore, Instant changedSince, bool forceRefresh)
+{
+    QCoro::Task<QList<Trip>> reading = m_windows->fetchTrips(createdBefore, changedSince, forceRefresh);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince,
+    QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled)
+{
+    QCoro::Task<QList<Trip>> reading = m_windows->fetchTripsFirstStopWithin(createdBefore, changedSince, firstDay,
+        lastDay, std::move(wanted), std::move(keep), withCancelled);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::vector<QList<Trip>>> TripsRepository::fetchTripPagesFirstStopWithin(Instant createdBefore,
+    Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled)
+{
+    QCoro::Task<std::vector<QList<Trip>>> reading = m_windows->fetchTripPagesFirstStopWithin(createdBefore, changedSince,
+        firstDay, lastDay, std::move(wanted), std::move(keep), withCancelled);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchDispatchWindow(QString companyId, Instant start, Instant end)
+{
+    QCoro::Task<QList<Trip>> reading = m_windows->fetchDispatchWindow(std::move(companyId), start, end);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceOrderStatusTrips(std::optional<QString> companyId, Instant from,
+    Instant to)
+{
+    QCoro::Task<QList<Trip>> reading = m_windows->fetchFinanceOrderStatusTrips(std::move(companyId), from, to);
+    co_return co_await std::move(reading);
+}
+
+// --- past the caches, through the direct reads ------------------------------------------------
+
+QCoro::Task<FirstTripPage> TripsRepository::fetchFirstTripPage()
+{
+    QCoro::Task<FirstTripPage> reading = m_direct->fetchFirstTripPage();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<qint64> TripsRepository::countTrips()
+{
+    QCoro::Task<qint64> reading = m_direct->countTrips();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchActiveTripsWithTruck()
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->fetchActiveTripsWithTruck();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripPageFromTable(qint64 offset, qint64 limit, QString column, bool ascending)
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->fetchTripPageFromTable(offset, limit, std::move(column), ascending);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripPage(TripTablePageRequest request)
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->fetchTripPage(std::move(request));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::optional<Trip>> TripsRepository::activeTripForPlates(QList<QString> plateCandidates)
+{
+    QCoro::Task<std::optional<Trip>> reading = m_direct->activeTripForPlates(std::move(plateCandidates));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::activeTrips()
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->activeTrips();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByTripNumber(QString tripNumber)
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->fetchTripsByTripNumber(std::move(tripNumber));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<TripReference>> TripsRepository::loadTripReferences()
+{
+    QCoro::Task<QList<TripReference>> reading = m_direct->loadTripReferences();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::searchWorkOrdersByNumber(QString text)
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->searchWorkOrdersByNumber(std::move(text));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchRecentWorkOrders()
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->fetchRecentWorkOrders();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForSearch(QString companyId, WorkOrderSearchFilters filters, QStringList statuses)
+{
+    QCoro::Task<QList<Trip>> reading = m_direct->fetchTripsForSearch(std::move(companyId), std::move(filters), std::move(statuses));
+    co_return co_await std::move(reading);
+}
+
 // --- the table's reads, through the list repository ----------------------------------------------
 
 QCoro::Task<WorkOrderListPage> TripsRepository::fetchWorkOrderListPage(WorkOrderListQuery query)
@@ -190,15 +263,160 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> TripsRepository::fetchColumn
     co_return co_await std::move(reading);
 }
 
+// --- the saves and writes, through the writes -------------------------------------------------
+
+QCoro::Task<Trip> TripsRepository::createTripWithUniqueNumber(TripSaveValues values)
+{
+    QCoro::Task<Trip> writing = m_writes->createTripWithUniqueNumber(std::move(values));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::createTripWithNumber(TripSaveValues values, QString number)
+{
+    QCoro::Task<Trip> writing = m_writes->createTripWithNumber(std::move(values), std::move(number));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::createTripThroughProcedure(QString procedure, Json arguments, TripSaveValues values, QString invalidAnswer)
+{
+    QCoro::Task<Trip> writing = m_writes->createTripThroughProcedure(std::move(procedure), std::move(arguments), std::move(values), std::move(invalidAnswer));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id, QString number, std::optional<Instant> expectedUpdatedAt,
+    bool writeSupplierContractorId, bool alwaysWriteCustomerId)
+{
+    QCoro::Task<Trip> writing = m_writes->updateTrip(std::move(values), std::move(id), std::move(number), expectedUpdatedAt,
+        writeSupplierContractorId, alwaysWriteCustomerId);
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<void> TripsRepository::ensureTripRevision(QString id, Instant expectedUpdatedAt)
+{
+    QCoro::Task<void> writing = m_writes->ensureTripRevision(std::move(id), expectedUpdatedAt);
+    co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<int> stopIndex, bool completed)
+{
+    QCoro::Task<Trip> writing = m_writes->setStopCompletion(std::move(id), stopIndex, completed);
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::writeTripActivityCompletion(QList<TripActivity> stops, QString status, Trip read)
+{
+    QCoro::Task<Trip> writing = m_writes->writeTripActivityCompletion(std::move(stops), std::move(status), std::move(read));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<bool> TripsRepository::deleteTrip(QString id)
+{
+    QCoro::Task<bool> writing = m_writes->deleteTrip(std::move(id));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::updateTripStatus(QString tripId, QString newStatus)
+{
+    QCoro::Task<Trip> writing = m_writes->updateTripStatus(std::move(tripId), std::move(newStatus));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::completeTrip(QString tripId)
+{
+    QCoro::Task<Trip> writing = m_writes->completeTrip(std::move(tripId));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<void> TripsRepository::completeInvoicedWorkOrders(QList<QString> ids)
+{
+    QCoro::Task<void> writing = m_writes->completeInvoicedWorkOrders(std::move(ids));
+    co_await std::move(writing);
+}
+
+QCoro::Task<QString> TripsRepository::resolveTruck(std::optional<QString> truckId, std::optional<QString> typedPlate)
+{
+    QCoro::Task<QString> writing = m_writes->resolveTruck(std::move(truckId), std::move(typedPlate));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::updateTripPdfUrl(QString id, QString url)
+{
+    QCoro::Task<Trip> writing = m_writes->updateTripPdfUrl(std::move(id), std::move(url));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::storeTripPdfUrl(QString id, QString reference)
+{
+    QCoro::Task<Trip> writing = m_writes->storeTripPdfUrl(std::move(id), std::move(reference));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<void> TripsRepository::saveActualRoutePolyline(QList<QList<double>> pairs, QString id)
+{
+    QCoro::Task<void> writing = m_writes->saveActualRoutePolyline(std::move(pairs), std::move(id));
+    co_await std::move(writing);
+}
+
+QCoro::Task<void> TripsRepository::saveActualDistance(Instant capturedAt, QString id, double meters)
+{
+    QCoro::Task<void> writing = m_writes->saveActualDistance(capturedAt, std::move(id), meters);
+    co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::saveDriverBriefUrls(QString bgUrl, QString enUrl, Instant generatedAt, Instant sourceUpdatedAt, QString id)
+{
+    QCoro::Task<Trip> writing = m_writes->saveDriverBriefUrls(std::move(bgUrl), std::move(enUrl), generatedAt, sourceUpdatedAt, std::move(id));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Json> TripsRepository::insertTripRow(Json row)
+{
+    QCoro::Task<Json> writing = m_writes->insertTripRow(std::move(row));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Json> TripsRepository::updateTripRow(QString id, Json row, std::optional<Instant> expectedUpdatedAt)
+{
+    QCoro::Task<Json> writing = m_writes->updateTripRow(std::move(id), std::move(row), expectedUpdatedAt);
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Trip> TripsRepository::saveQuickEdit(Trip opened, Trip edited, std::optional<int> stopIndex)
+{
+    QCoro::Task<Trip> writing = m_writes->saveQuickEdit(std::move(opened), std::move(edited), stopIndex);
+    co_return co_await std::move(writing);
+}
+
+void TripsRepository::setAfterSave(std::function<void(const Trip&)> afterSave)
+{
+    m_writes->setAfterSave(std::move(afterSave));
+}
+
+void TripsRepository::setBeforeDelete(std::function<QCoro::Task<void>(QString id)> beforeDelete)
+{
+    m_writes->setBeforeDelete(std::move(beforeDelete));
+}
+
+void TripsRepository::setReleaseStopGeofences(ReleaseStopGeofences release)
+{
+    m_writes->setReleaseStopGeofences(std::move(release));
+}
+
+void TripsRepository::setDeactivateTripGeofences(DeactivateTripGeofences deactivate)
+{
+    m_writes->setDeactivateTripGeofences(std::move(deactivate));
+}
+
+// --- caches ------------------------------------------------------------------------------------
+
 void TripsRepository::clearDispatchWindowCache()
 {
-    m_dispatchCache.invalidate();
-    m_financeCache.invalidate();
+    m_windows->forgetDispatchWindows();
 }
 
 void TripsRepository::clearWindowCaches()
 {
-    m_windowCache.invalidate();
+    m_windows->forgetWindow();
 }
 
 void TripsRepository::clearAllCaches()

@@ -154,9 +154,10 @@ protected:
             nlohmann::json::array({companyId.toStdString()}));
         TripSaveValues november = pricedAt(valuesFor("Acme Logistics", "2026-11-28T09:00:00", "CB 3333 CC"), 700);
         runTask(repository->createTripWithNumber(november, u"W-7"_qs));
-        // Entered before the months they load in, whatever the machine's day: a period reads only
-        // the work orders created before the month after it.
-        seed.exec(u"update public.trips set created_at = timestamptz '2026-11-01T08:00:00Z' where company_id = $1"_qs,
+        // Made before the month of their loadings, whatever day the test runs: a period reads the
+        // work orders created before the month after it. The order they were made in stays.
+        seed.exec(u"update public.trips set created_at = created_at - (now() - timestamptz '2026-11-20 08:00:00+00') "
+                  "where company_id = $1"_qs,
             nlohmann::json::array({companyId.toStdString()}));
         repository->invalidateAll();
         // The hub as the application shows it: the routing and fleet areas fill its outlook and

@@ -25,6 +25,8 @@
 #include <qcoro/qcorotask.h>
 
 class QBoxLayout;
+class QGridLayout;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QTableWidget;
@@ -72,6 +74,13 @@ protected:
 
 private:
     void rebuild();
+    // The parts of the page: the title with cost analysis and refresh; a chip a kind of attention;
+    // the list's heading; a card a vehicle that needs attention; the links to Transport and Finance.
+    QHBoxLayout* makeHeader(const std::function<void()>& runRefresh);
+    QHBoxLayout* makeChips(const QList<FleetHealthItem>& items);
+    QHBoxLayout* makeListHeading();
+    void addAttentionCards(QVBoxLayout* lines, const QList<QList<FleetHealthItem>>& groups);
+    QHBoxLayout* makeLinks();
 
     ProviderContainer* m_account;
     AppRouter* m_router;
@@ -177,6 +186,16 @@ protected:
 private:
     void follow();
     void rebuild();
+    // The parts of the page, top to bottom: the title with back and refresh; the period and
+    // vehicle filters; a card a cost group; every vehicle as a table row (wide) or a tile; the
+    // costs of no vehicle and how the figures are made; the links to Finance and Transport.
+    QHBoxLayout* makeHeader(const std::function<void()>& runRefresh);
+    QHBoxLayout* makeFilters(const FleetCostAnalysis* shown, const std::optional<QString>& selected);
+    QGridLayout* makeGroupCards(const FleetCostAnalysis& shown, const std::optional<QString>& selected);
+    QTableWidget* makeVehicleTable(const FleetCostAnalysis& shown, const std::optional<QString>& selected);
+    void addVehicleTiles(QVBoxLayout* lines, const FleetCostAnalysis& shown, const std::optional<QString>& selected);
+    void addUnassignedAndHowTiles(QVBoxLayout* lines, const FleetCostAnalysis& shown);
+    QHBoxLayout* makeLinks();
     // A switch of the vehicle on the page already built: the parts that show the selection are
     // updated in place, so the switch fits in a frame.
     void applySelection();

@@ -189,7 +189,6 @@ void FleetHealthView::rebuild()
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
     const AppStrings& strings = AppStrings::of(this);
-    const Language language = strings.language();
 
     bool anyBusy = false;
     bool vehiclesLoading = false, vehiclesFailed = false;
@@ -225,7 +224,85 @@ void FleetHealthView::rebuild()
         anyBusy = busy(vehicles) || busy(maintenance) || busy(documents) || busy(links);
     }
 
-    // Header.
+    QPointer<FleetHealthView> self(this);
+    const std::function<void()> runRefresh = [self] {
+        if (self)
+            startOwnedTask(self.data(), QStringLiteral("fleetHealthRefresh"), [self] { return self->refresh(); });
+    };
+    lines->addLayout(makeHeader(runRefresh));
+    lines->addWidget(new FleetAvailabilitySummary(m_account, m_router, m_content));
+
+    const QList<Truck> vehicles = m_vehicles.value_or(QList<Truck>());
+    const QDate today = m_account ? sofiaCalendarDay(m_account->clock().now()) : QDate();
+    const QList<FleetHealthItem> items =
+        buildFleetAttentionItems(m_documents, m_links, m_maintenance, vehicles, today);
+
+    lines->addLayout(makeChips(items));
+    auto* note = plainTextLabel(strings(healthTexts::kCountsNote), QStringLiteral("fleetHealthCountsNote"), m_content);
+    note->setWordWrap(true);
+    note->setEnabled(false);
+    lines->addWidget(note);
+
+    // One status row per source.
+    const auto statusRow = [&](const char* name, TextPair label, bool loading, bool failed, bool previous,
+                               std::function<void()> retry) {
+        auto* row = new DataSourceStatusLine(QString::fromLatin1(name), std::move(retry), m_content);
+        row->setState(label, loading, failed, previous);
+        lines->addWidget(row);
+    };
+    ProviderContainer* account = m_account;
+    const QString company = m_companyId;
+    statusRow("fleetHealthVehiclesStatus", healthTexts::kAllVehicles, vehiclesLoading, vehiclesFailed, m_vehicles.has_value(),
+        runRefresh);
+    statusRow("fleetHealthMaintenanceStatus", TextPair{"Full Service due", "Предстоящо пълно обслужване"}, maintenanceLoading,
+        maintenanceFailed, m_maintenance.has_value(), [account, company] {
+            if (account) {
+                bumpRevision(*account, maintenanceRevisionProvider);
+                account->invalidate(fleetHealthMaintenanceProvider(company));
+            }
+        });
+    statusRow("fleetHealthDocumentsStatus", TextPair{"Document issues", "Проблеми с документи"}, documentsLoading,
+        documentsFailed, m_documents.has_value(), [account, company] {
+            if (account)
+                account->invalidate(fleetHealthDocumentsProvider(company));
+        });
+    statusRow("fleetHealthLinksStatus", TextPair{"Missing GPS links", "Липсващи GPS връзки"}, linksLoading, linksFailed,
+        m_links.has_value(), [account, company] {
+            if (account) {
+                account->invalidate(fleetVehicleRowsProvider);
+                account->invalidate(fleetHealthGpsLinksProvider(company));
+            }
+        });
+
+    lines->addLayout(makeListHeading());
+    const QList<QList<FleetHealthItem>> groups = groupFleetAttentionItems(items, m_filter);
+    if (groups.isEmpty()) {
+        FleetHealthSources sources;
+        sources.vehicles = m_vehicles;
+        sources.maintenance = m_maintenance;
+        sources.documentsLoaded = m_documents.has_value();
+        sources.linksLoaded = m_links.has_value();
+        sources.anyLoadingOrFailed = anyBusy;
+        sources.snapshot = snapshot;
+        sources.snapshotSettled = snapshotSettled;
+        TextPair empty = healthTexts::kIncomplete;
+        if (isFleetHealthComplete(sources))
+            empty = vehicles.isEmpty() ? healthTexts::kNoTrucks : healthTexts::kNoneInView;
+        auto* line = plainTextLabel(strings(empty), QStringLiteral("fleetHealthEmpty"), m_content);
+        line->setWordWrap(true);
+        lines->addWidget(line);
+    }
+    addAttentionCards(lines, groups);
+    lines->addLayout(makeLinks());
+    lines->addStretch(1);
+    refreshFromScope(m_content);
+    m_content->show();
+    m_rebuilding = false;
+}
+
+QHBoxLayout* FleetHealthView::makeHeader(const std::function<void()>& runRefresh)
+{
+    const AppStrings& strings = AppStrings::of(this);
     auto* header = new QHBoxLayout;
     auto* title = plainTextLabel(strings(healthTexts::kTitle), QStringLiteral("fleetHealthTitle"), m_content);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
@@ -239,22 +316,15 @@ void FleetHealthView::rebuild()
     auto* refreshButton = variantButton(QStringLiteral("fleetHealthRefresh"), QString(), "text", m_content);
     refreshButton->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.primary, 20));
     refreshButton->setToolTip(strings(healthTexts::kRefresh));
-    QPointer<FleetHealthView> self(this);
-    connect(refreshButton, &QPushButton::clicked, this, [self] {
-        if (self)
-            startOwnedTask(self.data(), QStringLiteral("fleetHealthRefresh"), [self] { return self->refresh(); });
-    });
+    connect(refreshButton, &QPushButton::clicked, this, runRefresh);
     header->addWidget(refreshButton);
-    lines->addLayout(header);
+    return header;
+}
 
-    lines->addWidget(new FleetAvailabilitySummary(m_account, m_router, m_content));
-
-    const QList<Truck> vehicles = m_vehicles.value_or(QList<Truck>());
-    const QDate today = m_account ? sofiaCalendarDay(m_account->clock().now()) : QDate();
-    const QList<FleetHealthItem> items =
-        buildFleetAttentionItems(m_documents, m_links, m_maintenance, vehicles, today);
-
-    // Chips.
+QHBoxLayout* FleetHealthView::makeChips(const QList<FleetHealthItem>& items)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const Language language = strings.language();
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
     for (FleetAttentionKind kind : {FleetAttentionKind::overdue, FleetAttentionKind::due, FleetAttentionKind::documents,
@@ -279,47 +349,12 @@ void FleetHealthView::rebuild()
         chips->addWidget(chip);
     }
     chips->addStretch(1);
-    lines->addLayout(chips);
-    auto* note = plainTextLabel(strings(healthTexts::kCountsNote), QStringLiteral("fleetHealthCountsNote"), m_content);
-    note->setWordWrap(true);
-    note->setEnabled(false);
-    lines->addWidget(note);
+    return chips;
+}
 
-    // One status row per source.
-    const auto statusRow = [&](const char* name, TextPair label, bool loading, bool failed, bool previous,
-                               std::function<void()> retry) {
-        auto* row = new DataSourceStatusLine(QString::fromLatin1(name), std::move(retry), m_content);
-        row->setState(label, loading, failed, previous);
-        lines->addWidget(row);
-    };
-    ProviderContainer* account = m_account;
-    const QString company = m_companyId;
-    statusRow("fleetHealthVehiclesStatus", healthTexts::kAllVehicles, vehiclesLoading, vehiclesFailed, m_vehicles.has_value(),
-        [self] {
-            if (self)
-            startOwnedTask(self.data(), QStringLiteral("fleetHealthRefresh"), [self] { return self->refresh(); });
-        });
-    statusRow("fleetHealthMaintenanceStatus", TextPair{"Full Service due", "Предстоящо пълно обслужване"}, maintenanceLoading,
-        maintenanceFailed, m_maintenance.has_value(), [account, company] {
-            if (account) {
-                bumpRevision(*account, maintenanceRevisionProvider);
-                account->invalidate(fleetHealthMaintenanceProvider(company));
-            }
-        });
-    statusRow("fleetHealthDocumentsStatus", TextPair{"Document issues", "Проблеми с документи"}, documentsLoading,
-        documentsFailed, m_documents.has_value(), [account, company] {
-            if (account)
-                account->invalidate(fleetHealthDocumentsProvider(company));
-        });
-    statusRow("fleetHealthLinksStatus", TextPair{"Missing GPS links", "Липсващи GPS връзки"}, linksLoading, linksFailed,
-        m_links.has_value(), [account, company] {
-            if (account) {
-                account->invalidate(fleetVehicleRowsProvider);
-                account->invalidate(fleetHealthGpsLinksProvider(company));
-            }
-        });
-
-    // The list.
+QHBoxLayout* FleetHealthView::makeListHeading()
+{
+    const AppStrings& strings = AppStrings::of(this);
     auto* heading = new QHBoxLayout;
     auto* headingText = plainTextLabel(strings(healthTexts::kNeedsAttention), QStringLiteral("fleetHealthNeedsAttention"), m_content);
     headingText->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -333,25 +368,12 @@ void FleetHealthView::rebuild()
         heading->addWidget(all);
     }
     heading->addStretch(1);
-    lines->addLayout(heading);
+    return heading;
+}
 
-    const QList<QList<FleetHealthItem>> groups = groupFleetAttentionItems(items, m_filter);
-    if (groups.isEmpty()) {
-        FleetHealthSources sources;
-        sources.vehicles = m_vehicles;
-        sources.maintenance = m_maintenance;
-        sources.documentsLoaded = m_documents.has_value();
-        sources.linksLoaded = m_links.has_value();
-        sources.anyLoadingOrFailed = anyBusy;
-        sources.snapshot = snapshot;
-        sources.snapshotSettled = snapshotSettled;
-        TextPair empty = healthTexts::kIncomplete;
-        if (isFleetHealthComplete(sources))
-            empty = vehicles.isEmpty() ? healthTexts::kNoTrucks : healthTexts::kNoneInView;
-        auto* line = plainTextLabel(strings(empty), QStringLiteral("fleetHealthEmpty"), m_content);
-        line->setWordWrap(true);
-        lines->addWidget(line);
-    }
+void FleetHealthView::addAttentionCards(QVBoxLayout* lines, const QList<QList<FleetHealthItem>>& groups)
+{
+    const Language language = AppStrings::of(this).language();
     for (const QList<FleetHealthItem>& group : groups) {
         auto* card = new QFrame(m_content);
         card->setObjectName(QStringLiteral("fleetHealthCard"));
@@ -374,8 +396,11 @@ void FleetHealthView::rebuild()
         }
         lines->addWidget(card);
     }
+}
 
-    // Links.
+QHBoxLayout* FleetHealthView::makeLinks()
+{
+    const AppStrings& strings = AppStrings::of(this);
     auto* links = new QHBoxLayout;
     auto* transport = variantButton(QStringLiteral("fleetHealthTransport"), strings(healthTexts::kTransport), "text", m_content);
     transport->setIcon(materialIconOf(materialIcon::route, themeOf(this).scheme.primary, 18));
@@ -392,11 +417,7 @@ void FleetHealthView::rebuild()
     links->addWidget(transport);
     links->addWidget(finance);
     links->addStretch(1);
-    lines->addLayout(links);
-    lines->addStretch(1);
-    refreshFromScope(m_content);
-    m_content->show();
-    m_rebuilding = false;
+    return links;
 }
 
 void FleetHealthView::changeEvent(QEvent* event)

@@ -75,6 +75,12 @@ constexpr TextPair kStripNote{"Recorded costs divided by validated GPS distance 
 
 constexpr std::array kGroups{FleetCostGroup::recorded, FleetCostGroup::fixed, FleetCostGroup::estimate};
 
+// Whether the vehicle is shown under the selection: every vehicle when none is selected.
+bool isSelectedVehicle(const std::optional<QString>& selected, const Truck& vehicle)
+{
+    return !selected || vehicle.id == *selected;
+}
+
 QLocale localeOf(Language language)
 {
     return QLocale(language == Language::english ? QLocale::English : QLocale::Bulgarian);
@@ -528,7 +534,6 @@ void VehicleCostAnalysisView::rebuild()
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(10);
     const AppStrings& strings = AppStrings::of(this);
-    const Language language = strings.language();
 
     bool loading = true;
     bool failed = false;
@@ -550,7 +555,51 @@ void VehicleCostAnalysisView::rebuild()
             selected.reset();
     }
 
-    // Header.
+    QPointer<VehicleCostAnalysisView> self(this);
+    const std::function<void()> runRefresh = [self] {
+        if (self)
+            startOwnedTask(self.data(), QStringLiteral("fleetCostsRefresh"), [self] { return self->refresh(); });
+    };
+    lines->addLayout(makeHeader(runRefresh));
+    lines->addLayout(makeFilters(shown, selected));
+
+    auto* status = new DataSourceStatusLine(QStringLiteral("fleetCostsStatus"), runRefresh, m_content);
+    status->setState(costTexts::kTitle, loading, failed, m_last.has_value());
+    lines->addWidget(status);
+
+    if (shown) {
+        lines->addWidget(mutedText(strings(costTexts::kSeparate), m_content));
+        lines->addLayout(makeGroupCards(*shown, selected));
+        m_parts.strip = new FleetUtilisationStrip(m_account, m_key, shown, selected, m_content);
+        lines->addWidget(m_parts.strip);
+        lines->addWidget(heading(strings(costTexts::kByVehicle), QStringLiteral("fleetCostsByVehicle"), m_content));
+        // Every vehicle is built once; a selection hides the others.
+        const QList<Truck>& vehicles = shown->vehicles;
+        auto* noTrucks = plainTextLabel(strings(costTexts::kNoTrucks), QStringLiteral("fleetCostsNoTrucks"), m_content);
+        noTrucks->setVisible(std::none_of(vehicles.begin(), vehicles.end(),
+            [&selected](const Truck& vehicle) { return isSelectedVehicle(selected, vehicle); }));
+        lines->addWidget(noTrucks);
+        m_parts.noTrucks = noTrucks;
+        if (m_wide)
+            lines->addWidget(makeVehicleTable(*shown, selected));
+        else
+            addVehicleTiles(lines, *shown, selected);
+        m_parts.history = historyTile(selected);
+        lines->addWidget(m_parts.history);
+        addUnassignedAndHowTiles(lines, *shown);
+    }
+
+    lines->addLayout(makeLinks());
+    lines->addStretch(1);
+    if (shown)
+        m_parts.lines = lines;
+    refreshFromScope(m_content);
+    m_content->show();
+}
+
+QHBoxLayout* VehicleCostAnalysisView::makeHeader(const std::function<void()>& runRefresh)
+{
+    const AppStrings& strings = AppStrings::of(this);
     auto* header = new QHBoxLayout;
     auto* back = variantButton(QStringLiteral("fleetCostsBack"), strings(costTexts::kBack), "text", m_content);
     back->setIcon(materialIconOf(materialIcon::arrowBack, themeOf(this).scheme.primary, 18));
@@ -565,16 +614,14 @@ void VehicleCostAnalysisView::rebuild()
     auto* refreshButton = variantButton(QStringLiteral("fleetCostsRefresh"), QString(), "text", m_content);
     refreshButton->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.primary, 20));
     refreshButton->setToolTip(strings(costTexts::kRefresh));
-    QPointer<VehicleCostAnalysisView> self(this);
-    const auto runRefresh = [self] {
-        if (self)
-            startOwnedTask(self.data(), QStringLiteral("fleetCostsRefresh"), [self] { return self->refresh(); });
-    };
     connect(refreshButton, &QPushButton::clicked, this, runRefresh);
     header->addWidget(refreshButton);
-    lines->addLayout(header);
+    return header;
+}
 
-    // Filters.
+QHBoxLayout* VehicleCostAnalysisView::makeFilters(const FleetCostAnalysis* shown, const std::optional<QString>& selected)
+{
+    const AppStrings& strings = AppStrings::of(this);
     auto* filters = new QHBoxLayout;
     const QDate first = fleetCostDay(m_key.period.start);
     const QDate last = fleetCostDay(m_key.period.end).addDays(-1);
@@ -607,154 +654,159 @@ void VehicleCostAnalysisView::rebuild()
         m_parts.vehicles = vehicles;
     }
     filters->addStretch(1);
-    lines->addLayout(filters);
+    return filters;
+}
 
-    auto* status = new DataSourceStatusLine(QStringLiteral("fleetCostsStatus"), runRefresh, m_content);
-    status->setState(costTexts::kTitle, loading, failed, m_last.has_value());
-    lines->addWidget(status);
-
-    if (shown) {
-        lines->addWidget(mutedText(strings(costTexts::kSeparate), m_content));
-        auto* cards = new QGridLayout;
-        cards->setSpacing(12);
-        int column = 0;
-        for (FleetCostGroup group : kGroups) {
-            auto* card = new QWidget;
-            auto* cardLines = new QVBoxLayout(card);
-            cardLines->addWidget(plainTextLabel(fleetCostGroupLabel(language, group), QStringLiteral("costGroupLabel"), card));
-            QString amount = fleetCostMoney(shown->groupTotal(group, selected), shown->currency);
-            if (group == FleetCostGroup::estimate && estimateUnavailable(*shown, selected))
-                amount = strings(costTexts::kUnavailable);
-            auto* value = plainTextLabel(amount, QStringLiteral("costGroupAmount"), card);
-            value->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
-            cardLines->addWidget(value);
-            m_parts.amounts.append({group, value});
-            if (group == FleetCostGroup::estimate) {
-                m_parts.coverage = plainTextLabel(fleetCostCoverageText(language, *shown, selected),
-                    QStringLiteral("costGroupCoverage"), card);
-                cardLines->addWidget(m_parts.coverage);
-            }
-            auto* framed = new PanelCard(card, m_content);
-            framed->setObjectName(QStringLiteral("costGroup_") + storedValue(group));
-            if (m_cardsInRow)
-                cards->addWidget(framed, 0, column++);
-            else
-                cards->addWidget(framed, column++, 0);
+QGridLayout* VehicleCostAnalysisView::makeGroupCards(const FleetCostAnalysis& shown, const std::optional<QString>& selected)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const Language language = strings.language();
+    auto* cards = new QGridLayout;
+    cards->setSpacing(12);
+    int column = 0;
+    for (FleetCostGroup group : kGroups) {
+        auto* card = new QWidget;
+        auto* cardLines = new QVBoxLayout(card);
+        cardLines->addWidget(plainTextLabel(fleetCostGroupLabel(language, group), QStringLiteral("costGroupLabel"), card));
+        QString amount = fleetCostMoney(shown.groupTotal(group, selected), shown.currency);
+        if (group == FleetCostGroup::estimate && estimateUnavailable(shown, selected))
+            amount = strings(costTexts::kUnavailable);
+        auto* value = plainTextLabel(amount, QStringLiteral("costGroupAmount"), card);
+        value->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+        cardLines->addWidget(value);
+        m_parts.amounts.append({group, value});
+        if (group == FleetCostGroup::estimate) {
+            m_parts.coverage = plainTextLabel(fleetCostCoverageText(language, shown, selected),
+                QStringLiteral("costGroupCoverage"), card);
+            cardLines->addWidget(m_parts.coverage);
         }
-        lines->addLayout(cards);
-        m_parts.strip = new FleetUtilisationStrip(m_account, m_key, shown, selected, m_content);
-        lines->addWidget(m_parts.strip);
-        lines->addWidget(heading(strings(costTexts::kByVehicle), QStringLiteral("fleetCostsByVehicle"), m_content));
-        // Every vehicle is built once; a selection hides the others.
-        const QList<Truck> vehicles = shown->vehicles;
-        const auto isShown = [&selected](const Truck& vehicle) { return !selected || vehicle.id == *selected; };
-        auto* noTrucks = plainTextLabel(strings(costTexts::kNoTrucks), QStringLiteral("fleetCostsNoTrucks"), m_content);
-        noTrucks->setVisible(std::none_of(vehicles.begin(), vehicles.end(), isShown));
-        lines->addWidget(noTrucks);
-        m_parts.noTrucks = noTrucks;
-        if (m_wide) {
-            // One table widget for every vehicle: a grid of labels and buttons per row would cost a
-            // switch between one truck and all of them far more than a frame.
-            auto* table = new QTableWidget(int(vehicles.size()), 5, m_content);
-            table->setObjectName(QStringLiteral("fleetCostsTable"));
-            QStringList headers{strings(costTexts::kPlate)};
-            for (FleetCostGroup group : kGroups)
-                headers.append(fleetCostGroupLabel(language, group));
-            headers.append(strings(costTexts::kCoverage));
-            table->setHorizontalHeaderLabels(headers);
-            table->verticalHeader()->hide();
-            table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            table->setSelectionMode(QAbstractItemView::NoSelection);
-            table->setShowGrid(false);
-            table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-            const auto cell = [&](int row, int column, const QString& text) {
-                auto* item = new QTableWidgetItem(text);
-                item->setTextAlignment(column == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter));
-                table->setItem(row, column, item);
-                return item;
-            };
-            for (int row = 0; row < int(vehicles.size()); ++row) {
-                const Truck& vehicle = vehicles[row];
-                const std::optional<QString> id = vehicle.id;
-                QTableWidgetItem* plate = cell(row, 0, vehicle.plateNumber);
-                plate->setForeground(themeOf(this).scheme.primary);
-                plate->setData(Qt::UserRole, vehicle.id);
-                table->setRowHidden(row, !isShown(vehicle));
-                int col = 1;
-                for (FleetCostGroup group : kGroups) {
-                    QString amount = fleetCostMoney(shown->groupTotal(group, id), shown->currency);
-                    if (group == FleetCostGroup::estimate && estimateUnavailable(*shown, id))
-                        amount = QStringLiteral("—");
-                    cell(row, col++, amount);
-                }
-                const int available = shown->availableEstimateCount(id);
-                const int total = available + shown->missingEstimateCount(id);
-                cell(row, col, QString::number(available) + QStringLiteral("/") + QString::number(total));
-            }
-            // The plate opens the vehicle's breakdown.
-            connect(table, &QTableWidget::cellClicked, this, [this, vehicles](int row, int column) {
-                if (column == 0 && row >= 0 && row < vehicles.size())
-                    openBreakdown(vehicles[row]);
-            });
-            const int rowsHeight = table->verticalHeader()->length() + table->horizontalHeader()->height() + 4;
-            table->setFixedHeight(std::min(rowsHeight, 640));
-            lines->addWidget(table);
-            m_parts.table = table;
-        } else {
-            for (const Truck& vehicle : vehicles) {
-                auto* tile = new ExpansionTile(QStringLiteral("fleetCostsTile"), materialIcon::receiptLong, m_content);
-                tile->setTitle(vehicle.plateNumber);
-                tile->setSubtitle(fleetCostGroupLabel(language, FleetCostGroup::recorded) + QStringLiteral(": ")
-                    + fleetCostMoney(shown->groupTotal(FleetCostGroup::recorded, vehicle.id), shown->currency)
-                    + QStringLiteral("\n") + fleetCostCoverageText(language, *shown, vehicle.id));
-                const QString id = vehicle.id;
-                // The breakdown is built when the tile first opens.
-                connect(tile, &ExpansionTile::expandedChanged, this, [this, tile, vehicle, id](bool expanded) {
-                    if (expanded && !tile->body() && m_last)
-                        tile->setBody(new VehicleCostBreakdown(*m_last, vehicle, [this, id] { openFinance(id); }, tile));
-                });
-                tile->setVisible(isShown(vehicle));
-                lines->addWidget(tile);
-                m_parts.tiles.append({id, tile});
-            }
-        }
-        m_parts.history = historyTile(selected);
-        lines->addWidget(m_parts.history);
-        // Unassigned.
-        QList<FleetCostLine> unassigned;
-        double unassignedSum = 0;
-        for (const FleetCostLine& line : shown->entries)
-            if (!line.vehicleId) {
-                unassigned.append(line);
-                unassignedSum += line.amount.value_or(0);
-            }
-        if (!unassigned.isEmpty()) {
-            auto* tile = new ExpansionTile(QStringLiteral("fleetCostsUnassigned"), materialIcon::receipt, m_content);
-            tile->setTitle(strings(costTexts::kUnassigned));
-            tile->setSubtitle(fleetCostMoney(unassignedSum, shown->currency));
-            auto* body = new QWidget;
-            auto* bodyLines = new QVBoxLayout(body);
-            bodyLines->addWidget(mutedText(strings(costTexts::kUnassignedNote), body));
-            for (const FleetCostLine& line : unassigned)
-                bodyLines->addWidget(new CostLabelAmountRow(line.label + QStringLiteral(" · ") + fleetCostCategoryLabel(language, line.category),
-                    fleetCostMoney(line.amount.value_or(0), shown->currency), body));
-            auto* finance = variantButton(QStringLiteral("fleetCostsUnassignedFinance"), strings(costTexts::kFinance), "text", body);
-            connect(finance, &QPushButton::clicked, this, [this] { openFinance(std::nullopt); });
-            bodyLines->addWidget(finance, 0, Qt::AlignLeft);
-            tile->setBody(body);
-            lines->addWidget(tile);
-        }
-        auto* how = new ExpansionTile(QStringLiteral("fleetCostsHow"), materialIcon::receiptLong, m_content);
-        how->setTitle(strings(costTexts::kHow));
-        auto* howBody = new QWidget;
-        auto* howLines = new QVBoxLayout(howBody);
-        for (const TextPair& paragraph : {costTexts::kHow1, costTexts::kHow2, costTexts::kHow3})
-            howLines->addWidget(mutedText(strings(paragraph), howBody));
-        how->setBody(howBody);
-        lines->addWidget(how);
+        auto* framed = new PanelCard(card, m_content);
+        framed->setObjectName(QStringLiteral("costGroup_") + storedValue(group));
+        if (m_cardsInRow)
+            cards->addWidget(framed, 0, column++);
+        else
+            cards->addWidget(framed, column++, 0);
     }
+    return cards;
+}
 
-    // Links.
+QTableWidget* VehicleCostAnalysisView::makeVehicleTable(const FleetCostAnalysis& shown, const std::optional<QString>& selected)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const Language language = strings.language();
+    const QList<Truck> vehicles = shown.vehicles;
+    // One table widget for every vehicle: a grid of labels and buttons per row would cost a
+    // switch between one truck and all of them far more than a frame.
+    auto* table = new QTableWidget(int(vehicles.size()), 5, m_content);
+    table->setObjectName(QStringLiteral("fleetCostsTable"));
+    QStringList headers{strings(costTexts::kPlate)};
+    for (FleetCostGroup group : kGroups)
+        headers.append(fleetCostGroupLabel(language, group));
+    headers.append(strings(costTexts::kCoverage));
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setShowGrid(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    const auto cell = [&](int row, int column, const QString& text) {
+        auto* item = new QTableWidgetItem(text);
+        item->setTextAlignment(column == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter));
+        table->setItem(row, column, item);
+        return item;
+    };
+    for (int row = 0; row < int(vehicles.size()); ++row) {
+        const Truck& vehicle = vehicles[row];
+        const std::optional<QString> id = vehicle.id;
+        QTableWidgetItem* plate = cell(row, 0, vehicle.plateNumber);
+        plate->setForeground(themeOf(this).scheme.primary);
+        plate->setData(Qt::UserRole, vehicle.id);
+        table->setRowHidden(row, !isSelectedVehicle(selected, vehicle));
+        int col = 1;
+        for (FleetCostGroup group : kGroups) {
+            QString amount = fleetCostMoney(shown.groupTotal(group, id), shown.currency);
+            if (group == FleetCostGroup::estimate && estimateUnavailable(shown, id))
+                amount = QStringLiteral("—");
+            cell(row, col++, amount);
+        }
+        const int available = shown.availableEstimateCount(id);
+        const int total = available + shown.missingEstimateCount(id);
+        cell(row, col, QString::number(available) + QStringLiteral("/") + QString::number(total));
+    }
+    // The plate opens the vehicle's breakdown.
+    connect(table, &QTableWidget::cellClicked, this, [this, vehicles](int row, int column) {
+        if (column == 0 && row >= 0 && row < vehicles.size())
+            openBreakdown(vehicles[row]);
+    });
+    const int rowsHeight = table->verticalHeader()->length() + table->horizontalHeader()->height() + 4;
+    table->setFixedHeight(std::min(rowsHeight, 640));
+    m_parts.table = table;
+    return table;
+}
+
+void VehicleCostAnalysisView::addVehicleTiles(QVBoxLayout* lines, const FleetCostAnalysis& shown,
+    const std::optional<QString>& selected)
+{
+    const Language language = AppStrings::of(this).language();
+    for (const Truck& vehicle : shown.vehicles) {
+        auto* tile = new ExpansionTile(QStringLiteral("fleetCostsTile"), materialIcon::receiptLong, m_content);
+        tile->setTitle(vehicle.plateNumber);
+        tile->setSubtitle(fleetCostGroupLabel(language, FleetCostGroup::recorded) + QStringLiteral(": ")
+            + fleetCostMoney(shown.groupTotal(FleetCostGroup::recorded, vehicle.id), shown.currency)
+            + QStringLiteral("\n") + fleetCostCoverageText(language, shown, vehicle.id));
+        const QString id = vehicle.id;
+        // The breakdown is built when the tile first opens.
+        connect(tile, &ExpansionTile::expandedChanged, this, [this, tile, vehicle, id](bool expanded) {
+            if (expanded && !tile->body() && m_last)
+                tile->setBody(new VehicleCostBreakdown(*m_last, vehicle, [this, id] { openFinance(id); }, tile));
+        });
+        tile->setVisible(isSelectedVehicle(selected, vehicle));
+        lines->addWidget(tile);
+        m_parts.tiles.append({id, tile});
+    }
+}
+
+void VehicleCostAnalysisView::addUnassignedAndHowTiles(QVBoxLayout* lines, const FleetCostAnalysis& shown)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const Language language = strings.language();
+    // Unassigned.
+    QList<FleetCostLine> unassigned;
+    double unassignedSum = 0;
+    for (const FleetCostLine& line : shown.entries)
+        if (!line.vehicleId) {
+            unassigned.append(line);
+            unassignedSum += line.amount.value_or(0);
+        }
+    if (!unassigned.isEmpty()) {
+        auto* tile = new ExpansionTile(QStringLiteral("fleetCostsUnassigned"), materialIcon::receipt, m_content);
+        tile->setTitle(strings(costTexts::kUnassigned));
+        tile->setSubtitle(fleetCostMoney(unassignedSum, shown.currency));
+        auto* body = new QWidget;
+        auto* bodyLines = new QVBoxLayout(body);
+        bodyLines->addWidget(mutedText(strings(costTexts::kUnassignedNote), body));
+        for (const FleetCostLine& line : unassigned)
+            bodyLines->addWidget(new CostLabelAmountRow(line.label + QStringLiteral(" · ") + fleetCostCategoryLabel(language, line.category),
+                fleetCostMoney(line.amount.value_or(0), shown.currency), body));
+        auto* finance = variantButton(QStringLiteral("fleetCostsUnassignedFinance"), strings(costTexts::kFinance), "text", body);
+        connect(finance, &QPushButton::clicked, this, [this] { openFinance(std::nullopt); });
+        bodyLines->addWidget(finance, 0, Qt::AlignLeft);
+        tile->setBody(body);
+        lines->addWidget(tile);
+    }
+    auto* how = new ExpansionTile(QStringLiteral("fleetCostsHow"), materialIcon::receiptLong, m_content);
+    how->setTitle(strings(costTexts::kHow));
+    auto* howBody = new QWidget;
+    auto* howLines = new QVBoxLayout(howBody);
+    for (const TextPair& paragraph : {costTexts::kHow1, costTexts::kHow2, costTexts::kHow3})
+        howLines->addWidget(mutedText(strings(paragraph), howBody));
+    how->setBody(howBody);
+    lines->addWidget(how);
+}
+
+QHBoxLayout* VehicleCostAnalysisView::makeLinks()
+{
+    const AppStrings& strings = AppStrings::of(this);
     auto* links = new QHBoxLayout;
     auto* finance = variantButton(QStringLiteral("fleetCostsFinance"), strings(costTexts::kFinance), "text", m_content);
     finance->setIcon(materialIconOf(materialIcon::receipt, themeOf(this).scheme.primary, 18));
@@ -768,12 +820,7 @@ void VehicleCostAnalysisView::rebuild()
     links->addWidget(finance);
     links->addWidget(transport);
     links->addStretch(1);
-    lines->addLayout(links);
-    lines->addStretch(1);
-    if (shown)
-        m_parts.lines = lines;
-    refreshFromScope(m_content);
-    m_content->show();
+    return links;
 }
 
 void VehicleCostAnalysisView::resizeEvent(QResizeEvent* event)

@@ -126,99 +126,18 @@ FleetOperationDialog::FleetOperationDialog(ProviderContainer& account, Truck tru
     else if (m_job)
         description = m_job->description;
     switch (m_operation) {
-    case FleetOperation::availability: {
-        m_fields->addWidget(plainTextLabel(operationTexts::availability.pick(m_language), this));
-        m_availability = new QComboBox(this);
-        m_availability->setObjectName(QStringLiteral("fleet-operation-availability"));
-        for (FleetAvailability state : {FleetAvailability::available, FleetAvailability::inWorkshop, FleetAvailability::outOfService})
-            m_availability->addItem(fleetAvailabilityLabel(state, m_language), int(state));
-        m_availability->setCurrentIndex(m_availability->findData(int(m_start.availability)));
-        m_fields->addWidget(m_availability);
-        m_reason = textArea("fleet-operation-reason", reasonLabel, QString(), 2);
-        addDateRow("fleetOperationExpectedReturn", operationTexts::expectedReturn.pick(m_language), m_expectedReturn, false);
-        m_expectedReturnRow = findChild<QWidget*>(QStringLiteral("fleetOperationExpectedReturn"));
-        const auto follow = [this] {
-            m_expectedReturnRow->setVisible(FleetAvailability(m_availability->currentData().toInt()) != FleetAvailability::available);
-        };
-        connect(m_availability, &QComboBox::currentIndexChanged, this, follow);
-        follow();
-        QLabel* rule = plainTextLabel(operationTexts::returnRule.pick(m_language), this);
-        rule->setWordWrap(true);
-        m_fields->addWidget(rule);
+    case FleetOperation::availability:
+        addAvailabilityFields(reasonLabel);
         break;
-    }
     case FleetOperation::defect:
-        m_description = textArea("fleet-operation-description", operationTexts::description.pick(m_language), description, 3);
-        m_fields->addWidget(plainTextLabel(operationTexts::severity.pick(m_language), this));
-        m_severity = new QComboBox(this);
-        m_severity->setObjectName(QStringLiteral("fleet-operation-severity"));
-        for (const QString& level : {u"minor"_qs, u"major"_qs, u"critical"_qs})
-            m_severity->addItem(defectSeverityLabel(level, m_language), level);
-        m_severity->setCurrentIndex(m_severity->findData(m_start.defectSeverity));
-        m_fields->addWidget(m_severity);
-        addDocuments();
+        addDefectFields(description);
         break;
-    case FleetOperation::inspection: {
-        QLabel* intro = plainTextLabel(operationTexts::inspectionIntro.pick(m_language), this);
-        intro->setWordWrap(true);
-        m_fields->addWidget(intro);
-        const TextPair labels[] = {operationTexts::brakes, operationTexts::tyres, operationTexts::lights, operationTexts::body};
-        for (qsizetype i = 0; i < m_start.checklist.size() && i < 4; ++i) {
-            auto* box = new QCheckBox(labels[i].pick(m_language), this);
-            box->setObjectName(u"fleet-inspection-"_qs + m_start.checklist[i].key);
-            m_checklist.append(box);
-            m_fields->addWidget(box);
-        }
-        m_reason = textArea("fleet-operation-reason", reasonLabel, QString(), 2);
-        addDocuments();
+    case FleetOperation::inspection:
+        addInspectionFields(reasonLabel);
         break;
-    }
-    case FleetOperation::plan: {
-        m_description = textArea("fleet-operation-description", operationTexts::description.pick(m_language), description, 3);
-        m_fields->addWidget(plainTextLabel(operationTexts::openDefects.pick(m_language), this));
-        m_defects = new QComboBox(this);
-        m_defects->setObjectName(QStringLiteral("fleet-operation-defect"));
-        m_defects->addItem(operationTexts::none.pick(m_language), QString());
-        for (const FleetDefect& open : m_snapshot.defectsOf(m_truck.id))
-            m_defects->addItem(open.summary, open.id);
-        if (m_defect)
-            m_defects->setCurrentIndex(std::max(0, m_defects->findData(m_defect->id)));
-        m_fields->addWidget(m_defects);
-        m_fields->addWidget(plainTextLabel(operationTexts::scheduleToReset.pick(m_language), this));
-        m_schedules = new QComboBox(this);
-        m_schedules->setObjectName(QStringLiteral("fleet-operation-schedule"));
-        m_fields->addWidget(m_schedules);
-        m_schedulesRetry = variantButton(QStringLiteral("fleetOperationSchedulesRetry"),
-            operationTexts::scheduleToReset.pick(m_language) + u": "_qs + operationTexts::tryAgain.pick(m_language), "text", this);
-        m_schedulesRetry->hide();
-        connect(m_schedulesRetry, &QPushButton::clicked, this,
-            [this] { m_account.invalidate(truckMaintenanceSchedulesProvider(m_truck.id)); });
-        m_fields->addWidget(m_schedulesRetry, 0, Qt::AlignLeft);
-        m_subscriptions.push_back(m_account.listen(truckMaintenanceSchedulesProvider(m_truck.id), [this] { showSchedules(); }));
-        showSchedules();
-        m_fields->addWidget(plainTextLabel(operationTexts::operatorLabel.pick(m_language), this));
-        m_operators = new QComboBox(this);
-        m_operators->setObjectName(QStringLiteral("fleet-operation-operator"));
-        m_fields->addWidget(m_operators);
-        m_operatorsRetry = variantButton(QStringLiteral("fleetOperationOperatorsRetry"),
-            operationTexts::operatorLabel.pick(m_language) + u": "_qs + operationTexts::tryAgain.pick(m_language), "text", this);
-        m_operatorsRetry->hide();
-        connect(m_operatorsRetry, &QPushButton::clicked, this, [this] { m_account.invalidate(workersListProvider); });
-        m_fields->addWidget(m_operatorsRetry, 0, Qt::AlignLeft);
-        m_subscriptions.push_back(m_account.listen(workersListProvider, [this] { showOperators(); }));
-        showOperators();
-        m_fields->addWidget(plainTextLabel(operationTexts::provider.pick(m_language), this));
-        m_provider = new QLineEdit(this);
-        m_provider->setObjectName(QStringLiteral("fleet-operation-provider"));
-        m_fields->addWidget(m_provider);
-        m_cost = numberField("fleet-operation-cost", operationTexts::estimatedCost.pick(m_language) + u" (EUR)"_qs, QString());
-        m_requiresApproval = new QCheckBox(operationTexts::requireApproval.pick(m_language), this);
-        m_requiresApproval->setObjectName(QStringLiteral("fleet-repair-requires-approval"));
-        m_fields->addWidget(m_requiresApproval);
-        addDateRow("fleetOperationAppointment", operationTexts::appointment.pick(m_language), m_appointment, true);
-        addDateRow("fleetOperationExpectedReturn", operationTexts::expectedReturn.pick(m_language), m_expectedReturn, false);
+    case FleetOperation::plan:
+        addPlanFields(description);
         break;
-    }
     case FleetOperation::approve: {
         QString amount = QStringLiteral("—");
         if (m_job && m_job->estimatedCost)
@@ -231,50 +150,9 @@ FleetOperationDialog::FleetOperationDialog(ProviderContainer& account, Truck tru
     case FleetOperation::start:
         m_fields->addWidget(plainTextLabel(m_job ? m_job->description : QString(), QStringLiteral("fleetOperationJob"), this));
         break;
-    case FleetOperation::complete: {
-        m_fields->addWidget(plainTextLabel(operationTexts::useBooked.pick(m_language), this));
-        m_bookedBox = new QComboBox(this);
-        m_bookedBox->setObjectName(QStringLiteral("fleet-operation-booked-expense"));
-        m_fields->addWidget(m_bookedBox);
-        m_bookedRetry = variantButton(QStringLiteral("fleetOperationBookedRetry"), operationTexts::tryAgain.pick(m_language),
-            "text", this);
-        m_bookedRetry->hide();
-        connect(m_bookedRetry, &QPushButton::clicked, this,
-            [this] { m_account.invalidate(truckBookedRepairExpensesProvider(m_truck.id)); });
-        m_fields->addWidget(m_bookedRetry, 0, Qt::AlignLeft);
-        m_subscriptions.push_back(m_account.listen(truckBookedRepairExpensesProvider(m_truck.id), [this] { showBookedExpenses(); }));
-        QLabel* rule = plainTextLabel(operationTexts::bookedRule.pick(m_language), this);
-        rule->setWordWrap(true);
-        m_fields->addWidget(rule);
-        m_cost = numberField("fleet-operation-cost", operationTexts::actualCost.pick(m_language), QString());
-        m_mileage = numberField("fleet-operation-odometer", operationTexts::mileage.pick(m_language) + u" (km)"_qs,
-            m_start.odometerText);
-        m_reason = textArea("fleet-operation-reason", reasonLabel, QString(), 2);
-        m_returnToService = new QCheckBox(operationTexts::returnToService.pick(m_language), this);
-        m_returnToService->setObjectName(QStringLiteral("fleet-operation-return"));
-        m_fields->addWidget(m_returnToService);
-        QLabel* returnRule = plainTextLabel(operationTexts::returnRule.pick(m_language), this);
-        returnRule->setWordWrap(true);
-        m_fields->addWidget(returnRule);
-        connect(m_bookedBox, &QComboBox::activated, this, [this](int index) {
-            const QString id = m_bookedBox->itemData(index).toString();
-            m_booked.reset();
-            const AsyncValue<QList<MaintenanceRecord>> booked = m_account.read(truckBookedRepairExpensesProvider(m_truck.id));
-            if (const QList<MaintenanceRecord>* list = booked.valueOrNull()) {
-                for (const MaintenanceRecord& record : *list) {
-                    if (record.id == id)
-                        m_booked = record;
-                }
-            }
-            const BookedExpenseFill fill = bookedExpenseFill(m_booked, m_truck);
-            m_cost->setText(fill.cost);
-            m_mileage->setText(fill.mileage);
-            m_cost->setReadOnly(m_booked.has_value());
-            m_mileage->setReadOnly(m_booked.has_value());
-        });
-        showBookedExpenses();
+    case FleetOperation::complete:
+        addCompleteFields(reasonLabel);
         break;
-    }
     case FleetOperation::cancel:
     case FleetOperation::resolve:
         m_reason = textArea("fleet-operation-reason", reasonLabel, QString(), 2);
@@ -306,6 +184,149 @@ FleetOperationDialog::FleetOperationDialog(ProviderContainer& account, Truck tru
 }
 
 FleetOperationDialog::~FleetOperationDialog() = default;
+
+void FleetOperationDialog::addAvailabilityFields(const QString& reasonLabel)
+{
+    m_fields->addWidget(plainTextLabel(operationTexts::availability.pick(m_language), this));
+    m_availability = new QComboBox(this);
+    m_availability->setObjectName(QStringLiteral("fleet-operation-availability"));
+    for (FleetAvailability state : {FleetAvailability::available, FleetAvailability::inWorkshop, FleetAvailability::outOfService})
+        m_availability->addItem(fleetAvailabilityLabel(state, m_language), int(state));
+    m_availability->setCurrentIndex(m_availability->findData(int(m_start.availability)));
+    m_fields->addWidget(m_availability);
+    m_reason = textArea("fleet-operation-reason", reasonLabel, QString(), 2);
+    addDateRow("fleetOperationExpectedReturn", operationTexts::expectedReturn.pick(m_language), m_expectedReturn, false);
+    m_expectedReturnRow = findChild<QWidget*>(QStringLiteral("fleetOperationExpectedReturn"));
+    const auto follow = [this] {
+        m_expectedReturnRow->setVisible(FleetAvailability(m_availability->currentData().toInt()) != FleetAvailability::available);
+    };
+    connect(m_availability, &QComboBox::currentIndexChanged, this, follow);
+    follow();
+    QLabel* rule = plainTextLabel(operationTexts::returnRule.pick(m_language), this);
+    rule->setWordWrap(true);
+    m_fields->addWidget(rule);
+}
+
+void FleetOperationDialog::addDefectFields(const QString& description)
+{
+    m_description = textArea("fleet-operation-description", operationTexts::description.pick(m_language), description, 3);
+    m_fields->addWidget(plainTextLabel(operationTexts::severity.pick(m_language), this));
+    m_severity = new QComboBox(this);
+    m_severity->setObjectName(QStringLiteral("fleet-operation-severity"));
+    for (const QString& level : {u"minor"_qs, u"major"_qs, u"critical"_qs})
+        m_severity->addItem(defectSeverityLabel(level, m_language), level);
+    m_severity->setCurrentIndex(m_severity->findData(m_start.defectSeverity));
+    m_fields->addWidget(m_severity);
+    addDocuments();
+}
+
+void FleetOperationDialog::addInspectionFields(const QString& reasonLabel)
+{
+    QLabel* intro = plainTextLabel(operationTexts::inspectionIntro.pick(m_language), this);
+    intro->setWordWrap(true);
+    m_fields->addWidget(intro);
+    const TextPair labels[] = {operationTexts::brakes, operationTexts::tyres, operationTexts::lights, operationTexts::body};
+    for (qsizetype i = 0; i < m_start.checklist.size() && i < 4; ++i) {
+        auto* box = new QCheckBox(labels[i].pick(m_language), this);
+        box->setObjectName(u"fleet-inspection-"_qs + m_start.checklist[i].key);
+        m_checklist.append(box);
+        m_fields->addWidget(box);
+    }
+    m_reason = textArea("fleet-operation-reason", reasonLabel, QString(), 2);
+    addDocuments();
+}
+
+void FleetOperationDialog::addPlanFields(const QString& description)
+{
+    m_description = textArea("fleet-operation-description", operationTexts::description.pick(m_language), description, 3);
+    m_fields->addWidget(plainTextLabel(operationTexts::openDefects.pick(m_language), this));
+    m_defects = new QComboBox(this);
+    m_defects->setObjectName(QStringLiteral("fleet-operation-defect"));
+    m_defects->addItem(operationTexts::none.pick(m_language), QString());
+    for (const FleetDefect& open : m_snapshot.defectsOf(m_truck.id))
+        m_defects->addItem(open.summary, open.id);
+    if (m_defect)
+        m_defects->setCurrentIndex(std::max(0, m_defects->findData(m_defect->id)));
+    m_fields->addWidget(m_defects);
+    m_fields->addWidget(plainTextLabel(operationTexts::scheduleToReset.pick(m_language), this));
+    m_schedules = new QComboBox(this);
+    m_schedules->setObjectName(QStringLiteral("fleet-operation-schedule"));
+    m_fields->addWidget(m_schedules);
+    m_schedulesRetry = variantButton(QStringLiteral("fleetOperationSchedulesRetry"),
+        operationTexts::scheduleToReset.pick(m_language) + u": "_qs + operationTexts::tryAgain.pick(m_language), "text", this);
+    m_schedulesRetry->hide();
+    connect(m_schedulesRetry, &QPushButton::clicked, this,
+        [this] { m_account.invalidate(truckMaintenanceSchedulesProvider(m_truck.id)); });
+    m_fields->addWidget(m_schedulesRetry, 0, Qt::AlignLeft);
+    m_subscriptions.push_back(m_account.listen(truckMaintenanceSchedulesProvider(m_truck.id), [this] { showSchedules(); }));
+    showSchedules();
+    m_fields->addWidget(plainTextLabel(operationTexts::operatorLabel.pick(m_language), this));
+    m_operators = new QComboBox(this);
+    m_operators->setObjectName(QStringLiteral("fleet-operation-operator"));
+    m_fields->addWidget(m_operators);
+    m_operatorsRetry = variantButton(QStringLiteral("fleetOperationOperatorsRetry"),
+        operationTexts::operatorLabel.pick(m_language) + u": "_qs + operationTexts::tryAgain.pick(m_language), "text", this);
+    m_operatorsRetry->hide();
+    connect(m_operatorsRetry, &QPushButton::clicked, this, [this] { m_account.invalidate(workersListProvider); });
+    m_fields->addWidget(m_operatorsRetry, 0, Qt::AlignLeft);
+    m_subscriptions.push_back(m_account.listen(workersListProvider, [this] { showOperators(); }));
+    showOperators();
+    m_fields->addWidget(plainTextLabel(operationTexts::provider.pick(m_language), this));
+    m_provider = new QLineEdit(this);
+    m_provider->setObjectName(QStringLiteral("fleet-operation-provider"));
+    m_fields->addWidget(m_provider);
+    m_cost = numberField("fleet-operation-cost", operationTexts::estimatedCost.pick(m_language) + u" (EUR)"_qs, QString());
+    m_requiresApproval = new QCheckBox(operationTexts::requireApproval.pick(m_language), this);
+    m_requiresApproval->setObjectName(QStringLiteral("fleet-repair-requires-approval"));
+    m_fields->addWidget(m_requiresApproval);
+    addDateRow("fleetOperationAppointment", operationTexts::appointment.pick(m_language), m_appointment, true);
+    addDateRow("fleetOperationExpectedReturn", operationTexts::expectedReturn.pick(m_language), m_expectedReturn, false);
+}
+
+void FleetOperationDialog::addCompleteFields(const QString& reasonLabel)
+{
+    m_fields->addWidget(plainTextLabel(operationTexts::useBooked.pick(m_language), this));
+    m_bookedBox = new QComboBox(this);
+    m_bookedBox->setObjectName(QStringLiteral("fleet-operation-booked-expense"));
+    m_fields->addWidget(m_bookedBox);
+    m_bookedRetry = variantButton(QStringLiteral("fleetOperationBookedRetry"), operationTexts::tryAgain.pick(m_language),
+        "text", this);
+    m_bookedRetry->hide();
+    connect(m_bookedRetry, &QPushButton::clicked, this,
+        [this] { m_account.invalidate(truckBookedRepairExpensesProvider(m_truck.id)); });
+    m_fields->addWidget(m_bookedRetry, 0, Qt::AlignLeft);
+    m_subscriptions.push_back(m_account.listen(truckBookedRepairExpensesProvider(m_truck.id), [this] { showBookedExpenses(); }));
+    QLabel* rule = plainTextLabel(operationTexts::bookedRule.pick(m_language), this);
+    rule->setWordWrap(true);
+    m_fields->addWidget(rule);
+    m_cost = numberField("fleet-operation-cost", operationTexts::actualCost.pick(m_language), QString());
+    m_mileage = numberField("fleet-operation-odometer", operationTexts::mileage.pick(m_language) + u" (km)"_qs,
+        m_start.odometerText);
+    m_reason = textArea("fleet-operation-reason", reasonLabel, QString(), 2);
+    m_returnToService = new QCheckBox(operationTexts::returnToService.pick(m_language), this);
+    m_returnToService->setObjectName(QStringLiteral("fleet-operation-return"));
+    m_fields->addWidget(m_returnToService);
+    QLabel* returnRule = plainTextLabel(operationTexts::returnRule.pick(m_language), this);
+    returnRule->setWordWrap(true);
+    m_fields->addWidget(returnRule);
+    connect(m_bookedBox, &QComboBox::activated, this, [this](int index) {
+        const QString id = m_bookedBox->itemData(index).toString();
+        m_booked.reset();
+        const AsyncValue<QList<MaintenanceRecord>> booked = m_account.read(truckBookedRepairExpensesProvider(m_truck.id));
+        if (const QList<MaintenanceRecord>* list = booked.valueOrNull()) {
+            for (const MaintenanceRecord& record : *list) {
+                if (record.id == id)
+                    m_booked = record;
+            }
+        }
+        const BookedExpenseFill fill = bookedExpenseFill(m_booked, m_truck);
+        m_cost->setText(fill.cost);
+        m_mileage->setText(fill.mileage);
+        m_cost->setReadOnly(m_booked.has_value());
+        m_mileage->setReadOnly(m_booked.has_value());
+    });
+    showBookedExpenses();
+}
 
 void FleetOperationDialog::reject()
 {

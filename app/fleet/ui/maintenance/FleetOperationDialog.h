@@ -52,6 +52,12 @@ private:
     QLineEdit* numberField(const char* name, const QString& label, const QString& text);
     void addDateRow(const char* name, const QString& title, std::optional<Instant>& value, bool withTime);
     void addDocuments();
+    // The fields of each kind of operation, under the title; the others need a line or two.
+    void addAvailabilityFields(const QString& reasonLabel);
+    void addDefectFields(const QString& description);
+    void addInspectionFields(const QString& reasonLabel);
+    void addPlanFields(const QString& description);
+    void addCompleteFields(const QString& reasonLabel);
     void showDocuments();
     void showBookedExpenses();
     void showSchedules();

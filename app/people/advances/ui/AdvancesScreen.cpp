@@ -831,16 +831,11 @@ void AdvancesScreen::openDeduction(const QString& workerId)
     dialog->open();
 }
 
-void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
+namespace {
+
+// The schedule's installments of the advance still to be deducted, by salary month.
+QList<ScheduleEntry> openScheduleEntries(const AdvanceWorkspace& workspace, const DriverAdvance& advance)
 {
-    ProviderContainer& account = *m_context.account;
-    const AsyncValue<AdvanceWorkspace>& loaded = account.read(advanceWorkspaceProvider);
-    const AsyncValue<QList<Worker>>& workers = account.read(workersListProvider);
-    if (!loaded.hasValue() || !workers.hasValue())
-        return;
-    const AdvanceWorkspace& workspace = loaded.value();
-    const AppStrings& s = AppStrings::of(this);
-    const qint64 balance = advanceBalanceCents(workspace, advance);
     QList<ScheduleEntry> open;
     for (const AdvanceInstallment& installment : workspace.installments)
         if (installment.advanceId == advance.id && !installment.isRetired) {
@@ -853,6 +848,129 @@ void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
             }
         }
     std::sort(open.begin(), open.end(), [](const ScheduleEntry& a, const ScheduleEntry& b) { return a.salaryMonth < b.salaryMonth; });
+    return open;
+}
+
+// The detail's parts are made with the screen's texts and theme, and put into `body` of `middle`.
+struct AdvanceDetailBody {
+    const AppStrings& s;
+    const AppTheme& theme;
+    QWidget* middle;
+    QVBoxLayout* body;
+};
+
+void detailHeading(const AdvanceDetailBody& detail, const TextPair& text)
+{
+    QLabel* label = plainTextLabel(detail.s(text), detail.middle);
+    label->setFont(detail.theme.font(TextStyleRole::titleSmall));
+    detail.body->addWidget(label);
+}
+
+QLabel* detailSmall(const AdvanceDetailBody& detail, const QString& text, const QString& name)
+{
+    QLabel* label = mutedLabel(text, name, detail.middle);
+    label->setFont(detail.theme.font(TextStyleRole::bodySmall));
+    return label;
+}
+
+// Each installment of the schedule with its payment day, what was deducted and what is left.
+void addAdvanceSchedule(const AdvanceDetailBody& detail, const AdvanceWorkspace& workspace, const DriverAdvance& advance)
+{
+    const AppStrings& s = detail.s;
+    QWidget* middle = detail.middle;
+    QVBoxLayout* body = detail.body;
+    detailHeading(detail, advancesScreenTexts::repaymentSchedule);
+    QList<AdvanceInstallment> schedule;
+    for (const AdvanceInstallment& installment : workspace.installments)
+        if (installment.advanceId == advance.id && !installment.isRetired)
+            schedule << installment;
+    std::stable_sort(schedule.begin(), schedule.end(),
+        [](const AdvanceInstallment& a, const AdvanceInstallment& b) { return a.salaryMonth < b.salaryMonth; });
+    for (const AdvanceInstallment& installment : schedule) {
+        const qint64 taken = installmentDeductedCents(workspace, installment.id);
+        body->addWidget(plainTextLabel(formatSalaryMonth(installment.salaryMonth, s.language()) + QStringLiteral(" · ")
+                + formatEuroCents(installment.amountCents),
+            QStringLiteral("advanceDetailInstallment"), middle));
+        body->addWidget(detailSmall(detail, s(advancesScreenTexts::paymentBy) + QStringLiteral(": ") + formatDateOrDash(salaryPaymentDeadline(installment.salaryMonth)),
+            QStringLiteral("advanceDetailPaymentBy")));
+        body->addWidget(detailSmall(detail, s(advancesScreenTexts::deducted) + QStringLiteral(": ") + formatEuroCents(taken) + QStringLiteral(" · ")
+                + s(advancesScreenTexts::remaining) + QStringLiteral(": ") + formatEuroCents(installment.amountCents - taken),
+            QStringLiteral("advanceDetailInstallmentLeft")));
+    }
+}
+
+// The deductions made from the advance, struck where they were reversed.
+void addAdvanceTransactions(const AdvanceDetailBody& detail, const AdvanceWorkspace& workspace, const DriverAdvance& advance)
+{
+    const AppStrings& s = detail.s;
+    QWidget* middle = detail.middle;
+    QVBoxLayout* body = detail.body;
+    detailHeading(detail, advancesScreenTexts::history);
+    QList<AdvanceHistoryRow> transactions;
+    for (const AdvanceHistoryRow& row : buildAdvanceHistory(workspace, advance.workerId))
+        if (row.advance.id == advance.id && row.deduction)
+            transactions << row;
+    if (transactions.isEmpty())
+        body->addWidget(plainTextLabel(s(advancesScreenTexts::noTransactions), QStringLiteral("advanceDetailNoTransactions"), middle));
+    for (const AdvanceHistoryRow& row : transactions) {
+        const bool struck = row.kind == AdvanceHistoryKind::deduction && isStruckHistoryRow(row);
+        body->addWidget(struckLabel(formatDateOrDash(row.date) + QStringLiteral(" · ") + formatEuroCents(row.deductedCents) + u'\n'
+                + s(advancesScreenTexts::deductedFor) + QStringLiteral(": ") + formatSalaryMonth(row.deduction->salaryMonth, s.language())
+                + struckSuffix(struck, s),
+            struck, QStringLiteral("advanceDetailTransaction"), middle));
+    }
+}
+
+// The changes of the schedule, each with the schedule before and after it, folded away.
+void addAdvanceScheduleHistory(const AdvanceDetailBody& detail, const AdvanceWorkspace& workspace,
+    const DriverAdvance& advance)
+{
+    const AppStrings& s = detail.s;
+    QWidget* middle = detail.middle;
+    QVBoxLayout* body = detail.body;
+    QList<AdvanceScheduleEvent> events;
+    for (const AdvanceScheduleEvent& event : workspace.events)
+        if (event.advanceId == advance.id)
+            events << event;
+    if (!events.isEmpty()) {
+        QVBoxLayout* changes = collapsibleSection(s(advancesScreenTexts::scheduleHistory), QStringLiteral("advanceDetailScheduleHistory"), middle, body);
+        const auto entries = [&](const TextPair& label, const QList<ScheduleEntry>& entries) {
+            if (entries.isEmpty())
+                return;
+            changes->addWidget(detailSmall(detail, s(label), QStringLiteral("advanceDetailScheduleLabel")));
+            for (const ScheduleEntry& entry : entries)
+                changes->addWidget(plainTextLabel(formatSalaryMonth(entry.salaryMonth, s.language()) + QStringLiteral(": ") + formatEuroCents(entry.amountCents),
+                    QStringLiteral("advanceDetailScheduleEntry"), middle));
+        };
+        for (const AdvanceScheduleEvent& event : events) {
+            TextPair kind = advancesScreenTexts::voidedStatus;
+            if (event.kind == QLatin1StringView("created"))
+                kind = advancesScreenTexts::newAdvance;
+            else if (event.kind == QLatin1StringView("rescheduled"))
+                kind = advancesScreenTexts::scheduleChanged;
+            else if (event.kind == QLatin1StringView("deduction_reversed"))
+                kind = advancesScreenTexts::reverse;
+            changes->addWidget(plainTextLabel(formatDateOrDash(event.createdAt.toDateTime().toLocalTime().date()) + QStringLiteral(" · ") + s(kind),
+                QStringLiteral("advanceDetailScheduleEvent"), middle));
+            entries(advancesScreenTexts::previousSchedule, event.beforeSchedule);
+            entries(advancesScreenTexts::newSchedule, event.afterSchedule);
+        }
+    }
+}
+
+} // namespace
+
+void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
+{
+    ProviderContainer& account = *m_context.account;
+    const AsyncValue<AdvanceWorkspace>& loaded = account.read(advanceWorkspaceProvider);
+    const AsyncValue<QList<Worker>>& workers = account.read(workersListProvider);
+    if (!loaded.hasValue() || !workers.hasValue())
+        return;
+    const AdvanceWorkspace& workspace = loaded.value();
+    const AppStrings& s = AppStrings::of(this);
+    const qint64 balance = advanceBalanceCents(workspace, advance);
+    const QList<ScheduleEntry> open = openScheduleEntries(workspace, advance);
     const AppTheme& theme = themeOf(this);
     const qint64 deducted = advanceDeductedCents(workspace, advance.id);
     auto* dialog = new QDialog(this);
@@ -894,79 +1012,10 @@ void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
         note->setWordWrap(true);
         body->addWidget(note);
     }
-    const auto heading = [&](const TextPair& text) {
-        QLabel* label = plainTextLabel(s(text), middle);
-        label->setFont(theme.font(TextStyleRole::titleSmall));
-        body->addWidget(label);
-    };
-    const auto small = [&](const QString& text, const QString& name) {
-        QLabel* label = mutedLabel(text, name, middle);
-        label->setFont(theme.font(TextStyleRole::bodySmall));
-        return label;
-    };
-
-    heading(advancesScreenTexts::repaymentSchedule);
-    QList<AdvanceInstallment> schedule;
-    for (const AdvanceInstallment& installment : workspace.installments)
-        if (installment.advanceId == advance.id && !installment.isRetired)
-            schedule << installment;
-    std::stable_sort(schedule.begin(), schedule.end(),
-        [](const AdvanceInstallment& a, const AdvanceInstallment& b) { return a.salaryMonth < b.salaryMonth; });
-    for (const AdvanceInstallment& installment : schedule) {
-        const qint64 taken = installmentDeductedCents(workspace, installment.id);
-        body->addWidget(plainTextLabel(formatSalaryMonth(installment.salaryMonth, s.language()) + QStringLiteral(" · ")
-                + formatEuroCents(installment.amountCents),
-            QStringLiteral("advanceDetailInstallment"), middle));
-        body->addWidget(small(s(advancesScreenTexts::paymentBy) + QStringLiteral(": ") + formatDateOrDash(salaryPaymentDeadline(installment.salaryMonth)),
-            QStringLiteral("advanceDetailPaymentBy")));
-        body->addWidget(small(s(advancesScreenTexts::deducted) + QStringLiteral(": ") + formatEuroCents(taken) + QStringLiteral(" · ")
-                + s(advancesScreenTexts::remaining) + QStringLiteral(": ") + formatEuroCents(installment.amountCents - taken),
-            QStringLiteral("advanceDetailInstallmentLeft")));
-    }
-
-    heading(advancesScreenTexts::history);
-    QList<AdvanceHistoryRow> transactions;
-    for (const AdvanceHistoryRow& row : buildAdvanceHistory(workspace, advance.workerId))
-        if (row.advance.id == advance.id && row.deduction)
-            transactions << row;
-    if (transactions.isEmpty())
-        body->addWidget(plainTextLabel(s(advancesScreenTexts::noTransactions), QStringLiteral("advanceDetailNoTransactions"), middle));
-    for (const AdvanceHistoryRow& row : transactions) {
-        const bool struck = row.kind == AdvanceHistoryKind::deduction && isStruckHistoryRow(row);
-        body->addWidget(struckLabel(formatDateOrDash(row.date) + QStringLiteral(" · ") + formatEuroCents(row.deductedCents) + u'\n'
-                + s(advancesScreenTexts::deductedFor) + QStringLiteral(": ") + formatSalaryMonth(row.deduction->salaryMonth, s.language())
-                + struckSuffix(struck, s),
-            struck, QStringLiteral("advanceDetailTransaction"), middle));
-    }
-
-    QList<AdvanceScheduleEvent> events;
-    for (const AdvanceScheduleEvent& event : workspace.events)
-        if (event.advanceId == advance.id)
-            events << event;
-    if (!events.isEmpty()) {
-        QVBoxLayout* changes = collapsibleSection(s(advancesScreenTexts::scheduleHistory), QStringLiteral("advanceDetailScheduleHistory"), middle, body);
-        const auto entries = [&](const TextPair& label, const QList<ScheduleEntry>& entries) {
-            if (entries.isEmpty())
-                return;
-            changes->addWidget(small(s(label), QStringLiteral("advanceDetailScheduleLabel")));
-            for (const ScheduleEntry& entry : entries)
-                changes->addWidget(plainTextLabel(formatSalaryMonth(entry.salaryMonth, s.language()) + QStringLiteral(": ") + formatEuroCents(entry.amountCents),
-                    QStringLiteral("advanceDetailScheduleEntry"), middle));
-        };
-        for (const AdvanceScheduleEvent& event : events) {
-            TextPair kind = advancesScreenTexts::voidedStatus;
-            if (event.kind == QLatin1StringView("created"))
-                kind = advancesScreenTexts::newAdvance;
-            else if (event.kind == QLatin1StringView("rescheduled"))
-                kind = advancesScreenTexts::scheduleChanged;
-            else if (event.kind == QLatin1StringView("deduction_reversed"))
-                kind = advancesScreenTexts::reverse;
-            changes->addWidget(plainTextLabel(formatDateOrDash(event.createdAt.toDateTime().toLocalTime().date()) + QStringLiteral(" · ") + s(kind),
-                QStringLiteral("advanceDetailScheduleEvent"), middle));
-            entries(advancesScreenTexts::previousSchedule, event.beforeSchedule);
-            entries(advancesScreenTexts::newSchedule, event.afterSchedule);
-        }
-    }
+    const AdvanceDetailBody detail{s, theme, middle, body};
+    addAdvanceSchedule(detail, workspace, advance);
+    addAdvanceTransactions(detail, workspace, advance);
+    addAdvanceScheduleHistory(detail, workspace, advance);
     body->addStretch(1);
     scroll->setWidget(middle);
     layout->addWidget(scroll, 1);

@@ -165,7 +165,20 @@ void CreatePayrollPeriodDialog::build()
     auto* content = new QWidget(m_scroll);
     auto* column = new QVBoxLayout(content);
     column->setSpacing(10);
+    buildWorkerPicker(column, content);
+    buildRatesAndPeriod(column, content);
+    buildActions(column, content);
+    column->addWidget(buildReview(content));
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    outer->addWidget(m_scroll, 1);
+    outer->addLayout(buildFooter());
+    applyTheme(theme, this);
+}
 
+void CreatePayrollPeriodDialog::buildWorkerPicker(QVBoxLayout* column, QWidget* content)
+{
+    const AppStrings& s = AppStrings::of(parentWidget());
     // 1. Worker
     auto* loading = new QProgressBar(content);
     loading->setRange(0, 0);
@@ -189,7 +202,12 @@ void CreatePayrollPeriodDialog::build()
         refresh();
     });
     column->addWidget(m_worker);
+}
 
+void CreatePayrollPeriodDialog::buildRatesAndPeriod(QVBoxLayout* column, QWidget* content)
+{
+    const AppStrings& s = AppStrings::of(parentWidget());
+    const AppTheme& theme = themeOf(parentWidget());
     // 2. Pay rates
     m_rates = new QWidget(content);
     auto* rates = new QVBoxLayout(m_rates);
@@ -253,7 +271,12 @@ void CreatePayrollPeriodDialog::build()
     column->addLayout(chips);
     m_sourceText = wrappedNotice(QStringLiteral("createPayrollSourceHelp"), content);
     column->addWidget(m_sourceText);
+}
 
+void CreatePayrollPeriodDialog::buildActions(QVBoxLayout* column, QWidget* content)
+{
+    const AppStrings& s = AppStrings::of(parentWidget());
+    const AppTheme& theme = themeOf(parentWidget());
     // 5. Actions
     auto* actions = new QHBoxLayout;
     m_calculate = new QPushButton(content);
@@ -283,8 +306,12 @@ void CreatePayrollPeriodDialog::build()
     // 6. Notice
     m_notice = wrappedNotice(QStringLiteral("createPayrollNotice"), content);
     column->addWidget(m_notice);
+}
 
-    // 7-8. Review and breakdown
+QWidget* CreatePayrollPeriodDialog::buildReview(QWidget* content)
+{
+    const AppStrings& s = AppStrings::of(parentWidget());
+    const AppTheme& theme = themeOf(parentWidget());
     m_review = new QWidget(content);
     m_review->setObjectName(QStringLiteral("createPayrollReview"));
     auto* review = new QVBoxLayout(m_review);
@@ -310,6 +337,14 @@ void CreatePayrollPeriodDialog::build()
     m_breakdownHeading = plainTextLabel(s(createPayrollTexts::breakdown), QStringLiteral("createPayrollBreakdownHeading"), m_review);
     m_breakdownHeading->setFont(theme.font(TextStyleRole::titleSmall));
     review->addWidget(m_breakdownHeading);
+    review->addWidget(buildBreakdown());
+    return m_review;
+}
+
+QWidget* CreatePayrollPeriodDialog::buildBreakdown()
+{
+    const AppStrings& s = AppStrings::of(parentWidget());
+    const AppTheme& theme = themeOf(parentWidget());
     auto* box = new QFrame(m_review);
     box->setObjectName(QStringLiteral("createPayrollBreakdown"));
     box->setStyleSheet(QStringLiteral("QFrame#createPayrollBreakdown { border: 1px solid %1; border-radius: 8px; }")
@@ -372,13 +407,13 @@ void CreatePayrollPeriodDialog::build()
     totalRow->addStretch(1);
     totalRow->addWidget(m_total);
     lines->addLayout(totalRow);
-    review->addWidget(box);
-    column->addWidget(m_review);
-    column->addStretch(1);
-    m_scroll->setWidget(content);
-    outer->addWidget(m_scroll, 1);
+    return box;
+}
 
-    // 9. Buttons
+QHBoxLayout* CreatePayrollPeriodDialog::buildFooter()
+{
+    const AppStrings& s = AppStrings::of(parentWidget());
+    const AppTheme& theme = themeOf(parentWidget());
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
     m_cancel = new QPushButton(s(createPayrollTexts::cancel), this);
@@ -400,8 +435,7 @@ void CreatePayrollPeriodDialog::build()
     footer->addWidget(m_cancel);
     footer->addWidget(m_export);
     footer->addWidget(m_create);
-    outer->addLayout(footer);
-    applyTheme(theme, this);
+    return footer;
 }
 
 void CreatePayrollPeriodDialog::refreshWorkers()

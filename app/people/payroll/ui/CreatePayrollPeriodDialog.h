@@ -16,10 +16,12 @@
 #include <memory>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 namespace quorvane {
@@ -58,6 +60,15 @@ protected:
 
 private:
     void build();
+    // The dialog's parts, top to bottom: the worker; the pay rates, period and kilometre source;
+    // the calculation's actions and notice; the review with the breakdown that can be edited; the
+    // buttons.
+    void buildWorkerPicker(QVBoxLayout* column, QWidget* content);
+    void buildRatesAndPeriod(QVBoxLayout* column, QWidget* content);
+    void buildActions(QVBoxLayout* column, QWidget* content);
+    QWidget* buildReview(QWidget* content);
+    QWidget* buildBreakdown();
+    QHBoxLayout* buildFooter();
     void refreshWorkers();
     void syncBreakdown();
     void breakdownEdited();

@@ -2,7 +2,7 @@
 // count and pages, the table search's reads on a backend without the list procedures, and the
 // active work orders by truck.
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/WorkOrderDirectReads.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
@@ -36,22 +36,29 @@ std::optional<QString> referenceColumn(const Json& row, const char* column)
 
 } // namespace
 
-QCoro::Task<FirstTripPage> TripsRepository::fetchFirstTripPage()
+WorkOrderDirectReads::WorkOrderDirectReads(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption)
+    : m_trips(trips)
+    , m_client(client)
+    , m_encryption(encryption)
 {
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
+}
+
+QCoro::Task<FirstTripPage> WorkOrderDirectReads::fetchFirstTripPage()
+{
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
     const Json rows = co_await m_client.from(u"trips"_qs)
                           .select(u"*"_qs)
                           .eq(u"company_id"_qs, companyId)
                           .order(u"created_at"_qs, RestOrder::desc())
                           .order(u"id"_qs, RestOrder::desc())
-                          .limit(kFirstPageSize + 1)
+                          .limit(TripsRepository::kFirstPageSize + 1)
                           .execute();
     FirstTripPage page;
     Json kept = rows;
-    if (kept.is_array() && qsizetype(kept.size()) > kFirstPageSize) {
+    if (kept.is_array() && qsizetype(kept.size()) > TripsRepository::kFirstPageSize) {
         page.hasMore = true;
-        kept.erase(kept.begin() + kFirstPageSize, kept.end());
+        kept.erase(kept.begin() + TripsRepository::kFirstPageSize, kept.end());
     }
     page.trips = decryptAndParseTrips(m_encryption, kept);
     if (page.hasMore && !page.trips.isEmpty()) {
@@ -61,10 +68,10 @@ QCoro::Task<FirstTripPage> TripsRepository::fetchFirstTripPage()
     co_return page;
 }
 
-QCoro::Task<qint64> TripsRepository::countTrips()
+QCoro::Task<qint64> WorkOrderDirectReads::countTrips()
 {
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
     co_return co_await m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"company_id"_qs, companyId).count().countRows();
 }
 
@@ -77,19 +84,19 @@ const QString kSearchColumns = u"id,trip_number,customer_id,customer_name,is_for
                                "created_at,updated_at"_qs;
 constexpr qint64 kSearchPage = 500;
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByTripNumber(QString tripNumber)
+QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripsByTripNumber(QString tripNumber)
 {
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
     RestQuery query = m_client.from(kTrips).select(kSearchColumns);
     query.eq(u"company_id"_qs, companyId).eq(u"trip_number"_qs, tripNumber).order(u"created_at"_qs, RestOrder::desc().nullsLast());
     const Json rows = co_await query.execute();
     co_return decryptAndParseTrips(m_encryption, rows);
 }
 
-QCoro::Task<QList<TripReference>> TripsRepository::loadTripReferences()
+QCoro::Task<QList<TripReference>> WorkOrderDirectReads::loadTripReferences()
 {
-    const QString companyId = co_await currentCompanyId();
+    const QString companyId = co_await m_trips.currentCompanyId();
     QList<TripReference> references;
     std::optional<QString> after;
     for (;;) {
@@ -97,7 +104,7 @@ QCoro::Task<QList<TripReference>> TripsRepository::loadTripReferences()
         query.eq(u"company_id"_qs, companyId);
         if (after)
             query.gt(u"id"_qs, *after);
-        query.order(u"id"_qs, RestOrder::asc()).limit(kTripReferencePage);
+        query.order(u"id"_qs, RestOrder::asc()).limit(TripsRepository::kTripReferencePage);
         const Json rows = co_await query.execute();
         if (!rows.is_array())
             break;
@@ -108,20 +115,20 @@ QCoro::Task<QList<TripReference>> TripsRepository::loadTripReferences()
             reference.supplierOrderNumber = referenceColumn(row, "supplier_order_number");
             references.append(std::move(reference));
         }
-        if (qint64(rows.size()) < kTripReferencePage || references.isEmpty())
+        if (qint64(rows.size()) < TripsRepository::kTripReferencePage || references.isEmpty())
             break;
         after = references.last().id;
     }
     co_return references;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::searchWorkOrdersByNumber(QString text)
+QCoro::Task<QList<Trip>> WorkOrderDirectReads::searchWorkOrdersByNumber(QString text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         co_return co_await fetchRecentWorkOrders();
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
     // The company filter narrows the read; the server's row-level security is what keeps other
     // companies' rows out.
     RestQuery query = m_client.from(kTrips).select(u"*"_qs);
@@ -133,20 +140,20 @@ QCoro::Task<QList<Trip>> TripsRepository::searchWorkOrdersByNumber(QString text)
     co_return decryptAndParseTrips(m_encryption, rows);
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchRecentWorkOrders()
+QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchRecentWorkOrders()
 {
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
     RestQuery query = m_client.from(kTrips).select(u"*"_qs);
     query.eq(u"company_id"_qs, companyId).order(u"created_at"_qs, RestOrder::desc().nullsLast()).limit(10);
     const Json rows = co_await query.execute();
     co_return decryptAndParseTrips(m_encryption, rows);
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForSearch(QString companyId, WorkOrderSearchFilters filters,
+QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripsForSearch(QString companyId, WorkOrderSearchFilters filters,
                                                               QStringList statuses)
 {
-    co_await ensureEncryptionReady();
+    co_await m_trips.ensureEncryptionReady();
     QList<RestValue> admitted;
     for (const QString& status : statuses)
         admitted.append(status);
@@ -177,10 +184,10 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForSearch(QString companyId,
     co_return decryptAndParseTrips(m_encryption, all);
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchActiveTripsWithTruck()
+QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchActiveTripsWithTruck()
 {
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
     QList<Trip> all;
     for (qint64 offset = 0;; offset += 500) {
         const Json rows = co_await m_client.from(u"trips"_qs)
@@ -199,7 +206,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchActiveTripsWithTruck()
     co_return all;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchTripPageFromTable(qint64 offset, qint64 limit, QString column, bool ascending)
+QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripPageFromTable(qint64 offset, qint64 limit, QString column, bool ascending)
 {
     TripTablePageRequest request;
     request.offset = offset;
@@ -209,10 +216,10 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripPageFromTable(qint64 offset, 
     co_return co_await fetchTripPage(request);
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchTripPage(TripTablePageRequest request)
+QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripPage(TripTablePageRequest request)
 {
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
     const bool keyset = request.after && isNonNullSortColumn(request.column);
     // A page in the back half of a known total is read from the far end: the database skips the
     // rows after it rather than every row before it.
@@ -253,7 +260,7 @@ std::optional<std::pair<QString, QString>> tripTablePageCursor(const Trip& last,
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<Trip>> TripsRepository::activeTripForPlates(QList<QString> plateCandidates)
+QCoro::Task<std::optional<Trip>> WorkOrderDirectReads::activeTripForPlates(QList<QString> plateCandidates)
 {
     // The stored plate is an envelope: the plain plate key beside it is what can be compared.
     QList<QString> keys;
@@ -263,8 +270,8 @@ QCoro::Task<std::optional<Trip>> TripsRepository::activeTripForPlates(QList<QStr
     }
     if (keys.isEmpty())
         co_return std::nullopt;
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
     for (const QString& key : keys) {
         const Json rows = co_await m_client.from(u"trips"_qs)
                               .select(u"*"_qs)
@@ -281,10 +288,10 @@ QCoro::Task<std::optional<Trip>> TripsRepository::activeTripForPlates(QList<QStr
     co_return std::nullopt;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::activeTrips()
+QCoro::Task<QList<Trip>> WorkOrderDirectReads::activeTrips()
 {
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
     const Json rows = co_await m_client.from(u"trips"_qs)
                           .select(u"*"_qs)
                           .eq(u"company_id"_qs, companyId)

@@ -1,14 +1,15 @@
 // The reads over windows of time, each kept in a window cache: the company's work orders created
 // before or changed since given instants (from the dashboard relation, in sixteen id ranges read
-// side by side), and the dispatch board's window.
+// side by side), the dispatch board's window and the finance order-status window.
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/WorkOrderWindowReads.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RowsInIdOrder.h"
 #include "core/encryption/AccountScope.h"
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/util/SofiaTime.h"
+#include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/FinanceOrderPrices.h"
 #include "work_orders/repository/TripErrorClassification.h"
@@ -16,9 +17,7 @@
 #include "work_orders/repository/TripTableQueries.h"
 
 #include <algorithm>
-#include <deque>
 #include <functional>
-#include <vector>
 
 namespace quorvane {
 
@@ -40,32 +39,73 @@ const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_
                                  "truck_plate_number,trailer_id,trailer_plate_number,driver_id,driver_name,driver_phone,"
                                  "activities,created_at,updated_at,estimated_completion"_qs;
 
-} // namespace
-
-QList<Trip> concatenatedTrips(std::vector<QList<Trip>> parts)
+// A work order belongs to a window when it was created before its upper bound and was created,
+// changed or is due to complete at or after its lower bound.
+bool matchesWorkOrderWindow(const Trip& trip, const DateWindow& window)
 {
-    if (parts.size() == 1)
-        return std::move(parts.front());
-    qsizetype total = 0;
-    for (const QList<Trip>& part : parts)
-        total += part.size();
-    QList<Trip> out;
-    out.reserve(total);
-    for (QList<Trip>& part : parts) {
-        for (Trip& trip : part)
-            out.append(std::move(trip));
-        // Each part's storage goes as soon as it is moved from.
-        part = QList<Trip>();
-    }
-    return out;
+    if (window.to && !(trip.createdAt < *window.to))
+        return false;
+    if (!window.from)
+        return true;
+    return trip.createdAt >= *window.from || trip.updatedAt >= *window.from ||
+           (trip.estimatedCompletion && *trip.estimatedCompletion >= *window.from);
 }
 
-QString TripsRepository::windowReadColumns() const
+// A work order meets a dispatch window when its dispatch days do: it ends on or after the first
+// day and starts before the last.
+bool matchesDispatchWindow(const Trip& trip, const DateWindow& window)
+{
+    // The backend's view counts Sofia days; the bounds are local midnights carrying their days.
+    const auto day = [](Instant at) { return at.toDateTime().date(); };
+    return (!window.from || sofiaCalendarDay(tripEndDate(trip)) >= day(*window.from))
+        && (!window.to || sofiaCalendarDay(tripStartDate(trip)) < day(*window.to));
+}
+
+// The relation counts the Sofia day of the first loading stop; the bounds carry their days.
+bool matchesFinanceWindow(const Trip& trip, const DateWindow& window)
+{
+    const auto stop = std::find_if(trip.activities.cbegin(), trip.activities.cend(),
+                                   [](const TripActivity& a) { return a.type == TripActivityType::loading; });
+    if (stop == trip.activities.cend())
+        return false;
+    const QDate day = sofiaCalendarDay(stop->dateTime);
+    const auto boundDay = [](Instant at) { return at.toDateTime().date(); };
+    return (!window.from || day >= boundDay(*window.from)) && (!window.to || day < boundDay(*window.to));
+}
+
+} // namespace
+
+WorkOrderWindowReads::WorkOrderWindowReads(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption,
+    Clock& clock)
+    : m_trips(trips)
+    , m_client(client)
+    , m_encryption(encryption)
+    // The whole company's list (the dashboard snapshot, the table's searches) is the read most
+    // often repeated: it is kept up to 300,000 work orders rather than loaded again each time.
+    , m_windowCache(clock, matchesWorkOrderWindow, std::chrono::seconds(300), 300000)
+    , m_dispatchCache(clock, matchesDispatchWindow, std::chrono::seconds(60))
+    , m_financeCache(clock, matchesFinanceWindow, std::chrono::seconds(60))
+{
+}
+
+void WorkOrderWindowReads::forgetWindow()
+{
+    m_windowCache.invalidate();
+}
+
+void WorkOrderWindowReads::forgetDispatchWindows()
+{
+    m_dispatchCache.invalidate();
+    m_financeCache.invalidate();
+}
+
+QString WorkOrderWindowReads::windowReadColumns() const
 {
     return m_actualDistanceColumns ? kFullColumns : kBaseColumns;
 }
 
-RestQuery TripsRepository::buildWorkOrderWindowQuery(const QString& companyId, const QString& columns, const DateWindow& window) const
+RestQuery WorkOrderWindowReads::buildWorkOrderWindowQuery(const QString& companyId, const QString& columns,
+    const DateWindow& window) const
 {
     RestQuery query = m_client.from(m_dashboardRelation);
     query.select(columns).eq(u"company_id"_qs, companyId);
@@ -77,106 +117,22 @@ RestQuery TripsRepository::buildWorkOrderWindowQuery(const QString& companyId, c
     return query;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, QString columns, DateWindow window)
+QCoro::Task<QList<Trip>> WorkOrderWindowReads::readRowsByIdKeyset(QString companyId, QString columns, DateWindow window)
 {
     const int pageSize = m_dashboardRelation == u"trips_dashboard"_qs ? 250 : 25;
-    QCoro::Task<QList<Trip>> reading = readQueryInIdRanges(
+    QCoro::Task<QList<Trip>> reading = m_trips.readQueryInIdRanges(
         [this, companyId, columns, window] { return buildWorkOrderWindowQuery(companyId, columns, window); }, pageSize,
         {}, u"Dashboard pagination did not advance"_qs);
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::readQueryInIdRanges(std::function<RestQuery()> base, int pageSize,
-    std::function<bool()> wanted, QString stalled)
-{
-    QList<Trip> all;
-    const std::function<QCoro::Task<QList<Trip>>(std::optional<QString>, std::optional<QString>)> read =
-        [&](std::optional<QString> from, std::optional<QString> to) {
-            return readQueryIdRange(base, pageSize, std::move(from), std::move(to), wanted, stalled);
-        };
-    QCoro::Task<void> reading =
-        readIdRangesInOrder<QList<Trip>>(kIdRanges, kIdRangesInFlight, read, [&all](QList<Trip> range) { all.append(std::move(range)); });
-    co_await std::move(reading);
-    co_return all;
-}
-
-QCoro::Task<QList<Trip>> TripsRepository::readQueryIdRange(std::function<RestQuery()> base, int pageSize,
-    std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted, QString stalled)
-{
-    QList<Trip> all;
-    std::optional<QString> after;
-    for (;;) {
-        if (wanted && !wanted())
-            throw StateError(u"The work-order read is no longer wanted"_qs);
-        RestQuery query = base();
-        if (after)
-            query.gt(u"id"_qs, *after);
-        else if (from)
-            query.gte(u"id"_qs, *from);
-        if (to)
-            query.lt(u"id"_qs, *to);
-        query.order(u"id"_qs).limit(pageSize);
-        QCoro::Task<QList<Trip>> reading = readTripsOffThread(std::move(query));
-        QList<Trip> page = co_await std::move(reading);
-        if (page.isEmpty())
-            break;
-        const QString last = page.constLast().id;
-        if (after && last <= *after)
-            throw StateError(stalled);
-        const bool full = page.size() >= pageSize;
-        all.append(std::move(page));
-        if (!full)
-            break;
-        after = last;
-    }
-    co_return all;
-}
-
-QCoro::Task<QList<Trip>> TripsRepository::readTripsOffThread(RestQuery query)
-{
-    QCoro::Task<QByteArray> sending = query.executeBody();
-    QByteArray body = co_await std::move(sending);
-    QCoro::Task<QList<Trip>> decoding = decodeTripsOffThread(std::move(body));
-    QList<Trip> trips = co_await std::move(decoding);
-    co_return trips;
-}
-
-QCoro::Task<QList<Trip>> TripsRepository::decodeTripsOffThread(QByteArray body)
-{
-    // A large answer is decoded in parts side by side: a read of one page after another, or the
-    // last chunk of a read by id, would otherwise wait on a single thread.
-    constexpr qsizetype kBytesAPart = 64 * 1024;
-    const int parts = int(std::clamp<qsizetype>(body.size() / kBytesAPart, 1, 4));
-    const QList<QByteArray> slices = parts > 1 ? splitTripAnswer(body, parts) : QList<QByteArray>{body};
-    const FieldEncryption& encryption = m_encryption;
-    std::deque<QCoro::Task<QList<Trip>>> decoding;
-    for (const QByteArray& slice : slices)
-        decoding.push_back(onWorkerThread(m_decoders, this, [&encryption, slice] { return decodeTripAnswer(encryption, slice); }));
-    QCoro::Task<QList<Trip>> joined = joinTripsInOrder(std::move(decoding));
-    QList<Trip> trips = co_await std::move(joined);
-    co_return trips;
-}
-
-QCoro::Task<QList<Trip>> joinTripsInOrder(std::deque<QCoro::Task<QList<Trip>>> parts)
-{
-    std::vector<QList<Trip>> taken;
-    taken.reserve(parts.size());
-    while (!parts.empty()) {
-        QCoro::Task<QList<Trip>> next = std::move(parts.front());
-        parts.pop_front();
-        QList<Trip> part = co_await std::move(next);
-        taken.push_back(std::move(part));
-    }
-    co_return concatenatedTrips(std::move(taken));
-}
-
-QCoro::Task<QList<Trip>> TripsRepository::selectTripsWithColumnFallback(QString companyId, DateWindow window)
+QCoro::Task<QList<Trip>> WorkOrderWindowReads::selectTripsWithColumnFallback(QString companyId, DateWindow window)
 {
     for (;;) {
         std::exception_ptr failure;
         QList<Trip> trips;
         try {
-            const QString columns = m_actualDistanceColumns ? kFullColumns : kBaseColumns;
+            const QString columns = windowReadColumns();
             trips = co_await readRowsByIdKeyset(companyId, columns, window);
         } catch (...) {
             failure = std::current_exception();
@@ -196,13 +152,13 @@ QCoro::Task<QList<Trip>> TripsRepository::selectTripsWithColumnFallback(QString 
     }
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchTrips(Instant createdBefore, Instant changedSince, bool forceRefresh)
+QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchTrips(Instant createdBefore, Instant changedSince, bool forceRefresh)
 {
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
     if (forceRefresh)
-        clearWindowCaches();
-    const QString scope = scopeText(companyId);
+        forgetWindow();
+    const QString scope = m_trips.scopeText(companyId);
     if (scope != m_windowScope) {
         m_windowCache.invalidate();
         m_windowScope = scope;
@@ -214,11 +170,11 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTrips(Instant createdBefore, Inst
     co_return trips;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchDispatchWindow(QString companyId, Instant start, Instant end)
+QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchDispatchWindow(QString companyId, Instant start, Instant end)
 {
     if (!(start < end))
         co_return {};
-    co_await ensureEncryptionReady();
+    co_await m_trips.ensureEncryptionReady();
     const std::optional<QString> user = signedInUserId(m_client);
     if (!user || companyId.isEmpty())
         throw StateError(u"An authenticated company is required for dispatch"_qs);
@@ -235,7 +191,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchDispatchWindow(QString companyId,
     co_return trips;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::loadDispatchWindowRows(QString companyId, DateWindow window)
+QCoro::Task<QList<Trip>> WorkOrderWindowReads::loadDispatchWindowRows(QString companyId, DateWindow window)
 {
     const QString from = window.from->toDateTime().date().toString(Qt::ISODate);
     const QString to = window.to->toDateTime().date().toString(Qt::ISODate);
@@ -253,18 +209,18 @@ QCoro::Task<QList<Trip>> TripsRepository::loadDispatchWindowRows(QString company
     co_return decryptAndParseTrips(m_encryption, rows);
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceOrderStatusTrips(std::optional<QString> companyId, Instant from,
-                                                                       Instant to)
+QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchFinanceOrderStatusTrips(std::optional<QString> companyId, Instant from,
+    Instant to)
 {
     if (!(from < to))
         co_return {};
-    co_await ensureEncryptionReady();
+    co_await m_trips.ensureEncryptionReady();
     // No co_await inside a conditional expression: GCC 12 miscompiles it.
     QString company;
     if (companyId && !companyId->isEmpty())
         company = *companyId;
     else
-        company = co_await currentCompanyId();
+        company = co_await m_trips.currentCompanyId();
     const std::optional<QString> user = signedInUserId(m_client);
     const QString scope = user.value_or(u"null"_qs) + u':' + company;
     if (scope != m_financeWindowScope) {
@@ -279,7 +235,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceOrderStatusTrips(std::opti
     co_return trips;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::loadFinanceOrderWindow(QString companyId, DateWindow window)
+QCoro::Task<QList<Trip>> WorkOrderWindowReads::loadFinanceOrderWindow(QString companyId, DateWindow window)
 {
     // The days as the relation compares them: the bounds' own days (local midnights carry theirs).
     const QString from = window.from ? window.from->toDateTime().date().toString(Qt::ISODate) : QString();

@@ -9,7 +9,7 @@
 // all of them made on the way (joined ranges, a filtered copy) cost the event loop as much again in
 // fresh memory as in moving the records.
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/WorkOrderWindowReads.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
@@ -38,21 +38,19 @@ struct KeptPart {
     QString lastId;
 };
 
-// Without the dispatch relation the whole window comes, as one list: the caller's rule is applied to
-// it here.
-QCoro::Task<std::vector<QList<Trip>>> wholeWindowAsOnePage(TripsRepository& repository, Instant createdBefore,
-    Instant changedSince, TripsRepository::TripPageFilter keep)
+} // namespace
+
+QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::wholeWindowAsOnePage(Instant createdBefore,
+    Instant changedSince, TripPageFilter keep)
 {
-    QCoro::Task<QList<Trip>> whole = repository.fetchTrips(createdBefore, changedSince);
+    QCoro::Task<QList<Trip>> whole = fetchTrips(createdBefore, changedSince, false);
     QList<Trip> trips = co_await std::move(whole);
     std::vector<QList<Trip>> pages;
     pages.push_back(keep ? keep(std::move(trips)) : std::move(trips));
     co_return pages;
 }
 
-} // namespace
-
-QCoro::Task<QList<Trip>> TripsRepository::fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince,
+QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince,
     QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled)
 {
     QCoro::Task<std::vector<QList<Trip>>> reading = fetchTripPagesFirstStopWithin(createdBefore, changedSince, firstDay,
@@ -61,15 +59,15 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsFirstStopWithin(Instant crea
     co_return concatenatedTrips(std::move(pages));
 }
 
-QCoro::Task<std::vector<QList<Trip>>> TripsRepository::fetchTripPagesFirstStopWithin(Instant createdBefore,
+QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::fetchTripPagesFirstStopWithin(Instant createdBefore,
     Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled)
 {
     if (!m_dispatchRelation || !firstDay.isValid() || !lastDay.isValid()) {
-        QCoro::Task<std::vector<QList<Trip>>> whole = wholeWindowAsOnePage(*this, createdBefore, changedSince, keep);
+        QCoro::Task<std::vector<QList<Trip>>> whole = wholeWindowAsOnePage(createdBefore, changedSince, keep);
         co_return co_await std::move(whole);
     }
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
     const QString from = firstDay.toString(Qt::ISODate);
     const QString to = lastDay.toString(Qt::ISODate);
     for (;;) {
@@ -104,14 +102,14 @@ QCoro::Task<std::vector<QList<Trip>>> TripsRepository::fetchTripPagesFirstStopWi
         }
         if (error && isMissingRelationError(*error, kDispatchRelation)) {
             m_dispatchRelation = false;
-            QCoro::Task<std::vector<QList<Trip>>> whole = wholeWindowAsOnePage(*this, createdBefore, changedSince, keep);
+            QCoro::Task<std::vector<QList<Trip>>> whole = wholeWindowAsOnePage(createdBefore, changedSince, keep);
             co_return co_await std::move(whole);
         }
         std::rethrow_exception(failure);
     }
 }
 
-QCoro::Task<std::vector<QList<Trip>>> TripsRepository::readPeriodPagesInIdRanges(std::function<RestQuery()> base,
+QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::readPeriodPagesInIdRanges(std::function<RestQuery()> base,
     int pageSize, std::function<bool()> wanted, TripPageFilter keep)
 {
     std::vector<QList<Trip>> pages;
@@ -123,16 +121,16 @@ QCoro::Task<std::vector<QList<Trip>>> TripsRepository::readPeriodPagesInIdRanges
         for (QList<Trip>& page : range)
             pages.push_back(std::move(page));
     };
-    QCoro::Task<void> reading = readIdRangesInOrder<std::vector<QList<Trip>>>(kIdRanges, kIdRangesInFlight, read, take);
+    QCoro::Task<void> reading = readIdRangesInOrder<std::vector<QList<Trip>>>(TripsRepository::kIdRanges, TripsRepository::kIdRangesInFlight, read, take);
     co_await std::move(reading);
     co_return pages;
 }
 
-QCoro::Task<std::vector<QList<Trip>>> TripsRepository::readPeriodPagesOfIdRange(std::function<RestQuery()> base,
+QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::readPeriodPagesOfIdRange(std::function<RestQuery()> base,
     int pageSize, std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted,
     TripPageFilter keep)
 {
-    // As the decoding of any large answer: in parts side by side (see decodeTripsOffThread).
+    // As the decoding of any large answer: in parts side by side (see TripsRepository::decodeTripsOffThread).
     constexpr qsizetype kBytesAPart = 64 * 1024;
     const FieldEncryption& encryption = m_encryption;
     std::vector<QList<Trip>> pages;
@@ -156,12 +154,12 @@ QCoro::Task<std::vector<QList<Trip>>> TripsRepository::readPeriodPagesOfIdRange(
         QList<QByteArray> slices{body};
         if (parts > 1) {
             QCoro::Task<QList<QByteArray>> cutting =
-                onWorkerThread(m_decoders, this, [body, parts] { return splitTripAnswer(body, parts); });
+                onWorkerThread(m_trips.m_decoders, &m_trips, [body, parts] { return splitTripAnswer(body, parts); });
             slices = co_await std::move(cutting);
         }
         std::deque<QCoro::Task<KeptPart>> decoding;
         for (const QByteArray& slice : slices) {
-            decoding.push_back(onWorkerThread(m_decoders, this, [&encryption, slice, keep] {
+            decoding.push_back(onWorkerThread(m_trips.m_decoders, &m_trips, [&encryption, slice, keep] {
                 KeptPart part;
                 QList<Trip> trips = decodeTripAnswer(encryption, slice);
                 part.read = trips.size();

@@ -3,7 +3,7 @@
 // completion of the work orders an invoice covers, through the backend procedure or one by one,
 // with the release of their stops' arrival geofences.
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/WorkOrderWrites.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
@@ -22,19 +22,27 @@
 
 namespace quorvane {
 
-QCoro::Task<Trip> TripsRepository::updateTripPdfUrl(QString id, QString url)
+WorkOrderWrites::WorkOrderWrites(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption, Clock& clock)
+    : m_trips(trips)
+    , m_client(client)
+    , m_encryption(encryption)
+    , m_clock(clock)
 {
-    co_await ensureEncryptionReady();
-    const QString companyId = co_await currentCompanyId();
+}
+
+QCoro::Task<Trip> WorkOrderWrites::updateTripPdfUrl(QString id, QString url)
+{
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
     Json row = Json::object();
     row["pdf_url"] = url.toStdString();
     const Json stored = co_await m_client.from(kTrips).update(row).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId).select(u"*"_qs).single().execute();
     const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
-    clearAllCaches();
+    m_trips.clearAllCaches();
     co_return trip;
 }
 
-QCoro::Task<Trip> TripsRepository::storeTripPdfUrl(QString id, QString reference)
+QCoro::Task<Trip> WorkOrderWrites::storeTripPdfUrl(QString id, QString reference)
 {
     try {
         co_return co_await updateTripPdfUrl(id, reference);
@@ -45,20 +53,20 @@ QCoro::Task<Trip> TripsRepository::storeTripPdfUrl(QString id, QString reference
     throw StateError(u"Failed to update trip PDF URL - trip not found with ID: "_qs + id);
 }
 
-QCoro::Task<void> TripsRepository::saveActualRoutePolyline(QList<QList<double>> pairs, QString id)
+QCoro::Task<void> WorkOrderWrites::saveActualRoutePolyline(QList<QList<double>> pairs, QString id)
 {
-    const QString companyId = co_await currentCompanyId();
+    const QString companyId = co_await m_trips.currentCompanyId();
     Json row = Json::object();
     row["actual_route_polyline"] = routePairsJson(pairs);
     row["updated_at"] = m_clock.now().toUtc().toIsoUtc().toStdString();
     co_await m_client.from(kTrips).update(std::move(row)).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId)
         .returning(RestReturn::Minimal).execute();
-    invalidateAll();
+    m_trips.invalidateAll();
 }
 
-QCoro::Task<void> TripsRepository::saveActualDistance(Instant capturedAt, QString id, double meters)
+QCoro::Task<void> WorkOrderWrites::saveActualDistance(Instant capturedAt, QString id, double meters)
 {
-    const QString companyId = co_await currentCompanyId();
+    const QString companyId = co_await m_trips.currentCompanyId();
     Json row = Json::object();
     row["actual_distance"] = meters;
     row["actual_distance_captured_at"] = capturedAt.toUtc().toIsoUtc().toStdString();
@@ -72,13 +80,13 @@ QCoro::Task<void> TripsRepository::saveActualDistance(Instant capturedAt, QStrin
             co_return;
         throw;
     }
-    invalidateAll();
+    m_trips.invalidateAll();
 }
 
-QCoro::Task<Trip> TripsRepository::saveDriverBriefUrls(QString bgUrl, QString enUrl, Instant generatedAt,
+QCoro::Task<Trip> WorkOrderWrites::saveDriverBriefUrls(QString bgUrl, QString enUrl, Instant generatedAt,
     Instant sourceUpdatedAt, QString id)
 {
-    co_await ensureEncryptionReady();
+    co_await m_trips.ensureEncryptionReady();
     Json arguments = Json::object();
     arguments["p_trip_id"] = id.toStdString();
     arguments["p_bg_url"] = bgUrl.toStdString();
@@ -89,13 +97,13 @@ QCoro::Task<Trip> TripsRepository::saveDriverBriefUrls(QString bgUrl, QString en
     if (!rows.is_array() || rows.empty() || !rows.front().is_object())
         throw StateError(u"Failed to update driver documents for work order"_qs);
     const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, rows.front()));
-    clearAllCaches();
+    m_trips.clearAllCaches();
     co_return trip;
 }
 
-QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<int> stopIndex, bool completed)
+QCoro::Task<Trip> WorkOrderWrites::setStopCompletion(QString id, std::optional<int> stopIndex, bool completed)
 {
-    co_await ensureEncryptionReady();
+    co_await m_trips.ensureEncryptionReady();
     // Another write to the work order between the read and the write (a driver's arrival, a
     // colleague) is met by reading again: up to four attempts, 500 ms longer apart each time.
     constexpr int kAttempts = 4;
@@ -139,7 +147,7 @@ QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<i
             failure = std::current_exception();
         }
         if (!failure) {
-            invalidateAll();
+            m_trips.invalidateAll();
             co_return trip;
         }
         bool conflict = false;
@@ -161,9 +169,9 @@ QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<i
     }
 }
 
-QCoro::Task<Trip> TripsRepository::writeTripActivityCompletion(QList<TripActivity> stops, QString status, Trip read)
+QCoro::Task<Trip> WorkOrderWrites::writeTripActivityCompletion(QList<TripActivity> stops, QString status, Trip read)
 {
-    co_await ensureEncryptionReady();
+    co_await m_trips.ensureEncryptionReady();
     // The revision as the backend keeps it: UTC with its zone, microseconds kept.
     const Json current = co_await m_client.from(kTrips)
                              .select(u"activities"_qs)
@@ -191,7 +199,7 @@ QCoro::Task<Trip> TripsRepository::writeTripActivityCompletion(QList<TripActivit
     const RowFilters noFilters;
     const Json stored = co_await updateRowWithRevision(m_client, m_clock, read.id, kTrips, std::move(row), noFilters, read.updatedAt);
     const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
-    clearAllCaches();
+    m_trips.clearAllCaches();
     co_return trip;
 }
 
@@ -255,9 +263,9 @@ bool sameActivityStops(const Json& baseline, const Json& stops)
     return true;
 }
 
-QCoro::Task<bool> TripsRepository::deleteTrip(QString id)
+QCoro::Task<bool> WorkOrderWrites::deleteTrip(QString id)
 {
-    const QString companyId = co_await currentCompanyId();
+    const QString companyId = co_await m_trips.currentCompanyId();
     // Made apart from the wait: GCC 12 destroys a by-value argument of an awaited call twice.
     QCoro::Task<void> release = m_beforeDelete(id);
     co_await release;
@@ -266,13 +274,13 @@ QCoro::Task<bool> TripsRepository::deleteTrip(QString id)
     const Json still = co_await m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"id"_qs, id).maybeSingle().execute();
     if (still.is_object())
         throw StateError(u"Failed to delete trip: Record still exists"_qs);
-    clearAllCaches();
+    m_trips.clearAllCaches();
     co_return removed.is_array() && !removed.empty();
 }
 
-QCoro::Task<Trip> TripsRepository::updateTripStatus(QString tripId, QString newStatus)
+QCoro::Task<Trip> WorkOrderWrites::updateTripStatus(QString tripId, QString newStatus)
 {
-    co_await ensureEncryptionReady();
+    co_await m_trips.ensureEncryptionReady();
     // An instant in UTC with its zone: a zone-less local time would be read as UTC by the
     // timestamptz column and shift the change by Sofia's offset.
     const Json values{{"status", newStatus.toStdString()}, {"updated_at", m_clock.now().toUtc().toIsoUtc().toStdString()}};
@@ -287,29 +295,29 @@ QCoro::Task<Trip> TripsRepository::updateTripStatus(QString tripId, QString newS
         QCoro::Task<void> deactivate = m_deactivateTripGeofences(updated);
         co_await deactivate;
     }
-    clearAllCaches();
+    m_trips.clearAllCaches();
     co_return updated;
 }
 
-QCoro::Task<Trip> TripsRepository::completeTrip(QString tripId)
+QCoro::Task<Trip> WorkOrderWrites::completeTrip(QString tripId)
 {
     QCoro::Task<Trip> complete = completeWorkOrderWithoutProcedure(tripId);
     co_return co_await complete;
 }
 
-QCoro::Task<Trip> TripsRepository::completeWorkOrderWithoutProcedure(QString id)
+QCoro::Task<Trip> WorkOrderWrites::completeWorkOrderWithoutProcedure(QString id)
 {
     const Trip completed = co_await setStopCompletion(id, std::nullopt, true);
     releaseStopGeofences(completed.activities, id);
     co_return completed;
 }
 
-void TripsRepository::releaseStopGeofences(const QList<TripActivity>& stops, const QString& id)
+void WorkOrderWrites::releaseStopGeofences(const QList<TripActivity>& stops, const QString& id)
 {
-    startOwnedTask(this, u"releaseStopGeofences"_qs, [release = m_releaseStopGeofences, id, stops] { return release(id, stops); });
+    startOwnedTask(&m_trips, u"releaseStopGeofences"_qs, [release = m_releaseStopGeofences, id, stops] { return release(id, stops); });
 }
 
-void TripsRepository::releaseStopGeofencesForRows(const Json& rows)
+void WorkOrderWrites::releaseStopGeofencesForRows(const Json& rows)
 {
     for (const Json& row : rows) {
         if (!row.is_object() || !row.contains("id") || !row["id"].is_string())
@@ -326,12 +334,12 @@ void TripsRepository::releaseStopGeofencesForRows(const Json& rows)
     }
 }
 
-QCoro::Task<void> TripsRepository::completeInvoicedWorkOrders(QList<QString> ids)
+QCoro::Task<void> WorkOrderWrites::completeInvoicedWorkOrders(QList<QString> ids)
 {
     const QList<QList<QString>> batches = chunkTripIds(ids);
     if (batches.isEmpty())
         co_return;
-    const QString companyId = co_await currentCompanyId();
+    const QString companyId = co_await m_trips.currentCompanyId();
     for (const QList<QString>& batch : batches) {
         Json tripIds = Json::array();
         for (const QString& id : batch)
@@ -360,7 +368,7 @@ QCoro::Task<void> TripsRepository::completeInvoicedWorkOrders(QList<QString> ids
         if (!answer.is_array())
             throw FormatError(u"complete_invoice_work_orders did not answer with a list"_qs);
         if (!answer.empty())
-            invalidateAll();
+            m_trips.invalidateAll();
         releaseStopGeofencesForRows(answer);
     }
 }

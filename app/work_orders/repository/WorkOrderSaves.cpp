@@ -2,7 +2,7 @@
 // revision check, through row writes that survive a lost answer and that, on a backend without the
 // predictive ETA column, write the row once more without it.
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/WorkOrderWrites.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
@@ -49,7 +49,7 @@ QCoro::Task<Json> writeTripRowWithoutMissingEta(Json row, std::function<QCoro::T
 
 } // namespace
 
-QCoro::Task<QString> TripsRepository::resolveTruck(std::optional<QString> truckId, std::optional<QString> typedPlate)
+QCoro::Task<QString> WorkOrderWrites::resolveTruck(std::optional<QString> truckId, std::optional<QString> typedPlate)
 {
     std::optional<QString> plate = typedPlate;
     if (truckId && !truckId->isEmpty()) {
@@ -64,7 +64,7 @@ QCoro::Task<QString> TripsRepository::resolveTruck(std::optional<QString> truckI
     co_return *plate;
 }
 
-QCoro::Task<Json> TripsRepository::encryptRow(Json row)
+QCoro::Task<Json> WorkOrderWrites::encryptRow(Json row)
 {
     const EncryptedFieldSchema& schema = tripEncryptedFieldSchema();
     const EncryptedColumns columns = schema.topLevelFields();
@@ -73,7 +73,7 @@ QCoro::Task<Json> TripsRepository::encryptRow(Json row)
     co_return encrypted;
 }
 
-QCoro::Task<std::optional<Json>> TripsRepository::confirmTripRowExists(QString id)
+QCoro::Task<std::optional<Json>> WorkOrderWrites::confirmTripRowExists(QString id)
 {
     for (int attempt = 0;; ++attempt) {
         std::exception_ptr failure;
@@ -95,7 +95,7 @@ QCoro::Task<std::optional<Json>> TripsRepository::confirmTripRowExists(QString i
     }
 }
 
-QCoro::Task<Json> TripsRepository::insertRowOnce(Json row)
+QCoro::Task<Json> WorkOrderWrites::insertRowOnce(Json row)
 {
     const QString id = QString::fromStdString(row["id"].get<std::string>());
     bool earlierMayHaveLanded = false;
@@ -137,7 +137,7 @@ QCoro::Task<Json> TripsRepository::insertRowOnce(Json row)
     throw RevisionConflictError(); // not reached
 }
 
-QCoro::Task<Json> TripsRepository::insertTripRow(Json row)
+QCoro::Task<Json> WorkOrderWrites::insertTripRow(Json row)
 {
     if (!row.contains("id") || row["id"].is_null())
         row["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
@@ -145,7 +145,7 @@ QCoro::Task<Json> TripsRepository::insertTripRow(Json row)
     co_return co_await writeTripRowWithoutMissingEta(std::move(row), insert);
 }
 
-QCoro::Task<Json> TripsRepository::updateTripRow(QString id, Json row, std::optional<Instant> expectedUpdatedAt)
+QCoro::Task<Json> WorkOrderWrites::updateTripRow(QString id, Json row, std::optional<Instant> expectedUpdatedAt)
 {
     const std::function<QCoro::Task<Json>(Json)> update = [this, id, expectedUpdatedAt](Json written) {
         return updateRowWithRevision(m_client, m_clock, id, kTrips, std::move(written), RowFilters(), expectedUpdatedAt);
@@ -183,10 +183,10 @@ void placeStopDate(Json& payload, const Json& stored, const TripActivity& stop, 
 
 } // namespace
 
-QCoro::Task<Trip> TripsRepository::saveQuickEdit(Trip opened, Trip edited, std::optional<int> stopIndex)
+QCoro::Task<Trip> WorkOrderWrites::saveQuickEdit(Trip opened, Trip edited, std::optional<int> stopIndex)
 {
     Json payload = buildQuickEditUpdatePayload(opened, edited);
-    co_await ensureEncryptionReady();
+    co_await m_trips.ensureEncryptionReady();
     if (stopIndex) {
         if (*stopIndex < 0 || *stopIndex >= edited.activities.size())
             throw StateError(u"This activity no longer exists. Please reload the work order."_qs);
@@ -206,21 +206,21 @@ QCoro::Task<Trip> TripsRepository::saveQuickEdit(Trip opened, Trip edited, std::
     const Json row = co_await encryptRow(std::move(payload));
     const Json written = co_await updateTripRow(opened.id, row, opened.updatedAt);
     Json plain = co_await decryptTripRow(m_encryption, written);
-    QCoro::Task<void> remembering = rememberSearchTokens(written, plain);
+    QCoro::Task<void> remembering = m_trips.rememberSearchTokens(written, plain);
     co_await std::move(remembering);
     const Trip trip = tripFromRow(std::move(plain));
-    clearAllCaches();
+    m_trips.clearAllCaches();
     co_return trip;
 }
 
-QCoro::Task<void> TripsRepository::ensureTripRevision(QString id, Instant expectedUpdatedAt)
+QCoro::Task<void> WorkOrderWrites::ensureTripRevision(QString id, Instant expectedUpdatedAt)
 {
     co_await ensureRowRevision(m_client, id, kTrips, expectedUpdatedAt);
 }
 
-QCoro::Task<Trip> TripsRepository::createTrip(TripSaveValues values, std::optional<QString> number)
+QCoro::Task<Trip> WorkOrderWrites::createTrip(TripSaveValues values, std::optional<QString> number)
 {
-    co_await ensureEncryptionReady();
+    co_await m_trips.ensureEncryptionReady();
     const QString plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
     const RouteTotals totals = sumRouteTotals(values.stops);
     Json activities = Json::array();
@@ -230,18 +230,18 @@ QCoro::Task<Trip> TripsRepository::createTrip(TripSaveValues values, std::option
     const Json row = co_await encryptRow(std::move(payload));
     const Json stored = co_await insertTripRow(row);
     Json plain = co_await decryptTripRow(m_encryption, stored);
-    QCoro::Task<void> remembering = rememberSearchTokens(stored, plain);
+    QCoro::Task<void> remembering = m_trips.rememberSearchTokens(stored, plain);
     co_await std::move(remembering);
     const Trip trip = tripFromRow(std::move(plain));
-    clearAllCaches();
+    m_trips.clearAllCaches();
     m_afterSave(trip);
     co_return trip;
 }
 
-QCoro::Task<Trip> TripsRepository::createTripThroughProcedure(QString procedure, Json arguments, TripSaveValues values,
+QCoro::Task<Trip> WorkOrderWrites::createTripThroughProcedure(QString procedure, Json arguments, TripSaveValues values,
     QString invalidAnswer)
 {
-    co_await ensureEncryptionReady();
+    co_await m_trips.ensureEncryptionReady();
     QString plate = values.typedTruckPlate.value_or(QString());
     if (values.truckId && !values.truckId->isEmpty())
         plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
@@ -255,15 +255,15 @@ QCoro::Task<Trip> TripsRepository::createTripThroughProcedure(QString procedure,
     if (!stored.is_object())
         throw StateError(invalidAnswer);
     Json plain = co_await decryptTripRow(m_encryption, stored);
-    QCoro::Task<void> remembering = rememberSearchTokens(stored, plain);
+    QCoro::Task<void> remembering = m_trips.rememberSearchTokens(stored, plain);
     co_await std::move(remembering);
     const Trip trip = tripFromRow(std::move(plain));
-    clearAllCaches();
+    m_trips.clearAllCaches();
     m_afterSave(trip);
     co_return trip;
 }
 
-QCoro::Task<Trip> TripsRepository::createTripWithUniqueNumber(TripSaveValues values)
+QCoro::Task<Trip> WorkOrderWrites::createTripWithUniqueNumber(TripSaveValues values)
 {
     // The server draws the number under a lock, so drawn numbers never clash with each other; a
     // number typed by someone at the same moment still can, and then the next one is drawn.
@@ -287,7 +287,7 @@ QCoro::Task<Trip> TripsRepository::createTripWithUniqueNumber(TripSaveValues val
     }
 }
 
-QCoro::Task<Trip> TripsRepository::createTripWithNumber(TripSaveValues values, QString number)
+QCoro::Task<Trip> WorkOrderWrites::createTripWithNumber(TripSaveValues values, QString number)
 {
     std::exception_ptr failure;
     Trip trip;
@@ -304,13 +304,13 @@ QCoro::Task<Trip> TripsRepository::createTripWithNumber(TripSaveValues values, Q
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id, QString number,
+QCoro::Task<Trip> WorkOrderWrites::updateTrip(TripSaveValues values, QString id, QString number,
     std::optional<Instant> expectedUpdatedAt, bool writeSupplierContractorId, bool alwaysWriteCustomerId)
 {
     std::exception_ptr failure;
     Trip trip;
     try {
-        co_await ensureEncryptionReady();
+        co_await m_trips.ensureEncryptionReady();
         const QString plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
         const RouteTotals totals = sumRouteTotals(values.stops);
         Json activities = Json::array();
@@ -321,7 +321,7 @@ QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id,
         const Json row = co_await encryptRow(std::move(payload));
         const Json stored = co_await updateTripRow(id, row, expectedUpdatedAt);
         Json plain = co_await decryptTripRow(m_encryption, stored);
-        QCoro::Task<void> remembering = rememberSearchTokens(stored, plain);
+        QCoro::Task<void> remembering = m_trips.rememberSearchTokens(stored, plain);
         co_await std::move(remembering);
         trip = tripFromRow(std::move(plain));
     } catch (...) {
@@ -332,7 +332,7 @@ QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id,
             throw DuplicateTripNumberError(number);
         std::rethrow_exception(failure);
     }
-    clearAllCaches();
+    m_trips.clearAllCaches();
     m_afterSave(trip);
     co_return trip;
 }
