@@ -197,6 +197,13 @@ def main():
         reported = [line for line in out.splitlines() if f': {rule}: ' in line]
         if code != 1 or len(reported) != 1 or len(out.splitlines()) != 1:
             failures.append(f'planted "{rule}" ({list(files) or [l[0] for l in links]}): exit {code}, got:\n{out}')
+    # An unconfigured build has no link listing: the check fails rather than hold the includes alone.
+    with tempfile.TemporaryDirectory() as folder:
+        make_tree(folder, CLEAN, CLEAN_LINKS)
+        os.remove(os.path.join(folder, 'build', 'architecture', 'links.txt'))
+        result = subprocess.run([sys.executable, CHECK, os.path.join(folder, 'build'), folder], capture_output=True, text=True)
+        if result.returncode != 1 or ': missing: ' not in result.stdout:
+            failures.append(f'a build without its link listing: exit {result.returncode}, got:\n{result.stdout}')
     for failure in failures:
         print(failure)
     print(f'{len(PLANTED)} planted violations, {len(failures)} failure(s)')
