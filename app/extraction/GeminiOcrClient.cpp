@@ -59,12 +59,12 @@ std::exception_ptr transportError(std::exception_ptr cause)
     }
 }
 
-GeminiReply readAnswer(const BackendResponse& response)
+GeminiReply readAnswer(const BackendResponse& response, const Instant& now)
 {
     if (response.statusCode != 200) {
         const QString body = QString::fromUtf8(response.body);
         if (isRetryableStatus(response.statusCode))
-            throw GeminiHttpError(response.statusCode, body);
+            throw GeminiHttpError(response.statusCode, body, parseRetryAfter(response.header("Retry-After"), now));
         throw GeminiAttemptError(u"HTTP %1: %2"_s.arg(response.statusCode).arg(body));
     }
     try {
@@ -117,9 +117,9 @@ GeminiSettings GeminiSettings::fromEnvironment()
     return settings;
 }
 
-GeminiHttpError::GeminiHttpError(int statusCode, QString body)
+GeminiHttpError::GeminiHttpError(int statusCode, QString body, std::optional<std::chrono::milliseconds> retryAfter)
     : m_statusCode(statusCode), m_message(messageOfStatus(statusCode)), m_body(std::move(body)),
-      m_retryable(isRetryableStatus(statusCode))
+      m_retryable(isRetryableStatus(statusCode)), m_retryAfter(retryAfter)
 {
     if (m_message.isEmpty())
         m_message = u"HTTP %1: %2"_s.arg(statusCode).arg(m_body);
@@ -218,6 +218,17 @@ bool isRetryableGeminiError(std::exception_ptr error)
     return text.contains(u"socket"_s) || text.contains(u"connection"_s) || text.contains(u"timeout"_s);
 }
 
+std::optional<std::chrono::milliseconds> geminiAskedWait(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const GeminiHttpError& failure) {
+        return failure.retryAfter();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 QString redactApiKey(QString text, const QString& apiKey)
 {
     if (apiKey.isEmpty())
@@ -259,7 +270,9 @@ QCoro::Task<GeminiReply> GeminiOcrClient::post(Json request)
     call.setHeader("x-goog-api-key", m_settings.apiKey.toUtf8());
     call.body = dumpJson(request);
     call.maxBodyBytes = kMaxAnswerBytes;
-    auto exchange = m_service->call(std::move(call), readAnswer);
+    auto exchange = m_service->call(std::move(call), [this](const BackendResponse& response) {
+        return readAnswer(response, m_clock.now());
+    });
     co_return co_await std::move(exchange);
 }
 

@@ -84,6 +84,10 @@ PLANTED = [
     ('core includes the domain or an area', {'app/core/shell/Route.cpp': '#include <people/api/PeopleProviders.h>\n'}, []),
     ('core includes the domain or an area', {'app/core/shell/Banner.cpp': '#include "../../fleet/logic/FleetList.h"\n'}, []),
     ('the domain includes an area', {'app/domain/home/Home.cpp': '#include "people/api/PeopleProviders.h"\n'}, []),
+    ('the domain includes an area', {'app/domain/home/Tile.cpp': '#include <fleet/logic/FleetList.h>\n'}, []),
+    ('the domain includes an area', {'app/domain/home/Card.cpp': '#include "../../people/ui/Avatar.h"\n'}, []),
+    ('the domain includes an area', {'app/domain/fleet/Plates.cpp': '#include "core/../people/api/PeopleIds.h"\n'}, []),
+    ('core includes the domain or an area', {'app/core/shell/Menu.cpp': '#include "people/api/../ui/Avatar.h"\n'}, []),
     ('an area includes another area outside its api/', {'app/fleet/views/Grid.cpp': '#include "people/ui/Avatar.h"\n'}, []),
     ('an area includes another area outside its api/', {'app/fleet/ui/Card.cpp': '#include "people/api/../logic/Workers.h"\n'}, []),
     ('an area includes another area outside its api/', {'app/fleet/ui/Row.cpp': '#include <people/logic/Workers.h>\n'}, []),
@@ -93,6 +97,7 @@ PLANTED = [
     ('api-floor', {'app/people/api/PeopleViews.h': '#include "people/api/../logic/Workers.h"\n'}, []),
     ('api-floor', {'app/people/api/PeopleProviders.cpp': '#include "people/logic/Workers.h"\n'}, []),
     ('the composition root is included', {'app/fleet/views/Tab.cpp': '#include "root/AppRoot.h"\n', 'app/root/AppRoot.h': 'class AppRoot;\n'}, []),
+    ('the composition root is included', {'app/people/api/Boot.h': '#include <root/AppRoot.h>\n', 'app/root/AppRoot.h': 'class AppRoot;\n'}, []),
     ('an include into a library the includer does not link', {'app/people/logic/Workers.cpp': '#include "domain/fleet/Trucks.h"\n#include "core/ui/Label.h"\n',
                                                                'app/core/ui/Label.h': 'class Label;\n'}, []),
     ("an area's feature library links one made after it", {},
@@ -120,15 +125,27 @@ PLANTED = [
     ('the system clock outside its seam', {'app/fleet/ui/Age.cpp': 'const QDate today = QDate::currentDate();\n'}, []),
     ('the system clock outside its seam', {'app/fleet/ui/Stamp.cpp': 'auto at = QDateTime::currentDateTimeUtc();\n'}, []),
     ('the system clock outside its seam', {'app/fleet/ui/Held.cpp': 'qint64 at = QDateTime::currentMSecsSinceEpoch();\n'}, []),
+    ('the system clock outside its seam', {'app/fleet/ui/Shown.cpp': 'const QDateTime shown = QDateTime::currentDateTime();\n'}, []),
+    ('the system clock outside its seam', {'app/fleet/ui/Secs.cpp': 'qint64 at = QDateTime::currentSecsSinceEpoch();\n'}, []),
+    ('the system clock outside its seam', {'app/people/logic/Fine.cpp': 'auto at = std::chrono::high_resolution_clock::now();\n'}, []),
+    ('the system clock outside its seam', {'app/core/util/Utc.cpp': 'auto at = std::chrono::utc_clock::now();\n'}, []),
+    ('the system clock outside its seam', {'app/core/util/Stamp.cpp': 'timeval tv; gettimeofday(&tv, nullptr);\n'}, []),
+    ('the system clock outside its seam', {'backend/server/rest/Wall.cpp': 'timespec ts; clock_gettime(CLOCK_REALTIME, &ts);\n'}, []),
+    ('the system clock outside its seam', {'app/fleet/logic/Epoch.cpp': 'const auto at = ::time(NULL);\n'}, []),
     ('the system clock outside its seam', {'app/fleet/ui/Clock.cpp': 'QTime shown = QTime::currentTime();\n'}, []),
     ('the system clock outside its seam', {'app/domain/fleet/Due.cpp': 'auto at = std::chrono::system_clock::now();\n'}, []),
     ('the system clock outside its seam', {'backend/server/rest/Ttl.cpp': 'auto at = std::time(nullptr);\n'}, []),
     ('the fire-and-forget helper outside core', {'app/fleet/logic/Race.cpp': 'void f() { detail::detachSelfContained(run()); }\n'}, []),
     ('the fire-and-forget helper outside core', {'app/fleet/logic/Race.h': '#include "core/runtime/DetachedTask.h"\n'}, []),
+    ('the fire-and-forget helper outside core', {'app/domain/fleet/Sync.cpp': '#include <core/runtime/DetachedTask.h>\n'}, []),
+    ('the fire-and-forget helper outside core', {'backend/server/rest/Push.cpp': 'void f() { detachSelfContained(send()); }\n'}, []),
     ('a plain QLabel without a text format in area ui code', {'app/fleet/ui/Badge.cpp': 'auto* badge = new QLabel(name, this);\n'}, []),
     ('a plain QLabel without a text format in area ui code', {'app/fleet/ui/Form.cpp': 'layout->addWidget(new QLabel(s(kTitle), this));\n'}, []),
     ('a plain QLabel without a text format in area ui code', {'app/people/ui/Card.cpp': 'm_title = new QLabel;\nm_other->setTextFormat(Qt::PlainText);\n'}, []),
     ('a plain QLabel without a text format in area ui code', {'app/people/ui/Row.cpp': 'QLabel caption(text);\n'}, []),
+    ('a plain QLabel without a text format in area ui code', {'app/fleet/ui/Hint.cpp': 'auto hint = std::make_unique<QLabel>(text);\n'}, []),
+    # Another label's text format does not cover this one.
+    ('a plain QLabel without a text format in area ui code', {'app/fleet/ui/Pair.cpp': 'auto* a = new QLabel(x);\nauto* ab = new QLabel(y);\nab->setTextFormat(Qt::PlainText);\n'}, []),
     ('callback-bag', {'app/fleet/ui/FleetCard.h': CLEAN['app/fleet/ui/FleetCard.h'].replace(
         'public:\n', 'public:\n    Click onPin;\n')}, []),
     ('callback-bag', {'app/fleet/ui/FleetCard.h': CLEAN['app/fleet/ui/FleetCard.h'].replace('a, b;', 'a, b, c, d, e;')}, []),
@@ -180,6 +197,13 @@ def main():
         reported = [line for line in out.splitlines() if f': {rule}: ' in line]
         if code != 1 or len(reported) != 1 or len(out.splitlines()) != 1:
             failures.append(f'planted "{rule}" ({list(files) or [l[0] for l in links]}): exit {code}, got:\n{out}')
+    # An unconfigured build has no link listing: the check fails rather than hold the includes alone.
+    with tempfile.TemporaryDirectory() as folder:
+        make_tree(folder, CLEAN, CLEAN_LINKS)
+        os.remove(os.path.join(folder, 'build', 'architecture', 'links.txt'))
+        result = subprocess.run([sys.executable, CHECK, os.path.join(folder, 'build'), folder], capture_output=True, text=True)
+        if result.returncode != 1 or ': missing: ' not in result.stdout:
+            failures.append(f'a build without its link listing: exit {result.returncode}, got:\n{result.stdout}')
     for failure in failures:
         print(failure)
     print(f'{len(PLANTED)} planted violations, {len(failures)} failure(s)')

@@ -94,6 +94,10 @@ struct GeminiFake::State {
         switch (failure) {
         case Failure::status429:
             return googleError(429, "RESOURCE_EXHAUSTED", "Resource has been exhausted (e.g. check quota).");
+        case Failure::status429AskingFiveSeconds:
+            return googleError(429, "RESOURCE_EXHAUSTED", "Resource has been exhausted (e.g. check quota).").withHeader("Retry-After", "5");
+        case Failure::status429AskingAMinute:
+            return googleError(429, "RESOURCE_EXHAUSTED", "Resource has been exhausted (e.g. check quota).").withHeader("Retry-After", "60");
         case Failure::status500:
             return googleError(500, "INTERNAL", "An internal error has occurred.");
         case Failure::status502:

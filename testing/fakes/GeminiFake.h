@@ -31,6 +31,8 @@ public:
 
     enum class Failure {
         status429,
+        status429AskingFiveSeconds, // with Retry-After: 5
+        status429AskingAMinute,     // with Retry-After: 60
         status500,
         status502,
         status503,

@@ -17,6 +17,8 @@ HttpAnswer routingFailureAnswer(RoutingFakeFailure failure, std::chrono::millise
         return HttpAnswer::json(Json{{"error", "Forbidden"}, {"message", "Not allowed for this key"}}, 403);
     case RoutingFakeFailure::rateLimited:
         return HttpAnswer::json(Json{{"error", "Too Many Requests"}}, 429).withHeader("Retry-After", "1");
+    case RoutingFakeFailure::rateLimitedFor5s:
+        return HttpAnswer::json(Json{{"error", "Too Many Requests"}}, 429).withHeader("Retry-After", "5");
     case RoutingFakeFailure::serverError:
         return HttpAnswer::text("Service Unavailable", 503);
     case RoutingFakeFailure::stalled:

@@ -18,6 +18,7 @@ enum class RoutingFakeFailure {
     unauthorized, // 401
     forbidden,    // 403
     rateLimited,  // 429 with Retry-After: 1
+    rateLimitedFor5s, // 429 with Retry-After: 5, longer than any client's own first pause
     serverError,  // 503
     stalled,      // an answer only after the stall delay
     malformedJson,

@@ -147,6 +147,8 @@ HttpAnswer ViesFake::answer(const Json& body, Scenario scenario, std::chrono::mi
         return errorAnswer("TIMEOUT", 500);
     case Scenario::rateLimited:
         return HttpAnswer::text("Too Many Requests", 429);
+    case Scenario::rateLimitedFor7s:
+        return HttpAnswer::text("Too Many Requests", 429).withHeader("Retry-After", "7");
     case Scenario::htmlUnavailable:
         return HttpAnswer::text("<html><body><h1>Service Unavailable</h1></body></html>", 503,
                                 "text/html; charset=utf-8");

@@ -38,6 +38,7 @@ public:
         msMaxConcurrentRequests,
         timeoutCode,
         rateLimited,
+        rateLimitedFor7s, // 429 with Retry-After: 7
         htmlUnavailable,
         redirect,
         echoOtherNumber,

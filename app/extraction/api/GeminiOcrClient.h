@@ -63,8 +63,10 @@ OcrDiagnostics callDiagnostics(const GeminiCallResult& call, QStringList warning
 // A retryable status (429, 500, 502, 503, 504) of one attempt.
 class GeminiHttpError : public std::exception {
 public:
-    GeminiHttpError(int statusCode, QString body);
+    // `retryAfter`: the wait the answer's Retry-After asked for, if it named one.
+    GeminiHttpError(int statusCode, QString body, std::optional<std::chrono::milliseconds> retryAfter = std::nullopt);
     int statusCode() const { return m_statusCode; }
+    const std::optional<std::chrono::milliseconds>& retryAfter() const { return m_retryAfter; }
     const QString& message() const { return m_message; }
     const QString& body() const { return m_body; }
     bool retryable() const { return m_retryable; }
@@ -77,6 +79,7 @@ private:
     QString m_message;
     QString m_body;
     bool m_retryable;
+    std::optional<std::chrono::milliseconds> m_retryAfter;
     QByteArray m_what;
 };
 
@@ -124,13 +127,16 @@ Json buildGeminiRequest(const QString& prompt, const QString& mimeType, const QB
 std::chrono::milliseconds geminiRetryDelay(int failedAttempt, const GeminiRetryPolicy& policy,
     const RandomSource& random = processRandom);
 bool isRetryableGeminiError(std::exception_ptr error);
+// The wait a failed attempt's answer asked for by Retry-After; none when it named none.
+std::optional<std::chrono::milliseconds> geminiAskedWait(std::exception_ptr error);
 // The text an error is reported by.
 QString geminiErrorText(std::exception_ptr error);
 // Every occurrence of `apiKey`, as typed and URI-encoded, replaced by "[redacted]".
 QString redactApiKey(QString text, const QString& apiKey);
 
 // Runs `attempt` until it succeeds, fails with an error `retryable` refuses, or the policy's
-// attempts are spent; waits on `clock`.
+// attempts are spent; waits on `clock`, never sooner than a failure's Retry-After asks, and ends
+// at once when that asks for longer than the policy's longest wait.
 template<typename T>
 QCoro::Task<RetryOutcome<T>> retryGeminiCall(std::function<bool(std::exception_ptr)> retryable,
     std::function<QCoro::Task<T>()> attempt, GeminiRetryPolicy policy, Clock& clock, RandomSource random);

@@ -4,6 +4,8 @@
 
 #include "core/runtime/Clock.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace geminiDetail {
@@ -30,7 +32,12 @@ QCoro::Task<RetryOutcome<T>> retryGeminiCall(std::function<bool(std::exception_p
         }
         if (n >= limit || !retryable(failure))
             co_return RetryOutcome<T>{std::nullopt, geminiErrorText(failure), n, geminiDetail::since(clock, start)};
-        const std::chrono::milliseconds wait = geminiRetryDelay(n, policy, random);
+        std::chrono::milliseconds wait = geminiRetryDelay(n, policy, random);
+        if (const auto asked = geminiAskedWait(failure)) {
+            if (*asked > policy.maxDelay)
+                co_return RetryOutcome<T>{std::nullopt, geminiErrorText(failure), n, geminiDetail::since(clock, start)};
+            wait = std::max(wait, *asked);
+        }
         co_await clock.sleep(wait);
     }
 }

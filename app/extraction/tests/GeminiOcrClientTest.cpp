@@ -184,8 +184,13 @@ TEST_F(GeminiOcrClientTest, EachFailureIsRetriedOrNotAsItsKindSays)
     }
 }
 
-TEST_F(GeminiOcrClientTest, FourUnavailableAnswersWaitOneTwoAndFourSecondsAndTakeTheirTime)
+TEST_F(GeminiOcrClientTest, WaitsOneTwoAndFourSecondsOrWhatARateLimitAsksAndTakeTheirTime)
 {
+    const auto again = [this](Failure failure, int times) {
+        fake.reset();
+        receivedAt.clear();
+        fake.failNext(failure, times);
+    };
     fake.failNext(Failure::status503, 4);
     double next = 0.0;
     GeminiOcrClient client(settings(), clock, [&] {
@@ -196,14 +201,26 @@ TEST_F(GeminiOcrClientTest, FourUnavailableAnswersWaitOneTwoAndFourSecondsAndTak
     EXPECT_FALSE(generate(client).has_value());
     EXPECT_EQ(gaps(), (QList<qint64>{750, 2000, 4998}));
 
-    fake.reset();
-    receivedAt.clear();
-    fake.failNext(Failure::status503, 2);
+    again(Failure::status503, 2);
     GeminiOcrClient steady(settings(), clock, [] { return 0.5; });
     const auto result = generate(steady);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->attempts, 3);
     EXPECT_EQ(result->duration, 3000ms) << "the waits count, on the given clock";
+
+    // A rate limit that names its wait is waited out as asked; one that asks for longer than the
+    // longest wait ends the call at once instead of holding the import.
+    again(Failure::status429AskingFiveSeconds, 1);
+    GeminiOcrClient asked(settings(), clock, [] { return 0.5; });
+    const auto waited = generate(asked);
+    ASSERT_TRUE(waited.has_value());
+    EXPECT_EQ(gaps(), (QList<qint64>{5000}));
+
+    again(Failure::status429AskingAMinute, 1);
+    GeminiOcrClient refused(settings(), clock, [] { return 0.5; });
+    EXPECT_FALSE(generate(refused).has_value());
+    EXPECT_EQ(fake.requests().size(), 1);
+    EXPECT_TRUE(refused.lastError().value_or(QString()).startsWith(u"GeminiHttpError(429)"_qs)) << refused.lastError().value_or(QString()).toStdString();
 }
 
 TEST_F(GeminiOcrClientTest, AnswerWithoutTextIsAnEmptyText)

@@ -329,16 +329,27 @@ TEST_F(ViesClientTest, SendsTheOfficialRequestAndReadsTheReply)
     EXPECT_EQ(results.first(), *result);
 }
 
-TEST_F(ViesClientTest, BusyFirstThenValidRetriesAfterTheDelay)
+TEST_F(ViesClientTest, BusyFirstThenValidRetriesAfterTheDelayOrTheLongerRetryAfter)
 {
-    auto client = makeClient();
-    fake.queue({Scenario::rateLimited});
-    const Instant started = clock.now();
-    std::optional<VatCheckResult> result;
-    ASSERT_FALSE(check(*client, QStringLiteral("BG"), QStringLiteral("123456789"), &result));
-    EXPECT_EQ(fake.requestCount(), 2);
-    EXPECT_EQ(clock.now().microsSinceEpoch() - started.microsSinceEpoch(), 2000000);
-    EXPECT_TRUE(result->valid);
+    const struct {
+        Scenario busy;
+        qint64 waitedMicros;
+    } cases[] = {
+        {Scenario::rateLimited, 2000000},      // the retry delay as it is set
+        {Scenario::rateLimitedFor7s, 7000000}, // the Retry-After the service asks for
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.waitedMicros);
+        auto client = makeClient();
+        const int before = fake.requestCount();
+        fake.queue({c.busy});
+        const Instant started = clock.now();
+        std::optional<VatCheckResult> result;
+        ASSERT_FALSE(check(*client, QStringLiteral("BG"), QStringLiteral("123456789"), &result));
+        EXPECT_EQ(fake.requestCount() - before, 2);
+        EXPECT_EQ(clock.now().microsSinceEpoch() - started.microsSinceEpoch(), c.waitedMicros);
+        EXPECT_TRUE(result->valid);
+    }
 }
 
 TEST_F(ViesClientTest, TimeOutOnBothAttemptsTakesTwoTimeOutsAndOneWait)

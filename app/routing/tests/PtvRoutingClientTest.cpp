@@ -162,6 +162,15 @@ TEST(PtvRoutingClient, ThreeAttemptsOnRateLimits)
     EXPECT_TRUE(f.pauses.isEmpty()) << "the client's own sleep is for polls only";
     EXPECT_EQ(f.client.requestCount(), 3);
 
+    // A rate limit that asks for longer than the client's own pause is waited out as asked.
+    PtvFixture asked;
+    asked.fake.queue({RoutingFakeFailure::rateLimitedFor5s});
+    const auto [askedRoute, askedWait] = drivenSeconds(asked, asked.leg());
+    EXPECT_TRUE(askedRoute.tollTotal);
+    EXPECT_GE(askedWait, 5.0);
+    EXPECT_LT(askedWait, 6.0);
+    EXPECT_EQ(asked.client.requestCount(), 2);
+
     PtvFixture limited;
     limited.fake.queue({RoutingFakeFailure::rateLimited, RoutingFakeFailure::rateLimited, RoutingFakeFailure::rateLimited});
     EXPECT_THROW(drivenSeconds(limited, limited.leg()), PtvRateLimitException);
