@@ -1,6 +1,8 @@
 #include "gps/tracks/TripGpsRouteCapture.h"
 
+#include "core/auth/AuthProviders.h"
 #include "domain/gps/TripGpsActualsRules.h"
+#include "gps/geofences/TripArrivalSync.h"
 #include "gps/tracks/TripGpsTrackStore.h"
 #include "partners/api/GpsLoadingVisitService.h"
 #include "routing/api/TripActualTrack.h"
@@ -46,6 +48,19 @@ QCoro::Task<void> refreshTripGpsSnapshotFingerprint(ProviderContainer& account, 
     GpsFleetLinkRepository* links = &account.read(gpsFleetLinkRepositoryProvider);
     auto upgrading = stored->upgradeLegacyFingerprint(std::move(loaded), [links] { return links->fetchTruckProviderLinks(); });
     co_await std::move(upgrading);
+}
+
+QCoro::Task<Trip> AccountTripRouteArrivals::syncTripArrivalsFromGps(Trip trip)
+{
+    TripArrivalSyncService arrivals(m_account.read(backendClientProvider), m_account.read(tripsRepositoryProvider),
+        m_account.read(gpsAccountRegistryProvider), m_account.clock());
+    try {
+        auto syncing = arrivals.syncTripArrivalsFromGps(std::move(trip));
+        co_return co_await std::move(syncing);
+    } catch (const LinksLeftOnError& error) {
+        // Written; only the completed stops' geofence links stayed on.
+        co_return error.stored();
+    }
 }
 
 } // namespace quorvane

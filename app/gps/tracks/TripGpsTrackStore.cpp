@@ -200,10 +200,10 @@ QCoro::Task<void> BackendTripGpsTracks::storePoints(QString tripId, QString devi
     }
 }
 
-QCoro::Task<std::optional<QList<QList<double>>>> BackendTripGpsTracks::readSnapshotRoute(QString tripId, QString fingerprint)
+QCoro::Task<std::optional<TripGpsStoredRoute>> BackendTripGpsTracks::readSnapshotRoute(QString tripId, QString fingerprint)
 {
     const Json row = co_await m_client.from(kSnapshots)
-                         .select(u"trip_id,input_fingerprint,snapshot_version,route_polyline"_s)
+                         .select(u"trip_id,input_fingerprint,snapshot_version,route_polyline,route_window_start_at,route_window_end_at"_s)
                          .eq(u"trip_id"_s, tripId)
                          .maybeSingle()
                          .execute();
@@ -212,7 +212,8 @@ QCoro::Task<std::optional<QList<QList<double>>>> BackendTripGpsTracks::readSnaps
     const TripGpsSnapshot snapshot = TripGpsSnapshot::fromRow(row);
     if (!snapshot.matchesFingerprint(fingerprint))
         co_return std::nullopt;
-    co_return snapshot.routePolyline;
+    co_return TripGpsStoredRoute{snapshot.routePolyline.value_or(QList<QList<double>>()), snapshot.routeWindowStartAt,
+        snapshot.routeWindowEndAt};
 }
 
 QCoro::Task<QHash<QString, TripGpsSnapshot>> BackendTripGpsTracks::readSnapshots(QList<QString> tripIds)

@@ -1,10 +1,11 @@
 #pragma once
 
 // The driven side of a route comparison: the GPS track of a work order. Stored tracks come first
-// (the route of its snapshot while that belongs to its inputs, the points kept for the work
-// order, then its stored actual route); only a fetch that may fill gaps asks the GPS provider of
-// the work order's truck for the window, stores what it answers and returns it. The GPS stores are the partners area's seams, empty until the GPS features fill
-// them, so by default every work order has no track and the card says so.
+// (the route of its snapshot while that belongs to its inputs and window, the points kept for the
+// work order, then its stored actual route); only a fetch that may fill gaps asks the GPS
+// providers of the work order's truck for the window, stores what they answer and returns it. The
+// GPS stores are the partners area's seams, empty until the GPS features fill them, so by default
+// every work order has no track and the card says so.
 
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
@@ -15,6 +16,7 @@
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "domain/gps/TripGpsActualsRules.h"
 #include "partners/api/GpsLoadingVisitService.h"
+#include "routing/api/TripRouteArrivals.h"
 #include "routing/planning/PlannedRouteGeometryService.h"
 #include "routing/planning/RouteComparison.h"
 
@@ -51,14 +53,21 @@ public:
     // A track fetched from a provider is kept in three places for the next reader: the work
     // order's points, its snapshot's route (for the inputs and window it was fetched for, by
     // `clock`'s time) and the work order's route through `writeRoute` (none: not written there).
+    // `arrivals` (optional) confirms the stops' arrivals before a fetch whose window is derived.
     TripGpsRepository(TripGpsHistoryStore& stored, GpsFleetLinkRepository& links, GpsAccountRegistry& accounts,
-        std::shared_ptr<PlannedRouteGeometryService> planned, Clock& clock, WorkOrderRouteWrite writeRoute = {});
+        std::shared_ptr<PlannedRouteGeometryService> planned, Clock& clock, WorkOrderRouteWrite writeRoute = {},
+        std::shared_ptr<TripRouteArrivals> arrivals = {});
 
-    // The track for the comparison, or an empty list; never fails (read errors give nothing).
-    // With the cut-over flag a missing window end is taken from the work order's stops.
-    QCoro::Task<QList<TrackPoint>> loadActualTrack(Trip trip, std::optional<Instant> windowEnd,
-        std::optional<Instant> windowStart, bool cutover, bool force = false,
-        RouteComparisonFetchPolicy policy = RouteComparisonFetchPolicy::allowBackfill);
+    // The driven route of the work order between `start` and `end` (either may be missing), or an
+    // empty list; never fails (read errors give nothing). Tried from the cheapest source: the
+    // snapshot's route, the stored points, the work order's own route, then (unless `policy` is
+    // cachedOnly) the providers. With `useStopWindow` a completed work order's missing bounds come
+    // from its confirmed arrivals, then from its snapshot's window, and without both bounds there
+    // is no route. `skipStored` answers no stored route while the providers may still answer one
+    // (a stored one is then the fallback). `links` are the company's links when the caller has them.
+    QCoro::Task<QList<TrackPoint>> loadTripRoute(Trip trip, std::optional<Instant> end, std::optional<Instant> start,
+        bool useStopWindow, bool skipStored = false, RouteComparisonFetchPolicy policy = RouteComparisonFetchPolicy::allowBackfill,
+        std::optional<QList<GpsTruckProviderLink>> links = std::nullopt);
     // The stored planned geometry, else with backfill the route rebuilt from the saved plan.
     QCoro::Task<PlannedRouteGeometry> resolvePlannedRouteGeometry(Trip trip, bool allowBackfill, bool force);
 
@@ -70,11 +79,15 @@ public:
     void followOwner(AsyncGuard::Ticket owner) { m_owner = std::move(owner); }
 
 private:
-    QCoro::Task<QList<TrackPoint>> storedTrack(const Trip& trip, std::optional<Instant> from, std::optional<Instant> to);
-    QCoro::Task<QList<TrackPoint>> fetchedTrack(const Trip& trip, Instant from, Instant to);
-    // The providers' track of the work order's truck over the window; a second read of the same
-    // work order, truck and window while one runs takes that one's answer.
-    QCoro::Task<QList<TrackPoint>> fetchRouteShared(Trip trip, Instant from, Instant to);
+    // The providers' route of the truck for the window (the arrivals synced first when a bound is
+    // missing and one waits); a second read of the same work order, truck, window and replace
+    // flag while one runs takes that one's answer.
+    QCoro::Task<QList<TrackPoint>> fetchRouteShared(Trip trip, std::optional<Instant> end, std::optional<Instant> start,
+        bool replace, std::optional<QList<GpsTruckProviderLink>> links);
+    QCoro::Task<QList<TrackPoint>> fetchRouteFromProviders(Trip trip, std::optional<QList<GpsTruckProviderLink>> links,
+        std::optional<Instant> end, std::optional<Instant> start);
+    // The company's links (`given` when there are), those of the work order's truck in link order.
+    QCoro::Task<QList<GpsTruckProviderLink>> truckLinksOf(const Trip& trip, const std::optional<QList<GpsTruckProviderLink>>& given);
 
     // Keeps a fetched route with the snapshot and on the work order; each failure is logged and
     // leaves the route answered.
@@ -87,6 +100,7 @@ private:
     std::shared_ptr<PlannedRouteGeometryService> m_planned;
     Clock& m_clock;
     WorkOrderRouteWrite m_writeRoute;
+    std::shared_ptr<TripRouteArrivals> m_arrivals;
     using FetchFlight = detail::CacheFlight<QList<TrackPoint>>;
     QHash<QString, std::shared_ptr<FetchFlight>> m_fetches;
     AsyncGuard m_alive;
