@@ -33,6 +33,7 @@
 #include "work_orders/api/TripGpsActualsSeams.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
+#include "work_orders/lists/TripGpsActuals.h"
 
 #include <gtest/gtest.h>
 
@@ -556,6 +557,45 @@ TEST(TripGpsActualsBackend, ALongPeriodIsAskedOfTheProvidersOtherAccountIn32DayP
     EXPECT_NEAR(*result.fuel_consumption_l_per_100_km, 30, 0.01);
     EXPECT_TRUE(a.row(u"select actual_distance from public.trips where id = $1 and actual_distance is not null"_s, trip).is_null())
         << "a work order under way keeps no distance";
+}
+
+// A work order under way for 70 days: the list measures its window longer than 62 days only
+// where one work order's figure is asked for (the table's distance cell), in pieces of 32 + 32 + 6
+// days; there the memory cache is neither read nor filled, and the list's own read then answers
+// from the look-back without asking anyone.
+TEST(TripGpsActualsBackend, OneWorkOrdersFigureIsMeasuredBeyondTheLookBackAndNotKeptInMemory)
+{
+    ActualsAccount a;
+    auto client = std::make_shared<ThirtyTwoDayClient>();
+    auto registry = std::make_shared<FallbackRegistry>(u"other-range-account"_s, client);
+    ProviderContainer account(*a.app, ProviderScope::account,
+        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
+            profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
+            gpsAccountRegistryProvider.overrideWith([registry](Ref&) { return registry; })});
+    const QString loaded = Instant::fromUtcMicros(QDateTime::currentDateTimeUtc().addDays(-70).toMSecsSinceEpoch() * 1000)
+                               .toIsoUtc()
+                               .left(19);
+    const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", loaded.toStdString()},
+                                        {"timeType", "fixed"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}},
+        Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", "2027-04-01T14:00:00.000"}, {"timeType", "fixed"},
+            {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}}});
+    const QString trip = *a.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, "
+                                       u"activities) values ($1, 'WO-70', $2, 'CB 4410 KT', 'in_progress', $3::jsonb) returning id::text"_s,
+        Json::array({a.company.toStdString(), a.truck.toStdString(), stops.dump()}));
+
+    const std::optional<TripActualDistanceResult> cell = runTask(readFuture(account, tripGpsActualsProvider(trip)), 60s);
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->status, TripActualDistanceStatus::available);
+    EXPECT_NEAR(*cell->actual_distance_meters, 100000, 1);
+    ASSERT_EQ(client->asked.size(), 4) << client->asked.join(u", ").toStdString();
+    EXPECT_TRUE(client->asked[0].startsWith(u"1001 7"_s)) << "the whole period first, refused";
+    EXPECT_EQ(client->asked.mid(1), (QStringList{u"1001 32"_s, u"1001 32"_s, u"1001 6"_s}));
+
+    a.seed.exec(u"delete from public.trip_gps_snapshots where trip_id = $1"_s, Json::array({trip.toStdString()}));
+    const TripGpsActualsSource& source = account.read(tripGpsActualsSourceProvider);
+    const TripActualDistanceResult listed = runTask(source.watch(account, {trip}), 60s).value(trip);
+    EXPECT_EQ(listed.status, TripActualDistanceStatus::missingGpsData) << "not the cell's result from memory";
+    EXPECT_EQ(client->asked.size(), 4) << "the look-back asks no provider";
 }
 
 } // namespace
