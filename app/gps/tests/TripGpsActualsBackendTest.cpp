@@ -519,26 +519,41 @@ private:
     std::shared_ptr<ThirtyTwoDayClient> m_client;
 };
 
+// A work order under way since a loading `days` ago, in an account whose only signed-in client
+// is another RangeGPS account's, which refuses periods over 32 days.
+struct LongPeriod {
+    LongPeriod(ActualsAccount& a, int days, const char* unloadingAt)
+        : client(std::make_shared<ThirtyTwoDayClient>())
+    {
+        auto registry = std::make_shared<FallbackRegistry>(u"other-range-account"_s, client);
+        account = std::make_unique<ProviderContainer>(*a.app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
+                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
+                gpsAccountRegistryProvider.overrideWith([registry](Ref&) { return registry; })});
+        const QString loaded = Instant::fromUtcMicros(QDateTime::currentDateTimeUtc().addDays(-days).toMSecsSinceEpoch() * 1000)
+                                   .toIsoUtc()
+                                   .left(19);
+        const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", loaded.toStdString()},
+                                            {"timeType", "fixed"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}},
+            Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", unloadingAt}, {"timeType", "fixed"},
+                {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}}});
+        trip = *a.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, "
+                             u"activities) values ($1, 'WO-40', $2, 'CB 4410 KT', 'in_progress', $3::jsonb) returning id::text"_s,
+            Json::array({a.company.toStdString(), a.truck.toStdString(), stops.dump()}));
+    }
+    std::shared_ptr<ThirtyTwoDayClient> client;
+    std::unique_ptr<ProviderContainer> account;
+    QString trip;
+};
+
 TEST(TripGpsActualsBackend, ALongPeriodIsAskedOfTheProvidersOtherAccountIn32DayPieces)
 {
     ActualsAccount a;
-    auto client = std::make_shared<ThirtyTwoDayClient>();
-    auto registry = std::make_shared<FallbackRegistry>(u"other-range-account"_s, client);
-    ProviderContainer account(*a.app, ProviderScope::account,
-        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
-            profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
-            gpsAccountRegistryProvider.overrideWith([registry](Ref&) { return registry; })});
     // Under way since a loading 40 days ago: measured from there to now, without a stop probe.
-    const QString loaded = Instant::fromUtcMicros(QDateTime::currentDateTimeUtc().addDays(-40).toMSecsSinceEpoch() * 1000)
-                               .toIsoUtc()
-                               .left(19);
-    const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", loaded.toStdString()},
-                                        {"timeType", "fixed"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}},
-        Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", "2027-02-01T14:00:00.000"}, {"timeType", "fixed"},
-            {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}}});
-    const QString trip = *a.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, "
-                                       u"activities) values ($1, 'WO-40', $2, 'CB 4410 KT', 'in_progress', $3::jsonb) returning id::text"_s,
-        Json::array({a.company.toStdString(), a.truck.toStdString(), stops.dump()}));
+    LongPeriod period(a, 40, "2027-02-01T14:00:00.000");
+    ProviderContainer& account = *period.account;
+    const QString& trip = period.trip;
+    const std::shared_ptr<ThirtyTwoDayClient>& client = period.client;
     const TripGpsActualsSource& source = account.read(tripGpsActualsSourceProvider);
     const TripActualDistanceResult result = runTask(source.watch(account, {trip}), 60s).value(trip);
 
@@ -566,22 +581,10 @@ TEST(TripGpsActualsBackend, ALongPeriodIsAskedOfTheProvidersOtherAccountIn32DayP
 TEST(TripGpsActualsBackend, OneWorkOrdersFigureIsMeasuredBeyondTheLookBackAndNotKeptInMemory)
 {
     ActualsAccount a;
-    auto client = std::make_shared<ThirtyTwoDayClient>();
-    auto registry = std::make_shared<FallbackRegistry>(u"other-range-account"_s, client);
-    ProviderContainer account(*a.app, ProviderScope::account,
-        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
-            profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
-            gpsAccountRegistryProvider.overrideWith([registry](Ref&) { return registry; })});
-    const QString loaded = Instant::fromUtcMicros(QDateTime::currentDateTimeUtc().addDays(-70).toMSecsSinceEpoch() * 1000)
-                               .toIsoUtc()
-                               .left(19);
-    const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", loaded.toStdString()},
-                                        {"timeType", "fixed"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}},
-        Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", "2027-04-01T14:00:00.000"}, {"timeType", "fixed"},
-            {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}}});
-    const QString trip = *a.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, "
-                                       u"activities) values ($1, 'WO-70', $2, 'CB 4410 KT', 'in_progress', $3::jsonb) returning id::text"_s,
-        Json::array({a.company.toStdString(), a.truck.toStdString(), stops.dump()}));
+    LongPeriod period(a, 70, "2027-04-01T14:00:00.000");
+    ProviderContainer& account = *period.account;
+    const QString& trip = period.trip;
+    const std::shared_ptr<ThirtyTwoDayClient>& client = period.client;
 
     const std::optional<TripActualDistanceResult> cell = runTask(readFuture(account, tripGpsActualsProvider(trip)), 60s);
     ASSERT_TRUE(cell);
