@@ -255,6 +255,45 @@ TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsArrivalsFromGpsThenItsDista
     EXPECT_EQ(remeasured["actual_status"], "available");
 }
 
+// Where the arrivals are not confirmed, the stop probe finds the window from the history near the
+// stops, and the track it read is kept in all three places: the work order's samples, its
+// snapshot's route for the probed window, and the work order's own route.
+TEST(TripGpsActualsBackend, TheStopProbesTrackIsStoredWithTheWorkOrderAndItsSnapshot)
+{
+    ActualsAccount a;
+    const QString trip = a.workOrder("WO-11");
+    a.fakes.range.queueHistory({drivenDay(), noPositions()});
+    ProviderContainer& account = *a.account;
+    TripsRepository& trips = account.read(tripsRepositoryProvider);
+    const QList<Trip> found = runTask(trips.fetchTripsByIds({trip}));
+    ASSERT_EQ(found.size(), 1);
+    auto& store = dynamic_cast<BackendTripGpsTracks&>(account.read(tripGpsHistoryStoreProvider));
+    TripGpsActualsResolver resolver(store, account.read(gpsFleetLinkRepositoryProvider), account.read(gpsAccountRegistryProvider),
+        trips, account.clock(), account.lifetimeTicket());
+    const TripActualDistanceResult result = runTask(resolver.resolveTrips(found), 60s).value(trip);
+
+    ASSERT_EQ(result.status, TripActualDistanceStatus::available);
+    EXPECT_NEAR(*result.actual_distance_meters, 150000, 1);
+    const Json samples =
+        a.row(u"select count(*)::text as rows, min(device_id) as device from public.trip_gps_history where trip_id = $1"_s, trip);
+    EXPECT_GE(std::stoi(samples["rows"].get<std::string>()), 2);
+    EXPECT_EQ(samples["device"], "1001") << "kept under the provider's vehicle";
+    const Json stored = a.row(u"select jsonb_array_length(actual_route_polyline)::text as points, actual_distance_source as source "
+                              u"from public.trips where id = $1"_s,
+        trip);
+    EXPECT_EQ(stored["source"], kGpsStopProbeDistanceSource.toStdString());
+    ASSERT_FALSE(stored["points"].is_null());
+    EXPECT_GE(std::stoi(stored["points"].get<std::string>()), 2);
+    const Json snapshot =
+        a.row(u"select jsonb_array_length(route_polyline)::text as points from public.trip_gps_snapshots where trip_id = $1"_s, trip);
+    EXPECT_EQ(snapshot["points"], stored["points"]);
+    const Json window = a.row(u"select (route_window_start_at = '2026-12-19T07:00:00Z'::timestamptz "
+                              u"and route_window_end_at = '2026-12-19T11:05:00Z'::timestamptz)::text as probed "
+                              u"from public.trip_gps_snapshots where trip_id = $1"_s,
+        trip);
+    EXPECT_EQ(window["probed"], "true") << "the probed window";
+}
+
 // A list's completed work orders get their driven route over their confirmed arrivals after their
 // results: stored in the snapshot with its window, not asked again once stored, and a work order
 // whose truck reported nothing is not asked again within the hour.
