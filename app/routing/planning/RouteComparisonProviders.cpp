@@ -3,7 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/TimeLimit.h"
 #include "domain/gps/TripGpsActualsRules.h"
-#include "routing/planning/TripGpsRepository.h"
+#include "routing/api/TripGpsRepository.h"
 #include "work_orders/api/TripRevenue.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"

@@ -1,4 +1,4 @@
-#include "routing/planning/TripGpsRepository.h"
+#include "routing/api/TripGpsRepository.h"
 
 #include "routing/api/TripActualTrack.h"
 
@@ -8,8 +8,9 @@
 #include "core/util/SofiaTime.h"
 #include "domain/gps/GpsLookupCandidates.h"
 #include "routing/api/CompanyRoutingClient.h"
+#include "routing/planning/PlannedRouteGeometryService.h"
+#include "routing/planning/RouteComparison.h"
 #include "routing/planning/RoutePlanRepository.h"
-#include "routing/traffic_bans/TrafficBanCalendar.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 

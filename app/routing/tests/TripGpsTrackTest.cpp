@@ -3,7 +3,8 @@
 // refresh marker used once, a missing record, a provider that went, and the record's time limit.
 
 #include "routing/planning/RouteComparisonProviders.h"
-#include "routing/planning/TripGpsRepository.h"
+#include "routing/api/TripGpsRepository.h"
+#include "routing/planning/PlannedRouteGeometryService.h"
 #include "routing/tests/TripGpsStandIns.h"
 
 #include "core/runtime/AppErrors.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-// The driven side of a route comparison: the GPS track of a work order. Stored tracks come first
+// The driven side of a route comparison: the GPS track of a work order (its repository, the
+// route read and fetched; the implementation lives with the route planning). Stored tracks come first
 // (the route of its snapshot while that belongs to its inputs and window, the points kept for the
 // work order, then its stored actual route); only a fetch that may fill gaps asks the GPS
 // providers of the work order's truck for the window, stores what they answer and returns it. The
@@ -17,8 +18,7 @@
 #include "domain/gps/TripGpsActualsRules.h"
 #include "partners/api/GpsLoadingVisitService.h"
 #include "routing/api/TripRouteArrivals.h"
-#include "routing/planning/PlannedRouteGeometryService.h"
-#include "routing/planning/RouteComparison.h"
+#include "routing/api/RoutePoints.h"
 
 #include <QHash>
 #include <QList>
@@ -31,6 +31,8 @@
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
+
+class PlannedRouteGeometryService;
 
 // Two points closer than this in both coordinates are one position.
 inline constexpr double kTrackDuplicateDegrees = 0.0000005;
