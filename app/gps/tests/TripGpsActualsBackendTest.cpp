@@ -24,6 +24,7 @@
 #include "gps/tests/TripGpsTestBackend.h"
 #include "gps/tracks/TripGpsActualsResolver.h"
 #include "gps/tracks/TripGpsTrackStore.h"
+#include "routing/api/TripRouteArrivals.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -292,6 +293,7 @@ TEST(TripGpsActualsBackend, TheStopProbesTrackIsStoredWithTheWorkOrderAndItsSnap
                               u"from public.trip_gps_snapshots where trip_id = $1"_s,
         trip);
     EXPECT_EQ(window["probed"], "true") << "the probed window";
+    EXPECT_TRUE(account.read(tripRouteArrivalsPoint)) << "a route read for a derived window has the arrivals confirmed first";
 }
 
 // A list's completed work orders get their driven route over their confirmed arrivals after their

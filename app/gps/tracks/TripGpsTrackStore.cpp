@@ -170,7 +170,9 @@ QCoro::Task<QHash<QString, QList<GpsHistoryPoint>>> BackendTripGpsTracks::readPo
         auto reading = readRowsInIdOrder(
             [client, chunk] {
                 RestQuery query = client->from(kHistory);
-                query.select(u"*"_s).in(u"trip_id"_s, chunk);
+                // The paging key and what a point is made of.
+                query.select(u"id,trip_id,timestamp,latitude,longitude,speed,heading,odometer,fuel_level,is_engine_on,raw_data"_s)
+                    .in(u"trip_id"_s, chunk);
                 return query;
             },
             kPageRows, u"GPS history pagination did not advance"_s, true);
