@@ -224,7 +224,16 @@ TEST_F(PeriodWorkOrdersTest, AFailedReadOfThePeriodsWorkOrdersFailsTheFiguresAnd
     EncryptionService noKey;
     FieldEncryption locked(noKey);
     TripsRepository refusing(*signedOut, locked, clock);
+    // The reporter delivers through the signed-in user's client, as the application's does.
     AppErrorReporter reporter(clock);
+    const std::optional<QString> user = client->auth().currentUser() ? std::optional(client->auth().currentUser()->id) : std::nullopt;
+    ASSERT_TRUE(user);
+    reporter.setCurrentUserSource([user] { return user; });
+    std::optional<QString> delivered;
+    reporter.setDeliverySink([this, &delivered](Json event) -> QCoro::Task<void> {
+        co_await recordAppDiagnostic(*client, event);
+        delivered = QString::fromStdString(event.value("id", ""));
+    });
     openAccount({tripsRepositoryProvider.overrideWithValue(std::shared_ptr<TripsRepository>(&refusing, [](TripsRepository*) {}))},
         {appErrorReporterProvider.overrideWithValue(std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {}))});
     const DateTimeRange november{localMidnight(QDate(2026, 11, 1)), localMidnight(QDate(2026, 11, 30))};
@@ -234,6 +243,14 @@ TEST_F(PeriodWorkOrdersTest, AFailedReadOfThePeriodsWorkOrdersFailsTheFiguresAnd
     EXPECT_EQ(event.value("feature", ""), "transport_dashboard");
     EXPECT_EQ(event.value("operation", ""), "load_operational_work_orders");
     EXPECT_EQ(event.value("severity", ""), "warning");
+    // The period's bounds travel as the event's context and are stored with it.
+    const Json bounds{{"range_start", november.start.toIsoUtc()}, {"range_end", november.end.toIsoUtc()}};
+    EXPECT_EQ(event.value("context", Json()), bounds) << event.dump();
+    ASSERT_TRUE(waitUntil([&] { return delivered.has_value(); }));
+    const std::optional<QString> stored = seed.value(
+        u"select context::text from public.app_diagnostics where event_id = $1::uuid"_qs, nlohmann::json::array({delivered->toStdString()}));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(nlohmann::json::parse(stored->toStdString()), nlohmann::json::parse(dumpJson(bounds).toStdString()));
     account.reset();
     app.reset();
 }
@@ -277,6 +294,10 @@ TEST_F(PeriodWorkOrdersTest, LiveGpsDistancesTellAFailureAndStoreTheRoutesAfterT
     ASSERT_FALSE(watched.isEmpty()) << "the period has work orders";
     ASSERT_TRUE(waitUntil([&] { return operations().contains("resolve_live_gps_actual_distances"); }));
     EXPECT_TRUE(synced.isEmpty()) << "no routes without results";
+    const Json bounds{{"range_start", november.start.toIsoUtc()}, {"range_end", november.end.toIsoUtc()}};
+    Json counted = bounds;
+    counted["work_order_count"] = watched.size();
+    EXPECT_EQ(reporter.recentEvents().first().value("context", Json()), counted) << "the bounds and the count";
 
     refuse = false;
     account->invalidate(tripActualDistancesProvider(november));
@@ -288,6 +309,8 @@ TEST_F(PeriodWorkOrdersTest, LiveGpsDistancesTellAFailureAndStoreTheRoutesAfterT
     const Json& event = reporter.recentEvents().last();
     EXPECT_EQ(event.value("feature", ""), "transport_dashboard");
     EXPECT_EQ(event.value("severity", ""), "warning");
+    EXPECT_EQ(reporter.recentEvents().first().value("operation", ""), "sync_completed_gps_tracks");
+    EXPECT_EQ(reporter.recentEvents().first().value("context", Json()), bounds) << "the bounds only";
     account.reset();
     app.reset();
 }
