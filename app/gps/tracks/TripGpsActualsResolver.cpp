@@ -7,6 +7,7 @@
 #include "domain/gps/GpsProviderClient.h"
 #include "gps/geofences/TripArrivalSync.h"
 #include "partners/api/GpsLoadingVisitService.h"
+#include "work_orders/api/OwnWorkOrderWrites.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 
@@ -482,7 +483,8 @@ QCoro::Task<void> TripGpsActualsResolver::storeProbeRoute(QList<GpsTruckProvider
         auto storingRoute = m_store.storeRoute(m_clock.now(), fingerprint, pairs, probe.end, probe.start, trip.id);
         co_await std::move(storingRoute);
         stopIfAccountEnded();
-        auto savingRoute = m_trips.saveActualRoutePolyline(pairs, trip.id);
+        auto savingRoute = writeOwnDerivedColumns(
+            m_trips, [&](TripsRepository& trips) { return trips.saveActualRoutePolyline(pairs, trip.id); });
         co_await std::move(savingRoute);
     } catch (const std::exception& error) {
         qCWarning(lcTripActuals) << "GPS probe track not stored:" << error.what();
@@ -601,7 +603,8 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDista
             && std::abs(*trip.actualDistance - metres) >= 1;
         if (completed && (!storedCurrent || storedDiffers)) {
             stopIfAccountEnded();
-            auto saving = m_trips.saveActualDistance(now, trip.id, metres);
+            auto saving = writeOwnDerivedColumns(
+                m_trips, [&](TripsRepository& trips) { return trips.saveActualDistance(now, trip.id, metres); });
             co_await std::move(saving);
         }
         co_return result;

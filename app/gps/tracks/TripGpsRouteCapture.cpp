@@ -6,6 +6,7 @@
 #include "gps/tracks/TripGpsTrackStore.h"
 #include "partners/api/GpsLoadingVisitService.h"
 #include "routing/api/TripActualTrack.h"
+#include "work_orders/api/OwnWorkOrderWrites.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 
@@ -36,7 +37,8 @@ QCoro::Task<void> captureTripGpsRoute(ProviderContainer& account, Trip trip, std
         auto storing = stored->storeRoute(now, tripGpsInputFingerprint(trip, truckLinks), pairs, end, start, trip.id);
         co_await std::move(storing);
     }
-    auto saving = account.read(tripsRepositoryProvider).saveActualRoutePolyline(pairs, trip.id);
+    auto saving = writeOwnDerivedColumns(account.read(tripsRepositoryProvider),
+        [&](TripsRepository& trips) { return trips.saveActualRoutePolyline(pairs, trip.id); });
     co_await std::move(saving);
 }
 

@@ -11,6 +11,7 @@
 #include "routing/planning/PlannedRouteGeometryService.h"
 #include "routing/planning/RouteComparison.h"
 #include "routing/planning/RoutePlanRepository.h"
+#include "work_orders/api/OwnWorkOrderWrites.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 
@@ -25,6 +26,14 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
+
+// The work order's driven route, stored as this client's own write of a derived column.
+QCoro::Task<void> saveOwnRoute(TripsRepository& trips, QList<QList<double>> pairs, QString id)
+{
+    return writeOwnDerivedColumns(trips, [&](TripsRepository& repository) {
+        return repository.saveActualRoutePolyline(std::move(pairs), std::move(id));
+    });
+}
 
 Q_LOGGING_CATEGORY(lcTripGps, "quorvane.routing.tripgps")
 
@@ -371,7 +380,7 @@ QCoro::Task<QList<QList<double>>> loadTripActualTrackPairs(ProviderContainer& ac
     TripsRepository& trips = account.read(tripsRepositoryProvider);
     TripGpsRepository repository(account.read(tripGpsHistoryStoreProvider), account.read(gpsFleetLinkRepositoryProvider),
         account.read(gpsAccountRegistryProvider), nullptr, account.clock(),
-        [&trips](QList<QList<double>> pairs, QString id) { return trips.saveActualRoutePolyline(std::move(pairs), std::move(id)); },
+        [&trips](QList<QList<double>> pairs, QString id) { return saveOwnRoute(trips, std::move(pairs), std::move(id)); },
         account.read(tripRouteArrivalsPoint));
     repository.followOwner(account.lifetimeTicket());
     auto loading = repository.loadTripRoute(std::move(trip), end, start, cutover);
@@ -397,7 +406,7 @@ const Provider<TripGpsRepository> tripGpsRepositoryProvider{"tripGpsRepository",
     return std::make_unique<TripGpsRepository>(ref.watch(tripGpsHistoryStoreProvider), ref.watch(gpsFleetLinkRepositoryProvider),
         ref.watch(gpsAccountRegistryProvider), std::make_shared<PlannedRouteGeometryService>(std::move(hooks), ref.clock()),
         ref.clock(), [&trips](QList<QList<double>> pairs, QString id) {
-            return trips.saveActualRoutePolyline(std::move(pairs), std::move(id));
+            return saveOwnRoute(trips, std::move(pairs), std::move(id));
         }, ref.watch(tripRouteArrivalsPoint));
 }};
 

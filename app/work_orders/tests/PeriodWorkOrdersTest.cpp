@@ -12,7 +12,10 @@
 #include "core/util/DateRangePresets.h"
 #include "work_orders/hub/DistanceInsights.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
+#include "work_orders/api/OwnWorkOrderWrites.h"
 #include "work_orders/api/TripGpsActualsSeams.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/repository/WorkOrderListInvalidation.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 #include "work_orders/hub/TransportHubDataProviders.h"
@@ -393,6 +396,54 @@ TEST_F(PeriodWorkOrdersTest, LiveGpsDistancesShowTheStoredOnesThenEachResultAndA
     const QHash<QString, TripActualDistanceResult> again = runTask(readFuture(*account, tripActualDistancesProvider(november)));
     EXPECT_EQ(again.value(streamed.at(1)).status, TripActualDistanceStatus::missingGpsData);
     EXPECT_GE(stoppedStreams, stoppedBefore + 1);
+    account.reset();
+    app.reset();
+}
+
+// The change feed echoes this client's own stored GPS distance back like any change of the work
+// order: that echo leaves the period's work orders and their live distances as they are (no second
+// measuring on the manual clock, where no timer falls due), while another client's change of the
+// same work order, right after, still reads them again.
+TEST_F(PeriodWorkOrdersTest, AnOwnStoredDistanceDoesNotReadTheLiveDistancesAgainAnotherClientsChangeDoes)
+{
+    containersClock = &clock;
+    openAccount();
+    TripsRepository& trips = account->read(tripsRepositoryProvider);
+    const auto following = account->listen(workOrderListInvalidationProvider);
+    account->read(workOrderListInvalidationProvider);
+    ASSERT_TRUE(waitUntil([&] { return trips.isInvalidationFeedReady(); }));
+    const DateTimeRange november{localMidnight(QDate(2026, 11, 1)), localMidnight(QDate(2026, 11, 30))};
+    int streams = 0;
+    QList<QString> streamed;
+    TripGpsActualsSource& source = account->read(tripGpsActualsSourceProvider);
+    source.watch = [](ProviderContainer&, QList<QString>) -> QCoro::Task<QHash<QString, TripActualDistanceResult>> {
+        co_return QHash<QString, TripActualDistanceResult>{};
+    };
+    source.stream = [&](ProviderContainer&, QList<QString> ids, TripActualsProgress) -> QCoro::Task<QHash<QString, TripActualDistanceResult>> {
+        ++streams;
+        streamed = ids;
+        co_return QHash<QString, TripActualDistanceResult>{};
+    };
+    // As the hub's screen does: read again whenever told of a change.
+    const auto subscription = account->listen(tripActualDistancesProvider(november), [&] {
+        QTimer::singleShot(0, [&] { account->read(tripActualDistancesProvider(november)); });
+    });
+    runTask(readFuture(*account, tripActualDistancesProvider(november)));
+    // The account's start (its company's name, the seeded rows' echoes) may read them once more.
+    waitUntil([] { return false; }, 1000);
+    const int settled = streams;
+    ASSERT_GE(settled, 1);
+    ASSERT_FALSE(streamed.isEmpty());
+    const QString measured = streamed.first();
+
+    int heard = 0;
+    QObject::connect(&trips, &TripsRepository::workOrdersChanged, &trips, [&heard] { ++heard; });
+    runTask(writeOwnDerivedColumns(trips, [&](TripsRepository& own) { return own.saveActualDistance(clock.now(), measured, 812500.0); }));
+    ASSERT_TRUE(waitUntil([&] { return heard == 1; })) << "the feed echoes the own write";
+    EXPECT_FALSE(waitUntil([&] { return streams > settled; }, 1000)) << "the own write's echo measured the period again";
+
+    runTask(repository->saveActualDistance(clock.now(), measured, 640000.0));
+    EXPECT_TRUE(waitUntil([&] { return streams > settled; })) << "another client's change is read";
     account.reset();
     app.reset();
 }
