@@ -88,8 +88,19 @@ private:
         bool replace, std::optional<QList<GpsTruckProviderLink>> links);
     QCoro::Task<QList<TrackPoint>> fetchRouteFromProviders(Trip trip, std::optional<QList<GpsTruckProviderLink>> links,
         std::optional<Instant> end, std::optional<Instant> start);
-    // The company's links (`given` when there are), those of the work order's truck in link order.
+    // The company's links (`given` when there are), those of the work order's truck in link order
+    // (`linksForTruck`).
     QCoro::Task<QList<GpsTruckProviderLink>> truckLinksOf(const Trip& trip, const std::optional<QList<GpsTruckProviderLink>>& given);
+
+public:
+    // The links whose truck is `truckId`, in link order. Inactive links changed before the work
+    // order was created would be dropped for a creation time known only as wall-clock text; a work
+    // order's creation here is always a stored instant (timestamptz, UTC), so every link of the
+    // truck is kept, active or not, whenever it was changed.
+    static QList<GpsTruckProviderLink> linksForTruck(const QList<GpsTruckProviderLink>& links, const Trip& trip,
+        const QString& truckId);
+
+private:
 
     // Keeps a fetched route with the snapshot and on the work order; each failure is logged and
     // leaves the route answered.

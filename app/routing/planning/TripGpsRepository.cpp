@@ -125,12 +125,18 @@ QCoro::Task<QList<GpsTruckProviderLink>> TripGpsRepository::truckLinksOf(const T
         auto fetching = m_links.fetchTruckProviderLinks();
         all = co_await std::move(fetching);
     }
+    co_return linksForTruck(all, trip, truck);
+}
+
+QList<GpsTruckProviderLink> TripGpsRepository::linksForTruck(const QList<GpsTruckProviderLink>& links, const Trip&,
+    const QString& truckId)
+{
     QList<GpsTruckProviderLink> truckLinks;
-    for (const GpsTruckProviderLink& link : all) {
-        if (link.truckId == truck)
+    for (const GpsTruckProviderLink& link : links) {
+        if (link.truckId == truckId)
             truckLinks.append(link);
     }
-    co_return truckLinks;
+    return truckLinks;
 }
 
 QCoro::Task<void> TripGpsRepository::keepFetchedRoute(const Trip& trip, const QList<GpsTruckProviderLink>& truckLinks,

@@ -132,6 +132,30 @@ TEST(TripGpsTrack, ATrackCountsOnlyFromNearTheFirstToNearTheLastStop)
     EXPECT_TRUE(trackFitsWorkOrder({kyustendil, pernik}, custom)) << "one route stop: any track of two points";
 }
 
+// The truck's links for a route, in link order: a work order's creation is a stored instant, so an
+// inactive link changed before it stays with the active ones; other trucks' links go.
+TEST(TripGpsTrack, ATrucksLinksKeepTheirOrderWhetherActiveOrChangedBeforeTheWorkOrder)
+{
+    Trip trip = workOrder();
+    trip.createdAt = at("2026-12-18T10:00:00Z");
+    const auto link = [](const char* vehicle, const char* truck, bool active, const char* updated) {
+        GpsTruckProviderLink made;
+        made.truckId = QString::fromLatin1(truck);
+        made.vehicleId = QString::fromLatin1(vehicle);
+        made.isActive = active;
+        made.updatedAt = at(updated);
+        return made;
+    };
+    const QList<GpsTruckProviderLink> links = {link("v3", "truck-1", false, "2026-12-01T09:00:00Z"),
+        link("v1", "truck-2", true, "2026-12-19T09:00:00Z"), link("v2", "truck-1", true, "2026-12-19T09:00:00Z"),
+        link("v4", "truck-1", false, "2026-12-19T09:00:00Z")};
+    QStringList vehicles;
+    for (const GpsTruckProviderLink& kept : TripGpsRepository::linksForTruck(links, trip, u"truck-1"_s))
+        vehicles << kept.vehicleId;
+    EXPECT_EQ(vehicles, (QStringList{u"v3"_s, u"v2"_s, u"v4"_s}));
+    EXPECT_TRUE(TripGpsRepository::linksForTruck(links, trip, u"truck-9"_s).isEmpty());
+}
+
 TEST(TripGpsTrack, ActualsCutOverIsTheFirstStopsSofiaDay)
 {
     const struct {
