@@ -122,7 +122,9 @@ TEST(TripGpsTrack, ATrackCountsOnlyFromNearTheFirstToNearTheLastStop)
         QList<TrackPoint> track;
         bool fits;
     } cases[] = {{"stop to stop", {sofia, plovdiv}, true}, {"25 km off at the start", {pernik, plovdiv}, true},
-        {"70 km off at the start", {kyustendil, plovdiv}, false}, {"the wrong way round", {plovdiv, sofia}, false},
+        {"70 km off at the start", {kyustendil, plovdiv}, false},
+        {"49.5 km north at the start", {TrackPoint{43.14286, 23.3219, std::nullopt}, plovdiv}, true},
+        {"51 km north at the start", {TrackPoint{43.15635, 23.3219, std::nullopt}, plovdiv}, false}, {"the wrong way round", {plovdiv, sofia}, false},
         {"one point", {sofia}, false}};
     for (const auto& c : cases)
         EXPECT_EQ(trackFitsWorkOrder(c.track, trip), c.fits) << c.name;
