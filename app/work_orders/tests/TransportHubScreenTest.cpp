@@ -154,6 +154,11 @@ protected:
             nlohmann::json::array({companyId.toStdString()}));
         TripSaveValues november = pricedAt(valuesFor("Acme Logistics", "2026-11-28T09:00:00", "CB 3333 CC"), 700);
         runTask(repository->createTripWithNumber(november, u"W-7"_qs));
+        // Entered in November, before their months, whatever the machine's day: a period reads
+        // only work orders created before the month after it.
+        seed.exec(u"update public.trips set created_at = '2026-11-15T09:00:00Z', updated_at = '2026-11-15T09:00:00Z' "
+                  "where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
         repository->invalidateAll();
         // The hub as the application shows it: the routing and fleet areas fill its outlook and
         // its error card; the traffic-ban calendar is a given one (its site is another test's).
