@@ -105,9 +105,12 @@ void registerGpsModule(AppModules& modules)
     modules.overrideApp(tripGpsHistoryStoreProvider.overrideWith(
         [](Ref& ref) { return std::make_shared<BackendTripGpsTracks>(ref.watch(backendClientProvider)); }));
     modules.overrideApp(tripGpsActualsSourceProvider.overrideWith(
-        [](Ref&) { return std::make_shared<TripGpsActualsSource>(TripGpsActualsSource{watchTripGpsActuals, streamTripGpsActuals, syncCompletedTripTracks}); }));
+        [](Ref&) { return std::make_shared<TripGpsActualsSource>(TripGpsActualsSource{watchTripGpsActuals, watchTripGpsActualsWith, streamTripGpsActuals, syncCompletedTripTracks}); }));
     modules.overrideApp(tripGpsRouteCaptureProvider.overrideWith(
         [](Ref&) { return std::make_shared<TripGpsRouteCapture>(captureTripGpsRoute); }));
+    // A work order's route read for a window taken from its stops confirms their arrivals first.
+    modules.implement(tripRouteArrivalsPoint,
+        [](Ref& ref) { return std::make_unique<AccountTripRouteArrivals>(ref.container()); });
     modules.overrideApp(tripGpsSnapshotRefreshProvider.overrideWith(
         [](Ref&) { return std::make_shared<TripGpsSnapshotRefresh>(refreshTripGpsSnapshotFingerprint); }));
     modules.implement(fleetGpsLinksPoint, [](Ref&) { return std::make_unique<GpsFleetTruckLinks>(); });

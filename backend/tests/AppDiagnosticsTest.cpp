@@ -50,7 +50,38 @@ TEST(AppDiagnostics, aSignedInCallersEventIsStoredOnceHoweverOftenItIsDelivered)
     EXPECT_EQ(storedEvent(id), json::parse(R"({"user_id":"33333333-0000-4000-8000-000000000000",
         "event_id":"d1a90000-0000-4000-8000-000000000001","app":"erp","release":"1.4.0+27","platform":"windows",
         "feature":"transport_reports","operation":"generate_transport_report","category":"database",
-        "severity":"error","occurred_at":"2025-03-01T10:00:00.123+00:00"})"));
+        "severity":"error","occurred_at":"2025-03-01T10:00:00.123+00:00","context":null})"));
+}
+
+// A context keeps identifier keys (eight at most) with numbers, booleans and
+// time-shaped texts; free text is redacted, and anything but an object stores none.
+TEST(AppDiagnostics, aContextKeepsNamedFiguresAndNoFreeText)
+{
+    auto client = Sample::user(Sample::userNobody);
+    const struct
+    {
+        const char *id;
+        json context;
+        json stored;
+    } cases[] = {
+        {"d1a90000-0000-4000-8000-000000000011",
+         {{"range_start", "2026-10-31T22:00:00.000Z"}, {"range_end", "2026-11-29T22:00:00.000Z"}, {"work_order_count", 16}},
+         {{"range_start", "2026-10-31T22:00:00.000Z"}, {"range_end", "2026-11-29T22:00:00.000Z"}, {"work_order_count", 16}}},
+        {"d1a90000-0000-4000-8000-000000000012",
+         {{"customer", "Acme Ltd"}, {"bad key!", 1}, {"nested", {{"a", 1}}}, {"late", true}},
+         {{"customer", "redacted"}, {"nested", "redacted"}, {"late", true}}},
+        {"d1a90000-0000-4000-8000-000000000013",
+         {{"k1", 1}, {"k2", 2}, {"k3", 3}, {"k4", 4}, {"k5", 5}, {"k6", 6}, {"k7", 7}, {"k8", 8}, {"k9", 9}},
+         {{"k1", 1}, {"k2", 2}, {"k3", 3}, {"k4", 4}, {"k5", 5}, {"k6", 6}, {"k7", 7}, {"k8", 8}}},
+        {"d1a90000-0000-4000-8000-000000000014", json::array({"range_start"}), nullptr},
+        {"d1a90000-0000-4000-8000-000000000015", json::object(), nullptr},
+    };
+    for (const auto &c : cases) {
+        json sent = event(c.id);
+        sent["context"] = c.context;
+        ASSERT_EQ(record(*client, sent).status, 204) << c.context.dump();
+        EXPECT_EQ(storedEvent(c.id).at("context"), c.stored) << c.context.dump();
+    }
 }
 
 TEST(AppDiagnostics, onlyTheKnownKeysWithIdentifierValuesAreKept)

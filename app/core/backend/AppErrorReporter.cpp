@@ -160,7 +160,7 @@ void AppErrorReporter::checkUser()
 }
 
 QCoro::Task<std::optional<QString>> AppErrorReporter::report(
-    std::exception_ptr error, QString feature, QString operation, QString severity)
+    std::exception_ptr error, QString feature, QString operation, QString severity, Json context)
 {
     checkUser();
     const QString category = categoryOf(error);
@@ -186,6 +186,8 @@ QCoro::Task<std::optional<QString>> AppErrorReporter::report(
     event["category"] = category;
     event["severity"] = normalisedSeverity(severity);
     event["occurred_at"] = occurredAtText(now);
+    if (Json kept = sanitizeContext(context); !kept.is_null())
+        event["context"] = std::move(kept);
     m_events.prepend(event);
     while (m_events.size() > kKeptEvents)
         m_events.removeLast();
@@ -195,11 +197,41 @@ QCoro::Task<std::optional<QString>> AppErrorReporter::report(
     co_return id;
 }
 
-void AppErrorReporter::reportInBackground(std::exception_ptr error, QString feature, QString operation, QString severity)
+void AppErrorReporter::reportInBackground(
+    std::exception_ptr error, QString feature, QString operation, QString severity, Json context)
 {
     startOwnedTask(m_lifetime.ticket(), backgroundReportOperation(),
         [this, error = std::move(error), feature = std::move(feature), operation = std::move(operation),
-            severity = std::move(severity)] { return report(error, feature, operation, severity); });
+            severity = std::move(severity), context = std::move(context)] {
+            return report(error, feature, operation, severity, context);
+        });
+}
+
+Json AppErrorReporter::sanitizeContext(const Json& context)
+{
+    if (!context.is_object() || context.empty())
+        return Json();
+    static const QRegularExpression key(QStringLiteral("^[a-zA-Z][a-zA-Z0-9_.-]{0,63}$"));
+    static const QRegularExpression text(QStringLiteral("^[a-zA-Z0-9_.:+-]{1,64}$"));
+    QList<QString> keys;
+    for (auto it = context.begin(); it != context.end(); ++it) {
+        const QString name = QString::fromStdString(it.key());
+        if (key.match(name).hasMatch())
+            keys.append(name);
+    }
+    if (keys.size() > kMaxContextKeys)
+        keys.resize(kMaxContextKeys);
+    Json kept = Json::object();
+    for (const QString& name : keys) {
+        const Json& value = context.at(name.toStdString());
+        if (value.is_number() || value.is_boolean())
+            kept[name.toStdString()] = value;
+        else if (value.is_string() && text.match(QString::fromStdString(value.get<std::string>())).hasMatch())
+            kept[name.toStdString()] = value;
+        else
+            kept[name.toStdString()] = "redacted";
+    }
+    return kept.empty() ? Json() : kept;
 }
 
 QCoro::Task<void> AppErrorReporter::deliver(Json event, QString eventId)

@@ -4,7 +4,8 @@
 // backend procedure record_app_diagnostic while a user is signed in, and keeps the last 50 on the
 // device for export. An event never carries the error's message, a stack trace or business data:
 // only sanitised feature and operation identifiers, a category derived from the error's type, a
-// severity and the time.
+// severity and the time, and, when the caller gives one, a small context of named figures (a
+// period's bounds, a count) whose values are numbers or identifier-shaped texts.
 
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
@@ -41,13 +42,17 @@ public:
     AppErrorReporter(const AppErrorReporter&) = delete;
     AppErrorReporter& operator=(const AppErrorReporter&) = delete;
 
+    static constexpr int kMaxContextKeys = 8;
+
     // Records one event; its id, or none when it was dropped as a repeat (or one key too many)
-    // within 60 s. Never fails because of the delivery.
+    // within 60 s. Never fails because of the delivery. A context object is kept as the event's
+    // "context" through `sanitizeContext`; repeats are told apart without it.
     QCoro::Task<std::optional<QString>> report(std::exception_ptr error, QString feature,
-        QString operation, QString severity = QStringLiteral("error"));
+        QString operation, QString severity = QStringLiteral("error"), Json context = Json());
     // `report` without waiting, for hooks that cannot wait: tied to this reporter, and its own
     // failure goes to the owned tasks' sink as the operation "errorReport".
-    void reportInBackground(std::exception_ptr error, QString feature, QString operation, QString severity);
+    void reportInBackground(std::exception_ptr error, QString feature, QString operation, QString severity,
+        Json context = Json());
 
     // {"app", "release", "events" (newest first)}, indented by two blanks, for the settings hub.
     QString exportJson();
@@ -68,6 +73,10 @@ public:
     static QString categoryOf(const std::exception_ptr& error);
     // Kept when it matches ^[a-zA-Z][a-zA-Z0-9_.-]{0,63}$, else "redacted".
     static QString sanitizeIdentifier(const QString& identifier);
+    // The first eight keys shaped like identifiers, in their order; numbers and booleans kept, texts
+    // kept when they match ^[a-zA-Z0-9_.:+-]{1,64}$ (an ISO-8601 time fits), anything else
+    // "redacted". Null for anything but a non-empty object; record_app_diagnostic keeps the same.
+    static Json sanitizeContext(const Json& context);
 
 private:
     void checkUser();

@@ -247,6 +247,29 @@ std::optional<Instant> firstGpsConfirmedLoadingArrival(const Trip& trip)
     return first;
 }
 
+std::optional<Instant> lastRouteStopArrival(const Trip& trip)
+{
+    for (auto stop = trip.activities.crbegin(); stop != trip.activities.crend(); ++stop) {
+        if (stop->type == TripActivityType::loading || stop->type == TripActivityType::midpoint
+            || stop->type == TripActivityType::unloading)
+            return effectiveArrivalTime(*stop);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<Instant, Instant>> confirmedArrivalWindow(const Trip& trip)
+{
+    const std::optional<Instant> start = firstGpsConfirmedLoadingArrival(trip);
+    const std::optional<Instant> end = lastRouteStopArrival(trip);
+    if (!start || !end)
+        return std::nullopt;
+    const Instant from = actualsInstant(*start).toUtc();
+    const Instant to = actualsInstant(*end).toUtc();
+    if (!(from < to))
+        return std::nullopt;
+    return std::pair(from, to);
+}
+
 std::optional<Instant> lastEffectiveArrival(const Trip& trip)
 {
     std::optional<Instant> last;

@@ -39,6 +39,12 @@ std::optional<Instant> plannedWindowEnd(const Trip& trip);
 std::optional<Instant> effectiveArrivalTime(const TripActivity& stop);
 std::optional<Instant> firstGpsConfirmedLoadingArrival(const Trip& trip);
 std::optional<Instant> lastEffectiveArrival(const Trip& trip);
+// The effective arrival of the last loading, midpoint or unloading stop of the list.
+std::optional<Instant> lastRouteStopArrival(const Trip& trip);
+// From the first GPS-confirmed loading arrival to the effective arrival of the last loading,
+// midpoint or unloading stop of the list, as UTC instants; none when either is missing or the
+// end is not after the start.
+std::optional<std::pair<Instant, Instant>> confirmedArrivalWindow(const Trip& trip);
 Instant actualsWindowStart(const Trip& trip);
 Instant actualsWindowEnd(const Trip& trip, const Instant& fallback);
 // The first loading arrival is GPS-confirmed, and after the cut-over the last timed stop has an

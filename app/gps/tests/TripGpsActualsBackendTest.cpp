@@ -24,6 +24,7 @@
 #include "gps/tests/TripGpsTestBackend.h"
 #include "gps/tracks/TripGpsActualsResolver.h"
 #include "gps/tracks/TripGpsTrackStore.h"
+#include "routing/api/TripRouteArrivals.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -33,6 +34,7 @@
 #include "work_orders/api/TripGpsActualsSeams.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
+#include "work_orders/lists/TripGpsActuals.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +254,46 @@ TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsArrivalsFromGpsThenItsDista
     const Json remeasured = a.row(u"select input_fingerprint, actual_status from public.trip_gps_snapshots where trip_id = $1"_s, trip);
     EXPECT_NE(remeasured["input_fingerprint"], fingerprint.toStdString());
     EXPECT_EQ(remeasured["actual_status"], "available");
+}
+
+// Where the arrivals are not confirmed, the stop probe finds the window from the history near the
+// stops, and the track it read is kept in all three places: the work order's samples, its
+// snapshot's route for the probed window, and the work order's own route.
+TEST(TripGpsActualsBackend, TheStopProbesTrackIsStoredWithTheWorkOrderAndItsSnapshot)
+{
+    ActualsAccount a;
+    const QString trip = a.workOrder("WO-11");
+    a.fakes.range.queueHistory({drivenDay(), noPositions()});
+    ProviderContainer& account = *a.account;
+    TripsRepository& trips = account.read(tripsRepositoryProvider);
+    const QList<Trip> found = runTask(trips.fetchTripsByIds({trip}));
+    ASSERT_EQ(found.size(), 1);
+    auto& store = dynamic_cast<BackendTripGpsTracks&>(account.read(tripGpsHistoryStoreProvider));
+    TripGpsActualsResolver resolver(store, account.read(gpsFleetLinkRepositoryProvider), account.read(gpsAccountRegistryProvider),
+        trips, account.clock(), account.lifetimeTicket());
+    const TripActualDistanceResult result = runTask(resolver.resolveTrips(found), 60s).value(trip);
+
+    ASSERT_EQ(result.status, TripActualDistanceStatus::available);
+    EXPECT_NEAR(*result.actual_distance_meters, 150000, 1);
+    const Json samples =
+        a.row(u"select count(*)::text as rows, min(device_id) as device from public.trip_gps_history where trip_id = $1"_s, trip);
+    EXPECT_GE(std::stoi(samples["rows"].get<std::string>()), 2);
+    EXPECT_EQ(samples["device"], "1001") << "kept under the provider's vehicle";
+    const Json stored = a.row(u"select jsonb_array_length(actual_route_polyline)::text as points, actual_distance_source as source "
+                              u"from public.trips where id = $1"_s,
+        trip);
+    EXPECT_EQ(stored["source"], kGpsStopProbeDistanceSource.toStdString());
+    ASSERT_FALSE(stored["points"].is_null());
+    EXPECT_GE(std::stoi(stored["points"].get<std::string>()), 2);
+    const Json snapshot =
+        a.row(u"select jsonb_array_length(route_polyline)::text as points from public.trip_gps_snapshots where trip_id = $1"_s, trip);
+    EXPECT_EQ(snapshot["points"], stored["points"]);
+    const Json window = a.row(u"select (route_window_start_at = '2026-12-19T07:00:00Z'::timestamptz "
+                              u"and route_window_end_at = '2026-12-19T11:05:00Z'::timestamptz)::text as probed "
+                              u"from public.trip_gps_snapshots where trip_id = $1"_s,
+        trip);
+    EXPECT_EQ(window["probed"], "true") << "the probed window";
+    EXPECT_TRUE(account.read(tripRouteArrivalsPoint)) << "a route read for a derived window has the arrivals confirmed first";
 }
 
 // A list's completed work orders get their driven route over their confirmed arrivals after their
@@ -518,26 +560,41 @@ private:
     std::shared_ptr<ThirtyTwoDayClient> m_client;
 };
 
+// A work order under way since a loading `days` ago, in an account whose only signed-in client
+// is another RangeGPS account's, which refuses periods over 32 days.
+struct LongPeriod {
+    LongPeriod(ActualsAccount& a, int days, const char* unloadingAt)
+        : client(std::make_shared<ThirtyTwoDayClient>())
+    {
+        auto registry = std::make_shared<FallbackRegistry>(u"other-range-account"_s, client);
+        account = std::make_unique<ProviderContainer>(*a.app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
+                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
+                gpsAccountRegistryProvider.overrideWith([registry](Ref&) { return registry; })});
+        const QString loaded = Instant::fromUtcMicros(QDateTime::currentDateTimeUtc().addDays(-days).toMSecsSinceEpoch() * 1000)
+                                   .toIsoUtc()
+                                   .left(19);
+        const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", loaded.toStdString()},
+                                            {"timeType", "fixed"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}},
+            Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", unloadingAt}, {"timeType", "fixed"},
+                {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}}});
+        trip = *a.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, "
+                             u"activities) values ($1, 'WO-40', $2, 'CB 4410 KT', 'in_progress', $3::jsonb) returning id::text"_s,
+            Json::array({a.company.toStdString(), a.truck.toStdString(), stops.dump()}));
+    }
+    std::shared_ptr<ThirtyTwoDayClient> client;
+    std::unique_ptr<ProviderContainer> account;
+    QString trip;
+};
+
 TEST(TripGpsActualsBackend, ALongPeriodIsAskedOfTheProvidersOtherAccountIn32DayPieces)
 {
     ActualsAccount a;
-    auto client = std::make_shared<ThirtyTwoDayClient>();
-    auto registry = std::make_shared<FallbackRegistry>(u"other-range-account"_s, client);
-    ProviderContainer account(*a.app, ProviderScope::account,
-        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
-            profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
-            gpsAccountRegistryProvider.overrideWith([registry](Ref&) { return registry; })});
     // Under way since a loading 40 days ago: measured from there to now, without a stop probe.
-    const QString loaded = Instant::fromUtcMicros(QDateTime::currentDateTimeUtc().addDays(-40).toMSecsSinceEpoch() * 1000)
-                               .toIsoUtc()
-                               .left(19);
-    const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", loaded.toStdString()},
-                                        {"timeType", "fixed"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}},
-        Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", "2027-02-01T14:00:00.000"}, {"timeType", "fixed"},
-            {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}}});
-    const QString trip = *a.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, "
-                                       u"activities) values ($1, 'WO-40', $2, 'CB 4410 KT', 'in_progress', $3::jsonb) returning id::text"_s,
-        Json::array({a.company.toStdString(), a.truck.toStdString(), stops.dump()}));
+    LongPeriod period(a, 40, "2027-02-01T14:00:00.000");
+    ProviderContainer& account = *period.account;
+    const QString& trip = period.trip;
+    const std::shared_ptr<ThirtyTwoDayClient>& client = period.client;
     const TripGpsActualsSource& source = account.read(tripGpsActualsSourceProvider);
     const TripActualDistanceResult result = runTask(source.watch(account, {trip}), 60s).value(trip);
 
@@ -556,6 +613,33 @@ TEST(TripGpsActualsBackend, ALongPeriodIsAskedOfTheProvidersOtherAccountIn32DayP
     EXPECT_NEAR(*result.fuel_consumption_l_per_100_km, 30, 0.01);
     EXPECT_TRUE(a.row(u"select actual_distance from public.trips where id = $1 and actual_distance is not null"_s, trip).is_null())
         << "a work order under way keeps no distance";
+}
+
+// A work order under way for 70 days: the list measures its window longer than 62 days only
+// where one work order's figure is asked for (the table's distance cell), in pieces of 32 + 32 + 6
+// days; there the memory cache is neither read nor filled, and the list's own read then answers
+// from the look-back without asking anyone.
+TEST(TripGpsActualsBackend, OneWorkOrdersFigureIsMeasuredBeyondTheLookBackAndNotKeptInMemory)
+{
+    ActualsAccount a;
+    LongPeriod period(a, 70, "2027-04-01T14:00:00.000");
+    ProviderContainer& account = *period.account;
+    const QString& trip = period.trip;
+    const std::shared_ptr<ThirtyTwoDayClient>& client = period.client;
+
+    const std::optional<TripActualDistanceResult> cell = runTask(readFuture(account, tripGpsActualsProvider(trip)), 60s);
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->status, TripActualDistanceStatus::available);
+    EXPECT_NEAR(*cell->actual_distance_meters, 100000, 1);
+    ASSERT_EQ(client->asked.size(), 4) << client->asked.join(u", ").toStdString();
+    EXPECT_TRUE(client->asked[0].startsWith(u"1001 7"_s)) << "the whole period first, refused";
+    EXPECT_EQ(client->asked.mid(1), (QStringList{u"1001 32"_s, u"1001 32"_s, u"1001 6"_s}));
+
+    a.seed.exec(u"delete from public.trip_gps_snapshots where trip_id = $1"_s, Json::array({trip.toStdString()}));
+    const TripGpsActualsSource& source = account.read(tripGpsActualsSourceProvider);
+    const TripActualDistanceResult listed = runTask(source.watch(account, {trip}), 60s).value(trip);
+    EXPECT_EQ(listed.status, TripActualDistanceStatus::missingGpsData) << "not the cell's result from memory";
+    EXPECT_EQ(client->asked.size(), 4) << "the look-back asks no provider";
 }
 
 } // namespace

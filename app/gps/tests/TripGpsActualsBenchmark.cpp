@@ -1,11 +1,13 @@
 // The GPS actuals of a list of 1,000 completed work orders of 10 stops each, one linked truck
 // each: every input fingerprint, and every stored snapshot tested for reuse (fingerprint match,
 // payload read, plausibility) as a second list does before asking any provider, beside a bare
-// loop that hashes the same texts. Budget: 50 ms each. Run by hand:
+// loop that hashes the same texts, and the first map a list's live distances show (the stored
+// distances of the same work orders). Budget: 50 ms each. Run by hand:
 //   build/app/gps/tests/gps_actuals_benchmark
 
 #include "domain/gps/TripGpsActualsRules.h"
 #include "gps/tracks/TripGpsActualsResolver.h"
+#include "work_orders/hub/DistanceInsights.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +94,28 @@ void BM_SnapshotReuse(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SnapshotReuse)->Unit(benchmark::kMillisecond);
+
+// The live distances' first map: the distances the same work orders hold (entered by hand; an
+// odometer distance after the cut-over waits for its snapshot), each checked for currency and
+// plausibility.
+void BM_StreamFirstMap(benchmark::State& state)
+{
+    static const QList<Trip> measured = [] {
+        QList<Trip> trips = lists().trips;
+        for (Trip& trip : trips) {
+            trip.actualDistance = 431250;
+            trip.actualDistanceSource = QStringLiteral("manual");
+        }
+        return trips;
+    }();
+    for (auto _ : state) {
+        const QHash<QString, TripActualDistanceResult> first = tripsWithGpsOdometer(measured);
+        if (first.size() != kWorkOrders)
+            state.SkipWithError("a stored distance was not shown");
+        benchmark::DoNotOptimize(first.size());
+    }
+}
+BENCHMARK(BM_StreamFirstMap)->Unit(benchmark::kMillisecond);
 
 // The floor: FNV-1a over texts as long as the fingerprints' inputs.
 void BM_BareHashLoop(benchmark::State& state)

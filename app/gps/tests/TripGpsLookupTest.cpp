@@ -67,6 +67,19 @@ TEST(TripGpsLookup, EachLinkIsFollowedByTheOtherAccountsOfItsProvider)
         (QStringList{u"adv/A linked_account"_s, u"own/A linked_account"_s}));
 }
 
+// The route's order: every link's own account before any fallback, and a link without an account
+// has only fallbacks.
+TEST(TripGpsLookup, TheRouteAsksEveryLinkedAccountBeforeTheFallbacks)
+{
+    const QList<GpsAccount> accounts{account("main", GpsProvider::rangeGps, true, std::nullopt),
+        account("adv", GpsProvider::advanceGps, true, 3)};
+    EXPECT_EQ(asked(tripRouteLookupCandidates({link("own", "V1", GpsProvider::rangeGps), link("adv", "A", GpsProvider::advanceGps),
+                                                  link("", "V3", GpsProvider::rangeGps)},
+                  accounts)),
+        (QStringList{u"own/V1 linked_account"_s, u"adv/A linked_account"_s, u"main/V1 provider_account_fallback"_s,
+            u"main/V3 provider_account_fallback"_s}));
+}
+
 TEST(TripGpsLookup, AWorkOrderStillRunningIsMeasuredWithTheActiveLinksOnly)
 {
     const QList<GpsTruckProviderLink> links{link("a", "1", GpsProvider::rangeGps), link("b", "2", GpsProvider::rangeGps, false)};

@@ -7,6 +7,7 @@
 #include "domain/gps/GpsProviderClient.h"
 #include "gps/geofences/TripArrivalSync.h"
 #include "partners/api/GpsLoadingVisitService.h"
+#include "work_orders/api/OwnWorkOrderWrites.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 
@@ -208,9 +209,9 @@ const Provider<TripActualsMemoryCache> tripActualsMemoryCacheProvider{"tripActua
 
 TripGpsActualsResolver::TripGpsActualsResolver(BackendTripGpsTracks& store, GpsFleetLinkRepository& links,
     GpsAccountRegistry& accounts, TripsRepository& trips, Clock& clock, AsyncGuard::Ticket account,
-    TripActualsMemoryCache* cache, TripArrivalSyncService* arrivals)
+    TripActualsMemoryCache* cache, TripArrivalSyncService* arrivals, bool lookBack)
     : m_store(store), m_links(links), m_accounts(accounts), m_trips(trips), m_clock(clock), m_account(std::move(account)),
-      m_cache(cache), m_arrivals(arrivals)
+      m_cache(cache), m_arrivals(arrivals), m_lookBack(lookBack)
 {
 }
 
@@ -482,7 +483,8 @@ QCoro::Task<void> TripGpsActualsResolver::storeProbeRoute(QList<GpsTruckProvider
         auto storingRoute = m_store.storeRoute(m_clock.now(), fingerprint, pairs, probe.end, probe.start, trip.id);
         co_await std::move(storingRoute);
         stopIfAccountEnded();
-        auto savingRoute = m_trips.saveActualRoutePolyline(pairs, trip.id);
+        auto savingRoute = writeOwnDerivedColumns(
+            m_trips, [&](TripsRepository& trips) { return trips.saveActualRoutePolyline(pairs, trip.id); });
         co_await std::move(savingRoute);
     } catch (const std::exception& error) {
         qCWarning(lcTripActuals) << "GPS probe track not stored:" << error.what();
@@ -522,7 +524,7 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDista
     const QList<GpsTruckProviderLink> tripLinks = tripGpsLinksForTrip(links, completed);
     const std::optional<GpsTruckProviderLink> display = tripLinks.isEmpty() ? std::nullopt : std::optional(tripLinks.first());
     const bool storedUsable = trip.actualDistance && *trip.actualDistance >= 0 && canReuseStoredActualDistance(trip);
-    if (end.microsSinceEpoch() - start.microsSinceEpoch() > kLookBackSecs * 1000000) {
+    if (m_lookBack && end.microsSinceEpoch() - start.microsSinceEpoch() > kLookBackSecs * 1000000) {
         if (storedUsable)
             co_return fromStoredDistance(trip, display, start, end);
         co_return withStatus(TripActualDistanceStatus::missingGpsData, display, start, end);
@@ -601,7 +603,8 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDista
             && std::abs(*trip.actualDistance - metres) >= 1;
         if (completed && (!storedCurrent || storedDiffers)) {
             stopIfAccountEnded();
-            auto saving = m_trips.saveActualDistance(now, trip.id, metres);
+            auto saving = writeOwnDerivedColumns(
+                m_trips, [&](TripsRepository& trips) { return trips.saveActualDistance(now, trip.id, metres); });
             co_await std::move(saving);
         }
         co_return result;
@@ -725,13 +728,10 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> TripGpsActualsResolver::re
     co_return results;
 }
 
-QCoro::Task<QHash<QString, TripActualDistanceResult>> watchTripGpsActuals(ProviderContainer& account, QList<QString> tripIds)
-{
-    return streamTripGpsActuals(account, std::move(tripIds), {});
-}
+namespace {
 
-QCoro::Task<QHash<QString, TripActualDistanceResult>> streamTripGpsActuals(ProviderContainer& account, QList<QString> tripIds,
-    TripActualsProgress progress)
+QCoro::Task<QHash<QString, TripActualDistanceResult>> resolveTripGpsActuals(ProviderContainer& account, QList<QString> tripIds,
+    TripActualsProgress progress, TripActualsOptions options)
 {
     auto* store = dynamic_cast<BackendTripGpsTracks*>(&account.read(tripGpsHistoryStoreProvider));
     if (!store || tripIds.isEmpty())
@@ -745,9 +745,29 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> streamTripGpsActuals(Provi
     TripArrivalSyncService arrivals(account.read(backendClientProvider), trips, account.read(gpsAccountRegistryProvider),
         account.clock());
     TripGpsActualsResolver resolver(*store, account.read(gpsFleetLinkRepositoryProvider), account.read(gpsAccountRegistryProvider),
-        trips, account.clock(), alive, &account.read(tripActualsMemoryCacheProvider), &arrivals);
+        trips, account.clock(), alive, options.useCache ? &account.read(tripActualsMemoryCacheProvider) : nullptr, &arrivals,
+        options.lookBack);
     auto resolving = resolver.resolveTrips(std::move(found), std::move(progress));
     co_return co_await std::move(resolving);
+}
+
+} // namespace
+
+QCoro::Task<QHash<QString, TripActualDistanceResult>> watchTripGpsActuals(ProviderContainer& account, QList<QString> tripIds)
+{
+    return resolveTripGpsActuals(account, std::move(tripIds), {}, {});
+}
+
+QCoro::Task<QHash<QString, TripActualDistanceResult>> watchTripGpsActualsWith(ProviderContainer& account, QList<QString> tripIds,
+    TripActualsOptions options)
+{
+    return resolveTripGpsActuals(account, std::move(tripIds), {}, options);
+}
+
+QCoro::Task<QHash<QString, TripActualDistanceResult>> streamTripGpsActuals(ProviderContainer& account, QList<QString> tripIds,
+    TripActualsProgress progress)
+{
+    return resolveTripGpsActuals(account, std::move(tripIds), std::move(progress), {});
 }
 
 } // namespace quorvane

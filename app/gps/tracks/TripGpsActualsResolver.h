@@ -72,7 +72,7 @@ public:
     // measured as that wrote it.
     TripGpsActualsResolver(BackendTripGpsTracks& store, GpsFleetLinkRepository& links, GpsAccountRegistry& accounts,
         TripsRepository& trips, Clock& clock, AsyncGuard::Ticket account, TripActualsMemoryCache* cache = nullptr,
-        TripArrivalSyncService* arrivals = nullptr);
+        TripArrivalSyncService* arrivals = nullptr, bool lookBack = true);
 
     // The result of each work order by id; a work order whose resolution failed has missingGpsData.
     // Each result is told to `progress` as it finishes; once it says stop, no further work order is
@@ -125,10 +125,15 @@ private:
     AsyncGuard::Ticket m_account;
     TripActualsMemoryCache* m_cache;
     TripArrivalSyncService* m_arrivals;
+    // A window longer than 62 days is answered without a provider.
+    bool m_lookBack;
 };
 
 // The GPS module's source of the work orders' results, over the account's resolver.
 QCoro::Task<QHash<QString, TripActualDistanceResult>> watchTripGpsActuals(ProviderContainer& account, QList<QString> tripIds);
+// The same with other options (look-back, memory cache).
+QCoro::Task<QHash<QString, TripActualDistanceResult>> watchTripGpsActualsWith(ProviderContainer& account, QList<QString> tripIds,
+    TripActualsOptions options);
 // The same, telling each result as it finishes.
 QCoro::Task<QHash<QString, TripActualDistanceResult>> streamTripGpsActuals(ProviderContainer& account, QList<QString> tripIds,
     TripActualsProgress progress);

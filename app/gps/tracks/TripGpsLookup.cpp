@@ -1,7 +1,5 @@
 #include "gps/tracks/TripGpsLookup.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <cmath>
 
@@ -11,45 +9,7 @@ namespace {
 
 constexpr qint64 kPieceSecs = 32LL * 86400;
 
-Instant changedOrEpoch(const std::optional<Instant>& first, const std::optional<Instant>& second)
-{
-    return first ? *first : second ? *second : Instant::fromUtcMicros(0);
-}
-
 } // namespace
-
-QList<GpsLookupCandidate> tripGpsLookupCandidates(const QList<GpsTruckProviderLink>& links, const QList<GpsAccount>& accounts)
-{
-    QList<GpsAccount> fallbacks;
-    for (const GpsAccount& account : accounts) {
-        if (account.isEnabled)
-            fallbacks.append(account);
-    }
-    std::stable_sort(fallbacks.begin(), fallbacks.end(), [](const GpsAccount& a, const GpsAccount& b) {
-        if (a.isDefault != b.isDefault)
-            return a.isDefault;
-        return changedOrEpoch(b.lastLogin, b.createdAt) < changedOrEpoch(a.lastLogin, a.createdAt);
-    });
-    QList<GpsLookupCandidate> candidates;
-    QSet<QString> used;
-    const auto add = [&](const GpsTruckProviderLink& link, const QString& accountId, const QString& source) {
-        const QString key = accountId + u'|' + link.vehicleId;
-        if (used.contains(key))
-            return;
-        used.insert(key);
-        candidates.append(GpsLookupCandidate{link, accountId, link.vehicleId, source});
-    };
-    for (const GpsTruckProviderLink& link : links) {
-        add(link, link.accountId, kLinkedAccountLookup);
-        if (!link.provider)
-            continue;
-        for (const GpsAccount& account : fallbacks) {
-            if (account.provider == *link.provider && account.id != link.accountId)
-                add(link, account.id, kProviderAccountFallbackLookup);
-        }
-    }
-    return candidates;
-}
 
 QList<GpsTruckProviderLink> tripGpsLinksForTrip(const QList<GpsTruckProviderLink>& truckLinks, bool completed)
 {

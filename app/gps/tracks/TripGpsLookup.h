@@ -7,6 +7,7 @@
 
 #include "core/runtime/Instant.h"
 #include "domain/catalogue/GpsRecords.h"
+#include "domain/gps/GpsLookupCandidates.h"
 #include "domain/gps/GpsProviderClient.h"
 #include "domain/gps/GpsTruckProviderLink.h"
 
@@ -17,23 +18,6 @@
 #include <utility>
 
 namespace quorvane {
-
-inline const QString kLinkedAccountLookup = QStringLiteral("linked_account");
-inline const QString kProviderAccountFallbackLookup = QStringLiteral("provider_account_fallback");
-
-// One account to ask for one vehicle, for a link of the truck.
-struct GpsLookupCandidate {
-    GpsTruckProviderLink link;
-    QString providerAccountId;
-    QString providerVehicleId;
-    QString lookupSource;
-    friend bool operator==(const GpsLookupCandidate&, const GpsLookupCandidate&) = default;
-};
-
-// The links in the order given, each followed by the enabled accounts of its provider other than
-// its own (default ones first, then the most recently signed in or created); an account and
-// vehicle already asked are not asked again.
-QList<GpsLookupCandidate> tripGpsLookupCandidates(const QList<GpsTruckProviderLink>& links, const QList<GpsAccount>& accounts);
 
 // The links of a truck a work order is measured with: every one for a completed work order, else
 // the active ones.

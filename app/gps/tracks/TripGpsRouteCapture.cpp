@@ -1,9 +1,12 @@
 #include "gps/tracks/TripGpsRouteCapture.h"
 
+#include "core/auth/AuthProviders.h"
 #include "domain/gps/TripGpsActualsRules.h"
+#include "gps/geofences/TripArrivalSync.h"
 #include "gps/tracks/TripGpsTrackStore.h"
 #include "partners/api/GpsLoadingVisitService.h"
 #include "routing/api/TripActualTrack.h"
+#include "work_orders/api/OwnWorkOrderWrites.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 
@@ -34,7 +37,8 @@ QCoro::Task<void> captureTripGpsRoute(ProviderContainer& account, Trip trip, std
         auto storing = stored->storeRoute(now, tripGpsInputFingerprint(trip, truckLinks), pairs, end, start, trip.id);
         co_await std::move(storing);
     }
-    auto saving = account.read(tripsRepositoryProvider).saveActualRoutePolyline(pairs, trip.id);
+    auto saving = writeOwnDerivedColumns(account.read(tripsRepositoryProvider),
+        [&](TripsRepository& trips) { return trips.saveActualRoutePolyline(pairs, trip.id); });
     co_await std::move(saving);
 }
 
@@ -46,6 +50,19 @@ QCoro::Task<void> refreshTripGpsSnapshotFingerprint(ProviderContainer& account, 
     GpsFleetLinkRepository* links = &account.read(gpsFleetLinkRepositoryProvider);
     auto upgrading = stored->upgradeLegacyFingerprint(std::move(loaded), [links] { return links->fetchTruckProviderLinks(); });
     co_await std::move(upgrading);
+}
+
+QCoro::Task<Trip> AccountTripRouteArrivals::syncTripArrivalsFromGps(Trip trip)
+{
+    TripArrivalSyncService arrivals(m_account.read(backendClientProvider), m_account.read(tripsRepositoryProvider),
+        m_account.read(gpsAccountRegistryProvider), m_account.clock());
+    try {
+        auto syncing = arrivals.syncTripArrivalsFromGps(std::move(trip));
+        co_return co_await std::move(syncing);
+    } catch (const LinksLeftOnError& error) {
+        // Written; only the completed stops' geofence links stayed on.
+        co_return error.stored();
+    }
 }
 
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #include "core/runtime/Instant.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "routing/api/TripRouteArrivals.h"
 
 #include <optional>
 
@@ -24,5 +25,16 @@ QCoro::Task<void> captureTripGpsRoute(ProviderContainer& account, Trip trip, std
 // fingerprint becomes the completed form of the same inputs (the loaded work order's), with the
 // links of its truck.
 QCoro::Task<void> refreshTripGpsSnapshotFingerprint(ProviderContainer& account, Trip loaded);
+
+// The arrivals a route fetch waits for: the work order's stops confirmed from its truck's GPS
+// history by the account's arrival sync.
+class AccountTripRouteArrivals final : public TripRouteArrivals {
+public:
+    explicit AccountTripRouteArrivals(ProviderContainer& account) : m_account(account) {}
+    QCoro::Task<Trip> syncTripArrivalsFromGps(Trip trip) override;
+
+private:
+    ProviderContainer& m_account;
+};
 
 } // namespace quorvane

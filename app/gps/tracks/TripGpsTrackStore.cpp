@@ -170,7 +170,9 @@ QCoro::Task<QHash<QString, QList<GpsHistoryPoint>>> BackendTripGpsTracks::readPo
         auto reading = readRowsInIdOrder(
             [client, chunk] {
                 RestQuery query = client->from(kHistory);
-                query.select(u"*"_s).in(u"trip_id"_s, chunk);
+                // The paging key and what a point is made of.
+                query.select(u"id,trip_id,timestamp,latitude,longitude,speed,heading,odometer,fuel_level,is_engine_on,raw_data"_s)
+                    .in(u"trip_id"_s, chunk);
                 return query;
             },
             kPageRows, u"GPS history pagination did not advance"_s, true);
@@ -200,10 +202,10 @@ QCoro::Task<void> BackendTripGpsTracks::storePoints(QString tripId, QString devi
     }
 }
 
-QCoro::Task<std::optional<QList<QList<double>>>> BackendTripGpsTracks::readSnapshotRoute(QString tripId, QString fingerprint)
+QCoro::Task<std::optional<TripGpsStoredRoute>> BackendTripGpsTracks::readSnapshotRoute(QString tripId, QString fingerprint)
 {
     const Json row = co_await m_client.from(kSnapshots)
-                         .select(u"trip_id,input_fingerprint,snapshot_version,route_polyline"_s)
+                         .select(u"trip_id,input_fingerprint,snapshot_version,route_polyline,route_window_start_at,route_window_end_at"_s)
                          .eq(u"trip_id"_s, tripId)
                          .maybeSingle()
                          .execute();
@@ -212,7 +214,8 @@ QCoro::Task<std::optional<QList<QList<double>>>> BackendTripGpsTracks::readSnaps
     const TripGpsSnapshot snapshot = TripGpsSnapshot::fromRow(row);
     if (!snapshot.matchesFingerprint(fingerprint))
         co_return std::nullopt;
-    co_return snapshot.routePolyline;
+    co_return TripGpsStoredRoute{snapshot.routePolyline.value_or(QList<QList<double>>()), snapshot.routeWindowStartAt,
+        snapshot.routeWindowEndAt};
 }
 
 QCoro::Task<QHash<QString, TripGpsSnapshot>> BackendTripGpsTracks::readSnapshots(QList<QString> tripIds)

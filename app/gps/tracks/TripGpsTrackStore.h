@@ -44,7 +44,7 @@ public:
     // when a page repeats the cursor, and with the backend's error.
     QCoro::Task<QHash<QString, QList<GpsHistoryPoint>>> readPoints(QList<QString> tripIds) override;
     QCoro::Task<void> storePoints(QString tripId, QString deviceId, QList<GpsHistoryPoint> points) override;
-    QCoro::Task<std::optional<QList<QList<double>>>> readSnapshotRoute(QString tripId, QString fingerprint) override;
+    QCoro::Task<std::optional<TripGpsStoredRoute>> readSnapshotRoute(QString tripId, QString fingerprint) override;
 
     // The snapshots of the work orders by id, 100 work orders a read, without the polyline itself.
     QCoro::Task<QHash<QString, TripGpsSnapshot>> readSnapshots(QList<QString> tripIds);

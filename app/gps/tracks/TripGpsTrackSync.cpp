@@ -25,7 +25,7 @@ QString attemptKey(const Trip& trip, const std::pair<Instant, Instant>& window, 
 
 bool anySignedInAccount(GpsAccountRegistry& accounts, const QList<GpsTruckProviderLink>& links)
 {
-    for (const GpsLookupCandidate& candidate : tripGpsLookupCandidates(links, accounts.enabledAccounts())) {
+    for (const GpsLookupCandidate& candidate : tripRouteLookupCandidates(links, accounts.enabledAccounts())) {
         const GpsProviderClient* client = accounts.clientForAccount(candidate.providerAccountId);
         if (client && client->isSignedIn())
             return true;
@@ -48,15 +48,7 @@ bool routeAlreadyStored(const std::optional<TripGpsSnapshot>& snapshot, const QS
 std::optional<std::pair<Instant, Instant>> tripTrackSyncWindow(const Trip& trip, const TripActualDistanceResult* result)
 {
     std::optional<Instant> start = firstGpsConfirmedLoadingArrival(trip);
-    // The effective arrival of the last loading, midpoint or unloading stop of the list.
-    std::optional<Instant> end;
-    for (auto stop = trip.activities.crbegin(); stop != trip.activities.crend(); ++stop) {
-        if (stop->type == TripActivityType::loading || stop->type == TripActivityType::midpoint
-            || stop->type == TripActivityType::unloading) {
-            end = effectiveArrivalTime(*stop);
-            break;
-        }
-    }
+    std::optional<Instant> end = lastRouteStopArrival(trip);
     const bool fromResult = result && result->status == TripActualDistanceStatus::available && result->source
         && !result->source->isEmpty();
     if (fromResult) {

@@ -280,7 +280,7 @@ QCoro::Task<void> NoTripGpsHistory::storePoints(QString, QString, QList<GpsHisto
     co_return;
 }
 
-QCoro::Task<std::optional<QList<QList<double>>>> TripGpsHistoryStore::readSnapshotRoute(QString, QString)
+QCoro::Task<std::optional<TripGpsStoredRoute>> TripGpsHistoryStore::readSnapshotRoute(QString, QString)
 {
     co_return std::nullopt;
 }

@@ -35,6 +35,13 @@ public:
     virtual QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinks() = 0;
 };
 
+// A driven route kept with a work order's snapshot, and the window it was read for.
+struct TripGpsStoredRoute {
+    QList<QList<double>> polyline;
+    std::optional<Instant> windowStart;
+    std::optional<Instant> windowEnd;
+};
+
 // The stored GPS points of work orders (`trip_gps_history`).
 class TripGpsHistoryStore {
 public:
@@ -46,7 +53,7 @@ public:
     virtual QCoro::Task<void> storePoints(QString tripId, QString deviceId, QList<GpsHistoryPoint> points) = 0;
     // The driven route kept with the work order's snapshot while the snapshot belongs to these
     // inputs (`fingerprint`); none without one.
-    virtual QCoro::Task<std::optional<QList<QList<double>>>> readSnapshotRoute(QString tripId, QString fingerprint);
+    virtual QCoro::Task<std::optional<TripGpsStoredRoute>> readSnapshotRoute(QString tripId, QString fingerprint);
     // Keeps a route with the work order's snapshot for these inputs and its window; a store
     // without snapshots keeps none.
     virtual QCoro::Task<void> storeRoute(Instant capturedAt, QString fingerprint, QList<QList<double>> polyline,

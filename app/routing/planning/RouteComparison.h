@@ -7,6 +7,7 @@
 #include "core/runtime/Instant.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "routing/api/RoutePoints.h"
 
 #include <QList>
 #include <QString>
@@ -20,19 +21,6 @@ class QThreadPool;
 
 namespace quorvane {
 
-
-struct TrackPoint {
-    double latitude = 0;
-    double longitude = 0;
-    std::optional<Instant> recordedAt;
-    friend bool operator==(const TrackPoint&, const TrackPoint&) = default;
-};
-
-struct PlannedRouteGeometry {
-    QList<TrackPoint> points;
-    PlannedRouteGeometrySource source = PlannedRouteGeometrySource::unavailable;
-    friend bool operator==(const PlannedRouteGeometry&, const PlannedRouteGeometry&) = default;
-};
 
 struct OffRouteSample {
     int sampleIndex = 0;

@@ -3,7 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/TimeLimit.h"
 #include "domain/gps/TripGpsActualsRules.h"
-#include "routing/planning/TripGpsRepository.h"
+#include "routing/api/TripGpsRepository.h"
 #include "work_orders/api/TripRevenue.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -76,7 +76,7 @@ QCoro::Task<std::optional<RouteComparison>> computeRouteComparison(RouteComparis
         PlannedRouteGeometry planned = co_await std::move(resolving);
         if (!gpsAlive)
             co_return;
-        auto loading = gps.loadActualTrack(t, to, from, cut, force, p);
+        auto loading = gps.loadTripRoute(t, to, from, cut, force, p);
         QList<TrackPoint> track = co_await std::move(loading);
         auto analysing = analyzeRouteComparisonInBackground(pool, anchor.get(), t.id, std::move(planned), std::move(track));
         *into = co_await std::move(analysing);

@@ -1,4 +1,4 @@
-#include "routing/planning/TripGpsRepository.h"
+#include "routing/api/TripGpsRepository.h"
 
 #include "routing/api/TripActualTrack.h"
 
@@ -6,9 +6,12 @@
 #include "core/auth/AccountRepository.h"
 #include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
+#include "domain/gps/GpsLookupCandidates.h"
 #include "routing/api/CompanyRoutingClient.h"
+#include "routing/planning/PlannedRouteGeometryService.h"
+#include "routing/planning/RouteComparison.h"
 #include "routing/planning/RoutePlanRepository.h"
-#include "routing/traffic_bans/TrafficBanCalendar.h"
+#include "work_orders/api/OwnWorkOrderWrites.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 
@@ -24,25 +27,37 @@ namespace quorvane {
 
 namespace {
 
+// The work order's driven route, stored as this client's own write of a derived column.
+QCoro::Task<void> saveOwnRoute(TripsRepository& trips, QList<QList<double>> pairs, QString id)
+{
+    return writeOwnDerivedColumns(trips, [&](TripsRepository& repository) {
+        return repository.saveActualRoutePolyline(std::move(pairs), std::move(id));
+    });
+}
+
 Q_LOGGING_CATEGORY(lcTripGps, "quorvane.routing.tripgps")
 
-// The provider is asked for the stops' span with some margin: the truck leaves before the first
-// planned time and arrives after the last.
-constexpr std::int64_t kWindowLeadSecs = 12 * 3600;
-constexpr std::int64_t kWindowTailSecs = 24 * 3600;
-
-std::optional<std::pair<Instant, Instant>> stopSpan(const Trip& trip)
-{
-    const std::optional<std::pair<Instant, Instant>> range = tripStopDateRange(trip);
-    if (!range)
-        return std::nullopt;
-    return std::pair{range->first.addSecs(-kWindowLeadSecs), range->second.addSecs(kWindowTailSecs)};
-}
+// A position this close to 0, 0 in both coordinates is a receiver without a fix.
+constexpr double kNullIslandDegrees = 0.000001;
 
 bool isRouteStop(const TripActivity& stop)
 {
     return stop.type == TripActivityType::loading || stop.type == TripActivityType::unloading
         || stop.type == TripActivityType::midpoint;
+}
+
+// The pairs with at least two numbers, as points in order, the unusable and repeated dropped.
+QList<TrackPoint> cleanedPairs(const QList<QList<double>>& pairs, const Trip& trip)
+{
+    QList<GpsHistoryPoint> points;
+    const QList<TrackPoint> decoded = decodeCoordinatePairs(pairs, trip);
+    points.reserve(decoded.size());
+    for (const TrackPoint& point : decoded) {
+        GpsHistoryPoint p;
+        p.position = LatLng{point.latitude, point.longitude};
+        points.append(p);
+    }
+    return cleanTrackPoints(points, std::nullopt, std::nullopt);
 }
 
 } // namespace
@@ -58,7 +73,8 @@ QList<TrackPoint> cleanTrackPoints(const QList<GpsHistoryPoint>& points, std::op
     for (const GpsHistoryPoint& p : ordered) {
         if ((from && p.happens < *from) || (to && p.happens > *to))
             continue;
-        if (!isValidCoordinate(p.position.latitude, p.position.longitude))
+        if (!isValidCoordinate(p.position.latitude, p.position.longitude)
+            || (std::abs(p.position.latitude) < kNullIslandDegrees && std::abs(p.position.longitude) < kNullIslandDegrees))
             continue;
         if (!track.isEmpty()) {
             const TrackPoint& kept = track.last();
@@ -90,60 +106,37 @@ bool trackFitsWorkOrder(const QList<TrackPoint>& track, const Trip& trip)
 
 TripGpsRepository::TripGpsRepository(TripGpsHistoryStore& stored, GpsFleetLinkRepository& links,
     GpsAccountRegistry& accounts, std::shared_ptr<PlannedRouteGeometryService> planned, Clock& clock,
-    WorkOrderRouteWrite writeRoute)
+    WorkOrderRouteWrite writeRoute, std::shared_ptr<TripRouteArrivals> arrivals)
     : m_stored(stored), m_links(links), m_accounts(accounts), m_planned(std::move(planned)), m_clock(clock),
-      m_writeRoute(std::move(writeRoute))
+      m_writeRoute(std::move(writeRoute)), m_arrivals(std::move(arrivals))
 {
 }
 
-QCoro::Task<QList<TrackPoint>> TripGpsRepository::storedTrack(const Trip& trip, std::optional<Instant> from,
-    std::optional<Instant> to)
+QCoro::Task<QList<GpsTruckProviderLink>> TripGpsRepository::truckLinksOf(const Trip& trip,
+    const std::optional<QList<GpsTruckProviderLink>>& given)
 {
-    // The stores belong to this repository's account: a read that ends after it went stops there.
-    const AsyncGuard::Ticket alive = lifetime();
-    // The route of the work order's snapshot, while it belongs to the work order as it is now.
-    try {
-        const QString truck = trip.truckId ? trip.truckId->trimmed() : QString();
-        QList<GpsTruckProviderLink> truckLinks;
-        if (!truck.isEmpty()) {
-            auto fetchingLinks = m_links.fetchTruckProviderLinks();
-            const QList<GpsTruckProviderLink> all = co_await std::move(fetchingLinks);
-            if (!alive)
-                co_return QList<TrackPoint>();
-            for (const GpsTruckProviderLink& link : all) {
-                if (link.truckId == truck)
-                    truckLinks.append(link);
-            }
-        }
-        auto readingRoute = m_stored.readSnapshotRoute(trip.id, tripGpsInputFingerprint(trip, truckLinks));
-        const std::optional<QList<QList<double>>> route = co_await std::move(readingRoute);
-        if (!alive)
-            co_return QList<TrackPoint>();
-        if (route) {
-            QList<TrackPoint> track = decodeCoordinatePairs(*route, trip);
-            if (trackFitsWorkOrder(track, trip))
-                co_return track;
-        }
-    } catch (const std::exception& error) {
-        qCWarning(lcTripGps) << "stored GPS route unavailable:" << error.what();
+    const QString truck = trip.truckId ? trip.truckId->trimmed() : QString();
+    if (truck.isEmpty())
+        co_return QList<GpsTruckProviderLink>();
+    QList<GpsTruckProviderLink> all;
+    if (given) {
+        all = *given;
+    } else {
+        auto fetching = m_links.fetchTruckProviderLinks();
+        all = co_await std::move(fetching);
     }
-    if (!alive)
-        co_return QList<TrackPoint>();
-    try {
-        auto reading = m_stored.readPoints({trip.id});
-        const QHash<QString, QList<GpsHistoryPoint>> stored = co_await std::move(reading);
-        QList<TrackPoint> track = cleanTrackPoints(stored.value(trip.id), from, to);
-        if (trackFitsWorkOrder(track, trip))
-            co_return track;
-    } catch (const std::exception& error) {
-        qCWarning(lcTripGps) << "stored GPS points unavailable:" << error.what();
+    co_return linksForTruck(all, trip, truck);
+}
+
+QList<GpsTruckProviderLink> TripGpsRepository::linksForTruck(const QList<GpsTruckProviderLink>& links, const Trip&,
+    const QString& truckId)
+{
+    QList<GpsTruckProviderLink> truckLinks;
+    for (const GpsTruckProviderLink& link : links) {
+        if (link.truckId == truckId)
+            truckLinks.append(link);
     }
-    if (trip.actualRoutePolyline) {
-        QList<TrackPoint> track = decodeCoordinatePairs(*trip.actualRoutePolyline, trip);
-        if (trackFitsWorkOrder(track, trip))
-            co_return track;
-    }
-    co_return QList<TrackPoint>();
+    return truckLinks;
 }
 
 QCoro::Task<void> TripGpsRepository::keepFetchedRoute(const Trip& trip, const QList<GpsTruckProviderLink>& truckLinks,
@@ -172,32 +165,41 @@ QCoro::Task<void> TripGpsRepository::keepFetchedRoute(const Trip& trip, const QL
     }
 }
 
-QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchedTrack(const Trip& trip, Instant from, Instant to)
+QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchRouteFromProviders(Trip trip,
+    std::optional<QList<GpsTruckProviderLink>> links, std::optional<Instant> end, std::optional<Instant> start)
 {
     const QString truck = trip.truckId ? trip.truckId->trimmed() : QString();
     if (truck.isEmpty())
         co_return QList<TrackPoint>();
     const AsyncGuard::Ticket alive = lifetime();
-    QList<GpsTruckProviderLink> all;
+    // A window derived from the stops waits for their arrivals from GPS.
+    if ((!start || !end) && m_arrivals && needsArrivalSync(trip, m_clock.now())) {
+        try {
+            auto syncing = m_arrivals->syncTripArrivalsFromGps(trip);
+            trip = co_await std::move(syncing);
+        } catch (const std::exception& error) {
+            qCWarning(lcTripGps) << "GPS arrivals not synced for" << trip.id << ":" << error.what();
+        }
+        if (!alive)
+            co_return QList<TrackPoint>();
+    }
+    const Instant from = start ? *start : actualsInstant(actualsWindowStart(trip));
+    const Instant to = end ? *end : actualsInstant(actualsWindowEnd(trip, m_clock.now()));
+    if (!(from < to))
+        co_return QList<TrackPoint>();
+    QList<GpsTruckProviderLink> truckLinks;
     try {
-        auto fetchingLinks = m_links.fetchTruckProviderLinks();
-        all = co_await std::move(fetchingLinks);
+        auto fetchingLinks = truckLinksOf(trip, links);
+        truckLinks = co_await std::move(fetchingLinks);
     } catch (const std::exception& error) {
         qCWarning(lcTripGps) << "GPS links unavailable:" << error.what();
         co_return QList<TrackPoint>();
     }
-    if (!alive)
+    if (!alive || truckLinks.isEmpty())
         co_return QList<TrackPoint>();
-    // The truck's links as the snapshot's inputs count them, and in the order they are tried.
-    QList<GpsTruckProviderLink> truckLinks;
-    for (const GpsTruckProviderLink& link : all) {
-        if (link.truckId == truck)
-            truckLinks.append(link);
-    }
-    const QList<GpsTruckProviderLink> ordered = groupTruckProviderLinks(truckLinks).value(truck);
     bool someSignedOut = false;
-    for (const GpsTruckProviderLink& link : ordered)
-        someSignedOut = someSignedOut || (link.isActive && !m_accounts.hasClientForAccount(link.accountId));
+    for (const GpsTruckProviderLink& link : truckLinks)
+        someSignedOut = someSignedOut || !m_accounts.hasClientForAccount(link.accountId);
     if (someSignedOut) {
         try {
             auto signingIn = m_accounts.signInRememberedAccounts();
@@ -208,15 +210,15 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchedTrack(const Trip& trip,
         if (!alive)
             co_return QList<TrackPoint>();
     }
-    for (const GpsTruckProviderLink& link : ordered) {
+    for (const GpsLookupCandidate& candidate : tripRouteLookupCandidates(truckLinks, m_accounts.enabledAccounts())) {
         if (!alive)
             co_return QList<TrackPoint>();
-        if (!link.isActive || !m_accounts.hasClientForAccount(link.accountId))
+        if (!m_accounts.hasClientForAccount(candidate.providerAccountId))
             continue;
-        // A provider's failure moves on to the next link and leaves the stored data as it was.
+        // A provider's failure moves on to the next candidate and leaves the stored data as it was.
         QList<GpsHistoryPoint> points;
         try {
-            auto fetching = m_accounts.history(link.accountId, link.vehicleId, from, to);
+            auto fetching = m_accounts.history(candidate.providerAccountId, candidate.providerVehicleId, from, to);
             points = co_await std::move(fetching);
         } catch (const std::exception& error) {
             qCWarning(lcTripGps) << "GPS history fetch failed:" << error.what();
@@ -233,7 +235,7 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchedTrack(const Trip& trip,
                 kept.append(point);
         }
         try {
-            auto storing = m_stored.storePoints(trip.id, link.vehicleId, kept);
+            auto storing = m_stored.storePoints(trip.id, candidate.providerVehicleId, kept);
             co_await std::move(storing);
         } catch (const std::exception& error) {
             qCWarning(lcTripGps) << "fetched GPS points not stored:" << error.what();
@@ -247,10 +249,14 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchedTrack(const Trip& trip,
     co_return QList<TrackPoint>();
 }
 
-QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchRouteShared(Trip trip, Instant from, Instant to)
+QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchRouteShared(Trip trip, std::optional<Instant> end,
+    std::optional<Instant> start, bool replace, std::optional<QList<GpsTruckProviderLink>> links)
 {
-    const QString key = trip.id + u'|' + trip.truckId.value_or(QString()).trimmed() + u'|'
-        + QString::number(from.toUtc().microsSinceEpoch()) + u'|' + QString::number(to.toUtc().microsSinceEpoch());
+    const auto micros = [](const std::optional<Instant>& at) {
+        return at ? QString::number(at->toUtc().microsSinceEpoch()) : QString();
+    };
+    const QString key = trip.id + u'|' + trip.truckId.value_or(QString()).trimmed() + u'|' + micros(start) + u'|'
+        + micros(end) + u'|' + (replace ? u'1' : u'0');
     // The flight is held here as well: it outlives the repository for those who wait on it.
     std::shared_ptr<FetchFlight> flight = m_fetches.value(key);
     if (flight) {
@@ -263,7 +269,7 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchRouteShared(Trip trip, In
     m_fetches.insert(key, flight);
     const AsyncGuard::Ticket alive = m_alive.ticket();
     try {
-        auto fetching = fetchedTrack(trip, from, to);
+        auto fetching = fetchRouteFromProviders(std::move(trip), std::move(links), end, start);
         flight->result = co_await std::move(fetching);
     } catch (...) {
         flight->error = std::current_exception();
@@ -278,38 +284,89 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchRouteShared(Trip trip, In
     co_return flight->result;
 }
 
-QCoro::Task<QList<TrackPoint>> TripGpsRepository::loadActualTrack(Trip trip, std::optional<Instant> windowEnd,
-    std::optional<Instant> windowStart, bool cutover, bool force, RouteComparisonFetchPolicy policy)
+QCoro::Task<QList<TrackPoint>> TripGpsRepository::loadTripRoute(Trip trip, std::optional<Instant> end,
+    std::optional<Instant> start, bool useStopWindow, bool skipStored, RouteComparisonFetchPolicy policy,
+    std::optional<QList<GpsTruckProviderLink>> links)
 {
     const AsyncGuard::Ticket alive = lifetime();
-    const std::optional<std::pair<Instant, Instant>> span = stopSpan(trip);
-    if (cutover && span) {
-        if (!windowStart)
-            windowStart = span->first;
-        if (!windowEnd)
-            windowEnd = span->second;
-    }
-    if (!force) {
-        auto reading = storedTrack(trip, windowStart, windowEnd);
-        QList<TrackPoint> stored = co_await std::move(reading);
-        if (!stored.isEmpty() || policy == RouteComparisonFetchPolicy::cachedOnly || !alive)
-            co_return stored;
-    }
-    if (policy == RouteComparisonFetchPolicy::allowBackfill) {
-        const std::optional<Instant> from = windowStart ? windowStart : (span ? std::optional(span->first) : std::nullopt);
-        const std::optional<Instant> to = windowEnd ? windowEnd : (span ? std::optional(span->second) : std::nullopt);
-        if (from && to && *from < *to) {
-            auto fetching = fetchRouteShared(trip, *from, *to);
-            QList<TrackPoint> fetched = co_await std::move(fetching);
-            if (!fetched.isEmpty() || !alive)
-                co_return fetched;
+    if (useStopWindow && isCompletedWorkOrder(trip) && (!start || !end)) {
+        if (const std::optional<std::pair<Instant, Instant>> confirmed = confirmedArrivalWindow(trip)) {
+            if (!start)
+                start = confirmed->first;
+            if (!end)
+                end = confirmed->second;
         }
     }
-    if (force) {
-        auto reading = storedTrack(trip, windowStart, windowEnd);
-        co_return co_await std::move(reading);
+
+    // The snapshot's route, while it belongs to the work order as it is now and to this window.
+    QList<TrackPoint> storedRoute;
+    try {
+        auto fetchingLinks = truckLinksOf(trip, links);
+        const QList<GpsTruckProviderLink> truckLinks = co_await std::move(fetchingLinks);
+        if (!alive)
+            co_return QList<TrackPoint>();
+        auto reading = m_stored.readSnapshotRoute(trip.id, tripGpsInputFingerprint(trip, truckLinks));
+        const std::optional<TripGpsStoredRoute> snapshot = co_await std::move(reading);
+        if (!alive)
+            co_return QList<TrackPoint>();
+        const bool windowed = snapshot && snapshot->windowStart && snapshot->windowEnd;
+        const bool usable = snapshot && (!useStopWindow || (windowed && *snapshot->windowStart < *snapshot->windowEnd));
+        const bool sameWindow = (!start && !end)
+            || (windowed && (!start || *start == *snapshot->windowStart) && (!end || *end == *snapshot->windowEnd));
+        if (usable && snapshot->polyline.size() >= 2 && sameWindow) {
+            if (useStopWindow) {
+                if (!start)
+                    start = snapshot->windowStart;
+                if (!end)
+                    end = snapshot->windowEnd;
+            }
+            storedRoute = cleanedPairs(snapshot->polyline, trip);
+            if (!skipStored && trackFitsWorkOrder(storedRoute, trip))
+                co_return storedRoute;
+        }
+    } catch (const std::exception& error) {
+        storedRoute.clear();
+        qCWarning(lcTripGps) << "stored GPS route unavailable:" << error.what();
     }
-    co_return QList<TrackPoint>();
+    if (!alive)
+        co_return QList<TrackPoint>();
+    if (useStopWindow && (!start || !end || !(*start < *end)))
+        co_return QList<TrackPoint>();
+
+    // The points kept for the work order within the window.
+    QList<TrackPoint> track;
+    try {
+        auto reading = m_stored.readPoints({trip.id});
+        const QHash<QString, QList<GpsHistoryPoint>> stored = co_await std::move(reading);
+        track = cleanTrackPoints(stored.value(trip.id), start, end);
+    } catch (const std::exception& error) {
+        qCWarning(lcTripGps) << "stored GPS points unavailable:" << error.what();
+    }
+    if (!alive)
+        co_return QList<TrackPoint>();
+    const bool trackFits = trackFitsWorkOrder(track, trip);
+    if (!skipStored && trackFits)
+        co_return track;
+
+    // The work order's own route: it has no window, so it serves a read without bounds, or one of
+    // a work order measured by the stop probe before the cut-over.
+    const bool ownRouteServes = (!start && !end)
+        || (!isOnOrAfterActualsCutover(trip) && trip.actualDistanceSource == kGpsStopProbeDistanceSource);
+    if (!skipStored && ownRouteServes && trip.actualRoutePolyline) {
+        QList<TrackPoint> own = cleanedPairs(*trip.actualRoutePolyline, trip);
+        if (trackFitsWorkOrder(own, trip))
+            co_return own;
+    }
+    QList<TrackPoint> fallback = trackFits ? track : trackFitsWorkOrder(storedRoute, trip) ? storedRoute : QList<TrackPoint>();
+
+    if (policy != RouteComparisonFetchPolicy::cachedOnly) {
+        const bool bounded = start || end;
+        auto fetching = fetchRouteShared(trip, end, start, bounded, bounded ? links : std::nullopt);
+        QList<TrackPoint> fetched = co_await std::move(fetching);
+        if (!fetched.isEmpty() || !alive)
+            co_return fetched;
+    }
+    co_return fallback;
 }
 
 QCoro::Task<PlannedRouteGeometry> TripGpsRepository::resolvePlannedRouteGeometry(Trip trip, bool allowBackfill, bool force)
@@ -329,9 +386,10 @@ QCoro::Task<QList<QList<double>>> loadTripActualTrackPairs(ProviderContainer& ac
     TripsRepository& trips = account.read(tripsRepositoryProvider);
     TripGpsRepository repository(account.read(tripGpsHistoryStoreProvider), account.read(gpsFleetLinkRepositoryProvider),
         account.read(gpsAccountRegistryProvider), nullptr, account.clock(),
-        [&trips](QList<QList<double>> pairs, QString id) { return trips.saveActualRoutePolyline(std::move(pairs), std::move(id)); });
+        [&trips](QList<QList<double>> pairs, QString id) { return saveOwnRoute(trips, std::move(pairs), std::move(id)); },
+        account.read(tripRouteArrivalsPoint));
     repository.followOwner(account.lifetimeTicket());
-    auto loading = repository.loadActualTrack(std::move(trip), end, start, cutover);
+    auto loading = repository.loadTripRoute(std::move(trip), end, start, cutover);
     const QList<TrackPoint> track = co_await std::move(loading);
     QList<QList<double>> pairs;
     pairs.reserve(track.size());
@@ -354,8 +412,8 @@ const Provider<TripGpsRepository> tripGpsRepositoryProvider{"tripGpsRepository",
     return std::make_unique<TripGpsRepository>(ref.watch(tripGpsHistoryStoreProvider), ref.watch(gpsFleetLinkRepositoryProvider),
         ref.watch(gpsAccountRegistryProvider), std::make_shared<PlannedRouteGeometryService>(std::move(hooks), ref.clock()),
         ref.clock(), [&trips](QList<QList<double>> pairs, QString id) {
-            return trips.saveActualRoutePolyline(std::move(pairs), std::move(id));
-        });
+            return saveOwnRoute(trips, std::move(pairs), std::move(id));
+        }, ref.watch(tripRouteArrivalsPoint));
 }};
 
 } // namespace quorvane

@@ -3,7 +3,7 @@
 // loader with its refresh marker, and a new revision of the work order starting a new comparison.
 
 #include "routing/planning/RouteComparisonProviders.h"
-#include "routing/planning/TripGpsRepository.h"
+#include "routing/api/TripGpsRepository.h"
 #include "routing/tests/RouteComparisonSeed.h"
 
 #include <gtest/gtest.h>

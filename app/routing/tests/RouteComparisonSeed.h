@@ -50,7 +50,8 @@ inline QList<GpsHistoryPoint> drivenWithDetour()
 }
 
 // A company with a truck and a completed work order from Sofia to Plovdiv whose planned line is
-// stored, and account containers over it, with or without the in-process GPS stores.
+// stored and whose arrivals the truck's GPS history confirmed as planned, and account containers
+// over it, with or without the in-process GPS stores.
 class ComparisonBackend {
 public:
     ComparisonBackend()
@@ -62,9 +63,11 @@ public:
         truckId = *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, 'CB 4410 KT') returning id::text"_s,
             Json::array({companyId.toStdString()}));
         const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", "2026-12-19T08:00:00.000"},
-                                            {"timeType", "fixed"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}},
+                                            {"timeType", "fixed"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219},
+                                            {"confirmed_arrival_at", "2026-12-19T08:00:00Z"}, {"arrival_confirmation_source", "history"}},
             Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", "2026-12-19T12:00:00.000"}, {"timeType", "fixed"},
-                {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}}});
+                {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}, {"confirmed_arrival_at", "2026-12-19T12:00:00Z"},
+                {"arrival_confirmation_source", "history"}}});
         tripId = *seed.value(u"insert into public.trips (company_id, trip_number, truck_id, status, activities, planned_route_polyline) "
                               "values ($1, 'WO-3301', $2, 'completed', $3::jsonb, $4::jsonb) returning id::text"_s,
             Json::array({companyId.toStdString(), truckId.toStdString(), stops.dump(),

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -39,6 +40,15 @@ public:
         points[tripId] += stored;
         co_return;
     }
+    QCoro::Task<std::optional<TripGpsStoredRoute>> readSnapshotRoute(QString tripId, QString fingerprint) override
+    {
+        if (failReads)
+            throw std::runtime_error("snapshot unreadable");
+        const auto route = routes.constFind(tripId);
+        if (route == routes.cend() || route->fingerprint != fingerprint)
+            co_return std::nullopt;
+        co_return TripGpsStoredRoute{route->polyline, route->windowStart, route->windowEnd};
+    }
     QCoro::Task<void> storeRoute(Instant, QString fingerprint, QList<QList<double>> polyline, Instant windowEnd,
         Instant windowStart, QString tripId) override
     {
@@ -64,6 +74,17 @@ public:
     QList<GpsHistoryPoint> track;
     bool failHistory = false;
     int historyCalls = 0;
+    // The link's provider, the enabled accounts, the accounts signed in, and each history read's
+    // account and window.
+    std::optional<GpsProvider> provider;
+    QList<GpsAccount> accounts;
+    QStringList signedIn{QStringLiteral("acc-1")};
+    struct Asked {
+        QString accountId;
+        Instant from;
+        Instant to;
+    };
+    QList<Asked> asked;
     // When set, each history read answers five seconds later on this clock.
     Clock* slowOn = nullptr;
 
@@ -73,13 +94,16 @@ public:
         link.truckId = truckId;
         link.accountId = QStringLiteral("acc-1");
         link.vehicleId = QStringLiteral("veh-1");
+        link.provider = provider;
         co_return QList<GpsTruckProviderLink>{link};
     }
-    bool hasClientForAccount(const QString& accountId) const override { return accountId == QStringLiteral("acc-1"); }
+    bool hasClientForAccount(const QString& accountId) const override { return signedIn.contains(accountId); }
+    QList<GpsAccount> enabledAccounts() const override { return accounts; }
     QCoro::Task<void> signInRememberedAccounts() override { co_return; }
-    QCoro::Task<QList<GpsHistoryPoint>> history(QString, QString, Instant, Instant) override
+    QCoro::Task<QList<GpsHistoryPoint>> history(QString accountId, QString, Instant from, Instant to) override
     {
         ++historyCalls;
+        asked.append(Asked{accountId, from, to});
         if (slowOn)
             co_await slowOn->sleep(std::chrono::seconds(5));
         if (failHistory)

@@ -3,7 +3,8 @@
 // refresh marker used once, a missing record, a provider that went, and the record's time limit.
 
 #include "routing/planning/RouteComparisonProviders.h"
-#include "routing/planning/TripGpsRepository.h"
+#include "routing/api/TripGpsRepository.h"
+#include "routing/planning/PlannedRouteGeometryService.h"
 #include "routing/tests/TripGpsStandIns.h"
 
 #include "core/runtime/AppErrors.h"
@@ -43,14 +44,18 @@ TripActivity stop(TripActivityType type, double lat, double lng, const char* whe
     s.lat = lat;
     s.lng = lng;
     s.dateTime = at(when);
+    // Arrived as planned, as the truck's GPS history showed.
+    s.confirmedArrivalAt = s.dateTime;
+    s.arrivalConfirmationSource = TripArrivalConfirmationSource::history;
     return s;
 }
 
-// Sofia to Plovdiv, planned along the motorway.
+// Sofia to Plovdiv, planned along the motorway, and driven.
 Trip workOrder()
 {
     Trip trip;
     trip.id = u"t1"_s;
+    trip.status = u"completed"_s;
     trip.truckId = u"truck-1"_s;
     trip.updatedAt = at("2026-12-19T08:00:00Z");
     trip.activities = {stop(TripActivityType::loading, 42.6977, 23.3219, "2026-12-19T08:00:00Z"),
@@ -91,7 +96,8 @@ TEST(TripGpsTrack, CleaningDropsInvalidRepeatedAndOutOfWindowPoints)
     const QList<GpsHistoryPoint> raw{gps(42.1, 23.1, "2026-12-19T09:00:00Z"), gps(42.0, 23.0, "2026-12-19T08:00:00Z"),
         gps(42.0000004, 23.0000004, "2026-12-19T08:01:00Z") /* the same position in both */,
         gps(42.0000004, 23.0000010, "2026-12-19T08:02:00Z") /* moved in longitude */, gps(91.0, 23.0, "2026-12-19T08:03:00Z"),
-        gps(42.2, qQNaN(), "2026-12-19T08:04:00Z"), gps(42.3, 23.3, "2026-12-20T08:00:00Z")};
+        gps(42.2, qQNaN(), "2026-12-19T08:04:00Z"), gps(0.0000004, 0.0000009, "2026-12-19T08:05:00Z") /* no fix */,
+        gps(42.3, 23.3, "2026-12-20T08:00:00Z")};
     const QList<TrackPoint> all = cleanTrackPoints(raw, std::nullopt, std::nullopt);
     ASSERT_EQ(all.size(), 4);
     EXPECT_EQ(all[0].recordedAt, at("2026-12-19T08:00:00Z")) << "ordered by time";
@@ -116,7 +122,9 @@ TEST(TripGpsTrack, ATrackCountsOnlyFromNearTheFirstToNearTheLastStop)
         QList<TrackPoint> track;
         bool fits;
     } cases[] = {{"stop to stop", {sofia, plovdiv}, true}, {"25 km off at the start", {pernik, plovdiv}, true},
-        {"70 km off at the start", {kyustendil, plovdiv}, false}, {"the wrong way round", {plovdiv, sofia}, false},
+        {"70 km off at the start", {kyustendil, plovdiv}, false},
+        {"49.5 km north at the start", {TrackPoint{43.14286, 23.3219, std::nullopt}, plovdiv}, true},
+        {"51 km north at the start", {TrackPoint{43.15635, 23.3219, std::nullopt}, plovdiv}, false}, {"the wrong way round", {plovdiv, sofia}, false},
         {"one point", {sofia}, false}};
     for (const auto& c : cases)
         EXPECT_EQ(trackFitsWorkOrder(c.track, trip), c.fits) << c.name;
@@ -124,6 +132,30 @@ TEST(TripGpsTrack, ATrackCountsOnlyFromNearTheFirstToNearTheLastStop)
     Trip custom = trip;
     custom.activities[1].type = TripActivityType::custom;
     EXPECT_TRUE(trackFitsWorkOrder({kyustendil, pernik}, custom)) << "one route stop: any track of two points";
+}
+
+// The truck's links for a route, in link order: a work order's creation is a stored instant, so an
+// inactive link changed before it stays with the active ones; other trucks' links go.
+TEST(TripGpsTrack, ATrucksLinksKeepTheirOrderWhetherActiveOrChangedBeforeTheWorkOrder)
+{
+    Trip trip = workOrder();
+    trip.createdAt = at("2026-12-18T10:00:00Z");
+    const auto link = [](const char* vehicle, const char* truck, bool active, const char* updated) {
+        GpsTruckProviderLink made;
+        made.truckId = QString::fromLatin1(truck);
+        made.vehicleId = QString::fromLatin1(vehicle);
+        made.isActive = active;
+        made.updatedAt = at(updated);
+        return made;
+    };
+    const QList<GpsTruckProviderLink> links = {link("v3", "truck-1", false, "2026-12-01T09:00:00Z"),
+        link("v1", "truck-2", true, "2026-12-19T09:00:00Z"), link("v2", "truck-1", true, "2026-12-19T09:00:00Z"),
+        link("v4", "truck-1", false, "2026-12-19T09:00:00Z")};
+    QStringList vehicles;
+    for (const GpsTruckProviderLink& kept : TripGpsRepository::linksForTruck(links, trip, u"truck-1"_s))
+        vehicles << kept.vehicleId;
+    EXPECT_EQ(vehicles, (QStringList{u"v3"_s, u"v2"_s, u"v4"_s}));
+    EXPECT_TRUE(TripGpsRepository::linksForTruck(links, trip, u"truck-9"_s).isEmpty());
 }
 
 TEST(TripGpsTrack, ActualsCutOverIsTheFirstStopsSofiaDay)
@@ -147,7 +179,7 @@ protected:
 
     QList<TrackPoint> load(RouteComparisonFetchPolicy policy, bool force = false)
     {
-        return runTask(repository.loadActualTrack(workOrder(), std::nullopt, std::nullopt, true, force, policy));
+        return runTask(repository.loadTripRoute(workOrder(), std::nullopt, std::nullopt, true, force, policy));
     }
 
     testing::MemoryTripGpsHistory stored;
@@ -197,6 +229,7 @@ TEST_F(TripGpsRepositoryTest, BackfillFetchesTheWindowStoresItAndSurvivesFailure
 
     // Unreadable stored data and a failing provider: no track, no failure.
     stored.failReads = true;
+    stored.routes.clear();
     EXPECT_TRUE(load(RouteComparisonFetchPolicy::allowBackfill).isEmpty());
     EXPECT_EQ(account.historyCalls, 3);
 
@@ -206,7 +239,7 @@ TEST_F(TripGpsRepositoryTest, BackfillFetchesTheWindowStoresItAndSurvivesFailure
     account.failHistory = false;
     Trip noTruck = workOrder();
     noTruck.truckId = std::nullopt;
-    EXPECT_TRUE(runTask(repository.loadActualTrack(noTruck, std::nullopt, std::nullopt, true)).isEmpty());
+    EXPECT_TRUE(runTask(repository.loadTripRoute(noTruck, std::nullopt, std::nullopt, true)).isEmpty());
     EXPECT_EQ(account.historyCalls, 3);
 }
 
@@ -217,12 +250,12 @@ TEST_F(TripGpsRepositoryTest, EqualReadsUnderWayShareOneFetch)
     account.track = drivenWithDetour();
     account.slowOn = &gpsClock;
     const auto loading = [this](Trip trip) {
-        return repository.loadActualTrack(std::move(trip), std::nullopt, std::nullopt, true, true);
+        return repository.loadTripRoute(std::move(trip), std::nullopt, std::nullopt, true, true);
     };
     auto first = loading(workOrder());
     auto second = loading(workOrder());
     Trip later = workOrder();
-    later.activities.last().dateTime = later.activities.last().dateTime.addSecs(3600);
+    later.activities.last().confirmedArrivalAt = later.activities.last().dateTime.addSecs(3600);
     auto other = loading(later);
     gpsClock.advance(std::chrono::seconds(5));
     EXPECT_EQ(runTask(std::move(first)).size(), 41);
@@ -254,7 +287,7 @@ TEST_F(TripGpsRepositoryTest, AFetchedRouteIsKeptInAllThreePlacesAndItsFailedWri
     const Instant from = at("2026-12-19T07:00:00Z");
     const Instant to = at("2026-12-19T13:00:00Z");
     const auto fetch = [&] {
-        return runTask(repository.loadActualTrack(workOrder(), to, from, true, true, RouteComparisonFetchPolicy::allowBackfill));
+        return runTask(repository.loadTripRoute(workOrder(), to, from, true, true, RouteComparisonFetchPolicy::allowBackfill));
     };
     ASSERT_EQ(fetch().size(), 41);
     ASSERT_TRUE(stored.routes.contains(u"t1"_s));
@@ -301,6 +334,105 @@ TEST_F(TripGpsRepositoryTest, AFetchedRouteIsKeptInAllThreePlacesAndItsFailedWri
     account.track = {gps(42.6977, 23.3219, "2026-12-19T08:00:00Z"), gps(43.2141, 27.9147, "2026-12-19T12:00:00Z")};
     EXPECT_TRUE(fetch().isEmpty());
     EXPECT_TRUE(stored.points.isEmpty() && stored.routes.isEmpty() && written.isEmpty());
+}
+
+// The sources in their order of cost, each with the window it belongs to: the snapshot's route
+// only for its own window, a work order without a window of its own (completed, arrivals not
+// confirmed) has no route and asks nobody, and the work order's own route serves only a read
+// without bounds.
+TEST_F(TripGpsRepositoryTest, EachStoredSourceServesOnlyTheWindowItBelongsTo)
+{
+    const Instant from = at("2026-12-19T08:00:00Z");
+    const Instant to = at("2026-12-19T12:00:00Z");
+    QList<QList<double>> pairs;
+    for (const GpsHistoryPoint& point : drivenWithDetour())
+        pairs.append({point.position.latitude, point.position.longitude});
+    GpsTruckProviderLink link;
+    link.truckId = u"truck-1"_s;
+    link.accountId = u"acc-1"_s;
+    link.vehicleId = u"veh-1"_s;
+    const QString fingerprint = tripGpsInputFingerprint(workOrder(), {link});
+
+    // The snapshot's route for the confirmed window answers before the points are read.
+    stored.routes.insert(u"t1"_s, {fingerprint, pairs, from, to});
+    EXPECT_EQ(load(RouteComparisonFetchPolicy::cachedOnly).size(), 41);
+    EXPECT_EQ(stored.reads, 0);
+    // Another window, or other inputs: ignored, and with nothing else stored there is no route.
+    stored.routes[u"t1"_s].windowEnd = to.addSecs(60);
+    EXPECT_TRUE(load(RouteComparisonFetchPolicy::cachedOnly).isEmpty());
+    stored.routes[u"t1"_s] = {u"other inputs"_s, pairs, from, to};
+    EXPECT_TRUE(load(RouteComparisonFetchPolicy::cachedOnly).isEmpty());
+    stored.routes.clear();
+
+    // Completed without confirmed arrivals: no window, so no route, and the provider is not asked.
+    account.track = drivenWithDetour();
+    Trip unconfirmed = workOrder();
+    for (TripActivity& s : unconfirmed.activities)
+        s.confirmedArrivalAt = std::nullopt;
+    EXPECT_TRUE(runTask(repository.loadTripRoute(unconfirmed, std::nullopt, std::nullopt, true)).isEmpty());
+    EXPECT_EQ(account.historyCalls, 0);
+
+    // The work order's own route has no window: it serves a read without bounds only.
+    Trip own = unconfirmed;
+    own.actualRoutePolyline = pairs;
+    EXPECT_EQ(runTask(repository.loadTripRoute(own, std::nullopt, std::nullopt, false, false,
+                  RouteComparisonFetchPolicy::cachedOnly)).size(), 41);
+    EXPECT_TRUE(runTask(repository.loadTripRoute(own, to, from, false, false, RouteComparisonFetchPolicy::cachedOnly)).isEmpty());
+    EXPECT_EQ(account.historyCalls, 0);
+}
+
+// Stands in for the GPS area's arrival sync: confirms every stop as planned.
+class ConfirmingArrivals final : public TripRouteArrivals {
+public:
+    int calls = 0;
+    QCoro::Task<Trip> syncTripArrivalsFromGps(Trip trip) override
+    {
+        ++calls;
+        for (TripActivity& s : trip.activities) {
+            s.confirmedArrivalAt = s.dateTime;
+            s.arrivalConfirmationSource = TripArrivalConfirmationSource::history;
+        }
+        co_return trip;
+    }
+};
+
+// A fetch whose window comes from the stops first has their arrivals confirmed from GPS and asks
+// for the confirmed window; a fetch given its window syncs nothing. A link's account without a
+// session falls back to another signed-in account of the same provider.
+TEST_F(TripGpsRepositoryTest, ADerivedWindowWaitsForTheArrivalsAndSignedOutLinksFallBackToTheProvidersAccounts)
+{
+    auto arrivals = std::make_shared<ConfirmingArrivals>();
+    TripGpsRepository synced{stored, account, account, nullptr, gpsClock, {}, arrivals};
+    account.track = drivenWithDetour();
+    Trip open = workOrder();
+    open.status = u"active"_s;
+    for (TripActivity& s : open.activities)
+        s.confirmedArrivalAt = std::nullopt;
+
+    EXPECT_EQ(runTask(synced.loadTripRoute(open, std::nullopt, std::nullopt, false)).size(), 41);
+    EXPECT_EQ(arrivals->calls, 1);
+    ASSERT_EQ(account.asked.size(), 1);
+    EXPECT_EQ(account.asked[0].from, at("2026-12-19T08:00:00Z")) << "the first confirmed loading";
+
+    stored = {};
+    EXPECT_EQ(runTask(synced.loadTripRoute(open, at("2026-12-19T13:00:00Z"), at("2026-12-19T07:00:00Z"), false)).size(), 41);
+    EXPECT_EQ(arrivals->calls, 1) << "a given window needs no arrivals";
+
+    stored = {};
+    account.asked.clear();
+    account.provider = GpsProvider::rangeGps;
+    account.signedIn = {u"acc-2"_s};
+    GpsAccount other;
+    other.id = u"acc-2"_s;
+    other.provider = GpsProvider::rangeGps;
+    other.isEnabled = true;
+    GpsAccount elsewhere = other;
+    elsewhere.id = u"acc-3"_s;
+    elsewhere.provider = GpsProvider::advanceGps;
+    account.accounts = {elsewhere, other};
+    EXPECT_EQ(runTask(synced.loadTripRoute(workOrder(), std::nullopt, std::nullopt, true)).size(), 41);
+    ASSERT_EQ(account.asked.size(), 1);
+    EXPECT_EQ(account.asked[0].accountId, u"acc-2"_s);
 }
 
 class ComputeRouteComparisonTest : public TripGpsRepositoryTest {

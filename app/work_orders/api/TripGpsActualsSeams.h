@@ -31,10 +31,22 @@ struct TripActualsProgress {
     std::function<bool()> stopped;
 };
 
+// How the results are resolved. `lookBack`: a work order whose window is longer than 62 days is
+// answered from its stored distance without asking a provider (off: it is measured too).
+// `useCache`: results of the last five minutes are reused and new ones kept for the next reader.
+struct TripActualsOptions {
+    bool lookBack = true;
+    bool useCache = true;
+};
+
 struct TripGpsActualsSource {
     // The results of the work orders by id that have one; empty: none has.
     std::function<QCoro::Task<QHash<QString, TripActualDistanceResult>>(ProviderContainer& account, QList<QString> tripIds)>
         watch;
+    // `watch` with other options; none: `watch` serves with its own.
+    std::function<QCoro::Task<QHash<QString, TripActualDistanceResult>>(ProviderContainer& account, QList<QString> tripIds,
+        TripActualsOptions options)>
+        watchWith;
     // The same, telling each result as it comes; none: the results arrive together from `watch`.
     std::function<QCoro::Task<QHash<QString, TripActualDistanceResult>>(ProviderContainer& account, QList<QString> tripIds,
         TripActualsProgress progress)>

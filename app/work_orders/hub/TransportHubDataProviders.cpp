@@ -32,6 +32,12 @@ namespace quorvane {
 
 namespace {
 
+// A failed read's context for the diagnostics: the period's bounds as ISO-8601 text.
+Json rangeContext(const DateTimeRange& range)
+{
+    return Json{{"range_start", range.start.toIsoUtc()}, {"range_end", range.end.toIsoUtc()}};
+}
+
 // A period of many work orders leaves much freed memory behind: the answers, the pages decoded on
 // the worker threads and the lists they were joined from. The allocator keeps it for later unless
 // told, so the process would hold it as long as it runs.
@@ -84,9 +90,9 @@ QCoro::Task<PeriodDistanceRows> loadPeriodDistanceRows(Ref ref, DateTimeRange ra
         if (ticket) {
             try {
                 AppErrorReporter& reporter = ref.read(appErrorReporterProvider);
-                startOwnedTask(ticket, QStringLiteral("transportDashboardReport"), [&reporter, failure]() -> QCoro::Task<> {
+                startOwnedTask(ticket, QStringLiteral("transportDashboardReport"), [&reporter, failure, range]() -> QCoro::Task<> {
                     co_await reporter.report(failure, QStringLiteral("transport_dashboard"),
-                        QStringLiteral("load_operational_work_orders"), QStringLiteral("warning"));
+                        QStringLiteral("load_operational_work_orders"), QStringLiteral("warning"), rangeContext(range));
                 });
             } catch (...) {
             }
@@ -122,13 +128,18 @@ AppErrorReporter* dashboardReporter(Ref& ref)
 }
 
 // A loading step of the dashboard that failed, told to the diagnostics as a warning with the step
-// as its operation. The telling runs on its own and never fails the dashboard.
-void reportTransportDashboardError(AppErrorReporter* reporter, std::exception_ptr error, const QString& phase)
+// as its operation and the period's bounds (and any further figures) as its context. The telling
+// runs on its own and never fails the dashboard.
+void reportTransportDashboardError(AppErrorReporter* reporter, std::exception_ptr error, const QString& phase,
+    const DateTimeRange& range, Json extra = Json::object())
 {
     if (!reporter)
         return;
     try {
-        reporter->reportInBackground(std::move(error), u"transport_dashboard"_s, phase, u"warning"_s);
+        Json context = rangeContext(range);
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            context[it.key()] = it.value();
+        reporter->reportInBackground(std::move(error), u"transport_dashboard"_s, phase, u"warning"_s, std::move(context));
     } catch (...) {
     }
 }
@@ -136,19 +147,20 @@ void reportTransportDashboardError(AppErrorReporter* reporter, std::exception_pt
 // One step of the dashboard that may fail without failing the whole: reported, and its stand-in
 // in its place.
 template<typename T>
-QCoro::Task<T> runDashboardPhase(AppErrorReporter* reporter, QString phase, QCoro::Task<T> step, T standIn)
+QCoro::Task<T> runDashboardPhase(
+    AppErrorReporter* reporter, QString phase, DateTimeRange range, QCoro::Task<T> step, T standIn)
 {
     try {
         co_return co_await std::move(step);
     } catch (...) {
-        reportTransportDashboardError(reporter, std::current_exception(), phase);
+        reportTransportDashboardError(reporter, std::current_exception(), phase, range);
     }
     co_return standIn;
 }
 
 // The step whose failure fails the dashboard: reported, then passed on.
 template<typename T>
-QCoro::Task<T> runFailingDashboardPhase(AppErrorReporter* reporter, QString phase, QCoro::Task<T> step)
+QCoro::Task<T> runFailingDashboardPhase(AppErrorReporter* reporter, QString phase, DateTimeRange range, QCoro::Task<T> step)
 {
     std::exception_ptr failure;
     try {
@@ -156,7 +168,7 @@ QCoro::Task<T> runFailingDashboardPhase(AppErrorReporter* reporter, QString phas
     } catch (...) {
         failure = std::current_exception();
     }
-    reportTransportDashboardError(reporter, failure, phase);
+    reportTransportDashboardError(reporter, failure, phase, range);
     std::rethrow_exception(failure);
 }
 
@@ -176,7 +188,7 @@ const QString kLoadWorkOrders = u"load_operational_work_orders"_s;
 QCoro::Task<TransportDashboardSnapshot> loadDistanceSnapshot(Ref ref, DateTimeRange range)
 {
     QCoro::Task<PeriodDistanceRows> reading = runFailingDashboardPhase(
-        dashboardReporter(ref), kLoadWorkOrders, watchFuture(ref, periodDistanceRowsProvider(range)));
+        dashboardReporter(ref), kLoadWorkOrders, range, watchFuture(ref, periodDistanceRowsProvider(range)));
     const PeriodDistanceRows period = co_await std::move(reading);
     TransportDashboardSnapshot snapshot;
     snapshot.distanceRows = period.rows;
@@ -247,14 +259,16 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> loadActualDistances(Ref re
         }
         resolved = true;
     } catch (...) {
-        reportTransportDashboardError(reporter, std::current_exception(), u"resolve_live_gps_actual_distances"_s);
+        reportTransportDashboardError(reporter, std::current_exception(), u"resolve_live_gps_actual_distances"_s, range,
+            Json{{"work_order_count", period.rows.size()}});
     }
     if (resolved && source.syncCompletedTracks && ref.isCurrent()) {
         // The routes are stored after the results are shown; each work order's failure is told.
         startOwnedTask(ref.ticket(), u"sync_completed_gps_tracks"_s,
-            [sync = source.syncCompletedTracks, container = &ref.container(), trips = std::move(trips), results, reporter] {
-                return sync(*container, trips, results, [reporter](const QString&, std::exception_ptr error) {
-                    reportTransportDashboardError(reporter, std::move(error), u"sync_completed_gps_tracks"_s);
+            [sync = source.syncCompletedTracks, container = &ref.container(), trips = std::move(trips), results, reporter,
+                range] {
+                return sync(*container, trips, results, [reporter, range](const QString&, std::exception_ptr error) {
+                    reportTransportDashboardError(reporter, std::move(error), u"sync_completed_gps_tracks"_s, range);
                 });
             });
     }
@@ -275,16 +289,16 @@ QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, DateTimeR
     // Each failure is told to the diagnostics under the phase's name.
     AppErrorReporter* reporter = dashboardReporter(ref);
     QCoro::Task<PeriodDistanceRows> reading =
-        runFailingDashboardPhase(reporter, kLoadWorkOrders, watchFuture(ref, periodDistanceRowsProvider(range)));
+        runFailingDashboardPhase(reporter, kLoadWorkOrders, range, watchFuture(ref, periodDistanceRowsProvider(range)));
     QCoro::Task<QString> currencyRead = runDashboardPhase(
-        reporter, u"load_reporting_currency"_s, watchFuture(ref, companyCurrencyProvider), u"EUR"_s);
+        reporter, u"load_reporting_currency"_s, range, watchFuture(ref, companyCurrencyProvider), u"EUR"_s);
     QCoro::Task<QList<ServiceDueSummary>> maintenanceRead = runDashboardPhase(reporter,
-        u"load_fleet_maintenance_statuses"_s, watchFuture(ref, transportMaintenanceStatusesProvider()(false)),
+        u"load_fleet_maintenance_statuses"_s, range, watchFuture(ref, transportMaintenanceStatusesProvider()(false)),
         QList<ServiceDueSummary>{});
     QCoro::Task<QList<TruckDocument>> documentsRead = runDashboardPhase(reporter,
-        u"load_expiring_truck_documents"_s, watchFuture(ref, expiringTruckDocumentsProvider), QList<TruckDocument>{});
+        u"load_expiring_truck_documents"_s, range, watchFuture(ref, expiringTruckDocumentsProvider), QList<TruckDocument>{});
     QCoro::Task<QHash<QString, double>> costsRead = runDashboardPhase(reporter,
-        u"load_active_annual_truck_costs"_s, watchFuture(ref, annualTruckCostsProvider), QHash<QString, double>{});
+        u"load_active_annual_truck_costs"_s, range, watchFuture(ref, annualTruckCostsProvider), QHash<QString, double>{});
     const PeriodDistanceRows period = co_await std::move(reading);
     QString currency = co_await std::move(currencyRead);
     if (currency.trimmed().isEmpty())

@@ -24,7 +24,11 @@ const FutureProviderFamily<std::optional<TripActualDistanceResult>, QString> tri
         ProviderContainer& account = ref.container();
         QList<QString> ids;
         ids.append(tripId);
-        QCoro::Task<QHash<QString, TripActualDistanceResult>> watching = source.watch(account, std::move(ids));
+        // One work order's figure as it is now: measured whatever its window's length, and not
+        // from the results of the last minutes.
+        QCoro::Task<QHash<QString, TripActualDistanceResult>> watching = source.watchWith
+            ? source.watchWith(account, std::move(ids), TripActualsOptions{.lookBack = false, .useCache = false})
+            : source.watch(account, std::move(ids));
         const QHash<QString, TripActualDistanceResult> results = co_await std::move(watching);
         const auto found = results.constFind(tripId);
         if (found == results.constEnd())

@@ -12,7 +12,10 @@
 #include "core/util/DateRangePresets.h"
 #include "work_orders/hub/DistanceInsights.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
+#include "work_orders/api/OwnWorkOrderWrites.h"
 #include "work_orders/api/TripGpsActualsSeams.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/repository/WorkOrderListInvalidation.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 #include "work_orders/hub/TransportHubDataProviders.h"
@@ -224,7 +227,16 @@ TEST_F(PeriodWorkOrdersTest, AFailedReadOfThePeriodsWorkOrdersFailsTheFiguresAnd
     EncryptionService noKey;
     FieldEncryption locked(noKey);
     TripsRepository refusing(*signedOut, locked, clock);
+    // The reporter delivers through the signed-in user's client, as the application's does.
     AppErrorReporter reporter(clock);
+    const std::optional<QString> user = client->auth().currentUser() ? std::optional(client->auth().currentUser()->id) : std::nullopt;
+    ASSERT_TRUE(user);
+    reporter.setCurrentUserSource([user] { return user; });
+    std::optional<QString> delivered;
+    reporter.setDeliverySink([this, &delivered](Json event) -> QCoro::Task<void> {
+        co_await recordAppDiagnostic(*client, event);
+        delivered = QString::fromStdString(event.value("id", ""));
+    });
     openAccount({tripsRepositoryProvider.overrideWithValue(std::shared_ptr<TripsRepository>(&refusing, [](TripsRepository*) {}))},
         {appErrorReporterProvider.overrideWithValue(std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {}))});
     const DateTimeRange november{localMidnight(QDate(2026, 11, 1)), localMidnight(QDate(2026, 11, 30))};
@@ -234,6 +246,14 @@ TEST_F(PeriodWorkOrdersTest, AFailedReadOfThePeriodsWorkOrdersFailsTheFiguresAnd
     EXPECT_EQ(event.value("feature", ""), "transport_dashboard");
     EXPECT_EQ(event.value("operation", ""), "load_operational_work_orders");
     EXPECT_EQ(event.value("severity", ""), "warning");
+    // The period's bounds travel as the event's context and are stored with it.
+    const Json bounds{{"range_start", november.start.toIsoUtc()}, {"range_end", november.end.toIsoUtc()}};
+    EXPECT_EQ(event.value("context", Json()), bounds) << event.dump();
+    ASSERT_TRUE(waitUntil([&] { return delivered.has_value(); }));
+    const std::optional<QString> stored = seed.value(
+        u"select context::text from public.app_diagnostics where event_id = $1::uuid"_qs, nlohmann::json::array({delivered->toStdString()}));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(nlohmann::json::parse(stored->toStdString()), nlohmann::json::parse(dumpJson(bounds).toStdString()));
     account.reset();
     app.reset();
 }
@@ -277,6 +297,10 @@ TEST_F(PeriodWorkOrdersTest, LiveGpsDistancesTellAFailureAndStoreTheRoutesAfterT
     ASSERT_FALSE(watched.isEmpty()) << "the period has work orders";
     ASSERT_TRUE(waitUntil([&] { return operations().contains("resolve_live_gps_actual_distances"); }));
     EXPECT_TRUE(synced.isEmpty()) << "no routes without results";
+    const Json bounds{{"range_start", november.start.toIsoUtc()}, {"range_end", november.end.toIsoUtc()}};
+    Json counted = bounds;
+    counted["work_order_count"] = watched.size();
+    EXPECT_EQ(reporter.recentEvents().first().value("context", Json()), counted) << "the bounds and the count";
 
     refuse = false;
     account->invalidate(tripActualDistancesProvider(november));
@@ -288,6 +312,8 @@ TEST_F(PeriodWorkOrdersTest, LiveGpsDistancesTellAFailureAndStoreTheRoutesAfterT
     const Json& event = reporter.recentEvents().last();
     EXPECT_EQ(event.value("feature", ""), "transport_dashboard");
     EXPECT_EQ(event.value("severity", ""), "warning");
+    EXPECT_EQ(reporter.recentEvents().first().value("operation", ""), "sync_completed_gps_tracks");
+    EXPECT_EQ(reporter.recentEvents().first().value("context", Json()), bounds) << "the bounds only";
     account.reset();
     app.reset();
 }
@@ -370,6 +396,54 @@ TEST_F(PeriodWorkOrdersTest, LiveGpsDistancesShowTheStoredOnesThenEachResultAndA
     const QHash<QString, TripActualDistanceResult> again = runTask(readFuture(*account, tripActualDistancesProvider(november)));
     EXPECT_EQ(again.value(streamed.at(1)).status, TripActualDistanceStatus::missingGpsData);
     EXPECT_GE(stoppedStreams, stoppedBefore + 1);
+    account.reset();
+    app.reset();
+}
+
+// The change feed echoes this client's own stored GPS distance back like any change of the work
+// order: that echo leaves the period's work orders and their live distances as they are (no second
+// measuring on the manual clock, where no timer falls due), while another client's change of the
+// same work order, right after, still reads them again.
+TEST_F(PeriodWorkOrdersTest, AnOwnStoredDistanceDoesNotReadTheLiveDistancesAgainAnotherClientsChangeDoes)
+{
+    containersClock = &clock;
+    openAccount();
+    TripsRepository& trips = account->read(tripsRepositoryProvider);
+    const auto following = account->listen(workOrderListInvalidationProvider);
+    account->read(workOrderListInvalidationProvider);
+    ASSERT_TRUE(waitUntil([&] { return trips.isInvalidationFeedReady(); }));
+    const DateTimeRange november{localMidnight(QDate(2026, 11, 1)), localMidnight(QDate(2026, 11, 30))};
+    int streams = 0;
+    QList<QString> streamed;
+    TripGpsActualsSource& source = account->read(tripGpsActualsSourceProvider);
+    source.watch = [](ProviderContainer&, QList<QString>) -> QCoro::Task<QHash<QString, TripActualDistanceResult>> {
+        co_return QHash<QString, TripActualDistanceResult>{};
+    };
+    source.stream = [&](ProviderContainer&, QList<QString> ids, TripActualsProgress) -> QCoro::Task<QHash<QString, TripActualDistanceResult>> {
+        ++streams;
+        streamed = ids;
+        co_return QHash<QString, TripActualDistanceResult>{};
+    };
+    // As the hub's screen does: read again whenever told of a change.
+    const auto subscription = account->listen(tripActualDistancesProvider(november), [&] {
+        QTimer::singleShot(0, [&] { account->read(tripActualDistancesProvider(november)); });
+    });
+    runTask(readFuture(*account, tripActualDistancesProvider(november)));
+    // The account's start (its company's name, the seeded rows' echoes) may read them once more.
+    waitUntil([] { return false; }, 1000);
+    const int settled = streams;
+    ASSERT_GE(settled, 1);
+    ASSERT_FALSE(streamed.isEmpty());
+    const QString measured = streamed.first();
+
+    int heard = 0;
+    QObject::connect(&trips, &TripsRepository::workOrdersChanged, &trips, [&heard] { ++heard; });
+    runTask(writeOwnDerivedColumns(trips, [&](TripsRepository& own) { return own.saveActualDistance(clock.now(), measured, 812500.0); }));
+    ASSERT_TRUE(waitUntil([&] { return heard == 1; })) << "the feed echoes the own write";
+    EXPECT_FALSE(waitUntil([&] { return streams > settled; }, 1000)) << "the own write's echo measured the period again";
+
+    runTask(repository->saveActualDistance(clock.now(), measured, 640000.0));
+    EXPECT_TRUE(waitUntil([&] { return streams > settled; })) << "another client's change is read";
     account.reset();
     app.reset();
 }

@@ -114,6 +114,26 @@ TEST_F(AppErrorReporterTest, IdentifiersThatDoNotFitAreRedacted)
         EXPECT_EQ(AppErrorReporter::sanitizeIdentifier(c.in), c.out) << c.in.toStdString();
 }
 
+// A context keeps named figures and no free text, as record_app_diagnostic does; the event carries
+// it only when something is left.
+TEST_F(AppErrorReporterTest, AContextKeepsNamedFiguresAndNoFreeText)
+{
+    const struct {
+        Json in;
+        Json out;
+    } cases[] = {
+        {Json{{"range_start", "2026-10-31T22:00:00.000Z"}, {"range_end", nullptr}, {"work_order_count", 16}},
+            Json{{"range_start", "2026-10-31T22:00:00.000Z"}, {"range_end", "redacted"}, {"work_order_count", 16}}},
+        {Json{{"customer", "Acme Ltd"}, {"bad key!", 1}, {"late", true}}, Json{{"customer", "redacted"}, {"late", true}}},
+        {Json{{"k1", 1}, {"k2", 2}, {"k3", 3}, {"k4", 4}, {"k5", 5}, {"k6", 6}, {"k7", 7}, {"k8", 8}, {"k9", 9}},
+            Json{{"k1", 1}, {"k2", 2}, {"k3", 3}, {"k4", 4}, {"k5", 5}, {"k6", 6}, {"k7", 7}, {"k8", 8}}},
+        {Json::array({"range_start"}), Json()},
+        {Json::object(), Json()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppErrorReporter::sanitizeContext(c.in), c.out) << c.in.dump();
+}
+
 TEST_F(AppErrorReporterTest, CategoriesFollowTheErrorType)
 {
     const struct {

@@ -246,7 +246,8 @@ TEST_F(BackendClientIntegrationTest, ADiagnosticEventIsStoredOnceWithoutTheError
     ASSERT_EQ(rows.size(), 1u) << rows.dump();
     EXPECT_EQ(nlohmann::json::parse(rows[0]["event"].get<std::string>()), nlohmann::json::parse(QStringLiteral(
         R"({"user_id":"%1","event_id":"%2","app":"erp","release":"unknown","platform":"windows",)"
-        R"("feature":"finance_reports","operation":"generate_finance_report","category":"conflict","severity":"error"})")
+        R"("feature":"finance_reports","operation":"generate_finance_report","category":"conflict","severity":"error",)"
+        R"("context":null})")
         .arg(userId, *id).toStdString()));
     EXPECT_EQ(rows[0]["same_time"], "t");
 }

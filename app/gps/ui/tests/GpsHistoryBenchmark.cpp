@@ -1,5 +1,5 @@
 // The GPS history of 32 days sampled every 30 seconds (92,160 points): cut into driving ranges and
-// grouped by day, split into journeys, its stops found, the details column built with a card per
+// grouped by day, split into journeys, its direction arrows set on the map, its stops found, the details column built with a card per
 // driving range, and the history map repainted at zoom 12, each beside a
 // bare loop over the same points (a bare QPainter polyline for the repaint); the details column
 // of 1,000 driving ranges laid out. Budgets: 50 ms for the ranges, the journeys and the stops,
@@ -187,6 +187,21 @@ struct Tiles {
 
 constexpr QSize kSize(1280, 800);
 
+// The direction arrows of every point, projected onto the history map as it takes them.
+void BM_DirectionArrows(benchmark::State& state)
+{
+    const QList<GpsHistoryPoint>& points = history();
+    Tiles tiles;
+    TileMapWidget map(*tiles.source);
+    for (auto _ : state) {
+        QList<MapDirectionArrow> arrows;
+        arrows.reserve(points.size());
+        for (const GpsHistoryPoint& p : points)
+            arrows.append(MapDirectionArrow{webMercator::GeoPoint{p.position.latitude, p.position.longitude}, p.direction.value_or(0)});
+        map.setDirectionArrows(std::move(arrows), [](double zoom) { return historyArrowStep(zoom, false); });
+    }
+}
+
 void BM_HistoryMapRepaintAtZoom12(benchmark::State& state)
 {
     Tiles tiles;
@@ -229,6 +244,7 @@ void BM_BareQPainterPolyline(benchmark::State& state)
 BENCHMARK(BM_BareLoopOverThePoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrivingRangesByDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Journeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectionArrows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectHistoryStops)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RangesPanelBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLoopOverTheThousandRangesPoints)->Unit(benchmark::kMillisecond);
