@@ -23,6 +23,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
+#include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "documents/api/DocumentProviders.h"
@@ -1979,7 +1980,8 @@ TEST_F(InvoiceEditorScreenTest, AFailedCompletionOfTheWorkOrdersIsSaidAfterTheSa
 // another client's and an earlier one stay out; without a client it asks for one first.
 TEST_F(InvoiceEditorScreenTest, PeriodImportBringsTheClientsWorkOrdersOfTheMonth)
 {
-    const QDate today = QDate::currentDate();
+    // The company's day: past Sofia's midnight the machine's (UTC) day is still the day before.
+    const QDate today = sofiaCalendarDay(testing::systemClock().now());
     const auto seedOn = [this](const QString& number, QDate day, const QString& customer) {
         return seedWorkOrder(number, Instant::fromDateTime(QDateTime(day, QTime(9, 0))), customer);
     };

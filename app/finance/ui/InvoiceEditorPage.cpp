@@ -197,19 +197,6 @@ QWidget* pageLabelled(const QString& label, QWidget* field, QWidget* parent)
     return box;
 }
 
-// The company's calendar day, as the saver numbers and dates the document by it.
-QDate pageLocalDate(const Instant& instant)
-{
-    return sofiaCalendarDay(instant);
-}
-
-// The picked day at the instant's own local time of day.
-Instant pageOnDay(const Instant& instant, const QDate& day)
-{
-    const QDateTime local = instant.toDateTime().toLocalTime();
-    return Instant::fromDateTime(QDateTime(day, local.time()).toUTC());
-}
-
 // A flat card tinted with the error container at 35 %: the icon, a semi-bold heading when given,
 // then its lines, all plain text.
 QFrame* pageNotice(QWidget* parent, const char* name, char16_t icon, const QString& heading, const QStringList& lines)
@@ -413,7 +400,7 @@ InvoiceEditorPage::InvoiceEditorPage(
         });
     if (!m_controller->isSaved()) {
         if (DocumentNumberSuggestions* hints = m_services->numberSuggestions())
-            hints->renew(pageLocalDate(m_fields->issueDate));
+            hints->renew(sofiaCalendarDay(m_fields->issueDate));
     }
     // Ctrl+S saves from anywhere in the page, as Save Invoice does (not behind the preparation's
     // overlay, which covers the button too).
@@ -667,7 +654,7 @@ void InvoiceEditorPage::openLinkedWorkOrder(const QString& tripId)
 void InvoiceEditorPage::pickDate(bool issue)
 {
     const Instant current = issue ? m_fields->issueDate : m_fields->dueDate;
-    const QDate initial = pageLocalDate(current);
+    const QDate initial = sofiaCalendarDay(current);
     const QDate first = initial.year() < 1900 ? QDate(initial.year(), 1, 1) : QDate(1900, 1, 1);
     const QDate last = initial.year() > 2100 ? QDate(initial.year(), 12, 31) : QDate(2100, 12, 31);
     run("invoiceDatePick", [this, issue, current, initial, first, last, alive = QPointer<InvoiceEditorPage>(this)]()
@@ -678,9 +665,9 @@ void InvoiceEditorPage::pickDate(bool issue)
         if (!alive || !picked)
             co_return;
         if (issue)
-            m_fields->setIssueDate(pageOnDay(current, *picked));
+            m_fields->setIssueDate(onCompanyDay(current, *picked));
         else
-            m_fields->setDueDate(pageOnDay(current, *picked));
+            m_fields->setDueDate(onCompanyDay(current, *picked));
         m_controller->schedulePreviewRefresh();
         rebuildForm();
     });
@@ -1018,7 +1005,7 @@ QWidget* InvoiceEditorPage::buildDetails(QWidget* parent)
     const bool required = m_fields->paymentType == PaymentType::credit || m_fields->hasSourceDocument;
     const bool automatic = !m_controller->isSaved() && m_fields->isInvoiceNumberAuto && !required;
     auto* number = new DocumentNumberField(m_fields->invoiceNumber, strings(pageTexts::invoiceNumber),
-        pageLocalDate(m_fields->issueDate), automatic, m_services->numberSuggestions(), box);
+        sofiaCalendarDay(m_fields->issueDate), automatic, m_services->numberSuggestions(), box);
     number->edit()->setObjectName(u"invoiceNumberField"_s);
     column->addWidget(number);
     QLabel* error = pagePlain(strings(pageTexts::numberRequired), box, "invoiceNumberError");
@@ -1051,7 +1038,7 @@ QWidget* InvoiceEditorPage::buildDates(QWidget* parent)
         fieldColumn->setSpacing(2);
         fieldColumn->addWidget(pagePlain(strings(issue ? pageTexts::issueDate : pageTexts::dueDate), field));
         auto* button = new QPushButton(materialIconOf(pageCalendarIcon, theme.scheme.onSurfaceVariant, 18),
-            pageLocalDate(issue ? m_fields->issueDate : m_fields->dueDate).toString(u"dd.MM.yyyy"_s), field);
+            sofiaCalendarDay(issue ? m_fields->issueDate : m_fields->dueDate).toString(u"dd.MM.yyyy"_s), field);
         button->setObjectName(issue ? u"invoiceIssueDateField"_s : u"invoiceDueDateField"_s);
         button->setStyleSheet(u"text-align: left;"_s);
         connect(button, &QPushButton::clicked, this, [this, issue] { pickDate(issue); });
@@ -1071,7 +1058,7 @@ QWidget* InvoiceEditorPage::buildDates(QWidget* parent)
     connect(terms, &QLineEdit::textEdited, this, [this] {
         m_fields->applyPaymentTermDueDate();
         if (auto* due = findChild<QPushButton*>(u"invoiceDueDateField"_s))
-            due->setText(pageLocalDate(m_fields->dueDate).toString(u"dd.MM.yyyy"_s));
+            due->setText(sofiaCalendarDay(m_fields->dueDate).toString(u"dd.MM.yyyy"_s));
         m_controller->schedulePreviewRefresh();
     });
     row->addWidget(pageLabelled(strings(pageTexts::paymentTerms), terms, box), 3);
