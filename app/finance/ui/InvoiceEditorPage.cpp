@@ -688,6 +688,9 @@ void InvoiceEditorPage::rebuildForm()
     m_lineRows.clear();
     m_form = new QWidget(m_content);
     m_form->setObjectName(m_compact ? u"invoiceEditorNarrowLayout"_s : u"invoiceEditorWideLayout"_s);
+    // The page's width chooses the form: the wide one's header never holds the window wider, so a
+    // page made before it is placed in a narrow window still turns compact there.
+    m_form->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(m_form);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(buildHeader(m_form));
