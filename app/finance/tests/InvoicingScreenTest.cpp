@@ -58,6 +58,7 @@
 #include <QTimer>
 #include <QContextMenuEvent>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -2264,7 +2265,8 @@ TEST(InvoiceListSkeletonTest, TheShimmerRisesAndStartsAgain)
     EXPECT_NEAR(shimmer->opacity(), 0.3, 0.05);
     EXPECT_EQ(shimmer->animation()->duration(), 800);
     EXPECT_EQ(shimmer->animation()->endValue().toDouble(), 0.6);
-    ASSERT_TRUE(testing::eventually([&] { return skeleton->rounds() >= 1; }, 3000));
+    QSignalSpy ended(shimmer->animation(), &QAbstractAnimation::finished);
+    ASSERT_TRUE(testing::eventually([&] { return ended.size() >= 1; }, 3000));
     ASSERT_TRUE(testing::eventually([&] { return shimmer->animation()->state() == QAbstractAnimation::Running; }));
     EXPECT_LT(shimmer->opacity(), 0.45) << "a new round starts low again";
     auto* layout = new QVBoxLayout(window.get());

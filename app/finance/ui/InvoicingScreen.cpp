@@ -153,6 +153,75 @@ QWidget* InvoicingScreen::makeWide()
     // table/grid toggle, Refresh, Add and the more menu. The search bar keeps the sort.
     QList<QWidget*> actions;
 
+    QToolButton* sortButton = makeSortButton(page);
+    bar->addWidget(sortButton);
+    if (m_deps.leadingEntries)
+        actions.append(m_deps.leadingEntries(false, page));
+    if (QToolButton* recurringButton = makeRecurringButton(page, u"invoiceRecurringButton"_s))
+        actions.append(recurringButton);
+    // Made inside the screen, whose language it reads; the layout moves it into the form.
+    actions.append(new InvoiceViewToggle(*m_deps.viewMode, this));
+    auto* refreshButton = new QToolButton(page);
+    refreshButton->setObjectName(u"invoiceRefreshButton"_s);
+    word(refreshButton, [refreshButton](const AppStrings& s) { refreshButton->setToolTip(s(invoicingTexts::refresh)); });
+    refreshButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
+    connect(refreshButton, &QToolButton::clicked, this, &InvoicingScreen::refreshScreen);
+    actions.append(refreshButton);
+    FinanceDocumentAddMenu* addMenu = makeAddMenu();
+    if (addMenu)
+        actions.append(addMenu);
+    QToolButton* more = makeMoreButton(page);
+    actions.append(more);
+    column->addLayout(bar);
+
+    // Made inside the screen, whose language and theme it reads, before the layout moves it.
+    m_selectionBar = new InvoiceSelectionBar(m_deps.offers.bulkActions, this);
+    connect(m_selectionBar, &InvoiceSelectionBar::clearRequested, m_deps.selection, &FinanceDocumentSelection::clear);
+    connect(m_selectionBar, &InvoiceSelectionBar::actionRequested, this, &InvoicingScreen::bulkActionRequested);
+    connect(m_selectionBar, &InvoiceSelectionBar::statusChosen, this, &InvoicingScreen::bulkStatusRequested);
+    column->addWidget(m_selectionBar);
+    m_totals = new InvoiceTotalsBar(page);
+    column->addWidget(m_totals);
+    column->addLayout(makeWorkOrderLinksRow(page));
+    makeFilterBanner(page);
+    column->addWidget(m_filterBanner);
+
+    makeContentStates(page);
+    makeTable(page);
+    makeCardGrid();
+    column->addWidget(m_content, 1);
+    // The zoom under the table, kept in the account's table settings.
+    TableZoomController* zoom = &m_deps.settings->zoom();
+    m_zoomControl = new TableZoomControl(zoom->zoom(), {[zoom](double value) { zoom->setZoom(value); },
+                                                           [zoom] { zoom->setZoom(zoom->zoom() - 0.1); },
+                                                           [zoom] { zoom->setZoom(zoom->zoom() + 0.1); }, [zoom] { zoom->setZoom(1.0); }},
+        page);
+    m_zoomControl->setObjectName(u"invoiceTableZoom"_s);
+    column->addWidget(m_zoomControl);
+    auto* keys = new KeyboardShortcutScope(page);
+    connect(keys, &KeyboardShortcutScope::searchRequested, search, [search] {
+        search->setFocus(Qt::ShortcutFocusReason);
+        search->selectAll();
+    });
+    connect(keys, &KeyboardShortcutScope::refreshRequested, this, [this] { refreshScreen(); });
+    if (addMenu)
+        connect(keys, &KeyboardShortcutScope::newRequested, addMenu, &FinanceDocumentAddMenu::showMenu);
+    m_cards = nullptr;
+    m_chipsHost = nullptr;
+    m_filterButton = nullptr;
+    // The app bar (back while the page was pushed, the title, the actions) and the side navigation
+    // around the list.
+    auto* frame = new WidePageScaffold({page, QString(), u"invoicingTitle"_s, actions}, m_deps.router, m_deps.navigation, this);
+    frame->setObjectName(u"invoicingWideFrame"_s);
+    frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    word(frame->titleLabel(), [title = frame->titleLabel()](const AppStrings& s) { title->setText(s(invoicingTexts::title)); });
+    return frame;
+}
+
+// The sort button of the search bar and its menu of fields.
+QToolButton* InvoicingScreen::makeSortButton(QWidget* page)
+{
+    const AppTheme& theme = themeOf(this);
     auto* sortButton = new QToolButton(page);
     sortButton->setObjectName(u"invoiceSortButton"_s);
     word(sortButton, [sortButton](const AppStrings& s) { sortButton->setToolTip(s(invoicingTexts::sort)); });
@@ -174,22 +243,13 @@ QWidget* InvoicingScreen::makeWide()
         connect(action, &QAction::triggered, this, [this, field] { sortBy(field); });
     }
     sortButton->setMenu(menu);
-    bar->addWidget(sortButton);
-    if (m_deps.leadingEntries)
-        actions.append(m_deps.leadingEntries(false, page));
-    if (QToolButton* recurringButton = makeRecurringButton(page, u"invoiceRecurringButton"_s))
-        actions.append(recurringButton);
-    // Made inside the screen, whose language it reads; the layout moves it into the form.
-    actions.append(new InvoiceViewToggle(*m_deps.viewMode, this));
-    auto* refreshButton = new QToolButton(page);
-    refreshButton->setObjectName(u"invoiceRefreshButton"_s);
-    word(refreshButton, [refreshButton](const AppStrings& s) { refreshButton->setToolTip(s(invoicingTexts::refresh)); });
-    refreshButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
-    connect(refreshButton, &QToolButton::clicked, this, &InvoicingScreen::refreshScreen);
-    actions.append(refreshButton);
-    FinanceDocumentAddMenu* addMenu = makeAddMenu();
-    if (addMenu)
-        actions.append(addMenu);
+    return sortButton;
+}
+
+// The more menu: export all and the column settings.
+QToolButton* InvoicingScreen::makeMoreButton(QWidget* page)
+{
+    const AppTheme& theme = themeOf(this);
     auto* more = new QToolButton(page);
     more->setObjectName(u"invoiceMoreButton"_s);
     more->setIcon(materialIconOf(moreGlyph, theme.scheme.onSurface, 22));
@@ -213,18 +273,12 @@ QWidget* InvoicingScreen::makeWide()
         showInvoiceColumnVisibilityDialog(this, m_deps.settings->hiddenColumns());
     });
     more->setMenu(moreMenu);
-    actions.append(more);
-    column->addLayout(bar);
+    return more;
+}
 
-    // Made inside the screen, whose language and theme it reads, before the layout moves it.
-    m_selectionBar = new InvoiceSelectionBar(m_deps.offers.bulkActions, this);
-    connect(m_selectionBar, &InvoiceSelectionBar::clearRequested, m_deps.selection, &FinanceDocumentSelection::clear);
-    connect(m_selectionBar, &InvoiceSelectionBar::actionRequested, this, &InvoicingScreen::bulkActionRequested);
-    connect(m_selectionBar, &InvoiceSelectionBar::statusChosen, this, &InvoicingScreen::bulkStatusRequested);
-    column->addWidget(m_selectionBar);
-    m_totals = new InvoiceTotalsBar(page);
-    column->addWidget(m_totals);
-    // Whether the rows are linked to work orders: a filter of its own, kept with the column filters.
+// Whether the rows are linked to work orders: a filter of its own, kept with the column filters.
+QHBoxLayout* InvoicingScreen::makeWorkOrderLinksRow(QWidget* page)
+{
     auto* linkRow = new QHBoxLayout;
     linkRow->addStretch(1);
     m_workOrderLinks = new QComboBox(page);
@@ -249,7 +303,13 @@ QWidget* InvoicingScreen::makeWide()
     linkLabel->setObjectName(u"invoiceWorkOrderLinksLabel"_s);
     linkRow->addWidget(linkLabel);
     linkRow->addWidget(m_workOrderLinks);
-    column->addLayout(linkRow);
+    return linkRow;
+}
+
+// The banner that says the rows are filtered, with Clear All Filters.
+void InvoicingScreen::makeFilterBanner(QWidget* page)
+{
+    const AppTheme& theme = themeOf(this);
     m_filterBanner = new QWidget(page);
     m_filterBanner->setObjectName(u"invoiceFilterBanner"_s);
     auto* banner = new QHBoxLayout(m_filterBanner);
@@ -268,9 +328,11 @@ QWidget* InvoicingScreen::makeWide()
     clear->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(clear, &QToolButton::clicked, this, [this] { m_deps.settings->filters().clearAll(); });
     banner->addWidget(clear);
-    column->addWidget(m_filterBanner);
+}
 
-    // Loading, the first page's failure and a company without documents take the table's place.
+// Loading, the first page's failure and a company without documents take the table's place.
+void InvoicingScreen::makeContentStates(QWidget* page)
+{
     m_content = new QStackedWidget(page);
     m_content->setObjectName(u"invoiceContent"_s);
     auto* loading = new QWidget(m_content);
@@ -299,6 +361,12 @@ QWidget* InvoicingScreen::makeWide()
     empty->setObjectName(u"invoiceListEmptyState"_s);
     m_content->addWidget(empty);
 
+}
+
+// The table: the shared header and row look, clicks, the column filters and widths, and the
+// notice over its rows when filters leave none.
+void InvoicingScreen::makeTable(QWidget* page)
+{
     m_table = new QTableView(page);
     m_table->setObjectName(u"invoiceTable"_s);
     m_appliedZoom = 1.0; // a new view starts at the screen's font
@@ -378,6 +446,11 @@ QWidget* InvoicingScreen::makeWide()
     word(m_noMatchingRows, [label = m_noMatchingRows](const AppStrings& s) { label->setText(s(invoicingTexts::noMatchingRows)); });
     noMatchLayout->addWidget(m_noMatchingRows, 0, Qt::AlignCenter);
     m_content->addWidget(m_table);
+}
+
+// The cards of the grid view: open, the menu and, when paged, more rows.
+void InvoicingScreen::makeCardGrid()
+{
     InvoiceCardList::Callbacks grid;
     grid.open = [this](const Invoice& row) { runRowAction(FinanceRowAction::edit, row); };
     grid.menuEntries = [this](const Invoice& row) {
@@ -395,33 +468,6 @@ QWidget* InvoicingScreen::makeWide()
         grid.loadMore = [this] { emit moreRowsWanted(); };
     m_grid = new InvoiceCardList(std::move(grid), m_content);
     m_content->addWidget(m_grid);
-    column->addWidget(m_content, 1);
-    // The zoom under the table, kept in the account's table settings.
-    TableZoomController* zoom = &m_deps.settings->zoom();
-    m_zoomControl = new TableZoomControl(zoom->zoom(), {[zoom](double value) { zoom->setZoom(value); },
-                                                           [zoom] { zoom->setZoom(zoom->zoom() - 0.1); },
-                                                           [zoom] { zoom->setZoom(zoom->zoom() + 0.1); }, [zoom] { zoom->setZoom(1.0); }},
-        page);
-    m_zoomControl->setObjectName(u"invoiceTableZoom"_s);
-    column->addWidget(m_zoomControl);
-    auto* keys = new KeyboardShortcutScope(page);
-    connect(keys, &KeyboardShortcutScope::searchRequested, search, [search] {
-        search->setFocus(Qt::ShortcutFocusReason);
-        search->selectAll();
-    });
-    connect(keys, &KeyboardShortcutScope::refreshRequested, this, [this] { refreshScreen(); });
-    if (addMenu)
-        connect(keys, &KeyboardShortcutScope::newRequested, addMenu, &FinanceDocumentAddMenu::showMenu);
-    m_cards = nullptr;
-    m_chipsHost = nullptr;
-    m_filterButton = nullptr;
-    // The app bar (back while the page was pushed, the title, the actions) and the side navigation
-    // around the list.
-    auto* frame = new WidePageScaffold({page, QString(), u"invoicingTitle"_s, actions}, m_deps.router, m_deps.navigation, this);
-    frame->setObjectName(u"invoicingWideFrame"_s);
-    frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    word(frame->titleLabel(), [title = frame->titleLabel()](const AppStrings& s) { title->setText(s(invoicingTexts::title)); });
-    return frame;
 }
 
 void InvoicingScreen::word(QObject* target, std::function<void(const AppStrings&)> set)

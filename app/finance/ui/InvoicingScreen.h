@@ -184,6 +184,13 @@ protected:
 private:
     QWidget* makeWide();
     QWidget* makeCompact();
+    QToolButton* makeSortButton(QWidget* page);
+    QToolButton* makeMoreButton(QWidget* page);
+    QHBoxLayout* makeWorkOrderLinksRow(QWidget* page);
+    void makeFilterBanner(QWidget* page);
+    void makeContentStates(QWidget* page);
+    void makeTable(QWidget* page);
+    void makeCardGrid();
     QToolButton* makeRecurringButton(QWidget* page, const QString& name);
     // None without `addDocument`.
     FinanceDocumentAddMenu* makeAddMenu();
