@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -209,6 +210,29 @@ TEST(DocumentEmailDialog, ASelectionTooLargeIsOptimisedOrFittedBeforeItCanGo)
         child<QWidget>(dialog, "financial-email-recipient")->y());
     testing::click(child<QPushButton>(dialog, "documentEmailDeselectAll"));
     EXPECT_EQ(child<QLabel>(dialog, "documentEmailAttachmentCount")->text(), u"0 / 4"_s);
+    testing::click(child<QPushButton>(dialog, "documentEmailCancelButton"));
+    EXPECT_FALSE(testing::runTask(std::move(task)));
+}
+
+// In Bulgarian at the dialog's own size, the attachments beside the message fit their column: its
+// buttons wrap, so no text is cut at the column's right edge (the column does not scroll sideways).
+TEST(DocumentEmailDialog, TheAttachmentsColumnFitsItsWidthInBulgarian)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(1280, 800), Language::bulgarian);
+    window->show();
+    QCoro::Task<std::optional<DocumentEmailResult>> task; // the dialog's own, opened below
+    DocumentEmailDialog* dialog = openDialog(window.get(), task, invoiceRequest(30'000'000));
+    ASSERT_NE(dialog, nullptr);
+    auto* pane = child<QScrollArea>(dialog, "documentEmailAttachmentsPane");
+    ASSERT_TRUE(testing::eventually([&] { return pane->x() > child<QWidget>(dialog, "financial-email-recipient")->x(); }))
+        << "side by side";
+    QCoreApplication::processEvents();
+    EXPECT_LE(pane->widget()->width(), pane->viewport()->width());
+    for (const char* name : {"documentEmailSelectAll", "documentEmailDeselectAll"}) {
+        QWidget* button = child<QWidget>(dialog, name);
+        EXPECT_LE(button->mapTo(pane->viewport(), QPoint(button->width(), 0)).x(), pane->viewport()->width()) << name;
+    }
     testing::click(child<QPushButton>(dialog, "documentEmailCancelButton"));
     EXPECT_FALSE(testing::runTask(std::move(task)));
 }

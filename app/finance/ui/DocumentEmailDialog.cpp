@@ -1,6 +1,7 @@
 #include "finance/ui/DocumentEmailDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -353,8 +354,9 @@ void DocumentEmailDialog::buildAttachmentsPane(QVBoxLayout* pane)
     m_workOrderCategory = category(TextPair{"Generated work orders", "Генерирани транспортни поръчки"}.pick(m_language),
         u"financial-email-category-work-orders"_qs, workOrderIds, &DocumentEmailDialog::m_supportingIds);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(4);
+    // The buttons wrap where the column is narrower than the three (Bulgarian beside the message),
+    // so the column is never wider than its pane, which does not scroll sideways.
+    auto* actions = new FlowLayout(nullptr, 4);
     const auto textButton = [&](const TextPair& text, const QString& name) {
         auto* button = new QPushButton(text.pick(m_language), parent);
         button->setObjectName(name);
@@ -387,7 +389,6 @@ void DocumentEmailDialog::buildAttachmentsPane(QVBoxLayout* pane)
         m_supportingIds = fitSupportingSelectionToLimit(m_request, m_primaryIds, m_supportingIds, currentBodyHtml());
         refresh();
     });
-    actions->addStretch();
     pane->addLayout(actions);
 
     const auto row = [&](const EmailAttachmentOption& option, bool primary) {
