@@ -2,6 +2,7 @@
 // search, header and Sort-menu sorting, selection with the totals, the row menu per row kind, and
 // pictures of the wide and compact forms in both themes and languages.
 
+#include "core/ui/CompactPageScaffold.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/lists/InvoicingScreenModel.h"
@@ -251,6 +252,23 @@ protected:
     testing::ManualClock clock{morningOf(2025, 3, 24)};
     MessageHost* host = nullptr;
 };
+
+// Below 600 px the list keeps its app bar: the title in the screen's language around the list.
+TEST_F(InvoicingScreenTest, TheCompactListHasItsTitle)
+{
+    auto window = testing::makeWindow(QSize(560, 800), Language::bulgarian);
+    auto page = screen(window.get());
+    page->setGeometry(window->rect());
+    window->show();
+    page->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+    auto* frame = page->findChild<CompactPageScaffold*>(u"invoicingCompactFrame"_s);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->title(), u"Фактуриране"_s);
+    EXPECT_NE(frame->findChild<QWidget*>(u"invoicingCompact"_s), nullptr) << "the list is the frame's body";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-compact-560-bg.png"_s)));
+}
 
 TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRowMenus)
 {

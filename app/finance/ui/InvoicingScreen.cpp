@@ -7,6 +7,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
+#include "core/ui/CompactPageScaffold.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/KeyboardShortcutScope.h"
@@ -607,7 +608,15 @@ QWidget* InvoicingScreen::makeCompact()
     m_filterBanner = nullptr;
     m_filterBannerText = nullptr;
     m_noMatchingRows = nullptr;
-    return page;
+    // The app bar (the title, back while the page was pushed) and the navigation around the list.
+    CompactPageScaffold::Options frame;
+    frame.body = page;
+    frame.showNavigation = true;
+    auto* scaffold = new CompactPageScaffold(std::move(frame), m_deps.router, m_deps.navigation, this);
+    scaffold->setObjectName(u"invoicingCompactFrame"_s);
+    scaffold->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    word(scaffold, [scaffold](const AppStrings& s) { scaffold->setTitle(s(invoicingTexts::title)); });
+    return scaffold;
 }
 
 void InvoicingScreen::showColumnFilter(int section)
