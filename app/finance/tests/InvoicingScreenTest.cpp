@@ -270,6 +270,34 @@ TEST_F(InvoicingScreenTest, TheCompactListHasItsTitle)
     EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-compact-560-bg.png"_s)));
 }
 
+// The app bar's menu buttons draw no arrow in their lower corner: the bottom quarter of each
+// looks the same with its menu as without one (the sort's arrow sits beside its text).
+TEST_F(InvoicingScreenTest, TheMenuButtonsOfTheWideListDrawNoCornerArrow)
+{
+    addDocument = [](NewFinanceDocumentAction) {};
+    addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note};
+    auto window = testing::makeWindow(QSize(1200, 640), Language::bulgarian);
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QToolButton*>(u"invoiceAddButton"_s) != nullptr; }));
+    QCoreApplication::processEvents();
+    for (const char* name : {"invoiceSortButton", "invoiceMoreButton", "invoiceAddButton"}) {
+        SCOPED_TRACE(name);
+        auto* button = child<QToolButton>(page.get(), name);
+        QMenu* menu = button->menu();
+        ASSERT_NE(menu, nullptr);
+        const auto lowerQuarter = [button] {
+            const QImage image = button->grab().toImage();
+            return image.copy(0, image.height() * 3 / 4, image.width(), image.height() - image.height() * 3 / 4);
+        };
+        const QImage withMenu = lowerQuarter();
+        button->setMenu(nullptr);
+        const QImage withoutMenu = lowerQuarter();
+        button->setMenu(menu);
+        EXPECT_EQ(withMenu, withoutMenu);
+    }
+    EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-wide-app-bar-bg.png"_s)));
+}
+
 TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRowMenus)
 {
     ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));

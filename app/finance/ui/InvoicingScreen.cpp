@@ -229,6 +229,10 @@ QToolButton* InvoicingScreen::makeSortButton(QWidget* page)
     sortButton->setIcon(materialIconOf(sortGlyph, theme.scheme.primary, 18));
     sortButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     sortButton->setPopupMode(QToolButton::InstantPopup);
+    // The drop-down arrow follows the text, in the middle of the button, not in its corner.
+    sortButton->setStyleSheet(u"QToolButton#invoiceSortButton { padding-right: 18px; }"
+                              " QToolButton#invoiceSortButton::menu-indicator { subcontrol-origin: padding;"
+                              " subcontrol-position: right center; }"_s);
     sortButton->setMaximumWidth(260);
     auto* menu = new QMenu(sortButton);
     menu->setObjectName(u"invoiceSortMenu"_s);
@@ -255,6 +259,8 @@ QToolButton* InvoicingScreen::makeMoreButton(QWidget* page)
     more->setObjectName(u"invoiceMoreButton"_s);
     more->setIcon(materialIconOf(moreGlyph, theme.scheme.onSurface, 22));
     more->setPopupMode(QToolButton::InstantPopup);
+    // The three dots say that a menu opens; no arrow in the corner.
+    more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     auto* moreMenu = new QMenu(more);
     moreMenu->setObjectName(u"invoiceMoreMenu"_s);
     QAction* exportAll = moreMenu->addAction(QString());
