@@ -270,17 +270,20 @@ TEST_F(InvoicingScreenTest, TheCompactListHasItsTitle)
     EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-compact-560-bg.png"_s)));
 }
 
-// The app bar's menu buttons draw no arrow in their lower corner: the bottom quarter of each
-// looks the same with its menu as without one (the sort's arrow sits beside its text).
-TEST_F(InvoicingScreenTest, TheMenuButtonsOfTheWideListDrawNoCornerArrow)
+// The menu buttons of the app bar and of a card draw no arrow in their lower corner: the bottom
+// quarter of each looks the same with its menu as without one (the sort's arrow sits beside its text).
+TEST_F(InvoicingScreenTest, TheMenuButtonsOfTheWideListAndItsCardsDrawNoCornerArrow)
 {
     addDocument = [](NewFinanceDocumentAction) {};
     addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note};
     auto window = testing::makeWindow(QSize(1200, 640), Language::bulgarian);
     auto page = shownScreen(window.get());
     ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QToolButton*>(u"invoiceAddButton"_s) != nullptr; }));
+    viewMode.setMode(InvoiceViewMode::grid);
+    QTest::keyClicks(child<QLineEdit>(page.get(), "invoiceSearchField"), u"Gamma"_s); // invoices alone: the cards
+    ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QToolButton*>(u"invoiceGridCardMenuButton"_s) != nullptr; }));
     QCoreApplication::processEvents();
-    for (const char* name : {"invoiceSortButton", "invoiceMoreButton", "invoiceAddButton"}) {
+    for (const char* name : {"invoiceSortButton", "invoiceMoreButton", "invoiceAddButton", "invoiceGridCardMenuButton"}) {
         SCOPED_TRACE(name);
         auto* button = child<QToolButton>(page.get(), name);
         QMenu* menu = button->menu();

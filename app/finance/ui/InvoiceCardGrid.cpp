@@ -79,6 +79,8 @@ InvoiceGridCard::InvoiceGridCard(const Invoice& row, Instant now, QList<RowMenuE
     more->setObjectName(u"invoiceGridCardMenuButton"_s);
     more->setIcon(materialIconOf(moreVertGlyph, theme.scheme.onSurfaceVariant, 20));
     more->setPopupMode(QToolButton::InstantPopup);
+    // The dots say that a menu opens; no arrow in the corner.
+    more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     auto* popup = new QMenu(more);
     popup->setObjectName(u"invoiceGridCardMenu"_s);
     for (const RowMenuEntry& entry : menu) {
