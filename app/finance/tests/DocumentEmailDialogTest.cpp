@@ -237,6 +237,26 @@ TEST(DocumentEmailDialog, TheAttachmentsColumnFitsItsWidthInBulgarian)
     EXPECT_FALSE(testing::runTask(std::move(task)));
 }
 
+// Over a phone-width window the review is no wider than the window, with the files under the
+// message (it opened 960 px wide, most of it outside a 560 px window).
+TEST(DocumentEmailDialog, OverANarrowWindowTheReviewFitsItAndStacks)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(560, 800), Language::bulgarian);
+    window->show();
+    QCoro::Task<std::optional<DocumentEmailResult>> task; // the dialog's own, opened below
+    DocumentEmailDialog* dialog = openDialog(window.get(), task, invoiceRequest(30'000));
+    ASSERT_NE(dialog, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_LE(dialog->width(), 560);
+    auto* pane = child<QScrollArea>(dialog, "documentEmailAttachmentsPane");
+    ASSERT_TRUE(testing::eventually([&] { return pane->y() > child<QWidget>(dialog, "financial-email-recipient")->y(); }))
+        << "the files under the message";
+    EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"document-email-review-560-bg.png"_s)));
+    testing::click(child<QPushButton>(dialog, "documentEmailCancelButton"));
+    EXPECT_FALSE(testing::runTask(std::move(task)));
+}
+
 TEST(DocumentEmailDialog, TheReviewOfOptimisedFilesSendsOnlyOnSend)
 {
     testing::ensureFonts();

@@ -221,7 +221,11 @@ DocumentEmailDialog::DocumentEmailDialog(DocumentEmailRequest request, Language 
     footer->addWidget(m_sendButton);
     layout->addLayout(footer);
 
-    resize(960, 700);
+    // At most the window it opens over: in a narrow window the message and the files stack.
+    QSize size(960, 700);
+    if (parent)
+        size = size.boundedTo(parent->window()->size());
+    resize(size);
     refresh();
 }
 
