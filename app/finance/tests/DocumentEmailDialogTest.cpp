@@ -237,8 +237,8 @@ TEST(DocumentEmailDialog, TheAttachmentsColumnFitsItsWidthInBulgarian)
     EXPECT_FALSE(testing::runTask(std::move(task)));
 }
 
-// Over a phone-width window the review is no wider than the window, with the files under the
-// message (it opened 960 px wide, most of it outside a 560 px window).
+// Over a phone-width window the review fits the window, with the files under the message (it
+// opened 960 px wide, most of it outside a 560 px window, and then 835 px high, Send below it).
 TEST(DocumentEmailDialog, OverANarrowWindowTheReviewFitsItAndStacks)
 {
     testing::ensureFonts();
@@ -249,6 +249,7 @@ TEST(DocumentEmailDialog, OverANarrowWindowTheReviewFitsItAndStacks)
     ASSERT_NE(dialog, nullptr);
     QCoreApplication::processEvents();
     EXPECT_LE(dialog->width(), 560);
+    ASSERT_TRUE(testing::eventually([&] { return dialog->height() <= 800; })) << dialog->height() << " px high";
     auto* pane = child<QScrollArea>(dialog, "documentEmailAttachmentsPane");
     ASSERT_TRUE(testing::eventually([&] { return pane->y() > child<QWidget>(dialog, "financial-email-recipient")->y(); }))
         << "the files under the message";

@@ -428,6 +428,8 @@ void DocumentEmailDialog::resizeEvent(QResizeEvent* event)
     const bool wide = width() >= 700;
     m_body->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_body->setSpacing(wide ? 20 : 16);
+    // Stacked, the message gives up height, so the files and Send stay in a window 800 high.
+    m_messageStack->setMinimumHeight(wide ? 360 : 200);
 }
 
 QString DocumentEmailDialog::currentBodyHtml() const
