@@ -4,6 +4,7 @@
 #include <QUrlQuery>
 
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <optional>
 
@@ -17,6 +18,7 @@ struct GoogleOAuthFake::State {
         QString challenge;
     };
     QString account = QStringLiteral("dispatch.sofia@gmail.com");
+    bool logMails = false;
     std::deque<Consent> consents;
     int serial = 0;
     QHash<QString, Grant> codes;            // unused codes
@@ -374,6 +376,14 @@ GoogleOAuthFake::GoogleOAuthFake(FakeHttpServer& server) : m_state(std::make_sha
             return HttpAnswer::json(Json{{"error", {{"code", 413}, {"message", "Request Entity Too Large"}}}}, 413);
         ReceivedMail mail = decodeMail(message);
         mail.uploadType = uploadType;
+        if (state.logMails) {
+            QStringList files;
+            for (const ReceivedAttachment& file : mail.attachments)
+                files << QStringLiteral("%1 (%2, %3 bytes)").arg(file.fileName, file.contentType).arg(file.bytes.size());
+            std::fprintf(stderr, "gmail: accepted a message to %s, subject \"%s\", attachments: %s\n", qPrintable(mail.to),
+                qPrintable(mail.subject), qPrintable(files.join(QStringLiteral(", "))));
+            std::fflush(stderr);
+        }
         state.received << mail;
         state.acceptedAt.push_back(std::chrono::steady_clock::now());
         return HttpAnswer::json(Json{{"id", state.next("message").toStdString()}, {"labelIds", Json::array({"SENT"})}});
@@ -434,6 +444,11 @@ GoogleOAuthFake::GoogleOAuthFake(FakeHttpServer& server) : m_state(std::make_sha
 }
 
 GoogleOAuthFake::~GoogleOAuthFake() = default;
+
+void GoogleOAuthFake::setLogMails(bool on)
+{
+    m_state->logMails = on;
+}
 
 QList<GoogleOAuthFake::ReceivedMail> GoogleOAuthFake::receivedMails() const
 {

@@ -94,6 +94,8 @@ public:
     QStringList issuedRefreshTokens() const;
     // Raw messages sent, in order (a stalled send counts: Gmail had it).
     QStringList sentMessages() const;
+    // Writes a line per accepted message (recipient, subject, attachments) to stderr.
+    void setLogMails(bool on);
     // Messages uploaded and accepted, decoded, in order.
     QList<ReceivedMail> receivedMails() const;
     // Decodes one MIME message as the upload endpoints do.

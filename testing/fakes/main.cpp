@@ -57,6 +57,8 @@ int main(int argc, char** argv)
         return 2;
     }
     FakeServices fakes{quint16(port)};
+    // Whoever runs the application on the fakes sees in the log what Gmail received.
+    fakes.google().setLogMails(true);
     QString caPath;
     if (parser.isSet(envOption))
         caPath = QFileInfo(QFileInfo(parser.value(envOption)).absoluteFilePath()).dir().filePath(QStringLiteral("fakes-ca.pem"));

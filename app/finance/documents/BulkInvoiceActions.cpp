@@ -1,6 +1,7 @@
 #include "finance/documents/BulkInvoiceActions.h"
 #include "finance/documents/InvoiceAttachmentFlows.h"
 
+#include "core/util/SofiaTime.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/PlateNumbers.h"
 #include "core/auth/AuthProviders.h"
@@ -330,7 +331,7 @@ QSet<QString> tickedInvoiceIds(ProviderContainer& container, const QList<Invoice
 
 QDate localToday(ProviderContainer& container)
 {
-    return container.clock().now().toDateTime().toLocalTime().date();
+    return sofiaCalendarDay(container.clock().now());
 }
 
 // The end of a run that unticks everything: the progress closed, an escaped failure passed on,

@@ -4,6 +4,7 @@
 #include "core/models/Record.h"
 #include "core/util/CurrencyConversion.h"
 #include "core/util/NumberText.h"
+#include "core/util/SofiaTime.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/editor/EditorSnapshotWriter.h"
 
@@ -32,11 +33,19 @@ QString decimalText(double value)
 
 Instant addLocalCalendarDays(const Instant& start, qint64 days)
 {
-    // QDateTime keeps milliseconds; the microseconds below them are carried over by hand.
-    const std::int64_t belowMillis = start.microsSinceEpoch() % 1000;
-    const QDateTime local = start.toDateTime().toLocalTime().addDays(days);
-    const Instant moved = Instant::fromDateTime(start.isUtc() ? local.toUTC() : local);
-    return moved.addMicros(belowMillis);
+    return onCompanyDay(start, sofiaCalendarDay(start).addDays(days));
+}
+
+Instant onCompanyDay(const Instant& instant, const QDate& day)
+{
+    // The wall reading counts microseconds from the epoch as a UTC reading would, so the day is
+    // moved by whole days of them and the machine's own zone plays no part.
+    constexpr std::int64_t kMicrosPerDay = std::int64_t(86400) * 1000000;
+    const std::int64_t wall = (instant.isUtc() ? utcToSofiaWallTime(instant) : instant).microsSinceEpoch();
+    const std::int64_t timeOfDay = ((wall % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
+    const std::int64_t moved = QDate(1970, 1, 1).daysTo(day) * kMicrosPerDay + timeOfDay;
+    const Instant placed = Instant::fromLocalMicros(moved);
+    return instant.isUtc() ? sofiaWallTimeToUtc(placed) : placed;
 }
 
 bool isBulgarianDocumentLanguage(const QString& language)

@@ -138,9 +138,14 @@ bool isBulgarianDocumentLanguage(const QString& language);
 // The shortest decimal text that reads back as the number, always with a fractional part.
 QString decimalText(double value);
 
-// `days` calendar days after `start` at the same local wall time, so that a change of daylight
-// saving time in between does not move the day.
+// `days` calendar days after `start` at the same wall time of the company's calendar (Sofia's for a
+// UTC instant, its own for a zone-less one), so that a change of daylight saving time in between
+// does not move the day.
 Instant addLocalCalendarDays(const Instant& start, qint64 days);
+
+// `day` of the company's calendar at the wall time `instant` has there: a picked document day keeps
+// the time of day it had, and its company day is `day` whatever the machine's zone.
+Instant onCompanyDay(const Instant& instant, const QDate& day);
 
 // The line with a picked category; a new line without a unit becomes litres when fuel is picked.
 // The net and tax overrides stay.

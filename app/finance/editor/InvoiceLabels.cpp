@@ -1,5 +1,6 @@
 #include "finance/editor/InvoiceLabels.h"
 
+#include "core/util/SofiaTime.h"
 #include "core/enums/EnumSupport.h"
 #include "core/util/PlateNumbers.h"
 #include "domain/catalogue/CostCategoryLabels.h"
@@ -94,7 +95,7 @@ QString invoiceVehicleText(const Invoice& invoice)
 QList<InvoiceTableColumn> invoiceTableColumnLabel(Language language)
 {
     const auto date = [language](const Instant& instant) {
-        return formatInvoiceTableDate(instant.toDateTime().toLocalTime().date(), language);
+        return formatInvoiceTableDate(sofiaCalendarDay(instant), language);
     };
     return {
         {u"documentType"_qs, pick(language, "Document Type", "Тип документ"),

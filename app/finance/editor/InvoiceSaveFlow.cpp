@@ -12,7 +12,6 @@
 #include "finance/editor/TripInvoiceDraftBuilder.h"
 
 #include <QDebug>
-#include <QTimeZone>
 #include <QSet>
 
 #include <algorithm>
@@ -260,9 +259,7 @@ public:
             co_return false;
         // The start is a day of the company's calendar at the issue date's wall time there, so the
         // due date counts whole days from it.
-        const QTimeZone sofia(QByteArrayLiteral("Europe/Sofia"));
-        const QDateTime issue = m_fields.issueDate.toDateTime().toTimeZone(sofia);
-        m_fields.paymentTermStartDate = Instant::fromDateTime(QDateTime(*start, issue.time(), sofia).toUTC());
+        m_fields.paymentTermStartDate = onCompanyDay(m_fields.issueDate, *start);
         m_fields.applyPaymentTermDueDate();
         co_return true;
     }

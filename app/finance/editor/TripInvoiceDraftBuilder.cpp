@@ -1,5 +1,6 @@
 #include "finance/editor/TripInvoiceDraftBuilder.h"
 
+#include "core/util/SofiaTime.h"
 #include "core/util/CurrencyConversion.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "partners/api/MatchingNormalForms.h"
@@ -118,7 +119,7 @@ QList<Trip> clientWorkOrdersForPeriod(const QList<Trip>& workOrders, const QStri
         const std::optional<Instant> loading = workOrderFirstLoadingDate(workOrder);
         if (!loading)
             continue;
-        const QDate day = loading->toDateTime().toLocalTime().date();
+        const QDate day = sofiaCalendarDay(*loading);
         if (day < first || day > last)
             continue;
         if (EnumReader<TripStatusEnum>::read(workOrder.status) == TripStatusEnum::cancelled)
@@ -144,7 +145,7 @@ std::optional<QString> TripInvoiceDraftBuilder::formatFirstLoadingDate(const Tri
     if (!date)
         return std::nullopt;
     // Stop times are the stop's own wall-clock time.
-    return date->toDateTime().toLocalTime().date().toString(u"dd.MM.yyyy"_s);
+    return sofiaCalendarDay(*date).toString(u"dd.MM.yyyy"_s);
 }
 
 std::optional<QString> TripInvoiceDraftBuilder::loadCommentText(const Trip& workOrder)

@@ -4,6 +4,7 @@
 #include "core/pdf/PdfFlow.h"
 #include "core/pdf/PdfFormFields.h"
 #include "core/util/PlateNumbers.h"
+#include "core/util/SofiaTime.h"
 #include "finance/pdf/AmountInWords.h"
 #include "finance/pdf/InvoicePdfText.h"
 
@@ -39,7 +40,7 @@ QString trimmedOr(const std::optional<QString>& text)
 
 QDate dayOf(const Instant& instant)
 {
-    return instant.toLocal().toDateTime().date();
+    return sofiaCalendarDay(instant);
 }
 
 bool lineStays(const InvoiceLineItem& item)

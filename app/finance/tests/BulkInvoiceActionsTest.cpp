@@ -3,6 +3,7 @@
 // only the failed row stays ticked. Also the selection's resolution, a cancelled export, the
 // duplicates with their plate rewriting, and files attached to the ticked invoices.
 
+#include "core/util/SofiaTime.h"
 #include "core/runtime/AppErrors.h"
 #include "finance/api/InvoicePdfRenderer.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -312,7 +313,8 @@ protected:
         return count(u"select count(*)::text from storage.objects where bucket_id = 'invoice_files' and name like $1"_qs,
             companyId + u"/custom_%"_qs);
     }
-    QDate today() { return owner.account->clock().now().toDateTime().toLocalTime().date(); }
+    // The company's day, which the payment terms start on.
+    QDate today() { return sofiaCalendarDay(owner.account->clock().now()); }
     static QList<PickedAttachmentFile> twoFiles()
     {
         return {{u"Contract.PDF"_qs, testing::samplePdf(1)}, {u"receipt.txt"_qs, QByteArray("paid in cash")}};

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -209,6 +210,50 @@ TEST(DocumentEmailDialog, ASelectionTooLargeIsOptimisedOrFittedBeforeItCanGo)
         child<QWidget>(dialog, "financial-email-recipient")->y());
     testing::click(child<QPushButton>(dialog, "documentEmailDeselectAll"));
     EXPECT_EQ(child<QLabel>(dialog, "documentEmailAttachmentCount")->text(), u"0 / 4"_s);
+    testing::click(child<QPushButton>(dialog, "documentEmailCancelButton"));
+    EXPECT_FALSE(testing::runTask(std::move(task)));
+}
+
+// In Bulgarian at the dialog's own size, the attachments beside the message fit their column: its
+// buttons wrap, so no text is cut at the column's right edge (the column does not scroll sideways).
+TEST(DocumentEmailDialog, TheAttachmentsColumnFitsItsWidthInBulgarian)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(1280, 800), Language::bulgarian);
+    window->show();
+    QCoro::Task<std::optional<DocumentEmailResult>> task; // the dialog's own, opened below
+    DocumentEmailDialog* dialog = openDialog(window.get(), task, invoiceRequest(30'000'000));
+    ASSERT_NE(dialog, nullptr);
+    auto* pane = child<QScrollArea>(dialog, "documentEmailAttachmentsPane");
+    ASSERT_TRUE(testing::eventually([&] { return pane->x() > child<QWidget>(dialog, "financial-email-recipient")->x(); }))
+        << "side by side";
+    QCoreApplication::processEvents();
+    EXPECT_LE(pane->widget()->width(), pane->viewport()->width());
+    for (const char* name : {"documentEmailSelectAll", "documentEmailDeselectAll"}) {
+        QWidget* button = child<QWidget>(dialog, name);
+        EXPECT_LE(button->mapTo(pane->viewport(), QPoint(button->width(), 0)).x(), pane->viewport()->width()) << name;
+    }
+    testing::click(child<QPushButton>(dialog, "documentEmailCancelButton"));
+    EXPECT_FALSE(testing::runTask(std::move(task)));
+}
+
+// Over a phone-width window the review fits the window, with the files under the message (it
+// opened 960 px wide, most of it outside a 560 px window, and then 835 px high, Send below it).
+TEST(DocumentEmailDialog, OverANarrowWindowTheReviewFitsItAndStacks)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(560, 800), Language::bulgarian);
+    window->show();
+    QCoro::Task<std::optional<DocumentEmailResult>> task; // the dialog's own, opened below
+    DocumentEmailDialog* dialog = openDialog(window.get(), task, invoiceRequest(30'000));
+    ASSERT_NE(dialog, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_LE(dialog->width(), 560);
+    ASSERT_TRUE(testing::eventually([&] { return dialog->height() <= 800; })) << dialog->height() << " px high";
+    auto* pane = child<QScrollArea>(dialog, "documentEmailAttachmentsPane");
+    ASSERT_TRUE(testing::eventually([&] { return pane->y() > child<QWidget>(dialog, "financial-email-recipient")->y(); }))
+        << "the files under the message";
+    EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"document-email-review-560-bg.png"_s)));
     testing::click(child<QPushButton>(dialog, "documentEmailCancelButton"));
     EXPECT_FALSE(testing::runTask(std::move(task)));
 }

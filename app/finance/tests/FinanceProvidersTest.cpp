@@ -1286,6 +1286,32 @@ TEST(FinanceProviders, ARowIsDuplicatedFromItsStoredDocumentAndItsWorkOrdersAreO
 
 // The page reports the backend's counts in the filter banner and adds what the backend finds for
 // the typed text: an invoice named as original by a matching note, never another company's.
+// The search text lives with the account, not the field: the invoice list opened again shows
+// the last search and its rows.
+TEST(FinanceProviders, TheInvoiceListOpenedAgainKeepsItsSearch)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Search Again Transport"_qs), u"owner"_qs, testing::systemClock(),
+        noteSourceOverrides(), {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    owner.invoice(u"AGAIN-1"_qs);
+    owner.invoice(u"AGAIN-2"_qs);
+    {
+        ShownInvoicingPage shown(owner);
+        InvoicingScreen* screen = shown.screen();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 2; }));
+        screen->findChild<QLineEdit*>(u"invoiceSearchField"_qs)->setText(u"AGAIN-2"_qs);
+        ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 1; }));
+    }
+    ShownInvoicingPage again(owner);
+    InvoicingScreen* screen = again.screen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->findChild<QLineEdit*>(u"invoiceSearchField"_qs)->text(), u"AGAIN-2"_qs);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 1; }));
+    EXPECT_EQ(screen->tableRows().first().invoiceNumber, u"AGAIN-2"_qs);
+}
+
 TEST(FinanceProviders, TheInvoicingPageCountsOnTheBackendAndAddsItsSearchMatches)
 {
     testing::AccountSeed seed;

@@ -3,6 +3,7 @@
 // stored line texts kept on opening, and the operations the screen runs on lines, client,
 // currency and status.
 
+#include "core/util/SofiaTime.h"
 #include "finance/editor/EuVatRateTable.h"
 #include "finance/editor/InvoiceCategories.h"
 #include "finance/editor/InvoiceEditorFields.h"
@@ -39,15 +40,21 @@ Trip trip(const QString& id, const QString& number)
     return t;
 }
 
+// Runs `body` with the process in the local time of `zone`.
+void inZone(const char* zone, const std::function<void()>& body)
+{
+    const QByteArray kept = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    body();
+    kept.isNull() ? qunsetenv("TZ") : qputenv("TZ", kept);
+    tzset();
+}
+
 // Runs `body` with the process in Bulgarian local time.
 void inSofia(const std::function<void()>& body)
 {
-    const QByteArray zone = qgetenv("TZ");
-    qputenv("TZ", "Europe/Sofia");
-    tzset();
-    body();
-    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
-    tzset();
+    inZone("Europe/Sofia", body);
 }
 
 TEST(InvoiceEditorFieldsTest, NewInvoicesStartWithTheDefaultsOfTheirDirection)
@@ -146,6 +153,30 @@ TEST(InvoiceEditorFieldsTest, TheDueDateCountsCalendarDaysFromTheStartOfTheTerm)
         late.now = Instant::fromDateTime(QDateTime(QDate(2025, 3, 29), QTime(23, 45), Qt::LocalTime)).toUtc();
         EXPECT_EQ(InvoiceEditorFields(late).dueDate.toDateTime().toLocalTime().date(), QDate(2025, 4, 28));
     });
+}
+
+// On machines in other zones, the days are the company's: a picked issue day keeps the time of day
+// it has in Sofia, and a term counts Sofia's days across the change to summer time.
+TEST(InvoiceEditorFieldsTest, DocumentDaysAreTheCompanysOnAnyMachine)
+{
+    for (const char* zone : {"UTC", "America/New_York", "Europe/Sofia"}) {
+        SCOPED_TRACE(zone);
+        inZone(zone, [] {
+            // 22:30 UTC on 31 December is 00:30 on New Year's Day in Sofia.
+            const Instant lateEvening = *Instant::parseIso(u"2026-12-31T22:30:00Z"_qs);
+            EXPECT_EQ(sofiaCalendarDay(onCompanyDay(lateEvening, QDate(2027, 1, 5))), QDate(2027, 1, 5));
+            EXPECT_EQ(onCompanyDay(lateEvening, QDate(2027, 1, 5)), *Instant::parseIso(u"2027-01-04T22:30:00Z"_qs));
+            EXPECT_EQ(sofiaCalendarDay(addLocalCalendarDays(lateEvening, 30)), QDate(2027, 1, 31));
+
+            // 23:30 in Sofia on 29 March 2025, before the clocks go forward: 30 days later is 28 April.
+            InvoiceEditorFields form(openingOf(std::nullopt));
+            form.issueDate = *Instant::parseIso(u"2025-03-29T21:30:00Z"_qs);
+            form.paymentTerms.setText(u"30"_qs);
+            form.applyPaymentTermDueDate();
+            EXPECT_EQ(form.dueDate, *Instant::parseIso(u"2025-04-28T20:30:00Z"_qs));
+            EXPECT_TRUE(form.dueDate.isUtc());
+        });
+    }
 }
 
 TEST(InvoiceEditorFieldsTest, TheSnapshotChangesWithEveryEditAndOnlyWithThem)

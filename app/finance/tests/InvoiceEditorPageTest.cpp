@@ -29,6 +29,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -1030,6 +1031,38 @@ void fillSample(InvoiceEditorPage& page)
     second.description = u"Тол такси"_s;
     second.unitPrice = 180.4;
     f.lineItems.append(second);
+}
+
+// Adding or removing a line builds the form again where the user was: the scroll stays at the
+// lines (it went back to the top, away from the line just added), in the wide and compact forms.
+TEST(InvoiceEditorPageTest, AddingAndRemovingALineKeepsTheFormScrolledWhereItWas)
+{
+    for (const int width : {1280, 560}) {
+        SCOPED_TRACE(width);
+        Stage stage;
+        auto window = testing::makeWindow(QSize(width, 700));
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* page = new InvoiceEditorPage({}, stage.services(), window.get());
+        layout->addWidget(page);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle();
+        fillSample(*page);
+        page->addLine();
+        settle();
+        const auto scrollBar = [page] { return child<QScrollArea>(page, "invoiceEditorScroll")->verticalScrollBar(); };
+        ASSERT_GT(scrollBar()->maximum(), 200);
+        const int place = scrollBar()->maximum() / 2;
+        scrollBar()->setValue(place);
+        QTest::mouseClick(child<QPushButton>(page, "invoiceAddItemButton"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(scrollBar()->value(), place) << "after Add item";
+        QToolButton* remove = child<QToolButton>(page, "invoiceLineRemove2"); // the line just added
+        remove->click();
+        settle();
+        EXPECT_EQ(scrollBar()->value(), place) << "after removing a line";
+    }
 }
 
 // A laptop window beside the live preview, with the application's fonts: every section, the

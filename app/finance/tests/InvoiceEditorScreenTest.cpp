@@ -24,6 +24,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/PdfPageView.h"
 #include "core/ui/SystemOpener.h"
+#include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "documents/api/DocumentProviders.h"
@@ -103,6 +104,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <limits>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -229,6 +232,23 @@ protected:
         layout->addWidget(page);
         window->show();
         return page;
+    }
+
+    // The payments section of a saved invoice opened, then its form to record a payment.
+    bool openPaymentForm(InvoiceEditorPage* page)
+    {
+        QWidget* panel = nullptr;
+        if (!waitUntil([&] { return (panel = page->findChild<QWidget*>(u"invoicePaymentsPanel"_s)) != nullptr; }))
+            return false;
+        testing::click(panel->findChild<QWidget*>(u"invoicePaymentsHeader"_s));
+        QPushButton* record = nullptr;
+        if (!waitUntil([&] {
+                panel = page->findChild<QWidget*>(u"invoicePaymentsPanel"_s);
+                return panel && (record = panel->findChild<QPushButton*>(u"invoiceRecordPayment"_s)) != nullptr;
+            }))
+            return false;
+        testing::click(record);
+        return true;
     }
 
     // The real screen on the local backend, in both themes and languages.
@@ -1166,15 +1186,7 @@ TEST_F(InvoiceEditorScreenTest, NewInvoiceIsNumberedThenTakesAPayment)
     invoices().invalidateCache();
     EXPECT_EQ(runTask(invoices().countInvoices()), 1) << "the second save updated the first";
 
-    QWidget* panel = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (panel = page->findChild<QWidget*>(u"invoicePaymentsPanel"_s)) != nullptr; }));
-    testing::click(panel->findChild<QWidget*>(u"invoicePaymentsHeader"_s));
-    QPushButton* record = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        panel = page->findChild<QWidget*>(u"invoicePaymentsPanel"_s);
-        return panel && (record = panel->findChild<QPushButton*>(u"invoiceRecordPayment"_s)) != nullptr;
-    }));
-    testing::click(record);
+    ASSERT_TRUE(openPaymentForm(page));
     QLineEdit* amount = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (amount = page->findChild<QLineEdit*>(u"invoicePaymentAmountField"_s)) != nullptr; }));
     amount->selectAll();
@@ -1185,6 +1197,38 @@ TEST_F(InvoiceEditorScreenTest, NewInvoiceIsNumberedThenTakesAPayment)
     const InvoicePaymentSummary summary = runTask(payments.fetchSummary(*saved.id));
     ASSERT_EQ(summary.payments.size(), 1);
     EXPECT_EQ(summary.payments[0].amountCents, 40000);
+}
+
+// A saved invoice with a payment, on a phone-wide window in Bulgarian: with the
+// payments opened and the payment form shown, nothing of the sheet reaches past the window's edge.
+TEST_F(InvoiceEditorScreenTest, SavedInvoiceAtPhoneWidthNeverScrollsSideways)
+{
+    const Invoice stored = seeded(u"NARROW-0001"_s);
+    InvoicePaymentRepository& payments = account->read(invoicePaymentRepositoryProvider);
+    runTask(payments.recordPayment(5000, stored.currency, *stored.id, InvoicePaymentMethod::bankTransfer,
+        u"Първа вноска по договор за превоз"_s, QDate(2025, 6, 1), u"Платежно нареждане 2025-000117"_s,
+        QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    InvoiceEditorPage* page = openThroughRoute({.invoice = stored}, QSize(560, 1400));
+    ASSERT_NE(page, nullptr);
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    // Made before it was placed, the page still turns compact in the narrow window.
+    ASSERT_TRUE(waitUntil([&] { return ready(page) && page->isCompact(); })) << window->width();
+    ASSERT_TRUE(openPaymentForm(page));
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget*>(u"invoicePaymentForm"_s) != nullptr; }));
+    QTest::qWait(60);
+    auto* scroll = page->findChild<QScrollArea*>(u"invoiceEditorScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    const int shown = scroll->viewport()->width();
+    // What reaches past the sheet's margins, named when it fails.
+    QStringList wider;
+    for (QWidget* widget : scroll->widget()->findChildren<QWidget*>()) {
+        if (widget->isVisibleTo(scroll->widget()) && widget->minimumSizeHint().width() > shown - 2 * 16)
+            wider.append(QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName() + u' '
+                + QString::number(widget->minimumSizeHint().width()));
+    }
+    EXPECT_LE(scroll->widget()->width(), shown) << wider.join(u", "_s).toStdString();
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << wider.join(u", "_s).toStdString();
+    window->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-editor-saved-560-bg.png"_s));
 }
 
 // An incoming invoice whose linked work order got a document on 3 February: with the company
@@ -1981,7 +2025,8 @@ TEST_F(InvoiceEditorScreenTest, AFailedCompletionOfTheWorkOrdersIsSaidAfterTheSa
 // another client's and an earlier one stay out; without a client it asks for one first.
 TEST_F(InvoiceEditorScreenTest, PeriodImportBringsTheClientsWorkOrdersOfTheMonth)
 {
-    const QDate today = QDate::currentDate();
+    // The company's day: past Sofia's midnight the machine's (UTC) day is still the day before.
+    const QDate today = sofiaCalendarDay(testing::systemClock().now());
     const auto seedOn = [this](const QString& number, QDate day, const QString& customer) {
         return seedWorkOrder(number, Instant::fromDateTime(QDateTime(day, QTime(9, 0))), customer);
     };

@@ -128,6 +128,24 @@ TEST_F(InvoicePdfBuilderTest, TheTextLayerSpellsLettersNotLigatures)
         EXPECT_FALSE(c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06) << "ligature U+" << std::hex << int(c.unicode());
 }
 
+// Made at 00:30 in Sofia on New Year's Day, 22:30 UTC the evening before: the PDF prints the
+// company's day, the day the invoice is numbered by, whatever the machine's zone.
+TEST_F(InvoicePdfBuilderTest, DatesAreTheCompanysDays)
+{
+    Invoice invoice = fixtureInvoice(1);
+    invoice.issueDate = *Instant::parseIso(u"2026-12-31T22:30:00Z"_s);
+    invoice.dueDate = *Instant::parseIso(u"2027-01-30T22:30:00Z"_s);
+    for (const QString language : {u"en"_s, u"bg"_s}) {
+        InvoicePdfOptions options;
+        options.language = language;
+        const QString all = text(render(invoice, options));
+        const bool bg = language == u"bg"_s;
+        EXPECT_TRUE(all.contains(bg ? u"Дата на издаване: 1 януари 2027"_s : u"Issue Date: 1 January 2027"_s)) << all.toStdString();
+        EXPECT_TRUE(all.contains(bg ? u"Срок за плащане: 31 януари 2027"_s : u"Due Date: 31 January 2027"_s)) << all.toStdString();
+        EXPECT_FALSE(all.contains(u"2026"_s)) << all.toStdString();
+    }
+}
+
 TEST_F(InvoicePdfBuilderTest, LaidOutOnAWorkerThreadAlike)
 {
     InvoicePdfOptions options;

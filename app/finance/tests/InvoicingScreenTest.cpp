@@ -2,6 +2,7 @@
 // search, header and Sort-menu sorting, selection with the totals, the row menu per row kind, and
 // pictures of the wide and compact forms in both themes and languages.
 
+#include "core/ui/CompactPageScaffold.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/lists/InvoicingScreenModel.h"
@@ -58,6 +59,7 @@
 #include <QTimer>
 #include <QContextMenuEvent>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -250,6 +252,54 @@ protected:
     testing::ManualClock clock{morningOf(2025, 3, 24)};
     MessageHost* host = nullptr;
 };
+
+// Below 600 px the list keeps its app bar: the title in the screen's language around the list.
+TEST_F(InvoicingScreenTest, TheCompactListHasItsTitle)
+{
+    auto window = testing::makeWindow(QSize(560, 800), Language::bulgarian);
+    auto page = screen(window.get());
+    page->setGeometry(window->rect());
+    window->show();
+    page->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+    auto* frame = page->findChild<CompactPageScaffold*>(u"invoicingCompactFrame"_s);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->title(), u"Фактуриране"_s);
+    EXPECT_NE(frame->findChild<QWidget*>(u"invoicingCompact"_s), nullptr) << "the list is the frame's body";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-compact-560-bg.png"_s)));
+}
+
+// The menu buttons of the app bar and of a card draw no arrow in their lower corner: the bottom
+// quarter of each looks the same with its menu as without one (the sort's arrow sits beside its text).
+TEST_F(InvoicingScreenTest, TheMenuButtonsOfTheWideListAndItsCardsDrawNoCornerArrow)
+{
+    addDocument = [](NewFinanceDocumentAction) {};
+    addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note};
+    auto window = testing::makeWindow(QSize(1200, 640), Language::bulgarian);
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QToolButton*>(u"invoiceAddButton"_s) != nullptr; }));
+    viewMode.setMode(InvoiceViewMode::grid);
+    QTest::keyClicks(child<QLineEdit>(page.get(), "invoiceSearchField"), u"Gamma"_s); // invoices alone: the cards
+    ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QToolButton*>(u"invoiceGridCardMenuButton"_s) != nullptr; }));
+    QCoreApplication::processEvents();
+    for (const char* name : {"invoiceSortButton", "invoiceMoreButton", "invoiceAddButton", "invoiceGridCardMenuButton"}) {
+        SCOPED_TRACE(name);
+        auto* button = child<QToolButton>(page.get(), name);
+        QMenu* menu = button->menu();
+        ASSERT_NE(menu, nullptr);
+        const auto lowerQuarter = [button] {
+            const QImage image = button->grab().toImage();
+            return image.copy(0, image.height() * 3 / 4, image.width(), image.height() - image.height() * 3 / 4);
+        };
+        const QImage withMenu = lowerQuarter();
+        button->setMenu(nullptr);
+        const QImage withoutMenu = lowerQuarter();
+        button->setMenu(menu);
+        EXPECT_EQ(withMenu, withoutMenu);
+    }
+    EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-wide-app-bar-bg.png"_s)));
+}
 
 TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRowMenus)
 {
@@ -2264,7 +2314,8 @@ TEST(InvoiceListSkeletonTest, TheShimmerRisesAndStartsAgain)
     EXPECT_NEAR(shimmer->opacity(), 0.3, 0.05);
     EXPECT_EQ(shimmer->animation()->duration(), 800);
     EXPECT_EQ(shimmer->animation()->endValue().toDouble(), 0.6);
-    ASSERT_TRUE(testing::eventually([&] { return skeleton->rounds() >= 1; }, 3000));
+    QSignalSpy ended(shimmer->animation(), &QAbstractAnimation::finished);
+    ASSERT_TRUE(testing::eventually([&] { return ended.size() >= 1; }, 3000));
     ASSERT_TRUE(testing::eventually([&] { return shimmer->animation()->state() == QAbstractAnimation::Running; }));
     EXPECT_LT(shimmer->opacity(), 0.45) << "a new round starts low again";
     auto* layout = new QVBoxLayout(window.get());

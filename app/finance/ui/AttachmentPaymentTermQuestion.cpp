@@ -1,5 +1,6 @@
 #include "finance/ui/AttachmentPaymentTermQuestion.h"
 
+#include "core/util/SofiaTime.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "documents/api/UploadHelpers.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr TextPair kTermSettingsFailed{"Could not load payment-date settings. Retry before changing dates.",
     "Настройките за датите на плащане не се заредиха. Опитайте отново, преди да променяте датите."};
 
-QDate today(const Clock& clock) { return clock.now().toDateTime().toLocalTime().date(); }
+QDate today(const Clock& clock) { return sofiaCalendarDay(clock.now()); }
 } // namespace
 
 QCoro::Task<std::optional<PaymentTermStartChoice>> askAttachmentPaymentTermStart(ProviderContainer& account,

@@ -1,6 +1,7 @@
 #include "finance/ui/DocumentEmailDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -220,7 +221,11 @@ DocumentEmailDialog::DocumentEmailDialog(DocumentEmailRequest request, Language 
     footer->addWidget(m_sendButton);
     layout->addLayout(footer);
 
-    resize(960, 700);
+    // At most the window it opens over: in a narrow window the message and the files stack.
+    QSize size(960, 700);
+    if (parent)
+        size = size.boundedTo(parent->window()->size());
+    resize(size);
     refresh();
 }
 
@@ -353,8 +358,9 @@ void DocumentEmailDialog::buildAttachmentsPane(QVBoxLayout* pane)
     m_workOrderCategory = category(TextPair{"Generated work orders", "Генерирани транспортни поръчки"}.pick(m_language),
         u"financial-email-category-work-orders"_qs, workOrderIds, &DocumentEmailDialog::m_supportingIds);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(4);
+    // The buttons wrap where the column is narrower than the three (Bulgarian beside the message),
+    // so the column is never wider than its pane, which does not scroll sideways.
+    auto* actions = new FlowLayout(nullptr, 4);
     const auto textButton = [&](const TextPair& text, const QString& name) {
         auto* button = new QPushButton(text.pick(m_language), parent);
         button->setObjectName(name);
@@ -387,7 +393,6 @@ void DocumentEmailDialog::buildAttachmentsPane(QVBoxLayout* pane)
         m_supportingIds = fitSupportingSelectionToLimit(m_request, m_primaryIds, m_supportingIds, currentBodyHtml());
         refresh();
     });
-    actions->addStretch();
     pane->addLayout(actions);
 
     const auto row = [&](const EmailAttachmentOption& option, bool primary) {
@@ -423,6 +428,8 @@ void DocumentEmailDialog::resizeEvent(QResizeEvent* event)
     const bool wide = width() >= 700;
     m_body->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_body->setSpacing(wide ? 20 : 16);
+    // Stacked, the message gives up height, so the files and Send stay in a window 800 high.
+    m_messageStack->setMinimumHeight(wide ? 360 : 200);
 }
 
 QString DocumentEmailDialog::currentBodyHtml() const

@@ -43,9 +43,11 @@ FinanceDocumentAddMenu::FinanceDocumentAddMenu(QList<NewFinanceDocumentAction> o
     setText(strings(addText));
     setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 20));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // The button itself does nothing: a press opens the menu, whose arrow it shows.
+    // The button itself does nothing: a press opens the menu. Its outline is the button; the
+    // style's arrow in the corner would sit on the rounded border.
     setPopupMode(QToolButton::InstantPopup);
-    setStyleSheet(u"QToolButton#invoiceAddButton { border: 1px solid %1; border-radius: 16px; padding: 4px 12px; }"_s
+    setStyleSheet(u"QToolButton#invoiceAddButton { border: 1px solid %1; border-radius: 16px; padding: 4px 12px; }"
+                  " QToolButton#invoiceAddButton::menu-indicator { image: none; width: 0; }"_s
                       .arg(theme.scheme.outlineVariant.name()));
     auto* menu = new QMenu(this);
     menu->setObjectName(u"invoiceAddMenu"_s);

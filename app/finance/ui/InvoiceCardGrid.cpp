@@ -1,5 +1,6 @@
 #include "finance/ui/InvoiceCardGrid.h"
 
+#include "core/util/SofiaTime.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -63,7 +64,7 @@ InvoiceGridCard::InvoiceGridCard(const Invoice& row, Instant now, QList<RowMenuE
     text->addWidget(gridLabel(row.clientName, "invoiceGridCardClient", this));
     const Instant day = row.createdAt.value_or(row.issueDate);
     const QLocale locale(strings.language() == Language::bulgarian ? QLocale::Bulgarian : QLocale::English);
-    text->addWidget(gridLabel(strings(gridTexts::created) + locale.toString(day.toDateTime().toLocalTime().date(), u"dd MMM yyyy"_s),
+    text->addWidget(gridLabel(strings(gridTexts::created) + locale.toString(sofiaCalendarDay(day), u"dd MMM yyyy"_s),
         "invoiceGridCardCreated", this));
     layout->addLayout(text, 1);
     auto* right = new QVBoxLayout;
@@ -78,6 +79,8 @@ InvoiceGridCard::InvoiceGridCard(const Invoice& row, Instant now, QList<RowMenuE
     more->setObjectName(u"invoiceGridCardMenuButton"_s);
     more->setIcon(materialIconOf(moreVertGlyph, theme.scheme.onSurfaceVariant, 20));
     more->setPopupMode(QToolButton::InstantPopup);
+    // The dots say that a menu opens; no arrow in the corner.
+    more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     auto* popup = new QMenu(more);
     popup->setObjectName(u"invoiceGridCardMenu"_s);
     for (const RowMenuEntry& entry : menu) {

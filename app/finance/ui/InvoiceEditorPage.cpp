@@ -43,15 +43,23 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The space either side of the form's sections.
+constexpr int kSheetMargin = 16;
 
 namespace pageTexts {
 constexpr TextPair preparing{"Preparing invoice...", "Подготовка на фактурата..."};
@@ -195,19 +203,6 @@ QWidget* pageLabelled(const QString& label, QWidget* field, QWidget* parent)
     column->addWidget(pagePlain(label, box));
     column->addWidget(field);
     return box;
-}
-
-// The company's calendar day, as the saver numbers and dates the document by it.
-QDate pageLocalDate(const Instant& instant)
-{
-    return sofiaCalendarDay(instant);
-}
-
-// The picked day at the instant's own local time of day.
-Instant pageOnDay(const Instant& instant, const QDate& day)
-{
-    const QDateTime local = instant.toDateTime().toLocalTime();
-    return Instant::fromDateTime(QDateTime(day, local.time()).toUTC());
 }
 
 // A flat card tinted with the error container at 35 %: the icon, a semi-bold heading when given,
@@ -413,7 +408,7 @@ InvoiceEditorPage::InvoiceEditorPage(
         });
     if (!m_controller->isSaved()) {
         if (DocumentNumberSuggestions* hints = m_services->numberSuggestions())
-            hints->renew(pageLocalDate(m_fields->issueDate));
+            hints->renew(sofiaCalendarDay(m_fields->issueDate));
     }
     // Ctrl+S saves from anywhere in the page, as Save Invoice does (not behind the preparation's
     // overlay, which covers the button too).
@@ -667,7 +662,7 @@ void InvoiceEditorPage::openLinkedWorkOrder(const QString& tripId)
 void InvoiceEditorPage::pickDate(bool issue)
 {
     const Instant current = issue ? m_fields->issueDate : m_fields->dueDate;
-    const QDate initial = pageLocalDate(current);
+    const QDate initial = sofiaCalendarDay(current);
     const QDate first = initial.year() < 1900 ? QDate(initial.year(), 1, 1) : QDate(1900, 1, 1);
     const QDate last = initial.year() > 2100 ? QDate(initial.year(), 12, 31) : QDate(2100, 12, 31);
     run("invoiceDatePick", [this, issue, current, initial, first, last, alive = QPointer<InvoiceEditorPage>(this)]()
@@ -678,9 +673,9 @@ void InvoiceEditorPage::pickDate(bool issue)
         if (!alive || !picked)
             co_return;
         if (issue)
-            m_fields->setIssueDate(pageOnDay(current, *picked));
+            m_fields->setIssueDate(onCompanyDay(current, *picked));
         else
-            m_fields->setDueDate(pageOnDay(current, *picked));
+            m_fields->setDueDate(onCompanyDay(current, *picked));
         m_controller->schedulePreviewRefresh();
         rebuildForm();
     });
@@ -688,8 +683,13 @@ void InvoiceEditorPage::pickDate(bool issue)
 
 void InvoiceEditorPage::rebuildForm()
 {
-    const AppStrings& strings = AppStrings::of(this);
+    // A form built again for the same width (a line added or removed, a date picked) keeps the
+    // place the user scrolled to.
+    std::optional<int> keptScroll;
     if (m_form) {
+        auto* oldScroll = m_form->findChild<QScrollArea*>(u"invoiceEditorScroll"_s);
+        if (oldScroll && m_form->objectName() == (m_compact ? u"invoiceEditorNarrowLayout"_s : u"invoiceEditorWideLayout"_s))
+            keptScroll = oldScroll->verticalScrollBar()->value();
         // Out of the page at once (a control of it may be running this), deleted afterwards.
         m_form->hide();
         m_form->setParent(nullptr);
@@ -701,6 +701,9 @@ void InvoiceEditorPage::rebuildForm()
     m_lineRows.clear();
     m_form = new QWidget(m_content);
     m_form->setObjectName(m_compact ? u"invoiceEditorNarrowLayout"_s : u"invoiceEditorWideLayout"_s);
+    // The page's width chooses the form: the wide one's header never holds the window wider, so a
+    // page made before it is placed in a narrow window still turns compact there.
+    m_form->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(m_form);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(buildHeader(m_form));
@@ -715,12 +718,40 @@ void InvoiceEditorPage::rebuildForm()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* sheet = new QWidget(scroll);
     auto* sections = new QVBoxLayout(sheet);
-    constexpr int sheetMargin = 16;
-    sections->setContentsMargins(sheetMargin, 8, sheetMargin, 8);
+    sections->setContentsMargins(kSheetMargin, 8, kSheetMargin, 8);
     sections->setSpacing(16);
     const bool outgoing = m_fields->paymentType == PaymentType::debit;
-    const bool showPayments = m_controller->isSaved() && !m_fields->isProforma;
+    addFormSections(scroll, sheet, sections);
+    m_actionBar = buildActionBar(outgoing, sheet);
+    sections->addWidget(m_actionBar);
+    sections->addStretch(1);
+    QWidget* preview = !m_compact && outgoing ? m_services->makePreview(*m_controller, m_form) : nullptr;
+    if (!preview) {
+        if (QWidget* banner = m_services->makeCompanyDetailsBanner(*m_controller, sheet))
+            sections->insertWidget(0, banner);
+    }
+    scroll->setWidget(sheet);
+    body->addWidget(scroll, 1);
+    if (preview)
+        body->addWidget(preview, 1);
+    m_contentLayout->addWidget(m_form);
+    if (keptScroll && *keptScroll > 0) {
+        // The new sheet gets its height once laid out: scroll back as soon as it reaches there.
+        QScrollBar* bar = scroll->verticalScrollBar();
+        auto restore = std::make_shared<QMetaObject::Connection>();
+        *restore = connect(bar, &QScrollBar::rangeChanged, bar, [bar, restore, wanted = *keptScroll](int, int maximum) {
+            bar->setValue(std::min(wanted, maximum));
+            if (maximum >= wanted)
+                QObject::disconnect(*restore);
+        });
+    }
+    m_built = true;
+    refreshState();
+}
 
+void InvoiceEditorPage::addFormSections(QScrollArea* scroll, QWidget* sheet, QVBoxLayout* sections)
+{
+    const bool showPayments = m_controller->isSaved() && !m_fields->isProforma;
     if (m_compact) {
         auto* top = new QWidget(sheet);
         auto* topColumn = new QVBoxLayout(top);
@@ -749,7 +780,7 @@ void InvoiceEditorPage::rebuildForm()
         columns->addLayout(left, 1);
         columns->addLayout(right, 1);
         sections->addLayout(columns);
-        auto* fitter = new ColumnsFitter(scroll, columns, 2 * sheetMargin);
+        auto* fitter = new ColumnsFitter(scroll, columns, 2 * kSheetMargin);
         fitter->fit();
         sections->addWidget(buildLines(sheet));
         auto* totalsRow = new QHBoxLayout;
@@ -762,53 +793,62 @@ void InvoiceEditorPage::rebuildForm()
             sections->addWidget(payments);
     }
     sections->addWidget(buildNotes(sheet));
-    {
-        const std::optional<Invoice>& saved = m_controller->savedInvoice();
-        QList<InvoiceCustomAttachment> added;
-        if (m_controller->isSaved())
-            added = m_services->addedAttachments(*saved->id);
-        QHash<QString, QList<TripCustomAttachment>> workOrderFiles;
-        InvoiceAttachmentNotes notes;
-        for (const Trip& trip : m_fields->selectedTrips) {
-            WorkOrderAttachmentsRead read = m_services->workOrderAttachments(trip.id);
-            notes.loading = notes.loading || read.loading;
-            if (read.error)
-                notes.failures.append(workOrderAttachmentsFailure(trip.tripNumber, *read.error, strings.language()));
-            workOrderFiles.insert(trip.id, std::move(read.files));
-        }
-        InvoiceAttachmentsActions actions;
-        actions.open = [this](const InvoiceAttachmentEntry& entry) {
-            m_services->openAttachment(entry.fileUrl, entry.storageBucket, entry.storagePath);
-        };
-        actions.confirmDelete = [this](QWidget* context, QString title) {
-            return m_services->confirmDeleteAttachment(context, std::move(title));
-        };
-        actions.remove = [this](const QString& id) {
-            run("invoiceDeleteAttachment", [this, id]() -> QCoro::Task<void> {
-                QCoro::Task<void> deleting = m_services->deleteAttachment(*m_controller, id);
-                co_await deleting;
+    sections->addWidget(buildAttachments(sheet));
+}
+
+// The attachments: the invoice's own files and those of its linked work orders.
+QWidget* InvoiceEditorPage::buildAttachments(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const std::optional<Invoice>& saved = m_controller->savedInvoice();
+    QList<InvoiceCustomAttachment> added;
+    if (m_controller->isSaved())
+        added = m_services->addedAttachments(*saved->id);
+    QHash<QString, QList<TripCustomAttachment>> workOrderFiles;
+    InvoiceAttachmentNotes notes;
+    for (const Trip& trip : m_fields->selectedTrips) {
+        WorkOrderAttachmentsRead read = m_services->workOrderAttachments(trip.id);
+        notes.loading = notes.loading || read.loading;
+        if (read.error)
+            notes.failures.append(workOrderAttachmentsFailure(trip.tripNumber, *read.error, strings.language()));
+        workOrderFiles.insert(trip.id, std::move(read.files));
+    }
+    InvoiceAttachmentsActions actions;
+    actions.open = [this](const InvoiceAttachmentEntry& entry) {
+        m_services->openAttachment(entry.fileUrl, entry.storageBucket, entry.storagePath);
+    };
+    actions.confirmDelete = [this](QWidget* context, QString title) {
+        return m_services->confirmDeleteAttachment(context, std::move(title));
+    };
+    actions.remove = [this](const QString& id) {
+        run("invoiceDeleteAttachment", [this, id]() -> QCoro::Task<void> {
+            QCoro::Task<void> deleting = m_services->deleteAttachment(*m_controller, id);
+            co_await deleting;
+            QTimer::singleShot(0, this, [this] { rebuildForm(); });
+        });
+    };
+    if (m_controller->isSaved()) {
+        actions.attachFiles = [this] {
+            run("invoiceAddAttachments", [this]() -> QCoro::Task<void> {
+                QCoro::Task<void> adding = m_services->addAttachments(*m_controller, this);
+                co_await adding;
                 QTimer::singleShot(0, this, [this] { rebuildForm(); });
             });
         };
-        if (m_controller->isSaved()) {
-            actions.attachFiles = [this] {
-                run("invoiceAddAttachments", [this]() -> QCoro::Task<void> {
-                    QCoro::Task<void> adding = m_services->addAttachments(*m_controller, this);
-                    co_await adding;
-                    QTimer::singleShot(0, this, [this] { rebuildForm(); });
-                });
-            };
-        }
-        sections->addWidget(buildInvoiceAttachmentsSection(
-            invoiceAttachmentEntries(saved, m_fields->selectedTrips, added, strings.language(), workOrderFiles),
-            std::move(actions),
-            sheet, notes));
     }
-    m_actionBar = new InvoiceEditorActionBar(outgoing, sheet);
-    connect(m_actionBar, &InvoiceEditorActionBar::cancelRequested, this, [this] { close(); });
-    connect(m_actionBar, &InvoiceEditorActionBar::generatePdfRequested, this,
+    return buildInvoiceAttachmentsSection(
+        invoiceAttachmentEntries(saved, m_fields->selectedTrips, added, strings.language(), workOrderFiles), std::move(actions),
+        parent, notes);
+}
+
+// The actions under the form: cancel, PDF, print, e-mail and save.
+InvoiceEditorActionBar* InvoiceEditorPage::buildActionBar(bool outgoing, QWidget* parent)
+{
+    auto* bar = new InvoiceEditorActionBar(outgoing, parent);
+    connect(bar, &InvoiceEditorActionBar::cancelRequested, this, [this] { close(); });
+    connect(bar, &InvoiceEditorActionBar::generatePdfRequested, this,
         [this] { run("invoiceGeneratePdf", [this] { return m_services->generatePdf(*m_controller); }); });
-    connect(m_actionBar, &InvoiceEditorActionBar::printRequested, this, [this] {
+    connect(bar, &InvoiceEditorActionBar::printRequested, this, [this] {
         if (m_controller->isPrinting())
             return;
         run("invoicePrint", [this, alive = QPointer<InvoiceEditorPage>(this)]() -> QCoro::Task<void> {
@@ -826,31 +866,17 @@ void InvoiceEditorPage::rebuildForm()
                 std::rethrow_exception(failure);
         });
     });
-    connect(m_actionBar, &InvoiceEditorActionBar::emailRequested, this, [this] {
+    connect(bar, &InvoiceEditorActionBar::emailRequested, this, [this] {
         if (isClientEmailValid())
             run("invoiceEmail", [this] { return m_services->emailInvoice(*m_controller); });
     });
-    connect(m_actionBar, &InvoiceEditorActionBar::saveRequested, this, [this] {
+    connect(bar, &InvoiceEditorActionBar::saveRequested, this, [this] {
         run("invoiceSave", [this]() -> QCoro::Task<void> {
             QCoro::Task<bool> saving = save();
             co_await saving;
         });
     });
-    sections->addWidget(m_actionBar);
-    sections->addStretch(1);
-    QWidget* preview = !m_compact && outgoing ? m_services->makePreview(*m_controller, m_form) : nullptr;
-    if (!preview) {
-        if (QWidget* banner = m_services->makeCompanyDetailsBanner(*m_controller, sheet))
-            sections->insertWidget(0, banner);
-    }
-    scroll->setWidget(sheet);
-    body->addWidget(scroll, 1);
-    if (preview)
-        body->addWidget(preview, 1);
-    m_contentLayout->addWidget(m_form);
-    m_built = true;
-    (void)strings;
-    refreshState();
+    return bar;
 }
 
 void InvoiceEditorPage::refreshState()
@@ -1018,7 +1044,7 @@ QWidget* InvoiceEditorPage::buildDetails(QWidget* parent)
     const bool required = m_fields->paymentType == PaymentType::credit || m_fields->hasSourceDocument;
     const bool automatic = !m_controller->isSaved() && m_fields->isInvoiceNumberAuto && !required;
     auto* number = new DocumentNumberField(m_fields->invoiceNumber, strings(pageTexts::invoiceNumber),
-        pageLocalDate(m_fields->issueDate), automatic, m_services->numberSuggestions(), box);
+        sofiaCalendarDay(m_fields->issueDate), automatic, m_services->numberSuggestions(), box);
     number->edit()->setObjectName(u"invoiceNumberField"_s);
     column->addWidget(number);
     QLabel* error = pagePlain(strings(pageTexts::numberRequired), box, "invoiceNumberError");
@@ -1051,7 +1077,7 @@ QWidget* InvoiceEditorPage::buildDates(QWidget* parent)
         fieldColumn->setSpacing(2);
         fieldColumn->addWidget(pagePlain(strings(issue ? pageTexts::issueDate : pageTexts::dueDate), field));
         auto* button = new QPushButton(materialIconOf(pageCalendarIcon, theme.scheme.onSurfaceVariant, 18),
-            pageLocalDate(issue ? m_fields->issueDate : m_fields->dueDate).toString(u"dd.MM.yyyy"_s), field);
+            sofiaCalendarDay(issue ? m_fields->issueDate : m_fields->dueDate).toString(u"dd.MM.yyyy"_s), field);
         button->setObjectName(issue ? u"invoiceIssueDateField"_s : u"invoiceDueDateField"_s);
         button->setStyleSheet(u"text-align: left;"_s);
         connect(button, &QPushButton::clicked, this, [this, issue] { pickDate(issue); });
@@ -1071,7 +1097,7 @@ QWidget* InvoiceEditorPage::buildDates(QWidget* parent)
     connect(terms, &QLineEdit::textEdited, this, [this] {
         m_fields->applyPaymentTermDueDate();
         if (auto* due = findChild<QPushButton*>(u"invoiceDueDateField"_s))
-            due->setText(pageLocalDate(m_fields->dueDate).toString(u"dd.MM.yyyy"_s));
+            due->setText(sofiaCalendarDay(m_fields->dueDate).toString(u"dd.MM.yyyy"_s));
         m_controller->schedulePreviewRefresh();
     });
     row->addWidget(pageLabelled(strings(pageTexts::paymentTerms), terms, box), 3);

@@ -184,6 +184,10 @@ protected:
 
 private:
     void rebuildForm();
+    // The form's sections in the order of the compact or the wide form.
+    void addFormSections(QScrollArea* scroll, QWidget* sheet, QVBoxLayout* sections);
+    QWidget* buildAttachments(QWidget* parent);
+    InvoiceEditorActionBar* buildActionBar(bool outgoing, QWidget* parent);
     void refreshState();
     void refreshTotals();
     void placeOverlay();

@@ -9,6 +9,7 @@
 
 #include "domain/home/HomeDashboardProviders.h"
 
+#include "core/util/SofiaTime.h"
 #include "core/shell/ShellProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanySessionScope.h"
@@ -749,7 +750,7 @@ QCoro::Task<void> importWorkOrdersForPeriod(std::shared_ptr<ScreenState> state, 
             false);
         co_return;
     }
-    const QDate today = state->clock->now().toDateTime().toLocalTime().date();
+    const QDate today = sofiaCalendarDay(state->clock->now());
     const QDate monthStart(today.year(), today.month(), 1);
     DateTimeRange initial;
     initial.start = Instant::fromDateTime(monthStart.startOfDay());
@@ -763,8 +764,8 @@ QCoro::Task<void> importWorkOrdersForPeriod(std::shared_ptr<ScreenState> state, 
     const std::optional<DateTimeRange> period = co_await picking;
     if (!period || !state->page)
         co_return;
-    const QDate first = period->start.toDateTime().toLocalTime().date();
-    const QDate last = period->end.toDateTime().toLocalTime().date();
+    const QDate first = sofiaCalendarDay(period->start);
+    const QDate last = sofiaCalendarDay(period->end);
     auto waiting = std::make_shared<std::shared_ptr<LoadingDialogHandle>>(showLoadingDialog(state->page.data(),
         TextPair{"Loading matching work orders...", "Зареждане на съвпадащи заявки..."}.pick(language)));
     QList<Trip> matching;

@@ -123,7 +123,6 @@ InvoiceListSkeleton::InvoiceListSkeleton(int rows, QWidget* parent) : QWidget(pa
         layout->setContentsMargins(0, 0, 0, 0);
         // The first row's end restarts them all, so the rows keep one rhythm.
         auto* shimmer = new InvoiceListShimmer(i == 0 ? std::function<void()>([this] {
-            ++m_rounds;
             // After the animation's own end has been told.
             QTimer::singleShot(0, this, [this] {
                 for (InvoiceListShimmer* s : m_shimmers)

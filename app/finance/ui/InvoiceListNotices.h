@@ -50,7 +50,6 @@ class InvoiceListSkeleton : public QWidget {
     Q_OBJECT
 public:
     explicit InvoiceListSkeleton(int rows = 6, QWidget* parent = nullptr);
-    int rounds() const { return m_rounds; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,7 +57,6 @@ protected:
 private:
     QList<QWidget*> m_rows;
     QList<InvoiceListShimmer*> m_shimmers;
-    int m_rounds = 0;
 };
 
 } // namespace quorvane

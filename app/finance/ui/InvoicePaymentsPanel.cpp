@@ -311,82 +311,87 @@ void InvoicePaymentsPanel::rebuild()
         connect(record, &QPushButton::clicked, this, [this] { openForm(); });
         body->addWidget(record, 0, Qt::AlignLeft);
     }
-    if (m_formOpen) {
-        auto* form = new QFrame(m_body);
-        form->setObjectName(u"invoicePaymentForm"_s);
-        auto* formColumn = new QVBoxLayout(form);
-        const auto labelled = [&](const TextPair& caption, QWidget* field) {
-            formColumn->addWidget(paymentLabel(strings(caption), form));
-            formColumn->addWidget(field);
-            field->setEnabled(!m_busy);
-        };
-        auto* amountEdit = new QLineEdit(m_amount, form);
-        amountEdit->setObjectName(u"invoicePaymentAmountField"_s);
-        auto* amountRow = new QWidget(form);
-        auto* amountLine = new QHBoxLayout(amountRow);
-        amountLine->setContentsMargins(0, 0, 0, 0);
-        amountLine->addWidget(amountEdit, 1);
-        amountLine->addWidget(paymentLabel(currency, amountRow));
-        connect(amountEdit, &QLineEdit::textEdited, this, [this, amountEdit](const QString& text) {
-            // A refused edit keeps the previous text.
-            if (!isAcceptedPaymentAmountEdit(text)) {
-                amountEdit->setText(m_amount);
-                return;
-            }
-            m_amount = text;
-            m_requestId.reset();
-        });
-        labelled(paymentTexts::amount, amountRow);
-        auto* dateLabel = paymentLabel(formatDateOrDash(m_paidOn), form, "invoicePaymentDate");
-        formColumn->addWidget(dateLabel);
-        auto* methods = new QComboBox(form);
-        methods->setObjectName(u"invoicePaymentMethod"_s);
-        for (InvoicePaymentMethod value : enumValues<InvoicePaymentMethod>())
-            methods->addItem(enumLabel(value, strings.language()));
-        methods->setCurrentIndex(int(enumIndex(m_method)));
-        connect(methods, &QComboBox::activated, this, [this](int index) {
-            m_method = enumValues<InvoicePaymentMethod>()[std::size_t(index)];
-            m_requestId.reset();
-        });
-        labelled(paymentTexts::method, methods);
-        auto* referenceEdit = new QLineEdit(m_reference, form);
-        referenceEdit->setObjectName(u"invoicePaymentReference"_s);
-        connect(referenceEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_reference = text;
-            m_requestId.reset();
-        });
-        labelled(paymentTexts::reference, referenceEdit);
-        auto* noteEdit = new QLineEdit(m_note, form);
-        noteEdit->setObjectName(u"invoicePaymentNote"_s);
-        connect(noteEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_note = text;
-            m_requestId.reset();
-        });
-        labelled(paymentTexts::note, noteEdit);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto* cancelButton = new QPushButton(strings(paymentTexts::cancel), form);
-        cancelButton->setObjectName(u"invoicePaymentCancel"_s);
-        cancelButton->setEnabled(!m_busy);
-        connect(cancelButton, &QPushButton::clicked, this, [this] {
-            m_formOpen = false;
-            rebuild();
-        });
-        auto* save = new QPushButton(strings(paymentTexts::savePayment), form);
-        save->setObjectName(u"invoicePaymentSave"_s);
-        save->setDefault(true);
-        save->setEnabled(!m_busy);
-        connect(save, &QPushButton::clicked, this, [this] { savePayment(); });
-        buttons->addWidget(cancelButton);
-        buttons->addWidget(save);
-        formColumn->addLayout(buttons);
-        body->addWidget(form);
-    }
+    if (m_formOpen)
+        body->addWidget(buildForm(strings, currency));
     if (canRecord || m_formOpen || anyActive || !s.adjustments.isEmpty()) {
         QLabel* hint = paymentLabel(strings(paymentTexts::lastSaved), m_body, "invoicePaymentsLastSaved");
         colour(hint, theme.scheme.onSurfaceVariant);
         body->addWidget(hint);
     }
+}
+
+// The form that records a payment: amount, method, reference and note, Cancel and Save.
+QWidget* InvoicePaymentsPanel::buildForm(const AppStrings& strings, const QString& currency)
+{
+    auto* form = new QFrame(m_body);
+    form->setObjectName(u"invoicePaymentForm"_s);
+    auto* formColumn = new QVBoxLayout(form);
+    const auto labelled = [&](const TextPair& caption, QWidget* field) {
+        formColumn->addWidget(paymentLabel(strings(caption), form));
+        formColumn->addWidget(field);
+        field->setEnabled(!m_busy);
+    };
+    auto* amountEdit = new QLineEdit(m_amount, form);
+    amountEdit->setObjectName(u"invoicePaymentAmountField"_s);
+    auto* amountRow = new QWidget(form);
+    auto* amountLine = new QHBoxLayout(amountRow);
+    amountLine->setContentsMargins(0, 0, 0, 0);
+    amountLine->addWidget(amountEdit, 1);
+    amountLine->addWidget(paymentLabel(currency, amountRow));
+    connect(amountEdit, &QLineEdit::textEdited, this, [this, amountEdit](const QString& text) {
+        // A refused edit keeps the previous text.
+        if (!isAcceptedPaymentAmountEdit(text)) {
+            amountEdit->setText(m_amount);
+            return;
+        }
+        m_amount = text;
+        m_requestId.reset();
+    });
+    labelled(paymentTexts::amount, amountRow);
+    auto* dateLabel = paymentLabel(formatDateOrDash(m_paidOn), form, "invoicePaymentDate");
+    formColumn->addWidget(dateLabel);
+    auto* methods = new QComboBox(form);
+    methods->setObjectName(u"invoicePaymentMethod"_s);
+    for (InvoicePaymentMethod value : enumValues<InvoicePaymentMethod>())
+        methods->addItem(enumLabel(value, strings.language()));
+    methods->setCurrentIndex(int(enumIndex(m_method)));
+    connect(methods, &QComboBox::activated, this, [this](int index) {
+        m_method = enumValues<InvoicePaymentMethod>()[std::size_t(index)];
+        m_requestId.reset();
+    });
+    labelled(paymentTexts::method, methods);
+    auto* referenceEdit = new QLineEdit(m_reference, form);
+    referenceEdit->setObjectName(u"invoicePaymentReference"_s);
+    connect(referenceEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_reference = text;
+        m_requestId.reset();
+    });
+    labelled(paymentTexts::reference, referenceEdit);
+    auto* noteEdit = new QLineEdit(m_note, form);
+    noteEdit->setObjectName(u"invoicePaymentNote"_s);
+    connect(noteEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_note = text;
+        m_requestId.reset();
+    });
+    labelled(paymentTexts::note, noteEdit);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancelButton = new QPushButton(strings(paymentTexts::cancel), form);
+    cancelButton->setObjectName(u"invoicePaymentCancel"_s);
+    cancelButton->setEnabled(!m_busy);
+    connect(cancelButton, &QPushButton::clicked, this, [this] {
+        m_formOpen = false;
+        rebuild();
+    });
+    auto* save = new QPushButton(strings(paymentTexts::savePayment), form);
+    save->setObjectName(u"invoicePaymentSave"_s);
+    save->setDefault(true);
+    save->setEnabled(!m_busy);
+    connect(save, &QPushButton::clicked, this, [this] { savePayment(); });
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(save);
+    formColumn->addLayout(buttons);
+    return form;
 }
 
 void InvoicePaymentsPanel::openForm()

@@ -29,6 +29,8 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class AppStrings;
+
 // What the section reads, writes and asks of the editor around it.
 class InvoicePaymentsSource {
 public:
@@ -61,6 +63,7 @@ public:
 
 private:
     void rebuild();
+    QWidget* buildForm(const AppStrings& strings, const QString& currency);
     void openForm();
     void savePayment();
     void voidPayment(QString paymentId);

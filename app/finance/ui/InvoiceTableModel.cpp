@@ -6,6 +6,7 @@
 #include "finance/lists/InvoiceListDisplay.h"
 #include "finance/ui/InvoiceStatusMenu.h"
 
+#include "core/util/SofiaTime.h"
 #include "core/ui/GenericTable.h"
 
 #include <QColor>
@@ -23,7 +24,7 @@ const QString kNone = u"—"_s;
 
 QString dayText(const std::optional<Instant>& date)
 {
-    return date ? date->toDateTime().toLocalTime().date().toString(u"dd.MM.yyyy"_s) : kNone;
+    return date ? sofiaCalendarDay(*date).toString(u"dd.MM.yyyy"_s) : kNone;
 }
 
 QColor mixed(QColor colour, double alpha)

@@ -6,6 +6,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
@@ -595,7 +596,9 @@ QWidget* makeInvoiceTemplateButtons(ProviderContainer& account, InvoiceEditorTex
     const AppStrings& strings = AppStrings::of(parent);
     auto* row = new QWidget(parent);
     row->setObjectName(u"invoiceTemplateButtons"_s);
-    auto* line = new QHBoxLayout(row);
+    // The buttons wrap onto a second line where the three do not fit (a phone-wide editor in
+    // Bulgarian), so the notes never hold the form wider than its window.
+    auto* line = new FlowLayout(row, 6);
     line->setContentsMargins(0, 0, 0, 0);
     auto* load = new QPushButton(strings(templateTexts::loadButton), row);
     load->setObjectName(u"invoiceLoadTemplateButton"_s);
@@ -607,7 +610,6 @@ QWidget* makeInvoiceTemplateButtons(ProviderContainer& account, InvoiceEditorTex
     line->addWidget(load);
     line->addWidget(manage);
     line->addWidget(save);
-    line->addStretch(1);
     // The dialogs open over the window: the form under them is built again on a theme or
     // language change, and this row with it.
     const auto follow = [save](const QString& text) { save->setEnabled(!text.trimmed().isEmpty()); };

@@ -3,6 +3,7 @@
 
 #include "finance/ui/ReportingFileOpener.h"
 
+#include "core/util/SofiaTime.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/TextPair.h"
@@ -142,7 +143,7 @@ public:
         const Clock& clock = m_account.clock();
         if (!page)
             co_return std::nullopt;
-        const QDate today = clock.now().toDateTime().toLocalTime().date();
+        const QDate today = sofiaCalendarDay(clock.now());
         DatePicker pick = [&clock](QWidget* context, QDate initial, QDate first, QDate last) {
             return showSingleDateDialog(context, initial, QString(), clock, first, last);
         };

@@ -7,6 +7,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
+#include "core/ui/CompactPageScaffold.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/KeyboardShortcutScope.h"
@@ -153,27 +154,7 @@ QWidget* InvoicingScreen::makeWide()
     // table/grid toggle, Refresh, Add and the more menu. The search bar keeps the sort.
     QList<QWidget*> actions;
 
-    auto* sortButton = new QToolButton(page);
-    sortButton->setObjectName(u"invoiceSortButton"_s);
-    word(sortButton, [sortButton](const AppStrings& s) { sortButton->setToolTip(s(invoicingTexts::sort)); });
-    sortButton->setIcon(materialIconOf(sortGlyph, theme.scheme.primary, 18));
-    sortButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    sortButton->setPopupMode(QToolButton::InstantPopup);
-    sortButton->setMaximumWidth(260);
-    auto* menu = new QMenu(sortButton);
-    menu->setObjectName(u"invoiceSortMenu"_s);
-    QAction* heading = menu->addAction(QString());
-    word(heading, [heading](const AppStrings& s) { heading->setText(s(invoicingTexts::sortBy)); });
-    heading->setEnabled(false);
-    for (InvoiceListSortField field : kSortFields) {
-        QAction* action = menu->addAction(QString());
-        word(action, [action, field](const AppStrings& s) {
-            action->setText(invoiceSortColumnLabel(invoiceSortColumnKey(field), s.language()));
-        });
-        action->setObjectName(u"sortBy_"_s + invoiceSortColumnKey(field));
-        connect(action, &QAction::triggered, this, [this, field] { sortBy(field); });
-    }
-    sortButton->setMenu(menu);
+    QToolButton* sortButton = makeSortButton(page);
     bar->addWidget(sortButton);
     if (m_deps.leadingEntries)
         actions.append(m_deps.leadingEntries(false, page));
@@ -190,10 +171,96 @@ QWidget* InvoicingScreen::makeWide()
     FinanceDocumentAddMenu* addMenu = makeAddMenu();
     if (addMenu)
         actions.append(addMenu);
+    QToolButton* more = makeMoreButton(page);
+    actions.append(more);
+    column->addLayout(bar);
+
+    // Made inside the screen, whose language and theme it reads, before the layout moves it.
+    m_selectionBar = new InvoiceSelectionBar(m_deps.offers.bulkActions, this);
+    connect(m_selectionBar, &InvoiceSelectionBar::clearRequested, m_deps.selection, &FinanceDocumentSelection::clear);
+    connect(m_selectionBar, &InvoiceSelectionBar::actionRequested, this, &InvoicingScreen::bulkActionRequested);
+    connect(m_selectionBar, &InvoiceSelectionBar::statusChosen, this, &InvoicingScreen::bulkStatusRequested);
+    column->addWidget(m_selectionBar);
+    m_totals = new InvoiceTotalsBar(page);
+    column->addWidget(m_totals);
+    column->addLayout(makeWorkOrderLinksRow(page));
+    makeFilterBanner(page);
+    column->addWidget(m_filterBanner);
+
+    makeContentStates(page);
+    makeTable(page);
+    makeCardGrid();
+    column->addWidget(m_content, 1);
+    // The zoom under the table, kept in the account's table settings.
+    TableZoomController* zoom = &m_deps.settings->zoom();
+    m_zoomControl = new TableZoomControl(zoom->zoom(), {[zoom](double value) { zoom->setZoom(value); },
+                                                           [zoom] { zoom->setZoom(zoom->zoom() - 0.1); },
+                                                           [zoom] { zoom->setZoom(zoom->zoom() + 0.1); }, [zoom] { zoom->setZoom(1.0); }},
+        page);
+    m_zoomControl->setObjectName(u"invoiceTableZoom"_s);
+    column->addWidget(m_zoomControl);
+    auto* keys = new KeyboardShortcutScope(page);
+    connect(keys, &KeyboardShortcutScope::searchRequested, search, [search] {
+        search->setFocus(Qt::ShortcutFocusReason);
+        search->selectAll();
+    });
+    connect(keys, &KeyboardShortcutScope::refreshRequested, this, [this] { refreshScreen(); });
+    if (addMenu)
+        connect(keys, &KeyboardShortcutScope::newRequested, addMenu, &FinanceDocumentAddMenu::showMenu);
+    m_cards = nullptr;
+    m_chipsHost = nullptr;
+    m_filterButton = nullptr;
+    // The app bar (back while the page was pushed, the title, the actions) and the side navigation
+    // around the list.
+    auto* frame = new WidePageScaffold({page, QString(), u"invoicingTitle"_s, actions}, m_deps.router, m_deps.navigation, this);
+    frame->setObjectName(u"invoicingWideFrame"_s);
+    frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    word(frame->titleLabel(), [title = frame->titleLabel()](const AppStrings& s) { title->setText(s(invoicingTexts::title)); });
+    return frame;
+}
+
+// The sort button of the search bar and its menu of fields.
+QToolButton* InvoicingScreen::makeSortButton(QWidget* page)
+{
+    const AppTheme& theme = themeOf(this);
+    auto* sortButton = new QToolButton(page);
+    sortButton->setObjectName(u"invoiceSortButton"_s);
+    word(sortButton, [sortButton](const AppStrings& s) { sortButton->setToolTip(s(invoicingTexts::sort)); });
+    sortButton->setIcon(materialIconOf(sortGlyph, theme.scheme.primary, 18));
+    sortButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    sortButton->setPopupMode(QToolButton::InstantPopup);
+    // The drop-down arrow follows the text, in the middle of the button, not in its corner.
+    sortButton->setStyleSheet(u"QToolButton#invoiceSortButton { padding-right: 18px; }"
+                              " QToolButton#invoiceSortButton::menu-indicator { subcontrol-origin: padding;"
+                              " subcontrol-position: right center; }"_s);
+    sortButton->setMaximumWidth(260);
+    auto* menu = new QMenu(sortButton);
+    menu->setObjectName(u"invoiceSortMenu"_s);
+    QAction* heading = menu->addAction(QString());
+    word(heading, [heading](const AppStrings& s) { heading->setText(s(invoicingTexts::sortBy)); });
+    heading->setEnabled(false);
+    for (InvoiceListSortField field : kSortFields) {
+        QAction* action = menu->addAction(QString());
+        word(action, [action, field](const AppStrings& s) {
+            action->setText(invoiceSortColumnLabel(invoiceSortColumnKey(field), s.language()));
+        });
+        action->setObjectName(u"sortBy_"_s + invoiceSortColumnKey(field));
+        connect(action, &QAction::triggered, this, [this, field] { sortBy(field); });
+    }
+    sortButton->setMenu(menu);
+    return sortButton;
+}
+
+// The more menu: export all and the column settings.
+QToolButton* InvoicingScreen::makeMoreButton(QWidget* page)
+{
+    const AppTheme& theme = themeOf(this);
     auto* more = new QToolButton(page);
     more->setObjectName(u"invoiceMoreButton"_s);
     more->setIcon(materialIconOf(moreGlyph, theme.scheme.onSurface, 22));
     more->setPopupMode(QToolButton::InstantPopup);
+    // The three dots say that a menu opens; no arrow in the corner.
+    more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     auto* moreMenu = new QMenu(more);
     moreMenu->setObjectName(u"invoiceMoreMenu"_s);
     QAction* exportAll = moreMenu->addAction(QString());
@@ -213,18 +280,12 @@ QWidget* InvoicingScreen::makeWide()
         showInvoiceColumnVisibilityDialog(this, m_deps.settings->hiddenColumns());
     });
     more->setMenu(moreMenu);
-    actions.append(more);
-    column->addLayout(bar);
+    return more;
+}
 
-    // Made inside the screen, whose language and theme it reads, before the layout moves it.
-    m_selectionBar = new InvoiceSelectionBar(m_deps.offers.bulkActions, this);
-    connect(m_selectionBar, &InvoiceSelectionBar::clearRequested, m_deps.selection, &FinanceDocumentSelection::clear);
-    connect(m_selectionBar, &InvoiceSelectionBar::actionRequested, this, &InvoicingScreen::bulkActionRequested);
-    connect(m_selectionBar, &InvoiceSelectionBar::statusChosen, this, &InvoicingScreen::bulkStatusRequested);
-    column->addWidget(m_selectionBar);
-    m_totals = new InvoiceTotalsBar(page);
-    column->addWidget(m_totals);
-    // Whether the rows are linked to work orders: a filter of its own, kept with the column filters.
+// Whether the rows are linked to work orders: a filter of its own, kept with the column filters.
+QHBoxLayout* InvoicingScreen::makeWorkOrderLinksRow(QWidget* page)
+{
     auto* linkRow = new QHBoxLayout;
     linkRow->addStretch(1);
     m_workOrderLinks = new QComboBox(page);
@@ -249,7 +310,13 @@ QWidget* InvoicingScreen::makeWide()
     linkLabel->setObjectName(u"invoiceWorkOrderLinksLabel"_s);
     linkRow->addWidget(linkLabel);
     linkRow->addWidget(m_workOrderLinks);
-    column->addLayout(linkRow);
+    return linkRow;
+}
+
+// The banner that says the rows are filtered, with Clear All Filters.
+void InvoicingScreen::makeFilterBanner(QWidget* page)
+{
+    const AppTheme& theme = themeOf(this);
     m_filterBanner = new QWidget(page);
     m_filterBanner->setObjectName(u"invoiceFilterBanner"_s);
     auto* banner = new QHBoxLayout(m_filterBanner);
@@ -268,9 +335,11 @@ QWidget* InvoicingScreen::makeWide()
     clear->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(clear, &QToolButton::clicked, this, [this] { m_deps.settings->filters().clearAll(); });
     banner->addWidget(clear);
-    column->addWidget(m_filterBanner);
+}
 
-    // Loading, the first page's failure and a company without documents take the table's place.
+// Loading, the first page's failure and a company without documents take the table's place.
+void InvoicingScreen::makeContentStates(QWidget* page)
+{
     m_content = new QStackedWidget(page);
     m_content->setObjectName(u"invoiceContent"_s);
     auto* loading = new QWidget(m_content);
@@ -299,6 +368,12 @@ QWidget* InvoicingScreen::makeWide()
     empty->setObjectName(u"invoiceListEmptyState"_s);
     m_content->addWidget(empty);
 
+}
+
+// The table: the shared header and row look, clicks, the column filters and widths, and the
+// notice over its rows when filters leave none.
+void InvoicingScreen::makeTable(QWidget* page)
+{
     m_table = new QTableView(page);
     m_table->setObjectName(u"invoiceTable"_s);
     m_appliedZoom = 1.0; // a new view starts at the screen's font
@@ -378,6 +453,11 @@ QWidget* InvoicingScreen::makeWide()
     word(m_noMatchingRows, [label = m_noMatchingRows](const AppStrings& s) { label->setText(s(invoicingTexts::noMatchingRows)); });
     noMatchLayout->addWidget(m_noMatchingRows, 0, Qt::AlignCenter);
     m_content->addWidget(m_table);
+}
+
+// The cards of the grid view: open, the menu and, when paged, more rows.
+void InvoicingScreen::makeCardGrid()
+{
     InvoiceCardList::Callbacks grid;
     grid.open = [this](const Invoice& row) { runRowAction(FinanceRowAction::edit, row); };
     grid.menuEntries = [this](const Invoice& row) {
@@ -395,33 +475,6 @@ QWidget* InvoicingScreen::makeWide()
         grid.loadMore = [this] { emit moreRowsWanted(); };
     m_grid = new InvoiceCardList(std::move(grid), m_content);
     m_content->addWidget(m_grid);
-    column->addWidget(m_content, 1);
-    // The zoom under the table, kept in the account's table settings.
-    TableZoomController* zoom = &m_deps.settings->zoom();
-    m_zoomControl = new TableZoomControl(zoom->zoom(), {[zoom](double value) { zoom->setZoom(value); },
-                                                           [zoom] { zoom->setZoom(zoom->zoom() - 0.1); },
-                                                           [zoom] { zoom->setZoom(zoom->zoom() + 0.1); }, [zoom] { zoom->setZoom(1.0); }},
-        page);
-    m_zoomControl->setObjectName(u"invoiceTableZoom"_s);
-    column->addWidget(m_zoomControl);
-    auto* keys = new KeyboardShortcutScope(page);
-    connect(keys, &KeyboardShortcutScope::searchRequested, search, [search] {
-        search->setFocus(Qt::ShortcutFocusReason);
-        search->selectAll();
-    });
-    connect(keys, &KeyboardShortcutScope::refreshRequested, this, [this] { refreshScreen(); });
-    if (addMenu)
-        connect(keys, &KeyboardShortcutScope::newRequested, addMenu, &FinanceDocumentAddMenu::showMenu);
-    m_cards = nullptr;
-    m_chipsHost = nullptr;
-    m_filterButton = nullptr;
-    // The app bar (back while the page was pushed, the title, the actions) and the side navigation
-    // around the list.
-    auto* frame = new WidePageScaffold({page, QString(), u"invoicingTitle"_s, actions}, m_deps.router, m_deps.navigation, this);
-    frame->setObjectName(u"invoicingWideFrame"_s);
-    frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    word(frame->titleLabel(), [title = frame->titleLabel()](const AppStrings& s) { title->setText(s(invoicingTexts::title)); });
-    return frame;
 }
 
 void InvoicingScreen::word(QObject* target, std::function<void(const AppStrings&)> set)
@@ -561,7 +614,15 @@ QWidget* InvoicingScreen::makeCompact()
     m_filterBanner = nullptr;
     m_filterBannerText = nullptr;
     m_noMatchingRows = nullptr;
-    return page;
+    // The app bar (the title, back while the page was pushed) and the navigation around the list.
+    CompactPageScaffold::Options frame;
+    frame.body = page;
+    frame.showNavigation = true;
+    auto* scaffold = new CompactPageScaffold(std::move(frame), m_deps.router, m_deps.navigation, this);
+    scaffold->setObjectName(u"invoicingCompactFrame"_s);
+    scaffold->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    word(scaffold, [scaffold](const AppStrings& s) { scaffold->setTitle(s(invoicingTexts::title)); });
+    return scaffold;
 }
 
 void InvoicingScreen::showColumnFilter(int section)
@@ -603,206 +664,233 @@ void InvoicingScreen::refresh()
     if (m_refreshing)
         return;
     m_refreshing = true;
-    const AppStrings& strings = AppStrings::of(this);
     const Instant now = m_deps.clock->now();
     m_deps.model->setFilters(m_deps.settings->filters().value());
     const FinanceRows rows = m_deps.model->rows();
-    const QList<InvoiceTableColumn> all = invoiceTableColumnLabel(strings.language());
-    const TableSort sort = m_deps.settings->sort().value();
-    m_tableRows = sortInvoiceRows(rows.shown, sort.ascending, sort.column, &all);
-    if (m_tableModel) {
-        QList<InvoiceTableColumn> visible;
-        for (const InvoiceTableColumn& column : all)
-            if (!m_deps.settings->hiddenColumns().value().contains(column.id))
-                visible.append(column);
-        InvoiceTableModel::Inputs inputs;
-        inputs.rows = m_tableRows;
-        inputs.columns = visible;
-        inputs.selected = m_deps.selection->ids();
-        inputs.dueDateOf = [maps = rows](const Invoice& row) { return rowDueDate(row, maps.debitNotes, maps.creditNotes); };
-        inputs.paymentTypeOf = [maps = rows](const Invoice& row) { return rowPaymentType(row, maps.debitNotes, maps.creditNotes); };
-        inputs.language = strings.language();
-        inputs.dark = themeOf(this).isDark();
-        inputs.now = now;
-        inputs.sortColumn = sort.column;
-        inputs.ascending = sort.ascending;
-        inputs.zoom = m_deps.settings->zoom().zoom();
-        for (auto it = m_deps.settings->filters().value().cbegin(); it != m_deps.settings->filters().value().cend(); ++it)
-            if (!it.value().isEmpty())
-                inputs.filteredColumns.insert(it.key());
-        if (m_deps.conversions && m_deps.converter) {
-            inputs.baseCurrency = m_deps.converter->baseCurrency;
-            inputs.conversions = m_deps.conversions;
-            startAmountConversions(visible);
-        }
-        m_tableModel->setInputs(inputs);
-        m_tableHeader->refresh();
-        m_noMatchingRows->setVisible(m_tableRows.isEmpty());
-        const double zoom = m_deps.settings->zoom().zoom();
-        if (m_zoomControl)
-            m_zoomControl->setZoom(zoom);
-        if (std::abs(m_appliedZoom - zoom) > 0.001) {
-            // Texts scale with the zoom as the widths do; rows are at least 60 px at 100 %.
-            m_appliedZoom = zoom;
-            QFont scaled = font();
-            if (scaled.pixelSize() > 0)
-                scaled.setPixelSize(std::max(1, int(std::lround(scaled.pixelSize() * zoom))));
-            else
-                scaled.setPointSizeF(scaled.pointSizeF() * zoom);
-            m_table->setFont(std::abs(zoom - 1.0) < 0.001 ? QFont() : scaled);
-            m_table->verticalHeader()->setDefaultSectionSize(int(std::lround(60 * zoom)));
-            m_tableHeader->updateGeometry();
-        }
-        m_table->setColumnWidth(0, int(48 * zoom));
-        for (int i = 0; i < visible.size(); ++i)
-            m_table->setColumnWidth(i + 1, int(m_deps.settings->widths().value().value(visible[i].id, 100) * zoom));
-        const QSet<QString>& selected = m_deps.selection->ids();
-        QList<Invoice> totalled;
-        if (selected.isEmpty()) {
-            totalled = m_tableRows;
-        } else {
-            for (const QString& id : selected)
-                if (rows.known.contains(id))
-                    totalled.append(rows.known.value(id));
-        }
-        m_totals->setTotals(invoiceTotals(totalled, m_deps.displayCurrency), !selected.isEmpty());
-        m_selectionBar->setVisible(!selected.isEmpty());
-        m_selectionBar->setState(selected.size(), m_deps.selection->selectAllInProgress());
-        // N of M: the visible rows of all the backend counts (the rows given when it counts none).
-        if (m_workOrderLinks) {
-            const QSet<QString> link = m_deps.settings->filters().value().value(QString::fromUtf16(workOrderLinkFilterKey));
-            const QString value = link.contains(u"linked"_s) ? u"linked"_s : link.contains(u"unlinked"_s) ? u"unlinked"_s : u"all"_s;
-            // Named by the stored choice, so a change of it is a new control to whoever looks.
-            m_workOrderLinks->setObjectName(u"work-order-link-filter-"_s + value);
-            m_workOrderLinks->setCurrentIndex(m_workOrderLinks->findData(value));
-        }
-        const bool filteredByColumn = !inputs.filteredColumns.isEmpty();
-        m_filterBanner->setVisible(filteredByColumn);
-        if (filteredByColumn) {
-            const qsizetype total = m_deps.model->totalCount();
-            m_filterBannerText->setText(strings(invoicingTexts::filtered)
-                                            .arg(m_tableRows.size())
-                                            .arg(total >= 1 ? total : rows.shown.size()));
-        }
-        if (auto* sortButton = findChild<QToolButton*>(u"invoiceSortButton"_s))
-            sortButton->setText(invoiceSortColumnLabel(sort.column, strings.language()));
-        showStates();
-    }
-    if (m_cards) {
-        // The compact list: its notes from the live note lists, only its own filters.
-        const FinanceRows compact = m_deps.model->compactRows();
-        while (QLayoutItem* item = m_cards->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        m_cardRows = applyCompactListFilters(compact.shown, m_deps.compactFilters);
-        if (m_filterButton)
-            m_filterButton->setActive(m_deps.compactFilters.active());
-        if (m_chipsHost) {
-            while (QLayoutItem* item = m_chipsHost->layout()->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
-            if (m_deps.compactFilters.active()) {
-                InvoiceFilterChips::Callbacks chips;
-                const auto change = [this](auto edit) {
-                    return [this, edit] {
-                        CompactListFilters next = m_deps.compactFilters;
-                        edit(next);
-                        QMetaObject::invokeMethod(this, [this, next] { setCompactFilters(next); }, Qt::QueuedConnection);
-                    };
-                };
-                chips.clearStatus = change([](CompactListFilters& f) { f.status.reset(); });
-                chips.clearDateRange = change([](CompactListFilters& f) { f.dateRange.reset(); });
-                chips.clearSort = change([](CompactListFilters& f) { f.sortField = InvoiceMobileSortField::createdAt; });
-                chips.openSheet = [this] { m_filterButton->click(); };
-                m_chipsHost->layout()->addWidget(new InvoiceFilterChips(m_deps.compactFilters, chips, m_chipsHost));
-            }
-        }
-        // Loading, a failed first page, a company without documents and filters that leave
-        // nothing take the cards' place.
-        QWidget* listParent = m_cards->parentWidget();
-        const std::optional<QString> listError = m_deps.model->blockingError();
-        const bool noteFailed = m_debitNotesFailed || m_creditNotesFailed;
-        if (m_deps.model->showsLoading()) {
-            auto* loading = new InvoiceListSkeleton(6, listParent);
-            loading->setObjectName(u"invoiceCompactLoading"_s);
-            m_cards->addWidget(loading);
-        } else if (listError) {
-            m_cards->addWidget(new InvoiceListStateView(InvoiceListState::error, *listError, [this] { refreshScreen(); }, listParent));
-        } else if (compact.known.isEmpty() && noteFailed) {
-            auto* text = new QLabel(notesUnavailableText(m_debitNotesFailed, m_creditNotesFailed), listParent);
-            text->setObjectName(u"invoiceCompactNotesUnavailable"_s);
-            text->setTextFormat(Qt::PlainText);
-            text->setAlignment(Qt::AlignCenter);
-            text->setWordWrap(true);
-            m_cards->addWidget(text);
-        } else if (compact.known.isEmpty() && !m_deps.model->hasDrilldown()) {
-            // "New Invoice" opens the Create sheet, where the invoice is one choice.
-            std::function<void()> create;
-            if (!m_deps.offers.addActions.isEmpty())
-                create = [self = QPointer<InvoicingScreen>(this)] {
-                    if (self)
-                        self->showCreateSheet();
-                };
-            m_cards->addWidget(new InvoiceListStateView(InvoiceListState::empty, QString(), create, listParent));
-        } else if (m_cardRows.isEmpty() && noteFailed) {
-            auto* text = new QLabel(someDocumentsUnavailableText(), listParent);
-            text->setObjectName(u"invoiceCompactSomeUnavailable"_s);
-            text->setTextFormat(Qt::PlainText);
-            text->setAlignment(Qt::AlignCenter);
-            text->setWordWrap(true);
-            m_cards->addWidget(text);
-        } else if (m_cardRows.isEmpty()) {
-            // Clear Filters leaves no filter active: the search, status, date range and sort.
-            m_cards->addWidget(new InvoiceListStateView(InvoiceListState::noResults, QString(), [this] {
-                QMetaObject::invokeMethod(this, [this] {
-                    if (auto* field = findChild<QLineEdit*>(u"invoiceCompactSearchField"_s))
-                        field->clear();
-                    m_deps.model->setSearchText(QString());
-                    setCompactFilters(CompactListFilters{});
-                }, Qt::QueuedConnection);
-            }, listParent));
-        }
-        if (!m_cardRows.isEmpty()) {
-            if (m_debitNotesFailed)
-                m_cards->addWidget(new NoteListUnavailableBanner(true, listParent));
-            if (m_creditNotesFailed)
-                m_cards->addWidget(new NoteListUnavailableBanner(false, listParent));
-        }
-        for (const Invoice& row : m_cardRows) {
-            const bool credit = documentKind(row) == FinanceDocumentTableType::creditNote;
-            const std::optional<Instant> due = rowDueDate(row, compact.debitNotes, compact.creditNotes);
-            auto* card = new InvoiceListCard(row, due, !credit || due.has_value(), now,
-                [this, row] { runRowAction(FinanceRowAction::open, row); }, m_cards->parentWidget());
-            const QColor statusColour = dueAwareStatusColor(row.status, due, now);
-            card->setOnShowActions([this, row, statusColour] { showRowActionsSheet(row, statusColour); });
-            if (m_rowActions.contains(FinanceRowAction::changeStatus)) {
-                card->setOnStatusTapped([self = QPointer<InvoicingScreen>(this), row](QPoint corner) {
-                    if (!self)
-                        return;
-                    showInvoiceStatusMenu(self, corner, row.status, [self, row](InvoiceStatus status) {
-                        if (self)
-                            self->requestRowStatus(row, status);
-                    });
-                });
-            }
-            // Towards the start deletes after the question; towards the end marks an unpaid invoice paid.
-            SwipeActions::Actions swipe;
-            if (m_rowActions.contains(FinanceRowAction::remove))
-                swipe.onDelete = [this, row] { runRowAction(FinanceRowAction::remove, row); };
-            if (m_rowActions.contains(FinanceRowAction::markPaid) && !isNoteRow(row) && row.status != InvoiceStatus::paid)
-                swipe.onStartAction = [this, row] { runRowAction(FinanceRowAction::markPaid, row); };
-            swipe.confirmationMessage = strings(invoicingTexts::swipeDelete) + u' ' + row.invoiceNumber + u'?';
-            m_cards->addWidget(new SwipeActions(card, std::move(swipe), m_cards->parentWidget()));
-        }
-        m_cards->addStretch(1);
-    }
+    refreshTable(rows, now);
+    if (m_cards)
+        refreshCards(now);
     m_refreshing = false;
     if (m_progressCard)
         m_progressCard->raise();
     // After drawing: the full set for the filters and the paging while searching or filtering.
     m_deps.model->afterBuild();
+}
+
+void InvoicingScreen::refreshTable(const FinanceRows& rows, Instant now)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const QList<InvoiceTableColumn> all = invoiceTableColumnLabel(strings.language());
+    const TableSort sort = m_deps.settings->sort().value();
+    m_tableRows = sortInvoiceRows(rows.shown, sort.ascending, sort.column, &all);
+    if (!m_tableModel)
+        return;
+    QList<InvoiceTableColumn> visible;
+    for (const InvoiceTableColumn& column : all)
+        if (!m_deps.settings->hiddenColumns().value().contains(column.id))
+            visible.append(column);
+    InvoiceTableModel::Inputs inputs;
+    inputs.rows = m_tableRows;
+    inputs.columns = visible;
+    inputs.selected = m_deps.selection->ids();
+    inputs.dueDateOf = [maps = rows](const Invoice& row) { return rowDueDate(row, maps.debitNotes, maps.creditNotes); };
+    inputs.paymentTypeOf = [maps = rows](const Invoice& row) { return rowPaymentType(row, maps.debitNotes, maps.creditNotes); };
+    inputs.language = strings.language();
+    inputs.dark = themeOf(this).isDark();
+    inputs.now = now;
+    inputs.sortColumn = sort.column;
+    inputs.ascending = sort.ascending;
+    inputs.zoom = m_deps.settings->zoom().zoom();
+    for (auto it = m_deps.settings->filters().value().cbegin(); it != m_deps.settings->filters().value().cend(); ++it)
+        if (!it.value().isEmpty())
+            inputs.filteredColumns.insert(it.key());
+    if (m_deps.conversions && m_deps.converter) {
+        inputs.baseCurrency = m_deps.converter->baseCurrency;
+        inputs.conversions = m_deps.conversions;
+        startAmountConversions(visible);
+    }
+    m_tableModel->setInputs(inputs);
+    m_tableHeader->refresh();
+    m_noMatchingRows->setVisible(m_tableRows.isEmpty());
+    const double zoom = m_deps.settings->zoom().zoom();
+    applyTableZoom(zoom);
+    m_table->setColumnWidth(0, int(48 * zoom));
+    for (int i = 0; i < visible.size(); ++i)
+        m_table->setColumnWidth(i + 1, int(m_deps.settings->widths().value().value(visible[i].id, 100) * zoom));
+    const QSet<QString>& selected = m_deps.selection->ids();
+    QList<Invoice> totalled;
+    if (selected.isEmpty()) {
+        totalled = m_tableRows;
+    } else {
+        for (const QString& id : selected)
+            if (rows.known.contains(id))
+                totalled.append(rows.known.value(id));
+    }
+    m_totals->setTotals(invoiceTotals(totalled, m_deps.displayCurrency), !selected.isEmpty());
+    m_selectionBar->setVisible(!selected.isEmpty());
+    m_selectionBar->setState(selected.size(), m_deps.selection->selectAllInProgress());
+    // N of M: the visible rows of all the backend counts (the rows given when it counts none).
+    if (m_workOrderLinks) {
+        const QSet<QString> link = m_deps.settings->filters().value().value(QString::fromUtf16(workOrderLinkFilterKey));
+        const QString value = link.contains(u"linked"_s) ? u"linked"_s : link.contains(u"unlinked"_s) ? u"unlinked"_s : u"all"_s;
+        // Named by the stored choice, so a change of it is a new control to whoever looks.
+        m_workOrderLinks->setObjectName(u"work-order-link-filter-"_s + value);
+        m_workOrderLinks->setCurrentIndex(m_workOrderLinks->findData(value));
+    }
+    const bool filteredByColumn = !inputs.filteredColumns.isEmpty();
+    m_filterBanner->setVisible(filteredByColumn);
+    if (filteredByColumn) {
+        const qsizetype total = m_deps.model->totalCount();
+        m_filterBannerText->setText(strings(invoicingTexts::filtered)
+                                        .arg(m_tableRows.size())
+                                        .arg(total >= 1 ? total : rows.shown.size()));
+    }
+    if (auto* sortButton = findChild<QToolButton*>(u"invoiceSortButton"_s))
+        sortButton->setText(invoiceSortColumnLabel(sort.column, strings.language()));
+    showStates();
+}
+
+void InvoicingScreen::applyTableZoom(double zoom)
+{
+    if (m_zoomControl)
+        m_zoomControl->setZoom(zoom);
+    if (std::abs(m_appliedZoom - zoom) <= 0.001)
+        return;
+    // Texts scale with the zoom as the widths do; rows are at least 60 px at 100 %.
+    m_appliedZoom = zoom;
+    QFont scaled = font();
+    if (scaled.pixelSize() > 0)
+        scaled.setPixelSize(std::max(1, int(std::lround(scaled.pixelSize() * zoom))));
+    else
+        scaled.setPointSizeF(scaled.pointSizeF() * zoom);
+    m_table->setFont(std::abs(zoom - 1.0) < 0.001 ? QFont() : scaled);
+    m_table->verticalHeader()->setDefaultSectionSize(int(std::lround(60 * zoom)));
+    m_tableHeader->updateGeometry();
+}
+
+void InvoicingScreen::refreshCards(Instant now)
+{
+    // The compact list: its notes from the live note lists, only its own filters.
+    const FinanceRows compact = m_deps.model->compactRows();
+    while (QLayoutItem* item = m_cards->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_cardRows = applyCompactListFilters(compact.shown, m_deps.compactFilters);
+    if (m_filterButton)
+        m_filterButton->setActive(m_deps.compactFilters.active());
+    if (m_chipsHost)
+        refreshCompactChips();
+    addCompactListState(compact);
+    if (!m_cardRows.isEmpty()) {
+        QWidget* listParent = m_cards->parentWidget();
+        if (m_debitNotesFailed)
+            m_cards->addWidget(new NoteListUnavailableBanner(true, listParent));
+        if (m_creditNotesFailed)
+            m_cards->addWidget(new NoteListUnavailableBanner(false, listParent));
+    }
+    for (const Invoice& row : m_cardRows)
+        addCompactCard(row, compact, now);
+    m_cards->addStretch(1);
+}
+
+void InvoicingScreen::refreshCompactChips()
+{
+    while (QLayoutItem* item = m_chipsHost->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!m_deps.compactFilters.active())
+        return;
+    InvoiceFilterChips::Callbacks chips;
+    const auto change = [this](auto edit) {
+        return [this, edit] {
+            CompactListFilters next = m_deps.compactFilters;
+            edit(next);
+            QMetaObject::invokeMethod(this, [this, next] { setCompactFilters(next); }, Qt::QueuedConnection);
+        };
+    };
+    chips.clearStatus = change([](CompactListFilters& f) { f.status.reset(); });
+    chips.clearDateRange = change([](CompactListFilters& f) { f.dateRange.reset(); });
+    chips.clearSort = change([](CompactListFilters& f) { f.sortField = InvoiceMobileSortField::createdAt; });
+    chips.openSheet = [this] { m_filterButton->click(); };
+    m_chipsHost->layout()->addWidget(new InvoiceFilterChips(m_deps.compactFilters, chips, m_chipsHost));
+}
+
+void InvoicingScreen::addCompactListState(const FinanceRows& compact)
+{
+    // Loading, a failed first page, a company without documents and filters that leave
+    // nothing take the cards' place.
+    QWidget* listParent = m_cards->parentWidget();
+    const std::optional<QString> listError = m_deps.model->blockingError();
+    const bool noteFailed = m_debitNotesFailed || m_creditNotesFailed;
+    const auto addText = [this, listParent](const QString& name, const QString& said) {
+        auto* text = new QLabel(said, listParent);
+        text->setObjectName(name);
+        text->setTextFormat(Qt::PlainText);
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        m_cards->addWidget(text);
+    };
+    if (m_deps.model->showsLoading()) {
+        auto* loading = new InvoiceListSkeleton(6, listParent);
+        loading->setObjectName(u"invoiceCompactLoading"_s);
+        m_cards->addWidget(loading);
+    } else if (listError) {
+        m_cards->addWidget(new InvoiceListStateView(InvoiceListState::error, *listError, [this] { refreshScreen(); }, listParent));
+    } else if (compact.known.isEmpty() && noteFailed) {
+        addText(u"invoiceCompactNotesUnavailable"_s, notesUnavailableText(m_debitNotesFailed, m_creditNotesFailed));
+    } else if (compact.known.isEmpty() && !m_deps.model->hasDrilldown()) {
+        // "New Invoice" opens the Create sheet, where the invoice is one choice.
+        std::function<void()> create;
+        if (!m_deps.offers.addActions.isEmpty())
+            create = [self = QPointer<InvoicingScreen>(this)] {
+                if (self)
+                    self->showCreateSheet();
+            };
+        m_cards->addWidget(new InvoiceListStateView(InvoiceListState::empty, QString(), create, listParent));
+    } else if (m_cardRows.isEmpty() && noteFailed) {
+        addText(u"invoiceCompactSomeUnavailable"_s, someDocumentsUnavailableText());
+    } else if (m_cardRows.isEmpty()) {
+        // Clear Filters leaves no filter active: the search, status, date range and sort.
+        m_cards->addWidget(new InvoiceListStateView(InvoiceListState::noResults, QString(), [this] {
+            QMetaObject::invokeMethod(this, [this] {
+                if (auto* field = findChild<QLineEdit*>(u"invoiceCompactSearchField"_s))
+                    field->clear();
+                m_deps.model->setSearchText(QString());
+                setCompactFilters(CompactListFilters{});
+            }, Qt::QueuedConnection);
+        }, listParent));
+    }
+}
+
+void InvoicingScreen::addCompactCard(const Invoice& row, const FinanceRows& compact, Instant now)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const bool credit = documentKind(row) == FinanceDocumentTableType::creditNote;
+    const std::optional<Instant> due = rowDueDate(row, compact.debitNotes, compact.creditNotes);
+    auto* card = new InvoiceListCard(row, due, !credit || due.has_value(), now,
+        [this, row] { runRowAction(FinanceRowAction::open, row); }, m_cards->parentWidget());
+    const QColor statusColour = dueAwareStatusColor(row.status, due, now);
+    card->setOnShowActions([this, row, statusColour] { showRowActionsSheet(row, statusColour); });
+    if (m_rowActions.contains(FinanceRowAction::changeStatus)) {
+        card->setOnStatusTapped([self = QPointer<InvoicingScreen>(this), row](QPoint corner) {
+            if (!self)
+                return;
+            showInvoiceStatusMenu(self, corner, row.status, [self, row](InvoiceStatus status) {
+                if (self)
+                    self->requestRowStatus(row, status);
+            });
+        });
+    }
+    // Towards the start deletes after the question; towards the end marks an unpaid invoice paid.
+    SwipeActions::Actions swipe;
+    if (m_rowActions.contains(FinanceRowAction::remove))
+        swipe.onDelete = [this, row] { runRowAction(FinanceRowAction::remove, row); };
+    if (m_rowActions.contains(FinanceRowAction::markPaid) && !isNoteRow(row) && row.status != InvoiceStatus::paid)
+        swipe.onStartAction = [this, row] { runRowAction(FinanceRowAction::markPaid, row); };
+    swipe.confirmationMessage = strings(invoicingTexts::swipeDelete) + u' ' + row.invoiceNumber + u'?';
+    m_cards->addWidget(new SwipeActions(card, std::move(swipe), m_cards->parentWidget()));
 }
 
 void InvoicingScreen::setNoteListFailures(bool debitNotesFailed, bool creditNotesFailed)

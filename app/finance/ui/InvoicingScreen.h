@@ -7,8 +7,10 @@
 // to its signals.
 
 #ifndef Q_MOC_RUN
+#include "core/runtime/Instant.h"
 #include "finance/editor/InvoiceListSortChoice.h"
 #include "finance/lists/FinanceDocumentActions.h"
+#include "finance/lists/FinanceDocumentRows.h"
 #include "finance/lists/InvoiceAmountConversion.h"
 #include "finance/lists/InvoiceListDisplay.h"
 #include "finance/lists/InvoicingProviders.h"
@@ -184,10 +186,27 @@ protected:
 private:
     QWidget* makeWide();
     QWidget* makeCompact();
+    QToolButton* makeSortButton(QWidget* page);
+    QToolButton* makeMoreButton(QWidget* page);
+    QHBoxLayout* makeWorkOrderLinksRow(QWidget* page);
+    void makeFilterBanner(QWidget* page);
+    void makeContentStates(QWidget* page);
+    void makeTable(QWidget* page);
+    void makeCardGrid();
     QToolButton* makeRecurringButton(QWidget* page, const QString& name);
     // None without `addDocument`.
     FinanceDocumentAddMenu* makeAddMenu();
     void refresh();
+    // The wide table, its totals, selection and banners from `rows`.
+    void refreshTable(const FinanceRows& rows, Instant now);
+    // The table's texts and rows follow the zoom of the table settings.
+    void applyTableZoom(double zoom);
+    // The compact list's cards, chips and state in place of the cards.
+    void refreshCards(Instant now);
+    void refreshCompactChips();
+    // The loading, error, empty or no-results view of the compact list, if one is due.
+    void addCompactListState(const FinanceRows& compact);
+    void addCompactCard(const Invoice& row, const FinanceRows& compact, Instant now);
     // Sets a fixed text of a form now and again at each change of language while `target` lives.
     void word(QObject* target, std::function<void(const AppStrings&)> set);
     void reword();

@@ -62,33 +62,14 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
 {
     setObjectName(QStringLiteral("recurringScheduleForm"));
     setModal(true);
-    const AppStrings& t = AppStrings::of(parent);
     const bool editing = schedule.has_value();
     m_form = std::make_unique<RecurringScheduleForm>(recurringFormServices(account), std::move(schedule));
     m_form->onChanged = [this] { refresh(); };
     const TextPair title = editing ? rt::editSchedule : rt::addSchedule;
-    // The texts that do not follow the form: set now and again on each change of language.
-    const auto translated = [this, &t](std::function<void(const AppStrings&)> apply) {
-        apply(t);
-        m_retranslate.push_back(std::move(apply));
-    };
-    const auto staticLabel = [&](TextPair text, const QString& name, QWidget* parent) {
-        QLabel* label = recurringParts::plainLabel({}, name, parent);
-        translated([label, text](const AppStrings& s) { label->setText(s(text)); });
-        return label;
-    };
     translated([this, title](const AppStrings& s) { setWindowTitle(s(title)); });
 
     auto* outer = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout();
-    header->addWidget(staticLabel(title, QStringLiteral("scheduleFormTitle"), this), 1);
-    m_close = new QToolButton(this);
-    m_close->setText(QStringLiteral("✕"));
-    translated([this](const AppStrings& s) { m_close->setToolTip(s(rt::close)); });
-    m_close->setObjectName(QStringLiteral("scheduleFormCloseButton"));
-    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(m_close);
-    outer->addLayout(header);
+    buildHeader(title, outer);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("scheduleFormProgress"));
     m_progress->setRange(0, 0);
@@ -102,7 +83,53 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     auto* layout = new QVBoxLayout(content);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
+    buildSourceFields(content, layout);
+    buildScheduleFields(content, layout);
+    buildLanguageAndSending(content, layout);
+    layout->addWidget(buildEmailArea(content));
+    layout->addStretch();
 
+    m_error = formErrorLabel(QStringLiteral("scheduleErrorText"), this);
+    outer->addWidget(m_error);
+    buildButtons(outer);
+    resize(560, 760);
+
+    refresh();
+    startOwnedTask(this, QStringLiteral("recurringGmailSender"), [this] { return loadGmailSender(); });
+    if (editing)
+        startOwnedTask(this, QStringLiteral("recurringLoadSchedule"), [this] { return m_form->loadExisting(); });
+}
+
+void RecurringScheduleFormDialog::translated(std::function<void(const AppStrings&)> apply)
+{
+    apply(AppStrings::of(parentWidget()));
+    m_retranslate.push_back(std::move(apply));
+}
+
+QLabel* RecurringScheduleFormDialog::staticLabel(const TextPair& text, const QString& name, QWidget* parent)
+{
+    QLabel* label = recurringParts::plainLabel({}, name, parent);
+    translated([label, text](const AppStrings& s) { label->setText(s(text)); });
+    return label;
+}
+
+// The title and the close button.
+void RecurringScheduleFormDialog::buildHeader(const TextPair& title, QVBoxLayout* outer)
+{
+    auto* header = new QHBoxLayout();
+    header->addWidget(staticLabel(title, QStringLiteral("scheduleFormTitle"), this), 1);
+    m_close = new QToolButton(this);
+    m_close->setText(QStringLiteral("✕"));
+    translated([this](const AppStrings& s) { m_close->setToolTip(s(rt::close)); });
+    m_close->setObjectName(QStringLiteral("scheduleFormCloseButton"));
+    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
+    header->addWidget(m_close);
+    outer->addLayout(header);
+}
+
+// The name and the invoice the schedule copies.
+void RecurringScheduleFormDialog::buildSourceFields(QWidget* content, QVBoxLayout* layout)
+{
     m_name = new QLineEdit(content);
     m_name->setObjectName(QStringLiteral("scheduleNameField"));
     translated([this](const AppStrings& s) { m_name->setPlaceholderText(s(rt::scheduleName)); });
@@ -124,6 +151,11 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     layout->addWidget(m_total);
     layout->addWidget(staticLabel(rt::sourceNote, QStringLiteral("scheduleSourceNote"), content));
 
+}
+
+// The billing day, the document type and the dates.
+void RecurringScheduleFormDialog::buildScheduleFields(QWidget* content, QVBoxLayout* layout)
+{
     // Side by side from 440 px on, else one under the other.
     auto* selectors = new QBoxLayout(QBoxLayout::LeftToRight);
     m_selectors = selectors;
@@ -184,6 +216,11 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     m_numbering = recurringParts::plainLabel({}, QStringLiteral("scheduleNumberingNote"), content);
     layout->addWidget(m_numbering);
 
+}
+
+// The document language, automatic sending and its sender.
+void RecurringScheduleFormDialog::buildLanguageAndSending(QWidget* content, QVBoxLayout* layout)
+{
     layout->addWidget(staticLabel(rt::invoiceLanguage, QStringLiteral("scheduleLanguageLabel"), content));
     m_language = new QComboBox(content);
     m_language->setObjectName(QStringLiteral("scheduleLanguageCombo"));
@@ -206,6 +243,11 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     m_sender = recurringParts::plainLabel({}, QStringLiteral("scheduleSenderLine"), content);
     layout->addWidget(m_sender);
 
+}
+
+// The recipient, subject and message of the automatic e-mail.
+QWidget* RecurringScheduleFormDialog::buildEmailArea(QWidget* content)
+{
     m_emailArea = new QWidget(content);
     auto* email = new QVBoxLayout(m_emailArea);
     email->setContentsMargins(0, 0, 0, 0);
@@ -252,11 +294,12 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     m_bodyError = formErrorLabel(QStringLiteral("scheduleBodyError"), m_emailArea);
     email->addWidget(m_bodyError);
     email->addWidget(staticLabel(rt::placeholders, QStringLiteral("schedulePlaceholdersNote"), m_emailArea));
-    layout->addWidget(m_emailArea);
-    layout->addStretch();
+    return m_emailArea;
+}
 
-    m_error = formErrorLabel(QStringLiteral("scheduleErrorText"), this);
-    outer->addWidget(m_error);
+// Cancel, Preview and Save.
+void RecurringScheduleFormDialog::buildButtons(QVBoxLayout* outer)
+{
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
     m_cancel = new QPushButton(this);
@@ -280,12 +323,6 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     });
     buttons->addWidget(m_save);
     outer->addLayout(buttons);
-    resize(560, 760);
-
-    refresh();
-    startOwnedTask(this, QStringLiteral("recurringGmailSender"), [this] { return loadGmailSender(); });
-    if (editing)
-        startOwnedTask(this, QStringLiteral("recurringLoadSchedule"), [this] { return m_form->loadExisting(); });
 }
 
 void RecurringScheduleFormDialog::changeEvent(QEvent* event)

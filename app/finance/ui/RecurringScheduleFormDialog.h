@@ -33,6 +33,7 @@ class AppStrings;
 class ProviderContainer;
 class ProviderSubscription;
 class RecurringScheduleForm;
+struct TextPair;
 
 class RecurringScheduleFormDialog : public QDialog {
 public:
@@ -55,6 +56,16 @@ protected:
 private:
     void refresh();
     QCoro::Task<void> loadGmailSender();
+    // A text that does not follow the form: set now and again on each change of language.
+    void translated(std::function<void(const AppStrings&)> apply);
+    QLabel* staticLabel(const TextPair& text, const QString& name, QWidget* parent);
+    // The parts of the form, from the top.
+    void buildHeader(const TextPair& title, QVBoxLayout* outer);
+    void buildSourceFields(QWidget* content, QVBoxLayout* layout);
+    void buildScheduleFields(QWidget* content, QVBoxLayout* layout);
+    void buildLanguageAndSending(QWidget* content, QVBoxLayout* layout);
+    QWidget* buildEmailArea(QWidget* content);
+    void buildButtons(QVBoxLayout* outer);
 
     ProviderContainer& m_account;
     std::unique_ptr<RecurringScheduleForm> m_form;

@@ -9,6 +9,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
 #include "core/shell/RouteTable.h"
 #include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -513,6 +514,28 @@ TEST_F(FinanceScreenTest, ANarrowWindowKeepsItsWidth)
             QCoreApplication::processEvents();
         EXPECT_EQ(window.width(), width);
         EXPECT_EQ(window.findChild<QWidget*>(u"financeWide"_qs), nullptr);
+    }
+}
+
+// Opened in Bulgarian, wide and compact: the period and truck chips read in Bulgarian too, as
+// they do after a switch of language (each build makes them again).
+TEST_F(FinanceScreenTest, ThePeriodAndTruckChipsReadInTheScreensLanguage)
+{
+    for (const int width : {1280, 560}) {
+        SCOPED_TRACE(width);
+        QWidget window;
+        AppStrings::setScope(&window, Language::bulgarian);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new FinanceScreen(context(), &window));
+        window.resize(width, 800);
+        window.show();
+        const auto chipTexts = [&] {
+            auto* period = window.findChild<DateRangePresetChip*>(u"financePeriodChip"_qs);
+            auto* truck = window.findChild<DashboardTruckChip*>(u"financeTruckChip"_qs);
+            return period && truck ? period->text() + u'|' + truck->text() : QString();
+        };
+        EXPECT_TRUE(eventually([&] { return chipTexts() == u"Всички|Всички камиони"_qs; })) << chipTexts().toStdString();
     }
 }
 

@@ -2451,11 +2451,12 @@ void FinanceScreen::build()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     const Clock& clock = m_context.clock ? *m_context.clock : m_context.account ? m_context.account->clock() : m_context.app->clock();
-    auto* chip = new DateRangePresetChip(m_range, m_preset, clock);
+    // Made inside the screen, so that they read its language and theme from the start.
+    auto* chip = new DateRangePresetChip(m_range, m_preset, clock, this);
     chip->setObjectName(QStringLiteral("financePeriodChip"));
     connect(chip, &DateRangePresetChip::changed, this, &FinanceScreen::setPeriod);
     m_periodChip = chip;
-    auto* truckChip = new DashboardTruckChip;
+    auto* truckChip = new DashboardTruckChip(this);
     truckChip->setChoice(m_truckId, trucks);
     m_truckChip = truckChip;
     connect(truckChip, &QPushButton::clicked, this, [this] {

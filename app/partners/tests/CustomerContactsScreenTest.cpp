@@ -17,6 +17,7 @@
 #include "partners/ui/CustomerLabelWidgets.h"
 #include "partners/ui/CustomerPickerField.h"
 #include "partners/ui/MolPickerField.h"
+#include "core/shell/AppStrings.h"
 #include "partners/ui/SavedAssetsSection.h"
 #include "partners/ui/TextController.h"
 #include "testing/TestSupport.h"
@@ -24,6 +25,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
@@ -281,6 +283,15 @@ TEST_F(CustomerContactsScreenTest, MolFieldOffersTheCustomersMols)
     window->show();
     ASSERT_TRUE(eventually([&] { return field->suggestions().size() == 2 && !field->isLoading(); }, 15000));
     EXPECT_EQ(field->suggestions(), (QStringList{u"Georgi Georgiev"_qs, u"Ivan Petrov"_qs}));
+    // The invoice editor's client section labels it in the window's language.
+    const auto captioned = [&](const QString& text) {
+        const QList<QLabel*> labels = field->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == text; });
+    };
+    EXPECT_TRUE(captioned(u"MOL"_qs));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_TRUE(eventually([&] { return captioned(u"МОЛ"_qs); }));
+    AppStrings::setScope(window.get(), Language::english);
 
     QString reported;
     QObject::connect(field, &MolPickerField::changed, [&](const QString& text) { reported = text; });

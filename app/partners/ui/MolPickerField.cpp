@@ -23,7 +23,7 @@ namespace quorvane {
 
 namespace {
 // The same text in both languages.
-constexpr TextPair molLabel{"MOL", "MOL"};
+constexpr TextPair molLabel{"MOL", "МОЛ"};
 } // namespace
 
 MolPickerField::MolPickerField(ProviderContainer& account, TextController* controller,

@@ -47,6 +47,10 @@ TEST_F(SettingsScreenTest, InvoicingRowsSaveThroughTheStatusAndCompanySettingsFo
     ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::saved; }));
     EXPECT_EQ(preferences.values.value(u"invoice_payment_method."_qs + scope).toString(), u"cash"_qs);
     EXPECT_EQ(method->currentData().toString(), u"cash"_qs);
+    // Nothing stored: the default quantity type reads as no unit, not as an empty choice.
+    auto* quantity = testing::child<QComboBox>(screen, "invoiceQuantityTypeChoice");
+    EXPECT_EQ(quantity->currentData().toString(), u"none"_qs);
+    EXPECT_EQ(quantity->currentText(), u"No unit"_qs);
 
     // A refused write: the switch stays where it was and the header offers the retry.
     auto* words = testing::child<QCheckBox>(screen, "invoiceAmountInWordsSwitch");
@@ -304,6 +308,7 @@ TEST_F(SettingsScreenTest, RemindersSwitchedOnKeepTheInterfaceLanguageOfThatMome
     auto bgWindow = testing::makeWindow(QSize(1100, 900));
     AppStrings::setScope(bgWindow.get(), Language::bulgarian);
     SettingsScreen* bgScreen = showSection(container, SettingsSection::invoicing, *bgWindow);
+    EXPECT_EQ(testing::child<QComboBox>(bgScreen, "invoiceQuantityTypeChoice")->currentText(), u"Без мерна единица"_qs);
     QCheckBox* reminders = nullptr;
     ASSERT_TRUE(testing::eventually([&] {
         reminders = bgScreen->findChild<QCheckBox*>(u"remindersSwitch"_qs);

@@ -354,7 +354,9 @@ QWidget* buildInvoicingSection(ProviderContainer& account, QWidget* parent)
         [language](const QString& value) { return invoicePaymentMethodLabel(language, value); }, methods,
         account.read(invoicePaymentMethodControllerProvider), status, body);
     QList<PreferenceChoice> quantities;
-    for (const char* type : {"none", "tonnes", "hours", "litres"})
+    // A line without a unit prints none, but the choice needs words to be seen and picked.
+    quantities.append({QStringLiteral("none"), s({"No unit", "Без мерна единица"}), QString()});
+    for (const char* type : {"tonnes", "hours", "litres"})
         quantities.append({QString::fromLatin1(type), quantityUnitLabel(language, QString::fromLatin1(type)), QString()});
     auto* quantityType = new SettingsChoiceRow(QStringLiteral("invoiceQuantityType"), icons::numberedList,
         s({"Default quantity type", "Тип количество по подразбиране"}),

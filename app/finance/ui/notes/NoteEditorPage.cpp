@@ -9,6 +9,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/UnsavedChangesGuard.h"
+#include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceEditorText.h"
 #include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/editor/InvoiceLabels.h"
@@ -181,20 +182,6 @@ private:
     std::function<void()> m_open;
 };
 
-// The company's calendar day, as the saver numbers and dates the document by it.
-QDate nepLocalDay(const Instant& instant)
-{
-    return sofiaCalendarDay(instant);
-}
-
-// The picked day at the instant's own local time of day.
-Instant nepOnDay(const Instant& instant, const QDate& day)
-{
-    const QDateTime local = instant.toDateTime().toLocalTime();
-    return Instant::fromDateTime(QDateTime(day, local.time()).toUTC());
-}
-
-
 InvoiceEditorText& nepTextOf(NoteEditorFields& f, NoteLookupField field)
 {
     switch (field) {
@@ -253,7 +240,7 @@ NoteEditorPage::NoteEditorPage(NoteKind kind, std::unique_ptr<NoteEditorState> s
     setAutoFillBackground(true);
     m_lookupController = std::make_unique<NoteInvoiceLookupController>(*this, *m_services.lookup, *m_services.clock);
     if (!m_hasId && m_services.numberSuggestions)
-        m_services.numberSuggestions->renew(nepLocalDay(m_state->fields().issueDate));
+        m_services.numberSuggestions->renew(sofiaCalendarDay(m_state->fields().issueDate));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -565,7 +552,7 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
     QVBoxLayout* column = nullptr;
     QFrame* box = nepCard(strings(nepPt::basic), u"noteBasicInformationCard"_s, parent, column);
     m_number = new DocumentNumberField(f.number,
-        strings(m_kind == NoteKind::credit ? nepPt::creditNumber : nepPt::debitNumber), nepLocalDay(f.issueDate), !m_hasId,
+        strings(m_kind == NoteKind::credit ? nepPt::creditNumber : nepPt::debitNumber), sofiaCalendarDay(f.issueDate), !m_hasId,
         m_services.numberSuggestions, box);
     m_number->setObjectName(u"noteNumberField"_s);
     auto* numberBox = new QWidget(box);
@@ -576,9 +563,9 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
     m_numberMessage->hide();
     numberColumn->addWidget(m_numberMessage);
 
-    auto* issue = new nepDateBox(formatDateOrDash(nepLocalDay(f.issueDate)), [this] { pickIssueDate(); },
+    auto* issue = new nepDateBox(formatDateOrDash(sofiaCalendarDay(f.issueDate)), [this] { pickIssueDate(); },
         u"noteIssueDateField"_s, box);
-    auto* due = new nepDateBox(f.dueDate ? formatDateOrDash(nepLocalDay(*f.dueDate)) : u"-"_s, [this] { pickDueDate(); },
+    auto* due = new nepDateBox(f.dueDate ? formatDateOrDash(sofiaCalendarDay(*f.dueDate)) : u"-"_s, [this] { pickDueDate(); },
         u"noteDueDateField"_s, box);
     QWidget* issueBox = nepLabelled(strings(nepPt::issueDate), issue, box);
     QWidget* dueBox = nepLabelled(strings(nepPt::dueDate), due, box);
@@ -837,8 +824,8 @@ void NoteEditorPage::pickDate(bool issue)
     run("notePickDate", [this, issue, self = QPointer<NoteEditorPage>(this)]() -> QCoro::Task<void> {
         const NoteEditorFields& f = fields();
         const std::optional<Instant> current = issue ? std::optional<Instant>(f.issueDate) : f.dueDate;
-        const QDate today = nepLocalDay(m_services.clock->now());
-        const std::optional<QDate> own = current ? std::optional<QDate>(nepLocalDay(*current)) : std::nullopt;
+        const QDate today = sofiaCalendarDay(m_services.clock->now());
+        const std::optional<QDate> own = current ? std::optional<QDate>(sofiaCalendarDay(*current)) : std::nullopt;
         const NoteDateRange range = noteDatePickerRange(today, own);
         QCoro::Task<std::optional<QDate>> asking = m_services.host->pickDate(this, own.value_or(today), range.first, range.last);
         const std::optional<QDate> day = co_await std::move(asking);
@@ -846,9 +833,9 @@ void NoteEditorPage::pickDate(bool issue)
             co_return;
         const Instant base = current.value_or(fields().issueDate);
         if (issue)
-            m_state->setIssueDate(nepOnDay(base, *day));
+            m_state->setIssueDate(onCompanyDay(base, *day));
         else
-            m_state->setDueDate(nepOnDay(base, *day));
+            m_state->setDueDate(onCompanyDay(base, *day));
         schedulePreviewRefresh();
         rebuildForm();
     });
