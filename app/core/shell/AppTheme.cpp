@@ -307,6 +307,9 @@ QString AppTheme::styleSheet() const
                           "QComboBox::down-arrow:disabled { image: url(:/assets/images/theme/drop-down-arrow-disabled.svg); }\n");
     // So does a button's menu arrow: at the right, inside the padding, beside the label.
     out += QStringLiteral("QPushButton::menu-indicator { subcontrol-origin: padding; subcontrol-position: center right; right: 8px; }\n");
+    // A tool button is an icon ("⋮", a filter): its icon says it opens a menu, and the base
+    // style's arrow would stand in its corner, over the border or outside the icon's square.
+    out += QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }\n");
     out += QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }\n")
                .arg(css(s.surface), css(withAlpha(s.outlineVariant, 0.2)));
     out += QStringLiteral("QDialog { background: %1; border-radius: 12px; }\n").arg(css(s.surface));

@@ -689,7 +689,7 @@ TEST(EditorFieldStyle, ControlHeightByWindowWidthAndTheFieldsHintPrefixAndSuffix
 
 // The themed drop-down and menu button draw their arrows inside their own borders: the field's
 // right edge is the same as a text field's, a menu button's bottom and right edges the same as a
-// plain button's. The drop-down's list opens below the field with its topmost item whole, however
+// plain button's, and an icon button with a menu is drawn as one without. The drop-down's list opens below the field with its topmost item whole, however
 // far down the current item is.
 TEST(ThemedControls, DropDownAndMenuArrowsStayInsideTheBorders)
 {
@@ -708,14 +708,22 @@ TEST(ThemedControls, DropDownAndMenuArrowsStayInsideTheBorders)
         more->setMenu(new QMenu(more));
         auto* plain = new QPushButton(u"Още"_qs, window.get());
         plain->setProperty("variant", u"outlined"_qs);
+        auto* menuTool = new QToolButton(window.get());
+        menuTool->setText(u"⋮"_qs);
+        menuTool->setPopupMode(QToolButton::InstantPopup);
+        menuTool->setMenu(new QMenu(menuTool));
+        auto* plainTool = new QToolButton(window.get());
+        plainTool->setText(u"⋮"_qs);
         const QSize fieldSize(200, 46);
         for (QWidget* w : {static_cast<QWidget*>(combo), static_cast<QWidget*>(field), static_cast<QWidget*>(more),
-                 static_cast<QWidget*>(plain)})
+                 static_cast<QWidget*>(plain), static_cast<QWidget*>(menuTool), static_cast<QWidget*>(plainTool)})
             w->setFocusPolicy(Qt::NoFocus); // no focus frame on one of them
         combo->setGeometry(QRect(QPoint(10, 10), fieldSize));
         field->setGeometry(QRect(QPoint(10, 70), fieldSize));
         more->setGeometry(10, 130, 120, 40);
         plain->setGeometry(10, 190, 120, 40);
+        menuTool->setGeometry(250, 130, 40, 40);
+        plainTool->setGeometry(250, 190, 40, 40);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
@@ -732,6 +740,7 @@ TEST(ThemedControls, DropDownAndMenuArrowsStayInsideTheBorders)
         for (int x = 116; x < 120; ++x)
             for (int y = 0; y < 40; ++y)
                 ASSERT_EQ(withMenu.pixel(x, y), without.pixel(x, y)) << "menu arrow on the right edge at " << x << ", " << y;
+        EXPECT_EQ(menuTool->grab().toImage(), plainTool->grab().toImage()) << "an icon button draws no menu arrow";
 
         combo->showPopup();
         QWidget* popup = combo->view()->window();
