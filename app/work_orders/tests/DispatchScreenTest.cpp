@@ -15,6 +15,7 @@
 #include "work_orders/lists/DispatchWindowProviders.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/dispatch/ui/DispatchBoardBody.h"
+#include "core/shell/AppPalette.h"
 #include "work_orders/dispatch/ui/DispatchBoardPanels.h"
 #include "work_orders/dispatch/ui/DispatchDayCellView.h"
 #include "work_orders/dispatch/ui/DispatchResourceGrid.h"
@@ -153,6 +154,11 @@ TEST_F(DispatchScreenTest, WidePageShowsTheBoardAndDropsAssign)
     EXPECT_NE(named(u"dispatch-day-header-2026-12-14T00:00:00.000"_qs), nullptr);
     EXPECT_TRUE(named(u"dispatch-day-header-2026-12-15T00:00:00.000"_qs)->property("today").toBool());
     EXPECT_FALSE(named(u"dispatch-day-header-2026-12-14T00:00:00.000"_qs)->property("today").toBool());
+    // The day headers paint themselves opaque: the rows scroll under them.
+    const AppPalette& palette = AppPalette::of(window.get());
+    EXPECT_EQ(named(u"dispatch-day-header-2026-12-14T00:00:00.000"_qs)->grab().toImage().pixelColor(4, 4), palette.neutral100);
+    EXPECT_EQ(named(u"dispatch-day-header-2026-12-15T00:00:00.000"_qs)->grab().toImage().pixelColor(4, 4),
+        dispatchTodayHeaderColor(palette));
     auto* header = named<DispatchResourceHeaderCell>(u"dispatch-resource-"_qs + truck1);
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->accessibleName(), header->texts().first()) << "the painted row is named by its label";
