@@ -154,6 +154,10 @@ protected:
             nlohmann::json::array({companyId.toStdString()}));
         TripSaveValues november = pricedAt(valuesFor("Acme Logistics", "2026-11-28T09:00:00", "CB 3333 CC"), 700);
         runTask(repository->createTripWithNumber(november, u"W-7"_qs));
+        // Entered in December, as their loadings: a period reads the work orders created before
+        // the month after it, and on a later day of the run "now" would leave them all out.
+        seed.exec(u"update public.trips set created_at = '2026-12-04T08:00:00Z' where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
         repository->invalidateAll();
         // The hub as the application shows it: the routing and fleet areas fill its outlook and
         // its error card; the traffic-ban calendar is a given one (its site is another test's).
