@@ -324,7 +324,15 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
             EXPECT_TRUE(events.last()->text().endsWith(u" · New advance"_qs));
             child<QAbstractButton>(detail, "advanceDetailScheduleHistory")->click();
             EXPECT_TRUE(events.last()->isVisible());
-            child<QAbstractButton>(detail, "advanceDetailClose")->click();
+            // An early repayment offers all three instalments, the later months' too.
+            click(child<QPushButton>(detail, "advanceDetailRepay"));
+            QDialog* repay = nullptr;
+            ASSERT_TRUE(eventually([&] { return (repay = shown<QDialog>("recordDeductionDialog")) != nullptr; }));
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NE(repay->findChild<QLineEdit*>(u"deductionAllocation%1"_qs.arg(i)), nullptr) << i;
+            EXPECT_EQ(repay->findChild<QLineEdit*>(u"deductionAllocation3"_qs), nullptr);
+            repay->reject();
+            QCoreApplication::processEvents();
         }
 
     // Voiding Petar's advance strikes its payout and hides it from the list.
