@@ -17,11 +17,14 @@
 #include "work_orders/dispatch/ui/DispatchBoardBody.h"
 #include "core/shell/AppPalette.h"
 #include "work_orders/dispatch/ui/DispatchBoardPanels.h"
+#include "work_orders/dispatch/ui/DispatchPainting.h"
 #include "work_orders/dispatch/ui/DispatchDayCellView.h"
 #include "work_orders/dispatch/ui/DispatchResourceGrid.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QScreen>
 #include <QLineEdit>
@@ -162,6 +165,15 @@ TEST_F(DispatchScreenTest, WidePageShowsTheBoardAndDropsAssign)
     auto* header = named<DispatchResourceHeaderCell>(u"dispatch-resource-"_qs + truck1);
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->accessibleName(), header->texts().first()) << "the painted row is named by its label";
+    // The count chips are as wide as their texts' real widths: a rounded-down one wrapped and cut
+    // "1 work order" to "1 work ord…".
+    ASSERT_GE(header->texts().size(), 4);
+    for (const int line : {2, 3}) {
+        const QString label = header->texts()[line];
+        const QFont bold = dispatchFont(header->font(), QFont::Bold);
+        EXPECT_EQ(QFontMetrics(bold).elidedText(label, Qt::ElideRight, dispatchTextWidth(bold, label)), label);
+        EXPECT_LE(QFontMetricsF(bold).horizontalAdvance(label), dispatchTextWidth(bold, label));
+    }
     EXPECT_NE(named<QLineEdit>(u"dispatch-search"_qs), nullptr);
     EXPECT_EQ(named<QLabel>(u"dispatch-tile-work-orders-value"_qs)->text(), u"7"_qs) << "three typed-plate ones of the fixture";
     EXPECT_EQ(named<QLabel>(u"dispatch-tile-resources-value"_qs)->text(), u"2"_qs);

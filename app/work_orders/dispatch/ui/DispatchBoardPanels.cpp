@@ -458,7 +458,7 @@ void DispatchResourceHeaderCell::paintEvent(QPaintEvent*)
         if (chip.index >= lines.size())
             break;
         const QString& label = lines[chip.index];
-        const int w = std::min(textWidth, 8 + 14 + 4 + metrics.horizontalAdvance(label) + 8);
+        const int w = std::min(textWidth, 8 + 14 + 4 + dispatchTextWidth(bold, label) + 8);
         const int h = metrics.height() + 6;
         if (x > left && x + w > left + textWidth) {
             x = left;
