@@ -552,9 +552,11 @@ TEST_F(PayrollCalculatorTest, AMonthFromTheTachographIsPaidToTheCent)
     };
     for (const auto& c : failures)
         EXPECT_EQ(failureCode([&] { runTask(calculator().calculate(c.request)); }), u"client: "_qs + c.message) << c.why;
+    // The bonus is dated by the server's clock: the period runs to tomorrow, whatever day the run is.
     newBonus(workerId, companyId, 5, "USD");
+    const QDate tomorrow = QDate::currentDate().addDays(1);
     EXPECT_EQ(failureCode([&] {
-        runTask(calculator().calculate({worker(), PayrollKilometerSource::tachograph, QDate(2025, 1, 1), QDate(2026, 12, 31), {}, {}}));
+        runTask(calculator().calculate({worker(), PayrollKilometerSource::tachograph, QDate(2025, 1, 1), tomorrow, {}, {}}));
     }),
         u"client: Bonus currency must match the EUR pay period"_qs);
 }
