@@ -414,6 +414,17 @@ TEST_F(AdvancesScreenTest, ThePickerSortsFindsAndSaysWhenNobodyIsActive)
     Worker c = b;
     c.id = u"c"_qs;
     c.name = u"Georgi Petrov"_qs;
+    // The search hint stands whole, in the longer language too.
+    for (const Language language : {Language::bulgarian, Language::english}) {
+        AppStrings::setScope(window.get(), language);
+        DriverPickerDialog shown({b}, window.get());
+        shown.show();
+        QCoreApplication::processEvents();
+        auto* search = child<QLineEdit>(&shown, "driverPickerSearch");
+        EXPECT_LT(search->fontMetrics().horizontalAdvance(search->placeholderText()) + 18 + 40, search->width())
+            << search->placeholderText().toStdString();
+    }
+    AppStrings::setScope(window.get(), Language::english);
     DriverPickerDialog picker({b, c, a}, window.get());
     picker.show();
     const auto rows = [&] {
