@@ -290,6 +290,26 @@ QString AppTheme::styleSheet() const
                "QLineEdit[error=\"true\"], QPlainTextEdit[error=\"true\"], QTextEdit[error=\"true\"], "
                "QComboBox[error=\"true\"] { border: 2px solid %5; }\n")
                .arg(css(inputFill), css(s.onSurface), css(inputBorder), css(s.primary), css(s.error));
+    // A drop-down's arrow sits inside the rounded border, on the field's own fill; left to the
+    // base style it draws a square button of its own over the border's corner.
+    // The list opens below the field, every item whole: the base style's popup, laid over the
+    // field at the current item, hides the first items under its scroll margin.
+    out += QStringLiteral("QComboBox { combobox-popup: 0; }\n"
+                          "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3; outline: 0; "
+                          "padding: 4px 0; }\n"
+                          "QComboBox QAbstractItemView::item { min-height: 32px; padding: 0 12px; background: transparent; "
+                          "color: %2; }\n"
+                          "QComboBox QAbstractItemView::item:selected { background: %4; color: %2; }\n")
+               .arg(css(s.surface), css(s.onSurface), css(s.outlineVariant), css(withAlpha(s.onSurface, 0.08)));
+    out += QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; "
+                          "width: 16px; border: none; background: transparent; }\n"
+                          "QComboBox::down-arrow { image: url(:/assets/images/theme/drop-down-arrow.svg); width: 10px; height: 6px; }\n"
+                          "QComboBox::down-arrow:disabled { image: url(:/assets/images/theme/drop-down-arrow-disabled.svg); }\n");
+    // So does a button's menu arrow: at the right, inside the padding, beside the label.
+    out += QStringLiteral("QPushButton::menu-indicator { subcontrol-origin: padding; subcontrol-position: center right; right: 8px; }\n");
+    // A tool button is an icon ("⋮", a filter): its icon says it opens a menu, and the base
+    // style's arrow would stand in its corner, over the border or outside the icon's square.
+    out += QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }\n");
     out += QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }\n")
                .arg(css(s.surface), css(withAlpha(s.outlineVariant, 0.2)));
     out += QStringLiteral("QDialog { background: %1; border-radius: 12px; }\n").arg(css(s.surface));

@@ -557,6 +557,20 @@ TEST_F(CmrScanScreenTest, Pictures)
         ASSERT_TRUE(importsEnded(2));
         screen->notifier().selectPage(screen->notifier().state().pages[0].id);
         shoot(u"cmr-scan-preview-"_s);
+        // Every word of a page tile's texts stands whole in the wide page list, in either language.
+        int checked = 0;
+        for (QLabel* label : screen->findChildren<QLabel*>()) {
+            const QString name = label->objectName();
+            if (!label->isVisible() || !name.startsWith(u"cmrScanTile"_s) || name == u"cmrScanTileThumbnail"_s)
+                continue;
+            const QFontMetrics metrics(label->font());
+            const QStringList words = label->wordWrap() ? label->text().split(u' ', Qt::SkipEmptyParts) : QStringList{label->text()};
+            for (const QString& word : words)
+                EXPECT_LE(metrics.horizontalAdvance(word), label->contentsRect().width())
+                    << name.toStdString() << ": " << word.toStdString() << " in " << suffix.toStdString();
+            ++checked;
+        }
+        EXPECT_GE(checked, 6) << "the number, name and status of both tiles";
         child<QPushButton>(screen->editor(), "scanEditorModeSwitch")->click();
         shoot(u"cmr-scan-corners-"_s);
         for (int i = 0; i < 3; ++i)

@@ -580,9 +580,14 @@ QWidget* CmrScanScreen::pageTile(const ScanPage& page, int position, bool compac
         tile->setFixedWidth(std::min(280, std::max(120, m_tileScroll->viewport()->width() - 16)));
     else
         tile->setFixedWidth(kScreenPagePanelWidth - 6);
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(2, 4, 2, 4);
+    // The handle, the thumbnail and the close button on top; the texts below them, across the
+    // whole tile: beside the thumbnail, a Bulgarian word of the status would be cut.
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(2, 4, 2, 4);
+    column->setSpacing(2);
+    auto* row = new QHBoxLayout;
     row->setSpacing(4);
+    column->addLayout(row);
     auto* handle = new ScanTileHandle(position, tile);
     handle->setObjectName(u"cmrScanTileHandle"_s);
     handle->setFixedSize(44, 44);
@@ -614,7 +619,9 @@ QWidget* CmrScanScreen::pageTile(const ScanPage& page, int position, bool compac
         thumb->setPixmap(QPixmap::fromImage(filled.copy((filled.width() - 48) / 2, (filled.height() - 64) / 2, 48, 64)));
     }
     row->addWidget(thumb);
+    row->addStretch(1);
     auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(6, 0, 6, 0);
     texts->setSpacing(2);
     auto* number = plainTextLabel(strings(kScreenPage) + QString::number(position + 1), u"cmrScanTilePage"_s, tile);
     number->setFont(theme.font(TextStyleRole::labelLarge));
@@ -642,7 +649,7 @@ QWidget* CmrScanScreen::pageTile(const ScanPage& page, int position, bool compac
     // The texts wrap into whatever width the tile leaves them.
     for (QLabel* label : {name, status})
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addLayout(texts, 1);
+    column->addLayout(texts);
     auto* remove = iconToolButton(u"cmrScanTileRemove"_s, materialIcon::close, theme.scheme.onSurfaceVariant, strings(kScreenRemovePage), tile);
     // A small close button: the list is narrow.
     remove->setStyleSheet(u"QToolButton { min-width: 24px; min-height: 24px; padding: 0px; }"_s);

@@ -81,6 +81,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// The side panel keeps left of the map's zoom buttons (32 px wide, 8 px in from the map's right
+// edge), with as much room again.
+constexpr int kDockedPanelRightGap = 8 + 32 + 8;
+
 constexpr TextPair kTitle{"GPS Dashboard", "GPS табло"};
 constexpr TextPair kLive{"Live", "На живо"};
 constexpr TextPair kPaused{"Paused", "На пауза"};
@@ -1061,7 +1065,7 @@ void GpsDashboardScreen::placeDetails()
     m_details->setVisible(panelShown);
     placeMapPlanner(!panelShown);
     const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_detailsCollapsed);
-    m_map->setDockedPanelWidth(panelShown && !docking.atBottom ? docking.panelWidth + 12 : 0);
+    m_map->setDockedPanelWidth(panelShown && !docking.atBottom ? docking.panelWidth + kDockedPanelRightGap : 0);
     if (!panelShown) {
         showRemainingRoute();
         return;
@@ -1112,7 +1116,7 @@ void GpsDashboardScreen::placeDetails()
     } else {
         // Open, the panel takes the height of the map (it scrolls inside); minimized, its bar.
         const int height = m_detailsCollapsed ? std::min(area.height() - 32, m_details->sizeHint().height()) : area.height() - 32;
-        m_details->setGeometry(area.width() - docking.panelWidth - 12, 16, docking.panelWidth, height);
+        m_details->setGeometry(area.width() - docking.panelWidth - kDockedPanelRightGap, 16, docking.panelWidth, height);
     }
     m_details->raise();
 }

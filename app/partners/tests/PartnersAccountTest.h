@@ -34,7 +34,7 @@ protected:
         list.insert(list.end(), {overrideBackendClient(*client),
             placesSettingsProvider.overrideWithValue(PlacesSettings{places.baseUrl(), QString::fromLatin1(PlacesFake::kKey)}),
             mapTileSettingsProvider.overrideWithValue(tileSettings())});
-        app = std::make_unique<ProviderContainer>(std::move(list), testing::systemClock());
+        app = std::make_unique<ProviderContainer>(std::move(list), appClock ? *appClock : testing::systemClock());
         accountOverrides.push_back(accountUserIdProvider.overrideWithValue(userId));
         accountOverrides.push_back(overrideCustomersRepository());
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
@@ -50,6 +50,8 @@ protected:
     // Put before the application container's own overrides by signIn (what other areas' modules
     // add to the screens under test).
     std::vector<ProviderOverride> appOverrides;
+    // The containers' clock when set before signIn (a test's manual clock), else the system's.
+    Clock* appClock = nullptr;
     AccountSeed seed;
     FakeHttpServer places;
     PlacesFake placesFake{places};

@@ -324,7 +324,15 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
             EXPECT_TRUE(events.last()->text().endsWith(u" · New advance"_qs));
             child<QAbstractButton>(detail, "advanceDetailScheduleHistory")->click();
             EXPECT_TRUE(events.last()->isVisible());
-            child<QAbstractButton>(detail, "advanceDetailClose")->click();
+            // An early repayment offers all three instalments, the later months' too.
+            click(child<QPushButton>(detail, "advanceDetailRepay"));
+            QDialog* repay = nullptr;
+            ASSERT_TRUE(eventually([&] { return (repay = shown<QDialog>("recordDeductionDialog")) != nullptr; }));
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NE(repay->findChild<QLineEdit*>(u"deductionAllocation%1"_qs.arg(i)), nullptr) << i;
+            EXPECT_EQ(repay->findChild<QLineEdit*>(u"deductionAllocation3"_qs), nullptr);
+            repay->reject();
+            QCoreApplication::processEvents();
         }
 
     // Voiding Petar's advance strikes its payout and hides it from the list.
@@ -406,6 +414,17 @@ TEST_F(AdvancesScreenTest, ThePickerSortsFindsAndSaysWhenNobodyIsActive)
     Worker c = b;
     c.id = u"c"_qs;
     c.name = u"Georgi Petrov"_qs;
+    // The search hint stands whole, in the longer language too.
+    for (const Language language : {Language::bulgarian, Language::english}) {
+        AppStrings::setScope(window.get(), language);
+        DriverPickerDialog shown({b}, window.get());
+        shown.show();
+        QCoreApplication::processEvents();
+        auto* search = child<QLineEdit>(&shown, "driverPickerSearch");
+        EXPECT_LT(search->fontMetrics().horizontalAdvance(search->placeholderText()) + 18 + 40, search->width())
+            << search->placeholderText().toStdString();
+    }
+    AppStrings::setScope(window.get(), Language::english);
     DriverPickerDialog picker({b, c, a}, window.get());
     picker.show();
     const auto rows = [&] {

@@ -43,7 +43,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -615,28 +614,14 @@ QWidget* rowOf(QWidget* root, const QString& findingId)
     return nullptr;
 }
 
-// Answers the exception dialog once it shows: a blank note first (the dialog stays), then the
-// ferry type with a note.
-void answerExceptionDialog(bool* blankKeptOpen)
+// The exception dialog showing now. The click that opened it has returned: the dialog runs no
+// loop of its own inside the card's handler.
+DocumentExceptionDialog* openExceptionDialog()
 {
-    QTimer::singleShot(50, [blankKeptOpen] {
-        DocumentExceptionDialog* dialog = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<DocumentExceptionDialog*>(widget); found && found->isVisible())
-                dialog = found;
-        if (!dialog) {
-            answerExceptionDialog(blankKeptOpen);
-            return;
-        }
-        auto* save = dialog->findChild<QPushButton*>(u"exceptionSave"_qs);
-        dialog->findChild<QPlainTextEdit*>(u"exceptionNote"_qs)->setPlainText(u"   "_qs);
-        save->click();
-        *blankKeptOpen = dialog->isVisible() && !dialog->entry();
-        auto* type = dialog->findChild<QComboBox*>(u"exceptionType"_qs);
-        type->setCurrentIndex(type->findData(u"ferry_train_interruption"_qs));
-        dialog->findChild<QPlainTextEdit*>(u"exceptionNote"_qs)->setPlainText(u"  On the ferry from Varna  "_qs);
-        save->click();
-    });
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<DocumentExceptionDialog*>(widget); found && found->isVisible())
+            return found;
+    return nullptr;
 }
 
 TEST_F(DddImportButtonTest, ownersReviewFindingsAndDecideTheirEvidence)
@@ -686,12 +671,19 @@ TEST_F(DddImportButtonTest, ownersReviewFindingsAndDecideTheirEvidence)
 
     // Document an exception: a blank note keeps the dialog open; the saved one is pending.
     host->dismissCurrent();
-    bool blankKeptOpen = false;
-    answerExceptionDialog(&blankKeptOpen);
     QCoreApplication::processEvents();
     testing::click(rowOf(card, ids[1])->findChild<QPushButton*>(u"documentFindingException"_qs));
+    DocumentExceptionDialog* dialog = openExceptionDialog();
+    ASSERT_NE(dialog, nullptr) << "the click came back only once the dialog had closed";
+    auto* save = dialog->findChild<QPushButton*>(u"exceptionSave"_qs);
+    dialog->findChild<QPlainTextEdit*>(u"exceptionNote"_qs)->setPlainText(u"   "_qs);
+    testing::click(save);
+    EXPECT_TRUE(dialog->isVisible() && !dialog->entry()) << "a blank note keeps the dialog open";
+    auto* type = dialog->findChild<QComboBox*>(u"exceptionType"_qs);
+    type->setCurrentIndex(type->findData(u"ferry_train_interruption"_qs));
+    dialog->findChild<QPlainTextEdit*>(u"exceptionNote"_qs)->setPlainText(u"  On the ferry from Varna  "_qs);
+    testing::click(save);
     ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Exception evidence saved for review."_qs; }, 15000));
-    EXPECT_TRUE(blankKeptOpen);
     ASSERT_TRUE(waitUntil([&] { return !rowsNamed(card, u"exceptionEvidence"_qs).isEmpty(); }, 15000));
     QWidget* evidence = rowsNamed(card, u"exceptionEvidence"_qs).first();
     EXPECT_EQ(evidence->findChild<QLabel*>(u"exceptionEvidenceTitle"_qs)->text(), u"Maria Ivanova • ferry train interruption"_qs);
@@ -708,6 +700,22 @@ TEST_F(DddImportButtonTest, ownersReviewFindingsAndDecideTheirEvidence)
     evidence = rowsNamed(card, u"exceptionEvidence"_qs).first();
     EXPECT_EQ(evidence->findChild<QLabel*>(u"exceptionEvidenceStatus"_qs)->text(), u"ACCEPTED"_qs);
     EXPECT_FALSE(evidence->findChild<QPushButton*>(u"acceptEvidence"_qs));
+
+    // The window closed under an open exception dialog: the wait ends, and nothing is saved.
+    const auto evidenceCount = [&] {
+        return seed.value(u"SELECT count(*)::text FROM public.tacho_exception_evidence WHERE company_id = $1::uuid"_qs,
+            Json::array({companyId.toStdString()})).value_or(QString());
+    };
+    const QString before = evidenceCount();
+    testing::click(rowOf(card, ids[2])->findChild<QPushButton*>(u"documentFindingException"_qs));
+    dialog = openExceptionDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPlainTextEdit*>(u"exceptionNote"_qs)->setPlainText(u"Never sent"_qs);
+    window.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openExceptionDialog(), nullptr);
+    EXPECT_EQ(evidenceCount(), before);
 }
 
 TEST_F(DddImportButtonTest, theReviewCardFollowsTheFindingsTableLive)

@@ -14,6 +14,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachoRepository.h"
 #include "tachograph/ui/TachoPageParts.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimeZone>
@@ -489,14 +491,15 @@ QCoro::Task<void> ComplianceReviewCard::markReviewed(TachoComplianceFinding find
 
 QCoro::Task<void> ComplianceReviewCard::documentException(TachoComplianceFinding finding)
 {
-    std::optional<ExceptionEvidenceEntry> entry;
-    if (m_deps.askException) {
-        entry = m_deps.askException(this, finding);
-    } else {
-        DocumentExceptionDialog dialog(this);
-        dialog.exec();
-        entry = dialog.entry();
-    }
+    // Opened without a loop of its own: the card may be rebuilt or go while the dialog is open,
+    // and then the wait ends here (AwaitedGone) with nothing saved.
+    auto* dialog = new DocumentExceptionDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<DocumentExceptionDialog> open(dialog);
+    co_await openAndAwait(dialog);
+    if (!open)
+        co_return;
+    const std::optional<ExceptionEvidenceEntry> entry = dialog->entry();
     const std::optional<QString> companyId = m_deps.account->read(profileCompanyIdProvider);
     if (!entry || !companyId || companyId->isEmpty() || !isVisible())
         co_return;

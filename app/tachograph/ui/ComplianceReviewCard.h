@@ -66,8 +66,6 @@ public:
         bool compact = false;
         // The finding a notification opened, shown first.
         std::optional<QString> openedFindingId;
-        // Asks for the exception of a finding; the real dialog when not set.
-        std::function<std::optional<ExceptionEvidenceEntry>(QWidget*, const TachoComplianceFinding&)> askException;
         // Runs after a review changed a finding (the driver hours count open findings).
         std::function<void()> findingsChanged;
     };

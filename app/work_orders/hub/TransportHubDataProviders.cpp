@@ -4,6 +4,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/util/DateRangePresets.h"
 #include "core/util/ProviderHelpers.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -393,7 +394,7 @@ QCoro::Task<QHash<QString, double>> loadAnnualTruckCosts(Ref ref)
             truckIds.append(truck.id);
     if (!reader || truckIds.isEmpty())
         co_return {};
-    const QDate today = account.clock().now().toLocal().toDateTime().date();
+    const QDate today = sofiaToday(account.clock().now());
     QCoro::Task<QHash<QString, double>> reading = reader(std::move(truckIds), today);
     co_return co_await std::move(reading);
 }

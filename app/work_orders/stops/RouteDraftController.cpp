@@ -2,6 +2,7 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/GeoMath.h"
+#include "core/util/SofiaTime.h"
 #include "core/util/TextHelpers.h"
 #include "core/runtime/BackgroundTask.h"
 #include "partners/api/PlacesProviders.h"
@@ -589,7 +590,7 @@ bool RouteDraftController::applyStopLocation(int index, const QString& address, 
     const ActivityFormRow& old = m_state.rows[index];
     cancelRowTimer(old.identity);
     ActivityFormRow row = savedAddress ? withSavedAddress(*savedAddress, old, m_state.importedFromDocument,
-                                                          m_clock.now().toDateTime().toLocalTime())
+                                                          utcToSofiaWallTime(m_clock.now()).toDateTime())
                                        : old;
     row.address = address;
     row.companyName = companyName ? companyName : old.companyName;

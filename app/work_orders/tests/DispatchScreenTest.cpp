@@ -15,12 +15,16 @@
 #include "work_orders/lists/DispatchWindowProviders.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/dispatch/ui/DispatchBoardBody.h"
+#include "core/shell/AppPalette.h"
 #include "work_orders/dispatch/ui/DispatchBoardPanels.h"
+#include "work_orders/dispatch/ui/DispatchPainting.h"
 #include "work_orders/dispatch/ui/DispatchDayCellView.h"
 #include "work_orders/dispatch/ui/DispatchResourceGrid.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QScreen>
 #include <QLineEdit>
@@ -153,9 +157,23 @@ TEST_F(DispatchScreenTest, WidePageShowsTheBoardAndDropsAssign)
     EXPECT_NE(named(u"dispatch-day-header-2026-12-14T00:00:00.000"_qs), nullptr);
     EXPECT_TRUE(named(u"dispatch-day-header-2026-12-15T00:00:00.000"_qs)->property("today").toBool());
     EXPECT_FALSE(named(u"dispatch-day-header-2026-12-14T00:00:00.000"_qs)->property("today").toBool());
+    // The day headers paint themselves opaque: the rows scroll under them.
+    const AppPalette& palette = AppPalette::of(window.get());
+    EXPECT_EQ(named(u"dispatch-day-header-2026-12-14T00:00:00.000"_qs)->grab().toImage().pixelColor(4, 4), palette.neutral100);
+    EXPECT_EQ(named(u"dispatch-day-header-2026-12-15T00:00:00.000"_qs)->grab().toImage().pixelColor(4, 4),
+        dispatchTodayHeaderColor(palette));
     auto* header = named<DispatchResourceHeaderCell>(u"dispatch-resource-"_qs + truck1);
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->accessibleName(), header->texts().first()) << "the painted row is named by its label";
+    // The count chips are as wide as their texts' real widths: a rounded-down one wrapped and cut
+    // "1 work order" to "1 work ord…".
+    ASSERT_GE(header->texts().size(), 4);
+    for (const int line : {2, 3}) {
+        const QString label = header->texts()[line];
+        const QFont bold = dispatchFont(header->font(), QFont::Bold);
+        EXPECT_EQ(QFontMetrics(bold).elidedText(label, Qt::ElideRight, dispatchTextWidth(bold, label)), label);
+        EXPECT_LE(QFontMetricsF(bold).horizontalAdvance(label), dispatchTextWidth(bold, label));
+    }
     EXPECT_NE(named<QLineEdit>(u"dispatch-search"_qs), nullptr);
     EXPECT_EQ(named<QLabel>(u"dispatch-tile-work-orders-value"_qs)->text(), u"7"_qs) << "three typed-plate ones of the fixture";
     EXPECT_EQ(named<QLabel>(u"dispatch-tile-resources-value"_qs)->text(), u"2"_qs);

@@ -8,6 +8,7 @@
 #include "core/shell/AppModules.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "partners/PartnersModule.h"
+#include "testing/ManualClock.h"
 #include "work_orders/ui/ActivityCard.h"
 #include "work_orders/ui/ReorderableStopList.h"
 #include "work_orders/ui/StopCardParts.h"
@@ -23,6 +24,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
 
 namespace quorvane {
 namespace {
@@ -216,6 +220,67 @@ TEST_F(TripStopsSectionTest, PicksFillTheStopAndTheBannerLeadsToStopsUnderReview
     ASSERT_TRUE(draft.rows()[1].location);
     EXPECT_DOUBLE_EQ(draft.rows()[1].location->latitude, 42.1);
     EXPECT_TRUE(section->findChild<QWidget*>(u"stop-plan-status-banner"_qs)->isHidden());
+}
+
+// 22:30 UTC on New Year's Eve, on a machine set to UTC: Sofia has gone into New Year's Day, and the
+// dispatch board shows 1 January as today.
+class TripStopsSectionLateEveningTest : public TripStopsSectionTest {
+protected:
+    void SetUp() override
+    {
+        m_zone = qEnvironmentVariable("TZ");
+        m_hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "UTC");
+        tzset();
+        appClock = &clock;
+        TripStopsSectionTest::SetUp();
+    }
+    void TearDown() override
+    {
+        // The containers run on the clock, which goes with this fixture.
+        account.reset();
+        app.reset();
+        if (m_hadZone)
+            qputenv("TZ", m_zone.toLocal8Bit());
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+    testing::ManualClock clock{*Instant::parseIso(u"2026-12-31T22:30:00Z"_qs)};
+
+private:
+    QString m_zone;
+    bool m_hadZone = false;
+};
+
+TEST_F(TripStopsSectionLateEveningTest, DefaultDaysAreTheCompanysDay)
+{
+    testing::EditorTestHost host(*account);
+    TripStopsSection* section = host.addStopsSection();
+    host.show();
+    RouteDraftController& draft = host.draft;
+    ASSERT_FALSE(draft.rows()[0].dateTime);
+    ASSERT_FALSE(draft.rows()[1].dateTime);
+
+    // An address-book entry with a loading time dates an undated stop the company's tomorrow.
+    Address depot;
+    depot.companyName = u"Depot Ltd"_qs;
+    depot.address = u"Depot street 4, Plovdiv"_qs;
+    depot.preferredLoadingTime = u"08:00"_qs;
+    depot.lat = 42.15;
+    depot.lng = 24.75;
+    section->card(1)->findChild<AddressSearchField*>(u"activity-address-field"_qs)->chooseAddressBookEntry(depot);
+    ASSERT_TRUE(draft.rows()[1].dateTime);
+    EXPECT_EQ(draft.rows()[1].dateTime->toDateTime(), QDateTime(QDate(2027, 1, 2), QTime(8, 0)));
+
+    // An undated stop's appointment dialog opens on Sofia's day, which it saves.
+    testing::click(section->card(0)->findChild<QPushButton*>(u"activity-date-time-field"_qs));
+    QDialog* appointment = openDialog(host.window.get(), "appointment-dialog");
+    ASSERT_NE(appointment, nullptr);
+    testing::click(appointment->findChild<QPushButton*>(u"appointment-save"_qs));
+    ASSERT_TRUE(eventually([&] { return draft.rows()[0].dateTime.has_value(); }));
+    EXPECT_EQ(draft.rows()[0].dateTime->toDateTime().date(), QDate(2027, 1, 1));
 }
 
 TEST_F(TripStopsSectionTest, Pictures)

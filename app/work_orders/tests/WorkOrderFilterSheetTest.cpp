@@ -494,6 +494,17 @@ TEST_F(WorkOrderFilterSheetTest, SearchSortBarChipsMenusAndText)
     EXPECT_EQ(bar->sortButton()->property("fullText").toString(), u"Loading: Newest First"_qs);
     EXPECT_EQ(bar->sortButton()->menu()->actions().size(), 8);
     EXPECT_EQ(bar->invoiceButton()->menu()->actions().size(), 3);
+    // "Clear All Filters" and a chip's remove button stand whole in the strip, the remove button
+    // centred in its chip (the themed tool buttons' 40 px minimum made both taller and cut them).
+    {
+        auto* clearAll = bar->findChild<QToolButton*>(u"workOrderSearchClearAll"_qs);
+        QWidget* strip = clearAll->parentWidget();
+        EXPECT_EQ(clearAll->height(), 32);
+        EXPECT_TRUE(strip->rect().contains(clearAll->geometry())) << clearAll->y() << "+" << clearAll->height() << " in " << strip->height();
+        auto* remove = bar->findChild<QToolButton*>(u"workOrderSearchChip_sortRemove"_qs);
+        EXPECT_EQ(remove->geometry().center().y(), remove->parentWidget()->rect().center().y());
+        EXPECT_TRUE(remove->parentWidget()->rect().contains(remove->geometry()));
+    }
     saveThemedPictures(window.get(), u"work-order-search-sort-bar-1280"_qs);
 
     bar->findChild<QToolButton*>(u"workOrderSearchChip_sortRemove"_qs)->click();

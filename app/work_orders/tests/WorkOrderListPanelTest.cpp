@@ -273,6 +273,17 @@ TEST_F(WorkOrderListPanelTest, WideListShowsRowsTotalsSortAndLoadsMore)
     auto* generic = named<GenericTable>(u"work_orders_table"_qs);
     ASSERT_NE(generic, nullptr);
     const int numberColumn = 1;
+
+    // A clicked row is tinted, its cells' dark texts on a light ground, not on the selection colour.
+    {
+        const QModelIndex supplier = table->model()->index(0, numberColumn + 2);
+        const QRect cell = table->visualRect(supplier);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(table->selectionModel()->isRowSelected(0, {}));
+        const QColor ground = table->viewport()->grab(cell).toImage().pixelColor(2, 2);
+        EXPECT_GT(ground.lightnessF(), 0.8) << ground.name().toStdString();
+    }
     EXPECT_FALSE(generic->isColumnSortable(u"tripNumber"_qs));
     EXPECT_TRUE(generic->isColumnSortable(u"loadingDate"_qs));
     WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);

@@ -9,6 +9,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/api/RouteDraftController.h"
 #include "work_orders/api/StopsSectionContent.h"
@@ -325,7 +326,8 @@ QCoro::Task<void> editStopAppointment(QWidget* context, RouteDraftController& dr
         co_return;
     const ActivityFormRow edited = draft.rows()[index];
     QPointer<QWidget> guard(context);
-    auto* dialog = new StopAppointmentDialog(edited, clock.now().toDateTime().toLocalTime(), context);
+    // The board and the lists count the company's days, whatever zone this machine is set to.
+    auto* dialog = new StopAppointmentDialog(edited, utcToSofiaWallTime(clock.now()).toDateTime(), context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<StopAppointmentDialog> open(dialog);
     co_await openAndAwait(dialog);

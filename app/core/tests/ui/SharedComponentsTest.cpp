@@ -27,6 +27,8 @@
 #include <QPainter>
 #include <QMouseEvent>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -683,4 +685,70 @@ TEST(EditorFieldStyle, ControlHeightByWindowWidthAndTheFieldsHintPrefixAndSuffix
     EXPECT_TRUE(plain->placeholderText().isEmpty());
     EXPECT_EQ(plain->minimumHeight(), 48);
     EXPECT_TRUE(plain->styleSheet().contains(u"1px solid "_qs + cssColor(theme.scheme.error))) << "the error colour without focus";
+}
+
+// The themed drop-down and menu button draw their arrows inside their own borders: the field's
+// right edge is the same as a text field's, a menu button's bottom and right edges the same as a
+// plain button's, and an icon button with a menu is drawn as one without. The drop-down's list opens below the field with its topmost item whole, however
+// far down the current item is.
+TEST(ThemedControls, DropDownAndMenuArrowsStayInsideTheBorders)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto window = makeWindow(QSize(500, 400));
+        if (dark)
+            applyTheme(buildDarkTheme(), window.get());
+        auto* combo = new QComboBox(window.get());
+        for (int i = 1; i <= 12; ++i)
+            combo->addItem(u"Choice "_qs + QString::number(i));
+        combo->setCurrentIndex(11);
+        auto* field = new QLineEdit(window.get());
+        auto* more = new QPushButton(u"Още"_qs, window.get());
+        more->setProperty("variant", u"outlined"_qs);
+        more->setMenu(new QMenu(more));
+        auto* plain = new QPushButton(u"Още"_qs, window.get());
+        plain->setProperty("variant", u"outlined"_qs);
+        auto* menuTool = new QToolButton(window.get());
+        menuTool->setText(u"⋮"_qs);
+        menuTool->setPopupMode(QToolButton::InstantPopup);
+        menuTool->setMenu(new QMenu(menuTool));
+        auto* plainTool = new QToolButton(window.get());
+        plainTool->setText(u"⋮"_qs);
+        const QSize fieldSize(200, 46);
+        for (QWidget* w : {static_cast<QWidget*>(combo), static_cast<QWidget*>(field), static_cast<QWidget*>(more),
+                 static_cast<QWidget*>(plain), static_cast<QWidget*>(menuTool), static_cast<QWidget*>(plainTool)})
+            w->setFocusPolicy(Qt::NoFocus); // no focus frame on one of them
+        combo->setGeometry(QRect(QPoint(10, 10), fieldSize));
+        field->setGeometry(QRect(QPoint(10, 70), fieldSize));
+        more->setGeometry(10, 130, 120, 40);
+        plain->setGeometry(10, 190, 120, 40);
+        menuTool->setGeometry(250, 130, 40, 40);
+        plainTool->setGeometry(250, 190, 40, 40);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+        const QImage comboImage = combo->grab().toImage();
+        const QImage fieldImage = field->grab().toImage();
+        for (int x = fieldSize.width() - 4; x < fieldSize.width(); ++x)
+            for (int y = 0; y < fieldSize.height(); ++y)
+                ASSERT_EQ(comboImage.pixel(x, y), fieldImage.pixel(x, y)) << "drop-down edge at " << x << ", " << y;
+        const QImage withMenu = more->grab().toImage();
+        const QImage without = plain->grab().toImage();
+        for (int x = 0; x < 120; ++x)
+            for (int y = 36; y < 40; ++y)
+                ASSERT_EQ(withMenu.pixel(x, y), without.pixel(x, y)) << "menu arrow on the bottom edge at " << x << ", " << y;
+        for (int x = 116; x < 120; ++x)
+            for (int y = 0; y < 40; ++y)
+                ASSERT_EQ(withMenu.pixel(x, y), without.pixel(x, y)) << "menu arrow on the right edge at " << x << ", " << y;
+        EXPECT_EQ(menuTool->grab().toImage(), plainTool->grab().toImage()) << "an icon button draws no menu arrow";
+
+        combo->showPopup();
+        QWidget* popup = combo->view()->window();
+        ASSERT_TRUE(eventually([&] { return popup->isVisible(); }));
+        EXPECT_GE(popup->geometry().top(), combo->mapToGlobal(QPoint(0, combo->height())).y() - 1) << "opens below the field";
+        const QModelIndex top = combo->view()->indexAt(QPoint(1, 1));
+        ASSERT_TRUE(top.isValid());
+        EXPECT_GE(combo->view()->visualRect(top).top(), 0) << "the topmost item shown is whole";
+        combo->hidePopup();
+    }
 }

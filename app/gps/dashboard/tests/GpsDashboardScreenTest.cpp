@@ -301,7 +301,13 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
     const QWidget* area = testing::child(page, "gpsMapArea");
     EXPECT_EQ(details->width(), 580);
-    EXPECT_EQ(details->geometry().right(), area->width() - 13);
+    EXPECT_EQ(details->geometry().right(), area->width() - 49);
+    // The map's zoom buttons stay clear beside it.
+    for (const char* zoom : {"mapZoomIn", "mapZoomOut"}) {
+        const auto* button = testing::child<QToolButton>(page, zoom);
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_FALSE(details->geometry().intersects(QRect(button->mapTo(area, QPoint(0, 0)), button->size()))) << zoom;
+    }
     EXPECT_EQ(details->input().vehicle.name, findGpsVehicleByKey(owner.controller().data()->vehicles, key)->name);
     // Today's figures from the provider's track of the day: its odometer distance on the panel,
     // the track itself on the map with its note.

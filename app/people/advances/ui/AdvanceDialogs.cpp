@@ -187,6 +187,9 @@ DriverPickerDialog::DriverPickerDialog(QList<Worker> workers, QWidget* parent) :
     const AppStrings& s = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
     setMaximumSize(450, 500);
+    // Wide enough for the search field's hint in either language; left to the names it shrank to
+    // a few short ones and cut the hint.
+    setMinimumWidth(360);
     std::sort(m_workers.begin(), m_workers.end(), [](const Worker& a, const Worker& b) { return a.name < b.name; });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);

@@ -831,6 +831,33 @@ void AdvancesScreen::openDeduction(const QString& workerId)
     dialog->open();
 }
 
+void AdvancesScreen::openEarlyRepayment(const DriverAdvance& advance)
+{
+    ProviderContainer& account = *m_context.account;
+    const AsyncValue<AdvanceWorkspace>& loaded = account.read(advanceWorkspaceProvider);
+    if (!loaded.hasValue() || m_busy)
+        return;
+    const AdvanceWorkspace& workspace = loaded.value();
+    QList<DueInstallment> open;
+    for (const AdvanceInstallment& installment : workspace.installments) {
+        if (installment.advanceId != advance.id || installment.isRetired)
+            continue;
+        const qint64 left = installment.amountCents - installmentDeductedCents(workspace, installment.id);
+        if (left > 0)
+            open.append(DueInstallment{advance, installment, left, installment.salaryMonth});
+    }
+    if (open.isEmpty())
+        return;
+    std::sort(open.begin(), open.end(),
+        [](const DueInstallment& a, const DueInstallment& b) { return a.installment.salaryMonth < b.installment.salaryMonth; });
+    const QDate payoutMonth(advance.issuedOn.year(), advance.issuedOn.month(), 1);
+    const QDate month = std::max(openSalaryMonth(workspace), payoutMonth);
+    auto* dialog = new RecordDeductionDialog(account, advance.workerId, m_names.value(advance.workerId, advanceReference(advance)),
+        open, month, workspace.today, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
 namespace {
 
 // The schedule's installments of the advance still to be deducted, by salary month.
@@ -1043,7 +1070,7 @@ void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
         connect(repay, &QPushButton::clicked, dialog, [self, dialog, advance] {
             dialog->accept();
             if (self)
-                self->openDeduction(advance.workerId);
+                self->openEarlyRepayment(advance);
         });
         repay->setProperty("variant", "outlined");
         buttons->addWidget(repay);

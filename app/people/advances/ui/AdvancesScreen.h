@@ -39,6 +39,9 @@ public:
     void openNewAdvance();
     void openAdvanceDetail(const DriverAdvance& advance);
     void openDeduction(const QString& workerId);
+    // The deduction dialog over every open instalment of `advance`, each in its own month: an
+    // early repayment pays what is not due yet.
+    void openEarlyRepayment(const DriverAdvance& advance);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -12,6 +12,7 @@
 #include "work_orders/dispatch/ui/DispatchPainting.h"
 
 #include <QEvent>
+#include <cmath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -342,6 +343,15 @@ QWidget* dispatchResourceColumnHeader(const AppStrings& strings, QWidget* parent
     return corner;
 }
 
+QColor dispatchTodayHeaderColor(const AppPalette& palette)
+{
+    // The information tint at 35 % over the day headers' own grey, as one opaque colour.
+    const QColor tint = palette.infoTint;
+    const QColor under = palette.neutral100;
+    const auto mix = [](int a, int b) { return int(std::lround(0.35 * a + 0.65 * b)); };
+    return QColor(mix(tint.red(), under.red()), mix(tint.green(), under.green()), mix(tint.blue(), under.blue()));
+}
+
 QWidget* dispatchDayHeaderRow(const AppStrings& strings, const QList<QDate>& days, QDate today, QWidget* parent)
 {
     const AppPalette& palette = AppPalette::of(parent);
@@ -356,9 +366,12 @@ QWidget* dispatchDayHeaderRow(const AppStrings& strings, const QList<QDate>& day
         header->setFixedSize(kDispatchDayColumnWidth, kDispatchHeaderHeight);
         const bool isToday = day == today;
         header->setProperty("today", isToday);
-        header->setStyleSheet(u"QFrame#%1 { background: %2; border-right: 1px solid %3; } QLabel { background: transparent; }"_qs.arg(
-            header->objectName(), cssColor(isToday ? withAlpha(palette.infoTint, 0.35) : palette.neutral100),
-            cssColor(palette.neutral300)));
+        // Opaque: the rows scroll under the header. Selected by a property, since the object
+        // name's ':' and '.' read as a pseudo-state and a class in a style sheet.
+        header->setProperty("dispatchDayHeader", true);
+        header->setStyleSheet(u"QFrame[dispatchDayHeader=\"true\"] { background: %1; border-right: 1px solid %2; } "
+                              "QLabel { background: transparent; }"_qs.arg(
+            cssColor(isToday ? dispatchTodayHeaderColor(palette) : palette.neutral100), cssColor(palette.neutral300)));
         auto* column = new QVBoxLayout(header);
         column->setContentsMargins(12, 6, 8, 6);
         column->setSpacing(2);
@@ -445,7 +458,7 @@ void DispatchResourceHeaderCell::paintEvent(QPaintEvent*)
         if (chip.index >= lines.size())
             break;
         const QString& label = lines[chip.index];
-        const int w = std::min(textWidth, 8 + 14 + 4 + metrics.horizontalAdvance(label) + 8);
+        const int w = std::min(textWidth, 8 + 14 + 4 + dispatchTextWidth(bold, label) + 8);
         const int h = metrics.height() + 6;
         if (x > left && x + w > left + textWidth) {
             x = left;

@@ -22,6 +22,7 @@ class QLabel;
 namespace quorvane {
 
 class AppStrings;
+struct AppPalette;
 
 // Summary tiles: two per line below 600 px ((W - 8) / 2 wide, 8 px apart), else 190 wide and 12 apart.
 int dispatchSummaryTileWidth(int availableWidth);
@@ -52,6 +53,8 @@ QWidget* dispatchUnassignedStrip(const AppStrings& strings, const DispatchBoardC
 QWidget* dispatchEmptyState(const AppStrings& strings, const DispatchBoardContextPtr& context, QWidget* parent);
 QWidget* dispatchResourceColumnHeader(const AppStrings& strings, QWidget* parent);
 QWidget* dispatchDayHeaderRow(const AppStrings& strings, const QList<QDate>& days, QDate today, QWidget* parent);
+// Today's day header: opaque, since the rows scroll under the header.
+QColor dispatchTodayHeaderColor(const AppPalette& palette);
 // The pinned cell of one row: icon and label, subtitle, and the chips of its work orders, booked
 // days and (when there are any) warnings.
 class DispatchResourceHeaderCell : public QWidget {

@@ -3,9 +3,12 @@
 #include "core/ui/MaterialIcons.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmap>
 #include <QTextLayout>
+
+#include <cmath>
 
 namespace quorvane {
 
@@ -75,6 +78,11 @@ QIcon dispatchGlyphIcon(char16_t glyph, int size, const QColor& color)
     dispatchPaintIcon(painter, QPoint(0, 0), glyph, size, color);
     painter.end();
     return QIcon(pixmap);
+}
+
+int dispatchTextWidth(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
 QFont dispatchFont(QFont base, QFont::Weight weight)

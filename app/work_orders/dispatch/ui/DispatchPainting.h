@@ -20,6 +20,9 @@ int dispatchPaintLines(QPainter& painter, const QRect& rect, const QString& text
 void dispatchPaintIcon(QPainter& painter, QPoint topLeft, char16_t glyph, int size, const QColor& color);
 void dispatchPaintProgressRing(QPainter& painter, const QRect& rect, const QColor& color);
 QFont dispatchFont(QFont base, QFont::Weight weight);
+// The room a one-line `text` takes in `font`, rounded up: the rounded-down width would wrap and
+// cut the text's last letters.
+int dispatchTextWidth(const QFont& font, const QString& text);
 // An icon of the icon font's glyph, for buttons and chips whose text is in the text font.
 QIcon dispatchGlyphIcon(char16_t glyph, int size, const QColor& color);
 

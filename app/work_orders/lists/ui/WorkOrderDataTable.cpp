@@ -80,10 +80,19 @@ public:
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
         background.text.clear();
+        // The row the user clicked is tinted, not filled with the selection colour: the cells'
+        // texts and chips keep their own colours, which read on the page's surface only.
+        // The view has filled the selected row already: the cell is painted over it.
+        const bool current = background.state & QStyle::State_Selected;
+        background.state &= ~QStyle::State_Selected;
+        if (current)
+            painter->fillRect(option.rect, option.palette.brush(QPalette::Base));
         const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
 
         const AppTheme& theme = themeOf(option.widget);
+        if (current)
+            painter->fillRect(option.rect, withAlpha(theme.scheme.primary, 20 / 255.0));
         const Language language = option.widget ? AppStrings::of(option.widget).language() : Language::english;
         const QColor text = option.palette.color(QPalette::Text);
         const QRect area = option.rect.adjusted(kPadding, kPadding, -kPadding, -kPadding);

@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/DateSelection.h"
+#include "core/util/DateRangePresets.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -133,7 +134,7 @@ WorkOrderFilterSheet::WorkOrderFilterSheet(ProviderContainer& account, QWidget* 
     };
     m_pickDate = [this](QWidget* context, std::optional<QDate> initial, QString title) {
         const Clock& clock = m_account.clock();
-        const auto [first, last] = dateFilterPickerBounds(clock.now().toDateTime().toLocalTime().date());
+        const auto [first, last] = dateFilterPickerBounds(sofiaToday(clock.now()));
         return showSingleDateDialog(context, initial, std::move(title), clock, first, last);
     };
 
@@ -395,7 +396,7 @@ QWidget* WorkOrderFilterSheet::datePair(const QString& target)
     DateRangeFilterFields::Picker picker = [self](bool start, QDate initial, QDate, QDate) { return askDate(self, start, initial); };
     auto* fields = new DateRangeFilterFields(DateFilterRange{lower, higher},
         [this, target](DateFilterRange range) { setDateRange(target, range.from, range.to); }, std::move(picker),
-        [this] { return m_account.clock().now().toDateTime().toLocalTime().date(); });
+        [this] { return sofiaToday(m_account.clock().now()); });
     fields->setObjectName(u"workOrderFilterDates_"_s + target);
     auto* host = new QWidget;
     auto* row = new QHBoxLayout(host);

@@ -202,7 +202,7 @@ void WorkOrderSearchSortBar::rebuildChips()
         close->setObjectName(name + u"Remove"_s);
         close->setAutoRaise(true);
         close->setFixedSize(kChipHeight - 8, kChipHeight - 8);
-        close->setStyleSheet(u"QToolButton { border: none; padding: 0; margin: 0; }"_s);
+        close->setStyleSheet(u"QToolButton { border: none; padding: 0; margin: 0; min-width: 0px; min-height: 0px; }"_s);
         close->setIconSize(QSize(16, 16));
         close->setIcon(materialIconOf(closeGlyph, colour, 16));
         connect(close, &QToolButton::clicked, this, remove);
@@ -239,7 +239,8 @@ void WorkOrderSearchSortBar::rebuildChips()
     clearAll->setIcon(materialIconOf(materialIcon::clearAll, theme.scheme.error, 16));
     clearAll->setText(strings(barTexts::clearAllFilters));
     clearAll->setFixedHeight(kChipHeight);
-    clearAll->setStyleSheet(u"QToolButton { color: %1; font-weight: 600; border: 1px solid %1; border-radius: 8px; margin: 0; padding: 0px 8px; }"_s.arg(
+    clearAll->setStyleSheet(u"QToolButton { color: %1; font-weight: 600; border: 1px solid %1; border-radius: 8px; margin: 0; "
+                              "padding: 0px 8px; min-height: 0px; }"_s.arg(
         cssColor(theme.scheme.error)));
     connect(clearAll, &QToolButton::clicked, this, [this] {
         m_search.reset();
