@@ -1,7 +1,8 @@
 #pragma once
 
 // Work orders written before the search kept tokens, or changed by a write that sent none, have
-// no search tokens: the search reads their envelopes each time. Their tokens are filled in once
+// no search tokens (the search reads their envelopes each time) and no tokens of the table's
+// cells (the table's filters on those cells read the rows then). Their tokens are filled in once
 // while the application runs, decrypted and computed here (the key never leaves the client), and
 // stored only while each row still holds what was read.
 
@@ -40,7 +41,8 @@ public:
 private:
     struct Running;
     QCoro::Task<int> fill(QString companyId);
-    QCoro::Task<int> fillRange(QString companyId, QString from, QString to);
+    // `kind`: 0 the search's tokens, 1 those of the table's cells.
+    QCoro::Task<int> fillRange(QString companyId, QString from, QString to, int kind);
 
     BackendClient& m_client;
     const FieldEncryption& m_encryption;

@@ -7,6 +7,7 @@
 
 #include "work_orders/repository/WorkOrderListRepository.h"
 
+#include "core/backend/BackendErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/util/TimedMap.h"
 #include "work_orders/api/TripTableRow.h"
@@ -25,6 +26,19 @@ namespace {
 constexpr std::size_t kMaxPages = 32;
 
 } // namespace
+
+bool isCellTokensUnavailable(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CellTokensUnavailable&) {
+        return true;
+    } catch (const BackendException& error) {
+        return error.code() == u"55000"_qs && error.hint() == u"work-order-cell-tokens-missing"_qs;
+    } catch (...) {
+        return false;
+    }
+}
 
 WorkOrderListRepository::WorkOrderListRepository(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption,
     Clock& clock)
@@ -109,6 +123,10 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::loadWorkOrderListPage(Wo
         }
         if (!failure)
             co_return page;
+        // The cells compared by tokens are evaluated here until every work order has its tokens
+        // (or while the company's key is not held).
+        if (isCellTokensUnavailable(failure))
+            co_return co_await buildClientSideListPage(query);
         const auto error = asBackendError(failure);
         if (!error || !isMissingProcedureError(*error, procedure))
             std::rethrow_exception(failure);

@@ -23,7 +23,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <exception>
 #include <memory>
+#include <stdexcept>
 #include <optional>
 #include <utility>
 
@@ -34,6 +36,14 @@ namespace quorvane {
 class BackendClient;
 class Clock;
 class FieldEncryption;
+
+// The table's filters on cells compared by tokens cannot be sent: the company's key is not held.
+struct CellTokensUnavailable : std::runtime_error {
+    CellTokensUnavailable() : std::runtime_error("The cell tokens of the work orders cannot be made") {}
+};
+// That, or the list procedure's answer that some of the company's work orders have no cell tokens
+// yet: the rows are filtered on the client then.
+bool isCellTokensUnavailable(const std::exception_ptr& failure);
 
 class WorkOrderListRepository {
 public:
@@ -55,6 +65,12 @@ public:
 private:
     QCoro::Task<WorkOrderListPage> loadWorkOrderListPage(WorkOrderListQuery query);
     QCoro::Task<WorkOrderListPage> readListPageRpc(WorkOrderListQuery query, QString procedure);
+    // A list procedure's arguments with the tokens of the table's filters on token cells
+    // (CellTokensUnavailable without the company's key).
+    Json listArguments(const QString& companyId, const WorkOrderListQuery& query, const QString& procedure,
+        const QString& afterSortKey = {}, const QString& afterId = {}, bool chunk = false) const;
+    void addCellFilterTokens(Json& args, const QString& companyId, const WorkOrderListQuery& query,
+        const QString& procedure) const;
     // Where a chunk of an every-row read starts: after the row with this sort key and id (the
     // first chunk has no id); no count is asked for.
     struct ListChunkCursor {

@@ -2,7 +2,11 @@
 // through the list procedure for the simple and the searched, filtered and sorted queries, cached
 // per query.
 
+#include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/encryption/SearchTokenKey.h"
+#include "work_orders/api/WorkOrderSearchTokenBackfill.h"
+#include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/repository/LoadingVisitTrips.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
@@ -264,6 +268,137 @@ TEST_F(WorkOrderListPagesTest, PlainColumnFiltersArePagedByTheListProcedureAsThe
     both.table.columnFilters.append({u"progress"_qs, {u"0/2"_qs}});
     EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(both)).rows), (QStringList{u"W-3"_qs, u"W-1"_qs}));
     EXPECT_EQ(runTask(repository->fetchWorkOrderListTotals(both)).count, 2);
+}
+
+// The table's filters on the parties, the trailer and the prices, whose cells are stored encrypted
+// or worked out of encrypted columns, are paged on the server by the tokens each save stores, and
+// keep exactly the rows the table's own evaluation of its cells keeps. A work order written
+// without them is filtered here (the procedure refuses to answer) until the fill-in stored its.
+TEST_F(WorkOrderListPagesTest, EncryptedCellFiltersArePagedByTheirTokensAsTheCellsRead)
+{
+    repository->setCompanyName(u"Lists Transport"_qs);
+    const auto forwarded = [&](const char* customer, const char* loading, double supplierPrice, double clientPrice,
+                               std::optional<QString> trailer, const QString& number) {
+        TripSaveValues v = valuesFor(customer, loading, "CB 5555 EE");
+        v.isForwarder = true;
+        v.supplierName = u"Rhodope Haulage"_qs;
+        v.supplierPrice = supplierPrice;
+        v.clientPrice = clientPrice;
+        v.trailerPlateNumber = std::move(trailer);
+        runTask(repository->createTripWithNumber(v, number));
+    };
+    forwarded("Acme Logistics", "2026-12-16T08:00:00", 1200, 900, u"CB 7777 TT"_qs, u"W-5"_qs);
+    forwarded("Balkan Cargo", "2026-12-15T08:00:00", 800, 650, std::nullopt, u"W-6"_qs);
+    repository->invalidateAll();
+    const WorkOrderListPage all = runTask(repository->fetchWorkOrderListPage(query(TripSortOption::newestFirst, 0, 0)));
+    ASSERT_EQ(all.rows.size(), 6);
+    const auto cellIn = [](const WorkOrderListPage& rows, const QString& number, const QString& column) {
+        for (const TripTableRow& row : rows.rows) {
+            if (row.tripNumber == number)
+                return row.cellText(column).value_or(QString());
+        }
+        return QString();
+    };
+    const auto cellOf = [&](const QString& number, const QString& column) { return cellIn(all, number, column); };
+    ASSERT_NE(cellOf(u"W-5"_qs, u"price"_qs), u"-"_qs);
+    ASSERT_NE(cellOf(u"W-5"_qs, u"price"_qs), cellOf(u"W-6"_qs, u"price"_qs));
+
+    struct FilterCase {
+        const char* name;
+        QString column;
+        QSet<QString> values;
+        QStringList numbers;
+    };
+    const QStringList own{u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs};
+    const std::vector<FilterCase> cases{
+        {"customer, the company's own name", u"customer"_qs, {u"Lists Transport"_qs}, own},
+        {"customer of a forwarded order", u"customer"_qs, {u"Acme Logistics"_qs}, {u"W-5"_qs}},
+        {"customer, both", u"customer"_qs, {u"Acme Logistics"_qs, u"Lists Transport"_qs},
+            {u"W-5"_qs, u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}},
+        {"supplier, the carrier", u"supplier"_qs, {u"Rhodope Haulage"_qs}, {u"W-6"_qs, u"W-5"_qs}},
+        {"supplier, an own order's customer", u"supplier"_qs, {u"Acme Logistics"_qs}, {u"W-3"_qs, u"W-1"_qs}},
+        {"supplier, a part of a name", u"supplier"_qs, {u"Acme"_qs}, {}},
+        {"trailer", u"trailer"_qs, {u"CB 7777 TT"_qs}, {u"W-5"_qs}},
+        {"no trailer", u"trailer"_qs, {u"-"_qs}, {u"W-6"_qs, u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}},
+        {"price", u"price"_qs, {cellOf(u"W-6"_qs, u"price"_qs)}, {u"W-6"_qs}},
+        {"no price", u"price"_qs, {u"-"_qs}, own},
+        {"carrier price", u"carrierPrice"_qs, {cellOf(u"W-5"_qs, u"carrierPrice"_qs)}, {u"W-5"_qs}},
+    };
+    const auto expectFiltered = [&](const FilterCase& c, const WorkOrderListPage& every) {
+        WorkOrderListQuery filtered = query(TripSortOption::newestFirst);
+        filtered.table.columnFilters.append({c.column, c.values});
+        ASSERT_TRUE(filtered.canUseServerPaging());
+        const WorkOrderListPage page = runTask(repository->fetchWorkOrderListPage(filtered));
+        EXPECT_EQ(page.totalCount, c.numbers.size());
+        QStringList evaluated;
+        for (const qsizetype position : evaluateWorkOrderRowPositions(every.rows, filtered))
+            evaluated.append(every.rows[position].tripNumber);
+        EXPECT_EQ(numbersOf(page.rows), evaluated);
+        EXPECT_EQ(runTask(repository->fetchWorkOrderListTotals(filtered)).count, c.numbers.size());
+        if (c.numbers.size() > 1) {
+            filtered.pagination = ListPagination{1, 1};
+            EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(filtered)).rows), QStringList{evaluated[1]});
+        }
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkOrderListQuery filtered = query(TripSortOption::newestFirst);
+        filtered.table.columnFilters.append({c.column, c.values});
+        EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(filtered)).rows), c.numbers);
+        expectFiltered(c, all);
+    }
+
+    // The procedure itself answers by the tokens: the same rows straight from it.
+    const std::optional<QByteArray> tokenKey = companySearchTokenKey(encryption.service, companyId);
+    ASSERT_TRUE(tokenKey);
+    SearchTokenHasher hasher(*tokenKey);
+    const auto procedureNumbers = [&](const QString& column, const QSet<QString>& values) {
+        WorkOrderTableFilters table;
+        table.columnFilters.append({column, values});
+        Json args = cellFilterTokenArguments(table, repository->companyName(), hasher);
+        args["p_company_id"] = companyId.toStdString();
+        args["p_sort_column"] = "created_at";
+        args["p_with_stops"] = false;
+        QStringList numbers;
+        for (const Json& row : runTask(client->rpc(u"get_work_order_list_page_v3"_qs, args).execute()))
+            numbers.append(QString::fromStdString(row.value("trip_number", std::string())));
+        return numbers;
+    };
+    EXPECT_EQ(procedureNumbers(u"supplier"_qs, {u"Rhodope Haulage"_qs}), (QStringList{u"W-6"_qs, u"W-5"_qs}));
+    EXPECT_EQ(procedureNumbers(u"customer"_qs, {u"Lists Transport"_qs}), own);
+
+    // A price written behind the repository's back drops that row's tokens: the procedure refuses
+    // the filter, and the table filters the rows it read.
+    seed.exec(u"update public.trips set supplier_price = null where company_id = $1 and trip_number = 'W-6'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    insertBehindTheBack("X-1");
+    repository->invalidateAll();
+    EXPECT_THROW(procedureNumbers(u"supplier"_qs, {u"Rhodope Haulage"_qs}), BackendException);
+    const WorkOrderListPage changed = runTask(repository->fetchWorkOrderListPage(query(TripSortOption::newestFirst, 0, 0)));
+    ASSERT_EQ(changed.rows.size(), 7);
+    ASSERT_EQ(cellIn(changed, u"W-6"_qs, u"price"_qs), u"-"_qs);
+    const std::vector<FilterCase> afterChange{
+        {"the old price of the changed order", u"price"_qs, {cellOf(u"W-6"_qs, u"price"_qs)}, {}},
+        {"no price, now the changed and the new order too", u"price"_qs, {u"-"_qs},
+            {u"X-1"_qs, u"W-6"_qs, u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}},
+        {"no trailer, the new order too", u"trailer"_qs, {u"-"_qs},
+            {u"X-1"_qs, u"W-6"_qs, u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}},
+    };
+    for (const FilterCase& c : afterChange) {
+        SCOPED_TRACE(c.name);
+        expectFiltered(c, changed);
+    }
+
+    // The fill-in stores the missing tokens; the procedure answers again.
+    WorkOrderSearchTokenBackfill backfill(*client, encryption.fields, *repository);
+    EXPECT_EQ(runTask(backfill.run(companyId)), 3); // X-1's search tokens, its and W-6's cell tokens
+    EXPECT_EQ(procedureNumbers(u"trailer"_qs, {u"-"_qs}),
+        (QStringList{u"X-1"_qs, u"W-6"_qs, u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}));
+    repository->invalidateAll();
+    for (const FilterCase& c : afterChange) {
+        SCOPED_TRACE(c.name);
+        expectFiltered(c, changed);
+    }
 }
 
 } // namespace

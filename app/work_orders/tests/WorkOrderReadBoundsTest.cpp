@@ -145,9 +145,8 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
         // Kept: the invoice matching's id, number and order number of every work order, in
         // keyset pages of 1000.
         {"invoice references", u"whole company"_qs, [&](TripsRepository& r) { runTask(r.loadTripReferences()); }},
-        // Not yet bounded: a column filter the list procedures cannot answer (the customer is an
-        // envelope) is evaluated here over every row of the search part.
-        {"work-order table, customer filter", u"whole company"_qs,
+        // The customer is an envelope: the list procedure compares the tokens of its cell texts.
+        {"work-order table, customer filter", u"page"_qs,
             [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(byCustomer)); }},
         // Not yet bounded either: the values offered in the table's column filters, from every
         // row of the search part.
