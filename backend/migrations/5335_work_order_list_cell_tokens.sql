@@ -1,5 +1,5 @@
 -- The work-order list answers the table's column filters on the customer, supplier, trailer,
--- price and carrier-price cells itself. Those cells are stored encrypted or worked out of
+-- price and carrier-price cells itself, and the options of its filters (the truck's too). Those cells are stored encrypted or worked out of
 -- encrypted columns, so the client keeps, beside each work order, a keyed 64-bit token of the
 -- exact text each of them shows (the key never leaves the client); a filter sends the tokens of
 -- its texts, and the list compares tokens. What someone reading the database without the key
@@ -14,6 +14,7 @@ CREATE TABLE IF NOT EXISTS app.trip_cell_tokens (
     company_id uuid NOT NULL,
     customer bigint,
     supplier bigint NOT NULL,
+    truck bigint NOT NULL,
     trailer bigint NOT NULL,
     price bigint NOT NULL,
     carrier_price bigint NOT NULL
@@ -55,15 +56,17 @@ CREATE TRIGGER trips_cell_tokens_forgotten AFTER UPDATE ON public.trips
           OR OLD.pricing_configuration IS DISTINCT FROM NEW.pricing_configuration
           OR OLD.client_price IS DISTINCT FROM NEW.client_price
           OR OLD.supplier_price IS DISTINCT FROM NEW.supplier_price
+          OR OLD.truck_plate_number IS DISTINCT FROM NEW.truck_plate_number
           OR OLD.trailer_plate_number IS DISTINCT FROM NEW.trailer_plate_number)
     EXECUTE FUNCTION app.forget_trip_cell_tokens();
 ALTER TABLE public.trips ENABLE ALWAYS TRIGGER trips_cell_tokens_forgotten;
 
 -- Stores the cell tokens of the caller's work orders, each only while the row still holds the
 -- values (envelopes as stored) they were computed from. Rows are [{"id", "customer" (null for
--- the company's own name), "supplier", "trailer", "price", "carrier_price", and the columns as
--- read: customer_name, supplier_name, contractor_name, is_forwarder, pricing_configuration,
--- client_price, supplier_price, trailer_plate_number}]. Answers how many were stored.
+-- the company's own name), "supplier", "truck", "trailer", "price", "carrier_price", and the
+-- columns as read: customer_name, supplier_name, contractor_name, is_forwarder,
+-- pricing_configuration, client_price, supplier_price, truck_plate_number, trailer_plate_number}].
+-- Answers how many were stored.
 CREATE OR REPLACE FUNCTION public.set_work_order_cell_tokens(p_company_id uuid, p_rows json)
 RETURNS integer
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -78,13 +81,14 @@ BEGIN
   IF json_typeof(p_rows) IS DISTINCT FROM 'array' THEN
     RAISE EXCEPTION 'The tokens must come as a list of rows' USING ERRCODE = '22023';
   END IF;
-  INSERT INTO app.trip_cell_tokens AS kept (trip_id, company_id, customer, supplier, trailer, price, carrier_price)
-  SELECT t.id, t.company_id, r.customer, r.supplier, r.trailer, r.price, r.carrier_price
-  FROM json_to_recordset(p_rows) AS r(id uuid, customer bigint, supplier bigint, trailer bigint, price bigint,
-           carrier_price bigint, customer_name text, supplier_name text, contractor_name text, is_forwarder boolean,
-           pricing_configuration jsonb, client_price text, supplier_price text, trailer_plate_number text)
+  INSERT INTO app.trip_cell_tokens AS kept (trip_id, company_id, customer, supplier, truck, trailer, price, carrier_price)
+  SELECT t.id, t.company_id, r.customer, r.supplier, r.truck, r.trailer, r.price, r.carrier_price
+  FROM json_to_recordset(p_rows) AS r(id uuid, customer bigint, supplier bigint, truck bigint, trailer bigint,
+           price bigint, carrier_price bigint, customer_name text, supplier_name text, contractor_name text,
+           is_forwarder boolean, pricing_configuration jsonb, client_price text, supplier_price text,
+           truck_plate_number text, trailer_plate_number text)
   JOIN public.trips t ON t.id = r.id AND t.company_id = p_company_id
-  WHERE r.supplier IS NOT NULL AND r.trailer IS NOT NULL AND r.price IS NOT NULL AND r.carrier_price IS NOT NULL
+  WHERE r.supplier IS NOT NULL AND r.truck IS NOT NULL AND r.trailer IS NOT NULL AND r.price IS NOT NULL AND r.carrier_price IS NOT NULL
     AND t.customer_name IS NOT DISTINCT FROM r.customer_name
     AND t.supplier_name IS NOT DISTINCT FROM r.supplier_name
     AND t.contractor_name IS NOT DISTINCT FROM r.contractor_name
@@ -92,11 +96,12 @@ BEGIN
     AND t.pricing_configuration IS NOT DISTINCT FROM r.pricing_configuration
     AND t.client_price IS NOT DISTINCT FROM r.client_price
     AND t.supplier_price IS NOT DISTINCT FROM r.supplier_price
+    AND t.truck_plate_number IS NOT DISTINCT FROM r.truck_plate_number
     AND t.trailer_plate_number IS NOT DISTINCT FROM r.trailer_plate_number
   -- As the search tokens: the newest version of the row is compared under its lock.
   FOR SHARE OF t
   ON CONFLICT (trip_id) DO UPDATE SET company_id = excluded.company_id, customer = excluded.customer,
-      supplier = excluded.supplier, trailer = excluded.trailer, price = excluded.price,
+      supplier = excluded.supplier, truck = excluded.truck, trailer = excluded.trailer, price = excluded.price,
       carrier_price = excluded.carrier_price;
   GET DIAGNOSTICS stored = ROW_COUNT;
   RETURN stored;
@@ -117,7 +122,8 @@ AS $$
   SELECT json_build_object('id', t.id, 'customer_name', t.customer_name, 'supplier_name', t.supplier_name,
            'contractor_name', t.contractor_name, 'is_forwarder', t.is_forwarder,
            'pricing_configuration', t.pricing_configuration, 'client_price', t.client_price,
-           'supplier_price', t.supplier_price, 'trailer_plate_number', t.trailer_plate_number)
+           'supplier_price', t.supplier_price, 'truck_plate_number', t.truck_plate_number,
+           'trailer_plate_number', t.trailer_plate_number)
   FROM public.trips t
   WHERE t.company_id = p_company_id AND (p_after_id IS NULL OR t.id > p_after_id)
     AND (p_id_from IS NULL OR t.id >= p_id_from) AND (p_id_to IS NULL OR t.id < p_id_to)
@@ -428,3 +434,88 @@ REVOKE ALL ON FUNCTION public.get_work_order_list_page_v3(uuid, text, uuid, bool
 GRANT EXECUTE ON FUNCTION public.get_work_order_list_page_v3(uuid, text, uuid, boolean, date, date, text[], text, date, date,
     date, date, text, boolean, integer, integer, text, text, uuid, boolean, boolean, integer, text[], text[], text[], text[],
     text[], bigint[], boolean, bigint[], bigint[], bigint[], bigint[]) TO authenticated, service_role;
+
+-- The options of the table's column filters for the search part without a search text (completed
+-- only, created days, invoices): each column's distinct cell texts, at most p_limit a column. The
+-- plain columns answer their texts; the columns kept as tokens answer, for each distinct token,
+-- the source columns of one of its work orders (envelopes as stored), whose cell the client works
+-- out. Every work order of the company must have its cell tokens (as for the filters).
+CREATE OR REPLACE FUNCTION public.get_work_order_list_filter_options(
+    p_company_id uuid,
+    p_show_only_completed boolean DEFAULT false,
+    p_created_from date DEFAULT NULL,
+    p_created_to date DEFAULT NULL,
+    p_invoice_filter text DEFAULT 'all',
+    p_limit integer DEFAULT 1000)
+RETURNS TABLE (column_id text, value text, source json)
+LANGUAGE plpgsql STABLE
+SET search_path = ''
+SET jit = off
+AS $$
+DECLARE
+  cap integer := greatest(1, least(coalesce(p_limit, 1000), 5000));
+BEGIN
+  IF coalesce(p_invoice_filter, 'all') NOT IN ('all', 'invoiced', 'uninvoiced') THEN
+    RAISE EXCEPTION 'Unknown invoice filter %', p_invoice_filter USING ERRCODE = '22023';
+  END IF;
+  IF EXISTS (SELECT 1 FROM public.trips t WHERE t.company_id = p_company_id
+      AND NOT EXISTS (SELECT 1 FROM app.trip_cell_tokens c WHERE c.trip_id = t.id)) THEN
+    RAISE EXCEPTION 'Work orders of the company have no cell tokens yet' USING ERRCODE = '55000',
+      HINT = 'work-order-cell-tokens-missing';
+  END IF;
+  RETURN QUERY
+  WITH picked AS MATERIALIZED (
+    SELECT t.id, t.status, t.trip_number, t.total_distance, t.customer_name, t.supplier_name, t.contractor_name,
+           t.is_forwarder, t.pricing_configuration, t.client_price, t.supplier_price, t.truck_plate_number,
+           t.trailer_plate_number, c.customer, c.supplier, c.truck, c.trailer, c.price, c.carrier_price,
+           s.completed_count, s.stop_count, s.route_label
+    FROM public.trips t
+    JOIN app.trip_cell_tokens c ON c.trip_id = t.id
+    LEFT JOIN app.trip_list_stops s ON s.trip_id = t.id
+    WHERE t.company_id = p_company_id
+      AND (NOT coalesce(p_show_only_completed, false) OR t.status = 'completed')
+      AND (p_created_from IS NULL OR t.created_at >= (p_created_from::timestamp AT TIME ZONE 'UTC'))
+      AND (p_created_to IS NULL OR t.created_at < ((p_created_to + 1)::timestamp AT TIME ZONE 'UTC'))
+      AND (coalesce(p_invoice_filter, 'all') = 'all'
+           OR (t.id::text IN (SELECT v FROM app.work_order_invoiced_trip_ids(p_company_id) AS v))
+              = (p_invoice_filter = 'invoiced'))
+  ),
+  plain AS (
+    SELECT 'status'::text AS col, coalesce(p.status, 'active') AS cell FROM picked p
+    UNION SELECT 'tripNumber', coalesce(p.trip_number, '') FROM picked p
+    UNION SELECT 'progress', app.trip_list_progress_cell(coalesce(p.completed_count, 0), coalesce(p.stop_count, 0)) FROM picked p
+    UNION SELECT 'distance', app.trip_list_distance_cell(p.total_distance) FROM picked p
+    UNION SELECT 'route', app.trip_list_route_cell(p.route_label) FROM picked p
+  ),
+  plain_capped AS (
+    SELECT x.col, x.cell FROM (SELECT q.col, q.cell, row_number() OVER (PARTITION BY q.col ORDER BY q.cell) AS n FROM plain q) AS x
+    WHERE x.n <= cap
+  ),
+  tokened AS (
+    SELECT DISTINCT ON (k.col, k.token) k.col, k.token, k.id FROM (
+      SELECT 'customer'::text AS col, p.customer AS token, p.id FROM picked p
+      UNION ALL SELECT 'supplier', p.supplier, p.id FROM picked p
+      UNION ALL SELECT 'truck', p.truck, p.id FROM picked p
+      UNION ALL SELECT 'trailer', p.trailer, p.id FROM picked p
+      UNION ALL SELECT 'price', p.price, p.id FROM picked p
+      UNION ALL SELECT 'carrierPrice', p.carrier_price, p.id FROM picked p) AS k
+    ORDER BY k.col, k.token, k.id
+  ),
+  tokened_capped AS (
+    SELECT x.col, x.id FROM (SELECT q.col, q.id, row_number() OVER (PARTITION BY q.col ORDER BY q.token) AS n FROM tokened q) AS x
+    WHERE x.n <= cap
+  )
+  SELECT c.col, c.cell, NULL::json FROM plain_capped c
+  UNION ALL
+  SELECT k.col, NULL::text,
+         json_build_object('id', p.id, 'customer_name', p.customer_name, 'supplier_name', p.supplier_name,
+           'contractor_name', p.contractor_name, 'is_forwarder', p.is_forwarder,
+           'pricing_configuration', p.pricing_configuration, 'client_price', p.client_price,
+           'supplier_price', p.supplier_price, 'truck_plate_number', p.truck_plate_number,
+           'trailer_plate_number', p.trailer_plate_number)
+  FROM tokened_capped k JOIN picked p ON p.id = k.id;
+END
+$$;
+REVOKE ALL ON FUNCTION public.get_work_order_list_filter_options(uuid, boolean, date, date, text, integer) FROM PUBLIC, anon;
+GRANT EXECUTE ON FUNCTION public.get_work_order_list_filter_options(uuid, boolean, date, date, text, integer)
+    TO authenticated, service_role;

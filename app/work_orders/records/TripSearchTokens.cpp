@@ -111,6 +111,7 @@ std::pair<char, char> cellTokenKinds(const QString& column)
 {
     if (column == u"customer"_qs) return {'c', 'C'};
     if (column == u"supplier"_qs) return {'s', 'S'};
+    if (column == u"truck"_qs) return {'k', 'K'};
     if (column == u"trailer"_qs) return {'r', 'R'};
     if (column == u"price"_qs) return {'m', 'M'};
     return {'n', 'N'};
@@ -151,6 +152,8 @@ Json cellFilterTokenArguments(const WorkOrderTableFilters& filters, const std::o
 {
     Json args = Json::object();
     for (const QString& column : kTokenCellColumns) {
+        if (!isListProcedureTokenFilter(column))
+            continue; // the truck is filtered by its plate keys
         const QSet<QString>* values = filters.filterOf(column);
         if (!values || values->isEmpty())
             continue;

@@ -70,13 +70,14 @@ std::optional<Json> searchTokenRow(const Json& stored, const Json& plain, Search
 // encrypted columns (customer, supplier, trailer, price, carrier price): 64 bits of the keyed
 // hash of the whole text a cell shows, one kind per column. The list compares them for the
 // table's filters on those columns.
-inline const QStringList kTokenCellColumns{u"customer"_qs, u"supplier"_qs, u"trailer"_qs, u"price"_qs,
+// The truck's cell has a token too, for the options of its filter (which itself compares plate keys).
+inline const QStringList kTokenCellColumns{u"customer"_qs, u"supplier"_qs, u"truck"_qs, u"trailer"_qs, u"price"_qs,
     u"carrierPrice"_qs};
 // The columns of trips the cells are made of: the backend forgets a work order's cell tokens when
 // a write changes one of them.
-inline constexpr std::array<const char*, 8> kCellTokenSourceColumns{"customer_name", "supplier_name",
+inline constexpr std::array<const char*, 9> kCellTokenSourceColumns{"customer_name", "supplier_name",
     "contractor_name", "is_forwarder", "pricing_configuration", "client_price", "supplier_price",
-    "trailer_plate_number"};
+    "truck_plate_number", "trailer_plate_number"};
 
 qint64 cellValueToken(SearchTokenHasher& hasher, const QString& column, QStringView cellText);
 

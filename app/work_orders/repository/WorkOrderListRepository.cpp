@@ -7,10 +7,14 @@
 
 #include "work_orders/repository/WorkOrderListRepository.h"
 
+#include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/enums/EnumSupport.h"
 #include "core/runtime/Clock.h"
 #include "core/util/TimedMap.h"
 #include "work_orders/api/TripTableRow.h"
+#include "work_orders/records/TripJson.h"
+#include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 #include "work_orders/repository/TripsRepositoryInternal.h"
@@ -24,8 +28,22 @@ namespace quorvane {
 namespace {
 
 constexpr std::size_t kMaxPages = 32;
+// The column filters' options: the backend's procedure, and at most this many texts a column.
+const QString kFilterOptionsProcedure = u"get_work_order_list_filter_options"_qs;
+constexpr int kFilterOptionsPerColumn = 1000;
 
 } // namespace
+
+void addSearchPartArguments(Json& args, const WorkOrderSearchFilters& search)
+{
+    args["p_show_only_completed"] = search.showOnlyCompleted;
+    const auto day = [](const std::optional<Instant>& at) {
+        return at ? Json(recordIsoDateTime(*at).left(10).toStdString()) : Json();
+    };
+    args["p_created_from"] = day(search.dateFrom);
+    args["p_created_to"] = day(search.dateTo);
+    args["p_invoice_filter"] = enumName(search.invoiceFilter).toStdString();
+}
 
 bool isCellTokensUnavailable(const std::exception_ptr& failure)
 {
@@ -178,12 +196,71 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> WorkOrderListRepository::fet
     const QString key = QString::fromUtf8(dumpJson(Json::array({wanted.toJson(), columns})));
     // Callers of one search part share one load; a load that ends after a reset answers them only.
     const TtlKeyedCache<QString, ColumnOptions>::Loader load = [this, wanted]() -> QCoro::Task<ColumnOptions> {
-        // Every row of the search part: the list page's own read, cached and shared with it.
+        // Without a search text the backend gives each column's distinct texts; with one, or on a
+        // backend that cannot, every row of the search part (the list page's own read, cached and
+        // shared with it).
+        if (wanted.search.searchQuery.trimmed().isEmpty()) {
+            QCoro::Task<std::optional<ColumnOptions>> reading = readColumnFilterOptionsOnServer(wanted);
+            std::optional<ColumnOptions> read = co_await std::move(reading);
+            if (read)
+                co_return std::move(*read);
+        }
         const WorkOrderListPage all = co_await fetchWorkOrderListPage(wanted);
         co_return columnFilterOptions(all.rows);
     };
     auto options = m_columnValues.get(key, load);
     co_return co_await std::move(options);
+}
+
+QCoro::Task<std::optional<WorkOrderListRepository::ColumnOptions>> WorkOrderListRepository::readColumnFilterOptionsOnServer(
+    WorkOrderListQuery query)
+{
+    if (m_missingListProcedures.contains(kFilterOptionsProcedure))
+        co_return std::nullopt;
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    addSearchPartArguments(args, query.search);
+    args["p_limit"] = kFilterOptionsPerColumn;
+    Json rows;
+    std::exception_ptr failure;
+    try {
+        const RestQuery call = m_client.rpc(kFilterOptionsProcedure, std::move(args));
+        QCoro::Task<Json> reading = call.execute();
+        rows = co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (isCellTokensUnavailable(failure))
+            co_return std::nullopt;
+        const auto error = asBackendError(failure);
+        if (!error || !isMissingProcedureError(*error, kFilterOptionsProcedure))
+            std::rethrow_exception(failure);
+        m_missingListProcedures.insert(kFilterOptionsProcedure);
+        co_return std::nullopt;
+    }
+    // Plain texts as they come; for the columns kept as tokens, the cell of one work order of each
+    // token, worked out of its decrypted columns as the table's rows are.
+    QHash<QString, QSet<QString>> cells;
+    for (Json& row : listRpcRows(std::move(rows))) {
+        if (!row.is_object())
+            continue;
+        const QString column = QString::fromStdString(row.value("column_id", std::string()));
+        const Json value = row.value("value", Json());
+        if (value.is_string()) {
+            cells[column].insert(QString::fromStdString(value.get<std::string>()));
+            continue;
+        }
+        const Json source = row.value("source", Json());
+        if (!source.is_object())
+            continue;
+        const TripTableRow cellRow = TripTableRow::fromListRow(m_trips.companyName(), decryptTripRowNow(m_encryption, source));
+        if (const std::optional<QString> cell = cellRow.cellText(column))
+            cells[column].insert(*cell);
+    }
+    co_return columnFilterOptions(cells);
 }
 
 QCoro::Task<QList<QString>> WorkOrderListRepository::fetchMatchingTripIds(WorkOrderListQuery query)

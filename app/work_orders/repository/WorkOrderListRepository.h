@@ -45,6 +45,10 @@ struct CellTokensUnavailable : std::runtime_error {
 // yet: the rows are filtered on the client then.
 bool isCellTokensUnavailable(const std::exception_ptr& failure);
 
+// The search part's arguments of the backend's procedures without the text: completed only, the
+// created days (UTC, both ends included) and the invoice filter.
+void addSearchPartArguments(Json& args, const WorkOrderSearchFilters& search);
+
 class WorkOrderListRepository {
 public:
     WorkOrderListRepository(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption, Clock& clock);
@@ -93,6 +97,10 @@ private:
     struct DecodedListChunk;
     QCoro::Task<DecodedListChunk> readListChunkOffThread(QString procedure, Json arguments, qsizetype keep);
     QCoro::Task<WorkOrderListPage> buildClientSideListPage(WorkOrderListQuery query);
+    using ColumnOptions = QList<std::pair<QString, QStringList>>;
+    // The options of the column filters from the backend's distinct texts of the search part
+    // (without a search text); none where the backend cannot give them.
+    QCoro::Task<std::optional<ColumnOptions>> readColumnFilterOptionsOnServer(WorkOrderListQuery query);
     // A search the backend's search procedures can take: a search text, the order of the search
     // part, no column filter or header sort.
     bool canSearchOnServer(const WorkOrderListQuery& query) const;
@@ -118,7 +126,6 @@ private:
     BackendClient& m_client;
     Clock& m_clock;
     FieldEncryption& m_encryption;
-    using ColumnOptions = QList<std::pair<QString, QStringList>>;
     TtlKeyedCache<QString, ColumnOptions> m_columnValues;
     TtlKeyedCache<QString, WorkOrderListTotals> m_listTotals;
     // List pages by the query's JSON text.

@@ -367,6 +367,31 @@ TEST_F(WorkOrderListPagesTest, EncryptedCellFiltersArePagedByTheirTokensAsTheCel
     EXPECT_EQ(procedureNumbers(u"supplier"_qs, {u"Rhodope Haulage"_qs}), (QStringList{u"W-6"_qs, u"W-5"_qs}));
     EXPECT_EQ(procedureNumbers(u"customer"_qs, {u"Lists Transport"_qs}), own);
 
+    // The options of the column filters are the backend's distinct texts, the same the rows show.
+    const auto optionsOf = [&](bool completedOnly) {
+        WorkOrderListQuery q = query(TripSortOption::newestFirst);
+        q.search.showOnlyCompleted = completedOnly;
+        return runTask(repository->fetchColumnFilterOptions(q));
+    };
+    const auto optionsOfRows = [](const WorkOrderListPage& every, bool completedOnly) {
+        QList<TripTableRow> rows;
+        for (const TripTableRow& row : every.rows) {
+            if (!completedOnly || row.status == u"completed"_qs)
+                rows.append(row);
+        }
+        return columnFilterOptions(rows);
+    };
+    EXPECT_EQ(optionsOf(false), optionsOfRows(all, false));
+    EXPECT_EQ(optionsOf(true), optionsOfRows(all, true));
+    Json optionArgs = {{"p_company_id", companyId.toStdString()}};
+    const Json served = runTask(client->rpc(u"get_work_order_list_filter_options"_qs, optionArgs).execute());
+    int sources = 0;
+    for (const Json& row : served)
+        sources += row.value("source", Json()).is_object() ? 1 : 0;
+    // One work order a distinct token: customers 3 (the company's own name, Acme, Balkan),
+    // suppliers 4, trucks 4, trailers 2, prices 3, carrier prices 3.
+    EXPECT_EQ(sources, 19);
+
     // A price written behind the repository's back drops that row's tokens: the procedure refuses
     // the filter, and the table filters the rows it read.
     seed.exec(u"update public.trips set supplier_price = null where company_id = $1 and trip_number = 'W-6'"_qs,
@@ -388,6 +413,7 @@ TEST_F(WorkOrderListPagesTest, EncryptedCellFiltersArePagedByTheirTokensAsTheCel
         SCOPED_TRACE(c.name);
         expectFiltered(c, changed);
     }
+    EXPECT_EQ(optionsOf(false), optionsOfRows(changed, false));
 
     // The fill-in stores the missing tokens; the procedure answers again.
     WorkOrderSearchTokenBackfill backfill(*client, encryption.fields, *repository);
@@ -399,6 +425,7 @@ TEST_F(WorkOrderListPagesTest, EncryptedCellFiltersArePagedByTheirTokensAsTheCel
         SCOPED_TRACE(c.name);
         expectFiltered(c, changed);
     }
+    EXPECT_EQ(optionsOf(false), optionsOfRows(changed, false));
 }
 
 } // namespace

@@ -46,6 +46,8 @@ QString boundOf(const BackendRequest& request)
         const QString procedure = path.mid(13);
         if (procedure.contains(u"search"_qs))
             return u"server search"_qs;
+        if (procedure == u"get_work_order_list_filter_options"_qs)
+            return u"distinct texts"_qs;
         const Json body = Json::parse(request.body.toStdString(), nullptr, false);
         if (body.is_object() && body.contains("p_ids"))
             return u"ids"_qs;
@@ -148,9 +150,8 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
         // The customer is an envelope: the list procedure compares the tokens of its cell texts.
         {"work-order table, customer filter", u"page"_qs,
             [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(byCustomer)); }},
-        // Not yet bounded either: the values offered in the table's column filters, from every
-        // row of the search part.
-        {"work-order table, column filter values", u"whole company"_qs,
+        // The values offered in the table's column filters: each column's distinct texts.
+        {"work-order table, column filter values", u"distinct texts"_qs,
             [&](TripsRepository& r) { runTask(r.fetchColumnFilterOptions(firstPage)); }},
     };
     for (const Read& read : reads) {
