@@ -135,6 +135,17 @@ REVOKE ALL ON FUNCTION public.get_work_order_cell_token_sources(uuid, uuid, uuid
 GRANT EXECUTE ON FUNCTION public.get_work_order_cell_token_sources(uuid, uuid, uuid, uuid, integer)
     TO authenticated, service_role;
 
+-- The progress cell in a form the planner inlines: integer || text is a stable operator, which
+-- kept the function from being inlined, so the list called it once a row (the progress filter of
+-- 100,000 work orders spent most of its time there). The index gives the planner the texts'
+-- statistics, so that a filter matching many rows joins them by hash.
+CREATE OR REPLACE FUNCTION app.trip_list_progress_cell(p_completed integer, p_stops integer)
+RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT p_completed::text || '/' || p_stops::text $$;
+CREATE INDEX IF NOT EXISTS trip_list_stops_progress_cell
+    ON app.trip_list_stops (company_id, app.trip_list_progress_cell(completed_count, stop_count));
+
 DROP FUNCTION IF EXISTS public.get_work_order_list_page_v3(uuid, text, uuid, boolean, date, date, text[], text, date, date,
     date, date, text, boolean, integer, integer, text, text, uuid, boolean, boolean, integer, text[], text[], text[], text[],
     text[]);
@@ -463,12 +474,14 @@ BEGIN
     RAISE EXCEPTION 'Work orders of the company have no cell tokens yet' USING ERRCODE = '55000',
       HINT = 'work-order-cell-tokens-missing';
   END IF;
+  -- The rows of the search part narrowed to their cell texts and tokens, then each column's
+  -- distinct values; only the work orders standing for a token are read whole.
   RETURN QUERY
   WITH picked AS MATERIALIZED (
-    SELECT t.id, t.status, t.trip_number, t.total_distance, t.customer_name, t.supplier_name, t.contractor_name,
-           t.is_forwarder, t.pricing_configuration, t.client_price, t.supplier_price, t.truck_plate_number,
-           t.trailer_plate_number, c.customer, c.supplier, c.truck, c.trailer, c.price, c.carrier_price,
-           s.completed_count, s.stop_count, s.route_label
+    SELECT t.id, coalesce(t.status, 'active') AS status, coalesce(t.trip_number, '') AS trip_number,
+           app.trip_list_progress_cell(coalesce(s.completed_count, 0), coalesce(s.stop_count, 0)) AS progress,
+           app.trip_list_distance_cell(t.total_distance) AS distance, app.trip_list_route_cell(s.route_label) AS route,
+           c.customer, c.supplier, c.truck, c.trailer, c.price, c.carrier_price
     FROM public.trips t
     JOIN app.trip_cell_tokens c ON c.trip_id = t.id
     LEFT JOIN app.trip_list_stops s ON s.trip_id = t.id
@@ -481,39 +494,29 @@ BEGIN
               = (p_invoice_filter = 'invoiced'))
   ),
   plain AS (
-    SELECT 'status'::text AS col, coalesce(p.status, 'active') AS cell FROM picked p
-    UNION SELECT 'tripNumber', coalesce(p.trip_number, '') FROM picked p
-    UNION SELECT 'progress', app.trip_list_progress_cell(coalesce(p.completed_count, 0), coalesce(p.stop_count, 0)) FROM picked p
-    UNION SELECT 'distance', app.trip_list_distance_cell(p.total_distance) FROM picked p
-    UNION SELECT 'route', app.trip_list_route_cell(p.route_label) FROM picked p
+    (SELECT 'status'::text AS col, p.status AS cell FROM picked p GROUP BY p.status ORDER BY p.status LIMIT cap)
+    UNION ALL (SELECT 'tripNumber', p.trip_number FROM picked p GROUP BY p.trip_number ORDER BY p.trip_number LIMIT cap)
+    UNION ALL (SELECT 'progress', p.progress FROM picked p GROUP BY p.progress ORDER BY p.progress LIMIT cap)
+    UNION ALL (SELECT 'distance', p.distance FROM picked p GROUP BY p.distance ORDER BY p.distance LIMIT cap)
+    UNION ALL (SELECT 'route', p.route FROM picked p GROUP BY p.route ORDER BY p.route LIMIT cap)
   ),
-  plain_capped AS (
-    SELECT x.col, x.cell FROM (SELECT q.col, q.cell, row_number() OVER (PARTITION BY q.col ORDER BY q.cell) AS n FROM plain q) AS x
-    WHERE x.n <= cap
-  ),
-  tokened AS (
-    SELECT DISTINCT ON (k.col, k.token) k.col, k.token, k.id FROM (
-      SELECT 'customer'::text AS col, p.customer AS token, p.id FROM picked p
-      UNION ALL SELECT 'supplier', p.supplier, p.id FROM picked p
-      UNION ALL SELECT 'truck', p.truck, p.id FROM picked p
-      UNION ALL SELECT 'trailer', p.trailer, p.id FROM picked p
-      UNION ALL SELECT 'price', p.price, p.id FROM picked p
-      UNION ALL SELECT 'carrierPrice', p.carrier_price, p.id FROM picked p) AS k
-    ORDER BY k.col, k.token, k.id
-  ),
-  tokened_capped AS (
-    SELECT x.col, x.id FROM (SELECT q.col, q.id, row_number() OVER (PARTITION BY q.col ORDER BY q.token) AS n FROM tokened q) AS x
-    WHERE x.n <= cap
+  standing AS (
+    (SELECT DISTINCT ON (p.customer) 'customer'::text AS col, p.id FROM picked p ORDER BY p.customer, p.id LIMIT cap)
+    UNION ALL (SELECT DISTINCT ON (p.supplier) 'supplier', p.id FROM picked p ORDER BY p.supplier, p.id LIMIT cap)
+    UNION ALL (SELECT DISTINCT ON (p.truck) 'truck', p.id FROM picked p ORDER BY p.truck, p.id LIMIT cap)
+    UNION ALL (SELECT DISTINCT ON (p.trailer) 'trailer', p.id FROM picked p ORDER BY p.trailer, p.id LIMIT cap)
+    UNION ALL (SELECT DISTINCT ON (p.price) 'price', p.id FROM picked p ORDER BY p.price, p.id LIMIT cap)
+    UNION ALL (SELECT DISTINCT ON (p.carrier_price) 'carrierPrice', p.id FROM picked p ORDER BY p.carrier_price, p.id LIMIT cap)
   )
-  SELECT c.col, c.cell, NULL::json FROM plain_capped c
+  SELECT c.col, c.cell, NULL::json FROM plain c
   UNION ALL
   SELECT k.col, NULL::text,
-         json_build_object('id', p.id, 'customer_name', p.customer_name, 'supplier_name', p.supplier_name,
-           'contractor_name', p.contractor_name, 'is_forwarder', p.is_forwarder,
-           'pricing_configuration', p.pricing_configuration, 'client_price', p.client_price,
-           'supplier_price', p.supplier_price, 'truck_plate_number', p.truck_plate_number,
-           'trailer_plate_number', p.trailer_plate_number)
-  FROM tokened_capped k JOIN picked p ON p.id = k.id;
+         json_build_object('id', t.id, 'customer_name', t.customer_name, 'supplier_name', t.supplier_name,
+           'contractor_name', t.contractor_name, 'is_forwarder', t.is_forwarder,
+           'pricing_configuration', t.pricing_configuration, 'client_price', t.client_price,
+           'supplier_price', t.supplier_price, 'truck_plate_number', t.truck_plate_number,
+           'trailer_plate_number', t.trailer_plate_number)
+  FROM standing k JOIN public.trips t ON t.id = k.id;
 END
 $$;
 REVOKE ALL ON FUNCTION public.get_work_order_list_filter_options(uuid, boolean, date, date, text, integer) FROM PUBLIC, anon;
