@@ -474,14 +474,13 @@ BEGIN
     RAISE EXCEPTION 'Work orders of the company have no cell tokens yet' USING ERRCODE = '55000',
       HINT = 'work-order-cell-tokens-missing';
   END IF;
-  -- The rows of the search part narrowed to their cell texts and tokens, then each column's
-  -- distinct values; only the work orders standing for a token are read whole.
+  -- The rows of the search part narrowed to the values their cells are made of, each column's
+  -- distinct values taken first and only those written as cells; for the columns kept as tokens
+  -- one row a token (numbered here, so that a hash aggregate picks it), read whole at the end.
   RETURN QUERY
   WITH picked AS MATERIALIZED (
-    SELECT t.id, coalesce(t.status, 'active') AS status, coalesce(t.trip_number, '') AS trip_number,
-           app.trip_list_progress_cell(coalesce(s.completed_count, 0), coalesce(s.stop_count, 0)) AS progress,
-           app.trip_list_distance_cell(t.total_distance) AS distance, app.trip_list_route_cell(s.route_label) AS route,
-           c.customer, c.supplier, c.truck, c.trailer, c.price, c.carrier_price
+    SELECT row_number() OVER () AS n, t.id, t.status, t.trip_number, t.total_distance, s.completed_count,
+           s.stop_count, s.route_label, c.customer, c.supplier, c.truck, c.trailer, c.price, c.carrier_price
     FROM public.trips t
     JOIN app.trip_cell_tokens c ON c.trip_id = t.id
     LEFT JOIN app.trip_list_stops s ON s.trip_id = t.id
@@ -494,20 +493,26 @@ BEGIN
               = (p_invoice_filter = 'invoiced'))
   ),
   plain AS (
-    (SELECT 'status'::text AS col, p.status AS cell FROM picked p GROUP BY p.status ORDER BY p.status LIMIT cap)
-    UNION ALL (SELECT 'tripNumber', p.trip_number FROM picked p GROUP BY p.trip_number ORDER BY p.trip_number LIMIT cap)
-    UNION ALL (SELECT 'progress', p.progress FROM picked p GROUP BY p.progress ORDER BY p.progress LIMIT cap)
-    UNION ALL (SELECT 'distance', p.distance FROM picked p GROUP BY p.distance ORDER BY p.distance LIMIT cap)
-    UNION ALL (SELECT 'route', p.route FROM picked p GROUP BY p.route ORDER BY p.route LIMIT cap)
+    (SELECT 'status'::text AS col, d.cell FROM (SELECT DISTINCT coalesce(p.status, 'active') AS cell FROM picked p) AS d
+      ORDER BY d.cell LIMIT cap)
+    UNION ALL (SELECT 'tripNumber', d.cell FROM (SELECT DISTINCT coalesce(p.trip_number, '') AS cell FROM picked p) AS d
+      ORDER BY d.cell LIMIT cap)
+    UNION ALL (SELECT DISTINCT 'progress', app.trip_list_progress_cell(coalesce(d.completed_count, 0), coalesce(d.stop_count, 0))
+      FROM (SELECT DISTINCT p.completed_count, p.stop_count FROM picked p) AS d ORDER BY 2 LIMIT cap)
+    UNION ALL (SELECT DISTINCT 'distance', app.trip_list_distance_cell(d.total_distance)
+      FROM (SELECT DISTINCT p.total_distance FROM picked p) AS d ORDER BY 2 LIMIT cap)
+    UNION ALL (SELECT DISTINCT 'route', app.trip_list_route_cell(d.route_label)
+      FROM (SELECT DISTINCT p.route_label FROM picked p) AS d ORDER BY 2 LIMIT cap)
   ),
   standing AS (
-    (SELECT DISTINCT ON (p.customer) 'customer'::text AS col, p.id FROM picked p ORDER BY p.customer, p.id LIMIT cap)
-    UNION ALL (SELECT DISTINCT ON (p.supplier) 'supplier', p.id FROM picked p ORDER BY p.supplier, p.id LIMIT cap)
-    UNION ALL (SELECT DISTINCT ON (p.truck) 'truck', p.id FROM picked p ORDER BY p.truck, p.id LIMIT cap)
-    UNION ALL (SELECT DISTINCT ON (p.trailer) 'trailer', p.id FROM picked p ORDER BY p.trailer, p.id LIMIT cap)
-    UNION ALL (SELECT DISTINCT ON (p.price) 'price', p.id FROM picked p ORDER BY p.price, p.id LIMIT cap)
-    UNION ALL (SELECT DISTINCT ON (p.carrier_price) 'carrierPrice', p.id FROM picked p ORDER BY p.carrier_price, p.id LIMIT cap)
-  )
+    (SELECT 'customer'::text AS col, min(p.n) AS n FROM picked p GROUP BY p.customer ORDER BY p.customer LIMIT cap)
+    UNION ALL (SELECT 'supplier', min(p.n) FROM picked p GROUP BY p.supplier ORDER BY p.supplier LIMIT cap)
+    UNION ALL (SELECT 'truck', min(p.n) FROM picked p GROUP BY p.truck ORDER BY p.truck LIMIT cap)
+    UNION ALL (SELECT 'trailer', min(p.n) FROM picked p GROUP BY p.trailer ORDER BY p.trailer LIMIT cap)
+    UNION ALL (SELECT 'price', min(p.n) FROM picked p GROUP BY p.price ORDER BY p.price LIMIT cap)
+    UNION ALL (SELECT 'carrierPrice', min(p.n) FROM picked p GROUP BY p.carrier_price ORDER BY p.carrier_price LIMIT cap)
+  ),
+  standing_ids AS MATERIALIZED (SELECT k.col, p.id FROM standing k JOIN picked p ON p.n = k.n)
   SELECT c.col, c.cell, NULL::json FROM plain c
   UNION ALL
   SELECT k.col, NULL::text,
@@ -516,7 +521,8 @@ BEGIN
            'pricing_configuration', t.pricing_configuration, 'client_price', t.client_price,
            'supplier_price', t.supplier_price, 'truck_plate_number', t.truck_plate_number,
            'trailer_plate_number', t.trailer_plate_number)
-  FROM standing k JOIN public.trips t ON t.id = k.id;
+  -- Each of the few rows read by its id (a join would be planned for the whole table).
+  FROM standing_ids k, LATERAL (SELECT * FROM public.trips r WHERE r.id = k.id LIMIT 1) AS t;
 END
 $$;
 REVOKE ALL ON FUNCTION public.get_work_order_list_filter_options(uuid, boolean, date, date, text, integer) FROM PUBLIC, anon;
