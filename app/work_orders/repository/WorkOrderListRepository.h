@@ -99,8 +99,12 @@ private:
     QCoro::Task<WorkOrderListPage> buildClientSideListPage(WorkOrderListQuery query);
     using ColumnOptions = QList<std::pair<QString, QStringList>>;
     // The options of the column filters from the backend's distinct texts of the search part
-    // (without a search text); none where the backend cannot give them.
+    // (with a search text, of the matches of a search the backend evaluates); none where the
+    // backend cannot give them.
     QCoro::Task<std::optional<ColumnOptions>> readColumnFilterOptionsOnServer(WorkOrderListQuery query);
+    // One call of an options procedure: its rows; none on the backend's refusal (cell tokens
+    // missing) or where it lacks the procedure.
+    QCoro::Task<std::optional<Json>> callFilterOptions(QString procedure, Json args);
     // A search the backend's search procedures can take: a search text, the order of the search
     // part, no column filter or header sort.
     bool canSearchOnServer(const WorkOrderListQuery& query) const;

@@ -391,6 +391,34 @@ TEST_F(WorkOrderListPagesTest, EncryptedCellFiltersArePagedByTheirTokensAsTheCel
     // One work order a distinct token: customers 3 (the company's own name, Acme, Balkan),
     // suppliers 4, trucks 4, trailers 2, prices 3, carrier prices 3.
     EXPECT_EQ(sources, 19);
+    // With a search text, the options are those of the search's matches, read by their ids.
+    WorkOrderListQuery searched = query(TripSortOption::newestFirst, 0, 0);
+    searched.search.searchQuery = u"Balkan"_qs;
+    const WorkOrderListPage matched = runTask(repository->fetchWorkOrderListPage(searched));
+    ASSERT_FALSE(matched.rows.isEmpty());
+    ASSERT_LT(matched.rows.size(), all.rows.size());
+    EXPECT_EQ(runTask(repository->fetchColumnFilterOptions(searched)), columnFilterOptions(matched.rows));
+    Json matchedIds = Json::array();
+    QStringList matchedNumbers;
+    for (const TripTableRow& row : matched.rows) {
+        matchedIds.push_back(row.id.toStdString());
+        matchedNumbers.append(row.tripNumber);
+    }
+    const Json ofIds = runTask(client->rpc(u"get_work_order_filter_options_of_ids"_qs,
+        Json{{"p_company_id", companyId.toStdString()}, {"p_ids", matchedIds}}).execute());
+    QStringList servedNumbers;
+    for (const Json& row : ofIds)
+        if (row.value("column_id", std::string()) == "tripNumber")
+            servedNumbers.append(QString::fromStdString(row.value("value", std::string())));
+    matchedNumbers.sort();
+    EXPECT_EQ(servedNumbers, matchedNumbers);
+    // A call takes a bounded number of ids.
+    Json tooMany = Json::array();
+    for (int i = 0; i < 5001; ++i)
+        tooMany.push_back(matched.rows.front().id.toStdString());
+    EXPECT_THROW(runTask(client->rpc(u"get_work_order_filter_options_of_ids"_qs,
+                     Json{{"p_company_id", companyId.toStdString()}, {"p_ids", tooMany}}).execute()),
+        BackendException);
 
     // A price written behind the repository's back drops that row's tokens: the procedure refuses
     // the filter, and the table filters the rows it read.

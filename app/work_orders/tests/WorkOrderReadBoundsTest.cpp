@@ -48,6 +48,8 @@ QString boundOf(const BackendRequest& request)
             return u"server search"_qs;
         if (procedure == u"get_work_order_list_filter_options"_qs)
             return u"distinct texts"_qs;
+        if (procedure == u"get_work_order_filter_options_of_ids"_qs)
+            return u"distinct texts of ids"_qs;
         const Json body = Json::parse(request.body.toStdString(), nullptr, false);
         if (body.is_object() && body.contains("p_ids"))
             return u"ids"_qs;
@@ -153,6 +155,9 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
         // The values offered in the table's column filters: each column's distinct texts.
         {"work-order table, column filter values", u"distinct texts"_qs,
             [&](TripsRepository& r) { runTask(r.fetchColumnFilterOptions(firstPage)); }},
+        // With a search text: those of the search's matches, by their ids.
+        {"work-order table, column filter values of a search", u"distinct texts of ids, server search"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchColumnFilterOptions(searched)); }},
     };
     for (const Read& read : reads) {
         SCOPED_TRACE(read.name);

@@ -893,6 +893,8 @@ int main(int argc, char** argv)
         [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(oneCustomer)); });
     timedRepo("column filter options (no search text)",
         [&](TripsRepository& r) { testing::runTask(r.fetchColumnFilterOptions(initialWorkOrderListQuery())); });
+    timedBare("column filter options, the procedure alone (no search text)",
+        "SELECT count(*) FROM public.get_work_order_list_filter_options(" + company + ")");
     QList<TripTableRow> rows;
     if (all.isEmpty() && wanted("evaluateWorkOrderRows"))
         all = testing::runTask(TripsRepository(*a.client, encryption, testing::systemClock()).fetchTrips(tomorrow, epoch), kLongRead);
