@@ -32,7 +32,8 @@ public:
     // Fills the tokens of the company's work orders that have none, in ranges of ids side by
     // side, a page at a time. A second call while one runs waits for the same run; once a run
     // completed the company is done for this run of the application. Failures are dropped (the
-    // next call tries again). Answers how many work orders got tokens.
+    // next call tries again). Answers how many work orders got tokens. Each pass logs how far it
+    // came ("quorvane.workorders.tokens": done of total) after every page.
     QCoro::Task<int> run(QString companyId);
     // The same, for a caller that needs no count.
     QCoro::Task<void> runInBackground(QString companyId);
@@ -40,9 +41,10 @@ public:
 
 private:
     struct Running;
+    struct Tally;
     QCoro::Task<int> fill(QString companyId);
-    // `kind`: 0 the search's tokens, 1 those of the table's cells.
-    QCoro::Task<int> fillRange(QString companyId, QString from, QString to, int kind);
+    // `kind`: 0 the search's tokens, 1 those of the table's cells; `tally` counts the pass.
+    QCoro::Task<int> fillRange(QString companyId, QString from, QString to, int kind, std::shared_ptr<Tally> tally);
 
     BackendClient& m_client;
     const FieldEncryption& m_encryption;

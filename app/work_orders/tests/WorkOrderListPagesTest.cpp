@@ -10,6 +10,8 @@
 #include "work_orders/repository/LoadingVisitTrips.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
+#include <QLoggingCategory>
+
 namespace quorvane {
 namespace {
 
@@ -444,8 +446,23 @@ TEST_F(WorkOrderListPagesTest, EncryptedCellFiltersArePagedByTheirTokensAsTheCel
     EXPECT_EQ(optionsOf(false), optionsOfRows(changed, false));
 
     // The fill-in stores the missing tokens; the procedure answers again.
+    // Each pass reports how far it came, counted against the work orders it found without tokens.
+    static QStringList progress;
+    progress.clear();
+    QLoggingCategory::setFilterRules(u"quorvane.workorders.tokens.info=true"_qs);
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (QByteArrayView(context.category) == "quorvane.workorders.tokens")
+            progress.append(text);
+    });
     WorkOrderSearchTokenBackfill backfill(*client, encryption.fields, *repository);
     EXPECT_EQ(runTask(backfill.run(companyId)), 3); // X-1's search tokens, its and W-6's cell tokens
+    qInstallMessageHandler(previous);
+    const QString of = u"work orders of "_qs + companyId + u": "_qs;
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.front(), of + u"search tokens 0 of 1 filled in"_qs);
+    EXPECT_TRUE(progress.contains(of + u"search tokens 1 of 1 filled in"_qs)) << progress.join(u'\n').toStdString();
+    EXPECT_TRUE(progress.contains(of + u"table cell tokens 0 of 2 filled in"_qs)) << progress.join(u'\n').toStdString();
+    EXPECT_EQ(progress.back(), of + u"table cell tokens 2 of 2 filled in"_qs);
     EXPECT_EQ(procedureNumbers(u"trailer"_qs, {u"-"_qs}),
         (QStringList{u"X-1"_qs, u"W-6"_qs, u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}));
     repository->invalidateAll();
