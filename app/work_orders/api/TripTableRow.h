@@ -7,6 +7,7 @@
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/api/WorkOrderListQuery.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -91,5 +92,7 @@ QList<Trip> filterTripsForQuery(const std::optional<QString>& fallbackName, cons
     const WorkOrderListQuery& query, const std::optional<QSet<QString>>& invoicedIds = std::nullopt);
 // Column id -> the distinct cell texts of the rows, sorted case-insensitively.
 QList<std::pair<QString, QStringList>> columnFilterOptions(const QList<TripTableRow>& rows);
+// The same lists of the distinct cell texts of each column, given the texts.
+QList<std::pair<QString, QStringList>> columnFilterOptions(const QHash<QString, QSet<QString>>& cells);
 
 } // namespace quorvane

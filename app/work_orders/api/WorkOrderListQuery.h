@@ -70,8 +70,11 @@ struct WorkOrderListQuery {
     // Whether the backend can filter, sort and page this query itself.
     bool canUseServerPaging() const;
     // Whether a column filter needs the list procedure's cell filters (two or more statuses, the
-    // number, progress, distance or route), which its earlier versions do not have.
+    // number, progress, distance, route, parties, trailer or prices), which its earlier versions
+    // do not have.
     bool needsListCellFilters() const;
+    // Whether a column filter is one the list procedure compares by the tokens of its cell texts.
+    bool hasTokenCellFilters() const;
     // The search part alone, every row: what the column filter options depend on.
     WorkOrderListQuery withoutTableAndPaging() const;
     // Every matching row: pagination {0, 0}.
@@ -96,6 +99,9 @@ inline const QStringList kWorkOrderTableColumns{u"tripNumber"_qs, u"status"_qs, 
 WorkOrderListQuery initialWorkOrderListQuery();
 // The columns whose filters the list procedures compare with the cell text a row shows.
 bool isListProcedureCellFilter(const QString& column);
+// The columns among those whose cells are stored encrypted or worked out of encrypted columns:
+// the customer, supplier, trailer, price and carrier price, compared by keyed tokens of the texts.
+bool isListProcedureTokenFilter(const QString& column);
 // [from, to] of a single "range:" value (yyyy-MM-dd texts, none for an open end); none when the
 // set is not exactly one readable range.
 std::optional<std::pair<std::optional<QString>, std::optional<QString>>> dateRangeFilterBounds(const QSet<QString>& values);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Work orders written before the search kept tokens, or changed by a write that sent none, have
-// no search tokens: the search reads their envelopes each time. Their tokens are filled in once
+// no search tokens (the search reads their envelopes each time) and no tokens of the table's
+// cells (the table's filters on those cells read the rows then). Their tokens are filled in once
 // while the application runs, decrypted and computed here (the key never leaves the client), and
 // stored only while each row still holds what was read.
 
@@ -31,7 +32,8 @@ public:
     // Fills the tokens of the company's work orders that have none, in ranges of ids side by
     // side, a page at a time. A second call while one runs waits for the same run; once a run
     // completed the company is done for this run of the application. Failures are dropped (the
-    // next call tries again). Answers how many work orders got tokens.
+    // next call tries again). Answers how many work orders got tokens. Each pass logs how far it
+    // came ("quorvane.workorders.tokens": done of total) after every page.
     QCoro::Task<int> run(QString companyId);
     // The same, for a caller that needs no count.
     QCoro::Task<void> runInBackground(QString companyId);
@@ -39,8 +41,10 @@ public:
 
 private:
     struct Running;
+    struct Tally;
     QCoro::Task<int> fill(QString companyId);
-    QCoro::Task<int> fillRange(QString companyId, QString from, QString to);
+    // `kind`: 0 the search's tokens, 1 those of the table's cells; `tally` counts the pass.
+    QCoro::Task<int> fillRange(QString companyId, QString from, QString to, int kind, std::shared_ptr<Tally> tally);
 
     BackendClient& m_client;
     const FieldEncryption& m_encryption;

@@ -8,8 +8,10 @@
 
 #include "core/runtime/Json.h"
 #include "work_orders/api/TripTableRow.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <array>
@@ -63,5 +65,31 @@ Json searchTokensJson(const std::vector<qint32>& tokens);
 // The row a store of a work order's tokens sends: its id and source values as stored, with the
 // tokens of its decrypted values; none when a source did not decrypt (it stays without tokens).
 std::optional<Json> searchTokenRow(const Json& stored, const Json& plain, SearchTokenHasher& hasher);
+
+// The exact-value tokens of the table's cells that are stored encrypted or worked out of
+// encrypted columns (customer, supplier, trailer, price, carrier price): 64 bits of the keyed
+// hash of the whole text a cell shows, one kind per column. The list compares them for the
+// table's filters on those columns.
+// The truck's cell has a token too, for the options of its filter (which itself compares plate keys).
+inline const QStringList kTokenCellColumns{u"customer"_qs, u"supplier"_qs, u"truck"_qs, u"trailer"_qs, u"price"_qs,
+    u"carrierPrice"_qs};
+// The columns of trips the cells are made of: the backend forgets a work order's cell tokens when
+// a write changes one of them.
+inline constexpr std::array<const char*, 9> kCellTokenSourceColumns{"customer_name", "supplier_name",
+    "contractor_name", "is_forwarder", "pricing_configuration", "client_price", "supplier_price",
+    "truck_plate_number", "trailer_plate_number"};
+
+qint64 cellValueToken(SearchTokenHasher& hasher, const QString& column, QStringView cellText);
+
+// The row a store of a work order's cell tokens sends: its id and source values as stored, and
+// the tokens of the cells of its decrypted values ("customer" null where the cell shows the
+// company's own name); none when a source did not decrypt.
+std::optional<Json> cellTokenRow(const Json& stored, const Json& plain, SearchTokenHasher& hasher);
+
+// The list procedure's arguments of the table's filters on those cells: the tokens of each
+// filter's texts, and whether the customer's texts hold the name the company's own work orders
+// show (`fallbackName` as the rows show it). An empty object without such a filter.
+Json cellFilterTokenArguments(const WorkOrderTableFilters& filters, const std::optional<QString>& fallbackName,
+    SearchTokenHasher& hasher);
 
 } // namespace quorvane

@@ -346,6 +346,9 @@ QString formatTableMoney(const QString& currency, double amount)
 
 namespace {
 
+const QStringList kColumnFilterOptionColumns{u"carrierPrice"_qs, u"customer"_qs, u"distance"_qs, u"price"_qs,
+    u"progress"_qs, u"route"_qs, u"status"_qs, u"supplier"_qs, u"trailer"_qs, u"tripNumber"_qs, u"truck"_qs};
+
 // Whether `field` in lower case contains `lowered`, without building the lower-case copy: code
 // unit by code unit, which is what toLower() does except for surrogate pairs and the few letters
 // whose lower case is longer (İ); a field with those takes toLower() itself.
@@ -835,20 +838,28 @@ QList<Trip> filterTripsForQuery(const std::optional<QString>& fallbackName, cons
 
 QList<std::pair<QString, QStringList>> columnFilterOptions(const QList<TripTableRow>& rows)
 {
-    static const QStringList columns{u"carrierPrice"_qs, u"customer"_qs, u"distance"_qs, u"price"_qs, u"progress"_qs,
-        u"route"_qs, u"status"_qs, u"supplier"_qs, u"trailer"_qs, u"tripNumber"_qs, u"truck"_qs};
-    QList<std::pair<QString, QStringList>> out;
-    for (const QString& column : columns) {
-        QSet<QString> seen;
-        QStringList values;
+    QHash<QString, QSet<QString>> cells;
+    for (const QString& column : kColumnFilterOptionColumns) {
+        QSet<QString>& seen = cells[column];
         for (const TripTableRow& row : rows) {
-            const auto cell = row.cellText(column);
-            if (cell && !seen.contains(*cell)) {
+            if (const auto cell = row.cellText(column))
                 seen.insert(*cell);
-                values.append(*cell);
-            }
         }
-        std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
+    }
+    return columnFilterOptions(cells);
+}
+
+QList<std::pair<QString, QStringList>> columnFilterOptions(const QHash<QString, QSet<QString>>& cells)
+{
+    QList<std::pair<QString, QStringList>> out;
+    for (const QString& column : kColumnFilterOptionColumns) {
+        const QSet<QString> seen = cells.value(column);
+        QStringList values(seen.begin(), seen.end());
+        std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) {
+            const QString la = a.toLower();
+            const QString lb = b.toLower();
+            return la != lb ? la < lb : a < b;
+        });
         out.append({column, values});
     }
     return out;

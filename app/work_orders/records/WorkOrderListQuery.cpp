@@ -144,7 +144,20 @@ std::optional<QStringList> WorkOrderListQuery::truckPlateKeys() const
 
 bool isListProcedureCellFilter(const QString& column)
 {
-    return column == u"tripNumber"_qs || column == u"progress"_qs || column == u"distance"_qs || column == u"route"_qs;
+    return column == u"tripNumber"_qs || column == u"progress"_qs || column == u"distance"_qs || column == u"route"_qs ||
+           isListProcedureTokenFilter(column);
+}
+
+bool isListProcedureTokenFilter(const QString& column)
+{
+    return column == u"customer"_qs || column == u"supplier"_qs || column == u"trailer"_qs || column == u"price"_qs ||
+           column == u"carrierPrice"_qs;
+}
+
+bool WorkOrderListQuery::hasTokenCellFilters() const
+{
+    return std::any_of(table.columnFilters.begin(), table.columnFilters.end(),
+        [](const auto& filter) { return isListProcedureTokenFilter(filter.first) && !filter.second.isEmpty(); });
 }
 
 bool WorkOrderListQuery::needsListCellFilters() const
@@ -166,7 +179,8 @@ bool WorkOrderListQuery::canUseServerPaging() const
         if (column == u"truck"_qs)
             continue; // its keys were checked above
         // Statuses, numbers, progress, distance and route are plain columns the procedures filter
-        // by the cell texts themselves ("all" is their status filter's word for none).
+        // by the cell texts themselves ("all" is their status filter's word for none); the
+        // parties, trailer and prices by the tokens of the cell texts.
         if (column == u"status"_qs && !values.contains(u"all"_qs))
             continue;
         if (isListProcedureCellFilter(column))

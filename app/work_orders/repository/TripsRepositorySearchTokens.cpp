@@ -17,27 +17,47 @@ namespace quorvane {
 namespace {
 
 const QString kStoreTokensProcedure = u"set_work_order_search_tokens"_qs;
+const QString kStoreCellTokensProcedure = u"set_work_order_cell_tokens"_qs;
+
+// The store of one work order's row of tokens.
+RestQuery tokenStoreCall(BackendClient& client, const QString& procedure, const QString& companyId, Json row)
+{
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_rows"] = Json::array({std::move(row)});
+    return client.rpc(procedure, std::move(args));
+}
 
 } // namespace
 
 QCoro::Task<void> TripsRepository::rememberSearchTokens(Json stored, Json plain)
 {
-    if (!stored.is_object() || m_tokenStoreMissing)
+    if (!stored.is_object())
+        co_return;
+    const QString companyId = QString::fromStdString(stored.value("company_id", std::string()));
+    const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
+    if (!key)
+        co_return;
+    // The tokens of the table's cells, for its column filters. Without them the filters read the
+    // rows here until the fill-in of missing tokens has stored them.
+    try {
+        SearchTokenHasher cellHasher(*key);
+        if (std::optional<Json> cells = cellTokenRow(stored, plain, cellHasher)) {
+            const RestQuery call = tokenStoreCall(m_client, kStoreCellTokensProcedure, companyId, std::move(*cells));
+            QCoro::Task<Json> storing = call.execute();
+            co_await std::move(storing);
+        }
+    } catch (...) {
+    }
+    if (m_tokenStoreMissing)
         co_return;
     std::exception_ptr failure;
     try {
-        const QString companyId = QString::fromStdString(stored.value("company_id", std::string()));
-        const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
-        if (!key)
-            co_return;
         SearchTokenHasher hasher(*key);
         std::optional<Json> row = searchTokenRow(stored, plain, hasher);
         if (!row)
             co_return;
-        Json args = Json::object();
-        args["p_company_id"] = companyId.toStdString();
-        args["p_rows"] = Json::array({std::move(*row)});
-        const RestQuery call = m_client.rpc(kStoreTokensProcedure, std::move(args));
+        const RestQuery call = tokenStoreCall(m_client, kStoreTokensProcedure, companyId, std::move(*row));
         QCoro::Task<Json> storing = call.execute();
         co_await std::move(storing);
     } catch (...) {

@@ -7,12 +7,16 @@
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/encryption/SearchTokenKey.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/util/NumberText.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripListAnswer.h"
+#include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 
@@ -106,6 +110,28 @@ Json workOrderListRpcArguments(const QString& companyId, const WorkOrderListQuer
     return listRpcArguments(companyId, query, procedure);
 }
 
+Json WorkOrderListRepository::listArguments(const QString& companyId, const WorkOrderListQuery& query,
+    const QString& procedure, const QString& afterSortKey, const QString& afterId, bool chunk) const
+{
+    Json args = listRpcArguments(companyId, query, procedure, afterSortKey, afterId, chunk);
+    addCellFilterTokens(args, companyId, query, procedure);
+    return args;
+}
+
+void WorkOrderListRepository::addCellFilterTokens(Json& args, const QString& companyId, const WorkOrderListQuery& query,
+    const QString& procedure) const
+{
+    if (procedure != kKeysetListProcedure || !query.hasTokenCellFilters())
+        return;
+    const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
+    if (!key)
+        throw CellTokensUnavailable();
+    SearchTokenHasher hasher(*key);
+    const Json tokens = cellFilterTokenArguments(query.table, m_trips.companyName(), hasher);
+    for (const auto& [name, value] : tokens.items())
+        args[name] = value;
+}
+
 Json listRpcRows(Json answer)
 {
     if (answer.is_null())
@@ -126,8 +152,8 @@ QCoro::Task<Json> WorkOrderListRepository::callWorkOrderListRpc(WorkOrderListQue
     std::optional<ListChunkCursor> after)
 {
     const QString companyId = co_await m_trips.currentCompanyId();
-    const Json args = after ? listRpcArguments(companyId, query, procedure, after->sortKey, after->id, true)
-                            : listRpcArguments(companyId, query, procedure);
+    const Json args = after ? listArguments(companyId, query, procedure, after->sortKey, after->id, true)
+                            : listArguments(companyId, query, procedure);
     Json answer = co_await m_client.rpc(procedure, args).execute();
     co_return listRpcRows(std::move(answer));
 }
@@ -176,7 +202,7 @@ QCoro::Task<std::optional<WorkOrderListPage>> WorkOrderListRepository::readAllLi
     // reads moves the rows after it, and that shows there (the caller then reads after a cursor,
     // one chunk at a time, as it does on a backend that cannot tell where the chunks end).
     const QString companyId = co_await m_trips.currentCompanyId();
-    Json boundsArguments = listRpcArguments(companyId, query, procedure);
+    Json boundsArguments = listArguments(companyId, query, procedure);
     boundsArguments["p_chunk_size"] = kKeysetChunk;
     QByteArray boundsBody;
     std::exception_ptr failure;
@@ -220,7 +246,7 @@ QCoro::Task<std::optional<WorkOrderListPage>> WorkOrderListRepository::readAllLi
             afterKey = boundOf(sent - 1, "sort_key");
             afterId = boundOf(sent - 1, "id");
         }
-        Json arguments = listRpcArguments(companyId, chunk, procedure, afterKey, afterId, true);
+        Json arguments = listArguments(companyId, chunk, procedure, afterKey, afterId, true);
         inFlight.push_back(readListChunkOffThread(procedure, std::move(arguments), kKeysetChunk));
         ++sent;
     };
@@ -280,7 +306,7 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readAllListRowsAfterCurs
     WorkOrderListQuery chunk = query;
     chunk.pagination = ListPagination{0, kKeysetChunk};
     WorkOrderListPage all;
-    QCoro::Task<QByteArray> pending = sendListRpc(procedure, listRpcArguments(companyId, chunk, procedure, {}, {}, true));
+    QCoro::Task<QByteArray> pending = sendListRpc(procedure, listArguments(companyId, chunk, procedure, {}, {}, true));
     for (;;) {
         QByteArray body = co_await std::move(pending);
         const TripListAnswer answer(std::move(body));
@@ -290,7 +316,7 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readAllListRowsAfterCurs
             const std::optional<QString> id = answer.text(answer.size() - 1, "id");
             if (!key || !id)
                 throw FormatError(u"The work-order list answered without a row key"_qs);
-            Json arguments = listRpcArguments(companyId, chunk, procedure, *key, *id, true);
+            Json arguments = listArguments(companyId, chunk, procedure, *key, *id, true);
             next.emplace(sendListRpc(procedure, std::move(arguments)));
         }
         // Should this fail, the next chunk's request ends on its own: it touches nothing here.

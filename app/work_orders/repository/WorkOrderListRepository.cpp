@@ -7,24 +7,62 @@
 
 #include "work_orders/repository/WorkOrderListRepository.h"
 
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/enums/EnumSupport.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/TimedMap.h"
 #include "work_orders/api/TripTableRow.h"
+#include "work_orders/records/TripJson.h"
+#include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace quorvane {
 
 namespace {
 
 constexpr std::size_t kMaxPages = 32;
+// The column filters' options: the backend's procedure, and at most this many texts a column.
+const QString kFilterOptionsProcedure = u"get_work_order_list_filter_options"_qs;
+constexpr int kFilterOptionsPerColumn = 1000;
+const QString kFilterOptionsOfIdsProcedure = u"get_work_order_filter_options_of_ids"_qs;
+// The backend takes at most 5,000 ids a call.
+constexpr qsizetype kFilterOptionsIdsPerCall = 5000;
 
 } // namespace
+
+void addSearchPartArguments(Json& args, const WorkOrderSearchFilters& search)
+{
+    args["p_show_only_completed"] = search.showOnlyCompleted;
+    const auto day = [](const std::optional<Instant>& at) {
+        return at ? Json(recordIsoDateTime(*at).left(10).toStdString()) : Json();
+    };
+    args["p_created_from"] = day(search.dateFrom);
+    args["p_created_to"] = day(search.dateTo);
+    args["p_invoice_filter"] = enumName(search.invoiceFilter).toStdString();
+}
+
+bool isCellTokensUnavailable(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CellTokensUnavailable&) {
+        return true;
+    } catch (const BackendException& error) {
+        return error.code() == u"55000"_qs && error.hint() == u"work-order-cell-tokens-missing"_qs;
+    } catch (...) {
+        return false;
+    }
+}
 
 WorkOrderListRepository::WorkOrderListRepository(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption,
     Clock& clock)
@@ -109,6 +147,10 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::loadWorkOrderListPage(Wo
         }
         if (!failure)
             co_return page;
+        // The cells compared by tokens are evaluated here until every work order has its tokens
+        // (or while the company's key is not held).
+        if (isCellTokensUnavailable(failure))
+            co_return co_await buildClientSideListPage(query);
         const auto error = asBackendError(failure);
         if (!error || !isMissingProcedureError(*error, procedure))
             std::rethrow_exception(failure);
@@ -160,12 +202,135 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> WorkOrderListRepository::fet
     const QString key = QString::fromUtf8(dumpJson(Json::array({wanted.toJson(), columns})));
     // Callers of one search part share one load; a load that ends after a reset answers them only.
     const TtlKeyedCache<QString, ColumnOptions>::Loader load = [this, wanted]() -> QCoro::Task<ColumnOptions> {
-        // Every row of the search part: the list page's own read, cached and shared with it.
+        // The backend gives each column's distinct texts (with a search text, those of the
+        // search's matches); where it cannot, every row of the search part (the list page's own
+        // read, cached and shared with it).
+        QCoro::Task<std::optional<ColumnOptions>> reading = readColumnFilterOptionsOnServer(wanted);
+        std::optional<ColumnOptions> read = co_await std::move(reading);
+        if (read)
+            co_return std::move(*read);
         const WorkOrderListPage all = co_await fetchWorkOrderListPage(wanted);
         co_return columnFilterOptions(all.rows);
     };
     auto options = m_columnValues.get(key, load);
     co_return co_await std::move(options);
+}
+
+QCoro::Task<std::optional<Json>> WorkOrderListRepository::callFilterOptions(QString procedure, Json args)
+{
+    if (m_missingListProcedures.contains(procedure))
+        co_return std::nullopt;
+    std::exception_ptr failure;
+    try {
+        const RestQuery calling = m_client.rpc(procedure, std::move(args));
+        QCoro::Task<Json> reading = calling.execute();
+        Json answer = co_await std::move(reading);
+        co_return listRpcRows(std::move(answer));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (isCellTokensUnavailable(failure))
+        co_return std::nullopt;
+    const auto error = asBackendError(failure);
+    if (!error || !isMissingProcedureError(*error, procedure))
+        std::rethrow_exception(failure);
+    m_missingListProcedures.insert(procedure);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<WorkOrderListRepository::ColumnOptions>> WorkOrderListRepository::readColumnFilterOptionsOnServer(
+    WorkOrderListQuery query)
+{
+    co_await m_trips.ensureEncryptionReady();
+    const QString companyId = co_await m_trips.currentCompanyId();
+    Json rows = Json::array();
+    if (query.search.searchQuery.trimmed().isEmpty()) {
+        Json args = Json::object();
+        args["p_company_id"] = companyId.toStdString();
+        addSearchPartArguments(args, query.search);
+        args["p_limit"] = kFilterOptionsPerColumn;
+        QCoro::Task<std::optional<Json>> reading = callFilterOptions(kFilterOptionsProcedure, std::move(args));
+        std::optional<Json> read = co_await std::move(reading);
+        if (!read)
+            co_return std::nullopt;
+        rows = std::move(*read);
+    } else {
+        // With a search text: the options of the search's matches, by their ids a bounded number
+        // at a time, when the backend evaluates the search.
+        const WorkOrderListQuery every = query.unpaged();
+        if (m_missingListProcedures.contains(kFilterOptionsOfIdsProcedure) || !canSearchOnServer(every))
+            co_return std::nullopt;
+        QCoro::Task<std::optional<SearchMatches>> searching = searchMatchesOnServer(every, false);
+        const std::optional<SearchMatches> matches = co_await std::move(searching);
+        if (!matches)
+            co_return std::nullopt;
+        for (qsizetype from = 0; from < matches->ids.size(); from += kFilterOptionsIdsPerCall) {
+            Json ids = Json::array();
+            for (qsizetype i = from; i < std::min(matches->ids.size(), from + kFilterOptionsIdsPerCall); ++i)
+                ids.push_back(matches->ids[i].toStdString());
+            Json args = Json::object();
+            args["p_company_id"] = companyId.toStdString();
+            args["p_ids"] = std::move(ids);
+            args["p_limit"] = kFilterOptionsPerColumn;
+            QCoro::Task<std::optional<Json>> reading = callFilterOptions(kFilterOptionsOfIdsProcedure, std::move(args));
+            std::optional<Json> read = co_await std::move(reading);
+            if (!read)
+                co_return std::nullopt;
+            for (Json& row : *read)
+                rows.push_back(std::move(row));
+        }
+    }
+    // Plain texts as they come; for the columns kept as tokens, the cell of one work order of each
+    // token, worked out of its decrypted columns as the table's rows are: a few hundred rows to
+    // decrypt, in slices side by side off this thread.
+    QHash<QString, QSet<QString>> cells;
+    std::vector<std::pair<QString, Json>> sources;
+    for (Json& row : rows) {
+        if (!row.is_object())
+            continue;
+        QString column = QString::fromStdString(row.value("column_id", std::string()));
+        const Json value = row.value("value", Json());
+        if (value.is_string()) {
+            cells[column].insert(QString::fromStdString(value.get<std::string>()));
+            continue;
+        }
+        Json source = row.value("source", Json());
+        if (source.is_object())
+            sources.emplace_back(std::move(column), std::move(source));
+    }
+    using SliceCells = std::vector<std::pair<QString, QString>>;
+    constexpr std::size_t kSlices = 4;
+    const std::size_t perSlice = (sources.size() + kSlices - 1) / kSlices;
+    const FieldEncryption& encryption = m_encryption;
+    std::vector<QCoro::Task<SliceCells>> decoding;
+    for (std::size_t from = 0; from < sources.size(); from += perSlice) {
+        std::vector<std::pair<QString, Json>> slice(std::make_move_iterator(sources.begin() + qsizetype(from)),
+            std::make_move_iterator(sources.begin() + qsizetype(std::min(sources.size(), from + perSlice))));
+        decoding.push_back(onWorkerThread(m_trips.m_decoders, &m_trips,
+            [&encryption, companyName = m_trips.companyName(), slice = std::move(slice)] {
+                SliceCells made;
+                for (const auto& [column, source] : slice) {
+                    const TripTableRow cellRow = TripTableRow::fromListRow(companyName, decryptTripRowNow(encryption, source));
+                    if (std::optional<QString> cell = cellRow.cellText(column))
+                        made.emplace_back(column, std::move(*cell));
+                }
+                return made;
+            }));
+    }
+    // Every slice is awaited, also after one failed: they read this object's members.
+    std::exception_ptr decodeFailure;
+    for (QCoro::Task<SliceCells>& slice : decoding) {
+        try {
+            for (auto& [column, cell] : co_await std::move(slice))
+                cells[column].insert(std::move(cell));
+        } catch (...) {
+            if (!decodeFailure)
+                decodeFailure = std::current_exception();
+        }
+    }
+    if (decodeFailure)
+        std::rethrow_exception(decodeFailure);
+    co_return columnFilterOptions(cells);
 }
 
 QCoro::Task<QList<QString>> WorkOrderListRepository::fetchMatchingTripIds(WorkOrderListQuery query)

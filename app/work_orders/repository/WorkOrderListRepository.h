@@ -23,7 +23,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <exception>
 #include <memory>
+#include <stdexcept>
 #include <optional>
 #include <utility>
 
@@ -34,6 +36,18 @@ namespace quorvane {
 class BackendClient;
 class Clock;
 class FieldEncryption;
+
+// The table's filters on cells compared by tokens cannot be sent: the company's key is not held.
+struct CellTokensUnavailable : std::runtime_error {
+    CellTokensUnavailable() : std::runtime_error("The cell tokens of the work orders cannot be made") {}
+};
+// That, or the list procedure's answer that some of the company's work orders have no cell tokens
+// yet: the rows are filtered on the client then.
+bool isCellTokensUnavailable(const std::exception_ptr& failure);
+
+// The search part's arguments of the backend's procedures without the text: completed only, the
+// created days (UTC, both ends included) and the invoice filter.
+void addSearchPartArguments(Json& args, const WorkOrderSearchFilters& search);
 
 class WorkOrderListRepository {
 public:
@@ -55,6 +69,12 @@ public:
 private:
     QCoro::Task<WorkOrderListPage> loadWorkOrderListPage(WorkOrderListQuery query);
     QCoro::Task<WorkOrderListPage> readListPageRpc(WorkOrderListQuery query, QString procedure);
+    // A list procedure's arguments with the tokens of the table's filters on token cells
+    // (CellTokensUnavailable without the company's key).
+    Json listArguments(const QString& companyId, const WorkOrderListQuery& query, const QString& procedure,
+        const QString& afterSortKey = {}, const QString& afterId = {}, bool chunk = false) const;
+    void addCellFilterTokens(Json& args, const QString& companyId, const WorkOrderListQuery& query,
+        const QString& procedure) const;
     // Where a chunk of an every-row read starts: after the row with this sort key and id (the
     // first chunk has no id); no count is asked for.
     struct ListChunkCursor {
@@ -77,6 +97,14 @@ private:
     struct DecodedListChunk;
     QCoro::Task<DecodedListChunk> readListChunkOffThread(QString procedure, Json arguments, qsizetype keep);
     QCoro::Task<WorkOrderListPage> buildClientSideListPage(WorkOrderListQuery query);
+    using ColumnOptions = QList<std::pair<QString, QStringList>>;
+    // The options of the column filters from the backend's distinct texts of the search part
+    // (with a search text, of the matches of a search the backend evaluates); none where the
+    // backend cannot give them.
+    QCoro::Task<std::optional<ColumnOptions>> readColumnFilterOptionsOnServer(WorkOrderListQuery query);
+    // One call of an options procedure: its rows; none on the backend's refusal (cell tokens
+    // missing) or where it lacks the procedure.
+    QCoro::Task<std::optional<Json>> callFilterOptions(QString procedure, Json args);
     // A search the backend's search procedures can take: a search text, the order of the search
     // part, no column filter or header sort.
     bool canSearchOnServer(const WorkOrderListQuery& query) const;
@@ -102,7 +130,6 @@ private:
     BackendClient& m_client;
     Clock& m_clock;
     FieldEncryption& m_encryption;
-    using ColumnOptions = QList<std::pair<QString, QStringList>>;
     TtlKeyedCache<QString, ColumnOptions> m_columnValues;
     TtlKeyedCache<QString, WorkOrderListTotals> m_listTotals;
     // List pages by the query's JSON text.

@@ -209,13 +209,7 @@ QCoro::Task<std::optional<WorkOrderListRepository::SearchMatches>> WorkOrderList
     Json args = Json::object();
     args["p_company_id"] = companyId.toStdString();
     args["p_lowered_query"] = trimmed.toLower().toStdString();
-    args["p_show_only_completed"] = query.search.showOnlyCompleted;
-    const auto day = [](const std::optional<Instant>& at) {
-        return at ? Json(recordIsoDateTime(*at).left(10).toStdString()) : Json();
-    };
-    args["p_created_from"] = day(query.search.dateFrom);
-    args["p_created_to"] = day(query.search.dateTo);
-    args["p_invoice_filter"] = enumName(query.search.invoiceFilter).toStdString();
+    addSearchPartArguments(args, query.search);
     args["p_order_values"] = orderValuesOf(query.search.sortOption);
     // With the company key held, the backend is also sent the query's search tokens, and leaves
     // out the rows that cannot match: through its indexes where it has them, else row by row; a

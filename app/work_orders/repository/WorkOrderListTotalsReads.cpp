@@ -66,6 +66,9 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::loadWorkOrderListTotal
             }
             if (!failure)
                 co_return totals;
+            // Until every work order has its cell tokens the rows are summed here.
+            if (isCellTokensUnavailable(failure))
+                break;
             const auto error = asBackendError(failure);
             if (!error || !isMissingProcedureError(*error, procedure))
                 std::rethrow_exception(failure);
@@ -114,9 +117,9 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::sumTotalsThroughRpc(Wo
 QCoro::Task<Json> WorkOrderListRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns)
 {
     const QString companyId = co_await m_trips.currentCompanyId();
-    Json answer = co_await m_client.rpc(procedure, workOrderListRpcArguments(companyId, query, procedure))
-                      .select(columns)
-                      .execute();
+    Json args = workOrderListRpcArguments(companyId, query, procedure);
+    addCellFilterTokens(args, companyId, query, procedure);
+    Json answer = co_await m_client.rpc(procedure, std::move(args)).select(columns).execute();
     co_return listRpcRows(std::move(answer));
 }
 

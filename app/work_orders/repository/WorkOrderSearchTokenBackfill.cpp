@@ -15,25 +15,47 @@
 #include "work_orders/api/TripTableRow.h"
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
+Q_LOGGING_CATEGORY(lcTokenFill, "quorvane.workorders.tokens")
+
 namespace {
 
-const QString kSourcesProcedure = u"get_work_order_search_token_sources"_s;
-const QString kStoreProcedure = u"set_work_order_search_tokens"_s;
+using TokenRowOf = std::optional<Json> (*)(const Json& stored, const Json& plain, SearchTokenHasher& hasher);
+
+// One kind of token kept beside the work orders: where the rows without it are read, where it is
+// stored, and how a decrypted row's tokens are made.
+struct TokenKind {
+    QString sources;
+    QString store;
+    TokenRowOf rowOf;
+    // Its key in the counts of the work orders left without tokens, and its name in the progress.
+    const char* left;
+    QString name;
+};
+
+const TokenKind kTokenKinds[] = {
+    {u"get_work_order_search_token_sources"_s, u"set_work_order_search_tokens"_s, &searchTokenRow, "search",
+        u"search tokens"_s},
+    {u"get_work_order_cell_token_sources"_s, u"set_work_order_cell_tokens"_s, &cellTokenRow, "cells",
+        u"table cell tokens"_s},
+};
 constexpr int kPage = 500;
 // Ids are random: this many even shares of the id space are filled side by side.
 constexpr int kRanges = 8;
 
 // The rows to store: each read row's id and source values as read, with the tokens of its
 // decrypted values. A row that does not decrypt is left out (it stays without tokens).
-Json tokenRows(const FieldEncryption& encryption, const QByteArray& tokenKey, const Json& read)
+Json tokenRows(const FieldEncryption& encryption, const QByteArray& tokenKey, const Json& read, TokenRowOf rowOf)
 {
     SearchTokenHasher hasher(tokenKey);
     Json out = Json::array();
@@ -44,7 +66,7 @@ Json tokenRows(const FieldEncryption& encryption, const QByteArray& tokenKey, co
         } catch (...) {
             continue;
         }
-        if (std::optional<Json> row = searchTokenRow(stored, plain, hasher))
+        if (std::optional<Json> row = rowOf(stored, plain, hasher))
             out.push_back(std::move(*row));
     }
     return out;
@@ -54,6 +76,22 @@ Json tokenRows(const FieldEncryption& encryption, const QByteArray& tokenKey, co
 
 struct WorkOrderSearchTokenBackfill::Running {
     QTimer finished;
+};
+
+// One kind's pass: how many of the work orders it started with are read and given their tokens.
+struct WorkOrderSearchTokenBackfill::Tally {
+    QString companyId;
+    QString kind;
+    qsizetype done = 0;
+    qsizetype total = 0;
+
+    void add(qsizetype read)
+    {
+        done += read;
+        // Work orders written without tokens meanwhile are filled in too.
+        total = std::max(total, done);
+        qCInfo(lcTokenFill).noquote() << u"work orders of %1: %2 %3 of %4 filled in"_s.arg(companyId, kind).arg(done).arg(total);
+    }
 };
 
 WorkOrderSearchTokenBackfill::WorkOrderSearchTokenBackfill(BackendClient& client, const FieldEncryption& encryption,
@@ -114,27 +152,48 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::fill(QString companyId)
 {
     QCoro::Task<void> ready = m_trips.ensureEncryptionReady();
     co_await std::move(ready);
-    std::vector<QCoro::Task<int>> ranges;
-    for (int k = 0; k < kRanges; ++k)
-        ranges.push_back(fillRange(companyId, k == 0 ? QString() : idShareLowerBound(k, kRanges), k + 1 == kRanges ? QString() : idShareLowerBound(k + 1, kRanges)));
-    // Every range is awaited, also after one failed: they run on this object's members.
+    // How many lack each kind: what the progress of each pass counts against.
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    const RestQuery counting = m_client.rpc(u"count_work_orders_without_tokens"_s, std::move(args));
+    QCoro::Task<Json> counted = counting.execute();
+    const Json left = co_await std::move(counted);
+    // The search's tokens first, then those of the table's cells, each kind in ranges side by side.
     int stored = 0;
-    std::exception_ptr failure;
-    for (QCoro::Task<int>& range : ranges) {
-        try {
-            stored += co_await std::move(range);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
+    for (int kind = 0; kind < int(std::size(kTokenKinds)); ++kind) {
+        auto tally = std::make_shared<Tally>();
+        tally->companyId = companyId;
+        tally->kind = kTokenKinds[kind].name;
+        tally->total = left.is_object() && left.value(kTokenKinds[kind].left, Json()).is_number_integer()
+                           ? left.value(kTokenKinds[kind].left, Json()).get<qsizetype>()
+                           : 0;
+        if (tally->total == 0)
+            continue;
+        tally->add(0);
+        std::vector<QCoro::Task<int>> ranges;
+        for (int k = 0; k < kRanges; ++k)
+            ranges.push_back(fillRange(companyId, k == 0 ? QString() : idShareLowerBound(k, kRanges),
+                k + 1 == kRanges ? QString() : idShareLowerBound(k + 1, kRanges), kind, tally));
+        // Every range is awaited, also after one failed: they run on this object's members.
+        std::exception_ptr failure;
+        for (QCoro::Task<int>& range : ranges) {
+            try {
+                stored += co_await std::move(range);
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
         }
+        if (failure)
+            std::rethrow_exception(failure);
     }
-    if (failure)
-        std::rethrow_exception(failure);
     co_return stored;
 }
 
-QCoro::Task<int> WorkOrderSearchTokenBackfill::fillRange(QString companyId, QString from, QString to)
+QCoro::Task<int> WorkOrderSearchTokenBackfill::fillRange(QString companyId, QString from, QString to, int kind,
+    std::shared_ptr<Tally> tally)
 {
+    const TokenKind& tokens = kTokenKinds[kind];
     const std::optional<QByteArray> tokenKey = companySearchTokenKey(m_encryption.service(), companyId);
     if (!tokenKey)
         throw std::runtime_error("The company key is not held");
@@ -147,30 +206,34 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::fillRange(QString companyId, QStr
         args["p_id_from"] = from.isEmpty() ? Json() : Json(from.toStdString());
         args["p_id_to"] = to.isEmpty() ? Json() : Json(to.toStdString());
         args["p_limit"] = kPage;
-        const RestQuery reading = m_client.rpc(kSourcesProcedure, std::move(args));
+        const RestQuery reading = m_client.rpc(tokens.sources, std::move(args));
         QCoro::Task<Json> read = reading.execute();
         Json rows = co_await std::move(read);
         if (!rows.is_array() || rows.empty())
             co_return stored;
         after = QString::fromStdString(rows.back().value("id", std::string()));
+        const qsizetype readCount = qsizetype(rows.size());
         const bool last = int(rows.size()) < kPage || after.isEmpty();
         const FieldEncryption& encryption = m_encryption;
         const std::int64_t epoch = encryption.service().keyEpoch();
         QCoro::Task<Json> computing = onWorkerThread(m_workers, &m_lifetime,
-            [&encryption, key = *tokenKey, rows = std::move(rows)] { return tokenRows(encryption, key, rows); });
-        Json tokens = co_await std::move(computing);
+            [&encryption, key = *tokenKey, rows = std::move(rows), rowOf = tokens.rowOf] {
+                return tokenRows(encryption, key, rows, rowOf);
+            });
+        Json made = co_await std::move(computing);
         // Rows decrypted while the key changed would get tokens of what did not decrypt.
         encryption.service().checkKeyEpoch(epoch);
-        if (!tokens.empty()) {
+        if (!made.empty()) {
             Json store = Json::object();
             store["p_company_id"] = companyId.toStdString();
-            store["p_rows"] = std::move(tokens);
-            const RestQuery storing = m_client.rpc(kStoreProcedure, std::move(store));
+            store["p_rows"] = std::move(made);
+            const RestQuery storing = m_client.rpc(tokens.store, std::move(store));
             QCoro::Task<Json> written = storing.execute();
             const Json count = co_await std::move(written);
             if (count.is_number_integer())
                 stored += count.get<int>();
         }
+        tally->add(readCount);
         if (last)
             co_return stored;
     }

@@ -2,9 +2,15 @@
 // through the list procedure for the simple and the searched, filtered and sorted queries, cached
 // per query.
 
+#include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/encryption/SearchTokenKey.h"
+#include "work_orders/api/WorkOrderSearchTokenBackfill.h"
+#include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/repository/LoadingVisitTrips.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+
+#include <QLoggingCategory>
 
 namespace quorvane {
 namespace {
@@ -264,6 +270,207 @@ TEST_F(WorkOrderListPagesTest, PlainColumnFiltersArePagedByTheListProcedureAsThe
     both.table.columnFilters.append({u"progress"_qs, {u"0/2"_qs}});
     EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(both)).rows), (QStringList{u"W-3"_qs, u"W-1"_qs}));
     EXPECT_EQ(runTask(repository->fetchWorkOrderListTotals(both)).count, 2);
+}
+
+// The table's filters on the parties, the trailer and the prices, whose cells are stored encrypted
+// or worked out of encrypted columns, are paged on the server by the tokens each save stores, and
+// keep exactly the rows the table's own evaluation of its cells keeps. A work order written
+// without them is filtered here (the procedure refuses to answer) until the fill-in stored its.
+TEST_F(WorkOrderListPagesTest, EncryptedCellFiltersArePagedByTheirTokensAsTheCellsRead)
+{
+    repository->setCompanyName(u"Lists Transport"_qs);
+    const auto forwarded = [&](const char* customer, const char* loading, double supplierPrice, double clientPrice,
+                               std::optional<QString> trailer, const QString& number) {
+        TripSaveValues v = valuesFor(customer, loading, "CB 5555 EE");
+        v.isForwarder = true;
+        v.supplierName = u"Rhodope Haulage"_qs;
+        v.supplierPrice = supplierPrice;
+        v.clientPrice = clientPrice;
+        v.trailerPlateNumber = std::move(trailer);
+        runTask(repository->createTripWithNumber(v, number));
+    };
+    forwarded("Acme Logistics", "2026-12-16T08:00:00", 1200, 900, u"CB 7777 TT"_qs, u"W-5"_qs);
+    forwarded("Balkan Cargo", "2026-12-15T08:00:00", 800, 650, std::nullopt, u"W-6"_qs);
+    repository->invalidateAll();
+    const WorkOrderListPage all = runTask(repository->fetchWorkOrderListPage(query(TripSortOption::newestFirst, 0, 0)));
+    ASSERT_EQ(all.rows.size(), 6);
+    const auto cellIn = [](const WorkOrderListPage& rows, const QString& number, const QString& column) {
+        for (const TripTableRow& row : rows.rows) {
+            if (row.tripNumber == number)
+                return row.cellText(column).value_or(QString());
+        }
+        return QString();
+    };
+    const auto cellOf = [&](const QString& number, const QString& column) { return cellIn(all, number, column); };
+    ASSERT_NE(cellOf(u"W-5"_qs, u"price"_qs), u"-"_qs);
+    ASSERT_NE(cellOf(u"W-5"_qs, u"price"_qs), cellOf(u"W-6"_qs, u"price"_qs));
+
+    struct FilterCase {
+        const char* name;
+        QString column;
+        QSet<QString> values;
+        QStringList numbers;
+    };
+    const QStringList own{u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs};
+    const std::vector<FilterCase> cases{
+        {"customer, the company's own name", u"customer"_qs, {u"Lists Transport"_qs}, own},
+        {"customer of a forwarded order", u"customer"_qs, {u"Acme Logistics"_qs}, {u"W-5"_qs}},
+        {"customer, both", u"customer"_qs, {u"Acme Logistics"_qs, u"Lists Transport"_qs},
+            {u"W-5"_qs, u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}},
+        {"supplier, the carrier", u"supplier"_qs, {u"Rhodope Haulage"_qs}, {u"W-6"_qs, u"W-5"_qs}},
+        {"supplier, an own order's customer", u"supplier"_qs, {u"Acme Logistics"_qs}, {u"W-3"_qs, u"W-1"_qs}},
+        {"supplier, a part of a name", u"supplier"_qs, {u"Acme"_qs}, {}},
+        {"trailer", u"trailer"_qs, {u"CB 7777 TT"_qs}, {u"W-5"_qs}},
+        {"no trailer", u"trailer"_qs, {u"-"_qs}, {u"W-6"_qs, u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}},
+        {"price", u"price"_qs, {cellOf(u"W-6"_qs, u"price"_qs)}, {u"W-6"_qs}},
+        {"no price", u"price"_qs, {u"-"_qs}, own},
+        {"carrier price", u"carrierPrice"_qs, {cellOf(u"W-5"_qs, u"carrierPrice"_qs)}, {u"W-5"_qs}},
+    };
+    const auto expectFiltered = [&](const FilterCase& c, const WorkOrderListPage& every) {
+        WorkOrderListQuery filtered = query(TripSortOption::newestFirst);
+        filtered.table.columnFilters.append({c.column, c.values});
+        ASSERT_TRUE(filtered.canUseServerPaging());
+        const WorkOrderListPage page = runTask(repository->fetchWorkOrderListPage(filtered));
+        EXPECT_EQ(page.totalCount, c.numbers.size());
+        QStringList evaluated;
+        for (const qsizetype position : evaluateWorkOrderRowPositions(every.rows, filtered))
+            evaluated.append(every.rows[position].tripNumber);
+        EXPECT_EQ(numbersOf(page.rows), evaluated);
+        EXPECT_EQ(runTask(repository->fetchWorkOrderListTotals(filtered)).count, c.numbers.size());
+        if (c.numbers.size() > 1) {
+            filtered.pagination = ListPagination{1, 1};
+            EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(filtered)).rows), QStringList{evaluated[1]});
+        }
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkOrderListQuery filtered = query(TripSortOption::newestFirst);
+        filtered.table.columnFilters.append({c.column, c.values});
+        EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(filtered)).rows), c.numbers);
+        expectFiltered(c, all);
+    }
+
+    // The procedure itself answers by the tokens: the same rows straight from it.
+    const std::optional<QByteArray> tokenKey = companySearchTokenKey(encryption.service, companyId);
+    ASSERT_TRUE(tokenKey);
+    SearchTokenHasher hasher(*tokenKey);
+    const auto procedureNumbers = [&](const QString& column, const QSet<QString>& values) {
+        WorkOrderTableFilters table;
+        table.columnFilters.append({column, values});
+        Json args = cellFilterTokenArguments(table, repository->companyName(), hasher);
+        args["p_company_id"] = companyId.toStdString();
+        args["p_sort_column"] = "created_at";
+        args["p_with_stops"] = false;
+        QStringList numbers;
+        for (const Json& row : runTask(client->rpc(u"get_work_order_list_page_v3"_qs, args).execute()))
+            numbers.append(QString::fromStdString(row.value("trip_number", std::string())));
+        return numbers;
+    };
+    EXPECT_EQ(procedureNumbers(u"supplier"_qs, {u"Rhodope Haulage"_qs}), (QStringList{u"W-6"_qs, u"W-5"_qs}));
+    EXPECT_EQ(procedureNumbers(u"customer"_qs, {u"Lists Transport"_qs}), own);
+
+    // The options of the column filters are the backend's distinct texts, the same the rows show.
+    const auto optionsOf = [&](bool completedOnly) {
+        WorkOrderListQuery q = query(TripSortOption::newestFirst);
+        q.search.showOnlyCompleted = completedOnly;
+        return runTask(repository->fetchColumnFilterOptions(q));
+    };
+    const auto optionsOfRows = [](const WorkOrderListPage& every, bool completedOnly) {
+        QList<TripTableRow> rows;
+        for (const TripTableRow& row : every.rows) {
+            if (!completedOnly || row.status == u"completed"_qs)
+                rows.append(row);
+        }
+        return columnFilterOptions(rows);
+    };
+    EXPECT_EQ(optionsOf(false), optionsOfRows(all, false));
+    EXPECT_EQ(optionsOf(true), optionsOfRows(all, true));
+    Json optionArgs = {{"p_company_id", companyId.toStdString()}};
+    const Json served = runTask(client->rpc(u"get_work_order_list_filter_options"_qs, optionArgs).execute());
+    int sources = 0;
+    for (const Json& row : served)
+        sources += row.value("source", Json()).is_object() ? 1 : 0;
+    // One work order a distinct token: customers 3 (the company's own name, Acme, Balkan),
+    // suppliers 4, trucks 4, trailers 2, prices 3, carrier prices 3.
+    EXPECT_EQ(sources, 19);
+    // With a search text, the options are those of the search's matches, read by their ids.
+    WorkOrderListQuery searched = query(TripSortOption::newestFirst, 0, 0);
+    searched.search.searchQuery = u"Balkan"_qs;
+    const WorkOrderListPage matched = runTask(repository->fetchWorkOrderListPage(searched));
+    ASSERT_FALSE(matched.rows.isEmpty());
+    ASSERT_LT(matched.rows.size(), all.rows.size());
+    EXPECT_EQ(runTask(repository->fetchColumnFilterOptions(searched)), columnFilterOptions(matched.rows));
+    Json matchedIds = Json::array();
+    QStringList matchedNumbers;
+    for (const TripTableRow& row : matched.rows) {
+        matchedIds.push_back(row.id.toStdString());
+        matchedNumbers.append(row.tripNumber);
+    }
+    const Json ofIds = runTask(client->rpc(u"get_work_order_filter_options_of_ids"_qs,
+        Json{{"p_company_id", companyId.toStdString()}, {"p_ids", matchedIds}}).execute());
+    QStringList servedNumbers;
+    for (const Json& row : ofIds)
+        if (row.value("column_id", std::string()) == "tripNumber")
+            servedNumbers.append(QString::fromStdString(row.value("value", std::string())));
+    matchedNumbers.sort();
+    EXPECT_EQ(servedNumbers, matchedNumbers);
+    // A call takes a bounded number of ids.
+    Json tooMany = Json::array();
+    for (int i = 0; i < 5001; ++i)
+        tooMany.push_back(matched.rows.front().id.toStdString());
+    EXPECT_THROW(runTask(client->rpc(u"get_work_order_filter_options_of_ids"_qs,
+                     Json{{"p_company_id", companyId.toStdString()}, {"p_ids", tooMany}}).execute()),
+        BackendException);
+
+    // A price written behind the repository's back drops that row's tokens: the procedure refuses
+    // the filter, and the table filters the rows it read.
+    seed.exec(u"update public.trips set supplier_price = null where company_id = $1 and trip_number = 'W-6'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    insertBehindTheBack("X-1");
+    repository->invalidateAll();
+    EXPECT_THROW(procedureNumbers(u"supplier"_qs, {u"Rhodope Haulage"_qs}), BackendException);
+    const WorkOrderListPage changed = runTask(repository->fetchWorkOrderListPage(query(TripSortOption::newestFirst, 0, 0)));
+    ASSERT_EQ(changed.rows.size(), 7);
+    ASSERT_EQ(cellIn(changed, u"W-6"_qs, u"price"_qs), u"-"_qs);
+    const std::vector<FilterCase> afterChange{
+        {"the old price of the changed order", u"price"_qs, {cellOf(u"W-6"_qs, u"price"_qs)}, {}},
+        {"no price, now the changed and the new order too", u"price"_qs, {u"-"_qs},
+            {u"X-1"_qs, u"W-6"_qs, u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}},
+        {"no trailer, the new order too", u"trailer"_qs, {u"-"_qs},
+            {u"X-1"_qs, u"W-6"_qs, u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}},
+    };
+    for (const FilterCase& c : afterChange) {
+        SCOPED_TRACE(c.name);
+        expectFiltered(c, changed);
+    }
+    EXPECT_EQ(optionsOf(false), optionsOfRows(changed, false));
+
+    // The fill-in stores the missing tokens; the procedure answers again.
+    // Each pass reports how far it came, counted against the work orders it found without tokens.
+    static QStringList progress;
+    progress.clear();
+    QLoggingCategory::setFilterRules(u"quorvane.workorders.tokens.info=true"_qs);
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (QByteArrayView(context.category) == "quorvane.workorders.tokens")
+            progress.append(text);
+    });
+    WorkOrderSearchTokenBackfill backfill(*client, encryption.fields, *repository);
+    EXPECT_EQ(runTask(backfill.run(companyId)), 3); // X-1's search tokens, its and W-6's cell tokens
+    qInstallMessageHandler(previous);
+    const QString of = u"work orders of "_qs + companyId + u": "_qs;
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.front(), of + u"search tokens 0 of 1 filled in"_qs);
+    EXPECT_TRUE(progress.contains(of + u"search tokens 1 of 1 filled in"_qs)) << progress.join(u'\n').toStdString();
+    EXPECT_TRUE(progress.contains(of + u"table cell tokens 0 of 2 filled in"_qs)) << progress.join(u'\n').toStdString();
+    EXPECT_EQ(progress.back(), of + u"table cell tokens 2 of 2 filled in"_qs);
+    EXPECT_EQ(procedureNumbers(u"trailer"_qs, {u"-"_qs}),
+        (QStringList{u"X-1"_qs, u"W-6"_qs, u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}));
+    repository->invalidateAll();
+    for (const FilterCase& c : afterChange) {
+        SCOPED_TRACE(c.name);
+        expectFiltered(c, changed);
+    }
+    EXPECT_EQ(optionsOf(false), optionsOfRows(changed, false));
 }
 
 } // namespace

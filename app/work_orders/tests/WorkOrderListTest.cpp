@@ -74,9 +74,11 @@ TEST(WorkOrderListQueryTest, DefaultsJsonAndServerPaging)
             withTable({{u"tripNumber"_qs, {u"W-1"_qs}}, {u"progress"_qs, {u"0/2"_qs}}, {u"distance"_qs, {u"-"_qs}},
                 {u"route"_qs, {u"Sofia → Varna"_qs}}}),
             true},
-        {"a price", withTable({{u"price"_qs, {u"€10.00"_qs}}}), false},
-        {"a trailer", withTable({{u"trailer"_qs, {u"-"_qs}}}), false},
-        {"one status and a customer", withTable({{u"status"_qs, {u"active"_qs}}, {u"customer"_qs, {u"Acme"_qs}}}), false},
+        // Compared by the tokens of their cells.
+        {"a price", withTable({{u"price"_qs, {u"€10.00"_qs}}}), true},
+        {"a trailer", withTable({{u"trailer"_qs, {u"-"_qs}}}), true},
+        {"one status and a customer", withTable({{u"status"_qs, {u"active"_qs}}, {u"customer"_qs, {u"Acme"_qs}}}), true},
+        {"a customer sorted by its header", withTable({{u"customer"_qs, {u"Acme"_qs}}}, u"customer"_qs), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.query.canUseServerPaging(), c.server) << c.name;

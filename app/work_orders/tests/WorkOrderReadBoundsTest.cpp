@@ -46,6 +46,10 @@ QString boundOf(const BackendRequest& request)
         const QString procedure = path.mid(13);
         if (procedure.contains(u"search"_qs))
             return u"server search"_qs;
+        if (procedure == u"get_work_order_list_filter_options"_qs)
+            return u"distinct texts"_qs;
+        if (procedure == u"get_work_order_filter_options_of_ids"_qs)
+            return u"distinct texts of ids"_qs;
         const Json body = Json::parse(request.body.toStdString(), nullptr, false);
         if (body.is_object() && body.contains("p_ids"))
             return u"ids"_qs;
@@ -145,14 +149,15 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
         // Kept: the invoice matching's id, number and order number of every work order, in
         // keyset pages of 1000.
         {"invoice references", u"whole company"_qs, [&](TripsRepository& r) { runTask(r.loadTripReferences()); }},
-        // Not yet bounded: a column filter the list procedures cannot answer (the customer is an
-        // envelope) is evaluated here over every row of the search part.
-        {"work-order table, customer filter", u"whole company"_qs,
+        // The customer is an envelope: the list procedure compares the tokens of its cell texts.
+        {"work-order table, customer filter", u"page"_qs,
             [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(byCustomer)); }},
-        // Not yet bounded either: the values offered in the table's column filters, from every
-        // row of the search part.
-        {"work-order table, column filter values", u"whole company"_qs,
+        // The values offered in the table's column filters: each column's distinct texts.
+        {"work-order table, column filter values", u"distinct texts"_qs,
             [&](TripsRepository& r) { runTask(r.fetchColumnFilterOptions(firstPage)); }},
+        // With a search text: those of the search's matches, by their ids.
+        {"work-order table, column filter values of a search", u"distinct texts of ids, server search"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchColumnFilterOptions(searched)); }},
     };
     for (const Read& read : reads) {
         SCOPED_TRACE(read.name);

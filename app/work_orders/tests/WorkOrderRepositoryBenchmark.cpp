@@ -193,6 +193,11 @@ FROM generate_series(1, )" + n + R"(::int) AS i,
 // straight after the insert may leave the pages unmarked: it is repeated until they are.
 void settle(PgConnection& db)
 {
+    // The stops' summaries the seeding's trigger kept beside the work orders too: without their
+    // statistics a filter on them is planned for a handful of rows (the progress filter's page
+    // and count took 790 ms instead of 60 ms until autovacuum got to them).
+    if (!db.exec("SELECT to_regclass('app.trip_list_stops')").isNull(0, 0))
+        db.exec("VACUUM (ANALYZE) app.trip_list_stops");
     for (int attempt = 0; attempt < 10; ++attempt) {
         db.exec("VACUUM (ANALYZE) public.trips");
         const auto pages = db.exec("SELECT relpages, relallvisible FROM pg_class WHERE oid = 'public.trips'::regclass");
@@ -335,8 +340,9 @@ int main(int argc, char** argv)
         WorkOrderSearchTokenBackfill backfill(*a.client, encryption, trips);
         int filled = 0;
         const double took = ms([&] { filled = testing::runTask(backfill.run(a.companyId), kLongRead); });
-        std::printf("search tokens filled in for %d work orders: %.0f ms (load %s)\n", filled, took, loadAverages().constData());
+        std::printf("search and cell tokens stored for %d rows: %.0f ms (load %s)\n", filled, took, loadAverages().constData());
         backend->superuser()->exec("VACUUM (ANALYZE) app.trip_search_tokens");
+        backend->superuser()->exec("VACUUM (ANALYZE) app.trip_cell_tokens");
         // The kept plain texts the seeding wrote beside the work orders, as a table in use: its
         // trigram index's pending entries merged and its pages all-visible (else the first search
         // reads them while autovacuum gets to them).
@@ -879,6 +885,16 @@ int main(int argc, char** argv)
     WorkOrderListQuery progress = initialWorkOrderListQuery();
     progress.table.columnFilters.append({u"progress"_qs, {u"0/2"_qs, u"0/3"_qs}});
     timedRepo("table page, progress", [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(progress)); });
+    // An encrypted cell's filter, compared by the cell tokens: the forwarded orders of one customer
+    // (a sixth of the rows).
+    WorkOrderListQuery oneCustomer = initialWorkOrderListQuery();
+    oneCustomer.table.columnFilters.append({u"customer"_qs, {u"Rila Transport"_qs}});
+    timedRepo("table page, one customer (by its cell tokens)",
+        [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(oneCustomer)); });
+    timedRepo("column filter options (no search text)",
+        [&](TripsRepository& r) { testing::runTask(r.fetchColumnFilterOptions(initialWorkOrderListQuery())); });
+    timedBare("column filter options, the procedure alone (no search text)",
+        "SELECT count(*) FROM public.get_work_order_list_filter_options(" + company + ")");
     QList<TripTableRow> rows;
     if (all.isEmpty() && wanted("evaluateWorkOrderRows"))
         all = testing::runTask(TripsRepository(*a.client, encryption, testing::systemClock()).fetchTrips(tomorrow, epoch), kLongRead);
@@ -980,6 +996,15 @@ int main(int argc, char** argv)
     timedBare("last page by number", lastByNumber);
     timedBare("first page by number", firstByNumber);
     timedBare("500 by id", byIds);
+    // The progress filter's count and first page (two unfinished stops of 40 % of the rows) as one
+    // plain statement: the stops' counts kept beside the work orders, the cell text written out.
+    const QByteArray progressRows = "SELECT s.trip_id FROM app.trip_list_stops s WHERE s.company_id = " + company +
+                                    " AND s.completed_count::text || '/' || s.stop_count::text = ANY (ARRAY['0/2', '0/3'])";
+    timedBare("table page, progress: count and page",
+        "WITH page AS (SELECT t.* FROM public.trips t WHERE t.company_id = " + company + " AND t.id IN (" + progressRows +
+            ") ORDER BY app.trip_stop_at(t.activities, 'loading', false) COLLATE \"C\" DESC, t.id DESC LIMIT 50) "
+            "SELECT (SELECT count(*) FROM public.trips t WHERE t.company_id = " + company + " AND t.id IN (" + progressRows +
+            ")) AS total_count, page.* FROM page");
     timedBare("one keyset page of the window read (250 rows)", window);
     timedBare("30-day window, one statement", monthWindow);
     timedBare("unbounded window, one statement", unbounded);

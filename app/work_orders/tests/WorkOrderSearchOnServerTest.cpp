@@ -481,8 +481,14 @@ TEST_F(WorkOrderSearchOnServerTest, TheFillInComputesWhatTheSavesStoredAndSkipsA
                                                       nlohmann::json::array({companyId.toStdString()}))[0]["s"]
                                                 .get<std::string>());
     seed.exec(u"delete from app.trip_search_tokens where company_id = $1"_qs, nlohmann::json::array({companyId.toStdString()}));
+    // The run also stores the cell tokens of the rows written without them.
+    const int withoutCellTokens = seed.value(u"select count(*) from public.trips t where t.company_id = $1 and not exists "
+                                             "(select 1 from app.trip_cell_tokens c where c.trip_id = t.id)"_qs,
+                                      nlohmann::json::array({companyId.toStdString()}))
+                                      .value_or(QString())
+                                      .toInt();
     WorkOrderSearchTokenBackfill backfill(*client, encryption.fields, *repository);
-    EXPECT_EQ(runTask(backfill.run(companyId)), 10);
+    EXPECT_EQ(runTask(backfill.run(companyId)), 10 + withoutCellTokens);
     EXPECT_TRUE(backfill.isDone(companyId));
     EXPECT_EQ(indexedCount(), 10);
     for (const QString& entry : saved.split(u';')) {
