@@ -141,6 +141,16 @@ TEST(RangeGpsClient, RetriesFollowRetryAfterOrHalfASecondThenOneAnd401SignsOut)
     EXPECT_TRUE(last.failedRanges.isEmpty());
     EXPECT_EQ(f.client.historyCoordinator().counters().pressureEvents, 1);
 
+    // An hour's wait is past the base's longest: the window fails at once.
+    f.fake.clearLog();
+    f.fake.queueHistory({HttpAnswer::json(Json::object(), 429).withHeader("retry-after", "3600")});
+    const Instant refused = f.clock.now();
+    last = f.history(from.addSecs(3600), from.addSecs(5400));
+    EXPECT_EQ(f.fake.historyWindows().size(), 1);
+    ASSERT_EQ(last.failedRanges.size(), 1);
+    EXPECT_LT(f.clock.now(), refused.addSecs(60));
+    EXPECT_EQ(f.client.historyCoordinator().counters().pressureEvents, 1);
+
     f.fake.clearLog();
     f.fake.queueHistory({HttpAnswer::empty(500), HttpAnswer::empty(503), HttpAnswer::empty(500)});
     last = f.history(from.addSecs(7200), from.addSecs(9000));
