@@ -218,6 +218,14 @@ void AdvanceGpsFake::queueHistory(QList<HttpAnswer> answers)
     m_state->queuedHistory.append(answers);
 }
 
+void AdvanceGpsFake::queueRateLimit(int status, const QByteArray& retryAfter, int times)
+{
+    for (int i = 0; i < times; ++i)
+        m_state->queuedHistory.append(
+            HttpAnswer::text(status == 429 ? "Too Many Requests" : "Service Unavailable", status)
+                .withHeader("Retry-After", retryAfter));
+}
+
 QList<QUrlQuery> AdvanceGpsFake::requests() const
 {
     return m_state->log;

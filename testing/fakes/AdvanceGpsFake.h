@@ -17,8 +17,8 @@ namespace quorvane::testing {
 // V-1's first driver, "Georgi Ivanov", has the card kDriverCard with tachograph counters.
 // A wrong login answers "Invalid username or password". Tests refuse the first sign-in parameter
 // set (an HTML page), answer history by vehicle id with empty 200s (the DBID fallback), or queue
-// answers for the next history requests (401, 500, a one-line "Invalid vehicle", a stall). Every
-// request is kept.
+// answers for the next history requests (401, 500, a one-line "Invalid vehicle", a stall, a rate
+// limit with its Retry-After). Every request is kept.
 class AdvanceGpsFake {
 public:
     static constexpr char kPrefix[] = "/advancegps";
@@ -38,6 +38,9 @@ public:
     void setHistoryHeader(bool on);
     void setEmptyHistoryById(bool on);
     void queueHistory(QList<HttpAnswer> answers);
+    // The next `times` history requests are refused with `status` (429 or 503) and this Retry-After
+    // (seconds or an HTTP date).
+    void queueRateLimit(int status, const QByteArray& retryAfter, int times = 1);
     // Each request's query, decoded ("action=...&username=...").
     QList<QUrlQuery> requests() const;
     QList<QUrlQuery> requestsOf(const QString& action) const;

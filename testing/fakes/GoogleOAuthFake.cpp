@@ -39,6 +39,8 @@ struct GoogleOAuthFake::State {
     // Accepted uploads within the last minute, for the per-minute quota (0: none).
     int quotaPerMinute = 0;
     std::deque<std::chrono::steady_clock::time_point> acceptedAt;
+    // The Retry-After of a scripted 429 upload.
+    QByteArray rateLimitRetryAfter = "1";
 
     QString next(const char* kind) { return QStringLiteral("%1-%2-%3").arg(QLatin1String(kind)).arg(++serial).arg(account.section(u'@', 0, 0)); }
 };
@@ -347,7 +349,8 @@ GoogleOAuthFake::GoogleOAuthFake(FakeHttpServer& server) : m_state(std::make_sha
         state.sendAnswers.pop_front();
         switch (scripted) {
         case SendAnswer::rateLimited:
-            return HttpAnswer::json(Json{{"error", {{"code", 429}, {"message", "Too many requests"}}}}, 429).withHeader("Retry-After", "1");
+            return HttpAnswer::json(Json{{"error", {{"code", 429}, {"message", "Too many requests"}}}}, 429)
+                .withHeader("Retry-After", state.rateLimitRetryAfter);
         case SendAnswer::unavailable:
             return HttpAnswer::json(Json{{"error", {{"code", 503}, {"message", "Backend Error"}}}}, 503);
         case SendAnswer::serverError:
@@ -510,6 +513,11 @@ void GoogleOAuthFake::expireAccessTokens()
 void GoogleOAuthFake::setSendQuotaPerMinute(int messages)
 {
     m_state->quotaPerMinute = messages;
+}
+
+void GoogleOAuthFake::setRateLimitRetryAfter(const QByteArray& value)
+{
+    m_state->rateLimitRetryAfter = value;
 }
 
 void GoogleOAuthFake::queueSendAnswers(QList<SendAnswer> answers)

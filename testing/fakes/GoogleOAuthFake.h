@@ -111,6 +111,8 @@ public:
     // Uploads beyond `messages` accepted within one minute get 429 with Retry-After until the
     // oldest is a minute old (0: no quota).
     void setSendQuotaPerMinute(int messages);
+    // The Retry-After a scripted rate-limited upload answers with ("1" unless set).
+    void setRateLimitRetryAfter(const QByteArray& value);
 
     struct State;
 

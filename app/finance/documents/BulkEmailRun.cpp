@@ -123,7 +123,12 @@ QCoro::Task<EmailPackageOutcome> sendEmailPackage(ProviderContainer& account, st
             if (attempt == 1) {
                 if (!gmail.lastErrorRetryable())
                     break;
-                auto waiting = pause(account.clock(), retryPause);
+                // Never sooner than Gmail asked; a longer wait than is worth holding the run for
+                // leaves the failure as it is.
+                const std::optional<std::chrono::milliseconds> asked = gmail.lastErrorRetryAfter();
+                if (asked && *asked > gmail.longestRetryWait())
+                    break;
+                auto waiting = pause(account.clock(), std::max(retryPause, asked.value_or(retryPause)));
                 co_await std::move(waiting);
             }
             abortCheck();

@@ -93,8 +93,9 @@ inline constexpr TextPair kBulkEmailAccountChanged{
     "Bulk email stopped because the account or page changed. Check the Sent folder before starting another batch.",
     "Груповото изпращане е спряно, защото профилът или страницата се промени. Проверете папка „Изпратени“, преди да започнете ново изпращане."};
 
-// The one mail of a package, sent again once after a 429 or 5xx; drafts and received notes of it
-// that carried their PDF marked sent, each failure kept by document. Never throws.
+// The one mail of a package, sent again once after a 429 or 5xx (after `retryPause`, or the longer
+// wait its Retry-After asks, when Gmail deems it worth waiting); drafts and received notes of it that carried their PDF marked sent,
+// each failure kept by document. Never throws.
 QCoro::Task<EmailPackageOutcome> sendEmailPackage(ProviderContainer& account, std::function<void()> abortCheck,
     EmailZipPackage package, GmailService& gmail, QString recipient,
     std::chrono::milliseconds retryPause = std::chrono::seconds(1));

@@ -30,6 +30,7 @@
 #include "testing/fakes/GoogleOAuthFake.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -708,6 +709,31 @@ TEST_F(BulkMailTest, InvoicesAndANoteGoOutInOneZipAfterA429AndTheirStatusesFollo
     ASSERT_FALSE(bulk.progress.isEmpty());
     EXPECT_EQ(bulk.progress.first().phase, u"Starting bulk email"_qs);
     EXPECT_EQ(bulk.progress.last().emailsSent, 1);
+}
+
+TEST_F(BulkMailTest, A429IsSentAgainAfterItsRetryAfterOrLeftFailedWhenItAsksTooLong)
+{
+    // The run's own pause is 1 ms: the second attempt waits what Gmail asked.
+    google.setRateLimitRetryAfter("2");
+    google.queueSendAnswers({GoogleOAuthFake::SendAnswer::rateLimited});
+    QElapsedTimer waited;
+    waited.start();
+    run(bulk.surface(), select({draftWithPdf(u"R-1"_qs)}));
+    ASSERT_TRUE(bulk.overview);
+    EXPECT_EQ(google.sendAttempts(), 2);
+    EXPECT_GE(waited.elapsed(), 1800); // 2 s on a coarse timer
+    EXPECT_EQ(bulk.overview->emailsSent, 1);
+
+    // Two minutes is past the longest wait worth holding the run for: no second attempt.
+    google.setRateLimitRetryAfter("120");
+    google.queueSendAnswers({GoogleOAuthFake::SendAnswer::rateLimited});
+    bulk.overview.reset();
+    run(bulk.surface(), select({draftWithPdf(u"R-2"_qs)}));
+    ASSERT_TRUE(bulk.overview);
+    EXPECT_EQ(google.sendAttempts(), 3);
+    EXPECT_EQ(bulk.overview->emailsSent, 0);
+    EXPECT_EQ(bulk.overview->failed, 1);
+    EXPECT_EQ(google.receivedMails().size(), 1);
 }
 
 TEST_F(BulkMailTest, AStopAfterTheFirstMailLeavesTheRestUnsentAndSelected)

@@ -7,6 +7,10 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
 namespace quorvane {
 
 namespace {
@@ -19,6 +23,22 @@ GpsClientError advanceClientGone()
 {
     return GpsClientError(QStringLiteral("GPS client closed"));
 }
+
+// A history refusal (429 or 503) that named how long to wait before the next attempt; it reads as
+// any other refused window.
+class AdvanceHistoryRateLimited final : public GpsProviderException {
+public:
+    AdvanceHistoryRateLimited(int status, std::chrono::milliseconds wait)
+        : GpsProviderException(QStringLiteral("advance"), QStringLiteral("history"), QStringLiteral("HttpResponse"),
+              status),
+          m_wait(wait)
+    {
+    }
+    std::chrono::milliseconds wait() const { return m_wait; }
+
+private:
+    std::chrono::milliseconds m_wait;
+};
 
 // The answer as text in the charset it declares (UTF-8 when it names none).
 QString advanceAnswerText(const BackendResponse& answer)
@@ -263,16 +283,25 @@ QCoro::Task<QList<GpsHistoryPoint>> AdvanceGpsClient::fetchHistoryChunk(QString 
     const auto alive = m_guard.ticket();
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr failure;
+        std::optional<std::chrono::milliseconds> asked;
         try {
             auto fetching = fetchHistoryOnce(vehicleId, window, fields, preferDbid);
             co_return co_await std::move(fetching);
+        } catch (const AdvanceHistoryRateLimited& limited) {
+            failure = std::current_exception();
+            asked = limited.wait();
         } catch (...) {
             failure = std::current_exception();
         }
         if (!alive || attempt >= 3)
             std::rethrow_exception(failure);
+        // A longer wait than the base allows any service ends the window now instead of holding it.
+        if (asked && *asked > m_http->endpoint().retry.maxRetryAfter)
+            std::rethrow_exception(failure);
         m_history.noteRetry();
-        const std::chrono::milliseconds pause(attempt == 1 ? 2000 : 4000);
+        // Never sooner than the provider asked.
+        const std::chrono::milliseconds pause =
+            std::max(std::chrono::milliseconds(attempt == 1 ? 2000 : 4000), asked.value_or(std::chrono::milliseconds(0)));
         co_await m_clock.sleep(pause);
         if (!alive)
             throw advanceClientGone();
@@ -358,6 +387,10 @@ QCoro::Task<QList<GpsHistoryPoint>> AdvanceGpsClient::fetchHistoryOnce(QString v
             co_return readAdvanceGpsHistory(advanceAnswerText(answer), fields, m_clock.now());
         if (answer.statusCode == 401 || answer.statusCode == 403)
             clearSession();
+        if (answer.statusCode == 429 || answer.statusCode == 503) {
+            if (const auto wait = parseRetryAfter(answer.header("Retry-After"), m_clock.now()))
+                throw AdvanceHistoryRateLimited(answer.statusCode, *wait);
+        }
         throw GpsProviderException(QStringLiteral("advance"), QStringLiteral("history"), QStringLiteral("HttpResponse"),
             answer.statusCode);
     } catch (const GpsProviderException&) {

@@ -46,7 +46,8 @@ public:
 
     // The endpoint's address with these query parameters, each percent-encoded.
     QUrl advanceGpsUrl(const QList<std::pair<QString, QString>>& parameters) const;
-    // One history window with its three attempts.
+    // One history window with its three attempts, 2 s and then 4 s apart, or as long as a 429 or 503
+    // asks by Retry-After (one asking past the base's longest wait ends the window at once).
     QCoro::Task<QList<GpsHistoryPoint>> fetchHistoryChunk(QString vehicleId, GpsHistoryInterval window, QString fields,
         bool preferDbid);
     // The cached DBID of a vehicle id, or the id itself when it is a known DBID.

@@ -211,6 +211,9 @@ QCoro::Task<QList<GpsHistoryPoint>> RangeGpsClient::fetchHistoryWindow(QString v
             if (!chunk.retryable() || attempt >= 3)
                 throw;
             wait = chunk.retryAfter();
+            // A longer wait than the base allows any service ends the window now instead of holding it.
+            if (wait && *wait > m_http->endpoint().retry.maxRetryAfter)
+                throw;
         }
         m_history.notePressure();
         const std::chrono::milliseconds pause = wait.value_or(std::chrono::milliseconds(500 << (attempt - 1)));

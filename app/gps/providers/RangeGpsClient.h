@@ -46,7 +46,7 @@ public:
 
     // The address of a call: "/atlas/<user>/<segments...>?password=<password>".
     QUrl rangeGpsUrl(const QString& username, const QString& password, const QStringList& segments) const;
-    // One history window with its retries.
+    // One history window with its retries; a Retry-After past the base's longest wait ends it at once.
     QCoro::Task<QList<GpsHistoryPoint>> fetchHistoryWindow(QString vehicleId, GpsHistoryInterval window);
 
     GpsHistoryCoordinator& historyCoordinator() { return m_history; }

@@ -1,6 +1,6 @@
 // The RangeGPS and AdvanceGPS clients against their fakes on 127.0.0.1, the time on the manual
 // clock: sign-in and its refusals, vehicles with telemetry, tachograph counters and the selected
-// vehicle's driver, history in chunks with retries (Retry-After, 0.5/1 s, 2/4 s), 401 signing the
+// vehicle's driver, history in chunks with retries (Retry-After, 0.5/1 s, 2/4 s or longer when a rate limit asks), 401 signing the
 // client out, time-outs, the DBID fallback, the provider's wall clock and calendar days, and no
 // address or password in any failure.
 
@@ -22,6 +22,7 @@
 #include "gps/tests/GpsTestDrive.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,16 @@ TEST(RangeGpsClient, RetriesFollowRetryAfterOrHalfASecondThenOneAnd401SignsOut)
     EXPECT_EQ(f.fake.historyWindows().size(), 2);
     EXPECT_GE(f.clock.now(), started.addSecs(3));
     EXPECT_TRUE(last.failedRanges.isEmpty());
+    EXPECT_EQ(f.client.historyCoordinator().counters().pressureEvents, 1);
+
+    // An hour's wait is past the base's longest: the window fails at once.
+    f.fake.clearLog();
+    f.fake.queueHistory({HttpAnswer::json(Json::object(), 429).withHeader("retry-after", "3600")});
+    const Instant refused = f.clock.now();
+    last = f.history(from.addSecs(3600), from.addSecs(5400));
+    EXPECT_EQ(f.fake.historyWindows().size(), 1);
+    ASSERT_EQ(last.failedRanges.size(), 1);
+    EXPECT_LT(f.clock.now(), refused.addSecs(60));
     EXPECT_EQ(f.client.historyCoordinator().counters().pressureEvents, 1);
 
     f.fake.clearLog();
@@ -326,6 +337,64 @@ TEST(AdvanceGpsClient, AStalledWindowTimesOutAfterSixtySecondsThreeTimesWithoutT
     EXPECT_LT(f.clock.now(), started.addSecs(600));
     EXPECT_EQ(f.client.historyCoordinator().counters().retries, 2);
     EXPECT_TRUE(f.client.isSignedIn());
+}
+
+TEST(AdvanceGpsClient, ARateLimitedWindowWaitsWhatRetryAfterAsksUpToTheBasesLongestWait)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray retryAfter; // empty: an HTTP date `dateIn` seconds from the start
+        std::int64_t dateIn;
+        int refusals;
+        int requests;          // history requests in all
+        int retries;           // pauses counted by the coordinator
+        std::int64_t atLeast;  // seconds on the clock before the window ends
+        std::int64_t below;
+        bool fetched;
+    };
+    const QList<Case> cases{
+        {"seconds longer than the own pauses", 429, "9", 0, 2, 3, 2, 18, 25, true},
+        {"an HTTP date 12 s on, then the own 4 s", 503, "", 12, 2, 3, 2, 15, 22, true},
+        {"shorter than the own pause", 429, "1", 0, 1, 2, 1, 2, 6, true},
+        {"a date already past", 503, "", -3600, 1, 2, 1, 2, 6, true},
+        {"past the base's 30 s", 429, "120", 0, 1, 1, 0, 0, 2, false},
+        {"three refusals: the last one stands", 429, "3", 0, 3, 3, 2, 7, 12, false},
+    };
+    const Instant from = utc("2025-01-10T10:00:00Z");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdvanceFixture f;
+        ASSERT_TRUE(f.signIn());
+        f.fake.clearLog();
+        const Instant started = f.clock.now();
+        const QByteArray retryAfter = !c.retryAfter.isEmpty() ? c.retryAfter
+            : QLocale::c()
+                  .toString(started.toDateTime().toUTC().addSecs(c.dateIn), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'"_s)
+                  .toLatin1();
+        f.fake.queueRateLimit(c.status, retryAfter, c.refusals);
+        std::exception_ptr failure;
+        QList<GpsHistoryPoint> points;
+        try {
+            points = drive(f.clock, f.client.fetchHistoryChunk(u"V-1"_s, GpsHistoryInterval{from, from.addSecs(300)},
+                                        advanceGpsDefaultHistoryFields(), false));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        EXPECT_EQ(f.fake.requestsOf(u"api_get_detailed_history"_s).size(), c.requests);
+        EXPECT_EQ(f.client.historyCoordinator().counters().retries, c.retries);
+        EXPECT_GE(f.clock.now(), started.addSecs(c.atLeast));
+        EXPECT_LT(f.clock.now(), started.addSecs(c.below));
+        if (c.fetched) {
+            EXPECT_FALSE(failure);
+            EXPECT_EQ(points.size(), 11);
+        } else {
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failureText(failure),
+                u"GPS provider=advance operation=history status=%1 error=HttpResponse"_s.arg(c.status));
+        }
+        EXPECT_TRUE(f.client.isSignedIn());
+    }
 }
 
 TEST(AdvanceGpsClient, DailyStatisticsAskTheProvidersCalendarDays)

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +112,10 @@ public:
     const std::optional<QString>& lastError() const { return m_lastError; }
     // True only when the last failure was HTTP 429 or 5xx: the same mail may be sent again.
     bool lastErrorRetryable() const { return m_lastErrorRetryable; }
+    // The wait the last failure (a 429 or 503) asked for by Retry-After; none when it named none.
+    const std::optional<std::chrono::milliseconds>& lastErrorRetryAfter() const { return m_lastErrorRetryAfter; }
+    // The longest Retry-After worth waiting for before a send is repeated (the upload endpoint's).
+    std::chrono::milliseconds longestRetryWait() const;
 
     // The flow of `port`, made on first use and kept.
     DesktopSignInFlow& desktopSignInFlow(int port);
@@ -141,6 +146,7 @@ private:
     ServiceClient m_upload;
     std::optional<QString> m_lastError;
     bool m_lastErrorRetryable = false;
+    std::optional<std::chrono::milliseconds> m_lastErrorRetryAfter;
 };
 
 } // namespace quorvane

@@ -440,6 +440,11 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::refreshAccessToken(Gma
     co_return refreshed;
 }
 
+std::chrono::milliseconds GmailService::longestRetryWait() const
+{
+    return m_upload.endpoint().retry.maxRetryAfter;
+}
+
 void GmailService::recordError(const QString& message, bool retryable)
 {
     m_lastError = message;
@@ -510,6 +515,7 @@ QCoro::Task<bool> GmailService::sendEmail(QList<EmailAttachment> attachments, Gm
 {
     m_lastError.reset();
     m_lastErrorRetryable = false;
+    m_lastErrorRetryAfter.reset();
     const std::optional<QString> userId = signedInUserId(m_client);
     BackendClient* client = &m_client;
     const GmailGuard accountGuard = [client, userId, guard] {
@@ -556,6 +562,8 @@ QCoro::Task<bool> GmailService::sendEmail(QList<EmailAttachment> attachments, Gm
         if (response.statusCode == 200)
             co_return true;
         recordError(describeRejectedSend(response.statusCode, response.body), response.statusCode == 429 || response.statusCode >= 500);
+        if (response.statusCode == 429 || response.statusCode == 503)
+            m_lastErrorRetryAfter = parseRetryAfter(response.header("Retry-After"), m_clock.now());
         co_return false;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();

@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <string_view>
+
 namespace quorvane {
 namespace {
 
@@ -204,6 +208,9 @@ TEST_F(GmailSendTest, GmailsAnswersDecideTheOutcomeAndWhatMayBeRetried)
         EXPECT_EQ(send(), row.sent);
         EXPECT_EQ(gmail->lastError().value_or(QString()), row.error);
         EXPECT_EQ(gmail->lastErrorRetryable(), row.retryable);
+        // Only the 429 names a wait (Retry-After: 1).
+        EXPECT_EQ(gmail->lastErrorRetryAfter(),
+            std::string_view(row.name) == "429" ? std::optional(std::chrono::milliseconds(1000)) : std::nullopt);
         EXPECT_EQ(google.sendAttempts() - attemptsBefore, row.uploads);
         // A 401 forces one refresh; the refreshed token is stored and used from then on.
         const bool refused = !row.answers.isEmpty() && row.answers[0] == SendAnswer::expiredToken;
@@ -225,6 +232,9 @@ TEST_F(GmailSendTest, APerMinuteQuotaIsARetryableRateLimit)
     EXPECT_FALSE(send());
     EXPECT_EQ(gmail->lastError(), u"Gmail temporarily rate-limited sending. Wait briefly and try again."_qs);
     EXPECT_TRUE(gmail->lastErrorRetryable());
+    // The quota asks for the rest of its minute: longer than a send is held for.
+    ASSERT_TRUE(gmail->lastErrorRetryAfter());
+    EXPECT_GT(*gmail->lastErrorRetryAfter(), gmail->longestRetryWait());
     EXPECT_EQ(google.receivedMails().size(), 2);
     google.setSendQuotaPerMinute(0);
     EXPECT_TRUE(send());
