@@ -154,6 +154,12 @@ protected:
             nlohmann::json::array({companyId.toStdString()}));
         TripSaveValues november = pricedAt(valuesFor("Acme Logistics", "2026-11-28T09:00:00", "CB 3333 CC"), 700);
         runTask(repository->createTripWithNumber(november, u"W-7"_qs));
+        // The orders load in November and December 2026 and are written now; a period reads those
+        // created before the month after it. Written as if at the start of December (in the order
+        // they were made), so that a run from January 2027 on still finds them.
+        seed.exec(u"update public.trips set created_at = created_at - (now() - timestamptz '2026-12-01 06:00:00+00') "
+                  "where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
         repository->invalidateAll();
         // The hub as the application shows it: the routing and fleet areas fill its outlook and
         // its error card; the traffic-ban calendar is a given one (its site is another test's).
