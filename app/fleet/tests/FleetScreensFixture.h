@@ -68,6 +68,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace quorvane {
 namespace fleettest {
 
@@ -83,9 +86,13 @@ T* child(const QObject* root, const char* name)
     return found;
 }
 
+// The limit is a safety net; it stretches by the time factor the sanitized build sets for its
+// tests, which run several times slower (a realtime change reached the narrow screen some 11 s
+// after its write there).
 inline bool eventually(const std::function<bool()>& predicate)
 {
-    return QTest::qWaitFor(predicate, 10000);
+    static const int factor = std::max(1, qEnvironmentVariableIntValue("QUORVANE_TEST_TIME_FACTOR"));
+    return QTest::qWaitFor(predicate, 10000 * factor);
 }
 
 inline QString screenshotDir()

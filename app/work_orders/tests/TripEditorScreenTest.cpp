@@ -219,6 +219,15 @@ protected:
     {
         auto* edit = named<QLineEdit>(field);
         ASSERT_NE(edit, nullptr) << field.toStdString();
+        // A person types into the window in front. The offscreen platform makes a popup the
+        // active window when the popup's showing is delivered after it closed again (suggestions
+        // opened on focus and closed by the next key, in one turn of the loop when the build is
+        // slow), and a field of a window that is not active takes no focus: the window is
+        // brought to the front first.
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 5000 * std::max(1, qEnvironmentVariableIntValue("QUORVANE_TEST_TIME_FACTOR"))));
+        }
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
