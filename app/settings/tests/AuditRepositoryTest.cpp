@@ -102,10 +102,10 @@ TEST_F(AuditRepositoryTest, SearchWithGrammarCharactersAndRecordScopeTogether)
     const char* const labels[] = {R"(Cargo, "Ltd" (BG) \ 1)", "Cargo plain", R"(Other, (x))"};
     for (const char* label : labels)
         seed.exec(u"insert into public.audit_events (company_id, occurred_at, entity_type, entity_id, action, table_name, "
-                  "target_label, source) values ($1, now() - interval '1 day', 'customer', 'cust-1', 'update', 'customers', $2, 'db_trigger')"_qs,
+                  "target_label, source) values ($1, timestamptz '2026-12-30 10:00:00+00', 'customer', 'cust-1', 'update', 'customers', $2, 'db_trigger')"_qs,
             Json::array({companyId.toStdString(), label}));
     seed.exec(u"insert into public.audit_events (company_id, occurred_at, entity_type, entity_id, parent_entity_type, "
-              "parent_entity_id, action, table_name, summary, source) values ($1, now() - interval '2 day', 'customer_contractor', "
+              "parent_entity_id, action, table_name, summary, source) values ($1, timestamptz '2026-12-29 10:00:00+00', 'customer_contractor', "
               "'cc-1', 'customer', 'cust-1', 'create', 'customer_contractors', 'Cargo, \"Ltd\" (BG) \\ 1 contact', 'db_trigger')"_qs,
         Json::array({companyId.toStdString()}));
     AuditRepository repository(*client);
