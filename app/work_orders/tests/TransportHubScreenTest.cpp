@@ -154,6 +154,10 @@ protected:
             nlohmann::json::array({companyId.toStdString()}));
         TripSaveValues november = pricedAt(valuesFor("Acme Logistics", "2026-11-28T09:00:00", "CB 3333 CC"), 700);
         runTask(repository->createTripWithNumber(november, u"W-7"_qs));
+        // Entered before the December they load in, as such orders are: a period reads only the
+        // orders created before the month after it, and this run's own day may be later.
+        seed.exec(u"update public.trips set created_at = timestamptz '2026-11-20 08:00:00+00' where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
         repository->invalidateAll();
         // The hub as the application shows it: the routing and fleet areas fill its outlook and
         // its error card; the traffic-ban calendar is a given one (its site is another test's).
