@@ -552,7 +552,9 @@ TEST_F(PayrollCalculatorTest, AMonthFromTheTachographIsPaidToTheCent)
     };
     for (const auto& c : failures)
         EXPECT_EQ(failureCode([&] { runTask(calculator().calculate(c.request)); }), u"client: "_qs + c.message) << c.why;
-    newBonus(workerId, companyId, 5, "USD");
+    // Entered inside the period read below, whatever this run's own day.
+    seed.exec(u"update public.trip_bonuses set created_at = timestamptz '2026-06-01 10:00:00+00' where id = $1::uuid"_qs,
+        nlohmann::json::array({newBonus(workerId, companyId, 5, "USD").toStdString()}));
     EXPECT_EQ(failureCode([&] {
         runTask(calculator().calculate({worker(), PayrollKilometerSource::tachograph, QDate(2025, 1, 1), QDate(2026, 12, 31), {}, {}}));
     }),
