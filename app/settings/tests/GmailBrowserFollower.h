@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QTcpServer>
 
 #include <memory>
@@ -38,12 +39,17 @@ inline BrowserOpener browserFollower(std::shared_ptr<QNetworkAccessManager> netw
 // The fake Google service's OAuth client and hosts on `server`, with a free callback port.
 inline GmailOAuthSettings fakeGmailSettings(const FakeHttpServer& server);
 
-// A loopback port that nothing listens on right now.
+// A loopback port that nothing listens on right now. It is taken below the system's range of
+// ephemeral ports (32768 on): a port from that range is free only until some other process's
+// outgoing connection takes it as its own end, and the sign-in listens on it later, twice.
 inline int freeLoopbackPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    for (;;) {
+        const int port = 20000 + int(QRandomGenerator::global()->bounded(12768));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
 }
 
 inline GmailOAuthSettings fakeGmailSettings(const FakeHttpServer& server)

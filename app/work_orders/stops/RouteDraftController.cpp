@@ -701,6 +701,11 @@ void RouteDraftController::applyTypedAddressResolution(const QString& identity, 
     if (old.addressRevision != revision || collapseWhitespaceLower(old.address) != collapseWhitespaceLower(text))
         return;
     const bool usable = isResolvedWithCoordinates(found);
+    // The route calculation started after the typing pause looks the same address up and leaves
+    // it for review with its own reason: an answer without a place neither races it nor replaces
+    // what it found, whichever of the two ends first.
+    if (!usable && (m_state.isCalculating || old.addressResolutionState != ActivityAddressResolutionState::resolving))
+        return;
     ActivityFormRow row = old;
     // Only a place with coordinates replaces what was typed; an answer without them leaves the
     // typed text for review and keeps none of its place.

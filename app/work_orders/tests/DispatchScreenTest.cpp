@@ -299,6 +299,21 @@ QImage shownPixels(QWidget* window)
     return window->screen()->grabWindow(window->winId()).toImage();
 }
 
+// The window once its layout has settled: a board just loaded still lays itself out over a few
+// passes (its scroll bars come and go), so it is taken when two grabs a moment apart agree.
+QImage settledPixels(QWidget* window)
+{
+    QImage last = shownPixels(window);
+    for (int i = 0; i < 100; ++i) {
+        QTest::qWait(30);
+        QImage now = shownPixels(window);
+        if (now == last)
+            return now;
+        last = std::move(now);
+    }
+    return last;
+}
+
 int differingPixels(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
@@ -321,7 +336,7 @@ TEST_F(DispatchScreenTest, ADragOntoAnotherDayOfItsOwnTruckLeavesTheBoardAsItWas
     ASSERT_TRUE(eventually([&] {
         return named<DispatchBookingCard>(u"dispatch-card-"_qs + b.id) && named<DispatchDayCellView>(cellName(truck2, "2026-12-16"));
     }));
-    const QImage before = shownPixels(window.get());
+    const QImage before = settledPixels(window.get());
     auto* card = named<DispatchBookingCard>(u"dispatch-card-"_qs + b.id);
     auto* otherDay = named<DispatchDayCellView>(cellName(truck2, "2026-12-16"));
     QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
@@ -332,7 +347,7 @@ TEST_F(DispatchScreenTest, ADragOntoAnotherDayOfItsOwnTruckLeavesTheBoardAsItWas
     EXPECT_GT(differingPixels(shownPixels(window.get()), before), 0) << "the dragged picture shows while it is held";
     QTest::mouseRelease(otherDay, Qt::LeftButton, Qt::NoModifier, otherDay->rect().center());
 
-    const QImage after = shownPixels(window.get());
+    const QImage after = settledPixels(window.get());
     EXPECT_FALSE(card->dragging());
     EXPECT_EQ(named(u"dispatch-drag-image"_qs), nullptr);
     EXPECT_EQ(card->graphicsEffect(), nullptr) << "the card is drawn whole again";

@@ -833,8 +833,11 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
 
     // An address chosen from the place search places the destination with its country, and the
     // route is calculated again.
+    // The search asks only for a focused field, and the window's activation arrives as an event
+    // of its own: type once the field really has the focus, as a user's keys would reach it.
     owner.window->activateWindow();
     destination->setFocus();
+    ASSERT_TRUE(testing::eventually([&] { return destination->hasFocus(); }, 10000));
     destination->selectAll();
     QTest::keyClicks(destination, u"Vitosha"_s);
     auto* addressField = testing::child<AddressSearchField>(panel, "gps-route-destination-field");
