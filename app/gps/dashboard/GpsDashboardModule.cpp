@@ -19,15 +19,17 @@ namespace {
 // add-connection dialog.
 GpsDashboardScreen::Dependencies gpsDashboardDependencies(const PageContext& context)
 {
-    GpsConnectPageContext connect = gpsConnectPageContext(context);
     GpsDashboardScreen::Dependencies out;
     ProviderContainer* account = context.account;
     out.account = account;
-    out.navigate = connect.go;
+    out.navigate = [navigate = context.navigate](const QString& location) {
+        if (navigate)
+            navigate(location, false);
+    };
     out.opener = context.opener;
-    out.pageAction = [account, menu = connect.menu](QWidget* page, const QString& action) {
+    out.pageAction = [account, go = out.navigate](QWidget* page, const QString& action) {
         if (action != u"add"_s) {
-            menu(page, action);
+            handleGpsPageMenuAction(page, action, *account, go);
             return;
         }
         const QPointer<QWidget> shown(page);
