@@ -43,6 +43,10 @@ public:
     void add(NavigationPlace place, int rank, NavigationDestination destination);
     // The side navigation's entry below its list.
     void setSideFooter(NavigationDestination destination);
+    // Where the side navigation's profile (the signed-in person's name and avatar) leads; empty:
+    // nowhere.
+    void setProfilePath(QString path) { m_profilePath = std::move(path); }
+    const QString& profilePath() const { return m_profilePath; }
     // A widget after the footer entry; several stand in the order added.
     void addSideWidget(SideNavigationWidget make) { m_sideWidgets.push_back(std::move(make)); }
     const std::vector<SideNavigationWidget>& sideWidgets() const { return m_sideWidgets; }
@@ -70,6 +74,7 @@ private:
     std::vector<Ranked> m_entries;
     NavigationDestination m_footer{};
     bool m_hasFooter = false;
+    QString m_profilePath;
     std::vector<std::pair<QString, QString>> m_tabPrefixes;
     std::vector<std::pair<int, TextPair>> m_moreSummary;
     std::vector<SideNavigationWidget> m_sideWidgets;

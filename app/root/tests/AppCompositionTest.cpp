@@ -306,6 +306,9 @@ TEST(AppNavigation, OnlyTheRegisteredModulesEntries)
     EXPECT_EQ(bottomBarTabs(modules.navigation()).size(), 1u) << "the More tab alone";
     EXPECT_EQ(modules.navigation().sideFooter(), nullptr);
     EXPECT_EQ(moreSheetSubtitle(modules.navigation(), Language::english), QString()) << "no module names what lives under More";
+    EXPECT_EQ(modules.navigation().profilePath(), QString()) << "the profile is the settings area's";
+    registerSettingsModule(modules);
+    EXPECT_EQ(modules.navigation().profilePath(), QStringLiteral("/settings/personal"));
 }
 
 // Invoices are numbered and laid out with the settings area's invoicing preferences: finance
