@@ -49,19 +49,19 @@ void registerGpsModule(AppModules& modules)
     modules.addPage(QStringLiteral("/gps/multi-login"), [](const PageContext& context, const RouterState& state) -> QWidget* {
         if (!context.account)
             return nullptr;
-        return new GpsConnectionWizardScreen(gpsConnectPageContext(context), gpsMultiLoginProviders(state));
+        return new GpsConnectionWizardScreen(context, gpsMultiLoginProviders(state));
     }, AppModules::PageFrame::navigation);
     modules.addPage(QStringLiteral("/gps"), [](const PageContext& context, const RouterState& state) -> QWidget* {
         if (!context.account)
             return nullptr;
-        return new GpsEntryScreen(*context.account, gpsConnectPageContext(context), gpsLoginRouteArguments(state).provider, false);
+        return new GpsEntryScreen(*context.account, context, gpsLoginRouteArguments(state).provider, false);
     }, AppModules::PageFrame::navigation);
     // One provider's sign-in by its display name ("/gps/login/Eurowag"), RangeGPS for any other
     // text, as a page of its own with the way back.
     modules.addPage(QStringLiteral("/gps/login/:provider"), [](const PageContext& context, const RouterState& state) -> QWidget* {
         if (!context.account)
             return nullptr;
-        return makeGpsSignInScreen(gpsConnectPageContext(context), gpsLoginRouteArguments(state).provider, true);
+        return makeGpsSignInScreen(context, gpsLoginRouteArguments(state).provider, true);
     }, AppModules::PageFrame::navigation);
     // The company's geofences: the circle drafted on the map, the list and its changes.
     modules.addPage(QStringLiteral("/gps/geofences"), [](const PageContext& context, const RouterState&) -> QWidget* {

@@ -42,6 +42,7 @@ void registerInsightsModule(AppModules& modules)
     navigation.add(NavigationPlace::side, 10, {"sideNavDashboard", {"Dashboard", "Табло"}, materialIcon::dashboard,
         materialIcon::dashboard, QStringLiteral("/dashboard")});
     navigation.selectTabFor(QStringLiteral("/dashboard"), "navTabDashboard");
+    navigation.setHomePath(QStringLiteral("/dashboard"));
     // The landing page of a signed-in member; it follows the account's container, which may open
     // just after the sign-in that led here.
     modules.addPage(QStringLiteral("/dashboard"), [](const PageContext& context, const RouterState&) -> QWidget* {

@@ -90,6 +90,8 @@ void registerPartnersModule(AppModules& modules)
 {
     // The customers every area reads (pickers, invoices, work orders) are kept by this area.
     modules.overrideApp(overrideCustomersRepository());
+    // The customer profile's work-order tabs read the work orders through the work-order area.
+    modules.require(customerTripsServiceProvider);
     modules.addRoute(pageRoute(QStringLiteral("/people/customers"), QStringLiteral("customers"), RouteAccess::signedIn));
     modules.addRoute(pageRoute(QStringLiteral("/people/addresses"), QStringLiteral("addresses"), RouteAccess::signedIn));
     // Both pages read the signed-in account's container when they are built; without one the

@@ -20,6 +20,7 @@ namespace quorvane {
 class BinaryMessenger;
 class IncomingLinkSource;
 class AppErrorReporter;
+class AppModules;
 class AuthRecoveryIntent;
 class BackendClient;
 class DesktopRuntime;
@@ -56,6 +57,8 @@ struct HostHooks {
     IncomingLinkSource* links = nullptr;
     // The application's side of the messenger to the host's plugins; none: no plugins.
     BinaryMessenger* platformMessenger = nullptr;
+    // The areas the application is made of; none: every area (registerAppModules).
+    std::function<void(AppModules&)> registerModules;
 };
 
 // The values that live for the whole process: the preference store, the navigation state, the

@@ -151,7 +151,10 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(unowned(*secure)));
     // What the areas add: their overrides and what they contribute to each other's screens.
     result->modules = std::make_unique<AppModules>();
-    registerAppModules(*result->modules);
+    if (hooks.registerModules)
+        hooks.registerModules(*result->modules);
+    else
+        registerAppModules(*result->modules);
     for (ProviderOverride& added : result->modules->appOverrides())
         overrides.push_back(std::move(added));
     services.navigation().setEntries(result->modules->navigation());

@@ -154,6 +154,7 @@ void registerSettingsModule(AppModules& modules)
         materialIcon::personOutline, QStringLiteral("/settings/personal"), nullptr, true});
     navigation.add(NavigationPlace::more, 50, {"moreMenuSettings", {"Settings", "Настройки"}, materialIcon::settings,
         materialIcon::settings, QStringLiteral("/settings")});
+    navigation.setProfilePath(QStringLiteral("/settings/personal"));
     navigation.addMoreSummary(10, {"Profile", "Профил"});
     navigation.addMoreSummary(50, {"settings", "Настройки"});
     navigation.selectTabFor(QStringLiteral("/profile"), "navTabMore");

@@ -6,10 +6,8 @@
 #include "core/shell/ExternalOpening.h"
 #include "core/spreadsheet/WorkbookFiles.h"
 #include "people/api/PeopleExtensions.h"
-#include "tachograph/api/TachoLinkForms.h"
 #include "tachograph/data/TachoRepository.h"
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/ModalDialogs.h"
 #include "domain/common/RouteArguments.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
 #include "tachograph/ui/TachoScreen.h"
@@ -34,13 +32,6 @@ void registerTachographModule(AppModules& modules)
         [](const PageContext& context, const RouterState& state) -> QWidget* {
             if (!context.account)
                 return nullptr;
-            DddImportButton::Dependencies deps;
-            deps.account = context.account;
-            deps.chooser = context.chooser;
-            deps.open = [navigate = context.navigate](const QString& location) {
-                if (navigate)
-                    navigate(location, true);
-            };
             TachoExportTarget exportTarget;
             exportTarget.documentsFolder = [] { return standardDocumentsFolder(); };
             exportTarget.openFile = [opener = context.opener](const QString& path) {
@@ -58,7 +49,7 @@ void registerTachographModule(AppModules& modules)
             TachoRouteArguments opened = tachoRouteArguments(state);
             if (const std::optional<QString> run = state.query(QStringLiteral("syncRunId")); !opened.syncRunId && run && !run->isEmpty())
                 opened.syncRunId = run;
-            return new TachoScreen(std::move(deps), nullptr, std::move(opened), std::move(exportTarget), std::move(back));
+            return new TachoScreen(context, nullptr, std::move(opened), std::move(exportTarget), std::move(back));
         },
         AppModules::PageFrame::navigation);
     modules.addPage(
@@ -66,24 +57,7 @@ void registerTachographModule(AppModules& modules)
         [](const PageContext& context, const RouterState& state) -> QWidget* {
             if (!context.account)
                 return nullptr;
-            TachoImportDetailPage::Dependencies deps;
-            deps.account = context.account;
-            deps.importId = state.pathParameter(QStringLiteral("importId"));
-            deps.confirm = [](QWidget* widget, QString title, QString message, QString confirm) {
-                return showConfirmDialog(widget, std::move(title), std::move(message), std::move(confirm));
-            };
-            deps.back = [navigate = context.navigate] {
-                if (navigate)
-                    navigate(QStringLiteral("/tacho"), false);
-            };
-            if (context.router && context.account->read(tachoLinkFormsProvider).addTruck) {
-                deps.addTruck = [router = context.router, account = context.account](QString plate,
-                                    std::function<void(const std::optional<Truck>&)> onResult) {
-                    if (const auto& addTruck = account->read(tachoLinkFormsProvider).addTruck)
-                        addTruck(*router, std::move(plate), std::move(onResult));
-                };
-            }
-            return new TachoImportDetailPage(std::move(deps));
+            return new TachoImportDetailPage(context, state.pathParameter(QStringLiteral("importId")));
         },
         AppModules::PageFrame::navigation);
     // The driver choice of the work orders reads the drivers' hours as driving statuses.

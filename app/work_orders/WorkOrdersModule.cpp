@@ -8,6 +8,7 @@
 #include "work_orders/services/TripActualDistanceService.h"
 #include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "partners/api/CustomerProviders.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
 #include "work_orders/repository/LoadingVisitTrips.h"
 #include "work_orders/dispatch/ui/DispatchBoardBody.h"
@@ -86,7 +87,7 @@ void registerWorkOrdersModule(AppModules& modules)
     });
     // The partners' libraries sit below this area's, so the work orders reach them from here.
     modules.overrideApp(overrideLoadingVisitTrips());
-    modules.overrideApp(overrideCustomerTripsService());
+    modules.implement(customerTripsServiceProvider, [](Ref& ref) { return makeCustomerTripsService(ref); });
     modules.implement(workOrderCompletionCapturePoint, [](Ref&) { return std::make_unique<ActualDistanceCapture>(); });
     registerGpsPlannerAddressInput(modules);
     registerImportedOrderVehiclePanels(modules);

@@ -43,6 +43,14 @@ public:
     void add(NavigationPlace place, int rank, NavigationDestination destination);
     // The side navigation's entry below its list.
     void setSideFooter(NavigationDestination destination);
+    // Where the side navigation's profile (the signed-in person's name and avatar) leads; empty:
+    // nowhere.
+    void setProfilePath(QString path) { m_profilePath = std::move(path); }
+    const QString& profilePath() const { return m_profilePath; }
+    // Where a signed-in person goes on to from the shell's own pages (the welcome, a finished
+    // password reset); empty: the shell's start, "/".
+    void setHomePath(QString path) { m_homePath = std::move(path); }
+    QString homeLocation() const { return m_homePath.isEmpty() ? QStringLiteral("/") : m_homePath; }
     // A widget after the footer entry; several stand in the order added.
     void addSideWidget(SideNavigationWidget make) { m_sideWidgets.push_back(std::move(make)); }
     const std::vector<SideNavigationWidget>& sideWidgets() const { return m_sideWidgets; }
@@ -70,6 +78,8 @@ private:
     std::vector<Ranked> m_entries;
     NavigationDestination m_footer{};
     bool m_hasFooter = false;
+    QString m_profilePath;
+    QString m_homePath;
     std::vector<std::pair<QString, QString>> m_tabPrefixes;
     std::vector<std::pair<int, TextPair>> m_moreSummary;
     std::vector<SideNavigationWidget> m_sideWidgets;

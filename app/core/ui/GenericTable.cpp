@@ -805,8 +805,8 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     connect(m_state.hiddenColumns, &HiddenColumnsPreference::changed, this, &GenericTable::applyHiddenColumns);
     connect(m_state.columnWidths, &ColumnWidthsPreference::changed, this, &GenericTable::applyZoom);
     if (!m_options.zoomKey.isEmpty() || m_options.holders.zoom) {
-        m_zoomControl = new TableZoomControl(zoom(), {[this](double zoom) { setZoom(zoom); }, [this] { setZoom(this->zoom() - 0.1); },
-                                                         [this] { setZoom(this->zoom() + 0.1); }, [this] { setZoom(1.0); }});
+        m_zoomControl = new TableZoomControl(zoom());
+        connect(m_zoomControl, &TableZoomControl::zoomRequested, this, [this](double zoom) { setZoom(zoom); });
         m_zoomControl->setObjectName(m_options.tableId + QStringLiteral("Zoom"));
         outer->addWidget(m_zoomControl);
     }

@@ -399,7 +399,10 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
     profileRow->addWidget(m_profileName, 1);
     updateAvatar();
     expandedRow->addWidget(profile, 1);
-    connect(profile, &QPushButton::clicked, this, [this] { m_router.push(QStringLiteral("/settings/personal")); });
+    connect(profile, &QPushButton::clicked, this, [this] {
+        if (const QString& path = m_state.entries().profilePath(); !path.isEmpty())
+            m_router.push(path);
+    });
     auto* expandedToggle = flatButton(m_headerExpanded, "sideNavToggle");
     expandedToggle->setFixedSize(40, 56);
     expandedRow->addWidget(expandedToggle);

@@ -36,8 +36,8 @@ QToolButton* iconButton(const QString& name, QWidget* parent)
 
 } // namespace
 
-TableZoomControl::TableZoomControl(double zoom, Callbacks callbacks, QWidget* parent)
-    : QFrame(parent), m_zoom(zoom), m_callbacks(std::move(callbacks))
+TableZoomControl::TableZoomControl(double zoom, QWidget* parent)
+    : QFrame(parent), m_zoom(zoom)
 {
     setObjectName(QStringLiteral("tableZoomControl"));
     setProperty("card", true);
@@ -59,21 +59,12 @@ TableZoomControl::TableZoomControl(double zoom, Callbacks callbacks, QWidget* pa
     m_percentage->setFont(digits);
     for (QWidget* w : std::initializer_list<QWidget*>{m_zoomOut, m_slider, m_zoomIn, m_percentage})
         layout->addWidget(w);
-    connect(m_zoomOut, &QToolButton::clicked, this, [this] {
-        if (m_callbacks.onZoomOut)
-            m_callbacks.onZoomOut();
-    });
-    connect(m_zoomIn, &QToolButton::clicked, this, [this] {
-        if (m_callbacks.onZoomIn)
-            m_callbacks.onZoomIn();
-    });
-    connect(m_percentage, &QPushButton::clicked, this, [this] {
-        if (m_callbacks.onReset)
-            m_callbacks.onReset();
-    });
+    connect(m_zoomOut, &QToolButton::clicked, this, [this] { emit zoomRequested(m_zoom - 0.1); });
+    connect(m_zoomIn, &QToolButton::clicked, this, [this] { emit zoomRequested(m_zoom + 0.1); });
+    connect(m_percentage, &QPushButton::clicked, this, [this] { emit zoomRequested(1.0); });
     connect(m_slider, &QSlider::valueChanged, this, [this](int tenths) {
-        if (!m_updating && m_callbacks.onChanged)
-            m_callbacks.onChanged(tenths / 10.0);
+        if (!m_updating)
+            emit zoomRequested(tenths / 10.0);
     });
     refresh();
 }

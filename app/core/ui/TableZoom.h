@@ -14,20 +14,18 @@ class QToolButton;
 namespace quorvane {
 
 // The bar above a data table: zoom out, a slider on bars at least 280 px wide, zoom in, and the
-// percentage, which resets to 100 %. The zoom itself belongs to the table's owner, which the bar
-// only calls.
+// percentage, which resets to 100 %. The zoom itself belongs to the table's owner: the bar asks
+// for a zoom (zoomRequested) and shows the one its owner sets.
 class TableZoomControl : public QFrame {
     Q_OBJECT
 public:
-    struct Callbacks {
-        std::function<void(double)> onChanged; // the slider
-        std::function<void()> onZoomOut;
-        std::function<void()> onZoomIn;
-        std::function<void()> onReset;
-    };
-    TableZoomControl(double zoom, Callbacks callbacks, QWidget* parent = nullptr);
+    TableZoomControl(double zoom, QWidget* parent = nullptr);
     void setZoom(double zoom);
     bool isWide() const;
+
+signals:
+    // The slider's value, 10 % under or over the shown zoom, or 100 % from the percentage.
+    void zoomRequested(double zoom);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -36,7 +34,6 @@ protected:
 private:
     void refresh();
     double m_zoom;
-    Callbacks m_callbacks;
     QToolButton* m_zoomOut;
     QToolButton* m_zoomIn;
     QSlider* m_slider;

@@ -101,10 +101,10 @@ QUORVANE_ENUM_TABLE(GoodsSubType,
 
 QUORVANE_ENUM(WeightUnit, kg, t);
 
-// Stored by name; each has an English label (pricingTypeEnglishLabel).
+// Stored by name.
 QUORVANE_ENUM(PricingType, rateBased, kilometerBased);
 
-// Stored by name. Each has its own English text (templateCategoryText) besides the screen labels.
+// Stored by name.
 QUORVANE_ENUM_TABLE(TemplateCategory,
     (general, label("General", "Общи")),
     (dangerousGoods, label("Dangerous goods", "Опасни товари")),
@@ -174,40 +174,12 @@ inline constexpr auto activityTimeTypeHints = enumRows<ActivityTimeType, TextPai
     {ActivityTimeType::none, {"Date only, no specific time", "Само дата, без конкретен час"}},
     {ActivityTimeType::deadline, {"(e.g., by 15:00)", "(напр. до 15:00)"}},
 });
-
-inline constexpr auto pricingTypeEnglishLabels = enumRows<PricingType, std::string_view>({
-    {PricingType::rateBased, "Rate Based"},
-    {PricingType::kilometerBased, "Kilometer Based"},
-});
-
-inline constexpr auto templateCategoryTexts = enumRows<TemplateCategory, std::string_view>({
-    {TemplateCategory::general, "General"},
-    {TemplateCategory::dangerousGoods, "Dangerous Goods"},
-    {TemplateCategory::temperatureControlled, "Temperature Controlled"},
-    {TemplateCategory::oversized, "Oversized/Heavy Cargo"},
-    {TemplateCategory::fragile, "Fragile Goods"},
-    {TemplateCategory::urgent, "Urgent Delivery"},
-    {TemplateCategory::customs, "Customs Requirements"},
-    {TemplateCategory::specialInstructions, "Special Instructions"},
-});
 } // namespace enum_detail
 
 // The hint shown next to the time type ("(e.g., 14:30)" / "(напр. 14:30)").
 constexpr TextPair activityTimeTypeHint(ActivityTimeType type)
 {
     return enum_detail::activityTimeTypeHints[enumIndex(type)];
-}
-
-// "Rate Based" or "Kilometer Based"; the enumeration has no Bulgarian text.
-inline QString pricingTypeEnglishLabel(PricingType type)
-{
-    return enum_detail::text(enum_detail::pricingTypeEnglishLabels[enumIndex(type)]);
-}
-
-// The category's own English text ("Dangerous Goods"); the screens show `enumLabel` instead.
-inline QString templateCategoryText(TemplateCategory category)
-{
-    return enum_detail::text(enum_detail::templateCategoryTexts[enumIndex(category)]);
 }
 
 // The label of a stored work-order status ("in_progress" -> "In Progress"); any other value unchanged.

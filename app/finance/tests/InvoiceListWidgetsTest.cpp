@@ -100,14 +100,16 @@ TEST(InvoiceListWidgets, TotalsToggleCardAndChips)
     filters.sortField = InvoiceMobileSortField::issueDate;
     int sheets = 0;
     int cleared = 0;
-    auto* chips = new InvoiceFilterChips(filters, {[&] { ++cleared; }, {}, {}, [&] { ++sheets; }}, window.get());
+    auto* chips = new InvoiceFilterChips(filters, window.get());
+    QObject::connect(chips, &InvoiceFilterChips::statusCleared, [&] { ++cleared; });
+    QObject::connect(chips, &InvoiceFilterChips::moreRequested, [&] { ++sheets; });
     EXPECT_EQ(texts(chips, "filterChipText"), (QStringList{u"Paid"_s, u"5/3 - 12/4"_s, u"+1 more"_s}));
     chips->show();
     click(child<QFrame>(chips, "moreFilterChip")->findChild<QToolButton*>(u"filterChipClose"_s));
     EXPECT_EQ(sheets, 1);
     click(child<QFrame>(chips, "statusFilterChip")->findChild<QToolButton*>(u"filterChipClose"_s));
     EXPECT_EQ(cleared, 1);
-    auto* none = new InvoiceFilterChips(CompactListFilters{}, {}, window.get());
+    auto* none = new InvoiceFilterChips(CompactListFilters{}, window.get());
     EXPECT_TRUE(none->isHidden());
 
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
@@ -123,7 +125,7 @@ TEST(InvoiceListWidgets, TotalsToggleCardAndChips)
         overdue.dueDate = at(2025, 3, 21);
         for (const Invoice& row : {sentInvoice(), overdue, cancelled})
             column->addWidget(new InvoiceListCard(row, row.dueDate, true, now, {}, page));
-        column->addWidget(new InvoiceFilterChips(filters, {}, page));
+        column->addWidget(new InvoiceFilterChips(filters, page));
         column->addStretch(1);
         page->setAutoFillBackground(true);
         page->setGeometry(window->rect());

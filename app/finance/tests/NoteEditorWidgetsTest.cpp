@@ -36,13 +36,11 @@ TEST(NoteEditorActionBarTest, CompactBelow680AndFlagsHoldActionsBack)
     auto window = testing::makeWindow(QSize(900, 120));
     window->show();
     QList<QString> ran;
-    NoteEditorActionBar::Actions actions{
-        .email = [&] { ran.append(u"email"_s); },
-        .print = [&] { ran.append(u"print"_s); },
-        .save = [&] { ran.append(u"save"_s); },
-        .saveAndGeneratePdf = [&] { ran.append(u"pdf"_s); },
-    };
-    auto* bar = new NoteEditorActionBar(actions, window.get());
+    auto* bar = new NoteEditorActionBar(true, window.get());
+    QObject::connect(bar, &NoteEditorActionBar::emailRequested, [&] { ran.append(u"email"_s); });
+    QObject::connect(bar, &NoteEditorActionBar::printRequested, [&] { ran.append(u"print"_s); });
+    QObject::connect(bar, &NoteEditorActionBar::saveRequested, [&] { ran.append(u"save"_s); });
+    QObject::connect(bar, &NoteEditorActionBar::saveAndGeneratePdfRequested, [&] { ran.append(u"pdf"_s); });
     bar->show();
     struct Case {
         int width;
@@ -73,8 +71,7 @@ TEST(NoteEditorActionBarTest, CompactBelow680AndFlagsHoldActionsBack)
         EXPECT_EQ(child<QPushButton>(bar, "noteSavePdfButton")->isEnabled(), f.save);
     }
 
-    actions.email = nullptr;
-    NoteEditorActionBar withoutEmail(actions, window.get());
+    NoteEditorActionBar withoutEmail(false, window.get());
     EXPECT_EQ(withoutEmail.findChild<QPushButton*>(u"noteEmailButton"_s), nullptr) << "no e-mail action, no button";
 }
 
@@ -200,7 +197,7 @@ TEST(NoteEditorWidgetsTest, Pictures)
     const QDir dir(testing::screenshotDir());
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         for (const int width : {900, 420}) {
-            auto* bar = new NoteEditorActionBar({[] {}, [] {}, [] {}, [] {}}, window.get());
+            auto* bar = new NoteEditorActionBar(true, window.get());
             bar->setAutoFillBackground(true);
             bar->setGeometry(0, 0, width, 56);
             bar->show();

@@ -290,7 +290,7 @@ InvoiceActionsSheet::InvoiceActionsSheet(const Invoice& row, const QColor& statu
     }
 }
 
-InvoiceFilterChips::InvoiceFilterChips(const CompactListFilters& filters, Callbacks callbacks, QWidget* parent)
+InvoiceFilterChips::InvoiceFilterChips(const CompactListFilters& filters, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(u"invoiceFilterChips"_s);
@@ -302,27 +302,27 @@ InvoiceFilterChips::InvoiceFilterChips(const CompactListFilters& filters, Callba
     struct Chip {
         QString text;
         std::optional<QColor> colour;
-        std::function<void()> onClose;
+        void (InvoiceFilterChips::*closed)();
         const char* name;
     };
     QList<Chip> chips;
     if (filters.status)
         chips.append({invoiceStatusLabel(*filters.status, strings.language()), invoiceFilterChipColour(*filters.status),
-            callbacks.clearStatus, "statusFilterChip"});
+            &InvoiceFilterChips::statusCleared, "statusFilterChip"});
     if (filters.dateRange) {
         const auto day = [](Instant i) { return i.isUtc() ? sofiaCalendarDay(i) : dayOf(i); };
         const QDate from = day(filters.dateRange->start);
         const QDate to = day(filters.dateRange->end);
         chips.append({u"%1/%2 - %3/%4"_s.arg(from.day()).arg(from.month()).arg(to.day()).arg(to.month()), std::nullopt,
-            callbacks.clearDateRange, "dateFilterChip"});
+            &InvoiceFilterChips::dateRangeCleared, "dateFilterChip"});
     }
     if (filters.sortField == InvoiceMobileSortField::issueDate)
-        chips.append({strings(invoiceListTexts::issueDate), std::nullopt, callbacks.clearSort, "sortFilterChip"});
+        chips.append({strings(invoiceListTexts::issueDate), std::nullopt, &InvoiceFilterChips::sortCleared, "sortFilterChip"});
     if (chips.size() > 2) {
         const qsizetype hidden = chips.size() - 2;
         chips = chips.mid(0, 2);
         chips.append({u"+"_s + QString::number(hidden) + u' ' + strings(invoiceListTexts::more).toLower(), std::nullopt,
-            callbacks.openSheet, "moreFilterChip"});
+            &InvoiceFilterChips::moreRequested, "moreFilterChip"});
     }
     for (const Chip& chip : chips) {
         const QColor colour = chip.colour.value_or(QColor(0x334155));
@@ -348,10 +348,7 @@ InvoiceFilterChips::InvoiceFilterChips(const CompactListFilters& filters, Callba
         close->setObjectName(u"filterChipClose"_s);
         close->setAutoRaise(true);
         close->setIcon(materialIconOf(closeGlyph, shown, 14));
-        connect(close, &QToolButton::clicked, this, [onClose = chip.onClose] {
-            if (onClose)
-                onClose();
-        });
+        connect(close, &QToolButton::clicked, this, chip.closed);
         row->addWidget(close);
         layout->addWidget(box);
     }

@@ -98,13 +98,14 @@ public:
 class InvoiceFilterChips : public QWidget {
     Q_OBJECT
 public:
-    struct Callbacks {
-        std::function<void()> clearStatus;
-        std::function<void()> clearDateRange;
-        std::function<void()> clearSort;
-        std::function<void()> openSheet;
-    };
-    InvoiceFilterChips(const CompactListFilters& filters, Callbacks callbacks, QWidget* parent = nullptr);
+    InvoiceFilterChips(const CompactListFilters& filters, QWidget* parent = nullptr);
+
+signals:
+    // A chip's close button: the filter it shows is to go, or ("+N more") the filter sheet to open.
+    void statusCleared();
+    void dateRangeCleared();
+    void sortCleared();
+    void moreRequested();
 };
 
 } // namespace quorvane

@@ -193,10 +193,8 @@ QWidget* InvoicingScreen::makeWide()
     column->addWidget(m_content, 1);
     // The zoom under the table, kept in the account's table settings.
     TableZoomController* zoom = &m_deps.settings->zoom();
-    m_zoomControl = new TableZoomControl(zoom->zoom(), {[zoom](double value) { zoom->setZoom(value); },
-                                                           [zoom] { zoom->setZoom(zoom->zoom() - 0.1); },
-                                                           [zoom] { zoom->setZoom(zoom->zoom() + 0.1); }, [zoom] { zoom->setZoom(1.0); }},
-        page);
+    m_zoomControl = new TableZoomControl(zoom->zoom(), page);
+    connect(m_zoomControl, &TableZoomControl::zoomRequested, zoom, &TableZoomController::setZoom);
     m_zoomControl->setObjectName(u"invoiceTableZoom"_s);
     column->addWidget(m_zoomControl);
     auto* keys = new KeyboardShortcutScope(page);
@@ -802,7 +800,7 @@ void InvoicingScreen::refreshCompactChips()
     }
     if (!m_deps.compactFilters.active())
         return;
-    InvoiceFilterChips::Callbacks chips;
+    auto* chips = new InvoiceFilterChips(m_deps.compactFilters, m_chipsHost);
     const auto change = [this](auto edit) {
         return [this, edit] {
             CompactListFilters next = m_deps.compactFilters;
@@ -810,11 +808,12 @@ void InvoicingScreen::refreshCompactChips()
             QMetaObject::invokeMethod(this, [this, next] { setCompactFilters(next); }, Qt::QueuedConnection);
         };
     };
-    chips.clearStatus = change([](CompactListFilters& f) { f.status.reset(); });
-    chips.clearDateRange = change([](CompactListFilters& f) { f.dateRange.reset(); });
-    chips.clearSort = change([](CompactListFilters& f) { f.sortField = InvoiceMobileSortField::createdAt; });
-    chips.openSheet = [this] { m_filterButton->click(); };
-    m_chipsHost->layout()->addWidget(new InvoiceFilterChips(m_deps.compactFilters, chips, m_chipsHost));
+    connect(chips, &InvoiceFilterChips::statusCleared, this, change([](CompactListFilters& f) { f.status.reset(); }));
+    connect(chips, &InvoiceFilterChips::dateRangeCleared, this, change([](CompactListFilters& f) { f.dateRange.reset(); }));
+    connect(chips, &InvoiceFilterChips::sortCleared, this,
+        change([](CompactListFilters& f) { f.sortField = InvoiceMobileSortField::createdAt; }));
+    connect(chips, &InvoiceFilterChips::moreRequested, this, [this] { m_filterButton->click(); });
+    m_chipsHost->layout()->addWidget(chips);
 }
 
 void InvoicingScreen::addCompactListState(const FinanceRows& compact)

@@ -22,6 +22,7 @@
 #include "gps/dashboard/GpsMobileWorkspaceBar.h"
 #include "gps/dashboard/GpsDashboardFigures.h"
 #include "gps/eta/EtaProviders.h"
+#include "gps/ui/GpsConnectScreens.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/dashboard/GpsGeofenceWorkspace.h"
@@ -215,16 +216,16 @@ QString gpsLiveStatusLine(bool live, const std::optional<Instant>& lastUpdated, 
     return word + u" · "_s + age;
 }
 
-GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRouteArguments arguments, QWidget* parent)
-    : QWidget(parent), m_deps(std::move(dependencies)), m_arguments(std::move(arguments)), m_account(*m_deps.account)
+GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardRouteArguments arguments, QWidget* parent)
+    : QWidget(parent), m_context(context), m_arguments(std::move(arguments)), m_account(*context.account)
 {
     setObjectName(u"gpsDashboardScreen"_s);
     setFocusPolicy(Qt::StrongFocus);
     // The history view of the route is the history page, as the header's History switch leads.
-    if (m_arguments.view == GpsViewMode::history && m_deps.navigate) {
+    if (m_arguments.view == GpsViewMode::history && m_context.navigate) {
         QTimer::singleShot(0, this, [self = QPointer<GpsDashboardScreen>(this)] {
-            if (self && self->m_deps.navigate)
-                self->m_deps.navigate(gpsHistoryLocation(self->m_arguments.vehicleKey));
+            if (self && self->m_context.navigate)
+                self->go(gpsHistoryLocation(self->m_arguments.vehicleKey));
         });
     }
     auto* column = new QVBoxLayout(this);
@@ -267,8 +268,8 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     connect(m_viewSwitch[0], &QPushButton::clicked, this, [this] { m_viewSwitch[0]->setChecked(true); });
     connect(m_viewSwitch[1], &QPushButton::clicked, this, [this] {
         m_viewSwitch[1]->setChecked(false);
-        if (m_deps.navigate)
-            m_deps.navigate(gpsHistoryLocation(m_selectedKey));
+        if (m_context.navigate)
+            go(gpsHistoryLocation(m_selectedKey));
     });
     connect(m_viewSwitch[2], &QPushButton::clicked, this, [this] {
         m_viewSwitch[2]->setChecked(m_workspace->isOpen());
@@ -278,8 +279,8 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
                 m_workspace->openCreate();
             else
                 startOwnedTask(this, u"gpsGeofenceWorkspaceClose"_s, [w = m_workspace] { return w->closeWorkspace(); });
-        } else if (m_deps.navigate) {
-            m_deps.navigate(u"/gps/geofences"_s);
+        } else if (m_context.navigate) {
+            go(u"/gps/geofences"_s);
         }
     });
     headerRow->addStretch(1);
@@ -290,8 +291,7 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_review->setAutoRaise(true);
     m_review->hide();
     connect(m_review, &QToolButton::clicked, this, [this] {
-        if (m_deps.pageAction)
-            m_deps.pageAction(this, u"review"_s);
+        runPageAction(u"review"_s);
     });
     headerRow->addWidget(m_review);
     // From a window of 1450 px the accounts are a chip of the first one (and "+n" more); narrower,
@@ -305,15 +305,13 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_accounts->setObjectName(u"gps-manage-connections"_s);
     m_accounts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(m_accounts, &QToolButton::clicked, this, [this] {
-        if (m_deps.pageAction)
-            m_deps.pageAction(this, u"accounts"_s);
+        runPageAction(u"accounts"_s);
     });
     headerRow->addWidget(m_accounts);
     m_add = new QPushButton(header);
     m_add->setObjectName(u"gps-add-connection"_s);
     connect(m_add, &QPushButton::clicked, this, [this] {
-        if (m_deps.pageAction)
-            m_deps.pageAction(this, u"add"_s);
+        runPageAction(u"add"_s);
     });
     headerRow->addWidget(m_add);
     m_status = new QToolButton(header);
@@ -378,16 +376,13 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     });
     for (QAction* entry : {accountsEntry, logout})
         connect(entry, &QAction::triggered, this, [this, entry] {
-            if (m_deps.pageAction)
-                m_deps.pageAction(this, entry->objectName());
+            runPageAction(entry->objectName());
         });
     connect(import, &QAction::triggered, this, [this] {
-        if (m_deps.pageAction)
-            m_deps.pageAction(this, u"import"_s);
+        runPageAction(u"import"_s);
     });
     connect(integrations, &QAction::triggered, this, [this] {
-        if (m_deps.pageAction)
-            m_deps.pageAction(this, u"integrations"_s);
+        runPageAction(u"integrations"_s);
     });
     m_more->setMenu(moreMenu);
     headerRow->addWidget(m_more);
@@ -443,9 +438,9 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_workspaceBar = new GpsMobileWorkspaceBar(GpsMobileWorkspace::live, m_compact);
     compactColumn->addWidget(m_workspaceBar);
     connect(m_workspaceBar, &GpsMobileWorkspaceBar::chosen, this, [this](GpsMobileWorkspace workspace) {
-        if (!m_deps.navigate || workspace == GpsMobileWorkspace::live)
+        if (!m_context.navigate || workspace == GpsMobileWorkspace::live)
             return;
-        m_deps.navigate(workspace == GpsMobileWorkspace::history ? gpsHistoryLocation(m_selectedKey) : u"/gps/geofences"_s);
+        go(workspace == GpsMobileWorkspace::history ? gpsHistoryLocation(m_selectedKey) : u"/gps/geofences"_s);
     });
     m_content->addWidget(m_compact);
 
@@ -482,7 +477,7 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_mapArea = new QWidget(m_wide);
     m_mapArea->setObjectName(u"gpsMapArea"_s);
     m_mapArea->installEventFilter(this);
-    m_map = new LiveFleetMapView(liveFleetMapDependencies(m_account, m_deps.opener), m_mapArea);
+    m_map = new LiveFleetMapView(liveFleetMapDependencies(m_account, m_context.opener), m_mapArea);
     m_sheet = new GpsCompactVehicleSheet(m_mapArea);
     m_sheet->hide();
     connect(m_sheet, &GpsCompactVehicleSheet::shareChanged, this, &GpsDashboardScreen::placeDetails);
@@ -536,8 +531,8 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
             shareVehicle(*m_selectedVehicle);
     });
     connect(m_details, &GpsVehicleInspector::openTruckRequested, this, [this] {
-        if (m_selectedTruckId && m_deps.navigate)
-            m_deps.navigate(u"/transport/fleet/trucks/"_s + *m_selectedTruckId);
+        if (m_selectedTruckId && m_context.navigate)
+            go(u"/transport/fleet/trucks/"_s + *m_selectedTruckId);
     });
     connect(m_details, &GpsVehicleInspector::createTruck40TRequested, this, &GpsDashboardScreen::createTruckForSelected);
     connect(m_details, &GpsVehicleInspector::assignTruckRequested, this, &GpsDashboardScreen::assignTruckForSelected);
@@ -647,12 +642,12 @@ void GpsDashboardScreen::refresh()
     if (live->initialLoadDone && live->enabledAccounts.isEmpty() && live->disabledAccounts.isEmpty()) {
         // No account at all: the connect page, once, after this frame.
         // Only while this page is the one shown: a page the user already left sends nobody away.
-        if (!m_redirected && m_deps.navigate && isVisible()) {
+        if (!m_redirected && m_context.navigate && isVisible()) {
             m_redirected = true;
             QPointer<GpsDashboardScreen> self(this);
             QTimer::singleShot(0, this, [self] {
                 if (self && self->isVisible())
-                    self->m_deps.navigate(u"/gps"_s);
+                    self->go(u"/gps"_s);
             });
         }
         m_body->setCurrentWidget(m_loading);
@@ -839,8 +834,7 @@ void GpsDashboardScreen::refreshHeader(const GpsLiveState* live)
             }, m_accountsChipSlot);
             m_accountsChipSlot->layout()->addWidget(m_accountsChip);
             connect(m_accountsChip, &QPushButton::clicked, this, [this] {
-                if (m_deps.pageAction)
-                    m_deps.pageAction(this, u"accounts"_s);
+                runPageAction(u"accounts"_s);
             });
         }
     }
@@ -1533,13 +1527,38 @@ void GpsDashboardScreen::shareVehicle(const GpsVehicle& vehicle)
     });
 }
 
+void GpsDashboardScreen::go(const QString& location)
+{
+    if (m_context.navigate)
+        m_context.navigate(location, false);
+}
+
+void GpsDashboardScreen::runPageAction(const QString& action)
+{
+    if (action != u"add"_s) {
+        // The menu's steps may end after this page: they go on through the shell's navigation.
+        handleGpsPageMenuAction(this, action, m_account, [navigate = m_context.navigate](const QString& location) {
+            if (navigate)
+                navigate(location, false);
+        });
+        return;
+    }
+    const QPointer<GpsDashboardScreen> shown(this);
+    startOwnedTask(this, u"gpsAddConnection"_s, [shown, account = &m_account]() -> QCoro::Task<void> {
+        if (!shown)
+            co_return;
+        auto adding = showAddGpsConnectionDialog(shown.data(), *account);
+        co_await std::move(adding);
+    });
+}
+
 void GpsDashboardScreen::createGeofenceFor(const QString& key)
 {
     // Wide, a circle for the vehicle in the workspace; narrower, the geofence page.
     if (m_layout == GpsDashboardLayout::wide)
         m_workspace->openCreate(key);
-    else if (m_deps.navigate)
-        m_deps.navigate(u"/gps/geofences"_s);
+    else if (m_context.navigate)
+        go(u"/gps/geofences"_s);
 }
 
 void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)

@@ -9,6 +9,7 @@
 // without any GPS account after the first load is sent to "/gps".
 
 #ifndef Q_MOC_RUN
+#include "core/shell/PageContext.h"
 #include "domain/catalogue/GpsEnums.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/common/RouteArguments.h"
@@ -85,16 +86,9 @@ class GpsVehicleInspector;
 class GpsDashboardScreen : public QWidget {
     Q_OBJECT
 public:
-    struct Dependencies {
-        ProviderContainer* account = nullptr;
-        std::function<void(const QString& location)> navigate;
-        // Opens Street View addresses from the map; none: the pin's link does nothing.
-        SystemOpener* opener = nullptr;
-        // The GPS pages' shared actions: "accounts", "add", "integrations", "import", "review".
-        std::function<void(QWidget* page, const QString& action)> pageAction;
-    };
-
-    GpsDashboardScreen(Dependencies dependencies, GpsDashboardRouteArguments arguments, QWidget* parent = nullptr);
+    // The page context's account (required), its navigation and its opener (Street View addresses
+    // from the map; none: the pin's link does nothing).
+    GpsDashboardScreen(const PageContext& context, GpsDashboardRouteArguments arguments, QWidget* parent = nullptr);
     ~GpsDashboardScreen() override;
 
     // The window's size decides the layout: the screen never makes it wider or taller.
@@ -168,8 +162,12 @@ private:
     // The running work order is inferred while an entered arrival geofence waits for confirmation.
     void markInferredOrder();
     void retranslate();
+    // Goes to `location` in place of this page.
+    void go(const QString& location);
+    // The GPS pages' shared actions: "accounts", "add", "integrations", "import", "review".
+    void runPageAction(const QString& action);
 
-    Dependencies m_deps;
+    PageContext m_context;
     GpsDashboardRouteArguments m_arguments;
     ProviderContainer& m_account;
     GpsLiveController* m_controller = nullptr;

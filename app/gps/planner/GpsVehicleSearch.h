@@ -23,8 +23,6 @@ public:
     const QString& text() const { return m_text; }
     void setText(const QString& text);
     void clear();
-    // Shown only while there is text to clear.
-    bool showsClearButton() const { return !m_text.isEmpty(); }
     // The field's hint in the given language.
     static QString hint(Language language);
 

@@ -95,23 +95,6 @@ private:
 
 } // namespace
 
-GpsConnectPageContext gpsConnectPageContext(const PageContext& context)
-{
-    GpsConnectPageContext out;
-    ProviderContainer* account = context.account;
-    out.account = account;
-    out.go = [navigate = context.navigate](const QString& location) {
-        if (navigate)
-            navigate(location, false);
-    };
-    out.back = [navigate = context.navigate] {
-        if (navigate)
-            navigate(QStringLiteral("/gps/dashboard"), false);
-    };
-    out.menu = [account, go = out.go](QWidget* page, const QString& value) { handleGpsPageMenuAction(page, value, *account, go); };
-    return out;
-}
-
 // --- layout ----------------------------------------------------------------------------------------
 
 GpsConnectLayout::GpsConnectLayout(QWidget* form, QWidget* belowIntro, QWidget* parent) : QWidget(parent)
@@ -264,24 +247,29 @@ void GpsConnectPageFrame::retranslate()
 
 namespace {
 
+// Goes to `location` in place of the current page.
+void goTo(const PageContext& context, const QString& location)
+{
+    if (context.navigate)
+        context.navigate(location, false);
+}
+
 // The frame around `content`, its menu running on the frame itself.
-QWidget* framedPage(const GpsConnectPageContext& context, QWidget* content, bool showBack)
+QWidget* framedPage(const PageContext& context, QWidget* content, bool showBack)
 {
     GpsConnectPageFrame::Actions actions;
-    actions.back = context.back;
     auto page = std::make_shared<QPointer<QWidget>>();
-    if (context.menu)
-        actions.menu = [menu = context.menu, page](const QString& value) {
+    if (ProviderContainer* account = context.account)
+        actions.menu = [context, account, page](const QString& value) {
             if (*page)
-                menu(page->data(), value);
+                handleGpsPageMenuAction(page->data(), value, *account, [context](const QString& to) { goTo(context, to); });
         };
     // Leaving by the back action waits while a sign-in runs.
-    if (actions.back)
-        actions.back = [back = actions.back, page] {
-            const auto* form = *page ? page->data()->findChild<GpsSignInForm*>() : nullptr;
-            if (!form || !form->busy())
-                back();
-        };
+    actions.back = [context, page] {
+        const auto* form = *page ? page->data()->findChild<GpsSignInForm*>() : nullptr;
+        if (!form || !form->busy())
+            goTo(context, kDashboard);
+    };
     auto* frame = new GpsConnectPageFrame(content, showBack, std::move(actions), nullptr);
     *page = frame;
     return frame;
@@ -289,25 +277,22 @@ QWidget* framedPage(const GpsConnectPageContext& context, QWidget* content, bool
 
 } // namespace
 
-QWidget* makeGpsSignInScreen(GpsConnectPageContext context, GpsProvider provider, bool showBack, QList<GpsProvider> providers)
+QWidget* makeGpsSignInScreen(const PageContext& context, GpsProvider provider, bool showBack, QList<GpsProvider> providers)
 {
     GpsSignInForm::Options options;
     options.initialProvider = provider;
     options.providers = providers.isEmpty() ? QList<GpsProvider>{provider} : std::move(providers);
     options.prefillSaved = true;
     auto* form = new GpsSignInForm(*context.account, std::move(options));
-    QObject::connect(form, &GpsSignInForm::connected, form, [go = context.go](const GpsAccount&) {
-        if (go)
-            go(kDashboard);
-    });
+    QObject::connect(form, &GpsSignInForm::connected, form, [context](const GpsAccount&) { goTo(context, kDashboard); });
     return framedPage(context, new GpsConnectLayout(form, nullptr), showBack);
 }
 
 // --- entry -----------------------------------------------------------------------------------------
 
-GpsEntryScreen::GpsEntryScreen(ProviderContainer& account, GpsConnectPageContext context, GpsProvider provider, bool showBack,
+GpsEntryScreen::GpsEntryScreen(ProviderContainer& account, const PageContext& context, GpsProvider provider, bool showBack,
     QWidget* parent)
-    : QWidget(parent), m_context(std::move(context)), m_provider(provider), m_showBack(showBack)
+    : QWidget(parent), m_context(context), m_provider(provider), m_showBack(showBack)
 {
     setObjectName(u"gpsEntryScreen"_s);
     m_column = new QVBoxLayout(this);
@@ -354,8 +339,8 @@ void GpsEntryScreen::update()
         m_forwardScheduled = true;
         QPointer<GpsEntryScreen> self(this);
         QTimer::singleShot(0, this, [self] {
-            if (self && self->isVisible() && self->m_context.go)
-                self->m_context.go(kDashboard);
+            if (self && self->isVisible())
+                goTo(self->m_context, kDashboard);
         });
     }
     const bool offer = !m_forwardScheduled && (state.hasError() || (live && live->initialLoadDone));
@@ -372,8 +357,8 @@ void GpsEntryScreen::update()
 
 // --- wizard ----------------------------------------------------------------------------------------
 
-GpsConnectionWizardScreen::GpsConnectionWizardScreen(GpsConnectPageContext context, QStringList providerLabels, QWidget* parent)
-    : QWidget(parent), m_context(std::move(context))
+GpsConnectionWizardScreen::GpsConnectionWizardScreen(const PageContext& context, QStringList providerLabels, QWidget* parent)
+    : QWidget(parent), m_context(context)
 {
     setObjectName(u"gpsConnectionWizard"_s);
     for (GpsProvider provider : {GpsProvider::rangeGps, GpsProvider::advanceGps, GpsProvider::eurowag})
@@ -420,10 +405,7 @@ void GpsConnectionWizardScreen::rebuild()
         auto* open = new QPushButton(s(kOpenTracking), success);
         open->setObjectName(u"gpsWizardOpenTracking"_s);
         open->setIcon(materialIconOf(materialIcon::arrowForward, themeOf(this).scheme.primary, 18));
-        connect(open, &QPushButton::clicked, this, [go = m_context.go] {
-            if (go)
-                go(kDashboard);
-        });
+        connect(open, &QPushButton::clicked, this, [this] { goTo(m_context, kDashboard); });
         lines->addWidget(open);
     }
     GpsSignInForm::Options options;
@@ -434,8 +416,7 @@ void GpsConnectionWizardScreen::rebuild()
     auto* form = new GpsSignInForm(*m_context.account, std::move(options));
     connect(form, &GpsSignInForm::connected, this, [this, left](const GpsAccount& account) {
         if (left == 1) {
-            if (m_context.go)
-                m_context.go(kDashboard);
+            goTo(m_context, kDashboard);
             return;
         }
         m_connected.append(account);

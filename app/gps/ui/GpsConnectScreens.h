@@ -6,6 +6,7 @@
 // introduction beside or above the form's card). The GPS pages' menu of the connect pages opens
 // the accounts dialog and disconnects all.
 
+#include "core/shell/PageContext.h"
 #ifndef Q_MOC_RUN
 #include "gps/ui/GpsSignInForm.h"
 #endif
@@ -70,23 +71,13 @@ private:
     QWidget* m_menu = nullptr;
 };
 
-// What the connect pages need: the signed-in account the form works in, and the navigation.
-struct GpsConnectPageContext {
-    ProviderContainer* account = nullptr;
-    // Goes to a location (replacing the current one).
-    std::function<void(const QString& location)> go;
-    std::function<void()> back;
-    // The GPS pages' menu of the frame (see handleGpsPageMenuAction); none: no menu.
-    std::function<void(QWidget* page, const QString& value)> menu;
-};
-
-struct PageContext;
-// The connect pages' context from the shell's page context.
-GpsConnectPageContext gpsConnectPageContext(const PageContext& context);
+// The connect pages work in the page context's signed-in account and go on through its
+// navigation: back to "/gps/dashboard", and the GPS pages' menu (handleGpsPageMenuAction) on their
+// frame.
 
 // The single-provider sign-in page; a connected account leads to "/gps/dashboard". `providers`
 // (none: `provider` alone) are the ones the form offers, `provider` chosen first.
-QWidget* makeGpsSignInScreen(GpsConnectPageContext context, GpsProvider provider, bool showBack,
+QWidget* makeGpsSignInScreen(const PageContext& context, GpsProvider provider, bool showBack,
     QList<GpsProvider> providers = {});
 
 // "/gps": "Checking saved GPS connections…" until the live controller (started after the first
@@ -96,7 +87,7 @@ QWidget* makeGpsSignInScreen(GpsConnectPageContext context, GpsProvider provider
 class GpsEntryScreen : public QWidget {
     Q_OBJECT
 public:
-    GpsEntryScreen(ProviderContainer& account, GpsConnectPageContext context, GpsProvider provider, bool showBack,
+    GpsEntryScreen(ProviderContainer& account, const PageContext& context, GpsProvider provider, bool showBack,
         QWidget* parent = nullptr);
     ~GpsEntryScreen() override;
 
@@ -106,7 +97,7 @@ protected:
 private:
     void update();
 
-    GpsConnectPageContext m_context;
+    PageContext m_context;
     GpsProvider m_provider;
     bool m_showBack = false;
     GpsLiveController* m_controller = nullptr;
@@ -124,7 +115,7 @@ private:
 class GpsConnectionWizardScreen : public QWidget {
     Q_OBJECT
 public:
-    GpsConnectionWizardScreen(GpsConnectPageContext context, QStringList providerLabels, QWidget* parent = nullptr);
+    GpsConnectionWizardScreen(const PageContext& context, QStringList providerLabels, QWidget* parent = nullptr);
 
     const QList<GpsAccount>& connected() const { return m_connected; }
 
@@ -134,7 +125,7 @@ protected:
 private:
     void rebuild();
 
-    GpsConnectPageContext m_context;
+    PageContext m_context;
     QList<GpsProvider> m_selected;
     QList<GpsAccount> m_connected;
     QVBoxLayout* m_column = nullptr;

@@ -5,6 +5,7 @@
 // gives an empty list or nothing without asking the backend.
 
 #include "core/runtime/FutureProvider.h"
+#include "core/runtime/MeetingPoint.h"
 
 namespace quorvane {
 
@@ -57,9 +58,9 @@ extern const Provider<CarrierAssetSyncService> carrierAssetSyncServiceProvider;
 extern const FutureProviderFamily<QList<CustomerContractor>, QString> customerContractorsProvider;
 extern const FutureProviderFamily<QList<CustomerMol>, QString> customerMolsProvider;
 
-// The reads of a customer's work orders; the start-up gives it the work orders' decryption
-// (overrideCustomerTripsService), which this area cannot reach itself.
-extern const Provider<CustomerTripsService> customerTripsServiceProvider;
+// The reads of a customer's work orders, over the work orders' decryption, which this area cannot
+// reach itself: the work-order module implements it, and the customers page does not start without.
+extern const RequiredPoint<CustomerTripsService> customerTripsServiceProvider;
 extern const FutureProviderFamily<QList<Trip>, QString> customerUpcomingTripsProvider;
 extern const FutureProviderFamily<QList<Trip>, QString> customerTripHistoryProvider;
 

@@ -34,8 +34,7 @@ const FutureProviderFamily<QList<CustomerMol>, QString> customerMolsProvider{"cu
         return ref.watch(customersRepositoryProvider).loadMols(id);
     })};
 
-const Provider<CustomerTripsService> customerTripsServiceProvider{"customerTripsService", mustOverride,
-    ProviderScope::account};
+const RequiredPoint<CustomerTripsService> customerTripsServiceProvider{"customerTripsService", ProviderScope::account};
 
 const FutureProviderFamily<QList<Trip>, QString> customerUpcomingTripsProvider{"customerUpcomingTrips",
     ProviderScope::account, customer_providers_detail::keyed(QList<Trip>(), [](Ref& ref, const QString& id) {

@@ -251,7 +251,7 @@ protected:
         userId = seed.signInMember(*client, companyId, u"customers"_qs);
         app = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{overrideBackendClient(*client), overrideCustomersRepository(),
-                                          overrideCustomerTripsService()}, testing::systemClock());
+                                          customerTripsServiceProvider.overrideWith(makeCustomerTripsService)}, testing::systemClock());
         account = std::make_unique<ProviderContainer>(
             *app, ProviderScope::account, std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
         subscription = account->listen(customersListProvider);

@@ -61,7 +61,7 @@ QPushButton* waitForButton(QWidget* root, const char* name)
 
 class NamesShownAsTypedTest : public testing::PartnersAccountTest {
 protected:
-    void SetUp() override { signIn(u"Plain Names"_qs, u"plainnames"_qs, {overrideCustomerTripsService()}); }
+    void SetUp() override { signIn(u"Plain Names"_qs, u"plainnames"_qs, {customerTripsServiceProvider.overrideWith(makeCustomerTripsService)}); }
 
     QString addCustomer(const QString& name, const QString& email)
     {

@@ -90,8 +90,8 @@ void CustomerSearchField::changeEvent(QEvent* event)
 }
 
 // ---------------------------------------------------------------------------------------------
-CustomerListPanel::CustomerListPanel(const PageContext& services, Callbacks callbacks, QWidget* parent)
-    : QWidget(parent), m_services(services), m_callbacks(std::move(callbacks))
+CustomerListPanel::CustomerListPanel(const PageContext& services, QWidget* parent)
+    : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("customerListPanel"));
     auto* layout = new QVBoxLayout(this);
@@ -99,15 +99,10 @@ CustomerListPanel::CustomerListPanel(const PageContext& services, Callbacks call
     layout->addWidget(new CustomerSearchField(*m_services.account, this));
     m_rows = new CustomerRowsView(false, true, this);
     layout->addWidget(m_rows, 1);
-    connect(m_rows, &CustomerRowsView::editRequested, this, [this](const Customer& customer) {
-        if (m_callbacks.onEdit)
-            m_callbacks.onEdit(customer);
-    });
+    connect(m_rows, &CustomerRowsView::editRequested, this, &CustomerListPanel::editRequested);
     connect(m_rows, &CustomerRowsView::rowTapped, this, [this](const Customer& customer) {
-        showCustomerDetailsSheet(this, m_services, customer, [this, customer] {
-            if (m_callbacks.onEdit)
-                m_callbacks.onEdit(customer);
-        }, [this, customer] { deleteBySwipe(customer); });
+        showCustomerDetailsSheet(this, m_services, customer, [this, customer] { emit editRequested(customer); },
+            [this, customer] { deleteBySwipe(customer); });
     });
     connect(m_rows, &CustomerRowsView::deleteRequested, this, &CustomerListPanel::deleteBySwipe);
 }
@@ -137,17 +132,16 @@ void CustomerListPanel::deleteBySwipe(const Customer& customer)
         if (!actions || actions->state().kind == CustomerActionState::Kind::failed)
             co_return;
         account->invalidate(customersListProvider);
-        if (self && self->m_selected && self->m_selected->id == customer.id && self->m_callbacks.onSelect)
-            self->m_callbacks.onSelect(std::nullopt);
+        if (self && self->m_selected && self->m_selected->id == customer.id)
+            emit self->selectionCleared();
         if (host)
             showFloatingSnackMessage(host, customer.name + AppStrings::of(host)(customerListWidgetsTexts::deletedSuffix));
     });
 }
 
 // ---------------------------------------------------------------------------------------------
-CustomerMasterDetailView::CustomerMasterDetailView(const PageContext& services, Callbacks callbacks,
-                                                   QWidget* parent)
-    : QWidget(parent), m_services(services), m_callbacks(std::move(callbacks))
+CustomerMasterDetailView::CustomerMasterDetailView(const PageContext& services, QWidget* parent)
+    : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("customerMasterDetail"));
     const AppStrings& strings = AppStrings::of(parent);
@@ -186,18 +180,9 @@ CustomerMasterDetailView::CustomerMasterDetailView(const PageContext& services, 
     row->addWidget(m_listCard, 3);
     row->addWidget(m_detailCard, 7);
 
-    connect(m_rows, &CustomerRowsView::rowTapped, this, [this](const Customer& c) {
-        if (m_callbacks.onSelect)
-            m_callbacks.onSelect(c);
-    });
-    connect(m_rows, &CustomerRowsView::editRequested, this, [this](const Customer& c) {
-        if (m_callbacks.onEdit)
-            m_callbacks.onEdit(c);
-    });
-    connect(m_rows, &CustomerRowsView::deleteRequested, this, [this](const Customer& c) {
-        if (m_callbacks.onDelete)
-            m_callbacks.onDelete(c);
-    });
+    connect(m_rows, &CustomerRowsView::rowTapped, this, &CustomerMasterDetailView::customerSelected);
+    connect(m_rows, &CustomerRowsView::editRequested, this, &CustomerMasterDetailView::editRequested);
+    connect(m_rows, &CustomerRowsView::deleteRequested, this, &CustomerMasterDetailView::deleteRequested);
 }
 
 void CustomerMasterDetailView::setCustomers(const QList<Customer>& customers, const std::optional<Customer>& selected)
@@ -221,16 +206,8 @@ void CustomerMasterDetailView::showDetail(const std::optional<Customer>& selecte
     const AppTheme& theme = themeOf(this);
     if (selected) {
         const Customer customer = *selected;
-        m_detail = new CustomerDetailsPanel(m_services, customer,
-            [this, customer] {
-                if (m_callbacks.onEdit)
-                    m_callbacks.onEdit(customer);
-            },
-            [this, customer] {
-                if (m_callbacks.onDelete)
-                    m_callbacks.onDelete(customer);
-            },
-            m_detailCard);
+        m_detail = new CustomerDetailsPanel(m_services, customer, [this, customer] { emit editRequested(customer); },
+            [this, customer] { emit deleteRequested(customer); }, m_detailCard);
     } else {
         m_detail = new QWidget(m_detailCard);
         m_detail->setObjectName(QStringLiteral("customerDetailPlaceholder"));
@@ -245,10 +222,7 @@ void CustomerMasterDetailView::showDetail(const std::optional<Customer>& selecte
         layout->addWidget(plainLabel(strings(customerListWidgetsTexts::orAdd), nullptr, m_detail), 0, Qt::AlignHCenter);
         QPushButton* add = variantButton(QStringLiteral("customerDetailAdd"), strings(customerListWidgetsTexts::addNew), "filled", m_detail);
         add->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
-        connect(add, &QPushButton::clicked, this, [this] {
-            if (m_callbacks.onAdd)
-                m_callbacks.onAdd();
-        });
+        connect(add, &QPushButton::clicked, this, &CustomerMasterDetailView::addRequested);
         layout->addWidget(add, 0, Qt::AlignHCenter);
         layout->addStretch(1);
     }

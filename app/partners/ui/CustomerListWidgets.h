@@ -49,19 +49,19 @@ private:
 class CustomerListPanel : public QWidget {
     Q_OBJECT
 public:
-    struct Callbacks {
-        std::function<void(std::optional<Customer>)> onSelect;
-        std::function<void(const Customer&)> onEdit;
-    };
-    CustomerListPanel(const PageContext& services, Callbacks callbacks, QWidget* parent = nullptr);
+    CustomerListPanel(const PageContext& services, QWidget* parent = nullptr);
     void setCustomers(const QList<Customer>& customers, const std::optional<Customer>& selected);
     CustomerRowsView* rows() const { return m_rows; }
     // The swipe's deletion: the question, the soft delete and its message.
     void deleteBySwipe(const Customer& customer);
 
+signals:
+    void editRequested(const quorvane::Customer& customer);
+    // The selected customer was deleted.
+    void selectionCleared();
+
 private:
     PageContext m_services;
-    Callbacks m_callbacks;
     std::optional<Customer> m_selected;
     CustomerRowsView* m_rows;
 };
@@ -71,21 +71,20 @@ private:
 class CustomerMasterDetailView : public QWidget {
     Q_OBJECT
 public:
-    struct Callbacks {
-        std::function<void(const Customer&)> onSelect;
-        std::function<void(const Customer&)> onEdit;
-        std::function<void(const Customer&)> onDelete;
-        std::function<void()> onAdd;
-    };
-    CustomerMasterDetailView(const PageContext& services, Callbacks callbacks, QWidget* parent = nullptr);
+    CustomerMasterDetailView(const PageContext& services, QWidget* parent = nullptr);
     void setCustomers(const QList<Customer>& customers, const std::optional<Customer>& selected);
     CustomerRowsView* rows() const { return m_rows; }
+
+signals:
+    void customerSelected(const quorvane::Customer& customer);
+    void editRequested(const quorvane::Customer& customer);
+    void deleteRequested(const quorvane::Customer& customer);
+    void addRequested();
 
 private:
     void showDetail(const std::optional<Customer>& selected);
 
     PageContext m_services;
-    Callbacks m_callbacks;
     std::optional<Customer> m_shown;
     bool m_detailBuilt = false;
     QFrame* m_listCard;

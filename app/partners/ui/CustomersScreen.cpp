@@ -184,13 +184,14 @@ QWidget* CustomersScreen::buildWidePage()
     m_error = errorView("customersError", customersScreenTexts::tryAgain, &m_errorText,
                         [account] { account->invalidate(customersListProvider); }, m_body);
     m_empty = emptyView(false, [this] { openCustomerForm(std::nullopt); }, m_body);
-    m_listPanel = new CustomerListPanel(m_services,
-        {[this](std::optional<Customer> c) { select(std::move(c)); }, [this](const Customer& c) { openCustomerForm(c); }},
-        m_body);
-    m_masterDetail = new CustomerMasterDetailView(m_services,
-        {[this](const Customer& c) { select(c); }, [this](const Customer& c) { openCustomerForm(c); },
-         [this](const Customer& c) { confirmAndDeleteCustomer(c); }, [this] { openCustomerForm(std::nullopt); }},
-        m_body);
+    m_listPanel = new CustomerListPanel(m_services, m_body);
+    connect(m_listPanel, &CustomerListPanel::selectionCleared, this, [this] { select(std::nullopt); });
+    connect(m_listPanel, &CustomerListPanel::editRequested, this, [this](const Customer& c) { openCustomerForm(c); });
+    m_masterDetail = new CustomerMasterDetailView(m_services, m_body);
+    connect(m_masterDetail, &CustomerMasterDetailView::customerSelected, this, [this](const Customer& c) { select(c); });
+    connect(m_masterDetail, &CustomerMasterDetailView::editRequested, this, [this](const Customer& c) { openCustomerForm(c); });
+    connect(m_masterDetail, &CustomerMasterDetailView::deleteRequested, this, [this](const Customer& c) { confirmAndDeleteCustomer(c); });
+    connect(m_masterDetail, &CustomerMasterDetailView::addRequested, this, [this] { openCustomerForm(std::nullopt); });
     for (QWidget* page : {m_loading, m_error, m_empty, static_cast<QWidget*>(m_listPanel), static_cast<QWidget*>(m_masterDetail)})
         m_body->addWidget(page);
     return new WidePageScaffold({m_body, strings(customersScreenTexts::title), QStringLiteral("customersTitle"), {refreshButton, addButton}},

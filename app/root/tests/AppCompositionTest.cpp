@@ -306,6 +306,12 @@ TEST(AppNavigation, OnlyTheRegisteredModulesEntries)
     EXPECT_EQ(bottomBarTabs(modules.navigation()).size(), 1u) << "the More tab alone";
     EXPECT_EQ(modules.navigation().sideFooter(), nullptr);
     EXPECT_EQ(moreSheetSubtitle(modules.navigation(), Language::english), QString()) << "no module names what lives under More";
+    EXPECT_EQ(modules.navigation().profilePath(), QString()) << "the profile is the settings area's";
+    EXPECT_EQ(modules.navigation().homeLocation(), QStringLiteral("/")) << "without the dashboard, the shell's start";
+    registerSettingsModule(modules);
+    EXPECT_EQ(modules.navigation().profilePath(), QStringLiteral("/settings/personal"));
+    registerInsightsModule(modules);
+    EXPECT_EQ(modules.navigation().homeLocation(), QStringLiteral("/dashboard"));
 }
 
 // Invoices are numbered and laid out with the settings area's invoicing preferences: finance

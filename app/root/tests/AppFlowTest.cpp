@@ -34,6 +34,7 @@
 #include "extraction/api/InvoiceDocumentExtractor.h"
 #include "fleet/logic/FleetProviders.h"
 #include "partners/api/PlacesProviders.h"
+#include "partners/PartnersModule.h"
 #include "partners/api/ViesProviders.h"
 #include "partners/api/PlacesSettings.h"
 #include "routing/api/RoutingServiceSettings.h"
@@ -352,6 +353,44 @@ TEST(Startup, ARefusedRecoveryHandshakeFailsTheAttemptAndTryAgainRecovers)
 }
 
 namespace {
+// What the start-up logs, for the tests that read its lines.
+QStringList debugLines;
+QStringList warningLines;
+void keepLogLines(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtDebugMsg)
+        debugLines << message;
+    else if (type == QtWarningMsg)
+        warningLines << message;
+}
+} // namespace
+
+// An area whose page needs another area's part does not start without it: the start fails with one
+// line that names the missing part, and the window shows the failed start, not a page that breaks
+// when it opens.
+TEST(Startup, AnAreaWithoutTheAreaItNeedsFailsNamingWhatIsMissing)
+{
+    BackendHarness& backend = BackendHarness::shared();
+    HostHooks hooks;
+    // The customers page without the work-order area, which gives it the customer's work orders.
+    hooks.registerModules = [](AppModules& modules) { registerPartnersModule(modules); };
+    warningLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLogLines);
+    App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()), std::move(hooks));
+    BootstrapGate* gate = app.window->gate();
+    const bool failed = eventually([&] {
+        return gate->statusScreen() && gate->statusScreen()->state() == StartupStatusScreen::State::failed
+            && !gate->isAttemptRunning();
+    });
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(gate->root(), nullptr);
+    const QStringList startLines = warningLines.filter(QStringLiteral("Start-up failed"));
+    EXPECT_EQ(startLines, QStringList{QStringLiteral("Start-up failed: Provider should be overridden in the app: customerTripsService")})
+        << warningLines.join(u'|').toStdString();
+}
+
+namespace {
 // A start whose own link never comes until the test lets the source go. The wait is nextSignal's:
 // a queued wake-up on the gate's own `destroyed` dies with the gate, and the listener's start would
 // stay suspended for ever, its frames leaked.
@@ -369,13 +408,6 @@ public:
     bool asked = false;
     bool answered = false;
 };
-
-QStringList debugLines;
-void keepDebugLines(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtDebugMsg)
-        debugLines << message;
-}
 } // namespace
 
 TEST(Startup, AListenerThatDoesNotStartInFiveSecondsIsLoggedWithItsStackAndLeftRunning)
@@ -393,7 +425,7 @@ TEST(Startup, AListenerThatDoesNotStartInFiveSecondsIsLoggedWithItsStackAndLeftR
     AppServices services(settings, std::make_unique<quorvane::testing::MemoryPreferenceStore>(), clock, std::move(hooks));
 
     debugLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepDebugLines);
+    const QtMessageHandler previous = qInstallMessageHandler(keepLogLines);
     auto attempt = bootstrapApp(services);
     ASSERT_TRUE(eventually([&] { return links.asked; }));
     clock.advance(std::chrono::seconds(5));

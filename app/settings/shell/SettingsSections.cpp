@@ -260,11 +260,10 @@ QString bankAccountsSummary(const BankAccountsState& state, Language language)
 
 QString personalSummary(const ProfileState& state, Language language)
 {
-    if (const auto* success = std::get_if<ProfileStateSuccess>(&state))
-        return success->profile.name;
-    if (std::holds_alternative<ProfileStateError>(state))
-        return kUnavailable.pick(language);
-    return kLoading.pick(language);
+    return matchOrElse(
+        state, [&] { return kLoading.pick(language); },
+        [](const ProfileStateSuccess& success) { return success.profile.name; },
+        [&](const ProfileStateError&) { return kUnavailable.pick(language); });
 }
 
 QString generalSettingsSummary(const QString& themeMode, const QString& localeName, Language language)

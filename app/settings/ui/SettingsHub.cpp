@@ -87,20 +87,14 @@ void SettingsHub::build(ProviderContainer* account, QObject* owner)
     search->setProperty("variant", "outlined");
     search->setMinimumHeight(42);
     search->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
-    connect(search, &QPushButton::clicked, this, [this] {
-        if (openSearch)
-            openSearch();
-    });
+    connect(search, &QPushButton::clicked, this, &SettingsHub::searchRequested);
     layout->addWidget(search);
     layout->addSpacing(8);
 
     const auto addCard = [&](const SettingsDestination& d, QGridLayout* grid, int index, int columns) {
         auto* card = new DestinationCard(d, this);
         const SettingsSection section = d.section;
-        card->tapped = [this, section] {
-            if (openSection)
-                openSection(section);
-        };
+        card->tapped = [this, section] { emit sectionRequested(section); };
         m_summaries.emplace_back(section, card->summaryLabel());
         grid->addWidget(card, index / columns, index % columns);
     };
@@ -143,10 +137,7 @@ void SettingsHub::build(ProviderContainer* account, QObject* owner)
         signOutButton->setObjectName(QStringLiteral("settingsHubSignOut"));
         signOutButton->setProperty("variant", "text");
         signOutButton->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.error)));
-        connect(signOutButton, &QPushButton::clicked, this, [this] {
-            if (signOut)
-                signOut();
-        });
+        connect(signOutButton, &QPushButton::clicked, this, &SettingsHub::signOutRequested);
         layout->addWidget(signOutButton);
         QLabel* signOutHint = settingsMutedLabel(strings({"Sign out of your account", "Излезте от акаунта си"}), this);
         signOutHint->setObjectName(QStringLiteral("settingsHubSignOutSubtitle"));
@@ -180,9 +171,6 @@ void SettingsHub::stopFollowing()
         disconnect(connection);
     m_follows.clear();
     summary = {};
-    openSection = {};
-    openSearch = {};
-    signOut = {};
 }
 
 void SettingsHub::refreshSummaries()

@@ -3,7 +3,9 @@
 // The settings overview: one card per section with a live summary, the search button and, in
 // the compact form, the groups, Sign Out and the version.
 
+#ifndef Q_MOC_RUN
 #include "settings/api/SettingsSections.h"
+#endif
 
 #include <QLabel>
 #include <QPointer>
@@ -20,17 +22,22 @@ namespace quorvane {
 class ProviderContainer;
 
 class SettingsHub : public QWidget {
+    Q_OBJECT
 public:
     SettingsHub(QList<SettingsDestination> destinations, bool compact, QWidget* parent = nullptr);
 
+    // A section's summary line; none or empty: no line.
     std::function<QString(SettingsSection)> summary;
-    std::function<void(SettingsSection)> openSection;
-    std::function<void()> openSearch;
-    std::function<void()> signOut;
 
     // Lays the cards out; with an account, their summaries follow its profile and bank accounts
-    // while both this hub and `owner`, whose code the callbacks run, exist.
+    // while both this hub and `owner`, whose code `summary` runs, exist.
     void build(ProviderContainer* account, QObject* owner);
+
+signals:
+    void sectionRequested(SettingsSection section);
+    void searchRequested();
+    // The compact form's Sign Out.
+    void signOutRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

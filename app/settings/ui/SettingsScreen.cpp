@@ -348,9 +348,11 @@ QWidget* SettingsScreen::buildSectionBody(bool compact)
         hub->summary = [this](SettingsSection section) {
             return summaryOf(section, m_context.account, m_context, AppStrings::of(this).language());
         };
-        hub->openSection = [this, compact](SettingsSection section) { navigateTo(section, compact); };
-        hub->openSearch = [this] { startOwnedTask(this, QStringLiteral("settingsSearch"), [this] { return openSearch(); }); };
-        hub->signOut = [this] { startOwnedTask(this, QStringLiteral("settingsSignOut"), [this] { return signOut(); }); };
+        connect(hub, &SettingsHub::sectionRequested, this, [this, compact](SettingsSection section) { navigateTo(section, compact); });
+        connect(hub, &SettingsHub::searchRequested, this,
+            [this] { startOwnedTask(this, QStringLiteral("settingsSearch"), [this] { return openSearch(); }); });
+        connect(hub, &SettingsHub::signOutRequested, this,
+            [this] { startOwnedTask(this, QStringLiteral("settingsSignOut"), [this] { return signOut(); }); });
         hub->build(m_context.account, this);
         return scrolling(hub, this);
     }

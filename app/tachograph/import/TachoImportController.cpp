@@ -1,6 +1,7 @@
 #include "tachograph/import/TachoImportController.h"
 
 #include "core/auth/AuthProviders.h"
+#include "core/models/StateUnion.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/Clock.h"
 #include "tachograph/data/TachoRepository.h"
@@ -23,9 +24,7 @@ TachoImportController::TachoImportController(TachoRepository& repository, Clock&
 
 std::optional<QString> TachoImportController::errorMessage() const
 {
-    if (const auto* error = std::get_if<TachoStateError>(&m_state))
-        return error->message;
-    return std::nullopt;
+    return matchOrNull(m_state, [](const TachoStateError& error) { return error.message; });
 }
 
 void TachoImportController::setState(TachoState state)

@@ -123,19 +123,23 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(900, 500);
         host = new MessageHost(window.get(), clock);
-        DddImportButton::Dependencies deps;
-        deps.account = account.get();
-        deps.chooser = [this](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+        PageContext context;
+        context.account = account.get();
+        context.chooser = [this](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
             askedExtensions = extensions;
             EXPECT_FALSE(multiple);
             co_return chosen;
         };
-        deps.open = [this](const QString& location) { opened.append(location); };
+        // The saved import opens over the list, so that Back returns to it.
+        context.navigate = [this](const QString& location, bool push) {
+            EXPECT_TRUE(push) << location.toStdString();
+            opened.append(location);
+        };
         TachoExportTarget exportTarget;
         exportTarget.documentsFolder = [this] { return dir.path(); };
         exportTarget.openFile = [this](const QString& path) { openedFiles.append(path); };
         TachoRouteArguments opened{std::move(findingId), std::move(syncRunId), u"1"_qs};
-        screen = new TachoScreen(std::move(deps), window.get(), std::move(opened), std::move(exportTarget), [this] { ++backs; });
+        screen = new TachoScreen(context, window.get(), std::move(opened), std::move(exportTarget), [this] { ++backs; });
         screen->resize(window->size());
         window->show();
     }
@@ -296,11 +300,10 @@ TEST_F(DddImportButtonTest, thePageFrameShowsTheEmptyCardTheErrorViewAndAMissing
 
     // An import that is not there (deleted, or another company's): the page's error view.
     bool left = false;
-    TachoImportDetailPage::Dependencies deps;
-    deps.account = account.get();
-    deps.importId = u"00000000-0000-4000-8000-000000000999"_qs;
-    deps.back = [&] { left = true; };
-    auto* page = new TachoImportDetailPage(std::move(deps), window.get());
+    PageContext context;
+    context.account = account.get();
+    context.navigate = [&](const QString& location, bool push) { left = location == u"/tacho"_qs && !push; };
+    auto* page = new TachoImportDetailPage(context, u"00000000-0000-4000-8000-000000000999"_qs, window.get());
     page->resize(window->size());
     page->show();
     ASSERT_TRUE(waitUntil([&] { return shown(page, u"tachoDetailBackToList"_qs); }, 15000));
@@ -361,19 +364,25 @@ TEST_F(DddImportButtonTest, theListShowsSavedImportsAndTheirPagesDeleteThem)
     testing::saveThemedPictures(window.get(), u"tacho-imports-list"_qs);
 
     bool left = false;
-    TachoImportDetailPage::Dependencies deps;
-    deps.account = account.get();
-    deps.importId = id;
-    deps.confirm = [](QWidget*, QString, QString, QString) -> QCoro::Task<std::optional<bool>> { co_return true; };
-    deps.back = [&] { left = true; };
-    auto* page = new TachoImportDetailPage(std::move(deps), window.get());
+    PageContext context;
+    context.account = account.get();
+    context.navigate = [&](const QString& location, bool push) { left = location == u"/tacho"_qs && !push; };
+    auto* page = new TachoImportDetailPage(context, id, window.get());
     page->resize(window->size());
     page->show();
     ASSERT_TRUE(waitUntil([&] { return visibleLabel(page, u"tachoIdentityChipText"_qs, u"0000000123456700"_qs); }, 15000));
     EXPECT_EQ(page->findChild<QLabel*>(u"tachoDetailTitle"_qs)->text(), u"Ivan Petrov"_qs);
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QPushButton*>(u"tachoDetailDelete"_qs)->isVisible(); }, 15000));
-    runTask(page->deleteImport());
-    EXPECT_TRUE(left);
+    // The question is the standard confirm sheet; its confirm button goes on.
+    page->findChild<QPushButton*>(u"tachoDetailDelete"_qs)->click();
+    QPushButton* sure = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sure = window->findChild<QPushButton*>(u"confirmSheetConfirm"_qs);
+        return sure && sure->isVisible();
+    }, 15000));
+    EXPECT_FALSE(left) << "nothing is deleted before the answer";
+    sure->click();
+    ASSERT_TRUE(waitUntil([&] { return left; }, 15000));
     EXPECT_EQ(seed.value(u"SELECT count(*) FROM public.tacho_imports WHERE id = $1::uuid"_qs, Json::array({id.toStdString()})), u"0"_qs);
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<QPushButton*>(u"tachoImportRow"_qs) == nullptr; }, 15000));
 }
@@ -398,10 +407,9 @@ TEST_F(DddImportButtonTest, aProvidersDaysAreListedAndOpenedAsAnImportOfTheirOwn
     EXPECT_EQ(row->findChild<QLabel*>(u"savedImportTitle"_qs)->text(), u"Georgi Ivanov"_qs);
     EXPECT_EQ(row->findChild<QLabel*>(u"savedImportIdentifier"_qs)->text(), u"Card: BG00000501000001"_qs);
 
-    TachoImportDetailPage::Dependencies deps;
-    deps.account = account.get();
-    deps.importId = row->property("importId").toString();
-    auto* page = new TachoImportDetailPage(std::move(deps), window.get());
+    PageContext context;
+    context.account = account.get();
+    auto* page = new TachoImportDetailPage(context, row->property("importId").toString(), window.get());
     page->resize(window->size());
     page->show();
     ASSERT_TRUE(waitUntil([&] { return shown(page, u"tachoTimelineEmpty"_qs); }, 15000)) << "totals without intervals";
@@ -421,12 +429,11 @@ TEST_F(DddImportButtonTest, theImportPageShowsADayWithItsTimelineAndFollowsThePi
     const QString id = opened[0].mid(14);
 
     window->resize(1280, 860);
-    TachoImportDetailPage::Dependencies deps;
-    deps.account = account.get();
-    deps.importId = id;
+    PageContext context;
+    context.account = account.get();
     bool back = false;
-    deps.back = [&] { back = true; };
-    auto* page = new TachoImportDetailPage(std::move(deps), window.get());
+    context.navigate = [&](const QString& location, bool push) { back = location == u"/tacho"_qs && !push; };
+    auto* page = new TachoImportDetailPage(context, id, window.get());
     page->resize(window->size());
     page->show();
     auto* view = page->findChild<TachoImportDetailView*>(u"tachoImportDetailView"_qs);
@@ -565,12 +572,12 @@ TEST_F(DddImportButtonTest, theOverviewSumsEachKindOverItsRangeAndExportsIt)
     window = std::make_unique<QWidget>();
     window->resize(900, 500);
     host = new MessageHost(window.get(), clock);
-    DddImportButton::Dependencies deps;
-    deps.account = account.get();
+    PageContext context;
+    context.account = account.get();
     TachoExportTarget failing;
     failing.documentsFolder = [this] { return dir.path(); };
     failing.openFile = [](const QString&) { throw StateError(u"no application for xlsx"_qs); };
-    screen = new TachoScreen(std::move(deps), window.get(), TachoRouteArguments{}, std::move(failing));
+    screen = new TachoScreen(context, window.get(), TachoRouteArguments{}, std::move(failing));
     window->show();
     ASSERT_TRUE(waitUntil([&] { return visibleButtons(screen, u"savedImportsExport"_qs).size() == 1; }, 15000));
     runTask(screen->exportRange());

@@ -11,6 +11,9 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/RouteTable.h"
+#include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "domain/common/DomainRevisions.h"
@@ -158,17 +161,15 @@ protected:
         return seed.value(QString::fromUtf8(sql), Json::array({id.toStdString()})).value_or(u"null"_qs);
     }
 
-    TachoImportDetailPage* showPage(Session& session, const QString& importId, TachoImportDetailPage::Dependencies extra = {})
+    TachoImportDetailPage* showPage(Session& session, const QString& importId, AppRouter* router = nullptr)
     {
         window = std::make_unique<QWidget>();
         window->resize(900, 760);
         host = new MessageHost(window.get(), clock);
-        TachoImportDetailPage::Dependencies deps = std::move(extra);
-        deps.account = session.account.get();
-        deps.importId = importId;
-        deps.confirm = [](QWidget*, QString, QString, QString) -> QCoro::Task<std::optional<bool>> { co_return false; };
-        deps.back = [] {};
-        auto* page = new TachoImportDetailPage(std::move(deps), window.get());
+        PageContext context;
+        context.account = session.account.get();
+        context.router = router;
+        auto* page = new TachoImportDetailPage(context, importId, window.get());
         page->resize(window->size());
         window->show();
         return page;
@@ -343,21 +344,25 @@ TEST_F(TachoLinkPanelTest, AVehicleUnitIsLinkedToATruckNeverATrailerAndTheTruckT
                                    "'trailer') RETURNING id::text");
     const QString added = insert("INSERT INTO public.trucks (company_id, plate_number) VALUES ($1::uuid, 'CB5555AB') RETURNING id::text");
     const QString worker = insert("INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Ivan') RETURNING id::text");
-    auto owner = signIn(u"owner"_qs);
-    const QString importId = save(*owner, vuGen1Overview("YS2R4X20005399401", "CB1234AB") + vuGen1Activities({QDate(2026, 12, 1), 5000, kUnitDay}),
-        u"unit.ddd"_qs);
-    runTask(owner->account->read(tachoRepositoryProvider).linkImportWorker(importId, worker));
-    // The fleet's form answers the saved truck; it is asked for the download's plate.
+    // The fleet's form answers the saved truck; it is asked for the download's plate, on the page's router.
     QString plateAsked;
-    TachoImportDetailPage::Dependencies deps;
-    deps.addTruck = [&](QString plate, std::function<void(const std::optional<Truck>&)> onResult) {
+    testing::FakeRouterAuth routerAuth;
+    const RouteTable routes{std::vector<RouteDefinition>{}};
+    AppRouter router(routes, routerAuth);
+    TachoLinkForms forms;
+    forms.addTruck = [&](AppRouter& on, QString plate, std::function<void(const std::optional<Truck>&)> onResult) {
+        EXPECT_EQ(&on, &router);
         plateAsked = plate;
         Truck saved;
         saved.id = added;
         saved.plateNumber = u"CB5555AB"_qs;
         QTimer::singleShot(0, [onResult, saved] { onResult(saved); });
     };
-    TachoImportDetailPage* page = showPage(*owner, importId, std::move(deps));
+    auto owner = signIn(u"owner"_qs, std::move(forms));
+    const QString importId = save(*owner, vuGen1Overview("YS2R4X20005399401", "CB1234AB") + vuGen1Activities({QDate(2026, 12, 1), 5000, kUnitDay}),
+        u"unit.ddd"_qs);
+    runTask(owner->account->read(tachoRepositoryProvider).linkImportWorker(importId, worker));
+    TachoImportDetailPage* page = showPage(*owner, importId, &router);
     TachoImportLinkPanel* panel = panelOf(page);
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->property("vehicleUnit").toBool());
@@ -501,9 +506,9 @@ TEST_F(TachoLinkPanelTest, TheListsCardsNameTheirLinkAndOnlyOwnersDeleteThem)
         window = std::make_unique<QWidget>();
         window->resize(1300, 900);
         host = new MessageHost(window.get(), clock);
-        DddImportButton::Dependencies deps;
-        deps.account = session.account.get();
-        auto* screen = new TachoScreen(std::move(deps), window.get());
+        PageContext context;
+        context.account = session.account.get();
+        auto* screen = new TachoScreen(context, window.get());
         screen->resize(window->size());
         window->show();
         return screen;

@@ -45,15 +45,15 @@ QString localisedImportError(const AppStrings& s, const QString& message)
 
 } // namespace
 
-DddImportButton::DddImportButton(Dependencies deps, bool compact, QWidget* parent)
-    : QPushButton(parent), m_deps(std::move(deps)), m_compact(compact)
+DddImportButton::DddImportButton(const PageContext& context, bool compact, QWidget* parent)
+    : QPushButton(parent), m_context(context), m_compact(compact)
 {
     setObjectName(QStringLiteral("dddImportButton"));
-    if (m_deps.account) {
-        m_subscriptions.push_back(m_deps.account->listen(currentCompanyMemberProvider, [this] { refresh(); }));
+    if (m_context.account) {
+        m_subscriptions.push_back(m_context.account->listen(currentCompanyMemberProvider, [this] { refresh(); }));
         auto* relay = new QObject;
         m_stateConnection.reset(relay);
-        connect(&m_deps.account->read(tachoImportControllerProvider).notifier(), &TachoImportSignals::stateChanged,
+        connect(&m_context.account->read(tachoImportControllerProvider).notifier(), &TachoImportSignals::stateChanged,
             relay, [this] { refresh(); });
     }
     connect(this, &QPushButton::clicked, this, [this] {
@@ -84,9 +84,9 @@ void DddImportButton::refresh()
     using namespace dddImportButtonTexts;
     bool manager = false;
     bool controllerBusy = false;
-    if (m_deps.account) {
-        manager = isTachoManager(*m_deps.account);
-        controllerBusy = m_deps.account->read(tachoImportControllerProvider).busy();
+    if (m_context.account) {
+        manager = isTachoManager(*m_context.account);
+        controllerBusy = m_context.account->read(tachoImportControllerProvider).busy();
     }
     setVisible(manager);
     const bool busy = controllerBusy || m_importing;
@@ -112,14 +112,14 @@ void DddImportButton::fail(const QString& text)
 QCoro::Task<void> DddImportButton::runImport()
 {
     QPointer<DddImportButton> self(this);
-    if (!m_deps.account || !m_deps.chooser || m_importing)
+    if (!m_context.account || !m_context.chooser || m_importing)
         co_return;
     m_importing = true;
     refresh();
     QStringList chosen;
     std::exception_ptr failure;
     try {
-        chosen = co_await m_deps.chooser(kDownloadExtensions, false);
+        chosen = co_await m_context.chooser(kDownloadExtensions, false);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -158,7 +158,7 @@ QCoro::Task<void> DddImportButton::importChosen(QString path, QPointer<DddImport
         fail(s(tooLarge));
         co_return;
     }
-    TachoImportController& controller = m_deps.account->read(tachoImportControllerProvider);
+    TachoImportController& controller = m_context.account->read(tachoImportControllerProvider);
     std::optional<QString> importId;
     std::exception_ptr failure;
     try {
@@ -182,9 +182,9 @@ QCoro::Task<void> DddImportButton::importChosen(QString path, QPointer<DddImport
     }
     m_importing = false;
     refresh();
-    m_deps.account->read(tachoImportsLiveProvider).refresh();
-    if (m_deps.open)
-        m_deps.open(QStringLiteral("/tacho/detail/") + *importId);
+    m_context.account->read(tachoImportsLiveProvider).refresh();
+    if (m_context.navigate)
+        m_context.navigate(QStringLiteral("/tacho/detail/") + *importId, true);
 }
 
 } // namespace quorvane

@@ -3,13 +3,12 @@
 // The button that imports a tachograph download: shown to owners and admins only, it asks for one
 // file, reads it and saves it through the import controller, then opens the saved import.
 
-#include "core/shell/AttachmentChooser.h"
+#include "core/shell/PageContext.h"
 
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,14 +22,9 @@ class ProviderSubscription;
 class DddImportButton : public QPushButton {
     Q_OBJECT
 public:
-    struct Dependencies {
-        ProviderContainer* account = nullptr;
-        AttachmentChooser chooser;
-        // Opens "/tacho/detail/<id>" on top of the current screen.
-        std::function<void(const QString& location)> open;
-    };
-
-    DddImportButton(Dependencies deps, bool compact, QWidget* parent = nullptr);
+    // Reads and saves through the context's account, asks for the file with its chooser and pushes
+    // "/tacho/detail/<id>" over the current page with its navigation.
+    DddImportButton(const PageContext& context, bool compact, QWidget* parent = nullptr);
     ~DddImportButton() override;
 
     // The press: choose, read, import, open.
@@ -46,7 +40,7 @@ private:
     QCoro::Task<void> importChosen(QString path, QPointer<DddImportButton> self);
     void fail(const QString& text);
 
-    Dependencies m_deps;
+    PageContext m_context;
     bool m_compact = false;
     bool m_importing = false;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;

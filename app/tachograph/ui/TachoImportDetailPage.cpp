@@ -6,6 +6,9 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppPalette.h"
+#include "core/shell/AppRouter.h"
+#include "core/ui/ModalDialogs.h"
+#include "tachograph/api/TachoLinkForms.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -85,7 +88,8 @@ TachoDriver tachoImportIdentity(const TachoDriver& loaded, const TachoImportReco
     return loaded;
 }
 
-TachoImportDetailPage::TachoImportDetailPage(Dependencies deps, QWidget* parent) : QWidget(parent), m_deps(std::move(deps))
+TachoImportDetailPage::TachoImportDetailPage(const PageContext& context, QString importId, QWidget* parent)
+    : QWidget(parent), m_context(context), m_importId(std::move(importId))
 {
     setObjectName(QStringLiteral("tachoImportDetailPage"));
     setAutoFillBackground(true);
@@ -147,31 +151,36 @@ TachoImportDetailPage::TachoImportDetailPage(Dependencies deps, QWidget* parent)
     layout->addLayout(errorActions);
     m_stretch = new QWidget(this);
     layout->addWidget(m_stretch, 1);
-    if (m_deps.account && !m_deps.importId.isEmpty()) {
-        m_controller = &m_deps.account->read(tachoImportDetailControllerProvider(m_deps.importId));
+    if (m_context.account && !m_importId.isEmpty()) {
+        m_controller = &m_context.account->read(tachoImportDetailControllerProvider(m_importId));
         // Each page opens on the whole download, read afresh unless a read is under way.
         m_controller->setPickedRange(std::nullopt);
         if (!std::holds_alternative<TachoStateLoading>(m_controller->state()))
             m_controller->load();
-        m_view = new TachoImportDetailView(*m_controller, m_deps.account->read(backendClientProvider).clock(), m_deps.back, this);
-        m_view->setLinkPanel([account = m_deps.account, importId = m_deps.importId, addTruck = m_deps.addTruck](
+        m_view = new TachoImportDetailView(*m_controller, m_context.account->read(backendClientProvider).clock(), [this] { leave(); }, this);
+        TachoImportLinkPanel::AddTruck addTruck;
+        if (m_context.router && m_context.account->read(tachoLinkFormsProvider).addTruck) {
+            addTruck = [router = QPointer<AppRouter>(m_context.router), account = m_context.account](QString plate,
+                           std::function<void(const std::optional<Truck>&)> onResult) {
+                if (const auto& add = account->read(tachoLinkFormsProvider).addTruck; add && router)
+                    add(*router, std::move(plate), std::move(onResult));
+            };
+        }
+        m_view->setLinkPanel([account = m_context.account, importId = m_importId, addTruck = std::move(addTruck)](
                                  const TachoDriver& identity, const QList<TachoVehicleUsage>& usages, QWidget* parent) -> QWidget* {
             return new TachoImportLinkPanel(*account, importId, identity, usages, addTruck, parent);
         });
         layout->insertWidget(layout->indexOf(m_stretch), m_view, 1);
         m_relay = std::make_unique<QObject>();
         connect(&m_controller->notifier(), &TachoImportSignals::stateChanged, m_relay.get(), [this] { rebuild(); });
-        m_subscriptions.push_back(m_deps.account->listen(currentCompanyMemberProvider, [this] { rebuild(); }));
+        m_subscriptions.push_back(m_context.account->listen(currentCompanyMemberProvider, [this] { rebuild(); }));
         // The title follows the import's worker link and that worker's name.
-        connect(&m_deps.account->read(tachoImportsLiveProvider).notifier(), &TachoImportSignals::stateChanged, m_relay.get(),
+        connect(&m_context.account->read(tachoImportsLiveProvider).notifier(), &TachoImportSignals::stateChanged, m_relay.get(),
             [this] { rebuild(); });
-        m_subscriptions.push_back(m_deps.account->listen(workersStreamProvider, [this] { rebuild(); }));
+        m_subscriptions.push_back(m_context.account->listen(workersStreamProvider, [this] { rebuild(); }));
     }
     for (QAbstractButton* leave : {static_cast<QAbstractButton*>(m_back), static_cast<QAbstractButton*>(m_backToList)})
-        connect(leave, &QAbstractButton::clicked, this, [this] {
-            if (m_deps.back)
-                m_deps.back();
-        });
+        connect(leave, &QAbstractButton::clicked, this, [this] { this->leave(); });
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (m_controller)
             m_controller->load();
@@ -200,7 +209,7 @@ void TachoImportDetailPage::rebuild()
     m_back->setToolTip(s(back));
     m_errorTitle->setText(s(error));
     m_delete->setText(s(remove));
-    const bool manager = m_deps.account && isTachoManager(*m_deps.account);
+    const bool manager = m_context.account && isTachoManager(*m_context.account);
     const TachoState state = m_controller ? m_controller->state() : TachoState(TachoStateInitial{});
     const auto* loaded = std::get_if<TachoStateLoaded>(&state);
     m_delete->setVisible(manager && loaded);
@@ -224,13 +233,13 @@ void TachoImportDetailPage::rebuild()
         m_body->setText(s(loading));
         return;
     }
-    const TachoImportsLive& live = m_deps.account->read(tachoImportsLiveProvider);
+    const TachoImportsLive& live = m_context.account->read(tachoImportsLiveProvider);
     const TachoImportRecord* record = nullptr;
     if (live.imports())
         for (const TachoImportRecord& row : *live.imports())
-            if (row.id == m_deps.importId)
+            if (row.id == m_importId)
                 record = &row;
-    const AsyncValue<QList<Worker>>& workers = m_deps.account->read(workersStreamProvider);
+    const AsyncValue<QList<Worker>>& workers = m_context.account->read(workersStreamProvider);
     const QList<Worker> known = workers.valueOrElse([](const QList<Worker>& list) { return list; }, [] { return QList<Worker>(); });
     m_title->setText(tachoImportTitle(tachoImportIdentity(loaded->file.driver, record, known), s));
 }
@@ -239,18 +248,16 @@ QCoro::Task<void> TachoImportDetailPage::deleteImport()
 {
     using namespace tachoImportDetailPageTexts;
     QPointer<TachoImportDetailPage> self(this);
-    if (!m_deps.account || m_deleting)
+    if (!m_context.account || m_deleting)
         co_return;
     const AppStrings& s = AppStrings::of(this);
-    if (m_deps.confirm) {
-        const std::optional<bool> sure = co_await m_deps.confirm(this, s(confirmTitle), s(confirmMessage), s(remove));
-        if (!self || !sure.value_or(false))
-            co_return;
-    }
+    const std::optional<bool> sure = co_await showConfirmDialog(this, s(confirmTitle), s(confirmMessage), s(remove));
+    if (!self || !sure.value_or(false))
+        co_return;
     m_deleting = true;
     rebuild();
-    TachoRepository& repository = m_deps.account->read(tachoRepositoryProvider);
-    const bool deleted = co_await repository.deleteImport(m_deps.importId);
+    TachoRepository& repository = m_context.account->read(tachoRepositoryProvider);
+    const bool deleted = co_await repository.deleteImport(m_importId);
     if (!self)
         co_return;
     m_deleting = false;
@@ -259,9 +266,14 @@ QCoro::Task<void> TachoImportDetailPage::deleteImport()
         showErrorSnackMessage(this, s(deleteFailed));
         co_return;
     }
-    m_deps.account->read(tachoImportsLiveProvider).refresh();
-    if (m_deps.back)
-        m_deps.back();
+    m_context.account->read(tachoImportsLiveProvider).refresh();
+    leave();
+}
+
+void TachoImportDetailPage::leave()
+{
+    if (m_context.navigate)
+        m_context.navigate(QStringLiteral("/tacho"), false);
 }
 
 } // namespace quorvane

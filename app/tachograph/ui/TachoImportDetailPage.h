@@ -3,9 +3,10 @@
 // The page of one saved import: who or which vehicle it belongs to, the days it covers and the
 // vehicles it names, read back from the backend; owners and admins delete it here.
 
+#include "core/shell/PageContext.h"
+
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,18 +41,10 @@ QString tachoImportTitle(const TachoDriver& driver, const AppStrings& strings);
 class TachoImportDetailPage : public QWidget {
     Q_OBJECT
 public:
-    struct Dependencies {
-        ProviderContainer* account = nullptr;
-        QString importId;
-        // Asks before deleting; true goes on.
-        std::function<QCoro::Task<std::optional<bool>>(QWidget* context, QString title, QString message, QString confirm)> confirm;
-        // Leaves the page after a deletion.
-        std::function<void()> back;
-        // Opens the new-truck form for the import's link panel; empty: no "Add truck".
-        std::function<void(QString plate, std::function<void(const std::optional<Truck>&)> onResult)> addTruck;
-    };
-
-    explicit TachoImportDetailPage(Dependencies deps, QWidget* parent = nullptr);
+    // The page reads the import from the context's account; its back step and the step after a
+    // deletion go to the list ("/tacho"). The link panel offers "Add truck" when the fleet's form
+    // is registered and the context has a router to push it on.
+    TachoImportDetailPage(const PageContext& context, QString importId, QWidget* parent = nullptr);
     ~TachoImportDetailPage() override;
 
     QCoro::Task<void> deleteImport();
@@ -61,8 +54,10 @@ protected:
 
 private:
     void rebuild();
+    void leave();
 
-    Dependencies m_deps;
+    PageContext m_context;
+    QString m_importId;
     TachoImportDetailController* m_controller = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_body = nullptr;

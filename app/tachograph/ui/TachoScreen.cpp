@@ -108,9 +108,9 @@ QList<T> loadedList(ProviderContainer& account, const Provider<AsyncValue<QList<
 
 } // namespace
 
-TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, TachoRouteArguments opened,
+TachoScreen::TachoScreen(const PageContext& context, QWidget* parent, TachoRouteArguments opened,
                          TachoExportTarget exportTarget, std::function<void()> back)
-    : QWidget(parent), m_deps(deps), m_exportTarget(std::move(exportTarget))
+    : QWidget(parent), m_context(context), m_exportTarget(std::move(exportTarget))
 {
     setObjectName(QStringLiteral("tachoScreen"));
     setAutoFillBackground(true);
@@ -131,14 +131,14 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, Ta
     auto* actionsHost = new QWidget(this);
     auto* actions = new FlowLayout(actionsHost, 8);
     actions->setContentsMargins(0, 8, 0, 0);
-    auto* sync = m_sync = new TachoSyncButton(m_deps.account, [this] {
+    auto* sync = m_sync = new TachoSyncButton(m_context.account, [this] {
         if (m_live)
             m_live->refresh();
         if (m_dataHealth)
             startOwnedTask(m_dataHealth, QStringLiteral("tachoDataHealth"), [health = m_dataHealth] { return health->reload(); });
     }, actionsHost);
     actions->addWidget(sync);
-    m_import = new DddImportButton(std::move(deps), false, actionsHost);
+    m_import = new DddImportButton(m_context, false, actionsHost);
     actions->addWidget(m_import);
     layout->addWidget(actionsHost);
     // The banner of a list kept from an earlier load, with its retry.
@@ -167,14 +167,14 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, Ta
     auto* content = new QWidget(scroll);
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 8, 0, 0);
-    if (m_deps.account) {
-        auto* hours = new DriverHoursCard(m_deps.account, content);
+    if (m_context.account) {
+        auto* hours = new DriverHoursCard(m_context.account, content);
         contentLayout->addWidget(hours);
-        m_dataHealth = new TachoDataHealthCard(m_deps.account, false, content, opened.syncRunId);
+        m_dataHealth = new TachoDataHealthCard(m_context.account, false, content, opened.syncRunId);
         contentLayout->addWidget(m_dataHealth);
-        contentLayout->addWidget(new GpsTachoSnapshotsCard(m_deps.account, content));
+        contentLayout->addWidget(new GpsTachoSnapshotsCard(m_context.account, content));
         ComplianceReviewCard::Dependencies review;
-        review.account = m_deps.account;
+        review.account = m_context.account;
         review.openedFindingId = opened.findingId;
         // A review changes the drivers' counts of open findings.
         review.findingsChanged = [hours] {
@@ -209,12 +209,12 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, Ta
         connect(scroll->verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { m_revealPinned = false; });
         QTimer::singleShot(0, this, [this] { reveal(); });
     }
-    if (m_deps.account) {
-        m_live = &m_deps.account->read(tachoImportsLiveProvider);
+    if (m_context.account) {
+        m_live = &m_context.account->read(tachoImportsLiveProvider);
         m_relay = std::make_unique<QObject>();
         connect(&m_live->notifier(), &TachoImportSignals::stateChanged, m_relay.get(), [this] { rebuild(); });
         // The cards offer the delete to owners and admins.
-        m_deps.account->listen(currentCompanyMemberProvider, [this] { rebuild(); }).release()->setParent(this);
+        m_context.account->listen(currentCompanyMemberProvider, [this] { rebuild(); }).release()->setParent(this);
     }
     applyWidth();
     rebuild();
@@ -327,7 +327,7 @@ QWidget* TachoScreen::emptyCard(QWidget* parent)
             text->setStyleSheet(QStringLiteral("color: %1;").arg(palette.neutral600.name()));
         column->addWidget(text);
     }
-    auto* import = new DddImportButton(m_deps, false, card);
+    auto* import = new DddImportButton(m_context, false, card);
     import->setObjectName(QStringLiteral("tachoEmptyImportButton"));
     column->addWidget(import, 0, Qt::AlignHCenter);
     return host;
@@ -403,7 +403,7 @@ QCoro::Task<void> TachoScreen::loadSummaries(QStringList importIds)
     QPointer<TachoScreen> self(this);
     std::optional<QList<TachoImportSummary>> rows;
     try {
-        rows = co_await m_deps.account->read(tachoRepositoryProvider).fetchImportSummaries(importIds);
+        rows = co_await m_context.account->read(tachoRepositoryProvider).fetchImportSummaries(importIds);
     } catch (...) {
         qWarning().noquote() << "Tachograph import summaries could not be loaded:" << failureText(std::current_exception());
     }
@@ -426,7 +426,7 @@ QCoro::Task<void> TachoScreen::loadDays(QStringList importIds)
     QPointer<TachoScreen> self(this);
     std::optional<QHash<QString, QList<TachoDailyRecord>>> days;
     try {
-        days = co_await m_deps.account->read(tachoRepositoryProvider).fetchDailyRecordsByImport(importIds);
+        days = co_await m_context.account->read(tachoRepositoryProvider).fetchDailyRecordsByImport(importIds);
     } catch (...) {
         qWarning().noquote() << "Tachograph daily records could not be loaded:" << failureText(std::current_exception());
     }
@@ -477,7 +477,7 @@ QCoro::Task<void> TachoScreen::exportRange()
     using namespace tachoScreenTexts;
     QPointer<TachoScreen> self(this);
     const std::optional<TachoDayRange> range = effectiveRange();
-    if (!m_deps.account || !range || m_exporting)
+    if (!m_context.account || !range || m_exporting)
         co_return;
     const AppStrings& s = AppStrings::of(this);
     const QList<TachoFile> files = rangeFiles();
@@ -490,7 +490,7 @@ QCoro::Task<void> TachoScreen::exportRange()
     QPointer<QDialog> progress = showBlockingProgressDialog(this, s(exportExcel));
     WorkbookDestination destination;
     destination.documentsFolder = m_exportTarget.documentsFolder ? m_exportTarget.documentsFolder : [] { return standardDocumentsFolder(); };
-    destination.clock = &m_deps.account->clock();
+    destination.clock = &m_context.account->clock();
     destination.openFile = m_exportTarget.openFile;
     std::optional<QString> failure;
     try {
@@ -556,8 +556,8 @@ void TachoScreen::rebuild()
     addOverview(*imports);
     askSummaries(*imports);
     followLinkedLists(*imports);
-    const QList<Worker> workers = m_watchingWorkers ? loadedList(*m_deps.account, workersStreamProvider) : QList<Worker>();
-    const QList<Truck> vehicles = m_watchingTrucks ? loadedList(*m_deps.account, fleetTrucksStreamProvider) : QList<Truck>();
+    const QList<Worker> workers = m_watchingWorkers ? loadedList(*m_context.account, workersStreamProvider) : QList<Worker>();
+    const QList<Truck> vehicles = m_watchingTrucks ? loadedList(*m_context.account, fleetTrucksStreamProvider) : QList<Truck>();
     QHash<QString, QString> workerNames;
     for (const Worker& worker : workers)
         workerNames.insert(worker.id, worker.name.toLower());
@@ -599,7 +599,7 @@ void TachoScreen::addOverview(const QList<TachoImportRecord>& imports)
     for (const TachoImportRecord& record : imports)
         if (!m_daysAsked.contains(record.id) && !m_days.contains(record.id))
             daysUnasked.append(record.id);
-    if (!daysUnasked.isEmpty() && m_deps.account) {
+    if (!daysUnasked.isEmpty() && m_context.account) {
         for (const QString& id : daysUnasked)
             m_daysAsked.insert(id);
         startOwnedTask(this, QStringLiteral("tachoImportDays"), [this, daysUnasked] { return loadDays(daysUnasked); });
@@ -620,7 +620,7 @@ void TachoScreen::addOverview(const QList<TachoImportRecord>& imports)
             QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
         };
         actions.exportRange = [this] { startOwnedTask(this, QStringLiteral("tachoRangeExport"), [this] { return exportRange(); }); };
-        m_overview->addWidget(new SavedImportsOverview(std::move(inputs), std::move(actions), m_deps.account->clock(), m_rowsHost));
+        m_overview->addWidget(new SavedImportsOverview(std::move(inputs), std::move(actions), m_context.account->clock(), m_rowsHost));
     }
 }
 
@@ -630,7 +630,7 @@ void TachoScreen::askSummaries(const QList<TachoImportRecord>& imports)
     for (const TachoImportRecord& record : imports)
         if (!m_summariesAsked.contains(record.id))
             unasked.append(record.id);
-    if (!unasked.isEmpty() && m_deps.account) {
+    if (!unasked.isEmpty() && m_context.account) {
         for (const QString& id : unasked) {
             m_summariesAsked.insert(id);
             m_summariesPending.insert(id);
@@ -649,13 +649,13 @@ void TachoScreen::followLinkedLists(const QList<TachoImportRecord>& imports)
         workerLinks = workerLinks || record.workerId.has_value();
         truckLinks = truckLinks || record.truckId.has_value();
     }
-    if (m_deps.account && workerLinks && !m_watchingWorkers) {
+    if (m_context.account && workerLinks && !m_watchingWorkers) {
         m_watchingWorkers = true;
-        m_deps.account->listen(workersStreamProvider, [this] { rebuild(); }).release()->setParent(this);
+        m_context.account->listen(workersStreamProvider, [this] { rebuild(); }).release()->setParent(this);
     }
-    if (m_deps.account && truckLinks && !m_watchingTrucks) {
+    if (m_context.account && truckLinks && !m_watchingTrucks) {
         m_watchingTrucks = true;
-        m_deps.account->listen(fleetTrucksStreamProvider, [this] { rebuild(); }).release()->setParent(this);
+        m_context.account->listen(fleetTrucksStreamProvider, [this] { rebuild(); }).release()->setParent(this);
     }
 }
 
@@ -706,7 +706,7 @@ void TachoScreen::addImportCards(const QList<TachoImportRecord>& shown, const QL
     grid->setSpacing(wide ? 16 : 12);
     m_rows->addWidget(gridHost);
     int index = 0;
-    const bool manager = m_deps.account && isTachoManager(*m_deps.account);
+    const bool manager = m_context.account && isTachoManager(*m_context.account);
     QList<QWidget*> cards;
     for (const TachoImportRecord& record : shown) {
         SavedImportCardInput input;
@@ -728,8 +728,8 @@ void TachoScreen::addImportCards(const QList<TachoImportRecord>& shown, const QL
         input.canDelete = manager;
         auto* row = new SavedImportCard(std::move(input),
             [this, id = record.id] {
-                if (m_deps.open)
-                    m_deps.open(QStringLiteral("/tacho/detail/") + id);
+                if (m_context.navigate)
+                    m_context.navigate(QStringLiteral("/tacho/detail/") + id, true);
             },
             [this, record] {
                 startOwnedTask(this, QStringLiteral("tachoImportDelete"), [this, record] { return confirmAndDeleteImport(record); });
@@ -758,7 +758,7 @@ QCoro::Task<void> TachoScreen::confirmAndDeleteImport(TachoImportRecord record)
 {
     using namespace tachoScreenTexts;
     QPointer<TachoScreen> self(this);
-    if (!m_deps.account)
+    if (!m_context.account)
         co_return;
     const AppStrings& s = AppStrings::of(this);
     const QString title = s(deleteTitle);
@@ -768,7 +768,7 @@ QCoro::Task<void> TachoScreen::confirmAndDeleteImport(TachoImportRecord record)
     if (!self || !sure.value_or(false))
         co_return;
     // A failure leaves the list as it is; the repository logs its cause.
-    const bool deleted = co_await m_deps.account->read(tachoRepositoryProvider).deleteImport(record.id);
+    const bool deleted = co_await m_context.account->read(tachoRepositoryProvider).deleteImport(record.id);
     if (self && deleted && m_live)
         m_live->refresh();
 }

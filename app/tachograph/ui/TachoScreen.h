@@ -51,7 +51,7 @@ class TachoScreen : public QWidget {
 public:
     // `opened`: the finding or sync run a notification opened, brought into view. `back`: the
     // narrow layout's back arrow (none without it).
-    explicit TachoScreen(DddImportButton::Dependencies deps, QWidget* parent = nullptr, TachoRouteArguments opened = {},
+    explicit TachoScreen(const PageContext& context, QWidget* parent = nullptr, TachoRouteArguments opened = {},
                          TachoExportTarget exportTarget = {}, std::function<void()> back = {});
 
     // The overview's export of its range: the workbook saved and opened, or why not.
@@ -97,7 +97,7 @@ private:
     std::optional<TachoRangeSummary> allTimeSummary() const;
     std::optional<TachoDayRange> effectiveRange() const;
 
-    DddImportButton::Dependencies m_deps;
+    PageContext m_context;
     QLabel* m_title = nullptr;
     DddImportButton* m_import = nullptr;
     TachoSyncButton* m_sync = nullptr;

@@ -9,13 +9,11 @@
 
 namespace quorvane {
 
-ProviderOverride overrideCustomerTripsService()
+std::unique_ptr<CustomerTripsService> makeCustomerTripsService(Ref& ref)
 {
-    return customerTripsServiceProvider.overrideWith([](Ref& ref) {
-        const FieldEncryption& encryption = ref.watch(fieldEncryptionProvider);
-        return std::make_unique<CustomerTripsService>(ref.watch(backendClientProvider),
-            [&encryption](const Json& rows) { return decryptAndParseTrips(encryption, rows); });
-    });
+    const FieldEncryption& encryption = ref.watch(fieldEncryptionProvider);
+    return std::make_unique<CustomerTripsService>(ref.watch(backendClientProvider),
+        [&encryption](const Json& rows) { return decryptAndParseTrips(encryption, rows); });
 }
 
 } // namespace quorvane

@@ -168,7 +168,7 @@ QWidget* buildGallery(QWidget* window, const Variant& v, Clock& clock, DocumentF
     auto* zoomBox = new QWidget(page);
     auto* zoomLayout = new QVBoxLayout(zoomBox);
     zoomLayout->setContentsMargins(0, 0, 0, 0);
-    zoomLayout->addWidget(new TableZoomControl(0.9, {}, zoomBox));
+    zoomLayout->addWidget(new TableZoomControl(0.9, zoomBox));
     zoomLayout->addWidget(new TableZoomGestureRegion(zoomTable, [] { return 0.9; },
                                                      [](double) {}, [](double) {}, zoomBox));
     add(QStringLiteral("TableZoomControl / TableZoomGestureRegion"), zoomBox);

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 #include <QNativeGestureEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTextEdit>
 #include <QUuid>
@@ -440,7 +441,7 @@ TEST(TableZoomGestureRegion, SyntheticTouchAndTrackpadPinches)
 TEST(TableZoomControl, LimitsAndPercentage)
 {
     auto window = makeWindow();
-    auto* bar = new TableZoomControl(0.6, {}, window.get());
+    auto* bar = new TableZoomControl(0.6, window.get());
     bar->resize(400, 40);
     window->show();
     EXPECT_FALSE(child<QToolButton>(bar, "table_zoom_out_button")->isEnabled());
@@ -452,6 +453,17 @@ TEST(TableZoomControl, LimitsAndPercentage)
     bar->setZoom(0.95);
     EXPECT_EQ(child<QPushButton>(bar, "table_zoom_percentage_button")->text(), QStringLiteral("95%"));
     EXPECT_EQ(bar->toolTip(), QStringLiteral("Zoom: 95%"));
+    // The buttons ask for a step from the shown zoom, the percentage for 100 %; the zoom stays the
+    // owner's until it sets it.
+    QSignalSpy requested(bar, &TableZoomControl::zoomRequested);
+    child<QToolButton>(bar, "table_zoom_out_button")->click();
+    child<QToolButton>(bar, "table_zoom_in_button")->click();
+    child<QPushButton>(bar, "table_zoom_percentage_button")->click();
+    ASSERT_EQ(requested.size(), 3);
+    EXPECT_DOUBLE_EQ(requested[0][0].toDouble(), 0.85);
+    EXPECT_DOUBLE_EQ(requested[1][0].toDouble(), 1.05);
+    EXPECT_DOUBLE_EQ(requested[2][0].toDouble(), 1.0);
+    EXPECT_EQ(child<QPushButton>(bar, "table_zoom_percentage_button")->text(), QStringLiteral("95%"));
     EXPECT_TRUE(child<QWidget>(bar, "table_zoom_slider")->isVisible());
     bar->resize(200, 40);
     EXPECT_FALSE(child<QWidget>(bar, "table_zoom_slider")->isVisible());

@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/NavigationState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/auth/AuthScreenPorts.h"
@@ -205,8 +206,10 @@ ResetPasswordPage::ResetPasswordPage(PageContext context, QWidget* parent)
         // A signed-in user (a stale success seen again) goes on to the application, not to a
         // sign-in page the router would turn away.
         case View::success:
-            m_context.router->go(m_context.auth->authView().is(AuthView::Kind::authenticated) ? QStringLiteral("/dashboard")
-                                                                                             : QStringLiteral("/login"));
+            if (!m_context.auth->authView().is(AuthView::Kind::authenticated))
+                m_context.router->go(QStringLiteral("/login"));
+            else
+                m_context.router->go(m_context.navigation ? m_context.navigation->entries().homeLocation() : QStringLiteral("/"));
             break;
         default: break;
         }

@@ -4,6 +4,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/NavigationModel.h"
+#include "core/ui/NavigationState.h"
 #include "core/ui/NavigationWidgets.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -88,7 +89,9 @@ void WelcomePage::resizeEvent(QResizeEvent* event)
     m_stack->setCurrentWidget(compact ? m_compact : m_wide);
     if (compact && !m_leaving) {
         m_leaving = true;
-        QTimer::singleShot(0, this, [this] { m_context.router->go(QStringLiteral("/dashboard")); });
+        QTimer::singleShot(0, this, [this] {
+            m_context.router->go(m_context.navigation ? m_context.navigation->entries().homeLocation() : QStringLiteral("/"));
+        });
     }
 }
 

@@ -9,8 +9,8 @@ class QStackedLayout;
 
 namespace quorvane {
 
-// The greeting of a signed-in user beside the side navigation; below 600 px it goes on to
-// "/dashboard" instead.
+// The greeting of a signed-in user beside the side navigation; below 600 px it goes on to the
+// navigation's home location instead.
 class WelcomePage : public QWidget {
     Q_OBJECT
 public:

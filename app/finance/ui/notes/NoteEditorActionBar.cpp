@@ -22,14 +22,15 @@ constexpr char16_t notePdfIcon = 0xe415;
 
 } // namespace
 
-NoteEditorActionBar::NoteEditorActionBar(Actions actions, QWidget* parent) : EditorActionRow(parent)
+NoteEditorActionBar::NoteEditorActionBar(bool withEmail, QWidget* parent) : EditorActionRow(parent)
 {
     setObjectName(QStringLiteral("noteEditorActionBar"));
-    if (actions.email)
-        m_email = addAction("noteEmailButton", noteBarTexts::email, noteEmailIcon, false, std::move(actions.email));
-    m_print = addAction("notePrintButton", noteBarTexts::print, notePrintIcon, false, std::move(actions.print));
-    m_save = addAction("noteSaveButton", noteBarTexts::save, noteSaveIcon, false, std::move(actions.save));
-    m_savePdf = addAction("noteSavePdfButton", noteBarTexts::savePdf, notePdfIcon, true, std::move(actions.saveAndGeneratePdf));
+    if (withEmail)
+        m_email = addAction("noteEmailButton", noteBarTexts::email, noteEmailIcon, false, [this] { emit emailRequested(); });
+    m_print = addAction("notePrintButton", noteBarTexts::print, notePrintIcon, false, [this] { emit printRequested(); });
+    m_save = addAction("noteSaveButton", noteBarTexts::save, noteSaveIcon, false, [this] { emit saveRequested(); });
+    m_savePdf = addAction("noteSavePdfButton", noteBarTexts::savePdf, notePdfIcon, true,
+        [this] { emit saveAndGeneratePdfRequested(); });
     applyCompact(false);
 }
 

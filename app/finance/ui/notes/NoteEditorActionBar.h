@@ -8,8 +8,6 @@
 
 #include <QPointer>
 
-#include <functional>
-
 class QPushButton;
 
 namespace quorvane {
@@ -17,17 +15,17 @@ namespace quorvane {
 class NoteEditorActionBar : public EditorActionRow {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> email;
-        std::function<void()> print;
-        std::function<void()> save;
-        std::function<void()> saveAndGeneratePdf;
-    };
-
-    explicit NoteEditorActionBar(Actions actions, QWidget* parent = nullptr);
+    // Without `withEmail` the bar has no E-mail button.
+    explicit NoteEditorActionBar(bool withEmail, QWidget* parent = nullptr);
 
     // busy holds back e-mail, save and save-and-PDF; print waits for printBusy as well.
     void setBusy(bool busy, bool printBusy);
+
+signals:
+    void emailRequested();
+    void printRequested();
+    void saveRequested();
+    void saveAndGeneratePdfRequested();
 
 private:
     QPointer<QPushButton> m_email;

@@ -514,14 +514,12 @@ QWidget* NoteEditorPage::buildForm(QWidget* parent)
         },
         sheet));
     if (m_kind == NoteKind::debit || !m_wide) {
-        NoteEditorActionBar::Actions actions;
-        actions.print = [this] { print(); };
-        actions.save = [this] { run("noteSave", [this] { return save(); }); };
-        actions.saveAndGeneratePdf = [this] { saveAndGeneratePdf(); };
         // The debit bar withholds e-mail while a save runs; it comes back when the form is redrawn.
-        if (!(m_kind == NoteKind::debit && m_state->isSaving))
-            actions.email = [this] { sendByEmail(); };
-        m_actionBar = new NoteEditorActionBar(std::move(actions), sheet);
+        m_actionBar = new NoteEditorActionBar(!(m_kind == NoteKind::debit && m_state->isSaving), sheet);
+        connect(m_actionBar, &NoteEditorActionBar::emailRequested, this, [this] { sendByEmail(); });
+        connect(m_actionBar, &NoteEditorActionBar::printRequested, this, [this] { print(); });
+        connect(m_actionBar, &NoteEditorActionBar::saveRequested, this, [this] { run("noteSave", [this] { return save(); }); });
+        connect(m_actionBar, &NoteEditorActionBar::saveAndGeneratePdfRequested, this, [this] { saveAndGeneratePdf(); });
         column->addWidget(m_actionBar);
     }
     column->addStretch(1);

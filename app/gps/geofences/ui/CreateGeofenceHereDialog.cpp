@@ -38,8 +38,7 @@ constexpr TextPair kHereCancel{"Cancel", "Отказ"};
 constexpr TextPair kHereCreate{"Create", "Създай"};
 constexpr char16_t kHereAddLocationIcon = 0xe567;
 
-constexpr GeofenceRadiusPreset kHerePresets[] = {GeofenceRadiusPreset::km1, GeofenceRadiusPreset::km5, GeofenceRadiusPreset::km10,
-    GeofenceRadiusPreset::km25};
+constexpr auto kHerePresets = enumValues<RadiusPreset>();
 
 // The window-wide layer under the card: a press on it, or Escape, ends it without a geofence.
 class GeofenceCardBarrier final : public QDialog {
@@ -94,21 +93,6 @@ private:
 };
 
 } // namespace
-
-int geofenceRadiusPresetMetres(GeofenceRadiusPreset preset)
-{
-    switch (preset) {
-    case GeofenceRadiusPreset::km1:
-        return 1000;
-    case GeofenceRadiusPreset::km10:
-        return 10000;
-    case GeofenceRadiusPreset::km25:
-        return 25000;
-    case GeofenceRadiusPreset::km5:
-        break;
-    }
-    return 5000;
-}
 
 CreateGeofenceHereDialog::CreateGeofenceHereDialog(double latitude, double longitude, std::function<void(Geofence)> onCreate,
     std::function<void()> onCancel, QWidget* parent)
@@ -166,9 +150,9 @@ CreateGeofenceHereDialog::CreateGeofenceHereDialog(double latitude, double longi
     column->addWidget(m_radiusCaption);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
-    for (const GeofenceRadiusPreset preset : kHerePresets) {
-        const int km = geofenceRadiusPresetMetres(preset) / 1000;
-        QPushButton* chip = variantButton(u"geofence-create-here-radius-%1"_s.arg(km), u"%1 km"_s.arg(km), "outlined", this);
+    for (const RadiusPreset preset : kHerePresets) {
+        const int km = radiusPresetMetres(preset) / 1000;
+        QPushButton* chip = variantButton(u"geofence-create-here-radius-%1"_s.arg(km), radiusPresetEnglishLabel(preset), "outlined", this);
         chip->setCheckable(true);
         connect(chip, &QPushButton::clicked, this, [this, preset] { choose(preset); });
         chips->addWidget(chip);
@@ -194,7 +178,7 @@ CreateGeofenceHereDialog::CreateGeofenceHereDialog(double latitude, double longi
     retranslate();
 }
 
-void CreateGeofenceHereDialog::choose(GeofenceRadiusPreset preset)
+void CreateGeofenceHereDialog::choose(RadiusPreset preset)
 {
     m_preset = preset;
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
@@ -225,7 +209,7 @@ void CreateGeofenceHereDialog::create()
     geofence.name = name;
     geofence.type = GeofenceType::circle;
     geofence.coordinates = {{{u"lat"_s, m_latitude}, {u"lng"_s, m_longitude}}};
-    geofence.radius = geofenceRadiusPresetMetres(m_preset);
+    geofence.radius = radiusPresetMetres(m_preset);
     geofence.isActive = true;
     GeofenceAlertSettings alerts;
     alerts.alertOnEnter = true;

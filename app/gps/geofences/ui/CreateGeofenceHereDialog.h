@@ -1,10 +1,11 @@
 #pragma once
 
 // The small card that turns one point of a map into a new circular geofence: a name and one of
-// four radius presets. It talks to no backend: the geofence it builds goes to its owner, which
+// the radius presets. It talks to no backend: the geofence it builds goes to its owner, which
 // stores it.
 
 #ifndef Q_MOC_RUN
+#include "domain/catalogue/GpsEnums.h"
 #include "domain/catalogue/GpsRecords.h"
 #endif
 
@@ -21,18 +22,13 @@ class QPushButton;
 
 namespace quorvane {
 
-enum class GeofenceRadiusPreset { km1, km5, km10, km25 };
-
-// 1000, 5000, 10000 or 25000.
-int geofenceRadiusPresetMetres(GeofenceRadiusPreset preset);
-
 class CreateGeofenceHereDialog : public QFrame {
     Q_OBJECT
 public:
     CreateGeofenceHereDialog(double latitude, double longitude, std::function<void(Geofence)> onCreate,
         std::function<void()> onCancel, QWidget* parent = nullptr);
 
-    GeofenceRadiusPreset preset() const { return m_preset; }
+    RadiusPreset preset() const { return m_preset; }
     bool busy() const { return m_busy; }
     // The name check, then (once) the new geofence through on create; the controls stay disabled
     // after it, as the owner closes the card.
@@ -44,13 +40,13 @@ protected:
 
 private:
     void retranslate();
-    void choose(GeofenceRadiusPreset preset);
+    void choose(RadiusPreset preset);
 
     double m_latitude;
     double m_longitude;
     std::function<void(Geofence)> m_onCreate;
     std::function<void()> m_onCancel;
-    GeofenceRadiusPreset m_preset = GeofenceRadiusPreset::km5;
+    RadiusPreset m_preset = RadiusPreset::km5;
     bool m_busy = false;
     bool m_nameRefused = false;
     QLabel* m_title = nullptr;

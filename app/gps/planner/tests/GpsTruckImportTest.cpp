@@ -152,9 +152,7 @@ TEST(GpsVehicleSearch, TheTypedTextOutlivesTheFieldAndClearingEmptiesIt)
     {
         GpsVehicleSearchFieldState field(app);
         EXPECT_EQ(field.text(), QString());
-        EXPECT_FALSE(field.showsClearButton());
         field.setText(u"CB12"_s);
-        EXPECT_TRUE(field.showsClearButton());
     }
     GpsVehicleSearchFieldState again(app);
     EXPECT_EQ(again.text(), u"CB12"_s);

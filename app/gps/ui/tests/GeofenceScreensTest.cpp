@@ -460,7 +460,7 @@ TEST(GeofencePage, ARightClickOnTheMapCreatesANamedCircleOfAPresetRadiusOrNothin
     ASSERT_TRUE(testing::eventually([&] { return card() != nullptr; }));
     CreateGeofenceHereDialog* dialog = card();
     EXPECT_EQ(dialog->accessibleName(), u"Create geofence dialog"_s);
-    EXPECT_EQ(dialog->preset(), GeofenceRadiusPreset::km5);
+    EXPECT_EQ(dialog->preset(), RadiusPreset::km5);
     const QString point = shown<QLabel>(dialog, u"geofence-create-here-point"_s)->text();
     const QRegularExpressionMatch parts = QRegularExpression(u"^(-?\\d+\\.\\d{5}), (-?\\d+\\.\\d{5})$"_s).match(point);
     ASSERT_TRUE(parts.hasMatch()) << point.toStdString();
@@ -471,7 +471,7 @@ TEST(GeofencePage, ARightClickOnTheMapCreatesANamedCircleOfAPresetRadiusOrNothin
     EXPECT_FALSE(dialog->busy());
     testing::click(shown<QPushButton>(dialog, u"geofence-create-here-radius-25"_s));
     testing::click(shown<QPushButton>(dialog, u"geofence-create-here-radius-25"_s));
-    EXPECT_EQ(dialog->preset(), GeofenceRadiusPreset::km25) << "the chosen chip pressed again stays chosen";
+    EXPECT_EQ(dialog->preset(), RadiusPreset::km25) << "the chosen chip pressed again stays chosen";
     name->clear();
     QTest::keyClicks(name, u"  Sofia depot "_s);
     EXPECT_EQ(shown<QLabel>(dialog, u"geofence-create-here-name-error"_s, false), nullptr) << "typing takes the message away";

@@ -152,7 +152,7 @@ struct Owner {
     // The RangeGPS sign-in page that "/gps" offers a company without accounts, in the window.
     QWidget* connectPage()
     {
-        QWidget* built = makeGpsSignInScreen(gpsConnectPageContext(pageContext()), GpsProvider::rangeGps, false);
+        QWidget* built = makeGpsSignInScreen(pageContext(), GpsProvider::rangeGps, false);
         built->setParent(window.get());
         built->resize(window->size());
         built->show();
