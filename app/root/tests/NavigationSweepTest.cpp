@@ -16,6 +16,7 @@
 #include "root/Bootstrap.h"
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
+#include "testing/WaitUntil.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -33,8 +35,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <optional>
 
 using namespace quorvane;
 using quorvane::testing::RealApp;
@@ -184,27 +189,65 @@ public:
             fault(QStringLiteral("error message \"%1\"").arg(message));
     }
 
-    // Brings `w` into view as a person scrolls to it; false (a fault) when something covers it.
-    bool reachable(QWidget* w)
+    // How the sweep finds again what it is about to click: by what it shows, in the current
+    // page. A page replaced while the sweep waits (a redirect once its data is read) is judged,
+    // and clicked, as the person sees it then, never through the widget it had before.
+    using Finder = std::function<QWidget*()>;
+
+    // Brings what `find` names into view as a person scrolls to it and returns it; null (a fault)
+    // when something covers it or it is not shown any more.
+    // Judged on the settled layout: a page that has just loaded grows and places what it shows
+    // through layout requests on later turns of the loop, and a scroll made before them stops
+    // short of where the widget then stands. So the pending layout is done first, then the widget
+    // is scrolled to and looked at, until it shows or stands where it stood the pass before (the
+    // layout has settled and it is still covered). A widget that goes away meanwhile is found
+    // again, and the wait goes on with the one shown now.
+    QWidget* reachable(const Finder& find, const QString& name)
     {
-        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-            if (auto* area = qobject_cast<QScrollArea*>(p))
-                area->ensureWidgetVisible(w, 0, 0);
-        QCoreApplication::processEvents();
-        QWidget* top = w->window();
-        QWidget* hit = top->childAt(w->mapTo(top, w->rect().center()));
-        if (hit == w || w->isAncestorOf(hit))
-            return true;
-        fault(QStringLiteral("\"%1\" is covered by %2").arg(shownText(w), describe(hit)));
-        return false;
+        QPointer<QWidget> target(find());
+        QWidget* hit = nullptr;
+        std::optional<QPoint> before;
+        bool shown = false;
+        quorvane::testing::waitUntil([&] {
+            if (!target) {
+                target = find();
+                before.reset();
+                if (!target)
+                    return true;
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            for (QWidget* p = target ? target->parentWidget() : nullptr; p; p = p->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(p))
+                    area->ensureWidgetVisible(target, 0, 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            if (!target)
+                return false;
+            QWidget* top = target->window();
+            const QPoint at = target->mapTo(top, target->rect().center());
+            hit = top->childAt(at);
+            shown = hit == target || target->isAncestorOf(hit);
+            const bool settled = before == at;
+            before = at;
+            return shown || settled;
+        }, std::chrono::seconds(5));
+        if (!target) {
+            fault(QStringLiteral("\"%1\" went away before the click and is not shown again").arg(name));
+            return nullptr;
+        }
+        if (shown)
+            return target;
+        fault(QStringLiteral("\"%1\" is covered by %2").arg(shownText(target), describe(hit)));
+        return nullptr;
     }
 
-    // Clicks a widget the way a person does and waits for what follows. A tool button's menu opens
-    // in the button's own event loop, so the click returns only once the menu closed: the person
-    // looks at it and presses Escape meanwhile.
-    bool press(QWidget* w)
+    // Clicks what `find` names the way a person does and waits for what follows. A tool button's
+    // menu opens in the button's own event loop, so the click returns only once the menu closed:
+    // the person looks at it and presses Escape meanwhile.
+    bool press(const Finder& find, const QString& name)
     {
-        if (!reachable(w))
+        QWidget* w = reachable(find, name);
+        if (!w)
             return false;
         auto* tool = qobject_cast<QToolButton*>(w);
         auto* push = qobject_cast<QPushButton*>(w);
@@ -221,6 +264,19 @@ public:
         app.click(w);
         settle();
         return true;
+    }
+    // A widget that has no other name than itself: gone is gone.
+    bool press(QWidget* w)
+    {
+        if (!w)
+            return false;
+        const QPointer<QWidget> held(w);
+        return press([held]() -> QWidget* { return held; }, shownText(w));
+    }
+    // An entry of the current page's navigation, by its shown text.
+    bool pressEntry(bool wide, const QString& text)
+    {
+        return press([this, wide, text]() -> QWidget* { return entry(navigation(wide), text); }, text);
     }
     // A menu opened by the last press, and closed again by Escape.
     bool menuSeen = false;
@@ -490,9 +546,8 @@ protected:
         for (int i = 0; i < 4 && !anyNavigation(); ++i)
             s.back();
         if (QWidget* other = s.navigation(!wide); other && !s.navigation(wide)) {
-            if (!s.atHome())
-                if (QPushButton* home = s.entry(other, QStringLiteral("Dashboard")))
-                    s.press(home);
+            if (!s.atHome() && s.entry(other, QStringLiteral("Dashboard")))
+                s.pressEntry(!wide, QStringLiteral("Dashboard"));
             s.app.window().resize(s.windowWidth, s.app.window().height());
             if (!QTest::qWaitFor([&] { return s.navigation(wide) != nullptr; }, 3000))
                 s.note(QStringLiteral("the dashboard does not fit %1 px").arg(s.windowWidth));
@@ -506,8 +561,7 @@ protected:
             return false;
         }
         if (!s.atHome()) {
-            QPushButton* home = s.entry(nav, QStringLiteral("Dashboard"));
-            if (!home || !s.press(home)) {
+            if (!s.entry(nav, QStringLiteral("Dashboard")) || !s.pressEntry(wide, QStringLiteral("Dashboard"))) {
                 s.fault(QStringLiteral("no Dashboard entry"));
                 return false;
             }
@@ -556,7 +610,7 @@ protected:
             if (available(b))
                 entries << shownText(b);
         if (entries.removeAll(QStringLiteral("More")) > 0) {
-            s.press(s.entry(s.navigation(wide), QStringLiteral("More")));
+            s.pressEntry(wide, QStringLiteral("More"));
             for (QPushButton* row : s.moreRows())
                 if (available(row))
                     moreEntries << shownText(row);
@@ -573,24 +627,25 @@ protected:
             return false;
         QWidget* nav = s.navigation(wide);
         if (fromMore) {
-            QPushButton* more = s.entry(nav, QStringLiteral("More"));
-            if (!more)
+            if (!s.entry(nav, QStringLiteral("More")))
                 return s.fault(QStringLiteral("no More tab")), false;
-            if (!s.press(more))
+            if (!s.pressEntry(wide, QStringLiteral("More")))
                 return false;
-            QPushButton* row = nullptr;
-            for (QPushButton* r : s.moreRows())
-                if (shownText(r) == text)
-                    row = r;
-            if (!row)
+            const auto row = [&]() -> QWidget* {
+                QPushButton* found = nullptr;
+                for (QPushButton* r : s.moreRows())
+                    if (shownText(r) == text)
+                        found = r;
+                return found;
+            };
+            if (!row())
                 return s.fault(QStringLiteral("no More entry \"%1\"").arg(text)), false;
-            if (!s.press(row))
+            if (!s.press(row, text))
                 return false;
         } else {
-            QPushButton* b = s.entry(nav, text);
-            if (!b)
+            if (!s.entry(nav, text))
                 return s.fault(QStringLiteral("no entry \"%1\"").arg(text)), false;
-            if (!s.press(b))
+            if (!s.pressEntry(wide, text))
                 return false;
         }
         s.checkScreen();
@@ -611,7 +666,7 @@ protected:
         const QString before = s.location();
         const QPointer<QWidget> page = s.page();
         s.menuSeen = false;
-        if (!s.press(w))
+        if (!s.press(target, name))
             return Outcome::notClicked;
         // On a loaded machine what the click opens may take a moment longer.
         const auto changed = [&] { return s.menuSeen || s.openSurface() || s.location() != before || s.page() != page; };
@@ -632,7 +687,7 @@ protected:
                 s.fault(QStringLiteral("\"%1\" is gone after Cancel").arg(name));
                 return Outcome::surface;
             }
-            if (!s.press(again))
+            if (!s.press(target, name))
                 return Outcome::surface;
             if (QWidget* second = s.openSurface())
                 s.closeSurface(second, false);
@@ -835,7 +890,7 @@ TEST_F(NavigationSweep, EveryPagesMainButtonsOpenWhatTheyOpenAndCancelAndEscapeC
             if (!c)
                 return s.fault(QStringLiteral("card \"%1\" not shown").arg(way.card)), false;
             const QString before = s.location();
-            if (!s.press(c))
+            if (!s.press([&] { return s.card(way.card); }, way.card))
                 return false;
             // A card that opens a dialog (the hub's Reports) leads to no page of its own: the dialog
             // is closed and the card's page left out.
