@@ -230,7 +230,8 @@ TEST_F(TachoLinkPanelTest, OwnersLinkACardToAWorkerByPickerOrCreatedAndUnlinkIt)
     ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->property("vehicleUnit").toBool());
     ASSERT_TRUE(waitUntil([&] { return shownText(panelOf(page), u"tachoLinkNone"_qs, u"No worker linked yet"_qs); }, 15000));
-    EXPECT_TRUE(visibleButton(page, u"tachoCreateWorker"_qs));
+    // The owner's buttons come once the membership is read, which may be after the state shows.
+    EXPECT_TRUE(waitUntil([&] { return visibleButton(page, u"tachoCreateWorker"_qs); }, 15000));
     EXPECT_FALSE(visibleButton(page, u"tachoUnlinkWorker"_qs));
     testing::saveThemedPictures(window.get(), u"tacho-link-panel-worker"_qs);
 
