@@ -1999,6 +1999,52 @@ TEST_F(InvoiceEditorScreenTest, AnEuroCompanysInvoiceFromAWorkOrderKeepsItsCurre
         u"Транспортна услуга: WO-501 София - Варна"_s);
 }
 
+// A new invoice of a user who stored a default tax rate and unit starts with them: the blank line
+// and a line added to it take the unit, the rate is the stored one, none of it counts as a change,
+// and both are what the save stores.
+TEST_F(InvoiceEditorScreenTest, ANewInvoiceStoresTheUsersDefaultRateAndUnit)
+{
+    seed.exec(u"update public.companies set currency = 'EUR' where id = $1"_s, nlohmann::json::array({companyId.toStdString()}));
+    testing::FixedInvoicePreferences stored;
+    stored.taxRate = 9;
+    stored.lineOptions.quantityType = InvoiceQuantityType::hours;
+    account->set(invoiceServicePreferencesProvider,
+        std::unique_ptr<InvoiceServicePreferences>(std::make_unique<testing::FixedInvoicePreferences>(stored)));
+
+    InvoiceEditorPage* page = openThroughRoute({.paymentType = PaymentType::debit});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page) && page->fields().homeCurrency == u"EUR"_s; }));
+    InvoiceEditorFields& form = page->fields();
+    EXPECT_EQ(form.selectedCurrency, u"EUR"_s);
+    EXPECT_EQ(form.taxRate.text(), u"9.0"_s);
+    ASSERT_EQ(form.lineItems.size(), 1);
+    EXPECT_EQ(form.lineItems[0].quantityType, InvoiceQuantityType::hours);
+    EXPECT_FALSE(page->controller().hasUnsavedChanges()) << "the defaults are where the new invoice starts";
+
+    QPushButton* add = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (add = visibleChild<QPushButton>(page, u"invoiceAddItemButton"_s)); }));
+    testing::click(add);
+    ASSERT_TRUE(waitUntil([&] { return form.lineItems.size() == 2; }));
+    EXPECT_EQ(form.lineItems[1].quantityType, InvoiceQuantityType::hours);
+
+    type(page, "invoiceClientNameField", u"Hours Client"_s);
+    const std::pair<QString, double> texts[] = {{u"Driver hours"_s, 40}, {u"Waiting hours"_s, 25}};
+    for (int i = 0; i < 2; ++i) {
+        LineItemDraft line = form.lineItems[i];
+        line.description = texts[i].first;
+        line.unitPrice = texts[i].second;
+        form.updateLine(i, line);
+    }
+    pressSave(page);
+    ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
+    const Invoice saved = closeAndReadBack(page);
+    EXPECT_EQ(saved.currency, u"EUR"_s);
+    EXPECT_DOUBLE_EQ(saved.taxRate, 9);
+    ASSERT_EQ(saved.items.size(), 2);
+    for (const InvoiceLineItem& line : saved.items)
+        EXPECT_EQ(line.quantityType, InvoiceQuantityType::hours) << line.description.toStdString();
+}
+
 // The invoice is stored but its work orders cannot be completed: the save says so next to the
 // saved message, in the warning colour, and does not pretend the work orders are closed.
 TEST_F(InvoiceEditorScreenTest, AFailedCompletionOfTheWorkOrdersIsSaidAfterTheSave)
