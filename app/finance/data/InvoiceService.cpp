@@ -9,6 +9,7 @@
 #include "finance/api/InvoiceRepository.h"
 
 #include <chrono>
+#include <cstdint>
 
 namespace quorvane {
 
@@ -22,12 +23,16 @@ void runCheck(const std::function<void()>& check)
         check();
 }
 
-// `days` calendar days later, at the same wall time: a change of daylight saving time between
-// does not move the due day.
+// `days` days of the company's calendar later, at the same wall time there: a change of summer
+// time between does not move the due day. A UTC start is counted on Sofia's wall clock (counted
+// in UTC, a start late in the evening or just after midnight there would fall due a day off); a
+// zone-less one on its own wall clock.
 Instant addCalendarDays(const Instant& start, int days)
 {
-    const QDateTime moved = start.toDateTime().addDays(days);
-    return start.isUtc() ? Instant::fromDateTime(moved).toUtc() : Instant::fromDateTime(moved);
+    const std::int64_t shift = std::int64_t(days) * 86400 * 1000000;
+    if (!start.isUtc())
+        return start.addMicros(shift);
+    return sofiaWallTimeToUtc(utcToSofiaWallTime(start).addMicros(shift));
 }
 
 } // namespace
@@ -191,7 +196,7 @@ QCoro::Task<Invoice> InvoiceService::buildInvoice(InvoiceBuildValues values, std
     if (startChanged && !dueChangedByHand)
         dueDate = addCalendarDays(*values.paymentTermStartDate, paymentTermDays(values.paymentTerms));
     if (startChanged && status == InvoiceStatus::overdue
-        && dueDate.toDateTime().date() >= utcToSofiaWallTime(now).toDateTime().date())
+        && sofiaCalendarDay(dueDate) >= sofiaCalendarDay(now))
         status = values.paymentType == PaymentType::credit ? InvoiceStatus::received : InvoiceStatus::sent;
 
     std::optional<QMap<QString, double>> rates;

@@ -183,5 +183,39 @@ TEST_F(InvoiceServiceTest, BuildInvoiceSettlesStatusDueDateAndRates)
     EXPECT_FALSE(recurrenced.exchangeRateDate);
 }
 
+// A payment-term start the editor gives (a UTC instant) falls due whole days of the company's
+// calendar later, on the Sofia day the invoice stores: counted in UTC, a start in the first hour
+// of a summer day fell due a day early past the change to winter time, and one in the last hour
+// of a winter day a day late past the change to summer time.
+TEST_F(InvoiceServiceTest, ATermStartFallsDueOnTheCompanysDay)
+{
+    struct Case {
+        const char* name;
+        const char* start;
+        const char* terms;
+        const char* storedDays;
+    };
+    const Case cases[] = {
+        {"00:30 on 1 October in Sofia, into winter time", "2026-09-30T21:30:00Z", "30", "2026-10-01 2026-10-31"},
+        {"23:30 on 1 March in Sofia, into summer time", "2027-03-01T21:30:00Z", "30 days", "2027-03-01 2027-03-31"},
+        {"noon, no change of time", "2027-06-10T09:00:00Z", "15", "2027-06-10 2027-06-25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceBuildValues values;
+        values.issueDate = *Instant::parseIso(QString::fromLatin1(c.start));
+        values.dueDate = values.issueDate;
+        values.paymentTermStartDate = values.issueDate;
+        values.paymentTerms = QString::fromLatin1(c.terms);
+        values.clientName = u"Acme"_qs;
+        values.currency = u"EUR"_qs;
+        values.items = draft().items;
+        const Invoice saved = runTask(service->save(runTask(service->buildInvoice(values, std::nullopt))));
+        EXPECT_EQ(seed.value(u"select payment_term_start_date::text || ' ' || due_date::text from public.invoices where id = $1"_qs,
+                      nlohmann::json::array({saved.id->toStdString()})),
+            std::optional<QString>(QString::fromLatin1(c.storedDays)));
+    }
+}
+
 } // namespace
 } // namespace quorvane
