@@ -54,10 +54,6 @@ QDate sofiaToday(const Instant& now)
     return utcToSofiaWallTime(now).toDateTime().date();
 }
 
-QDate calendarDay(const Instant& value)
-{
-    return value.toDateTime().date();
-}
 
 template <typename Note>
 QString noteWord()
@@ -574,7 +570,8 @@ QCoro::Task<Note> NotesRepository<Note>::create(Note note, qint64 minimumNumber,
         throw StateError(u"User not authenticated"_qs);
     bool generate = Traits::number(note).trimmed().isEmpty();
     Traits::number(note) = Traits::number(note).trimmed();
-    const QDate issueDay = calendarDay(note.issueDate);
+    // The issue month of a typed monthly number is the company's (a Sofia day).
+    const QDate issueDay = sofiaCalendarDay(note.issueDate);
     const auto alreadyExists = [](const QString& number) {
         return StateError(u"Document number "_qs + number + u" already exists."_qs);
     };

@@ -304,6 +304,14 @@ TEST_F(NotesRepositoryTest, TakenNumbersAreRefusedOrDrawnAgain)
     EXPECT_NE(drawn.creditNoteNumber, monthly);
     EXPECT_TRUE(isMonthlyNumberForDate(drawn.creditNoteNumber, QDate(2025, 3, 1)));
     EXPECT_EQ(clock.waits, QList<int>({50}));
+    // The issue month is the company's: made at 01:30 on 1 January in Sofia (23:30 UTC the day
+    // before), the taken January number typed again gives way to the next one.
+    CreditNote newYear = creditDraft();
+    newYear.issueDate = *Instant::parseIso(u"2026-12-31T23:30:00Z"_qs);
+    const QString january = runTask(credits->createCreditNote(newYear)).creditNoteNumber;
+    ASSERT_TRUE(isMonthlyNumberForDate(january, QDate(2027, 1, 1))) << january.toStdString();
+    newYear.creditNoteNumber = january;
+    EXPECT_NE(runTask(credits->createCreditNote(newYear)).creditNoteNumber, january);
 
     CreditNote renamed = credit;
     renamed.creditNoteNumber = u"DN-1"_qs;
