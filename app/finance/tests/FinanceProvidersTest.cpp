@@ -38,6 +38,7 @@
 #include "core/ui/GenericTable.h"
 #include "finance/ui/InvoicingPage.h"
 #include "core/ui/MessageHost.h"
+#include "core/tests/ui/UiTestSupport.h"
 #include "finance/ui/InvoiceRowFlows.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -71,6 +72,7 @@
 #include <QLabel>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QFile>
@@ -575,6 +577,20 @@ TEST(FinanceProviders, AGridCardAndTheCompactSheetExportTheInvoiceAsItsOwnPdf)
         written.remove();
         EXPECT_TRUE(text.contains(u"CARD/7"_qs)) << text.toStdString();
     }
+
+    // The compact list with its green message, in each theme and language.
+    profileStored = true;
+    testing::inEveryThemeAndLanguage(&page, [&](const QString& suffix) {
+        while (!messages.currentText().isEmpty())
+            messages.dismissCurrent();
+        ASSERT_TRUE(exportFrom(true));
+        const QString said = suffix.endsWith(u"-bg"_qs) ? u"PDF е експортиран успешно"_qs : u"PDF exported successfully"_qs;
+        ASSERT_TRUE(waitUntil([&] { return messages.currentText() == said; }, 20000)) << messages.currentText().toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page.grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-compact-exported-"_qs + suffix + u".png"_qs)));
+    });
+    for (const QString& file : std::as_const(opener.opened))
+        QFile::remove(file);
 }
 
 // The previews of one pane over a real account: the invoice preview and the debit-note preview
@@ -809,6 +825,49 @@ TEST(FinanceProviders, ARowInAnotherCurrencyShowsItsAmountsInTheBaseCurrency)
         << lines(u"LEV-1"_qs, u"total"_qs).join(u'|').toStdString();
     EXPECT_EQ(lines(u"LEV-1"_qs, u"subtotal"_qs), (QStringList{u"BGN 100.00"_qs, u"EUR 51.13"_qs}));
     EXPECT_EQ(lines(u"EUR-1"_qs, u"total"_qs), (QStringList{u"EUR 120.00"_qs, QString()}));
+}
+
+// The Client column's filter offers every client of the company's documents, past the first page
+// and whatever the column filters leave shown, its own included.
+TEST(FinanceProviders, TheColumnFilterOffersTheClientsOfTheWholeSetWhateverTheFilters)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Filter Values Transport"_qs), u"owner"_qs, testing::systemClock(), {},
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    QStringList clients;
+    for (int i = 0; i < 55; ++i) {
+        Invoice invoice = testing::sampleInvoice(u"FV-%1"_qs.arg(i, 2, 10, QChar(u'0')), 1, 100, u"2099-03-31"_qs);
+        invoice.clientName = u"Client %1"_qs.arg(i, 2, 10, QChar(u'0'));
+        clients.append(invoice.clientName);
+        runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(invoice));
+    }
+    ShownInvoicingPage shown(owner);
+    InvoicingScreen* screen = shown.screen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 50; })) << "the first page";
+    InvoiceTableSettings& settings = owner.account->read(invoiceTableSettingsProvider);
+    ASSERT_TRUE(waitUntil([&] { return settings.filters().loaded(); }));
+    settings.filters().setColumnFilter(u"clientName"_qs, {u"Client 03"_qs});
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 1; }));
+
+    // The values the Client column's filter lists, opened again until the whole set is read.
+    const auto offered = [&] {
+        QHeaderView* header = screen->findChild<QTableView*>(u"invoiceTable"_qs)->horizontalHeader();
+        for (int i = 0; i < screen->tableModel()->columnCount(); ++i)
+            if (screen->tableModel()->columnId(i) == u"clientName")
+                header->customContextMenuRequested(QPoint(header->sectionViewportPosition(i) + 2, 2));
+        QStringList values;
+        for (QWidget* popup : shown.page.findChildren<QWidget*>(u"invoiceColumnFilterPopup"_qs)) {
+            if (auto* list = popup->findChild<QListWidget*>(u"columnFilterList"_qs); list && popup->isVisible())
+                for (int i = 0; i < list->count(); ++i)
+                    values.append(list->item(i)->text());
+            popup->close();
+        }
+        return values;
+    };
+    QStringList values;
+    EXPECT_TRUE(waitUntil([&] { return (values = offered()) == clients; }, 20s)) << values.join(u',').toStdString();
 }
 
 // A note list the backend refuses (its reads go out unsigned) is told above the compact cards,
