@@ -929,13 +929,15 @@ TEST(FinanceProviders, TheCompactListTakesItsNotesFromTheLiveListsNotTheTablesFi
 }
 
 // Refresh, F5 in the table and F5 in the compact list count the notes again and drop the note
-// repositories' cached lists (the note count has no live feed of its own).
+// repositories' cached lists (the note count has no live feed of its own); a search typed again
+// after a Refresh reads the notes anew.
 TEST(FinanceProviders, RefreshAndF5CountTheNotesAgainInBothForms)
 {
     // The account's credit notes, its reads counted.
     struct Counted {
         int counts = 0;
         int drops = 0;
+        int wholeReads = 0; // the whole list, as the note search reads it
     } counted;
     struct CountingNotes final : FinanceNoteSource {
         CountingNotes(FinanceNoteSource& real, Counted& counted) : real(real), counted(counted) {}
@@ -944,7 +946,11 @@ TEST(FinanceProviders, RefreshAndF5CountTheNotesAgainInBothForms)
         {
             return real.fetchPage(limit, std::move(at), std::move(id));
         }
-        QCoro::Task<QList<FinanceDocument>> loadAll() override { return real.loadAll(); }
+        QCoro::Task<QList<FinanceDocument>> loadAll() override
+        {
+            ++counted.wholeReads;
+            return real.loadAll();
+        }
         QCoro::Task<QList<FinanceDocument>> fetchSummaries() override { return real.fetchSummaries(); }
         QCoro::Task<qint64> countNotes() override
         {
@@ -1003,6 +1009,22 @@ TEST(FinanceProviders, RefreshAndF5CountTheNotesAgainInBothForms)
         EXPECT_TRUE(waitUntil([&] { return counted.counts > before.counts && counted.drops > before.drops; }))
             << counted.counts << " counts, " << counted.drops << " drops";
     }
+
+    // The same search typed again after a Refresh looks through the notes anew.
+    shown.page.resize(1200, 800);
+    ASSERT_TRUE(waitUntil([&] { return shown.screen() && !shown.screen()->isCompact() && shown.screen()->isVisible(); }));
+    auto* search = shown.screen()->findChild<QLineEdit*>(u"invoiceSearchField"_qs);
+    ASSERT_NE(search, nullptr);
+    const auto searchFor = [&](const QString& text) {
+        const int before = counted.wholeReads;
+        search->setText(text);
+        return waitUntil([&] { return counted.wholeReads > before; });
+    };
+    ASSERT_TRUE(searchFor(u"RF-CN"_qs));
+    search->clear();
+    shown.screen()->findChild<QToolButton*>(u"invoiceRefreshButton"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return shown.screen()->tableRows().size() == 1; }));
+    EXPECT_TRUE(searchFor(u"RF-CN"_qs)) << "the answer before the Refresh was used again";
 }
 
 // The Add menu offers the bulk import only where documents can be read; while a read document
