@@ -284,7 +284,7 @@ QCoro::Task<void> openStoredPdf(FinanceRowActionSurface surface, CompanyDocument
 
 QCoro::Task<void> exportDocumentRowPdf(FinanceRowActionSurface surface, InvoiceExportContext context,
     CompanyDocumentStorage& storage, DocumentCache& cache, Invoice row, QHash<QString, DebitNote> debitNotes,
-    QHash<QString, CreditNote> creditNotes)
+    QHash<QString, CreditNote> creditNotes, bool compact)
 {
     const QString id = row.id.value_or(QString());
     if (const auto debit = debitNotes.constFind(id); debit != debitNotes.constEnd()) {
@@ -294,7 +294,7 @@ QCoro::Task<void> exportDocumentRowPdf(FinanceRowActionSurface surface, InvoiceE
         auto opening = openCreditNotePdf(surface, storage, cache, *credit);
         co_await std::move(opening);
     } else {
-        auto exporting = exportInvoicePdf(surface, context, row);
+        auto exporting = exportInvoicePdf(surface, context, row, compact);
         co_await std::move(exporting);
     }
 }

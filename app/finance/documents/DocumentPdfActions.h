@@ -95,10 +95,10 @@ QCoro::Task<void> openStoredPdf(FinanceRowActionSurface surface, CompanyDocument
     QString path, QString kind = QStringLiteral("finance-note"));
 
 // A row of the list: a debit note or credit note of the maps opens its stored PDF; any other row
-// is an invoice and is exported.
+// is an invoice and is exported (`compact`: as the compact list tells it).
 QCoro::Task<void> exportDocumentRowPdf(FinanceRowActionSurface surface, InvoiceExportContext context,
     CompanyDocumentStorage& storage, DocumentCache& cache, Invoice row, QHash<QString, DebitNote> debitNotes,
-    QHash<QString, CreditNote> creditNotes);
+    QHash<QString, CreditNote> creditNotes, bool compact = false);
 
 // The invoice editor's stored PDF opened with the system: the cached copy of kind "invoice" when
 // there is one, else the bytes downloaded ("Could not download the PDF file - received null

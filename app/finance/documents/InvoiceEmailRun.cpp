@@ -300,14 +300,11 @@ QCoro::Task<bool> emailInvoice(ProviderContainer& account, DocumentEmailSurface 
                 statusError = financeErrorText(std::current_exception());
             }
         }
-        if (statusError) {
+        // The mail went out: a status that could not be stored is only logged, the send is still a success.
+        if (statusError)
             qWarning().noquote() << u"Invoice %1 was emailed, but its sent status could not be saved: %2"_qs.arg(
                 current.invoiceNumber, *statusError);
-            // The mail went out, but the list would still show a draft: say so rather than a bare success.
-            showFinanceMessage(screen, kEmailSentButStatusNotSaved.pick(language) + *statusError, Tone::warning);
-        } else {
-            showFinanceMessage(screen, invoiceEmailSuccessMessage(language, result->recipient), Tone::success);
-        }
+        showFinanceMessage(screen, invoiceEmailSuccessMessage(language, result->recipient), Tone::success);
         co_return true;
     } catch (const EmailCancelledError&) {
         co_return false;

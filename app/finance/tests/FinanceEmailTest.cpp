@@ -343,18 +343,31 @@ TEST_F(FinanceEmailTest, TheStatusFollowsTheAccountWhenTheScreenWentDuringTheSen
     EXPECT_EQ(storedStatus(invoice), InvoiceStatus::sent);
     EXPECT_TRUE(screen.messages.isEmpty()) << "nothing is shown on a closed screen";
 
-    // The invoice deleted while the dialog was open: the mail goes, the failed status write is said.
+    // The invoice deleted while the dialog was open: the mail goes and is told as sent; the failed
+    // status write is logged with the invoice's number.
     const Invoice gone = draftWithPdf(u"0000000402"_qs);
     screen.mounted = [] { return true; };
     screen.answer = [this, gone](const DocumentEmailRequest& request) {
         runTask(owner.account->read(invoiceRepositoryProvider).deleteInvoice(*gone.id));
         return sendWith({})(request);
     };
-    EXPECT_TRUE(runTask(emailInvoice(*owner.account, screen.surface(), gone)));
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            warnings.append(text);
+    });
+    const bool sent = runTask(emailInvoice(*owner.account, screen.surface(), gone));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(sent);
     EXPECT_EQ(google.receivedMails().size(), 2);
     ASSERT_FALSE(screen.messages.isEmpty());
-    EXPECT_TRUE(screen.messages.last().first.startsWith(u"Email sent; the document status could not be saved: "_qs))
+    EXPECT_EQ(screen.messages.last().first, u"Invoice sent successfully to "_qs + gone.clientEmail.value_or(QString()))
         << screen.messages.last().first.toStdString();
+    EXPECT_EQ(screen.messages.last().second, Tone::success);
+    EXPECT_TRUE(std::any_of(warnings.cbegin(), warnings.cend(), [](const QString& line) {
+        return line.startsWith(u"Invoice 0000000402 was emailed, but its sent status could not be saved: "_qs);
+    })) << warnings.join(u'\n').toStdString();
 }
 
 TEST_F(FinanceEmailTest, StopsWithItsMessageBeforeAnythingLeaves)

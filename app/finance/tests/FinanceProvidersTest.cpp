@@ -33,8 +33,12 @@
 #include "insights/ui/HomeQueueListPage.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceListWidgets.h"
+#include "finance/ui/InvoiceCardGrid.h"
+#include "finance/ui/InvoiceTableModel.h"
+#include "core/ui/GenericTable.h"
 #include "finance/ui/InvoicingPage.h"
 #include "core/ui/MessageHost.h"
+#include "core/tests/ui/UiTestSupport.h"
 #include "finance/ui/InvoiceRowFlows.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -54,6 +58,7 @@
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/PdfReadBack.h"
+#include "testing/RecordingOpener.h"
 #include "testing/RunTask.h"
 #include "core/ui/SystemOpener.h"
 #include "testing/SamplePdf.h"
@@ -65,7 +70,11 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -390,31 +399,42 @@ TEST(FinanceProviders, TheAccountRendersRealInvoiceAndNotePdfs)
 }
 
 
+// The finance PDF module's overrides, with the company profile `profile` answers.
+std::vector<ProviderOverride> pdfOverrides(std::function<std::optional<CompanyProfile>()> profile)
+{
+    AppModules modules;
+    registerFinancePdfModule(modules);
+    std::vector<ProviderOverride> overrides = modules.appOverrides();
+    overrides.push_back(financeCompanyProfileProvider.overrideWithValue(std::function<QCoro::Task<std::optional<CompanyProfile>>()>(
+        [profile]() -> QCoro::Task<std::optional<CompanyProfile>> { co_return profile(); })));
+    return overrides;
+}
+
+// A sample invoice whose client has what the company-details check asks of an export.
+Invoice exportableInvoice(const QString& number)
+{
+    Invoice invoice = testing::sampleInvoice(number);
+    invoice.clientAddress = u"bul. Bulgaria 100, Sofia"_qs;
+    invoice.clientVatNumber = u"BG204567890"_qs;
+    return invoice;
+}
+
 // The invoicing page's PDF export prints as every invoice PDF does: in the chosen document
 // language with the payment method and the show preferences.
 TEST(FinanceProviders, TheInvoicingPageExportsInTheDocumentLanguage)
 {
     testing::AccountSeed seed;
-    AppModules modules;
-    registerFinancePdfModule(modules);
-    std::vector<ProviderOverride> extra = modules.appOverrides();
     const CompanyProfile profile{.id = u"p"_qs, .vatNumber = u"BG123456789"_qs, .companyName = u"Export Transport"_qs,
         .address = u"ul. Vitosha 12, Sofia"_qs};
+    std::vector<ProviderOverride> extra = pdfOverrides([profile] { return std::optional<CompanyProfile>(profile); });
     testing::FixedInvoicePreferences preferences;
     preferences.language = u"bg"_qs;
     preferences.amountInWords = false;
     extra.push_back(testing::fixedInvoicePreferences(preferences));
-    extra.push_back(financeCompanyProfileProvider.overrideWithValue(
-        std::function<QCoro::Task<std::optional<CompanyProfile>>()>([&]() -> QCoro::Task<std::optional<CompanyProfile>> {
-            co_return profile;
-        })));
     testing::MemoryPreferenceStore stored;
     Member owner(seed, seed.createCompany(u"Export Transport"_qs), u"owner"_qs, testing::systemClock(), extra,
         {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(stored.factory()))});
-    Invoice sample = testing::sampleInvoice(u"EXP-1"_qs);
-    sample.clientAddress = u"bul. Bulgaria 100, Sofia"_qs;
-    sample.clientVatNumber = u"BG204567890"_qs;
-    runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(sample));
+    runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(exportableInvoice(u"EXP-1"_qs)));
 
     struct Opener final : SystemOpener {
         bool canOpenUrl(const QUrl&) override { return true; }
@@ -454,6 +474,123 @@ TEST(FinanceProviders, TheInvoicingPageExportsInTheDocumentLanguage)
     EXPECT_TRUE(text.contains(u"ФАКТУРА"_qs)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"INVOICE"_qs));
     EXPECT_FALSE(text.contains(u"Сума с думи"_qs)) << "the amount in words is turned off";
+}
+
+// "Export PDF" of a grid card and of the compact sheet renders an invoice that has no stored PDF
+// and writes it as "Invoice_<number>.pdf"; the wide form tells the outcome in the floating
+// colours, the compact list in green or, on failure, with its error.
+TEST(FinanceProviders, AGridCardAndTheCompactSheetExportTheInvoiceAsItsOwnPdf)
+{
+    testing::AccountSeed seed;
+    const CompanyProfile profile{.id = u"p"_qs, .vatNumber = u"BG123456789"_qs, .companyName = u"Card Export Transport"_qs,
+        .address = u"ul. Vitosha 12, Sofia"_qs};
+    bool profileStored = true;
+    std::vector<ProviderOverride> extra = pdfOverrides([&] { return profileStored ? std::optional<CompanyProfile>(profile) : std::nullopt; });
+    testing::MemoryPreferenceStore stored;
+    Member owner(seed, seed.createCompany(u"Card Export Transport"_qs), u"owner"_qs, testing::systemClock(), extra,
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(stored.factory()))});
+    runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(exportableInvoice(u"CARD/7"_qs)));
+
+    testing::RecordingOpener opener;
+    ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
+    owner.account->read(invoiceViewModeProvider).setMode(InvoiceViewMode::grid);
+    PageContext context{.account = owner.account.get()};
+    context.opener = &opener;
+    InvoicingPage page(context);
+    MessageHost messages(&page, testing::systemClock());
+    page.resize(1200, 700);
+    page.show();
+
+    // The export entry of the shown form: the grid card's menu, or the compact card's sheet.
+    const auto exportFrom = [&](bool compact) {
+        InvoicingScreen* screen = page.findChild<InvoicingScreen*>();
+        if (!compact) {
+            InvoiceGridCard* card = nullptr;
+            if (!waitUntil([&] {
+                    card = page.findChild<InvoiceGridCard*>();
+                    return card && card->isVisible();
+                }))
+                return false;
+            QAction* action = card->findChild<QMenu*>(u"invoiceGridCardMenu"_qs)->findChild<QAction*>(u"gridMenu_export"_qs);
+            if (!action)
+                return false;
+            action->trigger();
+            return true;
+        }
+        InvoiceListCard* card = nullptr;
+        if (!waitUntil([&] {
+                card = screen ? screen->findChild<InvoiceListCard*>() : nullptr;
+                return card && card->isVisible();
+            }))
+            return false;
+        QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(10, 10));
+        QCoreApplication::sendEvent(card, &press);
+        QPushButton* tile = nullptr;
+        if (!waitUntil([&] {
+                for (QPushButton* candidate : page.findChildren<QPushButton*>(u"sheetAction_export"_qs))
+                    if (candidate->isVisible())
+                        tile = candidate;
+                return tile != nullptr;
+            }))
+            return false;
+        tile->click();
+        return true;
+    };
+    struct Case {
+        const char* what;
+        bool compact;
+        bool profile;
+        QString message;
+        MessageHost::Tone tone;
+    };
+    const Case cases[] = {
+        {"grid card", false, true, u"PDF exported successfully"_qs, MessageHost::Tone::floating},
+        {"grid card without a profile", false, false, u"Failed to export PDF"_qs, MessageHost::Tone::floating},
+        {"compact sheet", true, true, u"PDF exported successfully"_qs, MessageHost::Tone::success},
+        {"compact sheet without a profile", true, false,
+            u"Failed to export PDF: Company profile not found. Please set up your profile first."_qs, MessageHost::Tone::error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page.resize(c.compact ? 480 : 1200, 700);
+        ASSERT_TRUE(waitUntil([&] {
+            InvoicingScreen* screen = page.findChild<InvoicingScreen*>();
+            return screen && screen->isCompact() == c.compact;
+        }));
+        profileStored = c.profile;
+        const qsizetype before = opener.opened.size();
+        while (!messages.currentText().isEmpty())
+            messages.dismissCurrent();
+        ASSERT_TRUE(exportFrom(c.compact));
+        ASSERT_TRUE(waitUntil([&] { return messages.currentText() == c.message; }, 20000)) << messages.currentText().toStdString();
+        EXPECT_EQ(messages.currentTone(), c.tone);
+        if (!c.profile) {
+            EXPECT_EQ(opener.opened.size(), before) << "nothing is written";
+            continue;
+        }
+        ASSERT_EQ(opener.opened.size(), before + 1);
+        EXPECT_EQ(QFileInfo(opener.opened.last()).fileName(), u"Invoice_CARD_7.pdf"_qs);
+        QFile written(opener.opened.last());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        testing::TempDir temp;
+        const QString text = testing::pdfToText(written.readAll(), temp);
+        written.remove();
+        EXPECT_TRUE(text.contains(u"CARD/7"_qs)) << text.toStdString();
+    }
+
+    // The compact list with its green message, in each theme and language.
+    profileStored = true;
+    testing::inEveryThemeAndLanguage(&page, [&](const QString& suffix) {
+        while (!messages.currentText().isEmpty())
+            messages.dismissCurrent();
+        ASSERT_TRUE(exportFrom(true));
+        const QString said = suffix.endsWith(u"-bg"_qs) ? u"PDF е експортиран успешно"_qs : u"PDF exported successfully"_qs;
+        ASSERT_TRUE(waitUntil([&] { return messages.currentText() == said; }, 20000)) << messages.currentText().toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page.grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-compact-exported-"_qs + suffix + u".png"_qs)));
+    });
+    for (const QString& file : std::as_const(opener.opened))
+        QFile::remove(file);
 }
 
 // The previews of one pane over a real account: the invoice preview and the debit-note preview
@@ -658,6 +795,81 @@ TEST(FinanceProviders, TheInvoicingPageShowsTheAccountsOwnDocuments)
     EXPECT_TRUE(waitUntil([&] { return again->screen()->tableRows().size() == 1; }));
 }
 
+// An invoice in leva shows its net and gross in the base currency (euro: the member's profile names
+// none) on the cells' second line, at the lev's fixed rate; a euro invoice has no second line.
+TEST(FinanceProviders, ARowInAnotherCurrencyShowsItsAmountsInTheBaseCurrency)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Lev Transport"_qs), u"owner"_qs, testing::systemClock(), {},
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Invoice leva = testing::sampleInvoice(u"LEV-1"_qs, 1, 100, u"2099-03-31"_qs);
+    leva.currency = u"BGN"_qs;
+    runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(leva));
+    owner.invoice(u"EUR-1"_qs);
+    ShownInvoicingPage shown(owner);
+    InvoicingScreen* screen = shown.screen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 2; }));
+    const auto lines = [&](const QString& number, const QString& column) {
+        const InvoiceTableModel* table = screen->tableModel();
+        for (int r = 0; table && r < table->rowCount(); ++r)
+            for (int c = 0; table->rowAt(r).invoiceNumber == number && c < table->columnCount(); ++c)
+                if (table->columnId(c) == column) {
+                    const QModelIndex index = table->index(r, c);
+                    return QStringList{index.data().toString(), index.data(tableRowRoles::secondLine).toString()};
+                }
+        return QStringList();
+    };
+    EXPECT_TRUE(waitUntil([&] { return lines(u"LEV-1"_qs, u"total"_qs) == QStringList{u"BGN 120.00"_qs, u"EUR 61.36"_qs}; }))
+        << lines(u"LEV-1"_qs, u"total"_qs).join(u'|').toStdString();
+    EXPECT_EQ(lines(u"LEV-1"_qs, u"subtotal"_qs), (QStringList{u"BGN 100.00"_qs, u"EUR 51.13"_qs}));
+    EXPECT_EQ(lines(u"EUR-1"_qs, u"total"_qs), (QStringList{u"EUR 120.00"_qs, QString()}));
+}
+
+// The Client column's filter offers every client of the company's documents, past the first page
+// and whatever the column filters leave shown, its own included.
+TEST(FinanceProviders, TheColumnFilterOffersTheClientsOfTheWholeSetWhateverTheFilters)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Filter Values Transport"_qs), u"owner"_qs, testing::systemClock(), {},
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    QStringList clients;
+    for (int i = 0; i < 55; ++i) {
+        Invoice invoice = testing::sampleInvoice(u"FV-%1"_qs.arg(i, 2, 10, QChar(u'0')), 1, 100, u"2099-03-31"_qs);
+        invoice.clientName = u"Client %1"_qs.arg(i, 2, 10, QChar(u'0'));
+        clients.append(invoice.clientName);
+        runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(invoice));
+    }
+    ShownInvoicingPage shown(owner);
+    InvoicingScreen* screen = shown.screen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 50; })) << "the first page";
+    InvoiceTableSettings& settings = owner.account->read(invoiceTableSettingsProvider);
+    ASSERT_TRUE(waitUntil([&] { return settings.filters().loaded(); }));
+    settings.filters().setColumnFilter(u"clientName"_qs, {u"Client 03"_qs});
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 1; }));
+
+    // The values the Client column's filter lists, opened again until the whole set is read.
+    const auto offered = [&] {
+        QHeaderView* header = screen->findChild<QTableView*>(u"invoiceTable"_qs)->horizontalHeader();
+        for (int i = 0; i < screen->tableModel()->columnCount(); ++i)
+            if (screen->tableModel()->columnId(i) == u"clientName")
+                header->customContextMenuRequested(QPoint(header->sectionViewportPosition(i) + 2, 2));
+        QStringList values;
+        for (QWidget* popup : shown.page.findChildren<QWidget*>(u"invoiceColumnFilterPopup"_qs)) {
+            if (auto* list = popup->findChild<QListWidget*>(u"columnFilterList"_qs); list && popup->isVisible())
+                for (int i = 0; i < list->count(); ++i)
+                    values.append(list->item(i)->text());
+            popup->close();
+        }
+        return values;
+    };
+    QStringList values;
+    EXPECT_TRUE(waitUntil([&] { return (values = offered()) == clients; }, 20s)) << values.join(u',').toStdString();
+}
+
 // A note list the backend refuses (its reads go out unsigned) is told above the compact cards,
 // the other note list and the invoices are not.
 TEST(FinanceProviders, TheInvoicingPageTellsOfTheNoteListTheBackendRefused)
@@ -714,6 +926,105 @@ TEST(FinanceProviders, TheCompactListTakesItsNotesFromTheLiveListsNotTheTablesFi
         numbers.sort();
         return numbers == QStringList{u"CL-1"_qs, u"CL-CN-1"_qs};
     }, 20s)) << cardNumbers().join(u',').toStdString();
+}
+
+// Refresh, F5 in the table and F5 in the compact list count the notes again and drop the note
+// repositories' cached lists (the note count has no live feed of its own); a search typed again
+// after a Refresh reads the notes anew.
+TEST(FinanceProviders, RefreshAndF5CountTheNotesAgainInBothForms)
+{
+    // The account's credit notes, its reads counted.
+    struct Counted {
+        int counts = 0;
+        int drops = 0;
+        int wholeReads = 0; // the whole list, as the note search reads it
+    } counted;
+    struct CountingNotes final : FinanceNoteSource {
+        CountingNotes(FinanceNoteSource& real, Counted& counted) : real(real), counted(counted) {}
+        FinanceDocumentTableType kind() const override { return real.kind(); }
+        QCoro::Task<FinanceDocumentPage> fetchPage(int limit, std::optional<Instant> at, std::optional<QString> id) override
+        {
+            return real.fetchPage(limit, std::move(at), std::move(id));
+        }
+        QCoro::Task<QList<FinanceDocument>> loadAll() override
+        {
+            ++counted.wholeReads;
+            return real.loadAll();
+        }
+        QCoro::Task<QList<FinanceDocument>> fetchSummaries() override { return real.fetchSummaries(); }
+        QCoro::Task<qint64> countNotes() override
+        {
+            ++counted.counts;
+            return real.countNotes();
+        }
+        QCoro::Task<void> markOverdue(QString source) override { return real.markOverdue(std::move(source)); }
+        void invalidateCache() override
+        {
+            ++counted.drops;
+            real.invalidateCache();
+        }
+        FinanceNoteSource& real;
+        Counted& counted;
+    };
+    std::vector<ProviderOverride> sources{
+        debitNoteSourceProvider.overrideWith([](Ref& ref) {
+            return std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &ref.watch(debitNotesRepositoryProvider));
+        }),
+        creditNoteSourceProvider.overrideWith([&counted](Ref& ref) -> std::shared_ptr<FinanceNoteSource> {
+            return std::make_shared<CountingNotes>(ref.watch(creditNotesRepositoryProvider), counted);
+        })};
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Refresh Transport"_qs), u"owner"_qs, testing::systemClock(), sources,
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    owner.invoice(u"RF-1"_qs);
+    ShownInvoicingPage shown(owner);
+    ASSERT_TRUE(waitUntil([&] { return shown.screen() && shown.screen()->tableRows().size() == 1 && counted.counts >= 1; }));
+
+    const auto pressF5 = [](QWidget* target) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+    };
+    struct Case {
+        const char* what;
+        int width;
+        std::function<void(InvoicingScreen*)> refresh;
+    };
+    const Case cases[] = {
+        {"the Refresh button", 1200, [](InvoicingScreen* screen) {
+             screen->findChild<QToolButton*>(u"invoiceRefreshButton"_qs)->click();
+         }},
+        {"F5 in the table", 1200, [&](InvoicingScreen* screen) { pressF5(screen->findChild<QTableView*>(u"invoiceTable"_qs)); }},
+        {"F5 in the compact list", 480, [&](InvoicingScreen* screen) { pressF5(screen->findChild<QWidget*>(u"invoiceCardList"_qs)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.page.resize(c.width, 800);
+        ASSERT_TRUE(waitUntil([&] {
+            InvoicingScreen* screen = shown.screen();
+            return screen && screen->isCompact() == (c.width < 600) && screen->isVisible();
+        }));
+        const Counted before = counted;
+        c.refresh(shown.screen());
+        EXPECT_TRUE(waitUntil([&] { return counted.counts > before.counts && counted.drops > before.drops; }))
+            << counted.counts << " counts, " << counted.drops << " drops";
+    }
+
+    // The same search typed again after a Refresh looks through the notes anew.
+    shown.page.resize(1200, 800);
+    ASSERT_TRUE(waitUntil([&] { return shown.screen() && !shown.screen()->isCompact() && shown.screen()->isVisible(); }));
+    auto* search = shown.screen()->findChild<QLineEdit*>(u"invoiceSearchField"_qs);
+    ASSERT_NE(search, nullptr);
+    const auto searchFor = [&](const QString& text) {
+        const int before = counted.wholeReads;
+        search->setText(text);
+        return waitUntil([&] { return counted.wholeReads > before; });
+    };
+    ASSERT_TRUE(searchFor(u"RF-CN"_qs));
+    search->clear();
+    shown.screen()->findChild<QToolButton*>(u"invoiceRefreshButton"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return shown.screen()->tableRows().size() == 1; }));
+    EXPECT_TRUE(searchFor(u"RF-CN"_qs)) << "the answer before the Refresh was used again";
 }
 
 // The Add menu offers the bulk import only where documents can be read; while a read document

@@ -72,11 +72,13 @@ public:
 
     QCoro::Task<QList<Invoice>> loadAllDocuments() override { return readFuture(m_account, allFinanceDocumentsProvider); }
     void dropAllDocuments() override { m_account.invalidate(allFinanceDocumentsProvider); }
-    // The note count read again (the invoice count is live), and the finance views, the note
-    // search among them; the list's refresh drops the note caches itself.
+    // The note count and the note search read again (the invoice count is live), and the finance
+    // views; the list's refresh drops the note caches itself.
     void invalidateSources() override
     {
         m_account.invalidate(noteCountProvider);
+        // A search typed again reads the notes anew, not its answer of the last minute.
+        m_account.invalidate(static_cast<const ProviderFamily<AsyncValue<NoteSearchResult>, QString>&>(noteSearchProvider));
         invalidateFinanceViews(m_account);
         // The live note lists are read again, past their repositories' caches.
         for (const auto* source : {&debitNoteSourceProvider, &creditNoteSourceProvider})

@@ -80,6 +80,8 @@ FinanceRowActionSurface pageSurface(QPointer<QWidget> page, SystemOpener* opener
             showErrorSnackMessage(page, text);
         else if (tone == Tone::floating)
             showFloatingSnackMessage(page, text);
+        else if (MessageHost* host = tone == Tone::success && page ? MessageHost::of(page) : nullptr)
+            host->showMessage(text, MessageHost::Tone::success); // green
         else
             showSnackMessage(page, text);
     };
@@ -455,10 +457,11 @@ InvoiceExportContext InvoicingPageActions::invoiceExportContext(const FinanceRow
 }
 
 // An invoice row is rendered and written as "Invoice_<number>.pdf" (with or without a stored
-// PDF); a note row opens its stored PDF.
+// PDF), told as the shown form tells it; a note row opens its stored PDF.
 void InvoicingPageActions::exportRowPdf(const FinanceRowActionSurface& surface, const Invoice& row)
 {
     ProviderContainer& account = *m_context.account;
+    const bool compact = m_screen && m_screen->isCompact();
     QHash<QString, DebitNote> debitNotes;
     QHash<QString, CreditNote> creditNotes;
     const QString id = row.id.value_or(QString());
@@ -476,9 +479,9 @@ void InvoicingPageActions::exportRowPdf(const FinanceRowActionSurface& surface, 
         }
     }
     runPageAction(m_page, u"invoiceRowExport"_s,
-        [&account, surface, row, debitNotes, creditNotes, exportContext = invoiceExportContext(surface)] {
+        [&account, surface, row, debitNotes, creditNotes, compact, exportContext = invoiceExportContext(surface)] {
             return exportDocumentRowPdf(surface, exportContext, account.read(companyDocumentStorageProvider),
-                account.read(documentCacheProvider), row, debitNotes, creditNotes);
+                account.read(documentCacheProvider), row, debitNotes, creditNotes, compact);
         });
 }
 
