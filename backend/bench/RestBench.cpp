@@ -2,7 +2,9 @@
 // and 16 keep-alive clients, next to the same statements run directly with libpq on the same
 // cluster: once with the SQL and per-request transaction of the database's JSON aggregate (the
 // transaction spelt out, and as the server's CallerTransaction sends it), once bare, and for a read whose JSON the server writes from the rows, once with the very statement
-// the server sends. The difference is the cost of the HTTP and REST layer. Ends with the
+// the server sends (and that statement again, each request paced to the HTTP round's median, so
+// that the database's CPU for the same bytes with the same pauses between them can be set beside
+// its CPU behind the server). The difference is the cost of the HTTP and REST layer. Ends with the
 // server's memory after the runs (more than 10,000 requests).
 //
 // The HTTP figure uses a plain blocking socket client, as lean as libpq is on its side, so that
@@ -16,6 +18,7 @@
 //   backend_rest_bench [requests per client, default 2000] [only the calls whose name has this text]
 //                      [server worker threads, default 16] [rounds, default 5]
 #include "core/Caller.h"
+#include "core/Config.h"
 #include "db/CallerTransaction.h"
 #include "db/PgConnection.h"
 #include "db/SchemaCache.h"
@@ -379,7 +382,9 @@ ANALYZE;
         rest::SqlBuilder builder(*schema, b.params);
         if (scenario.method == "GET") {
             rest::SqlBuilder::Page page;
-            page.limit = query.limit;
+            // Paged as the server pages a read that names no limit: its most rows (the default of
+            // --rest-max-rows), a parameter of the statement.
+            page.limit = query.limit ? query.limit : std::optional<qint64>(Config{}.restMaxRows);
             b.sql = builder.read(*schema->relation(relation), query, page, true, false);
             if (scenario.rowsWrittenByServer)
                 b.serverSql = rest::ReadStatements::read(schema, *schema->relation(relation), query, page, true, false,
@@ -408,7 +413,9 @@ ANALYZE;
             std::vector<std::unique_ptr<PgConnection>> superuser(clients);
             std::vector<std::unique_ptr<BackendClient>> harnessClients(clients);
             std::vector<Result> viaHttp, viaHarnessClient, sameSql, serverTransaction, serverStatement, bare;
-            std::vector<double> serverCpu, databaseCpuViaHttp, databaseCpuSameSql, databaseCpuServerStatement;
+            std::vector<Result> serverStatementPaced;
+            std::vector<double> serverCpu, databaseCpuViaHttp, databaseCpuSameSql, databaseCpuServerStatement,
+                databaseCpuServerStatementPaced;
             for (int round = 0; round < rounds; ++round) {
                 const double cpuBefore = cpuMicros(backend->serverPid());
                 const double databaseBefore = databaseCpuMicros(backend->serverPid());
@@ -474,6 +481,25 @@ ANALYZE;
                         }));
                     databaseCpuServerStatement.push_back(
                         (databaseCpuMicros(backend->serverPid()) - databaseBeforeServerStatement) / (clients * perClient));
+                    // The same, each client sending its next request only once the HTTP round's
+                    // median latency has passed since the last one began: the database then
+                    // waits between statements as long as behind the server, and what its work
+                    // costs more for those pauses (wake-ups, caches gone cold) shows apart from
+                    // what the server sends.
+                    const double pace = viaHttp.back().medianMicros;
+                    const double databaseBeforePaced = databaseCpuMicros(backend->serverPid());
+                    serverStatementPaced.push_back(measure(
+                        clients, perClient, [](int) {},
+                        [&](int c, int) {
+                            const auto begun = Clock::now();
+                            CallerTransaction transaction(*pg[c], caller, {15000, {}});
+                            transaction.setCacheStatements(true);
+                            transaction.execAndCommit(built[s].serverSql, built[s].serverParams);
+                            while (std::chrono::duration<double, std::micro>(Clock::now() - begun).count() < pace)
+                                std::this_thread::yield();
+                        }));
+                    databaseCpuServerStatementPaced.push_back((databaseCpuMicros(backend->serverPid()) - databaseBeforePaced) /
+                                                              (clients * perClient));
                 }
                 bare.push_back(measure(
                     clients, perClient,
@@ -521,6 +547,11 @@ ANALYZE;
                 std::printf("%-32s %-32s %8d %10.1f us of database CPU a request with libpq and the server's statement\n",
                             scenario.name, "database's work", clients,
                             databaseCpuServerStatement[databaseCpuServerStatement.size() / 2]);
+                std::sort(databaseCpuServerStatementPaced.begin(), databaseCpuServerStatementPaced.end());
+                std::printf("%-32s %-32s %8d %10.1f us of database CPU a request, the same paced as HTTP (%.0f us a request)\n",
+                            scenario.name, "database's work", clients,
+                            databaseCpuServerStatementPaced[databaseCpuServerStatementPaced.size() / 2],
+                            medianOf(serverStatementPaced).medianMicros);
             }
             std::fflush(stdout);
         }
