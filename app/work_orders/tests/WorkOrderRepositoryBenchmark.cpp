@@ -895,6 +895,10 @@ int main(int argc, char** argv)
         [&](TripsRepository& r) { testing::runTask(r.fetchColumnFilterOptions(initialWorkOrderListQuery())); });
     timedBare("column filter options, the procedure alone (no search text)",
         "SELECT count(*) FROM public.get_work_order_list_filter_options(" + company + ")");
+    // The invoice editor's work-order picker: a part of a number, and the blank field.
+    timedRepo("invoice picker, a part of a number, cold",
+        [&](TripsRepository& r) { testing::runTask(r.searchWorkOrdersByNumber(u"0123"_qs)); });
+    timedRepo("invoice picker, blank, cold", [&](TripsRepository& r) { testing::runTask(r.searchWorkOrdersByNumber(u" "_qs)); });
     // Narrowed options: completed only (a fifth of the rows) and the work orders created in the last year (a third).
     WorkOrderListQuery completedOnly = initialWorkOrderListQuery();
     completedOnly.search.showOnlyCompleted = true;
