@@ -15,6 +15,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -24,7 +25,17 @@ class BackendClient;
 class FieldEncryption;
 class TripsRepository;
 
-class WorkOrderSearchTokenBackfill {
+// How far the fill-in under way has come: its pass (the search's tokens first, then the table
+// cells'), and how many of the work orders the pass started with are done.
+struct WorkOrderTokenFillProgress {
+    enum class Pass { search, tableCells };
+    Pass pass = Pass::search;
+    qsizetype done = 0;
+    qsizetype total = 0;
+};
+
+class WorkOrderSearchTokenBackfill : public QObject {
+    Q_OBJECT
 public:
     WorkOrderSearchTokenBackfill(BackendClient& client, const FieldEncryption& encryption, TripsRepository& trips);
     ~WorkOrderSearchTokenBackfill();
@@ -38,6 +49,13 @@ public:
     // The same, for a caller that needs no count.
     QCoro::Task<void> runInBackground(QString companyId);
     bool isDone(const QString& companyId) const { return m_done.contains(companyId); }
+    // The pass under way (an account's work orders are those of one company); none while nothing
+    // is filled in.
+    std::optional<WorkOrderTokenFillProgress> progressUnderWay() const;
+
+signals:
+    // After every page of a pass, and when a run ends.
+    void progressChanged();
 
 private:
     struct Running;
@@ -45,12 +63,14 @@ private:
     QCoro::Task<int> fill(QString companyId);
     // `kind`: 0 the search's tokens, 1 those of the table's cells; `tally` counts the pass.
     QCoro::Task<int> fillRange(QString companyId, QString from, QString to, int kind, std::shared_ptr<Tally> tally);
+    void showProgress(const QString& companyId, int kind, const Tally& tally);
 
     BackendClient& m_client;
     const FieldEncryption& m_encryption;
     TripsRepository& m_trips;
     QSet<QString> m_done;
     QHash<QString, std::shared_ptr<Running>> m_running;
+    QHash<QString, WorkOrderTokenFillProgress> m_progress;
     // Last, so that the work on its threads ends before anything it reads goes.
     QObject m_lifetime;
     QThreadPool m_workers;

@@ -138,8 +138,25 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::run(QString companyId)
     if (completed)
         m_done.insert(companyId);
     m_running.remove(companyId);
+    if (m_progress.remove(companyId) > 0)
+        emit progressChanged();
     running->finished.start(0);
     co_return stored;
+}
+
+std::optional<WorkOrderTokenFillProgress> WorkOrderSearchTokenBackfill::progressUnderWay() const
+{
+    if (m_progress.isEmpty())
+        return std::nullopt;
+    return *m_progress.constBegin();
+}
+
+void WorkOrderSearchTokenBackfill::showProgress(const QString& companyId, int kind, const Tally& tally)
+{
+    m_progress.insert(companyId, WorkOrderTokenFillProgress{
+        kind == 0 ? WorkOrderTokenFillProgress::Pass::search : WorkOrderTokenFillProgress::Pass::tableCells, tally.done,
+        tally.total});
+    emit progressChanged();
 }
 
 QCoro::Task<void> WorkOrderSearchTokenBackfill::runInBackground(QString companyId)
@@ -170,6 +187,7 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::fill(QString companyId)
         if (tally->total == 0)
             continue;
         tally->add(0);
+        showProgress(companyId, kind, *tally);
         std::vector<QCoro::Task<int>> ranges;
         for (int k = 0; k < kRanges; ++k)
             ranges.push_back(fillRange(companyId, k == 0 ? QString() : idShareLowerBound(k, kRanges),
@@ -234,6 +252,7 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::fillRange(QString companyId, QStr
                 stored += count.get<int>();
         }
         tally->add(readCount);
+        showProgress(companyId, kind, *tally);
         if (last)
             co_return stored;
     }

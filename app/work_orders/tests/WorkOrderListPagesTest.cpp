@@ -11,6 +11,7 @@
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 #include <QLoggingCategory>
+#include <QUuid>
 
 namespace quorvane {
 namespace {
@@ -471,6 +472,105 @@ TEST_F(WorkOrderListPagesTest, EncryptedCellFiltersArePagedByTheirTokensAsTheCel
         expectFiltered(c, changed);
     }
     EXPECT_EQ(optionsOf(false), optionsOfRows(changed, false));
+}
+
+// The options of a narrowed table (completed only, a period of creation, invoiced or not) are
+// the backend's, read in one pass over the narrowed work orders, and the same the narrowed rows
+// show; the procedure answers only its own company's member.
+TEST_F(WorkOrderListPagesTest, NarrowedFilterOptionsAreThoseOfTheNarrowedRows)
+{
+    repository->setCompanyName(u"Lists Transport"_qs);
+    TripSaveValues forwarded = valuesFor("Balkan Cargo", "2026-12-11T08:00:00", "CB 5555 EE");
+    forwarded.isForwarder = true;
+    forwarded.supplierName = u"Rhodope Haulage"_qs;
+    forwarded.supplierPrice = 800;
+    forwarded.clientPrice = 650;
+    forwarded.trailerPlateNumber = u"CB 7777 TT"_qs;
+    runTask(repository->createTripWithNumber(forwarded, u"W-5"_qs));
+    const auto set = [&](const char* assignment, const char* number) {
+        seed.exec(u"update public.trips set "_qs + QString::fromLatin1(assignment) +
+                u" where company_id = $1 and trip_number = $2"_qs,
+            nlohmann::json::array({companyId.toStdString(), number}));
+    };
+    set("created_at = '2026-11-01T10:00:00Z'", "W-1");
+    set("created_at = '2026-11-10T10:00:00Z'", "W-2");
+    set("status = 'completed', created_at = '2026-11-30T12:00:00Z'", "W-3");
+    set("created_at = '2026-12-05T10:00:00Z'", "W-4");
+    set("status = 'completed', created_at = '2026-12-10T10:00:00Z'", "W-5");
+    // A live invoice names W-3 and W-5; a cancelled one names W-4, which stays uninvoiced.
+    for (const auto& [number, status] : {std::pair{"W-3", "sent"}, std::pair{"W-5", "sent"}, std::pair{"W-4", "cancelled"}}) {
+        seed.exec(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, status, trip_ids) "
+                  "select company_id, 'I-' || trip_number, current_date, current_date, 'x', $3, array[id::text] "
+                  "from public.trips where company_id = $1 and trip_number = $2"_qs,
+            nlohmann::json::array({companyId.toStdString(), number, status}));
+    }
+    repository->invalidateAll();
+    const WorkOrderListPage all = runTask(repository->fetchWorkOrderListPage(query(TripSortOption::newestFirst, 0, 0)));
+    ASSERT_EQ(all.rows.size(), 5);
+
+    struct NarrowCase {
+        const char* name;
+        bool completedOnly;
+        const char* from;
+        const char* to;
+        TripInvoiceFilter invoices;
+        QStringList numbers;
+    };
+    const std::vector<NarrowCase> cases{
+        {"completed only", true, nullptr, nullptr, TripInvoiceFilter::all, {u"W-2"_qs, u"W-3"_qs, u"W-5"_qs}},
+        {"a period, its last day whole", false, "2026-11-05T00:00:00Z", "2026-11-30T00:00:00Z", TripInvoiceFilter::all,
+            {u"W-2"_qs, u"W-3"_qs}},
+        {"from a day on", false, "2026-12-01T00:00:00Z", nullptr, TripInvoiceFilter::all, {u"W-4"_qs, u"W-5"_qs}},
+        {"invoiced", false, nullptr, nullptr, TripInvoiceFilter::invoiced, {u"W-3"_qs, u"W-5"_qs}},
+        {"uninvoiced, a cancelled invoice's order too", false, nullptr, nullptr, TripInvoiceFilter::uninvoiced,
+            {u"W-1"_qs, u"W-2"_qs, u"W-4"_qs}},
+        {"completed, uninvoiced, up to a day", true, nullptr, "2026-11-30T00:00:00Z", TripInvoiceFilter::uninvoiced,
+            {u"W-2"_qs}},
+        {"nothing left", true, "2026-12-01T00:00:00Z", nullptr, TripInvoiceFilter::uninvoiced, {}},
+    };
+    const auto narrowed = [](const NarrowCase& c) {
+        WorkOrderListQuery q = query(TripSortOption::newestFirst, 0, 0);
+        q.search.showOnlyCompleted = c.completedOnly;
+        if (c.from)
+            q.search.dateFrom = Instant::parseIso(QString::fromLatin1(c.from));
+        if (c.to)
+            q.search.dateTo = Instant::parseIso(QString::fromLatin1(c.to));
+        q.search.invoiceFilter = c.invoices;
+        return q;
+    };
+    for (const NarrowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WorkOrderListQuery q = narrowed(c);
+        // The table shows the narrowed rows; their options are what the filters offer.
+        QStringList shown = numbersOf(runTask(repository->fetchWorkOrderListPage(q)).rows);
+        shown.sort();
+        ASSERT_EQ(shown, c.numbers);
+        QList<TripTableRow> rows;
+        for (const TripTableRow& row : all.rows) {
+            if (c.numbers.contains(row.tripNumber))
+                rows.append(row);
+        }
+        repository->invalidateAll();
+        EXPECT_EQ(runTask(repository->fetchColumnFilterOptions(q)), columnFilterOptions(rows));
+        // Straight from the procedure: the backend narrowed the rows itself.
+        Json args = {{"p_company_id", companyId.toStdString()}, {"p_show_only_completed", c.completedOnly},
+            {"p_created_from", c.from ? Json(std::string(c.from, 10)) : Json()},
+            {"p_created_to", c.to ? Json(std::string(c.to, 10)) : Json()},
+            {"p_invoice_filter", enumName(c.invoices).toStdString()}};
+        QStringList served;
+        for (const Json& row : runTask(client->rpc(u"get_work_order_list_filter_options"_qs, args).execute())) {
+            if (row.value("column_id", std::string()) == "tripNumber")
+                served.append(QString::fromStdString(row.value("value", std::string())));
+        }
+        EXPECT_EQ(served, c.numbers);
+    }
+    // Another company's id is refused, narrowed or not.
+    for (const bool completedOnly : {true, false}) {
+        SCOPED_TRACE(completedOnly ? "narrowed" : "whole table");
+        const Json args = {{"p_company_id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+            {"p_show_only_completed", completedOnly}};
+        EXPECT_THROW(runTask(client->rpc(u"get_work_order_list_filter_options"_qs, args).execute()), BackendException);
+    }
 }
 
 } // namespace

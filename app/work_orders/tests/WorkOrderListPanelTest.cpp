@@ -26,6 +26,7 @@
 #include "work_orders/api/WorkOrderRouteViews.h"
 #include "work_orders/tests/HeldInvoiceNumbers.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/api/WorkOrderSearchTokenBackfill.h"
 #include "work_orders/lists/TripGpsActuals.h"
 #include "work_orders/services/TripActualDistanceService.h"
 #include "work_orders/lists/TripTableStateController.h"
@@ -827,6 +828,41 @@ TEST_F(WorkOrderListPanelTest, Pictures)
     openPanel(QSize(599, 800));
     ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
     pictures(u"work-order-list-599"_qs);
+}
+
+// While stored work orders get their search and cell tokens, the table says how far each pass has
+// come, in the interface's language, and the line goes when the fill-in ends.
+TEST_F(WorkOrderListPanelTest, TheTableShowsHowFarTheTokenFillInCame)
+{
+    for (const char* table : {"app.trip_search_tokens", "app.trip_cell_tokens"}) {
+        seed.exec(u"delete from "_qs + QString::fromLatin1(table) +
+                u" where trip_id in (select id from public.trips where company_id = $1 and trip_number <> 'W-4')"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+    }
+    // Every store of each pass is held, so that the line stands still while it is looked at.
+    for (const auto& [procedure, delay] : {std::pair{"set_work_order_search_tokens", 5000}, std::pair{"set_work_order_cell_tokens", 2000}}) {
+        seed.fault({{"kind", "delay"}, {"method", "POST"}, {"path", std::string("/rest/v1/rpc/") + procedure}, {"delay_ms", delay},
+            {"times", -1}});
+    }
+    openPanel(QSize(1300, 700));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    auto* note = named<QWidget>(u"workOrderTokenFillNote"_qs);
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    auto* text = named<QLabel>(u"workOrderTokenFillText"_qs);
+    WorkOrderSearchTokenBackfill& backfill = account->read(workOrderSearchTokenBackfillProvider);
+    QCoro::Task<int> filling = backfill.run(companyId);
+    const auto shows = [&](const char* shown) {
+        return waitUntil([&] { return note->isVisible() && text->text() == QString::fromUtf8(shown); });
+    };
+    ASSERT_TRUE(shows("Preparing the search: 0 of 3 work orders")) << text->text().toStdString();
+    pictures(u"work-order-token-fill"_qs);
+    ASSERT_TRUE(shows("Preparing the column filters: 0 of 3 work orders")) << text->text().toStdString();
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_TRUE(shows("Подготовка на филтрите по колони: 0 от 3 заявки")) << text->text().toStdString();
+    seed.clearFaults();
+    EXPECT_EQ(runTask(std::move(filling)), 6);
+    EXPECT_TRUE(waitUntil([&] { return !note->isVisible(); }));
 }
 
 } // namespace

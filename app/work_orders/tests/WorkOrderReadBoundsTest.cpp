@@ -114,6 +114,10 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
     WorkOrderSearchFilters lastMonth;
     lastMonth.dateFrom = monthAgo;
     lastMonth.dateTo = now;
+    WorkOrderListQuery lastMonthQuery = initialWorkOrderListQuery();
+    lastMonthQuery.search = lastMonth;
+    WorkOrderListQuery completedOnly = initialWorkOrderListQuery();
+    completedOnly.search.showOnlyCompleted = true;
 
     struct Read {
         const char* name;
@@ -158,6 +162,24 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
         // With a search text: those of the search's matches, by their ids.
         {"work-order table, column filter values of a search", u"distinct texts of ids, server search"_qs,
             [&](TripsRepository& r) { runTask(r.fetchColumnFilterOptions(searched)); }},
+        {"work-order table, column filter values, completed only", u"distinct texts"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchColumnFilterOptions(completedOnly)); }},
+        // The prices are envelopes: the totals read six columns of every matching work order, 500
+        // rows at a time, and sum them here.
+        {"work-order table, totals", u"whole company"_qs, [&](TripsRepository& r) { runTask(r.fetchWorkOrderListTotals(firstPage)); }},
+        // "Select all": the ids of every match, nothing else of them.
+        {"work-order table, every matching id", u"whole company"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchMatchingTripIds(firstPage)); }},
+        {"work-order table, every matching id of a search", u"server search"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchMatchingTripIds(searched)); }},
+        {"table page from trips", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchTripPageFromTable(0, 50, u"created_at"_qs, false)); }},
+        // Only on a backend without the list procedures: every row, in ranges of ids.
+        {"list page from trips", u"whole company"_qs, [&](TripsRepository& r) { runTask(r.readListPageFromTrips(firstPage)); }},
+        {"matching ids from trips", u"days"_qs, [&](TripsRepository& r) { runTask(r.listMatchingTripIdsFromTable(lastMonthQuery)); }},
+        {"recent work orders", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchRecentWorkOrders()); }},
+        {"first stop within days, in pages", u"days"_qs, [&](TripsRepository& r) {
+             runTask(r.fetchTripPagesFirstStopWithin(now, monthAgo, monthAgo.toDateTime().date(), now.toDateTime().date(), {}, {}));
+         }},
     };
     for (const Read& read : reads) {
         SCOPED_TRACE(read.name);

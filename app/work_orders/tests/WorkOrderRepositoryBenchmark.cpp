@@ -895,6 +895,26 @@ int main(int argc, char** argv)
         [&](TripsRepository& r) { testing::runTask(r.fetchColumnFilterOptions(initialWorkOrderListQuery())); });
     timedBare("column filter options, the procedure alone (no search text)",
         "SELECT count(*) FROM public.get_work_order_list_filter_options(" + company + ")");
+    // The invoice editor's work-order picker: a part of a number, and the blank field.
+    timedRepo("invoice picker, a part of a number, cold",
+        [&](TripsRepository& r) { testing::runTask(r.searchWorkOrdersByNumber(u"0123"_qs)); });
+    timedRepo("invoice picker, blank, cold", [&](TripsRepository& r) { testing::runTask(r.searchWorkOrdersByNumber(u" "_qs)); });
+    // Narrowed options: completed only (a fifth of the rows) and the work orders created in the last year (a third).
+    WorkOrderListQuery completedOnly = initialWorkOrderListQuery();
+    completedOnly.search.showOnlyCompleted = true;
+    timedRepo("column filter options, completed only",
+        [&](TripsRepository& r) { testing::runTask(r.fetchColumnFilterOptions(completedOnly)); });
+    timedBare("column filter options, completed only, the procedure alone",
+        "SELECT count(*) FROM public.get_work_order_list_filter_options(" + company + ", p_show_only_completed := true)");
+    timedBare("column filter options, completed only, the same rows by their ids",
+        "SELECT count(*) FROM app.trip_filter_options_of_ids(" + company + ", ARRAY(SELECT t.id FROM public.trips t "
+        "WHERE t.company_id = " + company + " AND t.status = 'completed'), 1000)");
+    const QByteArray yearStart = "'" + QDate::currentDate().addYears(-1).toString(Qt::ISODate).toLatin1() + "'";
+    timedBare("column filter options, created in the last year, the procedure alone",
+        "SELECT count(*) FROM public.get_work_order_list_filter_options(" + company + ", p_created_from := " + yearStart + ")");
+    timedBare("column filter options, created in the last year, the same rows by their ids",
+        "SELECT count(*) FROM app.trip_filter_options_of_ids(" + company + ", ARRAY(SELECT t.id FROM public.trips t "
+        "WHERE t.company_id = " + company + " AND t.created_at >= " + yearStart + "::date::timestamp AT TIME ZONE 'UTC'), 1000)");
     QList<TripTableRow> rows;
     if (all.isEmpty() && wanted("evaluateWorkOrderRows"))
         all = testing::runTask(TripsRepository(*a.client, encryption, testing::systemClock()).fetchTrips(tomorrow, epoch), kLongRead);

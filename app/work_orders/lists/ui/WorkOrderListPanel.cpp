@@ -27,6 +27,7 @@
 #include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/api/WorkOrderRoutePlan.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/api/WorkOrderSearchTokenBackfill.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/WorkOrderDeletion.h"
@@ -63,6 +64,7 @@
 #include "work_orders/lists/ui/WorkOrderPdfActions.h"
 #include "work_orders/lists/ui/WorkOrderSearchField.h"
 #include "work_orders/lists/ui/WorkOrderSearchSortBar.h"
+#include "work_orders/lists/ui/WorkOrderTokenFillNote.h"
 #include "work_orders/lists/ui/WorkOrderTotalsBar.h"
 #include "work_orders/lists/ui/WorkOrderCardPieces.h"
 #include "work_orders/lists/ui/WorkOrderPreviewPanel.h"
@@ -1237,6 +1239,8 @@ QWidget* WorkOrderListPanel::makeWide()
     m_tableSelectionBar = nullptr;
     column->addWidget(m_selectionHost);
 
+    // While older work orders get their search and cell tokens, a line says how far it came.
+    column->addWidget(new WorkOrderTokenFillNote(m_account.read(workOrderSearchTokenBackfillProvider), page));
     m_table = new WorkOrderDataTable(&m_account, m_account.read(localPreferenceStoreProvider), page);
     connectTable();
     // The detail of the opened row stands beside the table.
