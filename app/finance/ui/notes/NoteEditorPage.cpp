@@ -213,6 +213,8 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         page->setParent(this);
         layout->addWidget(page);
+        // The dialog covers the window: the page's messages are shown over it, not behind it.
+        new MessageHost(this, page->clock());
     }
     void reject() override
     {
