@@ -367,10 +367,7 @@ QCoro::Task<void> sendBulkDocumentEmail(ProviderContainer& account, BulkEmailSur
                     continue;
                 std::optional<QString> message = outcome.error;
                 if (outcome.statusErrors.contains(key))
-                    message = TextPair{"Email sent; the document status could not be saved: ",
-                                  "Имейлът е изпратен; статусът на документа не може да бъде запазен: "}
-                                  .pick(language) +
-                        outcome.statusErrors.value(key);
+                    message = kEmailSentButStatusNotSaved.pick(language) + outcome.statusErrors.value(key);
                 *row = row->withStatus(outcome.success ? BulkEmailDocumentStatus::sent : BulkEmailDocumentStatus::failed, message);
             }
             if (outcome.success)

@@ -411,8 +411,10 @@ QCoro::Task<bool> emailStoredNote(ProviderContainer& account, DocumentEmailSurfa
             account.invalidate(creditNoteListProvider);
             account.invalidate(debitNoteListProvider);
             invalidateFinanceViews(account);
+            // The mail went out and the sender said so: a status that could not be stored is only logged.
             if (statusError)
-                showFinanceMessage(screen, kEmailSentButStatusNotSaved.pick(language) + *statusError, Tone::warning);
+                qWarning().noquote() << u"%1 %2 was emailed, but its sent status could not be saved: %3"_qs.arg(
+                    credit ? u"Credit note"_qs : u"Debit note"_qs, number, *statusError);
         }
         co_return true;
     } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 
 #include "core/util/SofiaTime.h"
 #include "core/util/CurrencyConversion.h"
+#include "domain/catalogue/WorkOrderRouteStops.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "partners/api/MatchingNormalForms.h"
 
@@ -67,25 +68,26 @@ QString routePlaceName(const QString& address)
     return withoutLeadingPostalCode(place);
 }
 
-QString describeWorkOrderRoute(const Trip& workOrder)
+QString describeWorkOrderRoute(const Trip& workOrder, const QString& documentLanguage)
 {
-    QList<const TripActivity*> stops;
-    for (const TripActivity& stop : workOrder.activities) {
+    const QList<WorkOrderRouteStop> all = workOrderRouteStops(workOrder);
+    QList<const WorkOrderRouteStop*> stops;
+    for (const WorkOrderRouteStop& stop : all) {
         if (stop.type == TripActivityType::loading || stop.type == TripActivityType::unloading)
             stops.append(&stop);
     }
     if (stops.isEmpty()) {
-        for (const TripActivity& stop : workOrder.activities)
+        for (const WorkOrderRouteStop& stop : all)
             stops.append(&stop);
     }
     QStringList places;
-    for (const TripActivity* stop : stops) {
+    for (const WorkOrderRouteStop* stop : stops) {
         const QString place = routePlaceName(stop->address);
         if (!place.isEmpty())
             places.append(place);
     }
     if (places.isEmpty())
-        return u"No route"_s;
+        return isBulgarianDocumentLanguage(documentLanguage) ? u"Без маршрут"_s : u"No route"_s;
     if (places.count(places.first()) == places.size())
         return places.first();
     return places.join(u" - "_s);
@@ -93,13 +95,13 @@ QString describeWorkOrderRoute(const Trip& workOrder)
 
 std::optional<Instant> workOrderFirstLoadingDate(const Trip& workOrder)
 {
-    for (const TripActivity& stop : workOrder.activities) {
+    for (const WorkOrderRouteStop& stop : workOrderRouteStops(workOrder)) {
         if (stop.type != TripActivityType::loading)
             continue;
-        // A stop without a time holds the zero instant.
-        if (stop.dateTime.microsSinceEpoch() == 0)
+        // A stored stop without a time holds the zero instant.
+        if (!stop.dateTime || !stop.dateTime->isValid() || stop.dateTime->toMSecsSinceEpoch() == 0)
             return std::nullopt;
-        return stop.dateTime;
+        return Instant::fromDateTime(*stop.dateTime);
     }
     return std::nullopt;
 }
@@ -198,7 +200,7 @@ QString TripInvoiceDraftBuilder::describeWorkOrderLine(const Trip& workOrder, co
     const QString number = workOrder.tripNumber.trimmed();
     if (options.includeNumber && !number.isEmpty())
         parts.append(number);
-    parts.append(describeWorkOrderRoute(workOrder));
+    parts.append(describeWorkOrderRoute(workOrder, options.documentLanguage));
     if (const std::optional<QString> date = formatFirstLoadingDate(workOrder))
         parts.append(*date);
     const QString plate = workOrder.truckPlateNumber.trimmed();

@@ -22,10 +22,11 @@ namespace quorvane {
 // The last meaningful piece of an address: the town without its postal code, the country
 // ("Bulgaria", "България", "BG") dropped at the end.
 QString routePlaceName(const QString& address);
-// The loading and unloading places (all stops when there are none) joined with " - "; one place
-// when they are all the same; "No route" without any.
-QString describeWorkOrderRoute(const Trip& workOrder);
-// The time of the first loading stop; none without one or without its time.
+// The loading and unloading places of the work order's stops in the user's order (all stops when
+// there are none) joined with " - "; one place when they are all the same; "No route" ("Без
+// маршрут" on a Bulgarian document) without any.
+QString describeWorkOrderRoute(const Trip& workOrder, const QString& documentLanguage = QString());
+// The time of the first loading stop in the user's order; none without one or without its time.
 std::optional<Instant> workOrderFirstLoadingDate(const Trip& workOrder);
 
 // The client's work orders of a period: those whose first loading day lies between `first` and

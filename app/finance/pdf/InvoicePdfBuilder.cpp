@@ -423,7 +423,7 @@ private:
 
     PdfElementPtr footer(int current, int count) const
     {
-        return pdfRow({{pdfText(u"Generated with quorvane.app"_s, body.sized(8).withColor(kCreditGrey))},
+        return pdfRow({{pdfText(label(u"generatedWith"_s), body.sized(8).withColor(kCreditGrey))},
                           {pdfText(pageOfText(current, count, opt.language), body.withColor(kPageGrey), Qt::AlignRight)}},
             8);
     }

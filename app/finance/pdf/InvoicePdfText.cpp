@@ -61,6 +61,7 @@ const QHash<QString, LabelPair>& labels()
         {u"accountNo"_s, {u"Account No."_s, u"Сметка №"_s}},
         {u"payBy"_s, {u"Pay by"_s, u"Плащане до"_s}},
         {u"pageOf"_s, {u"Page {current} of {total}"_s, u"Страница {current} от {total}"_s}},
+        {u"generatedWith"_s, {u"Generated with quorvane.app"_s, u"Създадено с quorvane.app"_s}},
         {u"daysAfterInvoice"_s, {u"Days after receipt of invoice"_s, u"дни след получаване на фактура"_s}},
         {u"copy"_s, {u"COPY"_s, u"КОПИЕ"_s}},
         {u"original"_s, {u"ORIGINAL"_s, u"ОРИГИНАЛ"_s}},

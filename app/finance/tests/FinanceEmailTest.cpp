@@ -501,16 +501,23 @@ TEST_F(FinanceEmailTest, ANotesSubjectStaysEnglishAndAMissingPdfOrAClosedReviewS
     EXPECT_EQ(screen.busyOpen, 0);
 }
 
-TEST_F(FinanceEmailTest, NoteRowsGoOutAsStoredOrWithAPdfMadeOnceAndBecomeSent)
+// A received credit note to Acme, not stored yet.
+CreditNote receivedCreditNote(const QString& number)
 {
     CreditNote credit;
-    credit.creditNoteNumber = u"CN-81"_qs;
+    credit.creditNoteNumber = number;
     credit.issueDate = testing::systemClock().now();
     credit.clientName = u"Acme"_qs;
     credit.clientEmail = u"buyer@example.bg"_qs;
     credit.currency = u"EUR"_qs;
-    credit.reason = u"Returned pallets"_qs;
     credit.status = DocumentStatus::received;
+    return credit;
+}
+
+TEST_F(FinanceEmailTest, NoteRowsGoOutAsStoredOrWithAPdfMadeOnceAndBecomeSent)
+{
+    CreditNote credit = receivedCreditNote(u"CN-81"_qs);
+    credit.reason = u"Returned pallets"_qs;
     credit = runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(credit, 0,
         testing::samplePdf(1, u"Credit note"_qs)));
     ASSERT_TRUE(credit.fileUrl);
@@ -541,6 +548,35 @@ TEST_F(FinanceEmailTest, NoteRowsGoOutAsStoredOrWithAPdfMadeOnceAndBecomeSent)
     const std::optional<DebitNote> stored = runTask(owner.account->read(debitNotesRepositoryProvider).getById(*debit.id));
     EXPECT_EQ(stored->status, DocumentStatus::sent);
     EXPECT_TRUE(stored->fileUrl.has_value()) << "the made PDF is stored with the note";
+}
+
+// A stored credit note deleted while its e-mail dialog was open: the mail goes and is told as sent,
+// as an invoice's is; the status that could not be stored is logged with the note's number.
+TEST_F(FinanceEmailTest, ANoteEmailedWhoseStatusCannotBeStoredIsToldAsSent)
+{
+    CreditNotesRepository& credits = owner.account->read(creditNotesRepositoryProvider);
+    const CreditNote credit =
+        runTask(credits.createCreditNote(receivedCreditNote(u"CN-91"_qs), 0, testing::samplePdf(1, u"Credit note"_qs)));
+    ASSERT_TRUE(credit.id);
+    screen.answer = [this, &credits, id = *credit.id](const DocumentEmailRequest& request) {
+        runTask(credits.deleteWithLines(id));
+        return sendWith({})(request);
+    };
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            warnings.append(text);
+    });
+    const bool sent = runTask(emailNoteRow(*owner.account, screen.surface(), creditNoteAsInvoiceView(credit)));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(google.receivedMails().size(), 1);
+    ASSERT_FALSE(screen.messages.isEmpty());
+    EXPECT_EQ(screen.messages.last(), std::make_pair(u"Email sent successfully to buyer@example.bg"_qs, Tone::success));
+    EXPECT_TRUE(std::any_of(warnings.cbegin(), warnings.cend(), [](const QString& line) {
+        return line.startsWith(u"Credit note CN-91 was emailed, but its sent status could not be saved: "_qs);
+    })) << warnings.join(u'\n').toStdString();
 }
 
 // The editors' E-mail: the editor's values stored first by its own save handler (a new note gets

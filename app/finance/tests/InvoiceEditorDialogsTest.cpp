@@ -57,6 +57,14 @@ D* openDialog(QWidget* window, const char* name)
     return testing::eventuallyLastChild<D>(window, name, [](D* d) { return d->isVisible(); });
 }
 
+QStringList labelTexts(const QWidget* root)
+{
+    QStringList texts;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        texts.append(label->text());
+    return texts;
+}
+
 void shoot(QWidget* dialog, const QString& name)
 {
     for (int i = 0; i < 5; ++i)
@@ -377,6 +385,7 @@ TEST(InvoiceEditorDialogsTest, InvoiceTypeChooser)
             } else if (name.startsWith("invoiceCreation")) {
                 QDialog* second = openDialog(window.get(), "invoiceCreationDialog");
                 ASSERT_NE(second, nullptr);
+                EXPECT_FALSE(first->isVisible()) << "one dialog and one Cancel at a time";
                 const bool debit = c.answer && c.answer->paymentType == PaymentType::debit;
                 EXPECT_EQ(second->windowTitle(), debit ? u"Create Debit Invoice"_s : u"Create Credit Invoice"_s);
                 click(child<QPushButton>(second, press));
@@ -427,6 +436,10 @@ TEST(InvoiceEditorDialogsTest, NoteTypeChooser)
                 QDialog* second = openDialog(window.get(), "creditNoteCreationDialog");
                 ASSERT_NE(second, nullptr);
                 EXPECT_EQ(second->windowTitle(), u"Create Credit Note"_s);
+                EXPECT_FALSE(first->isVisible()) << "one dialog and one Cancel at a time";
+                // The manual way writes a credit note, not an invoice.
+                const QStringList manual = labelTexts(child<QPushButton>(second, "creditNoteCreationManual"));
+                EXPECT_TRUE(manual.contains(u"Create credit note from scratch"_s)) << manual.join(u'|').toStdString();
                 click(child<QPushButton>(second, press));
             } else {
                 click(child<QPushButton>(first, press));
@@ -639,6 +652,9 @@ TEST(InvoiceEditorDialogsTest, Pictures)
             shoot(first, u"note-type-chooser-"_s + suffix);
             click(child<QPushButton>(first, "noteTypeCredit"));
             QDialog* second = openDialog(window.get(), "creditNoteCreationDialog");
+            EXPECT_TRUE(labelTexts(child<QPushButton>(second, "creditNoteCreationManual"))
+                    .contains(suffix.endsWith(u"-bg"_s) ? u"Създай кредитно известие от нулата"_s : u"Create credit note from scratch"_s))
+                << suffix.toStdString();
             shoot(second, u"note-credit-creation-"_s + suffix);
             second->reject();
             for (int i = 0; i < 5; ++i)

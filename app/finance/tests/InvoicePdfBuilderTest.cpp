@@ -113,7 +113,8 @@ TEST_F(InvoicePdfBuilderTest, ThreePagesWithTheHeaderOnTheFirstOnly)
         EXPECT_TRUE(all.contains(bg ? u"седем хиляди и двеста евро"_s.left(5) : u"seven thousand two hundred euros"_s));
         EXPECT_TRUE(all.contains(bg ? u"Банков превод"_s : u"Bank transfer"_s));
         EXPECT_TRUE(all.contains(u"ul. Vitosha"_s) || all.contains(u"1000 София, BG"_s));
-        EXPECT_TRUE(all.contains(u"Generated with quorvane.app"_s));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(pages[i].contains(bg ? u"Създадено с quorvane.app"_s : u"Generated with quorvane.app"_s)) << i;
         pictures(pdf, u"invoice-pdf-three-pages-"_s + language);
     }
 }

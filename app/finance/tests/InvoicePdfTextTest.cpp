@@ -62,6 +62,7 @@ TEST(InvoicePdfTextTest, EveryLabelInBothLanguages)
         {"accountNo", "Account No.", "Сметка №"},
         {"payBy", "Pay by", "Плащане до"},
         {"pageOf", "Page {current} of {total}", "Страница {current} от {total}"},
+        {"generatedWith", "Generated with quorvane.app", "Създадено с quorvane.app"},
         {"daysAfterInvoice", "Days after receipt of invoice", "дни след получаване на фактура"},
         {"copy", "COPY", "КОПИЕ"},
         {"original", "ORIGINAL", "ОРИГИНАЛ"},

@@ -5,6 +5,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "finance/ui/notes/NoteEditorPage.h"
@@ -458,6 +459,42 @@ TEST(NoteEditorPageTest, SaveHandsOverAndClosesWithTheStoredNote)
     EXPECT_EQ((*returned)->id, u"cn-new"_s) << "the opener gets the note as stored";
     EXPECT_EQ((*returned)->creditNoteNumber, u"0000000043"_s);
     EXPECT_EQ(h.left, 1);
+}
+
+// A credit note without a line, saved from its dialog over the window: the dialog says why, over
+// itself (the window's own messages lie under it), and nothing reaches the repository, so no
+// number is drawn.
+TEST(NoteEditorPageTest, ANoteWithoutALineIsRefusedWithItsMessageOverTheDialog)
+{
+    PageHarness h;
+    auto* underneath = new MessageHost(h.window.get(), h.clock);
+    AppStrings::setScope(h.window.get(), Language::bulgarian);
+    int handed = 0;
+    NoteSaveHandler<CreditNote> handler = [&](CreditNote note) -> QCoro::Task<CreditNote> {
+        ++handed;
+        co_return note;
+    };
+    auto* page = h.track(new CreditNoteEditorPage({.note = std::nullopt}, handler, [](std::optional<CreditNote>) {},
+        h.services()));
+    startOwnedTask(h.window.get(), u"openNote"_s, [&]() -> QCoro::Task<void> { co_await openNoteEditorDialog(h.window.get(), page); });
+    settlePage();
+    auto* dialog = h.window->findChild<QDialog*>(u"noteEditorDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(child<QLineEdit>(dialog, "noteClientNameField"), u"Fabrikam Logistics"_s);
+    click(child<QPushButton>(dialog, "noteAppBarSaveButton"));
+    settlePage();
+    MessageHost* shown = MessageHost::of(page);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->window(), dialog->window()) << "drawn in the dialog's window";
+    EXPECT_TRUE(testing::eventually([&] {
+        return shown->currentText() == u"Кредитното известие трябва да съдържа поне един артикул"_s && shown->isVisible();
+    })) << shown->currentText().toStdString();
+    EXPECT_TRUE(underneath->currentText().isEmpty());
+    EXPECT_EQ(handed, 0);
+    EXPECT_EQ(h.left, 0) << "the page stays for the line";
+    dialog->done(QDialog::Rejected);
+    settlePage();
+    AppStrings::setScope(h.window.get(), Language::english);
 }
 
 TEST(NoteEditorPageTest, ActionBarFollowsThePrintingAndSavingFlags)

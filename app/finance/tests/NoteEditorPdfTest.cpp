@@ -1285,19 +1285,33 @@ TEST_F(NoteEntryTest, AReviewAfterTheCompanyChangedSavesNothing)
     ASSERT_NE(review, nullptr);
     current = false;
     testing::click(testing::child<QPushButton>(review->page(), "invoiceSaveButton"));
-    ASSERT_TRUE(testing::eventually([&] {
-        return host.currentText() == u"The signed-in account changed. Close and reopen this dialog."_s;
-    })) << host.currentText().toStdString();
+    // The refusal is drawn over the review, which covers the window's own messages.
+    MessageHost* shown = MessageHost::of(review->page());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->window(), review->window()) << "drawn in the review's window";
+    const QString refused = u"The signed-in account changed. Close and reopen this dialog."_s;
+    ASSERT_TRUE(testing::eventually([&] { return shown->currentText() == refused && shown->isVisible(); }))
+        << shown->currentText().toStdString();
+    EXPECT_TRUE(host.currentText().isEmpty()) << host.currentText().toStdString();
     EXPECT_FALSE(result.has_value()) << "the review stays open";
     EXPECT_EQ(sql(u"select count(*)::text from public.invoices where company_id = $1"_s,
                   nlohmann::json::array({companyId.toStdString()})),
         u"0"_s);
     review->reject();
-    if (QDialog* question = testing::eventuallyLastChild<QDialog>(window.get(), "unsavedChangesDialog",
-            [](QDialog* d) { return d->isVisible(); }))
+    // Closed at once, or after the unsaved-changes question when the guard asks one.
+    QDialog* question = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        for (QDialog* d : window->findChildren<QDialog*>(u"unsavedChangesDialog"_s))
+            if (d->isVisible())
+                question = d;
+        return result.has_value() || question;
+    }));
+    if (question)
         testing::click(testing::child<QPushButton>(question, "unsavedDiscard"));
     ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }));
     EXPECT_FALSE(result->has_value());
+    // The message still on screen when the review closed goes on over the window.
+    EXPECT_EQ(host.currentText(), refused);
 }
 
 // The finance report screen's actions over the company's real trucks: the options start from the

@@ -8,6 +8,7 @@
 #include "testing/ManualClock.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,31 @@ TEST(TripInvoiceDraftBuilderTest, PlaceNamesAndRoutes)
     onlyMidpoints.activities = {workOrderStop(TripActivityType::midpoint, u"Ruse"_s), workOrderStop(TripActivityType::custom, u""_s)};
     EXPECT_EQ(describeWorkOrderRoute(onlyMidpoints), u"Ruse"_s) << "without loading stops every stop counts";
     EXPECT_EQ(describeWorkOrderRoute(Trip{}), u"No route"_s);
+    EXPECT_EQ(describeWorkOrderRoute(Trip{}, u"bg"_s), u"Без маршрут"_s);
+}
+
+// A work order saved while a stop still lacks its time keeps its stops only as the editor's rows:
+// the line takes the route and the loading day from them, in the rows' order, with the stored stops
+// matched by stop id.
+TEST(TripInvoiceDraftBuilderTest, StopsKeptOnlyAsTheEditorsRowsGiveTheRouteAndDate)
+{
+    Trip saved;
+    saved.id = u"t-5"_s;
+    saved.tripNumber = u"202701-00001"_s;
+    saved.activityFormRows = QList<Json>{
+        Json{{"type", "loading"}, {"address", "bul. \"Vitosha\" 1, 1000 Sofia, Bulgaria"}, {"stop_id", "s-1"},
+            {"date_time", "2027-01-04T08:00:00Z"}},
+        Json{{"type", "unloading"}, {"address", "Port Varna, 9000 Varna, Bulgaria"}, {"stop_id", "s-2"}, {"date_time", nullptr}}};
+    EXPECT_EQ(TripInvoiceDraftBuilder::describeWorkOrderLine(saved, {.includeTruck = false, .documentLanguage = u"bg"_s}),
+        u"Транспортна услуга: 202701-00001 | Sofia - Varna | 04.01.2027"_s);
+    // A stored stop the row names by id stands in its place, with the stored time.
+    TripActivity varna = workOrderStop(TripActivityType::unloading, u"Port Varna, 9000 Varna, Bulgaria"_s);
+    varna.stopId = u"s-2"_s;
+    TripActivity ruse = workOrderStop(TripActivityType::loading, u"Pristanishtna 1, 7000 Ruse, Bulgaria"_s,
+        QDateTime(QDate(2027, 1, 3), QTime(9, 0), QTimeZone::utc()));
+    saved.activities = {ruse, varna};
+    EXPECT_EQ(describeWorkOrderRoute(saved), u"Sofia - Varna - Ruse"_s) << "the rows first, then the stops no row took";
+    EXPECT_EQ(TripInvoiceDraftBuilder::formatFirstLoadingDate(saved), u"04.01.2027"_s);
 }
 
 TEST(TripInvoiceDraftBuilderTest, LineTextFollowsTheSettings)

@@ -114,4 +114,17 @@ QCoro::Task<std::optional<qsizetype>> askChooser(QWidget* context, const char* n
     co_return *choice;
 }
 
+QCoro::Task<std::optional<qsizetype>> askChooserInPlaceOf(QDialog* first, const char* name, const char* cancelName,
+    QString cancelText, QString title, QString question, QList<ChooserOption> choices)
+{
+    QPointer<QDialog> guard(first);
+    first->hide();
+    QCoro::Task<std::optional<qsizetype>> asking = askChooser(first, name, cancelName, std::move(cancelText),
+        std::move(title), std::move(question), std::move(choices));
+    const std::optional<qsizetype> answer = co_await asking;
+    if (!answer && guard)
+        guard->show();
+    co_return answer;
+}
+
 } // namespace quorvane

@@ -39,5 +39,9 @@ struct ChooserOption {
 // tapped, none on Cancel or closing.
 QCoro::Task<std::optional<qsizetype>> askChooser(QWidget* context, const char* name, const char* cancelName,
     QString cancelText, QString title, QString question, QList<ChooserOption> choices);
+// The same, asked in place of `first`: it is hidden while this one is open, so one dialog and one
+// Cancel show at a time, and shown again when this one ends without a choice.
+QCoro::Task<std::optional<qsizetype>> askChooserInPlaceOf(QDialog* first, const char* name, const char* cancelName,
+    QString cancelText, QString title, QString question, QList<ChooserOption> choices);
 
 } // namespace quorvane

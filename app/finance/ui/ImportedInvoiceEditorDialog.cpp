@@ -1,8 +1,10 @@
 #include "finance/ui/ImportedInvoiceEditorDialog.h"
 
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
 #include "core/shell/PageContext.h"
 #include "finance/ui/AwaitAccepted.h"
+#include "finance/ui/DialogMessageHost.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 
 #include <QLabel>
@@ -54,8 +56,11 @@ ImportedInvoiceEditorDialog::ImportedInvoiceEditorDialog(const PageContext& cont
         self->QDialog::reject();
     };
     m_page = createInvoiceEditorPage(context, std::move(inputs), this);
-    if (m_page)
+    if (m_page) {
         layout->addWidget(m_page);
+        // The dialog covers most of the window: the editor's messages are shown over it.
+        installDialogMessageHost(this, context.clock ? *context.clock : context.account->clock());
+    }
     if (parent && parent->window()) {
         const QSize room = parent->window()->size();
         resize(std::max(640, room.width() * 9 / 10), std::max(480, room.height() * 9 / 10));

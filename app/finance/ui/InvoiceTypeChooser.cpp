@@ -47,12 +47,12 @@ constexpr char16_t plusCircle = 0xe148;
 constexpr char16_t uploadIcon = 0xe2c6;
 constexpr char16_t penIcon = 0xe3c9;
 
-// The second dialog, over the first: import or manual; none on Cancel.
-QCoro::Task<std::optional<InvoiceCreationType>> askCreation(QWidget* context, PaymentType type)
+// The second dialog, in place of the first: import or manual; none on Cancel, and the first shows again.
+QCoro::Task<std::optional<InvoiceCreationType>> askCreation(QDialog* typeDialog, PaymentType type)
 {
-    const AppStrings& strings = AppStrings::of(context);
+    const AppStrings& strings = AppStrings::of(typeDialog);
     const bool isDebit = type == PaymentType::debit;
-    QCoro::Task<std::optional<qsizetype>> asking = askChooser(context, "invoiceCreationDialog", "invoiceTypeCancel",
+    QCoro::Task<std::optional<qsizetype>> asking = askChooserInPlaceOf(typeDialog, "invoiceCreationDialog", "invoiceTypeCancel",
         strings(chooserTexts::cancel), strings(isDebit ? chooserTexts::createDebit : chooserTexts::createCredit),
         strings(isDebit ? chooserTexts::howDebit : chooserTexts::howCredit),
         {{"invoiceCreationImport", uploadIcon, QColor(0x21, 0x96, 0xF3), strings(chooserTexts::importTitle),

@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/format/NumberFormat.h"
 #include "domain/catalogue/WorkOrderEnums.h"
+#include "domain/catalogue/WorkOrderRouteStops.h"
 
 #include <QRegularExpression>
 
@@ -49,13 +50,14 @@ QString shortPlaceName(const QString& address)
 
 QString routeSummary(const Trip& trip, bool english)
 {
-    const QList<TripActivity>& stops = trip.activities;
+    // The stops in the user's order, those kept only as the editor's rows included.
+    const QList<WorkOrderRouteStop> stops = workOrderRouteStops(trip);
     if (stops.isEmpty())
         return QString::fromUtf8(english ? customerTripsTexts::noRoute.en : customerTripsTexts::noRoute.bg);
     const auto first = std::find_if(stops.begin(), stops.end(),
-                                    [](const TripActivity& a) { return a.type == TripActivityType::loading; });
+                                    [](const WorkOrderRouteStop& a) { return a.type == TripActivityType::loading; });
     const auto last = std::find_if(stops.rbegin(), stops.rend(),
-                                   [](const TripActivity& a) { return a.type == TripActivityType::unloading; });
+                                   [](const WorkOrderRouteStop& a) { return a.type == TripActivityType::unloading; });
     const QString start = shortPlaceName(first != stops.end() ? first->address : stops.first().address);
     const QString end = shortPlaceName(last != stops.rend() ? last->address : stops.last().address);
     return start == end ? start : start + QStringLiteral(" → ") + end;

@@ -194,6 +194,11 @@ TEST(CustomerTripRules, TiersPlacesRoutesAndRates)
     trip.activities = {stop(TripActivityType::midpoint, "Varna"), stop(TripActivityType::loading, "Ruse"),
                        stop(TripActivityType::unloading, "Ruse"), stop(TripActivityType::midpoint, "Burgas")};
     EXPECT_EQ(routeSummary(trip, true), u"Ruse"_qs) << "one place without an arrow";
+    // A work order saved while a stop lacked its time keeps its stops only as the editor's rows.
+    Trip rowsOnly;
+    rowsOnly.activityFormRows = QList<quorvane::Json>{quorvane::Json{{"type", "loading"}, {"address", "bul. Vitosha 1, 1000 Sofia, Bulgaria"}},
+        quorvane::Json{{"type", "unloading"}, {"address", "Port Varna, 9000 Varna, Bulgaria"}}};
+    EXPECT_EQ(routeSummary(rowsOnly, false), u"Sofia → Varna"_qs);
 
     EXPECT_EQ(tripStatusLabel(u"in_progress"_qs, true), u"In Progress"_qs);
     EXPECT_EQ(tripStatusLabel(u"cancelled"_qs, false), u"Отменена"_qs);

@@ -51,25 +51,6 @@ AustrotermTariffVersion parseVersion(const Json& object)
     return version;
 }
 
-std::optional<QDateTime> rowDateTime(const Json& row)
-{
-    const auto found = row.find("date_time");
-    if (found == row.end() || !found->is_string())
-        return std::nullopt;
-    const std::optional<Instant> moment = Instant::parseIso(QString::fromStdString(found->get<std::string>()));
-    if (!moment)
-        return std::nullopt;
-    return moment->toDateTime();
-}
-
-QString rowText(const Json& row, const char* key)
-{
-    const auto found = row.find(key);
-    if (found == row.end() || !found->is_string())
-        return {};
-    return QString::fromStdString(found->get<std::string>());
-}
-
 std::optional<TariffRouteStop> firstOfType(const QList<TariffRouteStop>& stops, TripActivityType type)
 {
     for (const TariffRouteStop& stop : stops) {
@@ -176,46 +157,7 @@ std::optional<double> parseNonNegativeAmount(const QString& text)
 
 QList<TariffRouteStop> collectTariffRouteStops(const Trip& workOrder)
 {
-    QList<TariffRouteStop> stops;
-    const QList<TripActivity>& activities = workOrder.activities;
-    const auto fromActivity = [](const TripActivity& activity) {
-        return TariffRouteStop{activity.type, activity.address, activity.dateTime.toDateTime()};
-    };
-    if (!workOrder.activityFormRows || workOrder.activityFormRows->isEmpty()) {
-        for (const TripActivity& activity : activities)
-            stops.append(fromActivity(activity));
-        return stops;
-    }
-    QSet<qsizetype> used;
-    for (const Json& row : *workOrder.activityFormRows) {
-        const std::optional<TripActivityType> type = enumFromName<TripActivityType>(rowText(row, "type"));
-        if (!type)
-            continue;
-        const QString address = rowText(row, "address");
-        const auto stopId = row.find("stop_id");
-        const std::optional<QString> id = stopId != row.end() && stopId->is_string()
-                                              ? std::optional<QString>(QString::fromStdString(stopId->get<std::string>()))
-                                              : std::nullopt;
-        std::optional<qsizetype> found;
-        for (qsizetype i = 0; i < activities.size() && !found; ++i) {
-            if (used.contains(i))
-                continue;
-            const bool fits = id ? activities[i].stopId == id : activities[i].type == *type && activities[i].address == address;
-            if (fits)
-                found = i;
-        }
-        if (found) {
-            used.insert(*found);
-            stops.append(fromActivity(activities[*found]));
-        } else {
-            stops.append(TariffRouteStop{*type, address, rowDateTime(row)});
-        }
-    }
-    for (qsizetype i = 0; i < activities.size(); ++i) {
-        if (!used.contains(i))
-            stops.append(fromActivity(activities[i]));
-    }
-    return stops;
+    return workOrderRouteStops(workOrder);
 }
 
 QString normalizeOrderNumber(const QString& number)

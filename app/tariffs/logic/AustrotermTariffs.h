@@ -9,6 +9,7 @@
 #include "core/spreadsheet/SpreadsheetWorkbook.h"
 #include "domain/catalogue/TariffEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/WorkOrderRouteStops.h"
 
 #include <QDate>
 #include <QList>
@@ -79,11 +80,7 @@ QString austrotermPlaceName(const QString& address);
 
 // A work order's stops as the tariffs read them: the editor's rows first (matched to the stored
 // stops by stop id, else by type and address), then the stored stops no row took.
-struct TariffRouteStop {
-    TripActivityType type = TripActivityType::loading;
-    QString address;
-    std::optional<QDateTime> dateTime;
-};
+using TariffRouteStop = WorkOrderRouteStop;
 QList<TariffRouteStop> collectTariffRouteStops(const Trip& workOrder);
 
 } // namespace quorvane

@@ -14,6 +14,7 @@
 #include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/ui/CompanyDetailsDialog.h"
+#include "finance/ui/DialogMessageHost.h"
 #include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/notes/NoteEditorActionBar.h"
@@ -213,6 +214,8 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         page->setParent(this);
         layout->addWidget(page);
+        // The dialog covers the window: the page's messages are shown over it, not behind it.
+        installDialogMessageHost(this, page->clock());
     }
     void reject() override
     {

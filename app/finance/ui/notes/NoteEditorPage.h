@@ -118,6 +118,7 @@ public:
     void sendByEmail();
     // The page is closed (after a save or by the guard): nothing more is drawn or told.
     bool isClosed() const { return m_closed; }
+    Clock& clock() const { return *m_services.clock; }
 
     // NoteSaveScreen
     bool isShown() const override { return !m_closed; }

@@ -33,7 +33,7 @@ constexpr TextPair importTitle{"Import Credit Note", "Импорт на кред
 constexpr TextPair importText{"Extract a credit note from PDF, image, scanner, or camera with OCR",
     "Извлечи кредитно известие от PDF, изображение, скенер или камера чрез OCR"};
 constexpr TextPair manualTitle{"Manual Entry", "Ръчно въвеждане"};
-constexpr TextPair manualText{"Create invoice from scratch", "Създай фактура от нулата"};
+constexpr TextPair manualText{"Create credit note from scratch", "Създай кредитно известие от нулата"};
 } // namespace noteChooserTexts
 
 constexpr char16_t addCardIcon = 0xeb86;
@@ -41,11 +41,12 @@ constexpr char16_t cardOffIcon = 0xe4f4;
 constexpr char16_t uploadIcon = 0xe2c6;
 constexpr char16_t editIcon = 0xe3c9;
 
-// How the credit note is created: none on Cancel or closing.
-QCoro::Task<std::optional<CreditNoteCreationType>> chooseCreditNoteWay(QWidget* context)
+// How the credit note is created, asked in place of the type dialog: none on Cancel or closing,
+// and the type dialog shows again.
+QCoro::Task<std::optional<CreditNoteCreationType>> chooseCreditNoteWay(QDialog* typeDialog)
 {
-    const AppStrings& strings = AppStrings::of(context);
-    QCoro::Task<std::optional<qsizetype>> asking = askChooser(context, "creditNoteCreationDialog",
+    const AppStrings& strings = AppStrings::of(typeDialog);
+    QCoro::Task<std::optional<qsizetype>> asking = askChooserInPlaceOf(typeDialog, "creditNoteCreationDialog",
         "creditNoteCreationCancel", strings(noteChooserTexts::cancel), strings(noteChooserTexts::createCredit),
         strings(noteChooserTexts::howCredit),
         {{"creditNoteCreationImport", uploadIcon, QColor(0x21, 0x96, 0xF3), strings(noteChooserTexts::importTitle),
