@@ -153,7 +153,7 @@ protected:
     std::unique_ptr<InvoicingScreen> screen(QWidget* parent)
     {
         InvoicingScreen::Dependencies deps;
-        deps.model = &model;
+        deps.model = otherModel ? otherModel : &model;
         deps.settings = &settings;
         deps.selection = &selection;
         deps.viewMode = &viewMode;
@@ -232,6 +232,7 @@ protected:
     testing::MemoryPreferenceStore store;
     FinanceDocumentSelection selection;
     InvoicingScreenModel model{modelDeps()};
+    InvoicingScreenModel* otherModel = nullptr; // in place of `model` when set
     InvoiceTableSettings settings{u"company_a.user_1"_s, store.factory()};
     InvoiceViewModeController viewMode{store.factory(), false};
     QStringList ran;
@@ -2290,6 +2291,29 @@ TEST_F(InvoicingScreenTest, TheCompactListOpensCreateAndTellsOfNoteListsItCouldN
     page->setNoteListFailures(true, false);
     QCoreApplication::processEvents();
     testing::saveThemedPictures(window.get(), u"invoicing-compact-notes-unavailable"_s);
+}
+
+// A dashboard's set without documents says so on the compact list in the screen's language, with
+// neither the first-invoice prompt nor a Clear Filters that would have nothing to clear.
+TEST_F(InvoicingScreenTest, AnEmptyDrilldownSetSaysNoMatchingResultsOnTheCompactList)
+{
+    InvoicingScreenModel::Dependencies deps = modelDeps();
+    deps.drilldown = FinanceDrilldownDocuments{};
+    InvoicingScreenModel empty{deps};
+    otherModel = &empty;
+    addDocument = [](NewFinanceDocumentAction) {};
+    addActions = {NewFinanceDocumentAction::invoice};
+    for (const auto& [language, said] : {std::pair{Language::english, u"No matching results"_s},
+             std::pair{Language::bulgarian, u"Няма съвпадащи резултати"_s}}) {
+        auto window = testing::makeWindow(QSize(420, 760), language);
+        auto page = shownScreen(window.get());
+        ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(child<QLabel>(page.get(), "invoiceCompactDrilldownEmpty")->text(), said);
+        EXPECT_EQ(page->findChild<QWidget*>(u"invoiceCompactEmptyState"_s), nullptr);
+        EXPECT_EQ(page->findChild<QWidget*>(u"invoiceCompactNoResultsState"_s), nullptr);
+        page.reset();
+    }
 }
 
 TEST(CompactNoteNotices, TheNoticesSayWhichListsFailed)

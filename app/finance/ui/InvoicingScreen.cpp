@@ -79,6 +79,7 @@ constexpr TextPair filtered{"Filtered: showing %1 of %2 invoices", "Филтри
 constexpr TextPair title{"Invoicing", "Фактуриране"};
 constexpr TextPair clearFilters{"Clear All Filters", "Изчисти всички филтри"};
 constexpr TextPair noMatchingRows{"No invoices match the current filters", "Няма фактури, отговарящи на филтрите"};
+constexpr TextPair noDrilldownRows{"No matching results", "Няма съвпадащи резултати"};
 constexpr TextPair noteRowInGrid{"This adapted note row is handled by the note actions in the table, not the invoice menu.",
     "This adapted note row is handled by the note actions in the table, not the invoice menu."};
 constexpr TextPair swipeDelete{"Are you sure you want to delete this?", "Сигурни ли сте, че искате да изтриете това?"};
@@ -839,7 +840,10 @@ void InvoicingScreen::addCompactListState(const FinanceRows& compact)
         m_cards->addWidget(new InvoiceListStateView(InvoiceListState::error, *listError, [this] { refreshScreen(); }, listParent));
     } else if (compact.known.isEmpty() && noteFailed) {
         addText(u"invoiceCompactNotesUnavailable"_s, notesUnavailableText(m_debitNotesFailed, m_creditNotesFailed));
-    } else if (compact.known.isEmpty() && !m_deps.model->hasDrilldown()) {
+    } else if (compact.known.isEmpty() && m_deps.model->hasDrilldown()) {
+        // A dashboard's set with no documents: nothing to create or clear here.
+        addText(u"invoiceCompactDrilldownEmpty"_s, AppStrings::of(this)(invoicingTexts::noDrilldownRows));
+    } else if (compact.known.isEmpty()) {
         // "New Invoice" opens the Create sheet, where the invoice is one choice.
         std::function<void()> create;
         if (!m_deps.offers.addActions.isEmpty())
