@@ -2,6 +2,7 @@
 
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/Clock.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
@@ -1959,7 +1960,7 @@ void GpsDateRangeSheet::selectPreset(DateRange preset)
     m_error.reset();
     m_errorText.reset();
     if (preset != DateRange::rangeFromCalendar) {
-        const GpsHistoryPeriod period = resolveDateRange(preset, m_inputs.now());
+        const GpsHistoryPeriod period = resolveDateRange(preset, m_inputs.clock->now());
         m_start = sofiaCalendarDay(period.from);
         m_end = sofiaCalendarDay(period.to);
         m_calendar->setCurrentPage(m_start->year(), m_start->month());

@@ -43,6 +43,8 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class Clock;
+
 class GpsHistoryMap;
 class MapTileSource;
 class SheetToggleHandle;
@@ -379,7 +381,8 @@ public:
         QList<GpsVehicle> vehicles; // the history vehicles
         std::optional<QString> vehicleKey;
         std::optional<DateRange> preset;
-        std::function<Instant()> now;
+        // What the presets count back from.
+        const Clock* clock = nullptr;
     };
     GpsDateRangeSheet(Inputs inputs, QWidget* parent);
 
