@@ -63,6 +63,27 @@ private:
 
 } // namespace
 
+// The search bar's controls, answered by the screen.
+class GpsHistoryScreen::SearchActions final : public GpsHistorySearchActions {
+public:
+    explicit SearchActions(GpsHistoryScreen& screen) : m_screen(screen) {}
+    void selectVehicle(const QString& vehicleKey) override { m_screen.m_state->selectVehicleKey(vehicleKey); }
+    void selectPreset(DateRange preset) override
+    {
+        if (!m_screen.m_state->selectPreset(preset))
+            m_screen.openRangePicker();
+    }
+    void openRangePicker() override { m_screen.openRangePicker(); }
+    void liveLocation() override
+    {
+        if (m_screen.m_context.navigate)
+            m_screen.m_context.navigate(u"/gps/dashboard"_s, false);
+    }
+
+private:
+    GpsHistoryScreen& m_screen;
+};
+
 QString gpsHistoryLocation(const std::optional<QString>& vehicleKey)
 {
     if (!vehicleKey)
@@ -92,18 +113,8 @@ GpsHistoryScreen::GpsHistoryScreen(const PageContext& context, std::optional<QSt
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    GpsHistorySearchBar::Actions bar;
-    bar.selectVehicle = [this](QString key) { m_state->selectVehicleKey(key); };
-    bar.selectPreset = [this](std::optional<DateRange> preset) {
-        if (!m_state->selectPreset(preset))
-            openRangePicker();
-    };
-    bar.openRangePicker = [this] { openRangePicker(); };
-    bar.liveLocation = [this] {
-        if (m_context.navigate)
-            m_context.navigate(u"/gps/dashboard"_s, false);
-    };
-    m_searchBar = new GpsHistorySearchBar(std::move(bar), this);
+    m_searchActions = std::make_unique<SearchActions>(*this);
+    m_searchBar = new GpsHistorySearchBar(*m_searchActions, this);
     m_workspaceActions = std::make_unique<ScreenWorkspaceActions>(*this);
     MapTileSource& tiles = m_account->read(mapTileSourceProvider);
     m_workspace = new GpsHistoryWorkspace(tiles, *m_workspaceActions, this);

@@ -78,6 +78,8 @@ private:
 
     QCoro::Task<void> chooseRange();
 
+    class SearchActions;
+
     PageContext m_context;
     ProviderContainer* m_account = nullptr;
     std::optional<QString> m_preferredKey;
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<ProviderSubscription> m_liveSubscription;
     std::unique_ptr<ProviderSubscription> m_memorySubscription;
     std::unique_ptr<GpsHistoryWorkspaceActions> m_workspaceActions;
+    std::unique_ptr<SearchActions> m_searchActions;
     QVBoxLayout* m_column = nullptr;
     GpsHistorySearchBar* m_searchBar = nullptr;
     GpsHistoryWorkspace* m_workspace = nullptr;
