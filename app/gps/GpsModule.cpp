@@ -87,15 +87,7 @@ void registerGpsModule(AppModules& modules)
     modules.addPage(kGpsHistoryRoute, [](const PageContext& context, const RouterState& state) -> QWidget* {
         if (!context.account)
             return nullptr;
-        GpsHistoryScreen::Services services;
-        services.account = context.account;
-        services.tiles = &context.account->read(mapTileSourceProvider);
-        services.opener = context.opener;
-        services.liveLocation = [router = context.router] {
-            if (router)
-                router->go(QStringLiteral("/gps/dashboard"));
-        };
-        return new GpsHistoryScreen(std::move(services), state.query(QStringLiteral("vehicle")));
+        return new GpsHistoryScreen(context, state.query(QStringLiteral("vehicle")));
     }, AppModules::PageFrame::navigation);
     // The company's truck links, for every area that reads them, and the fleet's view of them.
     modules.overrideApp(gpsFleetLinkRepositoryProvider.overrideWith(

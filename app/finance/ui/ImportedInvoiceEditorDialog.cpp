@@ -14,6 +14,45 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
+// The dialog's side of the editor: saves only while the draft's scope is current, the first save
+// closes it with the stored invoice (or what the review's finish made of it), and Close rejects it.
+class ImportedInvoiceEditorDialog::Review final : public InvoiceEditorSaveListener, public InvoiceEditorDialogHost {
+public:
+    Review(ImportedInvoiceEditorDialog* dialog, std::function<bool()> scopeCurrent,
+        std::function<QCoro::Task<std::optional<Invoice>>(Invoice)> finish)
+        : m_dialog(dialog), m_scopeCurrent(std::move(scopeCurrent)), m_finish(std::move(finish))
+    {
+    }
+
+    bool mayStore() const override { return !m_scopeCurrent || m_scopeCurrent(); }
+    void saved(const Invoice& saved) override
+    {
+        QPointer<ImportedInvoiceEditorDialog> self = m_dialog;
+        if (!self || self->m_saved)
+            return;
+        if (!m_finish) {
+            self->m_saved = saved;
+            self->accept();
+            return;
+        }
+        startOwnedTask(self, u"importedInvoiceFinish"_s,
+            [self, finish = m_finish, saved] { return finishOver(self, finish, saved); });
+    }
+    void savedBySave(const Invoice&) override {}
+    void leave() override
+    {
+        if (!m_dialog)
+            return;
+        m_dialog->m_leaving = true;
+        m_dialog->QDialog::reject();
+    }
+
+private:
+    QPointer<ImportedInvoiceEditorDialog> m_dialog;
+    std::function<bool()> m_scopeCurrent;
+    std::function<QCoro::Task<std::optional<Invoice>>(Invoice)> m_finish;
+};
+
 ImportedInvoiceEditorDialog::ImportedInvoiceEditorDialog(const PageContext& context, ImportedInvoiceReview review,
     QWidget* parent)
     : QDialog(parent)
@@ -37,24 +76,9 @@ ImportedInvoiceEditorDialog::ImportedInvoiceEditorDialog(const PageContext& cont
     inputs.paymentType = review.paymentType;
     inputs.originalDocument = std::move(review.document);
     inputs.unreadableDateFields = std::move(review.unreadableDateFields);
-    inputs.mayStore = std::move(review.scopeCurrent);
-    QPointer<ImportedInvoiceEditorDialog> self(this);
-    inputs.saved = [self, finish = std::move(review.finishSaved)](const Invoice& saved) {
-        if (!self || self->m_saved)
-            return;
-        if (!finish) {
-            self->m_saved = saved;
-            self->accept();
-            return;
-        }
-        startOwnedTask(self, u"importedInvoiceFinish"_s, [self, finish, saved] { return finishOver(self, finish, saved); });
-    };
-    inputs.leave = [self] {
-        if (!self)
-            return;
-        self->m_leaving = true;
-        self->QDialog::reject();
-    };
+    auto host = std::make_shared<Review>(this, std::move(review.scopeCurrent), std::move(review.finishSaved));
+    inputs.listener = host;
+    inputs.dialog = host;
     m_page = createInvoiceEditorPage(context, std::move(inputs), this);
     if (m_page) {
         layout->addWidget(m_page);

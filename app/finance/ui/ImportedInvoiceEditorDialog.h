@@ -32,6 +32,7 @@ public:
     void reject() override;
 
 private:
+    class Review;
     static QCoro::Task<void> finishOver(QPointer<ImportedInvoiceEditorDialog> self,
         std::function<QCoro::Task<std::optional<Invoice>>(Invoice)> finish, Invoice saved);
 

@@ -1380,9 +1380,12 @@ std::shared_ptr<ScreenState> screenStateFor(const PageContext& context, const In
     state->context = context;
     state->originalDocument = inputs.originalDocument;
     state->knownWorkOrders = inputs.workOrders;
-    state->mayStore = inputs.mayStore;
-    state->saved = inputs.saved;
-    state->savedBySave = inputs.savedBySave;
+    if (const std::shared_ptr<InvoiceEditorDialogHost> dialog = inputs.dialog)
+        state->mayStore = [dialog] { return dialog->mayStore(); };
+    if (const std::shared_ptr<InvoiceEditorSaveListener> listener = inputs.listener) {
+        state->saved = [listener](const Invoice& invoice) { listener->saved(invoice); };
+        state->savedBySave = [listener](const Invoice& invoice) { listener->savedBySave(invoice); };
+    }
     state->clock = context.clock ? context.clock : &context.account->clock();
     return state;
 }
@@ -1429,8 +1432,11 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
     if (inputs.invoice && inputs.invoice->id)
         rememberRecentRecord(*context.account, HomeRecordType::invoice, inputs.invoice->id);
     std::shared_ptr<ScreenState> state = screenStateFor(context, inputs);
+    std::function<void()> leave;
+    if (const std::shared_ptr<InvoiceEditorDialogHost> dialog = inputs.dialog)
+        leave = [dialog] { dialog->leave(); };
     auto* page = new InvoiceEditorPage(pageParamsFor(*context.account, inputs),
-        std::make_unique<AccountInvoiceEditorServices>(state, inputs.leave), parent);
+        std::make_unique<AccountInvoiceEditorServices>(state, std::move(leave)), parent);
     state->page = page;
     applyNewInvoiceDefaultsOnceReady(state);
     // An imported invoice under review links the work orders it was matched to as they are.
@@ -1447,6 +1453,29 @@ const Provider<std::function<std::unique_ptr<PrintService>(QWidget*)>> invoicePr
             [](QWidget* window) -> std::unique_ptr<PrintService> { return std::make_unique<SystemPrintService>(window); });
     }};
 
+namespace {
+
+// Back to the page below with the invoice saved, once the save has finished with the editor, and
+// only while the editor is still the page shown.
+class BackAfterSave final : public InvoiceEditorSaveListener {
+public:
+    BackAfterSave(AppRouter* router, std::shared_ptr<QString> editorKey) : m_router(router), m_editorKey(std::move(editorKey)) {}
+    void saved(const Invoice&) override {}
+    void savedBySave(const Invoice&) override
+    {
+        QTimer::singleShot(0, m_router, [router = m_router, editorKey = m_editorKey] {
+            if (router && router->canPop() && router->current().state.pageKey == *editorKey)
+                router->pop();
+        });
+    }
+
+private:
+    QPointer<AppRouter> m_router;
+    std::shared_ptr<QString> m_editorKey;
+};
+
+} // namespace
+
 void openInvoiceEditor(const PageContext& context, std::optional<Invoice> invoice, std::optional<PaymentType> paymentType,
     QList<Trip> workOrders, std::optional<QByteArray> originalDocument, InvoiceEditorReturn afterSave)
 {
@@ -1457,12 +1486,7 @@ void openInvoiceEditor(const PageContext& context, std::optional<Invoice> invoic
     if (afterSave == InvoiceEditorReturn::afterSave) {
         // Back to the page below with the invoice saved, once the save has finished with the
         // editor, and only while the editor is still the page shown.
-        inputs.savedBySave = [router = QPointer<AppRouter>(context.router), editorKey](const Invoice&) {
-            QTimer::singleShot(0, router, [router, editorKey] {
-                if (router && router->canPop() && router->current().state.pageKey == *editorKey)
-                    router->pop();
-            });
-        };
+        inputs.listener = std::make_shared<BackAfterSave>(context.router, editorKey);
     }
     context.router->push(QString::fromLatin1(invoiceEditorRoute), std::move(inputs));
     *editorKey = context.router->current().state.pageKey;

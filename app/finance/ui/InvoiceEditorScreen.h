@@ -36,6 +36,28 @@ extern const Provider<std::function<std::unique_ptr<PrintService>(QWidget* windo
 // The route the editor is pushed on; its extra value is InvoiceEditorRouteInputs.
 inline constexpr char invoiceEditorRoute[] = "/finance/invoicing/editor";
 
+// Hears the editor's saves.
+class InvoiceEditorSaveListener {
+public:
+    virtual ~InvoiceEditorSaveListener() = default;
+    // After each save, with the stored invoice.
+    virtual void saved(const Invoice& invoice) = 0;
+    // After the user's Save has stored the invoice (not the saves that a PDF or an e-mail make
+    // first, whose result the page still shows).
+    virtual void savedBySave(const Invoice& invoice) = 0;
+};
+
+// The dialog the editor page lies in.
+class InvoiceEditorDialogHost {
+public:
+    virtual ~InvoiceEditorDialogHost() = default;
+    // An imported draft under review: false once its account or company changed, and no save is
+    // made then.
+    virtual bool mayStore() const = 0;
+    // Close, in the place of going back.
+    virtual void leave() = 0;
+};
+
 struct InvoiceEditorRouteInputs {
     std::optional<Invoice> invoice;
     std::optional<PaymentType> paymentType;
@@ -43,16 +65,10 @@ struct InvoiceEditorRouteInputs {
     std::optional<QByteArray> originalDocument;
     // The dates an imported draft's reading could not read: the editor asks for them first.
     QSet<QString> unreadableDateFields;
-    // An imported draft under review: false once its account or company changed, and no save is
-    // made then; none: always.
-    std::function<bool()> mayStore;
-    // After each save, with the stored invoice.
-    std::function<void(const Invoice&)> saved;
-    // After the user's Save has stored the invoice (not the saves that a PDF or an e-mail make
-    // first, whose result the page still shows).
-    std::function<void(const Invoice&)> savedBySave;
-    // Close in the place of going back (the page lies in a dialog).
-    std::function<void()> leave;
+    // None: nobody hears the saves.
+    std::shared_ptr<InvoiceEditorSaveListener> listener;
+    // None: the page is a page of its own, which saves whenever asked and goes back on Close.
+    std::shared_ptr<InvoiceEditorDialogHost> dialog;
 };
 
 // The page over `context`'s account; none without an account. A saved invoice's linked work

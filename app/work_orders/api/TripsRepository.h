@@ -50,6 +50,7 @@ class WorkOrderDirectReads;
 class WorkOrderListRepository;
 class WorkOrderWindowReads;
 class WorkOrderWrites;
+class TripsRepositoryShared;
 struct TripReference;
 
 struct FirstTripPage {
@@ -112,8 +113,8 @@ public:
     BackendClient& client() const { return m_client; }
 
     // The company's own name: the other party of its own work orders in table rows and search.
-    void setCompanyName(std::optional<QString> name) { m_companyName = std::move(name); }
-    const std::optional<QString>& companyName() const { return m_companyName; }
+    void setCompanyName(std::optional<QString> name);
+    const std::optional<QString>& companyName() const;
 
     // StateError "Encryption is not initialized for trip access" when no company key can be held.
     QCoro::Task<void> ensureEncryptionReady();
@@ -321,46 +322,9 @@ signals:
     void invalidationFeedReady();
 
 private:
-    // Read the company, its invoiced work orders and rows in id ranges through this repository.
-    friend class WorkOrderListRepository;
-    friend class WorkOrderByIdReads;
-    friend class WorkOrderWindowReads;
-    // Stores the search tokens of what it writes through this repository.
-    friend class WorkOrderWrites;
-    QCoro::Task<QSet<QString>> loadInvoicedTripIds(QString companyId);
-    // The work orders of the query's answer, its body decoded on a worker thread.
-    QCoro::Task<QList<Trip>> readTripsOffThread(RestQuery query);
-    // The work orders of an answer's body, decoded on a worker thread from now on.
-    QCoro::Task<QList<Trip>> decodeTripsOffThread(QByteArray body);
-    // The rows `base` selects, cut into kIdRanges ranges of ids read side by side (kIdRangesInFlight
-    // at a time), each page by page in id order and decoded on the worker pool as it arrives.
-    // No page is asked for once `wanted` (when given) answers false; a page that does not move past
-    // the last id fails with `stalled`.
-    QCoro::Task<QList<Trip>> readQueryInIdRanges(std::function<RestQuery()> base, int pageSize,
-        std::function<bool()> wanted = {}, QString stalled = QStringLiteral("Work-order pagination did not advance"));
-    // The rows of `base` with ids from `from` (inclusive) below `to`, page by page in id order.
-    QCoro::Task<QList<Trip>> readQueryIdRange(std::function<RestQuery()> base, int pageSize, std::optional<QString> from,
-        std::optional<QString> to, std::function<bool()> wanted, QString stalled);
-    static constexpr int kIdRanges = 16;
-    static constexpr int kIdRangesInFlight = 8;
-    // Stores the search tokens of a work order just written (`stored` as the backend answered,
-    // `plain` the same row decrypted), guarded by its stored values; a failure leaves the work
-    // order without tokens, which the search reads as before.
-    QCoro::Task<void> rememberSearchTokens(Json stored, Json plain);
-    // The backend answered that it has no procedure storing search tokens: not asked again.
-    bool m_tokenStoreMissing = false;
-    QString scopeText(const QString& companyId) const;
-
     BackendClient& m_client;
-    Clock& m_clock;
-    FieldEncryption& m_encryption;
-    CompanyKeyLoader m_loader;
-    std::optional<QString> m_companyId;
-    QString m_companyUser;
-    Instant m_companyFetchedAt;
     QPointer<RealtimeChannel> m_feed;
     bool m_feedReady = false;
-    std::optional<QString> m_companyName;
 
     // The work orders by id, full and in the finance form, with their caches.
     std::unique_ptr<WorkOrderByIdReads> m_byIds;
@@ -372,9 +336,10 @@ private:
     std::unique_ptr<WorkOrderDirectReads> m_direct;
     // The saves and the other writes, with the hooks where other features enter.
     std::unique_ptr<WorkOrderWrites> m_writes;
-    // The threads that decode large answers. Declared last, so that it is destroyed first: its
-    // destructor waits for the decodes still running, which read the encryption.
-    QThreadPool m_decoders;
+    // What the families share: the company, the encryption, the decoder threads, the search
+    // tokens' store and the caches. Declared last, so that it is destroyed first: its decoder
+    // threads' destructor waits for the decodes still running.
+    std::unique_ptr<TripsRepositoryShared> m_shared;
 };
 
 } // namespace quorvane

@@ -7,6 +7,7 @@
 #include "work_orders/api/TripsRepository.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 #include "work_orders/repository/WorkOrderByIdReads.h"
 #include "work_orders/repository/WorkOrderDirectReads.h"
 #include "work_orders/repository/WorkOrderListRepository.h"
@@ -31,17 +32,13 @@ namespace quorvane {
 TripsRepository::TripsRepository(BackendClient& client, FieldEncryption& encryption, Clock& clock, QObject* parent)
     : QObject(parent)
     , m_client(client)
-    , m_clock(clock)
-    , m_encryption(encryption)
-    , m_loader(client, encryption.service())
+    , m_shared(std::make_unique<TripsRepositoryShared>(*this, client, encryption, clock))
 {
-    m_byIds = std::make_unique<WorkOrderByIdReads>(*this, client, encryption, clock);
-    m_lists = std::make_unique<WorkOrderListRepository>(*this, client, encryption, clock);
-    m_windows = std::make_unique<WorkOrderWindowReads>(*this, client, encryption, clock);
-    m_direct = std::make_unique<WorkOrderDirectReads>(*this, client, encryption);
-    m_writes = std::make_unique<WorkOrderWrites>(*this, client, encryption, clock);
-    // As many as the reads that are decoded side by side (the list's chunks, the reads by id).
-    m_decoders.setMaxThreadCount(8);
+    m_byIds = std::make_unique<WorkOrderByIdReads>(*m_shared, client, encryption, clock);
+    m_lists = std::make_unique<WorkOrderListRepository>(*m_shared, client, encryption, clock);
+    m_windows = std::make_unique<WorkOrderWindowReads>(*m_shared, client, encryption, clock);
+    m_direct = std::make_unique<WorkOrderDirectReads>(*m_shared, client, encryption);
+    m_writes = std::make_unique<WorkOrderWrites>(*m_shared, client, encryption, clock);
 }
 
 TripsRepository::~TripsRepository()
@@ -50,7 +47,41 @@ TripsRepository::~TripsRepository()
         m_client.realtime().removeChannel(m_feed);
 }
 
+void TripsRepository::setCompanyName(std::optional<QString> name)
+{
+    m_shared->setCompanyName(std::move(name));
+}
+
+const std::optional<QString>& TripsRepository::companyName() const
+{
+    return m_shared->companyName();
+}
+
 QCoro::Task<void> TripsRepository::ensureEncryptionReady()
+{
+    QCoro::Task<void> readying = m_shared->ensureEncryptionReady();
+    co_await std::move(readying);
+}
+
+QCoro::Task<QString> TripsRepository::currentCompanyId()
+{
+    QCoro::Task<QString> reading = m_shared->currentCompanyId();
+    co_return co_await std::move(reading);
+}
+
+// --- what the families share -------------------------------------------------------------------
+
+TripsRepositoryShared::TripsRepositoryShared(TripsRepository& owner, BackendClient& client,
+    FieldEncryption& encryption, Clock& clock)
+    : m_owner(owner), m_client(client), m_clock(clock), m_encryption(encryption), m_loader(client, encryption.service())
+{
+    // As many as the reads that are decoded side by side (the list's chunks, the reads by id).
+    m_decoders.setMaxThreadCount(8);
+}
+
+TripsRepositoryShared::~TripsRepositoryShared() = default;
+
+QCoro::Task<void> TripsRepositoryShared::ensureEncryptionReady()
 {
     static constexpr char kTripEncryptionNotReady[] = "Encryption is not initialized for trip access";
     // Arguments of awaited calls are named throughout: GCC 12 destroys a temporary that an
@@ -59,7 +90,7 @@ QCoro::Task<void> TripsRepository::ensureEncryptionReady()
     co_await quorvane::ensureEncryptionReady(m_loader, failure);
 }
 
-QCoro::Task<QString> TripsRepository::currentCompanyId()
+QCoro::Task<QString> TripsRepositoryShared::currentCompanyId()
 {
     const QString user = requireCurrentUserId(m_client);
     const Instant now = m_clock.now();
@@ -76,9 +107,14 @@ QCoro::Task<QString> TripsRepository::currentCompanyId()
     co_return *company;
 }
 
-QString TripsRepository::scopeText(const QString& companyId) const
+QString TripsRepositoryShared::scopeText(const QString& companyId) const
 {
     return requireCurrentUserId(m_client) + u':' + companyId;
+}
+
+void TripsRepositoryShared::clearAllCaches()
+{
+    m_owner.clearAllCaches();
 }
 
 // --- caches and realtime -------------------------------------------------------------------------

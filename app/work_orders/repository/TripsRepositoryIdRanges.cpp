@@ -2,7 +2,7 @@
 // read side by side, page by page in id order, and the answers decoded on the worker pool as they
 // arrive.
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
@@ -35,7 +35,7 @@ QList<Trip> concatenatedTrips(std::vector<QList<Trip>> parts)
     return out;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::readQueryInIdRanges(std::function<RestQuery()> base, int pageSize,
+QCoro::Task<QList<Trip>> TripsRepositoryShared::readQueryInIdRanges(std::function<RestQuery()> base, int pageSize,
     std::function<bool()> wanted, QString stalled)
 {
     QList<Trip> all;
@@ -49,7 +49,7 @@ QCoro::Task<QList<Trip>> TripsRepository::readQueryInIdRanges(std::function<Rest
     co_return all;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::readQueryIdRange(std::function<RestQuery()> base, int pageSize,
+QCoro::Task<QList<Trip>> TripsRepositoryShared::readQueryIdRange(std::function<RestQuery()> base, int pageSize,
     std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted, QString stalled)
 {
     QList<Trip> all;
@@ -81,7 +81,7 @@ QCoro::Task<QList<Trip>> TripsRepository::readQueryIdRange(std::function<RestQue
     co_return all;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::readTripsOffThread(RestQuery query)
+QCoro::Task<QList<Trip>> TripsRepositoryShared::readTripsOffThread(RestQuery query)
 {
     QCoro::Task<QByteArray> sending = query.executeBody();
     QByteArray body = co_await std::move(sending);
@@ -90,7 +90,7 @@ QCoro::Task<QList<Trip>> TripsRepository::readTripsOffThread(RestQuery query)
     co_return trips;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::decodeTripsOffThread(QByteArray body)
+QCoro::Task<QList<Trip>> TripsRepositoryShared::decodeTripsOffThread(QByteArray body)
 {
     // A large answer is decoded in parts side by side: a read of one page after another, or the
     // last chunk of a read by id, would otherwise wait on a single thread.

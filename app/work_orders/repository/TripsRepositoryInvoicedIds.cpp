@@ -1,6 +1,7 @@
 // The company's work orders on an outgoing invoice that is not cancelled, from its invoice history.
 
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RowsInIdOrder.h"
@@ -12,7 +13,7 @@
 
 namespace quorvane {
 
-QCoro::Task<QSet<QString>> TripsRepository::loadInvoicedTripIds(QString companyId)
+QCoro::Task<QSet<QString>> TripsRepositoryShared::loadInvoicedTripIds(QString companyId)
 {
     Json invoices = Json::array();
     std::exception_ptr failure;
@@ -42,8 +43,8 @@ QCoro::Task<QSet<QString>> TripsRepository::loadInvoicedTripIds(QString companyI
 
 QCoro::Task<QSet<QString>> TripsRepository::loadInvoicedTripIds()
 {
-    const QString companyId = co_await currentCompanyId();
-    co_return co_await loadInvoicedTripIds(companyId);
+    const QString companyId = co_await m_shared->currentCompanyId();
+    co_return co_await m_shared->loadInvoicedTripIds(companyId);
 }
 
 } // namespace quorvane

@@ -1,6 +1,6 @@
 // The search tokens of a work order just written, stored beside it.
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrorClassification.h"
@@ -30,7 +30,7 @@ RestQuery tokenStoreCall(BackendClient& client, const QString& procedure, const 
 
 } // namespace
 
-QCoro::Task<void> TripsRepository::rememberSearchTokens(Json stored, Json plain)
+QCoro::Task<void> TripsRepositoryShared::rememberSearchTokens(Json stored, Json plain)
 {
     if (!stored.is_object())
         co_return;

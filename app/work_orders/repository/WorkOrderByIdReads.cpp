@@ -6,6 +6,7 @@
 // chunk is left to take.
 
 #include "work_orders/repository/WorkOrderByIdReads.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "work_orders/api/TripsRepository.h"
 
@@ -96,8 +97,8 @@ QCoro::Task<void> takeChunk(QThreadPool& pool, QObject* owner, const FieldEncryp
 
 } // namespace
 
-WorkOrderByIdReads::WorkOrderByIdReads(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption, Clock& clock)
-    : m_trips(trips), m_client(client), m_encryption(encryption), m_byId(clock), m_finance(clock)
+WorkOrderByIdReads::WorkOrderByIdReads(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption, Clock& clock)
+    : m_shared(shared), m_client(client), m_encryption(encryption), m_byId(clock), m_finance(clock)
 {
 }
 
@@ -119,8 +120,8 @@ QCoro::Task<std::optional<Trip>> WorkOrderByIdReads::fetchTrip(QString id, bool 
     // Values awaited into variables of the function's own scope: GCC 12 loses a variable of a
     // nested block that is initialised from co_await.
     if (forceRefresh) {
-        co_await m_trips.ensureEncryptionReady();
-        companyId = co_await m_trips.currentCompanyId();
+        co_await m_shared.ensureEncryptionReady();
+        companyId = co_await m_shared.currentCompanyId();
         rows = co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId).eq(u"id"_qs, id).limit(1).execute();
         trips = decryptAndParseTrips(m_encryption, rows);
     } else {
@@ -138,9 +139,9 @@ QCoro::Task<QList<Trip>> WorkOrderByIdReads::fetchTripsByIds(QList<QString> ids)
     const QList<QString> wanted = distinctTripIds(ids);
     if (wanted.isEmpty())
         co_return {};
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
-    const QString scope = m_trips.scopeText(companyId);
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
+    const QString scope = m_shared.scopeText(companyId);
     if (scope != m_byIdScope) {
         m_byId.invalidate();
         m_byIdScope = scope;
@@ -159,9 +160,9 @@ QCoro::Task<QList<Trip>> WorkOrderByIdReads::fetchFinanceTripsByIds(QList<QStrin
 {
     if (ids.isEmpty())
         co_return {};
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
-    const QString scope = m_trips.scopeText(companyId);
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
+    const QString scope = m_shared.scopeText(companyId);
     if (scope != m_financeScope) {
         m_finance.invalidate();
         m_financeScope = scope;
@@ -230,7 +231,7 @@ QCoro::Task<QHash<QString, std::shared_ptr<const Trip>>> WorkOrderByIdReads::loa
         // with. The others are decoded whole on one worker each while later chunks are read.
         constexpr qsizetype kBytesAPart = 64 * 1024;
         const int parts = inFlight.empty() ? int(std::clamp<qsizetype>(body.size() / kBytesAPart, 1, 4)) : 1;
-        taking.push_back(takeChunk(m_trips.m_decoders, &m_trips, m_encryption, taken, index, chunks.at(index), std::move(body), parts));
+        taking.push_back(takeChunk(m_shared.decoders(), &m_shared, m_encryption, taken, index, chunks.at(index), std::move(body), parts));
         ++index;
     }
     while (!taking.empty()) {
@@ -269,12 +270,12 @@ QCoro::Task<QList<Trip>> WorkOrderByIdReads::fetchTripsByIdsUncached(QList<QStri
         if (inFlight.empty()) {
             // The last answer is cut into parts decoded side by side: nothing else is left to
             // overlap with.
-            decoding.push_back(m_trips.decodeTripsOffThread(std::move(body)));
+            decoding.push_back(m_shared.decodeTripsOffThread(std::move(body)));
         } else {
             // The others are decoded whole on one worker each while later chunks are read, so
             // the event loop does not spend its time cutting them.
             const FieldEncryption& encryption = m_encryption;
-            decoding.push_back(onWorkerThread(m_trips.m_decoders, &m_trips, [&encryption, answer = std::move(body)] {
+            decoding.push_back(onWorkerThread(m_shared.decoders(), &m_shared, [&encryption, answer = std::move(body)] {
                 return decodeTripAnswer(encryption, answer);
             }));
         }

@@ -18,15 +18,16 @@
 
 namespace quorvane {
 
+class TripsRepositoryShared;
+
 class BackendClient;
 class Clock;
 class FieldEncryption;
-class TripsRepository;
 struct TripsByIdLoad;
 
 class WorkOrderByIdReads {
 public:
-    WorkOrderByIdReads(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption, Clock& clock);
+    WorkOrderByIdReads(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption, Clock& clock);
 
     // What TripsRepository's functions of the same names say.
     QCoro::Task<std::optional<Trip>> fetchTrip(QString id, bool forceRefresh);
@@ -45,7 +46,7 @@ private:
     // The work orders of the ids chunk after chunk, read in chunks of 100, at most four chunks at a time.
     QCoro::Task<QList<Trip>> fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance);
 
-    TripsRepository& m_trips;
+    TripsRepositoryShared& m_shared;
     BackendClient& m_client;
     FieldEncryption& m_encryption;
     TtlLookupCache<QString, Trip> m_byId;

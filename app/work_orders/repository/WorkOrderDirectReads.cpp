@@ -3,6 +3,7 @@
 // active work orders by truck.
 
 #include "work_orders/repository/WorkOrderDirectReads.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
@@ -36,8 +37,8 @@ std::optional<QString> referenceColumn(const Json& row, const char* column)
 
 } // namespace
 
-WorkOrderDirectReads::WorkOrderDirectReads(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption)
-    : m_trips(trips)
+WorkOrderDirectReads::WorkOrderDirectReads(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption)
+    : m_shared(shared)
     , m_client(client)
     , m_encryption(encryption)
 {
@@ -45,8 +46,8 @@ WorkOrderDirectReads::WorkOrderDirectReads(TripsRepository& trips, BackendClient
 
 QCoro::Task<FirstTripPage> WorkOrderDirectReads::fetchFirstTripPage()
 {
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
     const Json rows = co_await m_client.from(u"trips"_qs)
                           .select(u"*"_qs)
                           .eq(u"company_id"_qs, companyId)
@@ -70,8 +71,8 @@ QCoro::Task<FirstTripPage> WorkOrderDirectReads::fetchFirstTripPage()
 
 QCoro::Task<qint64> WorkOrderDirectReads::countTrips()
 {
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
     co_return co_await m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"company_id"_qs, companyId).count().countRows();
 }
 
@@ -86,8 +87,8 @@ constexpr qint64 kSearchPage = 500;
 
 QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripsByTripNumber(QString tripNumber)
 {
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
     RestQuery query = m_client.from(kTrips).select(kSearchColumns);
     query.eq(u"company_id"_qs, companyId).eq(u"trip_number"_qs, tripNumber).order(u"created_at"_qs, RestOrder::desc().nullsLast());
     const Json rows = co_await query.execute();
@@ -96,7 +97,7 @@ QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripsByTripNumber(QString tr
 
 QCoro::Task<QList<TripReference>> WorkOrderDirectReads::loadTripReferences()
 {
-    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString companyId = co_await m_shared.currentCompanyId();
     QList<TripReference> references;
     std::optional<QString> after;
     for (;;) {
@@ -127,8 +128,8 @@ QCoro::Task<QList<Trip>> WorkOrderDirectReads::searchWorkOrdersByNumber(QString 
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         co_return co_await fetchRecentWorkOrders();
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
     // The company filter narrows the read; the server's row-level security is what keeps other
     // companies' rows out.
     RestQuery query = m_client.from(kTrips).select(u"*"_qs);
@@ -142,8 +143,8 @@ QCoro::Task<QList<Trip>> WorkOrderDirectReads::searchWorkOrdersByNumber(QString 
 
 QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchRecentWorkOrders()
 {
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
     RestQuery query = m_client.from(kTrips).select(u"*"_qs);
     query.eq(u"company_id"_qs, companyId).order(u"created_at"_qs, RestOrder::desc().nullsLast()).limit(10);
     const Json rows = co_await query.execute();
@@ -153,7 +154,7 @@ QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchRecentWorkOrders()
 QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripsForSearch(QString companyId, WorkOrderSearchFilters filters,
                                                               QStringList statuses)
 {
-    co_await m_trips.ensureEncryptionReady();
+    co_await m_shared.ensureEncryptionReady();
     QList<RestValue> admitted;
     for (const QString& status : statuses)
         admitted.append(status);
@@ -186,8 +187,8 @@ QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripsForSearch(QString compa
 
 QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchActiveTripsWithTruck()
 {
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
     QList<Trip> all;
     for (qint64 offset = 0;; offset += 500) {
         const Json rows = co_await m_client.from(u"trips"_qs)
@@ -218,8 +219,8 @@ QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripPageFromTable(qint64 off
 
 QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripPage(TripTablePageRequest request)
 {
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
     const bool keyset = request.after && isNonNullSortColumn(request.column);
     // A page in the back half of a known total is read from the far end: the database skips the
     // rows after it rather than every row before it.
@@ -270,8 +271,8 @@ QCoro::Task<std::optional<Trip>> WorkOrderDirectReads::activeTripForPlates(QList
     }
     if (keys.isEmpty())
         co_return std::nullopt;
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
     for (const QString& key : keys) {
         const Json rows = co_await m_client.from(u"trips"_qs)
                               .select(u"*"_qs)
@@ -290,8 +291,8 @@ QCoro::Task<std::optional<Trip>> WorkOrderDirectReads::activeTripForPlates(QList
 
 QCoro::Task<QList<Trip>> WorkOrderDirectReads::activeTrips()
 {
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
     const Json rows = co_await m_client.from(u"trips"_qs)
                           .select(u"*"_qs)
                           .eq(u"company_id"_qs, companyId)

@@ -20,13 +20,15 @@
 
 namespace quorvane {
 
+class TripsRepositoryShared;
+
 class BackendClient;
 class FieldEncryption;
 struct TripReference;
 
 class WorkOrderDirectReads {
 public:
-    WorkOrderDirectReads(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption);
+    WorkOrderDirectReads(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption);
 
     // What TripsRepository's functions of the same names say.
     QCoro::Task<FirstTripPage> fetchFirstTripPage();
@@ -43,7 +45,7 @@ public:
     QCoro::Task<QList<Trip>> fetchTripsForSearch(QString companyId, WorkOrderSearchFilters filters, QStringList statuses);
 
 private:
-    TripsRepository& m_trips;
+    TripsRepositoryShared& m_shared;
     BackendClient& m_client;
     FieldEncryption& m_encryption;
     // Active work orders whose row did not read, each logged once.

@@ -4,6 +4,7 @@
 // here.
 
 #include "work_orders/repository/WorkOrderListRepository.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
@@ -79,7 +80,7 @@ WorkOrderListPage slice(QList<TripTableRow> kept, const ListPagination& paginati
 
 QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readListPageFromTrips(WorkOrderListQuery query)
 {
-    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString companyId = co_await m_shared.currentCompanyId();
     const std::optional<std::pair<QString, bool>> sort = tableSortOf(query);
     const bool simple = query.search.searchQuery.trimmed().isEmpty() && query.search.invoiceFilter == TripInvoiceFilter::all &&
                         query.table.columnFilters.isEmpty() && sort;
@@ -95,12 +96,12 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readListPageFromTrips(Wo
             candidates = co_await fetchTripsForListFilter(companyId, query);
         std::optional<QSet<QString>> invoiced;
         if (query.search.invoiceFilter != TripInvoiceFilter::all)
-            invoiced = co_await m_trips.loadInvoicedTripIds(companyId);
-        const QList<Trip> kept = filterTripsForQuery(m_trips.companyName(), candidates, query, invoiced);
+            invoiced = co_await m_shared.loadInvoicedTripIds(companyId);
+        const QList<Trip> kept = filterTripsForQuery(m_shared.companyName(), candidates, query, invoiced);
         QList<TripTableRow> rows;
         rows.reserve(kept.size());
         for (const Trip& trip : kept)
-            rows.append(TripTableRow::fromTrip(m_trips.companyName(), trip));
+            rows.append(TripTableRow::fromTrip(m_shared.companyName(), trip));
         std::stable_sort(rows.begin(), rows.end(),
             [&](const TripTableRow& a, const TripTableRow& b) { return compareTripTableRows(a, b, query) < 0; });
         co_return slice(std::move(rows), query.pagination);
@@ -127,7 +128,7 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readListPageFromTrips(Wo
         read.order(column, tripTableOrder(column, order)).order(u"id"_qs, order ? RestOrder::asc() : RestOrder::desc());
         read.offset(fromFarEnd ? total - end : start).limit(end - start);
         const Json rows = co_await read.execute();
-        page.rows = rowsOf(m_encryption, m_trips.companyName(), rows);
+        page.rows = rowsOf(m_encryption, m_shared.companyName(), rows);
         if (fromFarEnd)
             std::reverse(page.rows.begin(), page.rows.end());
         co_return page;
@@ -154,7 +155,7 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readListPageFromTrips(Wo
                                                              : std::string());
             after = std::pair(value, QString::fromStdString(last.value("id", std::string())));
         }
-        page.rows.append(rowsOf(m_encryption, m_trips.companyName(), rows));
+        page.rows.append(rowsOf(m_encryption, m_shared.companyName(), rows));
         if (rows.size() < size_t(kListChunk))
             break;
     }
@@ -171,13 +172,13 @@ QCoro::Task<QList<Trip>> WorkOrderListRepository::fetchTripsForListFilter(QStrin
         applySearchBounds(read, query);
         return read;
     };
-    QCoro::Task<QList<Trip>> reading = m_trips.readQueryInIdRanges(base, kListChunk, {}, u"Trip pagination did not advance"_qs);
+    QCoro::Task<QList<Trip>> reading = m_shared.readQueryInIdRanges(base, kListChunk, {}, u"Trip pagination did not advance"_qs);
     co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<QString>> WorkOrderListRepository::listMatchingTripIdsFromTable(WorkOrderListQuery query)
 {
-    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString companyId = co_await m_shared.currentCompanyId();
     QList<QString> ids;
     for (qint64 offset = 0;; offset += kListChunk) {
         RestQuery read = m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"company_id"_qs, companyId);

@@ -3,6 +3,7 @@
 // last row read where it does not; the answers become table rows straight from their bytes.
 
 #include "work_orders/repository/WorkOrderListRepository.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
@@ -127,7 +128,7 @@ void WorkOrderListRepository::addCellFilterTokens(Json& args, const QString& com
     if (!key)
         throw CellTokensUnavailable();
     SearchTokenHasher hasher(*key);
-    const Json tokens = cellFilterTokenArguments(query.table, m_trips.companyName(), hasher);
+    const Json tokens = cellFilterTokenArguments(query.table, m_shared.companyName(), hasher);
     for (const auto& [name, value] : tokens.items())
         args[name] = value;
 }
@@ -151,7 +152,7 @@ struct WorkOrderListRepository::DecodedListChunk {
 QCoro::Task<Json> WorkOrderListRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
     std::optional<ListChunkCursor> after)
 {
-    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString companyId = co_await m_shared.currentCompanyId();
     const Json args = after ? listArguments(companyId, query, procedure, after->sortKey, after->id, true)
                             : listArguments(companyId, query, procedure);
     Json answer = co_await m_client.rpc(procedure, args).execute();
@@ -165,7 +166,7 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readListPageRpc(WorkOrde
         WorkOrderListPage page;
         if (rows.is_array() && !rows.empty() && rows[0].is_object())
             page.totalCount = parseLooseInt(rows[0].value("total_count", Json()));
-        page.rows = rowsOf(m_encryption, m_trips.companyName(), std::move(rows));
+        page.rows = rowsOf(m_encryption, m_shared.companyName(), std::move(rows));
         co_return page;
     }
     if (procedure == kKeysetListProcedure) {
@@ -201,7 +202,7 @@ QCoro::Task<std::optional<WorkOrderListPage>> WorkOrderListRepository::readAllLi
     // more than it keeps, which must be the next chunk's first: a row saved or deleted between two
     // reads moves the rows after it, and that shows there (the caller then reads after a cursor,
     // one chunk at a time, as it does on a backend that cannot tell where the chunks end).
-    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString companyId = co_await m_shared.currentCompanyId();
     Json boundsArguments = listArguments(companyId, query, procedure);
     boundsArguments["p_chunk_size"] = kKeysetChunk;
     QByteArray boundsBody;
@@ -277,8 +278,8 @@ QCoro::Task<WorkOrderListRepository::DecodedListChunk> WorkOrderListRepository::
     QCoro::Task<QByteArray> sending = sendListRpc(std::move(procedure), std::move(arguments));
     QByteArray body = co_await std::move(sending);
     const FieldEncryption& encryption = m_encryption;
-    QCoro::Task<DecodedListChunk> decoding = onWorkerThread(m_trips.m_decoders, &m_trips,
-        [&encryption, fallbackName = m_trips.companyName(), keep, body = std::move(body)]() mutable {
+    QCoro::Task<DecodedListChunk> decoding = onWorkerThread(m_shared.decoders(), &m_shared,
+        [&encryption, fallbackName = m_shared.companyName(), keep, body = std::move(body)]() mutable {
             DecodedListChunk chunk{TripListAnswer(std::move(body)), {}};
             chunk.rows = chunk.answer.rows(encryption, fallbackName, keep);
             return chunk;
@@ -302,7 +303,7 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readAllListRowsAfterCurs
     // its total is what was read (rows saved or deleted meanwhile are in it or not, never twice).
     // The answers are read from their bytes, and the next chunk is asked for as soon as this one's
     // last row is known: the backend reads it while this one becomes rows.
-    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString companyId = co_await m_shared.currentCompanyId();
     WorkOrderListQuery chunk = query;
     chunk.pagination = ListPagination{0, kKeysetChunk};
     WorkOrderListPage all;
@@ -320,7 +321,7 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readAllListRowsAfterCurs
             next.emplace(sendListRpc(procedure, std::move(arguments)));
         }
         // Should this fail, the next chunk's request ends on its own: it touches nothing here.
-        all.rows.append(answer.rows(m_encryption, m_trips.companyName()));
+        all.rows.append(answer.rows(m_encryption, m_shared.companyName()));
         if (!next)
             break;
         pending = std::move(*next);

@@ -6,6 +6,7 @@
 // out from the pages of a search.
 
 #include "work_orders/repository/WorkOrderListRepository.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
@@ -64,9 +65,9 @@ bool isCellTokensUnavailable(const std::exception_ptr& failure)
     }
 }
 
-WorkOrderListRepository::WorkOrderListRepository(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption,
+WorkOrderListRepository::WorkOrderListRepository(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption,
     Clock& clock)
-    : m_trips(trips), m_client(client), m_clock(clock), m_encryption(encryption),
+    : m_shared(shared), m_client(client), m_clock(clock), m_encryption(encryption),
       m_columnValues(clock, std::chrono::seconds(600), 16), m_listTotals(clock, std::chrono::seconds(300), 32)
 {
 }
@@ -125,7 +126,7 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::fetchWorkOrderListPage(W
 
 QCoro::Task<WorkOrderListPage> WorkOrderListRepository::loadWorkOrderListPage(WorkOrderListQuery query)
 {
-    co_await m_trips.ensureEncryptionReady();
+    co_await m_shared.ensureEncryptionReady();
     if (!query.canUseServerPaging()) {
         if (canSearchOnServer(query)) {
             QCoro::Task<std::optional<WorkOrderListPage>> searching = searchListPageOnServer(query);
@@ -241,8 +242,8 @@ QCoro::Task<std::optional<Json>> WorkOrderListRepository::callFilterOptions(QStr
 QCoro::Task<std::optional<WorkOrderListRepository::ColumnOptions>> WorkOrderListRepository::readColumnFilterOptionsOnServer(
     WorkOrderListQuery query)
 {
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
     Json rows = Json::array();
     if (query.search.searchQuery.trimmed().isEmpty()) {
         Json args = Json::object();
@@ -306,8 +307,8 @@ QCoro::Task<std::optional<WorkOrderListRepository::ColumnOptions>> WorkOrderList
     for (std::size_t from = 0; from < sources.size(); from += perSlice) {
         std::vector<std::pair<QString, Json>> slice(std::make_move_iterator(sources.begin() + qsizetype(from)),
             std::make_move_iterator(sources.begin() + qsizetype(std::min(sources.size(), from + perSlice))));
-        decoding.push_back(onWorkerThread(m_trips.m_decoders, &m_trips,
-            [&encryption, companyName = m_trips.companyName(), slice = std::move(slice)] {
+        decoding.push_back(onWorkerThread(m_shared.decoders(), &m_shared,
+            [&encryption, companyName = m_shared.companyName(), slice = std::move(slice)] {
                 SliceCells made;
                 for (const auto& [column, source] : slice) {
                     const TripTableRow cellRow = TripTableRow::fromListRow(companyName, decryptTripRowNow(encryption, source));
@@ -335,7 +336,7 @@ QCoro::Task<std::optional<WorkOrderListRepository::ColumnOptions>> WorkOrderList
 
 QCoro::Task<QList<QString>> WorkOrderListRepository::fetchMatchingTripIds(WorkOrderListQuery query)
 {
-    co_await m_trips.ensureEncryptionReady();
+    co_await m_shared.ensureEncryptionReady();
     // A search the backend evaluates gives the ids of its matches in the table's order without
     // their rows (the matches kept from its pages at once).
     const WorkOrderListQuery every = query.unpaged();

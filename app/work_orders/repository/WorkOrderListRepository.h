@@ -33,6 +33,8 @@
 
 namespace quorvane {
 
+class TripsRepositoryShared;
+
 class BackendClient;
 class Clock;
 class FieldEncryption;
@@ -51,7 +53,7 @@ void addSearchPartArguments(Json& args, const WorkOrderSearchFilters& search);
 
 class WorkOrderListRepository {
 public:
-    WorkOrderListRepository(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption, Clock& clock);
+    WorkOrderListRepository(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption, Clock& clock);
 
     // What TripsRepository's functions of the same names say.
     QCoro::Task<WorkOrderListPage> fetchWorkOrderListPage(WorkOrderListQuery query);
@@ -126,7 +128,7 @@ private:
     QCoro::Task<QList<TripTableRow>> readCandidateRange(QString procedure, Json arguments, QString trimmedQuery);
     QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);
 
-    TripsRepository& m_trips;
+    TripsRepositoryShared& m_shared;
     BackendClient& m_client;
     Clock& m_clock;
     FieldEncryption& m_encryption;

@@ -9,6 +9,7 @@
 // search over the whole base list instead (WorkOrderListRepository.cpp).
 
 #include "work_orders/repository/WorkOrderListRepository.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrorClassification.h"
@@ -204,7 +205,7 @@ QCoro::Task<std::optional<WorkOrderListRepository::SearchMatches>> WorkOrderList
     if (const auto it = m_searchMatches.find(key); it != m_searchMatches.end())
         co_return SearchMatches{it->second.ids, {}, false};
     const int generation = m_pageGeneration;
-    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString companyId = co_await m_shared.currentCompanyId();
     const QString trimmed = query.search.searchQuery.trimmed();
     Json args = Json::object();
     args["p_company_id"] = companyId.toStdString();
@@ -217,11 +218,11 @@ QCoro::Task<std::optional<WorkOrderListRepository::SearchMatches>> WorkOrderList
     // that answers them (it takes the same arguments) only where the tokens of both forms narrow
     // the candidates: for a text too short for them every row of the company is one, and its whole
     // rows cost about three times the compact candidates and a read of the matches by id.
-    const std::optional<QString> nameOfTokens = m_trips.companyName();
+    const std::optional<QString> nameOfTokens = m_shared.companyName();
     std::optional<SearchQueryTokens> tokens;
     if (const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId)) {
         SearchTokenHasher hasher(*key);
-        tokens = searchQueryTokens(trimmed, m_trips.companyName(), hasher);
+        tokens = searchQueryTokens(trimmed, m_shared.companyName(), hasher);
     }
     const bool whole = wholeRows && tokens && tokens->text && tokens->plate &&
                        !m_missingListProcedures.contains(kSearchRowsProcedure);
@@ -266,7 +267,7 @@ QCoro::Task<std::optional<WorkOrderListRepository::SearchMatches>> WorkOrderList
     }
     // The backend may leave out fields the tokens show cannot hold the text, which the company's
     // name then stands in for as a missing party: a name changed meanwhile needs the search again.
-    if (m_trips.companyName() != nameOfTokens) {
+    if (m_shared.companyName() != nameOfTokens) {
         QCoro::Task<std::optional<SearchMatches>> again = searchMatchesOnServer(std::move(query), wholeRows);
         co_return co_await std::move(again);
     }
@@ -290,8 +291,8 @@ QCoro::Task<QList<TripTableRow>> WorkOrderListRepository::readCandidateRange(QSt
     QCoro::Task<QByteArray> sending = sendListRpc(std::move(procedure), std::move(arguments));
     QByteArray body = co_await std::move(sending);
     const FieldEncryption& encryption = m_encryption;
-    QCoro::Task<QList<TripTableRow>> decoding = onWorkerThread(m_trips.m_decoders, &m_trips,
-        [&encryption, fallbackName = m_trips.companyName(), body = std::move(body), trimmedQuery] {
+    QCoro::Task<QList<TripTableRow>> decoding = onWorkerThread(m_shared.decoders(), &m_shared,
+        [&encryption, fallbackName = m_shared.companyName(), body = std::move(body), trimmedQuery] {
             return matchingCandidates(encryption, fallbackName, body, trimmedQuery);
         });
     QList<TripTableRow> rows = co_await std::move(decoding);
@@ -318,7 +319,7 @@ QCoro::Task<std::optional<WorkOrderListPage>> WorkOrderListRepository::searchLis
         page.rows = start == 0 && end == page.totalCount ? std::move(matches->rows) : matches->rows.mid(start, end - start);
         co_return page;
     }
-    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString companyId = co_await m_shared.currentCompanyId();
     const FieldEncryption& encryption = m_encryption;
     const std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> sendChunk = [&](qsizetype k) {
         Json chunk = Json::array();
@@ -330,8 +331,8 @@ QCoro::Task<std::optional<WorkOrderListPage>> WorkOrderListRepository::searchLis
         return [](WorkOrderListRepository* self, const FieldEncryption& decrypt, Json arguments) -> QCoro::Task<QList<TripTableRow>> {
             QCoro::Task<QByteArray> sending = self->sendListRpc(kRowsProcedure, std::move(arguments));
             QByteArray answer = co_await std::move(sending);
-            QCoro::Task<QList<TripTableRow>> rows = onWorkerThread(self->m_trips.m_decoders, &self->m_trips,
-                [&decrypt, fallbackName = self->m_trips.companyName(), answer = std::move(answer)] {
+            QCoro::Task<QList<TripTableRow>> rows = onWorkerThread(self->m_shared.decoders(), &self->m_shared,
+                [&decrypt, fallbackName = self->m_shared.companyName(), answer = std::move(answer)] {
                     return TripListAnswer(answer).rows(decrypt, fallbackName);
                 });
             co_return co_await std::move(rows);

@@ -3,6 +3,7 @@
 // page (never whole work orders), kept per user, company and query.
 
 #include "work_orders/repository/WorkOrderListRepository.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
@@ -28,8 +29,8 @@ const QString kTotalsColumns = u"total_distance,pricing_configuration,client_pri
 
 QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::fetchWorkOrderListTotals(WorkOrderListQuery query)
 {
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
     const WorkOrderListQuery reduced = query.forTotals();
     // The user is part of the key: two colleagues may see different rows of one company.
     const QString key = QString::fromUtf8(dumpJson(
@@ -116,7 +117,7 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::sumTotalsThroughRpc(Wo
 
 QCoro::Task<Json> WorkOrderListRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns)
 {
-    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString companyId = co_await m_shared.currentCompanyId();
     Json args = workOrderListRpcArguments(companyId, query, procedure);
     addCellFilterTokens(args, companyId, query, procedure);
     Json answer = co_await m_client.rpc(procedure, std::move(args)).select(columns).execute();

@@ -10,6 +10,7 @@
 // fresh memory as in moving the records.
 
 #include "work_orders/repository/WorkOrderWindowReads.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
@@ -66,8 +67,8 @@ QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::fetchTripPagesFirstS
         QCoro::Task<std::vector<QList<Trip>>> whole = wholeWindowAsOnePage(createdBefore, changedSince, keep);
         co_return co_await std::move(whole);
     }
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
     const QString from = firstDay.toString(Qt::ISODate);
     const QString to = lastDay.toString(Qt::ISODate);
     for (;;) {
@@ -121,7 +122,7 @@ QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::readPeriodPagesInIdR
         for (QList<Trip>& page : range)
             pages.push_back(std::move(page));
     };
-    QCoro::Task<void> reading = readIdRangesInOrder<std::vector<QList<Trip>>>(TripsRepository::kIdRanges, TripsRepository::kIdRangesInFlight, read, take);
+    QCoro::Task<void> reading = readIdRangesInOrder<std::vector<QList<Trip>>>(TripsRepositoryShared::kIdRanges, TripsRepositoryShared::kIdRangesInFlight, read, take);
     co_await std::move(reading);
     co_return pages;
 }
@@ -130,7 +131,7 @@ QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::readPeriodPagesOfIdR
     int pageSize, std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted,
     TripPageFilter keep)
 {
-    // As the decoding of any large answer: in parts side by side (see TripsRepository::decodeTripsOffThread).
+    // As the decoding of any large answer: in parts side by side (see TripsRepositoryShared::decodeTripsOffThread).
     constexpr qsizetype kBytesAPart = 64 * 1024;
     const FieldEncryption& encryption = m_encryption;
     std::vector<QList<Trip>> pages;
@@ -154,12 +155,12 @@ QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::readPeriodPagesOfIdR
         QList<QByteArray> slices{body};
         if (parts > 1) {
             QCoro::Task<QList<QByteArray>> cutting =
-                onWorkerThread(m_trips.m_decoders, &m_trips, [body, parts] { return splitTripAnswer(body, parts); });
+                onWorkerThread(m_shared.decoders(), &m_shared, [body, parts] { return splitTripAnswer(body, parts); });
             slices = co_await std::move(cutting);
         }
         std::deque<QCoro::Task<KeptPart>> decoding;
         for (const QByteArray& slice : slices) {
-            decoding.push_back(onWorkerThread(m_trips.m_decoders, &m_trips, [&encryption, slice, keep] {
+            decoding.push_back(onWorkerThread(m_shared.decoders(), &m_shared, [&encryption, slice, keep] {
                 KeptPart part;
                 QList<Trip> trips = decodeTripAnswer(encryption, slice);
                 part.read = trips.size();

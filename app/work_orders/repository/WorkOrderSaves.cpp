@@ -3,6 +3,7 @@
 // predictive ETA column, write the row once more without it.
 
 #include "work_orders/repository/WorkOrderWrites.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
@@ -186,7 +187,7 @@ void placeStopDate(Json& payload, const Json& stored, const TripActivity& stop, 
 QCoro::Task<Trip> WorkOrderWrites::saveQuickEdit(Trip opened, Trip edited, std::optional<int> stopIndex)
 {
     Json payload = buildQuickEditUpdatePayload(opened, edited);
-    co_await m_trips.ensureEncryptionReady();
+    co_await m_shared.ensureEncryptionReady();
     if (stopIndex) {
         if (*stopIndex < 0 || *stopIndex >= edited.activities.size())
             throw StateError(u"This activity no longer exists. Please reload the work order."_qs);
@@ -206,10 +207,10 @@ QCoro::Task<Trip> WorkOrderWrites::saveQuickEdit(Trip opened, Trip edited, std::
     const Json row = co_await encryptRow(std::move(payload));
     const Json written = co_await updateTripRow(opened.id, row, opened.updatedAt);
     Json plain = co_await decryptTripRow(m_encryption, written);
-    QCoro::Task<void> remembering = m_trips.rememberSearchTokens(written, plain);
+    QCoro::Task<void> remembering = m_shared.rememberSearchTokens(written, plain);
     co_await std::move(remembering);
     const Trip trip = tripFromRow(std::move(plain));
-    m_trips.clearAllCaches();
+    m_shared.clearAllCaches();
     co_return trip;
 }
 
@@ -220,7 +221,7 @@ QCoro::Task<void> WorkOrderWrites::ensureTripRevision(QString id, Instant expect
 
 QCoro::Task<Trip> WorkOrderWrites::createTrip(TripSaveValues values, std::optional<QString> number)
 {
-    co_await m_trips.ensureEncryptionReady();
+    co_await m_shared.ensureEncryptionReady();
     const QString plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
     const RouteTotals totals = sumRouteTotals(values.stops);
     Json activities = Json::array();
@@ -230,10 +231,10 @@ QCoro::Task<Trip> WorkOrderWrites::createTrip(TripSaveValues values, std::option
     const Json row = co_await encryptRow(std::move(payload));
     const Json stored = co_await insertTripRow(row);
     Json plain = co_await decryptTripRow(m_encryption, stored);
-    QCoro::Task<void> remembering = m_trips.rememberSearchTokens(stored, plain);
+    QCoro::Task<void> remembering = m_shared.rememberSearchTokens(stored, plain);
     co_await std::move(remembering);
     const Trip trip = tripFromRow(std::move(plain));
-    m_trips.clearAllCaches();
+    m_shared.clearAllCaches();
     m_afterSave(trip);
     co_return trip;
 }
@@ -241,7 +242,7 @@ QCoro::Task<Trip> WorkOrderWrites::createTrip(TripSaveValues values, std::option
 QCoro::Task<Trip> WorkOrderWrites::createTripThroughProcedure(QString procedure, Json arguments, TripSaveValues values,
     QString invalidAnswer)
 {
-    co_await m_trips.ensureEncryptionReady();
+    co_await m_shared.ensureEncryptionReady();
     QString plate = values.typedTruckPlate.value_or(QString());
     if (values.truckId && !values.truckId->isEmpty())
         plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
@@ -255,10 +256,10 @@ QCoro::Task<Trip> WorkOrderWrites::createTripThroughProcedure(QString procedure,
     if (!stored.is_object())
         throw StateError(invalidAnswer);
     Json plain = co_await decryptTripRow(m_encryption, stored);
-    QCoro::Task<void> remembering = m_trips.rememberSearchTokens(stored, plain);
+    QCoro::Task<void> remembering = m_shared.rememberSearchTokens(stored, plain);
     co_await std::move(remembering);
     const Trip trip = tripFromRow(std::move(plain));
-    m_trips.clearAllCaches();
+    m_shared.clearAllCaches();
     m_afterSave(trip);
     co_return trip;
 }
@@ -310,7 +311,7 @@ QCoro::Task<Trip> WorkOrderWrites::updateTrip(TripSaveValues values, QString id,
     std::exception_ptr failure;
     Trip trip;
     try {
-        co_await m_trips.ensureEncryptionReady();
+        co_await m_shared.ensureEncryptionReady();
         const QString plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
         const RouteTotals totals = sumRouteTotals(values.stops);
         Json activities = Json::array();
@@ -321,7 +322,7 @@ QCoro::Task<Trip> WorkOrderWrites::updateTrip(TripSaveValues values, QString id,
         const Json row = co_await encryptRow(std::move(payload));
         const Json stored = co_await updateTripRow(id, row, expectedUpdatedAt);
         Json plain = co_await decryptTripRow(m_encryption, stored);
-        QCoro::Task<void> remembering = m_trips.rememberSearchTokens(stored, plain);
+        QCoro::Task<void> remembering = m_shared.rememberSearchTokens(stored, plain);
         co_await std::move(remembering);
         trip = tripFromRow(std::move(plain));
     } catch (...) {
@@ -332,7 +333,7 @@ QCoro::Task<Trip> WorkOrderWrites::updateTrip(TripSaveValues values, QString id,
             throw DuplicateTripNumberError(number);
         std::rethrow_exception(failure);
     }
-    m_trips.clearAllCaches();
+    m_shared.clearAllCaches();
     m_afterSave(trip);
     co_return trip;
 }

@@ -3,6 +3,7 @@
 // side by side), the dispatch board's window and the finance order-status window.
 
 #include "work_orders/repository/WorkOrderWindowReads.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RowsInIdOrder.h"
@@ -75,9 +76,9 @@ bool matchesFinanceWindow(const Trip& trip, const DateWindow& window)
 
 } // namespace
 
-WorkOrderWindowReads::WorkOrderWindowReads(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption,
+WorkOrderWindowReads::WorkOrderWindowReads(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption,
     Clock& clock)
-    : m_trips(trips)
+    : m_shared(shared)
     , m_client(client)
     , m_encryption(encryption)
     // The whole company's list (the dashboard snapshot, the table's searches) is the read most
@@ -120,7 +121,7 @@ RestQuery WorkOrderWindowReads::buildWorkOrderWindowQuery(const QString& company
 QCoro::Task<QList<Trip>> WorkOrderWindowReads::readRowsByIdKeyset(QString companyId, QString columns, DateWindow window)
 {
     const int pageSize = m_dashboardRelation == u"trips_dashboard"_qs ? 250 : 25;
-    QCoro::Task<QList<Trip>> reading = m_trips.readQueryInIdRanges(
+    QCoro::Task<QList<Trip>> reading = m_shared.readQueryInIdRanges(
         [this, companyId, columns, window] { return buildWorkOrderWindowQuery(companyId, columns, window); }, pageSize,
         {}, u"Dashboard pagination did not advance"_qs);
     co_return co_await std::move(reading);
@@ -154,11 +155,11 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::selectTripsWithColumnFallback(QSt
 
 QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchTrips(Instant createdBefore, Instant changedSince, bool forceRefresh)
 {
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
     if (forceRefresh)
         forgetWindow();
-    const QString scope = m_trips.scopeText(companyId);
+    const QString scope = m_shared.scopeText(companyId);
     if (scope != m_windowScope) {
         m_windowCache.invalidate();
         m_windowScope = scope;
@@ -174,7 +175,7 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchDispatchWindow(QString compa
 {
     if (!(start < end))
         co_return {};
-    co_await m_trips.ensureEncryptionReady();
+    co_await m_shared.ensureEncryptionReady();
     const std::optional<QString> user = signedInUserId(m_client);
     if (!user || companyId.isEmpty())
         throw StateError(u"An authenticated company is required for dispatch"_qs);
@@ -214,13 +215,13 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchFinanceOrderStatusTrips(std:
 {
     if (!(from < to))
         co_return {};
-    co_await m_trips.ensureEncryptionReady();
+    co_await m_shared.ensureEncryptionReady();
     // No co_await inside a conditional expression: GCC 12 miscompiles it.
     QString company;
     if (companyId && !companyId->isEmpty())
         company = *companyId;
     else
-        company = co_await m_trips.currentCompanyId();
+        company = co_await m_shared.currentCompanyId();
     const std::optional<QString> user = signedInUserId(m_client);
     const QString scope = user.value_or(u"null"_qs) + u':' + company;
     if (scope != m_financeWindowScope) {

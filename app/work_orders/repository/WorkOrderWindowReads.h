@@ -23,6 +23,8 @@
 
 namespace quorvane {
 
+class TripsRepositoryShared;
+
 class BackendClient;
 class Clock;
 class FieldEncryption;
@@ -32,7 +34,7 @@ class WorkOrderWindowReads {
 public:
     using TripPageFilter = TripsRepository::TripPageFilter;
 
-    WorkOrderWindowReads(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption, Clock& clock);
+    WorkOrderWindowReads(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption, Clock& clock);
 
     // What TripsRepository's functions of the same names say.
     QCoro::Task<QList<Trip>> fetchTrips(Instant createdBefore, Instant changedSince, bool forceRefresh);
@@ -70,7 +72,7 @@ private:
     QCoro::Task<std::vector<QList<Trip>>> readPeriodPagesOfIdRange(std::function<RestQuery()> base, int pageSize,
         std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted, TripPageFilter keep);
 
-    TripsRepository& m_trips;
+    TripsRepositoryShared& m_shared;
     BackendClient& m_client;
     FieldEncryption& m_encryption;
     QString m_dashboardRelation = QStringLiteral("trips_dashboard");

@@ -4,6 +4,7 @@
 // with the release of their stops' arrival geofences.
 
 #include "work_orders/repository/WorkOrderWrites.h"
+#include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
@@ -22,8 +23,8 @@
 
 namespace quorvane {
 
-WorkOrderWrites::WorkOrderWrites(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption, Clock& clock)
-    : m_trips(trips)
+WorkOrderWrites::WorkOrderWrites(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption, Clock& clock)
+    : m_shared(shared)
     , m_client(client)
     , m_encryption(encryption)
     , m_clock(clock)
@@ -32,13 +33,13 @@ WorkOrderWrites::WorkOrderWrites(TripsRepository& trips, BackendClient& client, 
 
 QCoro::Task<Trip> WorkOrderWrites::updateTripPdfUrl(QString id, QString url)
 {
-    co_await m_trips.ensureEncryptionReady();
-    const QString companyId = co_await m_trips.currentCompanyId();
+    co_await m_shared.ensureEncryptionReady();
+    const QString companyId = co_await m_shared.currentCompanyId();
     Json row = Json::object();
     row["pdf_url"] = url.toStdString();
     const Json stored = co_await m_client.from(kTrips).update(row).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId).select(u"*"_qs).single().execute();
     const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
-    m_trips.clearAllCaches();
+    m_shared.clearAllCaches();
     co_return trip;
 }
 
@@ -55,18 +56,18 @@ QCoro::Task<Trip> WorkOrderWrites::storeTripPdfUrl(QString id, QString reference
 
 QCoro::Task<void> WorkOrderWrites::saveActualRoutePolyline(QList<QList<double>> pairs, QString id)
 {
-    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString companyId = co_await m_shared.currentCompanyId();
     Json row = Json::object();
     row["actual_route_polyline"] = routePairsJson(pairs);
     row["updated_at"] = m_clock.now().toUtc().toIsoUtc().toStdString();
     co_await m_client.from(kTrips).update(std::move(row)).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId)
         .returning(RestReturn::Minimal).execute();
-    m_trips.invalidateAll();
+    m_shared.clearAllCaches();
 }
 
 QCoro::Task<void> WorkOrderWrites::saveActualDistance(Instant capturedAt, QString id, double meters)
 {
-    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString companyId = co_await m_shared.currentCompanyId();
     Json row = Json::object();
     row["actual_distance"] = meters;
     row["actual_distance_captured_at"] = capturedAt.toUtc().toIsoUtc().toStdString();
@@ -80,13 +81,13 @@ QCoro::Task<void> WorkOrderWrites::saveActualDistance(Instant capturedAt, QStrin
             co_return;
         throw;
     }
-    m_trips.invalidateAll();
+    m_shared.clearAllCaches();
 }
 
 QCoro::Task<Trip> WorkOrderWrites::saveDriverBriefUrls(QString bgUrl, QString enUrl, Instant generatedAt,
     Instant sourceUpdatedAt, QString id)
 {
-    co_await m_trips.ensureEncryptionReady();
+    co_await m_shared.ensureEncryptionReady();
     Json arguments = Json::object();
     arguments["p_trip_id"] = id.toStdString();
     arguments["p_bg_url"] = bgUrl.toStdString();
@@ -97,13 +98,13 @@ QCoro::Task<Trip> WorkOrderWrites::saveDriverBriefUrls(QString bgUrl, QString en
     if (!rows.is_array() || rows.empty() || !rows.front().is_object())
         throw StateError(u"Failed to update driver documents for work order"_qs);
     const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, rows.front()));
-    m_trips.clearAllCaches();
+    m_shared.clearAllCaches();
     co_return trip;
 }
 
 QCoro::Task<Trip> WorkOrderWrites::setStopCompletion(QString id, std::optional<int> stopIndex, bool completed)
 {
-    co_await m_trips.ensureEncryptionReady();
+    co_await m_shared.ensureEncryptionReady();
     // Another write to the work order between the read and the write (a driver's arrival, a
     // colleague) is met by reading again: up to four attempts, 500 ms longer apart each time.
     constexpr int kAttempts = 4;
@@ -147,7 +148,7 @@ QCoro::Task<Trip> WorkOrderWrites::setStopCompletion(QString id, std::optional<i
             failure = std::current_exception();
         }
         if (!failure) {
-            m_trips.invalidateAll();
+            m_shared.clearAllCaches();
             co_return trip;
         }
         bool conflict = false;
@@ -171,7 +172,7 @@ QCoro::Task<Trip> WorkOrderWrites::setStopCompletion(QString id, std::optional<i
 
 QCoro::Task<Trip> WorkOrderWrites::writeTripActivityCompletion(QList<TripActivity> stops, QString status, Trip read)
 {
-    co_await m_trips.ensureEncryptionReady();
+    co_await m_shared.ensureEncryptionReady();
     // The revision as the backend keeps it: UTC with its zone, microseconds kept.
     const Json current = co_await m_client.from(kTrips)
                              .select(u"activities"_qs)
@@ -199,7 +200,7 @@ QCoro::Task<Trip> WorkOrderWrites::writeTripActivityCompletion(QList<TripActivit
     const RowFilters noFilters;
     const Json stored = co_await updateRowWithRevision(m_client, m_clock, read.id, kTrips, std::move(row), noFilters, read.updatedAt);
     const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
-    m_trips.clearAllCaches();
+    m_shared.clearAllCaches();
     co_return trip;
 }
 
@@ -265,7 +266,7 @@ bool sameActivityStops(const Json& baseline, const Json& stops)
 
 QCoro::Task<bool> WorkOrderWrites::deleteTrip(QString id)
 {
-    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString companyId = co_await m_shared.currentCompanyId();
     // Made apart from the wait: GCC 12 destroys a by-value argument of an awaited call twice.
     QCoro::Task<void> release = m_beforeDelete(id);
     co_await release;
@@ -274,13 +275,13 @@ QCoro::Task<bool> WorkOrderWrites::deleteTrip(QString id)
     const Json still = co_await m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"id"_qs, id).maybeSingle().execute();
     if (still.is_object())
         throw StateError(u"Failed to delete trip: Record still exists"_qs);
-    m_trips.clearAllCaches();
+    m_shared.clearAllCaches();
     co_return removed.is_array() && !removed.empty();
 }
 
 QCoro::Task<Trip> WorkOrderWrites::updateTripStatus(QString tripId, QString newStatus)
 {
-    co_await m_trips.ensureEncryptionReady();
+    co_await m_shared.ensureEncryptionReady();
     // An instant in UTC with its zone: a zone-less local time would be read as UTC by the
     // timestamptz column and shift the change by Sofia's offset.
     const Json values{{"status", newStatus.toStdString()}, {"updated_at", m_clock.now().toUtc().toIsoUtc().toStdString()}};
@@ -295,7 +296,7 @@ QCoro::Task<Trip> WorkOrderWrites::updateTripStatus(QString tripId, QString newS
         QCoro::Task<void> deactivate = m_deactivateTripGeofences(updated);
         co_await deactivate;
     }
-    m_trips.clearAllCaches();
+    m_shared.clearAllCaches();
     co_return updated;
 }
 
@@ -314,7 +315,7 @@ QCoro::Task<Trip> WorkOrderWrites::completeWorkOrderWithoutProcedure(QString id)
 
 void WorkOrderWrites::releaseStopGeofences(const QList<TripActivity>& stops, const QString& id)
 {
-    startOwnedTask(&m_trips, u"releaseStopGeofences"_qs, [release = m_releaseStopGeofences, id, stops] { return release(id, stops); });
+    startOwnedTask(&m_shared, u"releaseStopGeofences"_qs, [release = m_releaseStopGeofences, id, stops] { return release(id, stops); });
 }
 
 void WorkOrderWrites::releaseStopGeofencesForRows(const Json& rows)
@@ -339,7 +340,7 @@ QCoro::Task<void> WorkOrderWrites::completeInvoicedWorkOrders(QList<QString> ids
     const QList<QList<QString>> batches = chunkTripIds(ids);
     if (batches.isEmpty())
         co_return;
-    const QString companyId = co_await m_trips.currentCompanyId();
+    const QString companyId = co_await m_shared.currentCompanyId();
     for (const QList<QString>& batch : batches) {
         Json tripIds = Json::array();
         for (const QString& id : batch)
@@ -368,7 +369,7 @@ QCoro::Task<void> WorkOrderWrites::completeInvoicedWorkOrders(QList<QString> ids
         if (!answer.is_array())
             throw FormatError(u"complete_invoice_work_orders did not answer with a list"_qs);
         if (!answer.empty())
-            m_trips.invalidateAll();
+            m_shared.clearAllCaches();
         releaseStopGeofencesForRows(answer);
     }
 }

@@ -23,13 +23,15 @@
 
 namespace quorvane {
 
+class TripsRepositoryShared;
+
 class BackendClient;
 class Clock;
 class FieldEncryption;
 
 class WorkOrderWrites {
 public:
-    WorkOrderWrites(TripsRepository& trips, BackendClient& client, FieldEncryption& encryption, Clock& clock);
+    WorkOrderWrites(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption, Clock& clock);
 
     // What TripsRepository's functions of the same names say.
     QCoro::Task<Trip> createTripWithUniqueNumber(TripSaveValues values);
@@ -75,7 +77,7 @@ private:
     // Each row of the completion procedure's answer: its id and its stops.
     void releaseStopGeofencesForRows(const Json& rows);
 
-    TripsRepository& m_trips;
+    TripsRepositoryShared& m_shared;
     BackendClient& m_client;
     FieldEncryption& m_encryption;
     Clock& m_clock;

@@ -311,7 +311,8 @@ TEST(StopNoteRowTest, DeleteClearsAtOnceEditSavesAndCancelKeeps)
     window.resize(800, 200);
     auto* layout = new QVBoxLayout(&window);
     QStringList changes;
-    auto* row = new StopNoteRow([&changes](const QString& note) { changes.append(note); });
+    auto* row = new StopNoteRow();
+    QObject::connect(row, &StopNoteRow::noteChanged, [&changes](const QString& note) { changes.append(note); });
     layout->addWidget(row);
     row->setNote(u"Gate 4, <b>call</b> first"_qs, u"Acme Depot, Sofia"_qs);
     window.show();
@@ -361,7 +362,7 @@ TEST(StopNoteRowTest, DeleteClearsAtOnceEditSavesAndCancelKeeps)
             AppStrings::setScope(&host, language);
             host.resize(640, 120);
             auto* hostLayout = new QVBoxLayout(&host);
-            auto* shown = new StopNoteRow([](const QString&) {});
+            auto* shown = new StopNoteRow();
             shown->setNote(u"Gate 4 — call the dispatcher 30 minutes before arrival.\nThe ramp closes at 16:00."_qs, QString());
             hostLayout->addWidget(shown);
             hostLayout->addStretch(1);

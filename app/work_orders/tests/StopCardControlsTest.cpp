@@ -5,7 +5,10 @@
 #include "work_orders/ui/StopCardParts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -41,7 +44,7 @@ TEST(StopCardHeaderModeTest, TheCompletionWordShowsBesideTheBoxWhenWide)
 {
     auto window = testing::makeWindow(QSize(800, 200));
     auto* layout = new QVBoxLayout(window.get());
-    auto* header = new StopCardHeader(nullptr, {.onTypeChanged = [](ActivityType) {}, .onCompletedChanged = [](bool) {}, .onRemove = [] {}},
+    auto* header = new StopCardHeader(nullptr, {.completion = true, .addNote = false},
         window.get());
     layout->addWidget(header);
     header->setState(2, ActivityType::loading, false, true, true, true);
@@ -92,7 +95,7 @@ TEST(StopCardHeaderModeTest, ControlsMoveToASecondRowAsTheHeaderNarrows)
         auto* handle = new QLabel(u"::"_s, window.get());
         handle->setObjectName(u"activity-drag-handle"_s);
         auto* header = new StopCardHeader(handle,
-            {.onTypeChanged = [](ActivityType) {}, .onCompletedChanged = [](bool) {}, .onRemove = [] {}, .onAddNote = [] {}},
+            {.completion = true, .addNote = true},
             window.get());
         header->setGeometry(0, 0, c.header, 90);
         header->setState(0, ActivityType::unloading, false, true, true, true);
@@ -110,12 +113,51 @@ TEST(StopCardHeaderModeTest, ControlsMoveToASecondRowAsTheHeaderNarrows)
 
     // Without a note to add, a narrow header keeps to one row.
     auto window = testing::makeWindow(QSize(1000, 200));
-    auto* header = new StopCardHeader(nullptr, {.onTypeChanged = [](ActivityType) {}, .onRemove = [] {}, .onAddNote = [] {}}, window.get());
+    auto* header = new StopCardHeader(nullptr, {.completion = false, .addNote = true}, window.get());
     header->setGeometry(0, 0, 470, 90);
     header->setState(0, ActivityType::loading, false, false, false, false);
     window->show();
     ASSERT_TRUE(testing::eventually([&] { return header->placedMode().has_value(); }));
     EXPECT_FALSE(child<QWidget>(header, "activity-card-header-second-row")->isVisible());
+}
+
+// Each control says what the user did; choosing the type the stop already has says nothing, and
+// a header without the completion box or "Add note" shows neither.
+TEST(StopCardHeaderModeTest, TheControlsSignalWhatTheUserDid)
+{
+    auto window = testing::makeWindow(QSize(800, 200));
+    auto* header = new StopCardHeader(nullptr, {.completion = true, .addNote = true}, window.get());
+    header->setGeometry(0, 0, 700, 90);
+    header->setState(0, ActivityType::loading, false, true, true, true);
+    window->show();
+    QList<ActivityType> types;
+    QList<bool> completions;
+    int removals = 0;
+    int notes = 0;
+    QObject::connect(header, &StopCardHeader::typeChanged, [&](ActivityType t) { types.append(t); });
+    QObject::connect(header, &StopCardHeader::completedChanged, [&](bool on) { completions.append(on); });
+    QObject::connect(header, &StopCardHeader::removeRequested, [&] { ++removals; });
+    QObject::connect(header, &StopCardHeader::addNoteRequested, [&] { ++notes; });
+
+    auto* type = child<QComboBox>(header, "activity-type");
+    Q_EMIT type->activated(type->findData(int(ActivityType::loading)));
+    EXPECT_TRUE(types.isEmpty());
+    const int unloading = type->findData(int(ActivityType::unloading));
+    type->setCurrentIndex(unloading);
+    Q_EMIT type->activated(unloading);
+    testing::click(child<QCheckBox>(header, "activity-completed"));
+    testing::click(child<QPushButton>(header, "activity-add-note"));
+    testing::click(child<QToolButton>(header, "activity-remove"));
+    EXPECT_EQ(types, QList<ActivityType>{ActivityType::unloading});
+    EXPECT_EQ(completions, QList<bool>{true});
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(removals, 1);
+
+    auto* plain = new StopCardHeader(nullptr, {.completion = false, .addNote = false}, window.get());
+    plain->setState(1, ActivityType::unloading, false, true, true, true);
+    plain->show();
+    EXPECT_FALSE(child<QCheckBox>(plain, "activity-completed")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(plain, "activity-add-note")->isVisible());
 }
 
 } // namespace

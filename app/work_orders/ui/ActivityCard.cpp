@@ -54,11 +54,10 @@ ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, QWid
     column->setContentsMargins(14, 10, 14, 12);
     column->setSpacing(10);
 
-    StopCardHeader::Handlers header;
-    header.onTypeChanged = [this](ActivityType t) { Q_EMIT typeChanged(t); };
-    header.onRemove = [this] { Q_EMIT removeRequested(); };
-    header.onAddNote = [this] { openNoteDialog(); };
-    m_header = new StopCardHeader(dragHandle, std::move(header), m_card);
+    m_header = new StopCardHeader(dragHandle, StopCardHeader::Controls{.completion = false, .addNote = true}, m_card);
+    connect(m_header, &StopCardHeader::typeChanged, this, &ActivityCard::typeChanged);
+    connect(m_header, &StopCardHeader::removeRequested, this, &ActivityCard::removeRequested);
+    connect(m_header, &StopCardHeader::addNoteRequested, this, &ActivityCard::openNoteDialog);
     column->addWidget(m_header);
 
     m_company = new CompanyNameSuggestField(account, m_card);
@@ -68,12 +67,11 @@ ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, QWid
     column->addWidget(m_companyBlock);
     connect(m_company, &CompanyNameSuggestField::changed, this, &ActivityCard::companyNameChanged);
 
-    StopAddressField::Handlers address;
-    address.onPlaceChosen = [this](const PickedStopLocation& p) { Q_EMIT locationPicked(p); };
-    address.onAddressTyped = [this](const QString& text) { Q_EMIT addressTextChanged(text); };
-    address.onAddressBookEntryChosen = [this](const Address& a) { Q_EMIT addressBookEntryPicked(a); };
-    address.onSavedAddressChosen = [this](const CustomerSavedAddress& s) { Q_EMIT customerAddressPicked(s); };
-    m_address = new StopAddressField(account, m_company->input(), std::move(address), m_card);
+    m_address = new StopAddressField(account, m_company->input(), m_card);
+    connect(m_address, &StopAddressField::placeChosen, this, &ActivityCard::locationPicked);
+    connect(m_address, &StopAddressField::addressTyped, this, &ActivityCard::addressTextChanged);
+    connect(m_address, &StopAddressField::addressBookEntryChosen, this, &ActivityCard::addressBookEntryPicked);
+    connect(m_address, &StopAddressField::savedAddressChosen, this, &ActivityCard::customerAddressPicked);
     column->addWidget(m_address);
     // The company name's pick fills the address; the address field then reports the entry.
     connect(m_company, &CompanyNameSuggestField::selected, this, [this](const Address& entry) {
@@ -99,7 +97,8 @@ ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, QWid
     m_loadingHintSlot->hide();
     column->addWidget(m_loadingHintSlot);
 
-    m_note = new StopNoteRow([this](const QString& note) { Q_EMIT commentChanged(note); }, m_card);
+    m_note = new StopNoteRow(m_card);
+    connect(m_note, &StopNoteRow::noteChanged, this, [this](const QString& note) { Q_EMIT commentChanged(note); });
     m_note->hide();
     column->addWidget(m_note);
     retranslate();

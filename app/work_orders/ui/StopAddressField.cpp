@@ -12,9 +12,8 @@
 
 namespace quorvane {
 
-StopAddressField::StopAddressField(ProviderContainer& account, QLineEdit* companyInput, Handlers handlers,
-    QWidget* parent)
-    : QWidget(parent), m_companyInput(companyInput), m_handlers(std::move(handlers))
+StopAddressField::StopAddressField(ProviderContainer& account, QLineEdit* companyInput, QWidget* parent)
+    : QWidget(parent), m_companyInput(companyInput)
 {
     setObjectName(u"activity-address-block"_qs);
     auto* layout = new QVBoxLayout(this);
@@ -28,28 +27,22 @@ StopAddressField::StopAddressField(ProviderContainer& account, QLineEdit* compan
     m_status = new AddressStatusLine(this);
     layout->addWidget(m_status);
 
-    connect(m_field, &AddressSearchField::changed, this, [this](const QString& text) {
-        if (m_handlers.onAddressTyped)
-            m_handlers.onAddressTyped(text);
-    });
+    connect(m_field, &AddressSearchField::changed, this, &StopAddressField::addressTyped);
     connect(m_field, &AddressSearchField::addressBookEntrySelected, this, [this](const Address& entry) {
         m_ignoreNextPlacePick = true;
         setCompanyText(entry.companyName);
-        if (m_handlers.onAddressBookEntryChosen)
-            m_handlers.onAddressBookEntryChosen(entry);
+        Q_EMIT addressBookEntryChosen(entry);
     });
     connect(m_field, &AddressSearchField::savedAddressSelected, this, [this](const CustomerSavedAddress& saved) {
         m_ignoreNextPlacePick = true;
-        if (m_handlers.onSavedAddressChosen)
-            m_handlers.onSavedAddressChosen(saved);
+        Q_EMIT savedAddressChosen(saved);
         if (!saved.locationCompanyName.value_or(QString()).isEmpty())
             setCompanyText(*saved.locationCompanyName);
     });
     connect(m_field, &AddressSearchField::placeSelected, this, [this](const AddressSelection& place) {
         if (std::exchange(m_ignoreNextPlacePick, false))
             return;
-        if (m_handlers.onPlaceChosen)
-            m_handlers.onPlaceChosen(place);
+        Q_EMIT placeChosen(place);
     });
     retranslate();
 }

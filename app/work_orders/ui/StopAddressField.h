@@ -13,7 +13,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -29,22 +28,23 @@ class ProviderContainer;
 using PickedStopLocation = AddressSelection;
 
 class StopAddressField : public QWidget {
+    Q_OBJECT
 public:
-    struct Handlers {
-        std::function<void(const PickedStopLocation&)> onPlaceChosen;
-        std::function<void(const QString&)> onAddressTyped;
-        std::function<void(const Address&)> onAddressBookEntryChosen;
-        std::function<void(const CustomerSavedAddress&)> onSavedAddressChosen;
-    };
-
     // `companyInput`: the stop's company-name input, filled from a chosen entry.
-    StopAddressField(ProviderContainer& account, QLineEdit* companyInput, Handlers handlers, QWidget* parent = nullptr);
+    StopAddressField(ProviderContainer& account, QLineEdit* companyInput, QWidget* parent = nullptr);
 
     void setRow(const ActivityFormRow& row);
     void setCustomerId(std::optional<QString> customerId);
     AddressSearchField* searchField() const { return m_field; }
     QLineEdit* input() const;
     AddressStatusLine* statusLine() const { return m_status; }
+
+Q_SIGNALS:
+    // A suggested place; not after an address-book entry or a saved address, which carry theirs.
+    void placeChosen(const PickedStopLocation& place);
+    void addressTyped(const QString& text);
+    void addressBookEntryChosen(const Address& entry);
+    void savedAddressChosen(const CustomerSavedAddress& address);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -54,7 +54,6 @@ private:
     void setCompanyText(const QString& text);
 
     QLineEdit* m_companyInput;
-    Handlers m_handlers;
     AddressSearchField* m_field = nullptr;
     AddressStatusLine* m_status = nullptr;
     QWidget* m_labelled = nullptr;

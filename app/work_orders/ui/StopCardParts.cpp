@@ -72,8 +72,8 @@ QWidget* labelledField(const QString& label, const QString& description, QWidget
 
 // --- header ----------------------------------------------------------------------------------------
 
-StopCardHeader::StopCardHeader(QWidget* dragHandle, Handlers handlers, QWidget* parent)
-    : QWidget(parent), m_handlers(std::move(handlers))
+StopCardHeader::StopCardHeader(QWidget* dragHandle, Controls controls, QWidget* parent)
+    : QWidget(parent), m_controls(controls)
 {
     setObjectName(u"activity-card-header"_qs);
     auto* rows = new QVBoxLayout(this);
@@ -113,8 +113,8 @@ StopCardHeader::StopCardHeader(QWidget* dragHandle, Handlers handlers, QWidget* 
         m_type->addItem(QString(), int(type));
     connect(m_type, &QComboBox::activated, this, [this](int i) {
         const auto type = static_cast<ActivityType>(m_type->itemData(i).toInt());
-        if (m_handlers.onTypeChanged && type != m_activity)
-            m_handlers.onTypeChanged(type);
+        if (type != m_activity)
+            Q_EMIT typeChanged(type);
     });
     row->addWidget(m_type);
     row->addStretch(1);
@@ -122,26 +122,17 @@ StopCardHeader::StopCardHeader(QWidget* dragHandle, Handlers handlers, QWidget* 
     m_addNote->setObjectName(u"activity-add-note"_qs);
     m_addNote->setProperty("variant", u"text"_qs);
     m_addNote->setCursor(Qt::PointingHandCursor);
-    connect(m_addNote, &QPushButton::clicked, this, [this] {
-        if (m_handlers.onAddNote)
-            m_handlers.onAddNote();
-    });
+    connect(m_addNote, &QPushButton::clicked, this, &StopCardHeader::addNoteRequested);
     row->addWidget(m_addNote);
     m_completed = new QCheckBox(this);
     m_completed->setObjectName(u"activity-completed"_qs);
-    connect(m_completed, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_handlers.onCompletedChanged)
-            m_handlers.onCompletedChanged(on);
-    });
+    connect(m_completed, &QCheckBox::clicked, this, &StopCardHeader::completedChanged);
     row->addWidget(m_completed);
     if (dragHandle)
         row->addWidget(dragHandle);
     m_remove = iconToolButton(u"activity-remove"_qs, materialIcon::deleteOutline, themeOf(this).scheme.error,
         QString(), this);
-    connect(m_remove, &QToolButton::clicked, this, [this] {
-        if (m_handlers.onRemove)
-            m_handlers.onRemove();
-    });
+    connect(m_remove, &QToolButton::clicked, this, &StopCardHeader::removeRequested);
     row->addWidget(m_remove);
     retranslate();
 }
@@ -200,11 +191,11 @@ void StopCardHeader::setState(int index, const std::optional<ActivityType>& type
     m_activity = type;
     const int at = type && *type != ActivityType::custom ? m_type->findData(int(*type)) : -1;
     m_type->setCurrentIndex(at);
-    m_completed->setVisible(hasSavedWorkOrder && bool(m_handlers.onCompletedChanged));
+    m_completed->setVisible(hasSavedWorkOrder && m_controls.completion);
     m_completed->setChecked(completed);
     m_isCompleted = completed;
     m_remove->setEnabled(canRemove);
-    m_addNote->setVisible(noteEmpty && bool(m_handlers.onAddNote));
+    m_addNote->setVisible(noteEmpty && m_controls.addNote);
     updateSecondRow();
     retranslate();
 }

@@ -4,14 +4,15 @@
 // number, type, note action, completion, drag handle and Delete; the address status line; the
 // labelled-field column and the timeline badge of wide windows.
 
+#ifndef Q_MOC_RUN
 #include "work_orders/api/ActivityFormRow.h"
+#endif
 
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QBoxLayout;
@@ -60,21 +61,28 @@ struct StopCardHeaderMode {
 StopCardHeaderMode stopCardHeaderMode(int width, bool compactScreen, double textScale);
 
 class StopCardHeader : public QWidget {
+    Q_OBJECT
 public:
-    struct Handlers {
-        std::function<void(ActivityType)> onTypeChanged;
-        // None: no completion control.
-        std::function<void(bool)> onCompletedChanged;
-        std::function<void()> onRemove;
-        // None: no "Add note" action.
-        std::function<void()> onAddNote;
+    // The header's optional controls.
+    struct Controls {
+        // The completion box (shown for a saved work order).
+        bool completion = false;
+        // "Add note" (shown while the stop has no note).
+        bool addNote = true;
     };
-    StopCardHeader(QWidget* dragHandle, Handlers handlers, QWidget* parent = nullptr);
+    StopCardHeader(QWidget* dragHandle, Controls controls, QWidget* parent = nullptr);
 
     void setState(int index, const std::optional<ActivityType>& type, bool completed, bool hasSavedWorkOrder,
         bool canRemove, bool noteEmpty);
     // The mode the controls were last placed for.
     std::optional<StopCardHeaderMode> placedMode() const { return m_placedMode; }
+
+Q_SIGNALS:
+    // The user chose another type than the stop's.
+    void typeChanged(ActivityType type);
+    void completedChanged(bool completed);
+    void removeRequested();
+    void addNoteRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -86,7 +94,7 @@ private:
     void placeControls();
     void updateSecondRow();
 
-    Handlers m_handlers;
+    Controls m_controls;
     bool m_isCompleted = false;
     QHBoxLayout* m_firstRow = nullptr;
     QHBoxLayout* m_secondRow = nullptr;

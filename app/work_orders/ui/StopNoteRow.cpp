@@ -37,8 +37,8 @@ void editStopNote(QWidget* context, const std::optional<QString>& note, const QS
     });
 }
 
-StopNoteRow::StopNoteRow(std::function<void(const QString&)> onNoteChanged, QWidget* parent)
-    : QFrame(parent), m_onNoteChanged(std::move(onNoteChanged))
+StopNoteRow::StopNoteRow(QWidget* parent)
+    : QFrame(parent)
 {
     setObjectName(u"activity-note-tile"_qs);
     auto* row = new QHBoxLayout(this);
@@ -67,10 +67,10 @@ StopNoteRow::StopNoteRow(std::function<void(const QString&)> onNoteChanged, QWid
         QPointer<StopNoteRow> self(this);
         editStopNote(this, m_note, m_contextText, [self](const QString& text) {
             if (self)
-                self->m_onNoteChanged(text);
+                Q_EMIT self->noteChanged(text);
         });
     });
-    connect(m_delete, &QToolButton::clicked, this, [this] { m_onNoteChanged(QString()); });
+    connect(m_delete, &QToolButton::clicked, this, [this] { Q_EMIT noteChanged(QString()); });
     retranslate();
 }
 

@@ -20,11 +20,16 @@ void editStopNote(QWidget* context, const std::optional<QString>& note, const QS
     std::function<void(const QString&)> onNoteChanged);
 
 class StopNoteRow : public QFrame {
+    Q_OBJECT
 public:
-    explicit StopNoteRow(std::function<void(const QString&)> onNoteChanged, QWidget* parent = nullptr);
+    explicit StopNoteRow(QWidget* parent = nullptr);
 
     void setNote(const QString& note, const QString& contextText);
     const QString& note() const { return m_note; }
+
+Q_SIGNALS:
+    // An edited note (possibly empty) or the empty note of Delete.
+    void noteChanged(const QString& note);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -35,7 +40,6 @@ private:
     void retranslate();
     void applyWidth();
 
-    std::function<void(const QString&)> m_onNoteChanged;
     QString m_note;
     QString m_contextText;
     QLabel* m_icon = nullptr;

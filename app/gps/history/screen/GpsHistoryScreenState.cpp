@@ -11,18 +11,31 @@ namespace quorvane {
 const Provider<GpsHistorySelectionMemory> gpsHistorySelectionProvider{"gpsHistorySelection", ProviderScope::account,
     [](Ref&) { return GpsHistorySelectionMemory{}; }};
 
-std::function<GpsProviderClient*(const GpsVehicle&)> gpsHistoryClientLookup(ProviderContainer& account)
-{
-    auto* registry = dynamic_cast<ScopedGpsAccountRegistry*>(&account.read(gpsAccountRegistryProvider));
-    if (!registry)
-        return {};
-    return [registry](const GpsVehicle& vehicle) -> GpsProviderClient* {
+namespace {
+
+class RegistryHistoryClients final : public GpsHistoryClients {
+public:
+    explicit RegistryHistoryClients(ScopedGpsAccountRegistry* registry) : m_registry(registry) {}
+    GpsProviderClient* clientFor(const GpsVehicle& vehicle) override
+    {
+        if (!m_registry)
+            return nullptr;
         if (vehicle.accountId && !vehicle.accountId->isEmpty())
-            if (GpsProviderClient* client = registry->clientForAccount(*vehicle.accountId))
+            if (GpsProviderClient* client = m_registry->clientForAccount(*vehicle.accountId))
                 return client;
-        return registry->clientForProvider(vehicle.provider).get();
-    };
-}
+        return m_registry->clientForProvider(vehicle.provider).get();
+    }
+
+private:
+    ScopedGpsAccountRegistry* m_registry;
+};
+
+} // namespace
+
+const Provider<GpsHistoryClients> gpsHistoryClientsProvider{"gpsHistoryClients", ProviderScope::account, [](Ref& ref) {
+    return std::make_unique<RegistryHistoryClients>(
+        dynamic_cast<ScopedGpsAccountRegistry*>(&ref.watch(gpsAccountRegistryProvider)));
+}};
 
 GpsHistoryScreenState::GpsHistoryScreenState(GpsHistoryController& controller, GpsHistorySelectionMemory& memory,
     Now now)

@@ -37,9 +37,15 @@ struct GpsHistorySelectionMemory {
 };
 extern const Provider<GpsHistorySelectionMemory> gpsHistorySelectionProvider;
 
-// The signed-in client of a vehicle's account, else the first of its provider's, from the
-// account's GPS registry; none without the GPS area's registry.
-std::function<GpsProviderClient*(const GpsVehicle&)> gpsHistoryClientLookup(ProviderContainer& account);
+// Who reads a vehicle's history: the account's GPS registry, unless a test gives its own.
+class GpsHistoryClients {
+public:
+    virtual ~GpsHistoryClients() = default;
+    // The signed-in client of the vehicle's account, else the first of its provider's; none when
+    // the account has no client of that provider (or no GPS registry).
+    virtual GpsProviderClient* clientFor(const GpsVehicle& vehicle) = 0;
+};
+extern const Provider<GpsHistoryClients> gpsHistoryClientsProvider;
 
 inline constexpr TextPair kGpsHistoryVehicleFallback{"Vehicle", "Превозно средство"};
 

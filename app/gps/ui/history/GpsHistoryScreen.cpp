@@ -1,9 +1,12 @@
 #include "gps/ui/history/GpsHistoryScreen.h"
 
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/MapTileSource.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/util/SofiaTime.h"
 #include "gps/history/screen/GpsHistoryController.h"
 #include "gps/history/screen/GpsHistoryRules.h"
@@ -60,6 +63,27 @@ private:
 
 } // namespace
 
+// The search bar's controls, answered by the screen.
+class GpsHistoryScreen::SearchActions final : public GpsHistorySearchActions {
+public:
+    explicit SearchActions(GpsHistoryScreen& screen) : m_screen(screen) {}
+    void selectVehicle(const QString& vehicleKey) override { m_screen.m_state->selectVehicleKey(vehicleKey); }
+    void selectPreset(DateRange preset) override
+    {
+        if (!m_screen.m_state->selectPreset(preset))
+            m_screen.openRangePicker();
+    }
+    void openRangePicker() override { m_screen.openRangePicker(); }
+    void liveLocation() override
+    {
+        if (m_screen.m_context.navigate)
+            m_screen.m_context.navigate(u"/gps/dashboard"_s, false);
+    }
+
+private:
+    GpsHistoryScreen& m_screen;
+};
+
 QString gpsHistoryLocation(const std::optional<QString>& vehicleKey)
 {
     if (!vehicleKey)
@@ -69,42 +93,33 @@ QString gpsHistoryLocation(const std::optional<QString>& vehicleKey)
     return kGpsHistoryRoute + u'?' + query.toString(QUrl::FullyEncoded);
 }
 
-GpsHistoryScreen::GpsHistoryScreen(Services services, std::optional<QString> preferredVehicleKey, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_preferredKey(std::move(preferredVehicleKey))
+GpsHistoryScreen::GpsHistoryScreen(const PageContext& context, std::optional<QString> preferredVehicleKey,
+    QWidget* parent)
+    : QWidget(parent), m_context(context), m_account(context.account), m_preferredKey(std::move(preferredVehicleKey))
 {
     setObjectName(u"gps-history-screen"_s);
-    if (!m_services.now)
-        m_services.now = [clock = &m_services.account->clock()] { return clock->now(); };
     m_stops = std::make_unique<GpsHistoryStopTracker>();
-    m_controller = std::make_unique<GpsHistoryController>(
-        m_services.clients ? m_services.clients : gpsHistoryClientLookup(*m_services.account));
-    m_memorySubscription = m_services.account->listen(gpsHistorySelectionProvider);
-    GpsHistorySelectionMemory& memory = m_services.account->read(gpsHistorySelectionProvider);
+    m_controller = std::make_unique<GpsHistoryController>([account = m_account](const GpsVehicle& vehicle) {
+        return account->read(gpsHistoryClientsProvider).clientFor(vehicle);
+    });
+    m_memorySubscription = m_account->listen(gpsHistorySelectionProvider);
+    GpsHistorySelectionMemory& memory = m_account->read(gpsHistorySelectionProvider);
     // Opened for another vehicle than the remembered one: a fresh search for it.
     if (m_preferredKey && memory.selection.vehicleKey != m_preferredKey)
         memory.selection = GpsHistorySelection{};
-    m_state = std::make_unique<GpsHistoryScreenState>(*m_controller, memory, m_services.now);
+    m_state = std::make_unique<GpsHistoryScreenState>(*m_controller, memory,
+        [clock = &m_account->clock()] { return clock->now(); });
 
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    GpsHistorySearchBar::Actions bar;
-    bar.selectVehicle = [this](QString key) { m_state->selectVehicleKey(key); };
-    bar.selectPreset = [this](std::optional<DateRange> preset) {
-        if (!m_state->selectPreset(preset))
-            openRangePicker();
-    };
-    bar.openRangePicker = [this] { openRangePicker(); };
-    bar.liveLocation = [this] {
-        if (m_services.liveLocation)
-            m_services.liveLocation();
-    };
-    m_searchBar = new GpsHistorySearchBar(std::move(bar), this);
+    m_searchActions = std::make_unique<SearchActions>(*this);
+    m_searchBar = new GpsHistorySearchBar(*m_searchActions, this);
     m_workspaceActions = std::make_unique<ScreenWorkspaceActions>(*this);
-    m_workspace = new GpsHistoryWorkspace(*m_services.tiles, *m_workspaceActions, this);
-    m_workspace->historyMap()->setImagery(&m_services.account->read(mapLayerTilesProvider), m_services.opener);
-    m_workspace->historyMap()->setBaseTiles(
-        new MapBaseTileChoice(m_services.account, *m_services.tiles, m_workspace->historyMap()));
+    MapTileSource& tiles = m_account->read(mapTileSourceProvider);
+    m_workspace = new GpsHistoryWorkspace(tiles, *m_workspaceActions, this);
+    m_workspace->historyMap()->setImagery(&m_account->read(mapLayerTilesProvider), m_context.opener);
+    m_workspace->historyMap()->setBaseTiles(new MapBaseTileChoice(m_account, tiles, m_workspace->historyMap()));
     m_column->addWidget(m_searchBar);
     m_column->addWidget(m_workspace, 1);
 
@@ -117,32 +132,28 @@ GpsHistoryScreen::GpsHistoryScreen(Services services, std::optional<QString> pre
     m_state->onChanged = [this] { rebuild(); };
     m_state->onRefused = [this](const QString& text) { showErrorSnackMessage(this, text); };
 
-    m_liveSubscription = m_services.account->listen(gpsLiveStateProvider, [this] { readLiveVehicles(); });
+    m_liveSubscription = m_account->listen(gpsLiveStateProvider, [this] { readLiveVehicles(); });
     readLiveVehicles();
     // The vehicles of the signed-in accounts, once, without the live map's refresh.
-    if (dynamic_cast<ScopedGpsAccountRegistry*>(&m_services.account->read(gpsAccountRegistryProvider)))
+    if (dynamic_cast<ScopedGpsAccountRegistry*>(&m_account->read(gpsAccountRegistryProvider)))
         startOwnedTask(this, u"gpsHistoryVehicles"_s,
-            [live = &m_services.account->read(gpsLiveControllerProvider)] { return live->start(false); });
+            [live = &m_account->read(gpsLiveControllerProvider)] { return live->start(false); });
     m_state->reload();
     rebuild();
 }
 
 void GpsHistoryScreen::makeTollNotifier()
 {
-    std::shared_ptr<HistoryTollService> service = m_services.tollService;
-    if (!service) {
-        // The account's calculator, made anew when the routing settings change.
-        if (!m_tollServiceSubscription)
-            m_tollServiceSubscription = m_services.account->listen(historyTollServiceProvider, [this] {
-                QTimer::singleShot(0, this, [this] {
-                    makeTollNotifier();
-                    rebuild();
-                });
+    // The account's calculator, made anew when the routing settings change.
+    if (!m_tollServiceSubscription)
+        m_tollServiceSubscription = m_account->listen(historyTollServiceProvider, [this] {
+            QTimer::singleShot(0, this, [this] {
+                makeTollNotifier();
+                rebuild();
             });
-        HistoryTollService& shared = m_services.account->read(historyTollServiceProvider);
-        service = std::shared_ptr<HistoryTollService>(std::shared_ptr<void>(), &shared);
-    }
-    m_tolls = std::make_unique<HistoryTollNotifier>(std::move(service));
+        });
+    HistoryTollService& shared = m_account->read(historyTollServiceProvider);
+    m_tolls = std::make_unique<HistoryTollNotifier>(std::shared_ptr<HistoryTollService>(std::shared_ptr<void>(), &shared));
     m_tolls->addListener([this] { rebuild(); });
 }
 
@@ -215,7 +226,7 @@ GpsHistoryScreen::~GpsHistoryScreen()
 
 void GpsHistoryScreen::readLiveVehicles()
 {
-    const GpsLiveState& live = m_services.account->read(gpsLiveStateProvider);
+    const GpsLiveState& live = m_account->read(gpsLiveStateProvider);
     m_state->setVehicles(live.vehicles, live.providers);
     if (!m_state->selectedVehicle() && !m_autoSelectPending && !m_state->historyVehicles().isEmpty()) {
         m_autoSelectPending = true;
@@ -240,40 +251,44 @@ void GpsHistoryScreen::selectStop(const HistoryStop& stop, bool focus)
 
 QCoro::Task<std::optional<QString>> GpsHistoryScreen::lookUpPlaceName(double latitude, double longitude)
 {
-    if (!m_services.account)
-        co_return std::nullopt;
-    OfflinePlaceGeocoder& geocoder = m_services.account->read(offlinePlaceGeocoderProvider);
+    OfflinePlaceGeocoder& geocoder = m_account->read(offlinePlaceGeocoderProvider);
     co_return co_await geocoder.reverseGeocodeNearPlace(latitude, longitude);
 }
 
 void GpsHistoryScreen::openRangePicker()
 {
-    const GpsHistorySelection& selection = m_state->selection();
-    const Instant now = m_services.now();
-    const QDate today = sofiaCalendarDay(now.toUtc());
+    startOwnedTask(this, u"gpsHistoryRange"_s, [this] { return chooseRange(); });
+}
+
+QCoro::Task<void> GpsHistoryScreen::chooseRange()
+{
+    const GpsHistorySelection before = m_state->selection();
+    Clock* clock = &m_account->clock();
+    const QDate today = sofiaCalendarDay(clock->now().toUtc());
     GpsDateRangeSheet::Inputs inputs;
-    inputs.initialFrom = selection.from ? truncateToSofiaMinute(*selection.from) : sofiaDateTimeToUtc(today, 0, 0);
-    inputs.initialTo = selection.to ? truncateToSofiaMinute(*selection.to) : sofiaDateTimeToUtc(today, 23, 59);
+    inputs.initialFrom = before.from ? truncateToSofiaMinute(*before.from) : sofiaDateTimeToUtc(today, 0, 0);
+    inputs.initialTo = before.to ? truncateToSofiaMinute(*before.to) : sofiaDateTimeToUtc(today, 23, 59);
     inputs.firstDate = QDate(2020, 1, 1);
     inputs.lastDate = today;
     inputs.vehicles = m_state->historyVehicles();
-    inputs.vehicleKey = selection.vehicleKey;
-    inputs.preset = selection.preset;
-    inputs.now = m_services.now;
-    GpsDateRangeSheet sheet(std::move(inputs), this);
-    if (m_services.showRangeSheet)
-        m_services.showRangeSheet(sheet);
-    else
-        sheet.exec();
-    if (sheet.choice()) {
-        GpsHistoryScreenState::RangeChoice choice = *sheet.choice();
-        // An end the user left unchanged keeps its exact earlier value.
-        if (selection.from && truncateToSofiaMinute(*selection.from) == choice.from)
-            choice.from = *selection.from;
-        if (selection.to && truncateToSofiaMinute(*selection.to) == choice.to)
-            choice.to = *selection.to;
-        m_state->applyRange(choice);
-    }
+    inputs.vehicleKey = before.vehicleKey;
+    inputs.preset = before.preset;
+    inputs.clock = clock;
+    // Opened without a loop of its own: the screen may go while the sheet is open, and then the
+    // wait ends here with nothing applied.
+    auto* sheet = new GpsDateRangeSheet(std::move(inputs), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<GpsDateRangeSheet> open(sheet);
+    co_await openAndAwait(sheet);
+    if (!open || !sheet->choice())
+        co_return;
+    GpsHistoryScreenState::RangeChoice choice = *sheet->choice();
+    // An end the user left unchanged keeps its exact earlier value.
+    if (before.from && truncateToSofiaMinute(*before.from) == choice.from)
+        choice.from = *before.from;
+    if (before.to && truncateToSofiaMinute(*before.to) == choice.to)
+        choice.to = *before.to;
+    m_state->applyRange(choice);
 }
 
 void GpsHistoryScreen::resizeEvent(QResizeEvent* event)
@@ -324,7 +339,7 @@ void GpsHistoryScreen::rebuild()
     inputs.longRange = selection.from && selection.to
         && (selection.to->toUtc().microsSinceEpoch() - selection.from->toUtc().microsSinceEpoch()) / 86'400'000'000 > 6;
     inputs.vehicleLabel = m_state->vehicleLabel(AppStrings::of(this).language());
-    inputs.now = m_services.now();
+    inputs.now = m_account->clock().now();
     if (m_tolls) {
         inputs.tolls = m_tolls->state();
         inputs.canCalculateTolls = canCalculateTolls();

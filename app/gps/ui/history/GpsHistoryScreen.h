@@ -5,12 +5,12 @@
 // the account's live GPS picture; the chosen vehicle and period are kept in the account.
 
 #include "core/runtime/Instant.h"
+#include "core/shell/PageContext.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,22 +20,16 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-class GpsDateRangeSheet;
 class GpsHistoryController;
 class GpsHistoryStopTracker;
 struct HistoryStop;
 class HistoryTollNotifier;
-class HistoryTollService;
-class GpsProviderClient;
-struct GpsVehicle;
 class GpsHistorySearchBar;
 class GpsHistoryScreenState;
 class GpsHistoryWorkspace;
 class GpsHistoryWorkspaceActions;
-class MapTileSource;
 class ProviderContainer;
 class ProviderSubscription;
-class SystemOpener;
 struct GpsHistorySelectionMemory;
 
 inline const QString kGpsHistoryRoute = QStringLiteral("/gps/history");
@@ -48,29 +42,17 @@ class GpsHistoryScreen : public QWidget {
 public:
     static constexpr int kWideFrom = 900;
 
-    struct Services {
-        ProviderContainer* account = nullptr;
-        MapTileSource* tiles = nullptr;
-        // By default the account container's clock.
-        std::function<Instant()> now;
-        // The client that reads a vehicle's history; by default the account's registry's.
-        std::function<GpsProviderClient*(const GpsVehicle&)> clients;
-        // Back to the live map.
-        std::function<void()> liveLocation;
-        // The range sheet is shown by this (the tests answer it); by default it runs modally.
-        std::function<void(GpsDateRangeSheet&)> showRangeSheet;
-        // What prices the tolls of the track; by default the account's.
-        std::shared_ptr<HistoryTollService> tollService;
-        // Opens Street View; none: it cannot be opened.
-        SystemOpener* opener = nullptr;
-    };
-    GpsHistoryScreen(Services services, std::optional<QString> preferredVehicleKey, QWidget* parent = nullptr);
+    // Everything the screen uses comes from the account's container in `context`: the vehicles'
+    // clients, the toll calculator, the map tiles and the clock. "Live Location" goes to the
+    // dashboard through `context.navigate`; Street View opens through `context.opener`.
+    GpsHistoryScreen(const PageContext& context, std::optional<QString> preferredVehicleKey, QWidget* parent = nullptr);
     ~GpsHistoryScreen() override;
 
     GpsHistoryScreenState& state() { return *m_state; }
     GpsHistoryController& controller() { return *m_controller; }
     HistoryTollNotifier& tolls() { return *m_tolls; }
     GpsHistoryWorkspace* workspace() const { return m_workspace; }
+    // Opens the range sheet; its choice is applied when it closes with one.
     void openRangePicker();
     // Selects a stop on the map and in the Stops tab; `focus` brings it into the map's view.
     void selectStop(const HistoryStop& stop, bool focus);
@@ -94,13 +76,19 @@ private:
     bool canCalculateTolls() const;
     void scheduleTollUpkeep();
 
-    Services m_services;
+    QCoro::Task<void> chooseRange();
+
+    class SearchActions;
+
+    PageContext m_context;
+    ProviderContainer* m_account = nullptr;
     std::optional<QString> m_preferredKey;
     std::unique_ptr<GpsHistoryController> m_controller;
     std::unique_ptr<GpsHistoryScreenState> m_state;
     std::unique_ptr<ProviderSubscription> m_liveSubscription;
     std::unique_ptr<ProviderSubscription> m_memorySubscription;
     std::unique_ptr<GpsHistoryWorkspaceActions> m_workspaceActions;
+    std::unique_ptr<SearchActions> m_searchActions;
     QVBoxLayout* m_column = nullptr;
     GpsHistorySearchBar* m_searchBar = nullptr;
     GpsHistoryWorkspace* m_workspace = nullptr;

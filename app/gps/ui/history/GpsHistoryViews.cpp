@@ -2,6 +2,7 @@
 
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/Clock.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
@@ -261,7 +262,7 @@ QWidget* compactSummary(const GpsRangeFigures& f, bool withDate, bool stacked, L
 // ---------------------------------------------------------------------------------------------
 // Search bar
 
-GpsHistorySearchBar::GpsHistorySearchBar(Actions actions, QWidget* parent) : QFrame(parent), m_actions(std::move(actions))
+GpsHistorySearchBar::GpsHistorySearchBar(GpsHistorySearchActions& actions, QWidget* parent) : QFrame(parent), m_actions(actions)
 {
     setObjectName(u"gps-history-search-bar"_s);
     auto* outer = new QVBoxLayout(this);
@@ -322,21 +323,15 @@ GpsHistorySearchBar::GpsHistorySearchBar(Actions actions, QWidget* parent) : QFr
     outer->addWidget(m_card);
 
     connect(m_vehicleBox, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && m_actions.selectVehicle)
+        if (index >= 0)
             m_actions.selectVehicle(m_vehicleBox->itemData(index).toString());
     });
     connect(m_presetBox, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && m_actions.selectPreset)
+        if (index >= 0)
             m_actions.selectPreset(static_cast<DateRange>(m_presetBox->itemData(index).toInt()));
     });
-    connect(m_rangeButton, &QPushButton::clicked, this, [this] {
-        if (m_actions.openRangePicker)
-            m_actions.openRangePicker();
-    });
-    connect(m_live, &QPushButton::clicked, this, [this] {
-        if (m_actions.liveLocation)
-            m_actions.liveLocation();
-    });
+    connect(m_rangeButton, &QPushButton::clicked, this, [this] { m_actions.openRangePicker(); });
+    connect(m_live, &QPushButton::clicked, this, [this] { m_actions.liveLocation(); });
     relayout();
     refresh();
 }
@@ -364,7 +359,7 @@ void GpsHistorySearchBar::changeEvent(QEvent* event)
 void GpsHistorySearchBar::mouseReleaseEvent(QMouseEvent* event)
 {
     QFrame::mouseReleaseEvent(event);
-    if (m_compact && m_card->geometry().contains(event->position().toPoint()) && m_actions.openRangePicker)
+    if (m_compact && m_card->geometry().contains(event->position().toPoint()))
         m_actions.openRangePicker();
 }
 
@@ -556,7 +551,7 @@ void GpsHistoryDetailsSheet::changeEvent(QEvent* event)
 // Ranges panel
 
 GpsHistoryRangesPanel::GpsHistoryRangesPanel(std::function<void(std::optional<GpsDrivingRange>)> selectRange,
-    GpsHistoryTollPanel::Actions tollActions, QWidget* parent)
+    GpsHistoryWorkspaceActions* tollActions, QWidget* parent)
     : QWidget(parent), m_selectRange(std::move(selectRange))
 {
     setObjectName(u"gps-history-ranges-panel"_s);
@@ -574,7 +569,7 @@ GpsHistoryRangesPanel::GpsHistoryRangesPanel(std::function<void(std::optional<Gp
     bodyColumn->setSpacing(6);
     m_header = plainLabel(u"gps-history-details-header"_s, body);
     m_header->hide();
-    m_tolls = new GpsHistoryTollPanel(std::move(tollActions), body);
+    m_tolls = new GpsHistoryTollPanel(tollActions, body);
     m_tolls->hide();
     auto* rest = new QWidget(body);
     m_column = new QVBoxLayout(rest);
@@ -1415,7 +1410,7 @@ QLabel* pill(const QString& key, const QString& text, const AppTheme& theme, QWi
 
 } // namespace
 
-GpsHistoryTollPanel::GpsHistoryTollPanel(Actions actions, QWidget* parent) : QFrame(parent), m_actions(std::move(actions))
+GpsHistoryTollPanel::GpsHistoryTollPanel(GpsHistoryWorkspaceActions* actions, QWidget* parent) : QFrame(parent), m_actions(actions)
 {
     setObjectName(u"gps-history-toll-panel"_s);
     auto* column = new QVBoxLayout(this);
@@ -1443,12 +1438,12 @@ GpsHistoryTollPanel::GpsHistoryTollPanel(Actions actions, QWidget* parent) : QFr
         rebuild();
     });
     connect(m_clear, &QPushButton::clicked, this, [this] {
-        if (m_actions.clear)
-            m_actions.clear();
+        if (m_actions)
+            m_actions->clearTolls();
     });
     connect(m_calculate, &QPushButton::clicked, this, [this] {
-        if (m_canCalculate && !m_state.calculating && m_actions.calculate)
-            m_actions.calculate();
+        if (m_canCalculate && !m_state.calculating && m_actions)
+            m_actions->calculateTolls();
     });
     rebuild();
 }
@@ -1596,11 +1591,8 @@ GpsHistoryWorkspace::GpsHistoryWorkspace(MapTileSource& tiles, GpsHistoryWorkspa
     m_panelHolder->setAutoFillBackground(true);
     auto* holderColumn = new QVBoxLayout(m_panelHolder);
     holderColumn->setContentsMargins(0, 0, 0, 0);
-    GpsHistoryTollPanel::Actions tollActions;
-    tollActions.calculate = [this] { m_actions.calculateTolls(); };
-    tollActions.clear = [this] { m_actions.clearTolls(); };
     m_panel = new GpsHistoryRangesPanel([this](std::optional<GpsDrivingRange> range) { m_actions.selectRange(std::move(range)); },
-        std::move(tollActions), m_panelHolder);
+        &m_actions, m_panelHolder);
     m_panel->setStopActions([this](const HistoryStop& stop) { m_actions.selectStop(stop, true); },
         [this](double latitude, double longitude) { return m_actions.lookUpPlaceName(latitude, longitude); });
     m_map->onSelectStop = [this](const HistoryStop& stop, bool focus) { m_actions.selectStop(stop, focus); };
@@ -1959,7 +1951,7 @@ void GpsDateRangeSheet::selectPreset(DateRange preset)
     m_error.reset();
     m_errorText.reset();
     if (preset != DateRange::rangeFromCalendar) {
-        const GpsHistoryPeriod period = resolveDateRange(preset, m_inputs.now());
+        const GpsHistoryPeriod period = resolveDateRange(preset, m_inputs.clock->now());
         m_start = sofiaCalendarDay(period.from);
         m_end = sofiaCalendarDay(period.to);
         m_calendar->setCurrentPage(m_start->year(), m_start->month());

@@ -1,10 +1,10 @@
 #pragma once
 
 // The views of the GPS history screen (plain widgets without signals of their own: every choice
-// goes back through a callback): the search bar (a row on wide screens, one summary card on
-// narrow ones), the workspace that shows loading, error, prompt, no-data or the map beside the
-// driving ranges, the narrow layout's details sheet with its toggle, the ranges panel by day, and
-// the date-range sheet. They keep view state only; every choice goes back through a callback.
+// goes back to the screen through its actions interfaces): the search bar (a row on wide screens,
+// one summary card on narrow ones), the workspace that shows loading, error, prompt, no-data or the
+// map beside the driving ranges, the narrow layout's details sheet with its toggle, the ranges
+// panel by day, and the date-range sheet. They keep view state only.
 
 #include "core/enums/StartupEnums.h"
 #include "core/runtime/AsyncGuard.h"
@@ -43,22 +43,30 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class Clock;
+
 class GpsHistoryMap;
+class GpsHistoryWorkspaceActions;
 class MapTileSource;
 class SheetToggleHandle;
+
+// What the search bar's controls ask of the screen.
+class GpsHistorySearchActions {
+public:
+    virtual ~GpsHistorySearchActions() = default;
+    virtual void selectVehicle(const QString& vehicleKey) = 0;
+    virtual void selectPreset(DateRange preset) = 0;
+    virtual void openRangePicker() = 0;
+    // Back to the live map.
+    virtual void liveLocation() = 0;
+};
 
 // The bar across the top of the history screen.
 class GpsHistorySearchBar : public QFrame {
 public:
     static constexpr int kWideFrom = 1200;
 
-    struct Actions {
-        std::function<void(QString)> selectVehicle;
-        std::function<void(std::optional<DateRange>)> selectPreset;
-        std::function<void()> openRangePicker;
-        std::function<void()> liveLocation;
-    };
-    explicit GpsHistorySearchBar(Actions actions, QWidget* parent = nullptr);
+    explicit GpsHistorySearchBar(GpsHistorySearchActions& actions, QWidget* parent = nullptr);
 
     void setInputs(QList<GpsVehicle> historyVehicles, const GpsHistorySelection& selection);
     bool isCompact() const { return m_compact; }
@@ -72,7 +80,7 @@ private:
     void relayout();
     void refresh();
 
-    Actions m_actions;
+    GpsHistorySearchActions& m_actions;
     QList<GpsVehicle> m_vehicles;
     GpsHistorySelection m_selection;
     bool m_compact = false;
@@ -130,11 +138,8 @@ private:
 // running calculation and its result by country. It only presents the toll controller's state.
 class GpsHistoryTollPanel : public QFrame {
 public:
-    struct Actions {
-        std::function<void()> calculate;
-        std::function<void()> clear;
-    };
-    explicit GpsHistoryTollPanel(Actions actions, QWidget* parent = nullptr);
+    // Calculate and Clear go to `actions`' tolls; none: they do nothing.
+    explicit GpsHistoryTollPanel(GpsHistoryWorkspaceActions* actions, QWidget* parent = nullptr);
 
     void setInputs(const HistoryTollPanelState& state, bool canCalculate);
 
@@ -144,7 +149,7 @@ protected:
 private:
     void rebuild();
 
-    Actions m_actions;
+    GpsHistoryWorkspaceActions* m_actions = nullptr;
     HistoryTollPanelState m_state;
     bool m_canCalculate = false;
     bool m_detailsExpanded = false;
@@ -218,8 +223,9 @@ private:
 // Stops with the stops by day.
 class GpsHistoryRangesPanel : public QWidget {
 public:
+    // `tollActions`: what the toll card's buttons go to; none: they do nothing.
     GpsHistoryRangesPanel(std::function<void(std::optional<GpsDrivingRange>)> selectRange,
-        GpsHistoryTollPanel::Actions tollActions, QWidget* parent = nullptr);
+        GpsHistoryWorkspaceActions* tollActions, QWidget* parent = nullptr);
     ~GpsHistoryRangesPanel() override;
 
     // `stacked`: in the narrow layout's sheet, where the cards put their blocks one under another.
@@ -379,7 +385,8 @@ public:
         QList<GpsVehicle> vehicles; // the history vehicles
         std::optional<QString> vehicleKey;
         std::optional<DateRange> preset;
-        std::function<Instant()> now;
+        // What the presets count back from.
+        const Clock* clock = nullptr;
     };
     GpsDateRangeSheet(Inputs inputs, QWidget* parent);
 

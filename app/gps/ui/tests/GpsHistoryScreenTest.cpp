@@ -15,6 +15,7 @@
 #include "core/ui/TileMapWidget.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/PageContext.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/history/screen/GpsHistoryScreenState.h"
 #include "gps/live/GpsLiveController.h"
@@ -23,6 +24,7 @@
 #include "gps/maps/tests/UrlRecorder.h"
 #include "gps/tests/ScriptedHistoryClient.h"
 #include "gps/planner/HistoryTolls.h"
+#include "gps/planner/HistoryTrackMatcher.h"
 #include "gps/ui/SheetToggleHandle.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/ui/history/GpsHistoryViews.h"
@@ -154,18 +156,29 @@ QMenu* shownMenu(const QString& name)
     return nullptr;
 }
 
+// The vehicles' history is read by the scripted client; the Eurowag account is signed out.
+class ScriptedClients final : public GpsHistoryClients {
+public:
+    explicit ScriptedClients(GpsProviderClient& client) : m_client(client) {}
+    GpsProviderClient* clientFor(const GpsVehicle& v) override
+    {
+        return v.provider == GpsProvider::eurowag ? nullptr : &m_client;
+    }
+
+private:
+    GpsProviderClient& m_client;
+};
+
 struct Host {
     FakeHttpServer server;
     TileFake tileFake{server};
-    ManualClock clock;
+    ManualClock clock{sofia(2026, 3, 15, 10, 20)};
     ScriptedHistoryClient client{clock};
-    std::unique_ptr<MapTileSource> tiles;
+    std::shared_ptr<MapTileSource> tiles;
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
     std::unique_ptr<QWidget> window;
     MessageHost* messages = nullptr;
-    Instant now = sofia(2026, 3, 15, 10, 20);
-    int sheets = 0;
     int tollMatches = 0;
     // Every matched path costs 12.5 EUR in Bulgaria and 2 in Romania.
     std::shared_ptr<HistoryTollService> tollService = std::make_shared<HistoryTollService>(
@@ -184,19 +197,19 @@ struct Host {
                 co_return RouteResult{};
             }},
         [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
-    std::function<void(GpsDateRangeSheet&)> answerSheet;
     UrlRecorder opener;
+    QStringList visited;
 
     explicit Host(QSize size = QSize(1300, 820))
     {
         MapTileSettings settings;
         settings.host = tileFake.host();
-        tiles = std::make_unique<MapTileSource>(std::make_shared<NetworkHttpClient>(), clock, settings, 256);
+        tiles = std::make_shared<MapTileSource>(std::make_shared<NetworkHttpClient>(), clock, settings, 256);
         MapLayerTileSettings layers;
         layers.satelliteHost = QUrl(tileFake.host().toString() + u"/satellite"_s);
         app = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{mapTileSettingsProvider.overrideWithValue(settings),
-                mapLayerTileSettingsProvider.overrideWithValue(layers)},
+                mapLayerTileSettingsProvider.overrideWithValue(layers), mapTileSourceProvider.overrideWithValue(tiles)},
             clock);
         GpsLiveState live;
         live.vehicles = {vehicle(u"1"_s), vehicle(u"2"_s, GpsProvider::advanceGps), vehicle(u"3"_s, GpsProvider::eurowag)};
@@ -212,28 +225,29 @@ struct Host {
     void newAccount(GpsLiveState live)
     {
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
-            std::vector<ProviderOverride>{gpsLiveStateProvider.overrideWithValue(std::move(live))});
+            std::vector<ProviderOverride>{gpsLiveStateProvider.overrideWithValue(std::move(live)),
+                gpsHistoryClientsProvider.overrideWith([this](Ref&) { return std::make_unique<ScriptedClients>(client); }),
+                historyTollServiceProvider.overrideWithValue(tollService)});
     }
     GpsHistoryScreen* open(std::optional<QString> preferred = std::nullopt)
     {
-        GpsHistoryScreen::Services services;
-        services.account = account.get();
-        services.tiles = tiles.get();
-        services.now = [this] { return now; };
-        services.clients = [this](const GpsVehicle& v) -> GpsProviderClient* {
-            return v.provider == GpsProvider::eurowag ? nullptr : &client;
-        };
-        services.tollService = tollService;
-        services.opener = &opener;
-        services.showRangeSheet = [this](GpsDateRangeSheet& sheet) {
-            ++sheets;
-            if (answerSheet)
-                answerSheet(sheet);
-        };
-        auto* screen = new GpsHistoryScreen(std::move(services), std::move(preferred), window.get());
+        auto* screen = new GpsHistoryScreen(PageContext{.account = account.get(), .opener = &opener,
+                .navigate = [this](const QString& location, bool push) {
+                    if (!push)
+                        visited.append(location);
+                }},
+            std::move(preferred), window.get());
         window->layout()->addWidget(screen);
         QCoreApplication::processEvents();
         return screen;
+    }
+    // The range sheet the screen has open, if any.
+    static GpsDateRangeSheet* openSheet(const QWidget* screen)
+    {
+        for (GpsDateRangeSheet* sheet : screen->findChildren<GpsDateRangeSheet*>())
+            if (sheet->isVisible())
+                return sheet;
+        return nullptr;
     }
 };
 
@@ -319,6 +333,10 @@ TEST(GpsHistoryScreen, APresetLoadsTheTrackIntoTheMapAndTheRangesByDay)
     click(child<QWidget>(screen, "gps-history-viewing-range-clear"));
     EXPECT_FALSE(screen->state().viewingRange().has_value());
     EXPECT_EQ(screen->workspace()->historyMap()->journeyCount(), 3);
+
+    // "Live Location" goes back to the live map, in place of this page.
+    click(child<QPushButton>(screen, "gps-history-live-location"));
+    EXPECT_EQ(host.visited, QStringList{u"/gps/dashboard"_s});
 }
 
 TEST(GpsHistoryScreen, AFailedLoadShowsTheFixedTextAndRetriesTheWholePeriod)
@@ -403,7 +421,14 @@ TEST(GpsHistoryScreen, TheNarrowLayoutPutsTheDetailsInASheetThatTheToggleOpens)
     // The summary card opens the range sheet.
     auto* card = child<QFrame>(screen, "gps-history-mobile-query-summary");
     QTest::mouseClick(screen->findChild<GpsHistorySearchBar*>(), Qt::LeftButton, {}, card->geometry().center());
-    EXPECT_EQ(host.sheets, 1);
+    GpsDateRangeSheet* rangeSheet = Host::openSheet(screen);
+    ASSERT_NE(rangeSheet, nullptr);
+    EXPECT_EQ(screen->findChildren<GpsDateRangeSheet*>().size(), 1);
+    // Closed without a choice, it changes nothing.
+    const GpsHistorySelection before = screen->state().selection();
+    rangeSheet->reject();
+    EXPECT_TRUE(eventually([&] { return !Host::openSheet(screen); }));
+    EXPECT_EQ(screen->state().selection(), before);
 }
 
 TEST(GpsHistoryScreen, TheRangeSheetChecksItsChoiceAndATooLongPeriodShowsOnlyTheCard)
@@ -412,7 +437,7 @@ TEST(GpsHistoryScreen, TheRangeSheetChecksItsChoiceAndATooLongPeriodShowsOnlyThe
     GpsHistoryScreen* screen = host.open();
     ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
     QStringList errors;
-    host.answerSheet = [&](GpsDateRangeSheet& sheet) {
+    const auto answer = [&](GpsDateRangeSheet& sheet) {
         sheet.clear();
         sheet.apply();
         errors.append(sheet.errorText());
@@ -447,6 +472,11 @@ TEST(GpsHistoryScreen, TheRangeSheetChecksItsChoiceAndATooLongPeriodShowsOnlyThe
         sheet.apply();
     };
     screen->openRangePicker();
+    // The sheet is open while the screen goes on; its answer applies when it closes.
+    GpsDateRangeSheet* sheet = Host::openSheet(screen);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->choice().has_value());
+    answer(*sheet);
     EXPECT_EQ(errors, (QStringList{u"Select date/time"_s,
                           u"Total range number of days cannot exceed 32 (selected: 33 days)"_s, u"Select date/time"_s}));
     EXPECT_EQ(screen->state().selection().from, sofia(2026, 1, 1, 8, 0));

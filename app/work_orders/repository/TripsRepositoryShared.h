@@ -1,0 +1,99 @@
+#pragma once
+
+// What the families of the work-order repository share (the reads by id, the list, the window and
+// direct reads, the writes): the signed-in user's company, the encryption's readiness, the
+// company's own name, the threads that decode large answers, the reads in ranges of ids, the
+// invoiced work orders, the store of search tokens and the clearing of every cache.
+// TripsRepository owns one and hands it to each family; it is also the context their work on the
+// decoder threads and their owned tasks run in.
+
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/Instant.h"
+#include "core/runtime/Json.h"
+#include "domain/catalogue/WorkOrderRecords.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class Clock;
+class FieldEncryption;
+class RestQuery;
+class TripsRepository;
+
+class TripsRepositoryShared : public QObject {
+public:
+    TripsRepositoryShared(TripsRepository& owner, BackendClient& client, FieldEncryption& encryption, Clock& clock);
+    ~TripsRepositoryShared() override;
+
+    // StateError "Encryption is not initialized for trip access" when no company key can be held.
+    QCoro::Task<void> ensureEncryptionReady();
+    // The signed-in user's company, remembered for 60 s per user; StateError without one.
+    QCoro::Task<QString> currentCompanyId();
+    // The signed-in user and `companyId`: the scope cached results belong to.
+    QString scopeText(const QString& companyId) const;
+
+    // The company's own name: the other party of its own work orders in table rows and search.
+    void setCompanyName(std::optional<QString> name) { m_companyName = std::move(name); }
+    const std::optional<QString>& companyName() const { return m_companyName; }
+
+    // Every cache of the repository (what TripsRepository::clearAllCaches empties).
+    void clearAllCaches();
+
+    // The company's work orders on an outgoing invoice that is not cancelled.
+    QCoro::Task<QSet<QString>> loadInvoicedTripIds(QString companyId);
+
+    // The ranges of ids a large read is cut into, and how many of them are read at a time.
+    static constexpr int kIdRanges = 16;
+    static constexpr int kIdRangesInFlight = 8;
+
+    // The threads that decode large answers.
+    QThreadPool& decoders() { return m_decoders; }
+    // The work orders of the query's answer, its body decoded on a worker thread.
+    QCoro::Task<QList<Trip>> readTripsOffThread(RestQuery query);
+    // The work orders of an answer's body, decoded on a worker thread from now on.
+    QCoro::Task<QList<Trip>> decodeTripsOffThread(QByteArray body);
+    // The rows `base` selects, cut into kIdRanges ranges of ids read side by side (kIdRangesInFlight
+    // at a time), each page by page in id order and decoded on the worker pool as it arrives.
+    // No page is asked for once `wanted` (when given) answers false; a page that does not move past
+    // the last id fails with `stalled`.
+    QCoro::Task<QList<Trip>> readQueryInIdRanges(std::function<RestQuery()> base, int pageSize,
+        std::function<bool()> wanted = {}, QString stalled = QStringLiteral("Work-order pagination did not advance"));
+
+    // Stores the search tokens of a work order just written (`stored` as the backend answered,
+    // `plain` the same row decrypted), guarded by its stored values; a failure leaves the work
+    // order without tokens, which the search reads as before.
+    QCoro::Task<void> rememberSearchTokens(Json stored, Json plain);
+
+private:
+    // The rows of `base` with ids from `from` (inclusive) below `to`, page by page in id order.
+    QCoro::Task<QList<Trip>> readQueryIdRange(std::function<RestQuery()> base, int pageSize, std::optional<QString> from,
+        std::optional<QString> to, std::function<bool()> wanted, QString stalled);
+
+    TripsRepository& m_owner;
+    BackendClient& m_client;
+    Clock& m_clock;
+    FieldEncryption& m_encryption;
+    CompanyKeyLoader m_loader;
+    std::optional<QString> m_companyId;
+    QString m_companyUser;
+    Instant m_companyFetchedAt;
+    std::optional<QString> m_companyName;
+    // The backend answered that it has no procedure storing search tokens: not asked again.
+    bool m_tokenStoreMissing = false;
+    // Declared last, so that it is destroyed first: its destructor waits for the decodes still
+    // running, which read the encryption.
+    QThreadPool m_decoders;
+};
+
+} // namespace quorvane
