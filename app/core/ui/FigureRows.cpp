@@ -44,9 +44,12 @@ LabelValueRow::LabelValueRow(const QString& label, const QString& value, std::op
     if (valueFont)
         m_value->setFont(*valueFont);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Each part may shrink below its text's width; its height follows the lines its width wraps to.
+    QSizePolicy shrinking(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    shrinking.setHeightForWidth(true);
     for (QLabel* part : {m_label, m_value}) {
         part->setWordWrap(true);
-        part->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        part->setSizePolicy(shrinking);
     }
     m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_layout->setContentsMargins(0, 0, 0, 0);

@@ -25,6 +25,9 @@ public:
     LabelValueRow(const QString& label, const QString& value, std::optional<QFont> labelFont = std::nullopt,
                   std::optional<QFont> valueFont = std::nullopt, QWidget* parent = nullptr);
     bool isSideBySide() const { return m_sideBySide; }
+    // The two texts, for a screen that names or styles them its own way.
+    QLabel* labelText() const { return m_label; }
+    QLabel* valueText() const { return m_value; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -620,6 +620,62 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     if (!m_options.rules)
         m_options.rules = std::make_shared<GenericTableRules>();
     setObjectName(m_options.tableId);
+    makeStateHolders();
+    m_model = std::make_unique<GenericTableModel>(m_options.columns, nullptr);
+    m_model->onCheck = [this](int row, bool ticked) { toggleRowSelection(row, ticked); };
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(4);
+    buildFilterBar();
+    outer->addWidget(m_filterBar);
+    m_topHost = new QWidget;
+    m_topHost->setObjectName(m_options.tableId + u"Top"_qs);
+    (new QVBoxLayout(m_topHost))->setContentsMargins(0, 0, 0, 0);
+    m_topHost->hide();
+    outer->addWidget(m_topHost);
+    auto* body = new QWidget;
+    // The frame around the rows, under one name in every table for the screens that look for it.
+    body->setObjectName(u"generic-table-shell"_qs);
+    outer->addWidget(body, 1);
+    auto* stack = new QStackedLayout(body);
+    // The empty text lies over the view: one at a time would show only the text, hidden with rows.
+    stack->setStackingMode(QStackedLayout::StackAll);
+    buildView();
+    m_empty = new QLabel;
+    m_empty->setObjectName(m_options.tableId + QStringLiteral("Empty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stack->addWidget(m_empty);
+    if (!m_options.zoomKey.isEmpty() || m_options.holders.zoom) {
+        // A pinch on a touch screen or a trackpad previews the zoom and keeps the last value.
+        stack->addWidget(new TableZoomGestureRegion(m_view, [this] { return zoom(); },
+            [this](double zoom) { setZoom(zoom, false); }, [this](double zoom) { setZoom(zoom); }));
+    } else {
+        stack->addWidget(m_view);
+    }
+    buildLoadingMore();
+    outer->addWidget(m_loadingMore);
+    connectViewAndState();
+    if (!m_options.zoomKey.isEmpty() || m_options.holders.zoom) {
+        m_zoomControl = new TableZoomControl(zoom());
+        connect(m_zoomControl, &TableZoomControl::zoomRequested, this, [this](double zoom) { setZoom(zoom); });
+        m_zoomControl->setObjectName(m_options.tableId + QStringLiteral("Zoom"));
+        outer->addWidget(m_zoomControl);
+    }
+    applyHiddenColumns();
+    applySort();
+    applyZoom();
+    retranslate();
+    updateEmptyState();
+    updateSelectAll();
+    rebuildTop();
+}
+
+// The stored widths, zoom, hidden columns, sort and filters: the holders the table was given, or
+// its own under keys named after the table.
+void GenericTable::makeStateHolders()
+{
     const QString& tableId = m_options.tableId;
     ColumnWidthsPreference::Widths defaultWidths;
     for (auto it = m_options.defaultColumnWidths.cbegin(); it != m_options.defaultColumnWidths.cend(); ++it)
@@ -648,12 +704,11 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     m_state.filters = holders.filters
         ? holders.filters
         : new TableFilterPreference(tableId + u"_filters"_qs, m_options.preferences, m_options.persistSortAndFilters, this);
-    m_model = std::make_unique<GenericTableModel>(m_options.columns, nullptr);
-    m_model->onCheck = [this](int row, bool ticked) { toggleRowSelection(row, ticked); };
+}
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(4);
+// The line over the rows that counts the column filters and clears them; hidden until one is set.
+void GenericTable::buildFilterBar()
+{
     m_filterBar = new QWidget;
     m_filterBar->setObjectName(m_options.tableId + QStringLiteral("FilterBar"));
     auto* barLayout = new QHBoxLayout(m_filterBar);
@@ -667,19 +722,11 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     barLayout->addWidget(m_clearFilters);
     connect(m_clearFilters, &QPushButton::clicked, this, &GenericTable::clearColumnFilters);
     m_filterBar->hide();
-    outer->addWidget(m_filterBar);
-    m_topHost = new QWidget;
-    m_topHost->setObjectName(m_options.tableId + u"Top"_qs);
-    (new QVBoxLayout(m_topHost))->setContentsMargins(0, 0, 0, 0);
-    m_topHost->hide();
-    outer->addWidget(m_topHost);
-    auto* body = new QWidget;
-    // The frame around the rows, under one name in every table for the screens that look for it.
-    body->setObjectName(u"generic-table-shell"_qs);
-    outer->addWidget(body, 1);
-    auto* stack = new QStackedLayout(body);
-    // The empty text lies over the view: one at a time would show only the text, hidden with rows.
-    stack->setStackingMode(QStackedLayout::StackAll);
+}
+
+// The rows' view with its headings, their marks and the select-all box in the first heading.
+void GenericTable::buildView()
+{
     m_view = new QTableView;
     m_view->setObjectName(m_options.tableId + QStringLiteral("View"));
     TableHeaderView::Marks marks;
@@ -726,18 +773,11 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     m_selectAll->setObjectName(m_options.tableId + u"SelectAll"_qs);
     connect(m_selectAll, &QCheckBox::clicked, this, [this] { toggleSelectAll(); });
     m_view->setColumnWidth(0, 36);
-    m_empty = new QLabel;
-    m_empty->setObjectName(m_options.tableId + QStringLiteral("Empty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-    stack->addWidget(m_empty);
-    if (!m_options.zoomKey.isEmpty() || m_options.holders.zoom) {
-        // A pinch on a touch screen or a trackpad previews the zoom and keeps the last value.
-        stack->addWidget(new TableZoomGestureRegion(m_view, [this] { return zoom(); },
-            [this](double zoom) { setZoom(zoom, false); }, [this](double zoom) { setZoom(zoom); }));
-    } else {
-        stack->addWidget(m_view);
-    }
+}
+
+// The busy bar under the rows while more of them load.
+void GenericTable::buildLoadingMore()
+{
     m_loadingMore = new QWidget;
     m_loadingMore->setObjectName(m_options.tableId + u"LoadingMore"_qs);
     auto* loadingLayout = new QHBoxLayout(m_loadingMore);
@@ -746,8 +786,12 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     loadingLayout->addWidget(busyBar(m_options.tableId + u"LoadingMoreBar"_qs, m_loadingMore));
     loadingLayout->addStretch();
     m_loadingMore->hide();
-    outer->addWidget(m_loadingMore);
 
+}
+
+// What the view's clicks, headings and scrolling do, and what a change of a state holder redraws.
+void GenericTable::connectViewAndState()
+{
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.column() > 0)
             emit rowViewRequested(m_model->idAt(index.row()));
@@ -804,19 +848,6 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     connect(m_state.filters, &TableFilterPreference::changed, this, &GenericTable::applyFilters);
     connect(m_state.hiddenColumns, &HiddenColumnsPreference::changed, this, &GenericTable::applyHiddenColumns);
     connect(m_state.columnWidths, &ColumnWidthsPreference::changed, this, &GenericTable::applyZoom);
-    if (!m_options.zoomKey.isEmpty() || m_options.holders.zoom) {
-        m_zoomControl = new TableZoomControl(zoom());
-        connect(m_zoomControl, &TableZoomControl::zoomRequested, this, [this](double zoom) { setZoom(zoom); });
-        m_zoomControl->setObjectName(m_options.tableId + QStringLiteral("Zoom"));
-        outer->addWidget(m_zoomControl);
-    }
-    applyHiddenColumns();
-    applySort();
-    applyZoom();
-    retranslate();
-    updateEmptyState();
-    updateSelectAll();
-    rebuildTop();
 }
 
 GenericTable::~GenericTable()

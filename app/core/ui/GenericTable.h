@@ -389,6 +389,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The constructor's parts, in the order it calls them.
+    void makeStateHolders();
+    void buildFilterBar();
+    void buildView();
+    void buildLoadingMore();
+    void connectViewAndState();
     // A row's check box: with Shift after an earlier box, every row from that one to this one.
     void toggleRowSelection(int index, bool ticked);
     void selectAllVisible();

@@ -257,33 +257,55 @@ private:
 
 namespace {
 
-// The crop dialog's controls, made by makeCropDialog and wired by connectCropControls.
-struct CropDialogControls {
-    QDialog* dialog = nullptr;
-    CropView* view = nullptr;
-    QWidget* spinner = nullptr;
-    QToolButton* close = nullptr;
-    QPushButton* circleButton = nullptr;
-    QPushButton* squareButton = nullptr;
-    QToolButton* out = nullptr;
-    QSlider* slider = nullptr;
-    QToolButton* in = nullptr;
-    QLabel* zoomLabel = nullptr;
-    QPushButton* resetButton = nullptr;
-    QPushButton* cancel = nullptr;
-    QPushButton* confirm = nullptr;
+// The crop dialog over the context's window: the title and close, the picture (a spinner in its
+// place while the crop is made), the shape, the zoom, the hint and the buttons. The shape, zoom
+// and reset change the picture; confirm crops it into the result (a PNG, none when it fails) and
+// closes the dialog, every control off meanwhile. A child of its dialog, it goes with it.
+class CropDialog : public QObject {
+public:
+    CropDialog(QWidget* context, const QImage& image, bool circle, std::shared_ptr<std::optional<QByteArray>> result)
+        : m_strings(AppStrings::of(context)), m_result(std::move(result))
+    {
+        m_dialog = new QDialog(context->window());
+        setParent(m_dialog);
+        build(context, image, circle);
+        connectControls();
+        refresh();
+    }
+    QDialog* dialog() const { return m_dialog; }
+
+private:
+    void build(QWidget* context, const QImage& image, bool circle);
+    void connectControls();
+    void refresh();
+    // The buttons and the slider scale the picture from where it is, also after gestures.
+    void scaleBy(double factor, double newZoom);
+    void crop();
+
+    const AppStrings& m_strings;
+    std::shared_ptr<std::optional<QByteArray>> m_result;
+    double m_zoom = 1.0;
+    QDialog* m_dialog = nullptr;
+    CropView* m_view = nullptr;
+    QWidget* m_spinner = nullptr;
+    QToolButton* m_close = nullptr;
+    QPushButton* m_circleButton = nullptr;
+    QPushButton* m_squareButton = nullptr;
+    QToolButton* m_out = nullptr;
+    QSlider* m_slider = nullptr;
+    QToolButton* m_in = nullptr;
+    QLabel* m_zoomLabel = nullptr;
+    QPushButton* m_resetButton = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_confirm = nullptr;
 };
 
-// The dialog over the context's window: the title and close, the picture (a spinner in its place
-// while the crop is made), the shape, the zoom, the hint and the buttons.
-CropDialogControls makeCropDialog(QWidget* context, const QImage& image, bool circle)
+void CropDialog::build(QWidget* context, const QImage& image, bool circle)
 {
-    CropDialogControls c;
-    const AppStrings& strings = AppStrings::of(context);
+    const AppStrings& strings = m_strings;
     const AppTheme& theme = themeOf(context);
+    QDialog* dialog = m_dialog;
     QWidget* window = context->window();
-    c.dialog = new QDialog(window);
-    QDialog* dialog = c.dialog;
     dialog->setObjectName(QStringLiteral("imageCropDialog"));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -293,16 +315,16 @@ CropDialogControls makeCropDialog(QWidget* context, const QImage& image, bool ci
     auto* title = new QLabel(strings(pickersAndTilesTexts::cropImage), dialog);
     title->setFont(theme.font(TextStyleRole::titleLarge));
     header->addWidget(title, 1);
-    c.close = iconToolButton(QStringLiteral("imageCropClose"), materialIcon::close, theme.scheme.onSurface,
+    m_close = iconToolButton(QStringLiteral("imageCropClose"), materialIcon::close, theme.scheme.onSurface,
                              strings(pickersAndTilesTexts::cancel), dialog);
-    header->addWidget(c.close);
+    header->addWidget(m_close);
     layout->addLayout(header);
-    c.view = new CropView(image, dialog);
-    c.view->circle = circle;
-    layout->addWidget(c.view, 0, Qt::AlignHCenter);
+    m_view = new CropView(image, dialog);
+    m_view->circle = circle;
+    layout->addWidget(m_view, 0, Qt::AlignHCenter);
     // While the crop is made the area shows only a spinner.
-    auto* spinner = new QWidget(dialog);
-    c.spinner = spinner;
+    m_spinner = new QWidget(dialog);
+    QWidget* spinner = m_spinner;
     spinner->setObjectName(QStringLiteral("imageCropSpinner"));
     spinner->setFixedSize(cropAreaSize, cropAreaSize);
     auto* spinnerColumn = new QVBoxLayout(spinner);
@@ -317,29 +339,29 @@ CropDialogControls makeCropDialog(QWidget* context, const QImage& image, bool ci
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
     auto* shapeRow = new QHBoxLayout;
     shapeRow->addWidget(new QLabel(strings(pickersAndTilesTexts::shape), dialog));
-    QPushButton* circleButton = c.circleButton = variantButton(QStringLiteral("imageCropCircle"), strings(pickersAndTilesTexts::circle), "outlined", dialog);
-    QPushButton* squareButton = c.squareButton = variantButton(QStringLiteral("imageCropSquare"), strings(pickersAndTilesTexts::square), "outlined", dialog);
-    for (auto* b : {circleButton, squareButton})
+    m_circleButton = variantButton(QStringLiteral("imageCropCircle"), strings(pickersAndTilesTexts::circle), "outlined", dialog);
+    m_squareButton = variantButton(QStringLiteral("imageCropSquare"), strings(pickersAndTilesTexts::square), "outlined", dialog);
+    for (auto* b : {m_circleButton, m_squareButton}) {
         b->setCheckable(true);
-    shapeRow->addWidget(circleButton);
-    shapeRow->addWidget(squareButton);
+        shapeRow->addWidget(b);
+    }
     shapeRow->addStretch(1);
     layout->addLayout(shapeRow);
     auto* zoomRow = new QHBoxLayout;
-    c.out = iconToolButton(QStringLiteral("imageCropZoomOut"), materialIcon::zoomOut, theme.scheme.onSurface,
+    m_out = iconToolButton(QStringLiteral("imageCropZoomOut"), materialIcon::zoomOut, theme.scheme.onSurface,
                            strings(pickersAndTilesTexts::zoomOut), dialog);
-    c.slider = new QSlider(Qt::Horizontal, dialog);
-    c.slider->setObjectName(QStringLiteral("imageCropSlider"));
-    c.slider->setRange(10, 400);
-    c.in = iconToolButton(QStringLiteral("imageCropZoomIn"), materialIcon::zoomIn, theme.scheme.onSurface,
+    m_slider = new QSlider(Qt::Horizontal, dialog);
+    m_slider->setObjectName(QStringLiteral("imageCropSlider"));
+    m_slider->setRange(10, 400);
+    m_in = iconToolButton(QStringLiteral("imageCropZoomIn"), materialIcon::zoomIn, theme.scheme.onSurface,
                           strings(pickersAndTilesTexts::zoomIn), dialog);
-    zoomRow->addWidget(c.out);
-    zoomRow->addWidget(c.slider, 1);
-    zoomRow->addWidget(c.in);
+    zoomRow->addWidget(m_out);
+    zoomRow->addWidget(m_slider, 1);
+    zoomRow->addWidget(m_in);
     layout->addLayout(zoomRow);
-    c.zoomLabel = new QLabel(dialog);
-    c.zoomLabel->setObjectName(QStringLiteral("imageCropZoomLabel"));
-    layout->addWidget(c.zoomLabel, 0, Qt::AlignHCenter);
+    m_zoomLabel = new QLabel(dialog);
+    m_zoomLabel->setObjectName(QStringLiteral("imageCropZoomLabel"));
+    layout->addWidget(m_zoomLabel, 0, Qt::AlignHCenter);
     auto* hintRow = new QHBoxLayout;
     hintRow->addStretch(1);
     // A mouse on a wide screen, fingers on a narrow one.
@@ -352,104 +374,88 @@ CropDialogControls makeCropDialog(QWidget* context, const QImage& image, bool ci
     layout->addLayout(hintRow);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    QPushButton* resetButton = c.resetButton = variantButton(QStringLiteral("imageCropReset"), strings(pickersAndTilesTexts::reset), "text", dialog);
-    resetButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
-    c.cancel = variantButton(QStringLiteral("imageCropCancel"), strings(pickersAndTilesTexts::cancel), "text", dialog);
-    c.confirm = variantButton(QStringLiteral("imageCropConfirm"), strings(pickersAndTilesTexts::confirm), "filled", dialog);
-    footer->addWidget(resetButton);
-    footer->addWidget(c.cancel);
-    footer->addWidget(c.confirm);
+    m_resetButton = variantButton(QStringLiteral("imageCropReset"), strings(pickersAndTilesTexts::reset), "text", dialog);
+    m_resetButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
+    m_cancel = variantButton(QStringLiteral("imageCropCancel"), strings(pickersAndTilesTexts::cancel), "text", dialog);
+    m_confirm = variantButton(QStringLiteral("imageCropConfirm"), strings(pickersAndTilesTexts::confirm), "filled", dialog);
+    footer->addWidget(m_resetButton);
+    footer->addWidget(m_cancel);
+    footer->addWidget(m_confirm);
     layout->addLayout(footer);
-
-    return c;
 }
 
-// The shape, zoom and reset change the picture; confirm crops it into `result` (a PNG, none when
-// it fails) and closes the dialog, every control off meanwhile.
-void connectCropControls(const CropDialogControls& c, const AppStrings& strings,
-    std::shared_ptr<std::optional<QByteArray>> result)
+void CropDialog::connectControls()
 {
-    CropView* view = c.view;
-    QWidget* spinner = c.spinner;
-    QToolButton* close = c.close;
-    QPushButton* circleButton = c.circleButton;
-    QPushButton* squareButton = c.squareButton;
-    QToolButton* out = c.out;
-    QSlider* slider = c.slider;
-    QToolButton* in = c.in;
-    QLabel* zoomLabel = c.zoomLabel;
-    QPushButton* resetButton = c.resetButton;
-    QPushButton* cancel = c.cancel;
-    QPushButton* confirm = c.confirm;
-    QDialog* dialog = c.dialog;
-    auto zoom = std::make_shared<double>(1.0);
-    auto refresh = [=] {
-        circleButton->setChecked(view->circle);
-        squareButton->setChecked(!view->circle);
-        // The chosen segment is drawn filled.
-        for (auto* b : {circleButton, squareButton}) {
-            b->setProperty("variant", b->isChecked() ? "filled" : "outlined");
-            b->style()->unpolish(b);
-            b->style()->polish(b);
-        }
-        out->setEnabled(*zoom > 0.1 + 1e-9);
-        in->setEnabled(*zoom < 4.0 - 1e-9);
-        const QSignalBlocker block(slider);
-        slider->setValue(static_cast<int>(std::lround(std::clamp(*zoom, 0.1, 4.0) * 100)));
-        zoomLabel->setText(strings(pickersAndTilesTexts::zoom) + QString::number(std::lround(*zoom * 100)) + u'%');
-        view->redraw();
-    };
-    // The buttons and the slider scale the picture from where it is, also after gestures.
-    const auto scaleBy = [=](double factor, double newZoom) {
-        view->scale *= factor;
-        *zoom = newZoom;
-        refresh();
-    };
-    QObject::connect(in, &QToolButton::clicked, dialog, [=] { scaleBy(1.15, std::clamp(*zoom * 1.15, 0.1, 4.0)); });
-    QObject::connect(out, &QToolButton::clicked, dialog, [=] { scaleBy(0.85, std::clamp(*zoom * 0.85, 0.1, 4.0)); });
-    QObject::connect(slider, &QSlider::valueChanged, dialog, [=](int v) { scaleBy(v / 100.0 / *zoom, v / 100.0); });
-    QObject::connect(resetButton, &QPushButton::clicked, dialog, [=] {
-        view->scale = 1.0;
-        view->offset = {};
-        *zoom = 1.0;
+    QObject::connect(m_in, &QToolButton::clicked, this, [this] { scaleBy(1.15, std::clamp(m_zoom * 1.15, 0.1, 4.0)); });
+    QObject::connect(m_out, &QToolButton::clicked, this, [this] { scaleBy(0.85, std::clamp(m_zoom * 0.85, 0.1, 4.0)); });
+    QObject::connect(m_slider, &QSlider::valueChanged, this, [this](int v) { scaleBy(v / 100.0 / m_zoom, v / 100.0); });
+    QObject::connect(m_resetButton, &QPushButton::clicked, this, [this] {
+        m_view->scale = 1.0;
+        m_view->offset = {};
+        m_zoom = 1.0;
         refresh();
     });
-    QObject::connect(circleButton, &QPushButton::clicked, dialog, [=] {
-        view->circle = true;
+    QObject::connect(m_circleButton, &QPushButton::clicked, this, [this] {
+        m_view->circle = true;
         refresh();
     });
-    QObject::connect(squareButton, &QPushButton::clicked, dialog, [=] {
-        view->circle = false;
+    QObject::connect(m_squareButton, &QPushButton::clicked, this, [this] {
+        m_view->circle = false;
         refresh();
     });
-    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, [=] {
-        // Processing: every control off for good, the spinner in place of the picture and of the
-        // confirm caption; the dialog always closes, with the PNG or without a result.
-        for (QWidget* w : std::initializer_list<QWidget*>{close, cancel, confirm, resetButton, in, out, slider,
-                                                         circleButton, squareButton})
-            w->setEnabled(false);
-        view->hide();
-        spinner->show();
-        confirm->setText(QStringLiteral("\u2026"));
-        QPointer<QDialog> shown(dialog);
-        QTimer::singleShot(0, dialog, [=] {
-            try {
-                const QImage cropped = view->framedCrop(512);
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                if (!cropped.isNull() && cropped.save(&buffer, "PNG"))
-                    *result = png;
-            } catch (const std::exception&) {
-                result->reset();
-            }
-            if (shown)
-                shown->accept();
-        });
-    });
+    QObject::connect(m_close, &QToolButton::clicked, m_dialog, &QDialog::reject);
+    QObject::connect(m_cancel, &QPushButton::clicked, m_dialog, &QDialog::reject);
+    QObject::connect(m_confirm, &QPushButton::clicked, this, &CropDialog::crop);
+}
+
+void CropDialog::refresh()
+{
+    m_circleButton->setChecked(m_view->circle);
+    m_squareButton->setChecked(!m_view->circle);
+    // The chosen segment is drawn filled.
+    for (auto* b : {m_circleButton, m_squareButton}) {
+        b->setProperty("variant", b->isChecked() ? "filled" : "outlined");
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+    }
+    m_out->setEnabled(m_zoom > 0.1 + 1e-9);
+    m_in->setEnabled(m_zoom < 4.0 - 1e-9);
+    const QSignalBlocker block(m_slider);
+    m_slider->setValue(static_cast<int>(std::lround(std::clamp(m_zoom, 0.1, 4.0) * 100)));
+    m_zoomLabel->setText(m_strings(pickersAndTilesTexts::zoom) + QString::number(std::lround(m_zoom * 100)) + u'%');
+    m_view->redraw();
+}
+
+void CropDialog::scaleBy(double factor, double newZoom)
+{
+    m_view->scale *= factor;
+    m_zoom = newZoom;
     refresh();
+}
+
+void CropDialog::crop()
+{
+    // Processing: every control off for good, the spinner in place of the picture and of the
+    // confirm caption; the dialog always closes, with the PNG or without a result.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_close, m_cancel, m_confirm, m_resetButton, m_in, m_out, m_slider,
+                                                     m_circleButton, m_squareButton})
+        w->setEnabled(false);
+    m_view->hide();
+    m_spinner->show();
+    m_confirm->setText(QStringLiteral("\u2026"));
+    QTimer::singleShot(0, this, [this] {
+        try {
+            const QImage cropped = m_view->framedCrop(512);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            if (!cropped.isNull() && cropped.save(&buffer, "PNG"))
+                *m_result = png;
+        } catch (const std::exception&) {
+            m_result->reset();
+        }
+        m_dialog->accept();
+    });
 }
 
 } // namespace
@@ -461,10 +467,8 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
     const QImage image = QImage::fromData(imageBytes);
     if (image.isNull())
         co_return std::nullopt;
-    const CropDialogControls controls = makeCropDialog(context, image, circle);
-    QDialog* dialog = controls.dialog;
     auto result = std::make_shared<std::optional<QByteArray>>();
-    connectCropControls(controls, AppStrings::of(context), result);
+    QDialog* dialog = (new CropDialog(context, image, circle, result))->dialog();
     const int code = co_await openAndAwait(dialog);
     if (code != QDialog::Accepted)
         co_return std::nullopt;

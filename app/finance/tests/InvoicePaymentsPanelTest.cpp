@@ -37,6 +37,7 @@ struct Ledger final : InvoicePaymentsSource {
     int rereads = 0;
     QList<QString> requestIds;
     QList<qint64> recorded;
+    QStringList notesAndReferences;
     QList<QString> voided;
     QList<QString> messages;
     int ids = 0;
@@ -79,13 +80,14 @@ struct Ledger final : InvoicePaymentsSource {
         InvoicePaymentSummary copy = summary;
         co_return copy;
     }
-    QCoro::Task<void> recordPayment(qint64 cents, QString, QString, InvoicePaymentMethod, QString, QDate, QString,
-        QString requestId) override
+    QCoro::Task<void> recordPayment(qint64 cents, QString, QString, InvoicePaymentMethod, QString note, QDate,
+        QString reference, QString requestId) override
     {
         requestIds.append(requestId);
         if (failRecord)
             throw std::runtime_error("balance changed");
         recorded.append(cents);
+        notesAndReferences.append(note + u" / "_s + reference);
         summary.paidTotal += cents;
         summary.balance -= cents;
         co_return;
@@ -168,10 +170,16 @@ TEST(InvoicePaymentsPanelTest, SummaryRecordAndVoid)
     EXPECT_EQ(ledger.messages.last(), u"Could not save the payment. Check the balance and try again."_s);
     EXPECT_NE(panel->findChild<QWidget*>(u"invoicePaymentForm"_s), nullptr);
 
+    // The reference and the note go with the save, each to its own place; typing is a new request.
+    QTest::keyClicks(child<QLineEdit>(panel, "invoicePaymentReference"), u"Transfer 7"_s);
+    QTest::keyClicks(child<QLineEdit>(panel, "invoicePaymentNote"), u"Paid late"_s);
     ledger.failRecord = false;
     click(child<QPushButton>(panel, "invoicePaymentSave"));
     settlePanel();
     EXPECT_EQ(ledger.recorded, (QList<qint64>{4055}));
+    EXPECT_EQ(ledger.notesAndReferences, (QStringList{u"Paid late / Transfer 7"_s}));
+    ASSERT_EQ(ledger.requestIds.size(), 3);
+    EXPECT_NE(ledger.requestIds[2], ledger.requestIds[1]);
     EXPECT_EQ(ledger.rereads, 1) << "the editor re-reads the invoice";
     EXPECT_EQ(panel->findChild<QWidget*>(u"invoicePaymentForm"_s), nullptr);
     EXPECT_EQ(child<QLabel>(panel, "invoicePaymentsBalance")->text(), u"EUR 34.45"_s);

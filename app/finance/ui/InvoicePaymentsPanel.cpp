@@ -360,20 +360,18 @@ QWidget* InvoicePaymentsPanel::buildForm(const AppStrings& strings, const QStrin
         m_requestId.reset();
     });
     labelled(paymentTexts::method, methods);
-    auto* referenceEdit = new QLineEdit(m_reference, form);
-    referenceEdit->setObjectName(u"invoicePaymentReference"_s);
-    connect(referenceEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_reference = text;
-        m_requestId.reset();
-    });
-    labelled(paymentTexts::reference, referenceEdit);
-    auto* noteEdit = new QLineEdit(m_note, form);
-    noteEdit->setObjectName(u"invoicePaymentNote"_s);
-    connect(noteEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_note = text;
-        m_requestId.reset();
-    });
-    labelled(paymentTexts::note, noteEdit);
+    // The reference and the note: optional texts, kept as they are typed.
+    const auto optionalText = [&](const TextPair& caption, QString* value, const QString& name) {
+        auto* edit = new QLineEdit(*value, form);
+        edit->setObjectName(name);
+        connect(edit, &QLineEdit::textEdited, this, [this, value](const QString& text) {
+            *value = text;
+            m_requestId.reset();
+        });
+        labelled(caption, edit);
+    };
+    optionalText(paymentTexts::reference, &m_reference, u"invoicePaymentReference"_s);
+    optionalText(paymentTexts::note, &m_note, u"invoicePaymentNote"_s);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancelButton = new QPushButton(strings(paymentTexts::cancel), form);

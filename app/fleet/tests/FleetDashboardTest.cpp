@@ -386,6 +386,60 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
     EXPECT_EQ(groupAmount(view, "recorded"), u"0.00 EUR"_qs);
 }
 
+// A vehicle's breakdown in its dialog: from 360 px a total stands at the end of its label's line,
+// below that under the label, so that neither is squeezed when the dialog is made narrow; either
+// way the row is as tall as its lines. In Bulgarian, whose label here is the longest.
+TEST_F(FleetDashboardTest, ABreakdownTotalStandsUnderItsLabelBelow360Pixels)
+{
+    const Truck truck = truckAt(u"CB 7100 KX"_qs, 1000);
+    seed.exec(u"insert into public.truck_costs (truck_id, company_id, cost_type, annual_cost, effective_from) "
+              "values ($1, $2, 'insurance', 3650, '2020-01-01T00:00:00Z')"_qs,
+        nlohmann::json::array({truck.id.toStdString(), companyId.toStdString()}));
+    auto* view = show(new VehicleCostAnalysisView(&account(), &router, companyId, [] {}), false, Language::bulgarian, QSize(1280, 1000));
+    QTableWidget* table = nullptr;
+    ASSERT_TRUE(eventually([&] { return (table = shown<QTableWidget>(view, u"fleetCostsTable"_qs)) && table->rowCount() == 1; }));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = view->findChild<QDialog*>(u"vehicleCostDialog"_qs)) && dialog->isVisible(); }));
+    auto* row = dialog->findChild<CostLabelAmountRow*>(u"breakdownTotal_fixed"_qs);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->valueText()->text(), u"300.00 EUR"_qs);
+    // Once laid out, each total is one line high, however long its label.
+    const auto oneLineHigh = [&] {
+        QStringList taller;
+        for (auto* total : dialog->findChildren<CostLabelAmountRow*>())
+            if (total->contentsRect().height() != total->fontMetrics().height())
+                taller.append(total->objectName() + u' ' + QString::number(total->contentsRect().height()));
+        return taller;
+    };
+    EXPECT_TRUE(eventually([&] { return oneLineHigh().isEmpty(); })) << oneLineHigh().join(u", "_qs).toStdString();
+
+    for (const auto& [width, sideBySide] : {std::pair{359, false}, std::pair{360, true}, std::pair{359, false}}) {
+        // The row is the dialog less its margins and whatever scroll bar the height brings.
+        for (int attempt = 0; attempt < 5 && row->width() != width; ++attempt) {
+            dialog->resize(dialog->width() + width - row->width(), 640);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(row->width(), width);
+        const QRect label = row->labelText()->geometry();
+        const QRect amount = row->valueText()->geometry();
+        EXPECT_EQ(row->isSideBySide(), sideBySide) << width;
+        if (sideBySide) {
+            EXPECT_EQ(amount.top(), label.top()) << width;
+            EXPECT_GT(amount.left(), label.right()) << width;
+            EXPECT_EQ(row->contentsRect().height(), std::max(label.height(), amount.height())) << width;
+        } else {
+            EXPECT_GE(amount.top(), label.bottom()) << width;
+            EXPECT_EQ(amount.width(), row->width()) << "the amount spans the row, aligned to its end";
+            EXPECT_EQ(row->contentsRect().height(), label.height() + amount.height() + 4) << width;
+        }
+        EXPECT_TRUE(row->valueText()->alignment() & Qt::AlignRight);
+    }
+    dialog->resize(359 + dialog->width() - row->width(), 640);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->grab().save(QDir(screenshotDir()).filePath(u"fleet-costs-dialog-narrow-light-bg.png"_qs)));
+}
+
 TEST_F(FleetDashboardTest, AWorkOrderWithoutSavedFuelLeavesTheEstimateUnknownAndItsDistanceUnvalidated)
 {
     const Truck truck = truckAt(u"CB 7100 KX"_qs, 1000);

@@ -172,6 +172,21 @@ private:
     bool m_selected;
 };
 
+// A wrapping plain text of the options panel, in `color` when one is given.
+QLabel* panelText(const QString& text, const QString& name, QWidget* parent, QColor color = QColor())
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (color.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    }
+    return label;
+}
+
 } // namespace
 
 QList<MapPolyline> routeMapPolylines(const RouteMapInputs& inputs)
@@ -564,6 +579,36 @@ void RouteMapView::rebuildPanel()
     }
     m_panelKey = key;
     m_panelStructure = structure;
+    clearPanel();
+    m_panel->setVisible(m_inputs.editing.has_value());
+    if (!m_inputs.editing)
+        return;
+    const AppTheme& theme = themeOf(this);
+    const RouteEditingState& editing = *m_inputs.editing;
+    const RouteOptionsPanelModel model = routeOptionsPanelModel(editing, AppStrings::of(this).language());
+    QColor surface = theme.scheme.surface;
+    surface.setAlphaF(0.94);
+    m_panel->setStyleSheet(u"QFrame#routeOptionsPanel { background: %1; border-radius: 14px; }"_s.arg(surface.name(QColor::HexArgb)));
+    if (!editing.enabled)
+        return;
+    if (model.showErrorAboveChips)
+        m_panelLayout->addWidget(panelText(model.errorText, u"routeOptionsErrorText"_s, m_panel, theme.scheme.error));
+    m_panelLayout->addLayout(panelStatusRow(model));
+    if (model.showDiscard || model.showRetry)
+        m_panelLayout->addLayout(panelActions(model));
+    if (!editing.legs.isEmpty()) {
+        m_panelLayout->addSpacing(6);
+        auto* legend = new RouteLegend(m_panel);
+        legend->setEntries(model.legend);
+        m_panelLayout->addWidget(legend);
+    }
+    // Shown now rather than on the next turn of the event loop, so that the panel is measured with them.
+    for (QWidget* w : m_panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        w->show();
+}
+
+void RouteMapView::clearPanel()
+{
     // A nested layout is its own item: deleting the item once removes it and its items.
     while (QLayoutItem* item = m_panelLayout->takeAt(0))
         delete item;
@@ -574,34 +619,13 @@ void RouteMapView::rebuildPanel()
         w->setParent(nullptr);
         w->deleteLater();
     }
-    m_panel->setVisible(m_inputs.editing.has_value());
-    if (!m_inputs.editing)
-        return;
+}
+
+// The error line, the spinner, the chips or the word that there are none; the reset at the end.
+QLayout* RouteMapView::panelStatusRow(const RouteOptionsPanelModel& model)
+{
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    const Language language = s.language();
-    const RouteEditingState& editing = *m_inputs.editing;
-    const RouteOptionsPanelModel model = routeOptionsPanelModel(editing, language);
-    QColor surface = theme.scheme.surface;
-    surface.setAlphaF(0.94);
-    m_panel->setStyleSheet(u"QFrame#routeOptionsPanel { background: %1; border-radius: 14px; }"_s.arg(surface.name(QColor::HexArgb)));
-    if (!editing.enabled)
-        return;
-    const auto plain = [&](const QString& text, const QString& name, QColor color = QColor()) {
-        auto* label = new QLabel(text, m_panel);
-        label->setObjectName(name);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        if (color.isValid()) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, color);
-            label->setPalette(palette);
-        }
-        return label;
-    };
-    if (model.showErrorAboveChips)
-        m_panelLayout->addWidget(plain(model.errorText, u"routeOptionsErrorText"_s, theme.scheme.error));
-
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(8);
     if (model.showErrorLine) {
@@ -624,54 +648,11 @@ void RouteMapView::rebuildPanel()
         spinner->setFixedSize(18, 18);
         spinner->setTextVisible(false);
         statusRow->addWidget(spinner);
-        statusRow->addWidget(plain(model.spinnerText, u"routeOptionsLoading"_s), 1);
+        statusRow->addWidget(panelText(model.spinnerText, u"routeOptionsLoading"_s, m_panel), 1);
     } else if (!model.chips.isEmpty() || !model.restrictionLines.isEmpty() || !model.missingProvidersText.isEmpty()) {
-        auto* column = new QVBoxLayout;
-        column->setSpacing(4);
-        if (!model.restrictionLines.isEmpty()) {
-            auto* restrictions = new QPushButton(materialIconOf(materialIcon::warning, theme.scheme.error, 18), QString(), m_panel);
-            restrictions->setObjectName(u"selected-route-restrictions"_s);
-            restrictions->setFlat(true);
-            restrictions->setCursor(Qt::PointingHandCursor);
-            restrictions->setText(s(routeMapTexts::restrictions));
-            restrictions->setStyleSheet(u"text-align: left;"_s);
-            connect(restrictions, &QPushButton::clicked, this, [this, lines = model.restrictionLines] {
-                showTextDialog(u"routeRestrictionsDialog"_s, AppStrings::of(this)(routeMapTexts::restrictions), lines.join(u'\n'));
-            });
-            column->addWidget(restrictions);
-        }
-        if (!model.missingProvidersText.isEmpty())
-            column->addWidget(plain(model.missingProvidersText, u"routeOptionsMissingProviders"_s));
-        auto* chips = new QWidget(m_panel);
-        chips->setObjectName(u"routeOptionChips"_s);
-        auto* chipRow = new QHBoxLayout(chips);
-        chipRow->setContentsMargins(0, 0, 0, 0);
-        chipRow->setSpacing(6);
-        for (const RouteOptionChip& chip : model.chips) {
-            auto* button = new QPushButton(chip.label, chips);
-            button->setObjectName(u"routeOptionChip-%1-%2"_s.arg(chip.legIndex).arg(chip.alternativeIndex));
-            button->setToolTip(chip.tooltip);
-            button->setCursor(Qt::PointingHandCursor);
-            if (chip.hasViolations)
-                button->setIcon(materialIconOf(materialIcon::warning, theme.scheme.error, 16));
-            styleChip(button, chip);
-            connect(button, &QPushButton::clicked, this,
-                [this, leg = chip.legIndex, alternative = chip.alternativeIndex] { emit alternativeSelected(leg, alternative); });
-            chipRow->addWidget(button);
-        }
-        chipRow->addStretch(1);
-        auto* scroller = new QScrollArea(m_panel);
-        scroller->setObjectName(u"routeOptionChipsScroller"_s);
-        scroller->setWidget(chips);
-        scroller->setWidgetResizable(true);
-        scroller->setFrameShape(QFrame::NoFrame);
-        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroller->setFixedHeight(chips->sizeHint().height() + 14);
-        scroller->setStyleSheet(u"background: transparent;"_s);
-        column->addWidget(scroller);
-        statusRow->addLayout(column, 1);
+        statusRow->addLayout(panelChipColumn(model), 1);
     } else if (model.showNoAlternatives) {
-        statusRow->addWidget(plain(s(routeMapTexts::noAlternatives), u"routeOptionsNone"_s), 1);
+        statusRow->addWidget(panelText(s(routeMapTexts::noAlternatives), u"routeOptionsNone"_s, m_panel), 1);
     }
     if (model.showReset) {
         auto* reset = new QToolButton(m_panel);
@@ -682,35 +663,82 @@ void RouteMapView::rebuildPanel()
         connect(reset, &QToolButton::clicked, this, &RouteMapView::resetShapingRequested);
         statusRow->addWidget(reset, 0, Qt::AlignTop);
     }
-    m_panelLayout->addLayout(statusRow);
-    if (model.showDiscard || model.showRetry) {
-        auto* actions = new QHBoxLayout;
-        actions->addStretch(1);
-        if (model.showDiscard) {
-            auto* discard = new QPushButton(s(routeMapTexts::discard), m_panel);
-            discard->setObjectName(u"routeDiscardPendingEdits"_s);
-            discard->setFlat(true);
-            discard->setEnabled(model.actionsEnabled);
-            connect(discard, &QPushButton::clicked, this, &RouteMapView::discardPendingEditsRequested);
-            actions->addWidget(discard);
-        }
-        auto* retry = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), s(routeMapTexts::retry), m_panel);
-        retry->setObjectName(u"routeOptionsRetry"_s);
-        retry->setFlat(true);
-        retry->setEnabled(model.actionsEnabled);
-        connect(retry, &QPushButton::clicked, this, &RouteMapView::retryRequested);
-        actions->addWidget(retry);
-        m_panelLayout->addLayout(actions);
+    return statusRow;
+}
+
+// The restrictions of the selected route, the providers that gave none, and a scrolling line of
+// one chip per alternative.
+QLayout* RouteMapView::panelChipColumn(const RouteOptionsPanelModel& model)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    if (!model.restrictionLines.isEmpty()) {
+        auto* restrictions = new QPushButton(materialIconOf(materialIcon::warning, theme.scheme.error, 18), QString(), m_panel);
+        restrictions->setObjectName(u"selected-route-restrictions"_s);
+        restrictions->setFlat(true);
+        restrictions->setCursor(Qt::PointingHandCursor);
+        restrictions->setText(s(routeMapTexts::restrictions));
+        restrictions->setStyleSheet(u"text-align: left;"_s);
+        connect(restrictions, &QPushButton::clicked, this, [this, lines = model.restrictionLines] {
+            showTextDialog(u"routeRestrictionsDialog"_s, AppStrings::of(this)(routeMapTexts::restrictions), lines.join(u'\n'));
+        });
+        column->addWidget(restrictions);
     }
-    if (!editing.legs.isEmpty()) {
-        m_panelLayout->addSpacing(6);
-        auto* legend = new RouteLegend(m_panel);
-        legend->setEntries(model.legend);
-        m_panelLayout->addWidget(legend);
+    if (!model.missingProvidersText.isEmpty())
+        column->addWidget(panelText(model.missingProvidersText, u"routeOptionsMissingProviders"_s, m_panel));
+    auto* chips = new QWidget(m_panel);
+    chips->setObjectName(u"routeOptionChips"_s);
+    auto* chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(6);
+    for (const RouteOptionChip& chip : model.chips) {
+        auto* button = new QPushButton(chip.label, chips);
+        button->setObjectName(u"routeOptionChip-%1-%2"_s.arg(chip.legIndex).arg(chip.alternativeIndex));
+        button->setToolTip(chip.tooltip);
+        button->setCursor(Qt::PointingHandCursor);
+        if (chip.hasViolations)
+            button->setIcon(materialIconOf(materialIcon::warning, theme.scheme.error, 16));
+        styleChip(button, chip);
+        connect(button, &QPushButton::clicked, this,
+            [this, leg = chip.legIndex, alternative = chip.alternativeIndex] { emit alternativeSelected(leg, alternative); });
+        chipRow->addWidget(button);
     }
-    // Shown now rather than on the next turn of the event loop, so that the panel is measured with them.
-    for (QWidget* w : m_panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        w->show();
+    chipRow->addStretch(1);
+    auto* scroller = new QScrollArea(m_panel);
+    scroller->setObjectName(u"routeOptionChipsScroller"_s);
+    scroller->setWidget(chips);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setFixedHeight(chips->sizeHint().height() + 14);
+    scroller->setStyleSheet(u"background: transparent;"_s);
+    column->addWidget(scroller);
+    return column;
+}
+
+// Discard (when asked) and Retry, at the end of their line.
+QLayout* RouteMapView::panelActions(const RouteOptionsPanelModel& model)
+{
+    const AppStrings& s = AppStrings::of(this);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    if (model.showDiscard) {
+        auto* discard = new QPushButton(s(routeMapTexts::discard), m_panel);
+        discard->setObjectName(u"routeDiscardPendingEdits"_s);
+        discard->setFlat(true);
+        discard->setEnabled(model.actionsEnabled);
+        connect(discard, &QPushButton::clicked, this, &RouteMapView::discardPendingEditsRequested);
+        actions->addWidget(discard);
+    }
+    auto* retry = new QPushButton(materialIconOf(materialIcon::refresh, themeOf(this).scheme.primary, 18), s(routeMapTexts::retry), m_panel);
+    retry->setObjectName(u"routeOptionsRetry"_s);
+    retry->setFlat(true);
+    retry->setEnabled(model.actionsEnabled);
+    connect(retry, &QPushButton::clicked, this, &RouteMapView::retryRequested);
+    actions->addWidget(retry);
+    return actions;
 }
 
 void RouteMapView::syncLayers()

@@ -21,6 +21,7 @@
 #include <optional>
 
 class QLabel;
+class QLayout;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -120,6 +121,12 @@ protected:
 
 private:
     void rebuildPanel();
+    // The panel's parts: its widgets taken away, the status line, the chips' column in it, and
+    // the discard and retry line.
+    void clearPanel();
+    QLayout* panelStatusRow(const RouteOptionsPanelModel& model);
+    QLayout* panelChipColumn(const RouteOptionsPanelModel& model);
+    QLayout* panelActions(const RouteOptionsPanelModel& model);
     // What the panel shows, with or without the chips' selected and enabled states.
     QString panelKey(bool withChipStates) const;
     void styleChip(QPushButton* button, const RouteOptionChip& chip) const;

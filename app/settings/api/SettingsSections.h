@@ -8,6 +8,7 @@
 #include "core/models/CompanyStates.h"
 #include "core/runtime/TextPair.h"
 #include "settings/api/CompanyProfileControllers.h"
+#include "settings/api/SettingsSection.h"
 
 #include <QList>
 #include <QString>

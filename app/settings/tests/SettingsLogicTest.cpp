@@ -48,6 +48,25 @@ TEST(SettingsLogicTest, LocationsAndSections)
     }
 }
 
+// The sections in the order the hub and the pickers index by, each read back from its stored value
+// and its text form; a route segment is not a stored value.
+TEST(SettingsLogicTest, SectionsOrderStoredValuesAndSegments)
+{
+    QStringList names;
+    for (SettingsSection section : enumValues<SettingsSection>()) {
+        names.append(enumName(section));
+        EXPECT_EQ(enumFromStored<SettingsSection>(storedValue(section)), section) << names.last().toStdString();
+        EXPECT_EQ(enumTextForm(section), u"SettingsSection."_qs + names.last());
+    }
+    EXPECT_EQ(names, (QStringList{u"overview"_qs, u"personal"_qs, u"company"_qs, u"billing"_qs, u"team"_qs, u"general"_qs,
+                         u"invoicing"_qs, u"operations"_qs, u"audit"_qs, u"companyVerification"_qs}));
+    EXPECT_EQ(settingsSectionSegment(SettingsSection::overview), u""_qs);
+    EXPECT_EQ(settingsSectionSegment(SettingsSection::personal), u"personal"_qs);
+    EXPECT_EQ(settingsSectionSegment(SettingsSection::companyVerification), u"company-verification"_qs);
+    EXPECT_EQ(enumFromStored<SettingsSection>(u"company-verification"), std::nullopt);
+    EXPECT_EQ(enumFromStored<SettingsSection>(u"Audit"), std::nullopt);
+}
+
 TEST(SettingsLogicTest, VisibilityByRoleAndAdministrator)
 {
     const auto sections = [](bool admin, std::optional<QString> role) {

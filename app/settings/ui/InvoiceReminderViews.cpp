@@ -189,6 +189,28 @@ OverdueInvoiceRemindersBlock::OverdueInvoiceRemindersBlock(ProviderContainer& ac
 
 OverdueInvoiceRemindersBlock::~OverdueInvoiceRemindersBlock() = default;
 
+namespace {
+
+// A muted line under the block, named for the screens that look for it.
+void addNote(QVBoxLayout* layout, QWidget* frame, const QString& text, const char* name)
+{
+    QLabel* label = settingsMutedLabel(text, frame);
+    label->setObjectName(QString::fromLatin1(name));
+    layout->addWidget(label);
+}
+
+// The thin bar shown while the settings or the attempts load.
+QProgressBar* thinBusyBar(QWidget* frame)
+{
+    auto* bar = new QProgressBar(frame);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(4);
+    return bar;
+}
+
+} // namespace
+
 void OverdueInvoiceRemindersBlock::rebuild()
 {
     if (m_days && m_days->hasFocus())
@@ -220,14 +242,20 @@ void OverdueInvoiceRemindersBlock::rebuild()
     }
     if (!state.hasValue()) {
         frameLayout->addWidget(title);
-        auto* bar = new QProgressBar(frame);
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setMaximumHeight(4);
-        frameLayout->addWidget(bar);
+        frameLayout->addWidget(thinBusyBar(frame));
         return;
     }
     const InvoiceReminderSettings settings = state.value();
+    addControls(frame, frameLayout, title, settings);
+    addHistory(frame, frameLayout);
+}
+
+// The switch with its explanation and, while on, the delay in days; the notes on the service, the
+// sender and who may edit; while on, whether supporting documents go with a reminder.
+void OverdueInvoiceRemindersBlock::addControls(QWidget* frame, QVBoxLayout* frameLayout, QLabel* title,
+    const InvoiceReminderSettings& settings)
+{
+    const AppStrings& s = AppStrings::of(this);
     const bool controlsEnabled = settings.canEdit && !m_saving;
     const bool canSwitchOn = settings.canEdit && settings.workerReady && settings.gmailReady;
 
@@ -266,11 +294,7 @@ void OverdueInvoiceRemindersBlock::rebuild()
     row->addWidget(toggle);
     frameLayout->addLayout(row);
 
-    const auto note = [&](const QString& text, const char* name) {
-        QLabel* label = settingsMutedLabel(text, frame);
-        label->setObjectName(QString::fromLatin1(name));
-        frameLayout->addWidget(label);
-    };
+    const auto note = [&](const QString& text, const char* name) { addNote(frameLayout, frame, text, name); };
     note(settings.workerReady ? s({"Automatic reminder service is ready.", "Услугата за автоматични напомняния е готова."})
                               : s({"Automatic reminder service is unavailable. Enabling is blocked; existing settings are retained.",
                                     "Услугата за автоматични напомняния е недостъпна. Включването е блокирано; текущите настройки са запазени."}),
@@ -291,8 +315,14 @@ void OverdueInvoiceRemindersBlock::rebuild()
         connect(attachments, &QCheckBox::clicked, this, [this, settings](bool on) { save(settings, std::nullopt, on, std::nullopt); });
         frameLayout->addWidget(attachments);
     }
+}
 
-    // The history, collapsed at first.
+// The recent attempts behind a toggle, collapsed at first; open, a refresh and the attempts or why
+// there are none.
+void OverdueInvoiceRemindersBlock::addHistory(QWidget* frame, QVBoxLayout* frameLayout)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const auto note = [&](const QString& text, const char* name) { addNote(frameLayout, frame, text, name); };
     auto* history = new QToolButton(frame);
     history->setObjectName(QStringLiteral("remindersHistoryToggle"));
     history->setText(s({"Recent reminder activity", "Последни напомняния"}));
@@ -317,11 +347,7 @@ void OverdueInvoiceRemindersBlock::rebuild()
     if (attempts.hasError()) {
         note(s({"Reminder history is unavailable.", "Историята на напомнянията е недостъпна."}), "remindersHistoryError");
     } else if (!attempts.hasValue()) {
-        auto* bar = new QProgressBar(frame);
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setMaximumHeight(4);
-        frameLayout->addWidget(bar);
+        frameLayout->addWidget(thinBusyBar(frame));
     } else if (attempts.value().isEmpty()) {
         note(s({"No reminder attempts yet.", "Все още няма опити за напомняне."}), "remindersHistoryEmpty");
     } else {

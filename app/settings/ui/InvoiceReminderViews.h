@@ -20,6 +20,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace quorvane {
 
@@ -79,6 +80,8 @@ public:
 
 private:
     void rebuild();
+    void addControls(QWidget* frame, QVBoxLayout* frameLayout, QLabel* title, const InvoiceReminderSettings& settings);
+    void addHistory(QWidget* frame, QVBoxLayout* frameLayout);
     void onDaysEdited();
 
     ProviderContainer& m_account;

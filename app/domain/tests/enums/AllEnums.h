@@ -26,7 +26,7 @@ using OfficeEnums = EnumList<
     DateRangePreset, DateRange,
     // AuthEnums.h
     AuthOperation, AuthErrorCategory, AuthRecoveryIntentStatus, PasswordRecoveryStatus,
-    PasswordRecoveryErrorCategory, CompanyRole, ProfileSection, SettingsSection, SettingsSavePhase,
+    PasswordRecoveryErrorCategory, CompanyRole, ProfileSection, SettingsSavePhase,
     AuditFieldResultKind, SettingsDestinationGroup,
     // HomeEnums.h
     HomeRecordType, HomeQueueCategory, HomeTotal, HomeAction, DocumentUrgency,

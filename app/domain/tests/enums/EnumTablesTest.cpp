@@ -213,10 +213,6 @@ TEST(EnumLabels, PickTheCurrentLanguage)
 TEST(EnumFixedFields, CarryTheirTexts)
 {
     expectAll({
-        {"segment overview", settingsSectionSegment(SettingsSection::overview), ""},
-        {"segment personal", settingsSectionSegment(SettingsSection::personal), "personal"},
-        {"segment companyVerification",
-         settingsSectionSegment(SettingsSection::companyVerification), "company-verification"},
         {"code fastest", routingModeCode(RoutingMode::fastest), "FAST"},
         {"code costEfficient", routingModeCode(RoutingMode::costEfficient), "MONETARY"},
         {"code cheapest", routingModeCode(RoutingMode::cheapest), "FAST"},
@@ -357,8 +353,6 @@ TEST(EnumOrder, IsTheDocumentedOne)
                                "longestDuration", "shortestDuration", "tripNumberAsc",
                                "tripNumberDesc", "statusPriority"}),
         order<MaintenanceAlertLevel>({"normal", "upcoming", "due", "overdue"}),
-        order<SettingsSection>({"overview", "personal", "company", "billing", "team", "general",
-                                "invoicing", "operations", "audit", "companyVerification"}),
         order<GpsProvider>({"rangeGps", "advanceGps", "eurowag"}),
         order<RoutingProvider>({"ptv", "tomtom", "hybrid"}),
         order<BaumitQuoteStatus>({"matched", "missingRate", "unmatched", "ambiguous",

@@ -11,6 +11,7 @@
 #include "fleet/logic/FleetHealth.h"
 #include "core/enums/StartupEnums.h"
 #endif
+#include "core/ui/FigureRows.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -102,8 +103,8 @@ private:
 // once that page is closed.
 void openFleetAttentionItem(AppRouter& router, const FleetHealthItem& item, QObject* context, std::function<void()> closed);
 
-// One label with its amount on the right.
-class CostLabelAmountRow : public QWidget {
+// One label with its amount on the right, the amount under the label when the row is narrow.
+class CostLabelAmountRow : public LabelValueRow {
     Q_OBJECT
 public:
     CostLabelAmountRow(const QString& label, const QString& amount, QWidget* parent = nullptr);

@@ -160,17 +160,13 @@ QString workOrderValueText(const Trip& trip)
     return fleetCostMoney(amount, currency);
 }
 
-CostLabelAmountRow::CostLabelAmountRow(const QString& label, const QString& amount, QWidget* parent) : QWidget(parent)
+CostLabelAmountRow::CostLabelAmountRow(const QString& label, const QString& amount, QWidget* parent)
+    : LabelValueRow(label, amount, std::nullopt, std::nullopt, parent)
 {
     setObjectName(QStringLiteral("costLabelAmountRow"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 2, 0, 2);
-    auto* left = plainTextLabel(label, QStringLiteral("costRowLabel"), this);
-    left->setWordWrap(true);
-    layout->addWidget(left, 1);
-    auto* right = plainTextLabel(amount, QStringLiteral("costRowAmount"), this);
-    right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(right);
+    setContentsMargins(0, 2, 0, 2);
+    labelText()->setObjectName(QStringLiteral("costRowLabel"));
+    valueText()->setObjectName(QStringLiteral("costRowAmount"));
 }
 
 VehicleCostBreakdown::VehicleCostBreakdown(const FleetCostAnalysis& analysis, const Truck& vehicle,

@@ -333,104 +333,114 @@ void copyCoordinates(QWidget* context, const LatLng& position)
     copyTextToClipboard(context, gpsCoordinateText(position));
 }
 
-QWidget* buildOverview(GpsVehicleInspector* inspector, const GpsVehicleInspectorInput& in, int width, QWidget* parent)
+// What both forms of the overview show of the vehicle.
+struct OverviewFacts {
+    SourceBadge linkBadge;
+    QString fuel;
+    QString ignition;
+    std::optional<QString> address;
+    QString coordinates;
+};
+
+// A linked truck: one row with the truck (a link to it where offered), the fuel and ignition, the
+// address, and buttons to copy the coordinates and to link another truck.
+QWidget* linkedTruckRow(GpsVehicleInspector* inspector, const GpsVehicleInspectorInput& in, const Truck& truck,
+    const OverviewFacts& facts, int width, QWidget* parent)
 {
     const AppStrings& s = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
-    const Language language = s.language();
     const GpsVehicle& v = in.vehicle;
-    QFrame* card = sectionCard(parent, u"gps-vehicle-overview"_s);
-    QVBoxLayout* column = cardColumn(card);
-    const std::optional<Truck> truck = in.fleetLink ? in.fleetLink->truck : std::nullopt;
-    const SourceBadge linkBadge = fleetLinkSourceBadge(s, theme, in.fleetLink ? std::optional(in.fleetLink->source) : std::nullopt);
-    const QString fuel = fuelText(language, v);
-    const QString ignition = gpsIgnitionText(language, v.ignition);
-    const std::optional<QString> address = trimmedAddress(v);
-    const QString coordinates = gpsCoordinateText(v.position);
-
-    if (truck) {
-        QStringList details;
-        for (const std::optional<QString>& part : {truck->make, truck->model})
-            if (part && !part->trimmed().isEmpty())
-                details.append(part->trimmed());
-        const QString title = details.isEmpty() ? s(kInspectorLinkedTruck) : details.join(u" · "_s);
-        const bool wide = width >= 460;
-        auto* row = new QWidget(card);
-        row->setObjectName(u"gps-linked-fleet-overview-row"_s);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(4);
-        QFrame* truckPart = in.offersOpenTruck ? new GpsTapArea(row) : new QFrame(row);
-        if (in.offersOpenTruck) {
-            truckPart->setObjectName(u"gps-linked-fleet-truck-link"_s);
-            truckPart->setToolTip(s({"Open Fleet truck", "Отвори камиона"}));
-            truckPart->setAccessibleName(truckPart->toolTip());
-            QObject::connect(static_cast<GpsTapArea*>(truckPart), &GpsTapArea::clicked, inspector, &GpsVehicleInspector::openTruckRequested);
-        }
-        auto* truckRow = new QHBoxLayout(truckPart);
-        truckRow->setContentsMargins(0, 4, 0, 4);
-        truckRow->setSpacing(4);
-        truckRow->addWidget(icon(inspectorGlyph::localShipping, 16, theme.scheme.primary, truckPart));
-        QLabel* titleLabel = text(title, truckPart, u"gpsLinkedFleetTruckTitle"_s);
-        styleText(titleLabel, 13, QFont::Bold, in.offersOpenTruck ? theme.scheme.primary : muted(theme));
-        limitLines(titleLabel, 2);
-        truckRow->addWidget(titleLabel, 1);
-        if (wide) {
-            QWidget* pill = badge(linkBadge.text, linkBadge.color, std::nullopt, truckPart, u"gpsLinkSourcePill"_s);
-            pill->setMaximumWidth(92);
-            pill->setToolTip(linkBadge.text);
-            truckRow->addWidget(pill);
-        }
-        layout->addWidget(truckPart, 3);
-        auto* separator = new QFrame(row);
-        separator->setFixedSize(1, 24);
-        separator->setStyleSheet(u"background: %1;"_s.arg(cssColor(withAlpha(theme.scheme.outlineVariant, 0.7))));
-        layout->addSpacing(4);
-        layout->addWidget(separator);
-        layout->addSpacing(4);
-        const auto metric = [&](char16_t g, const QString& label, const QString& value, const QString& key) {
-            auto* m = new QWidget(row);
-            m->setObjectName(key);
-            m->setToolTip(label + u": "_s + value);
-            auto* mRow = new QHBoxLayout(m);
-            mRow->setContentsMargins(0, 0, 0, 0);
-            mRow->setSpacing(4);
-            mRow->addWidget(icon(g, 14, muted(theme), m));
-            QLabel* valueLabel = text(value, m, key + u"-value"_s);
-            styleText(valueLabel, 13, QFont::Bold);
-            mRow->addWidget(valueLabel);
-            layout->addWidget(m);
-            layout->addSpacing(8);
-        };
-        metric(inspectorGlyph::gasStation, s(kInspectorFuelLevel), fuel, u"gpsCompactMetricFuel"_s);
-        metric(inspectorGlyph::power, s(kInspectorIgnition), ignition, u"gpsCompactMetricIgnition"_s);
-        auto* addressPart = new QWidget(row);
-        addressPart->setObjectName(u"gpsCompactAddress"_s);
-        if (address) {
-            auto* aRow = new QHBoxLayout(addressPart);
-            aRow->setContentsMargins(0, 0, 0, 0);
-            aRow->setSpacing(4);
-            aRow->addWidget(icon(inspectorGlyph::location, 15, theme.scheme.primary, addressPart));
-            QLabel* addressLabel = text(*address, addressPart, u"gpsCompactAddressText"_s);
-            styleText(addressLabel, 12, QFont::DemiBold, muted(theme));
-            limitLines(addressLabel, 2);
-            aRow->addWidget(addressLabel, 1);
-        }
-        layout->addWidget(addressPart, 3);
-        QToolButton* copy = compactIconButton(inspectorGlyph::copy, s(kInspectorCopyCoordinates) + u'\n' + coordinates, s(kInspectorCopyCoordinates), row,
-            u"gps-copy-current-coordinates"_s);
-        QObject::connect(copy, &QToolButton::clicked, copy, [copy, position = v.position] { copyCoordinates(copy, position); });
-        layout->addWidget(copy);
-        QToolButton* change = compactIconButton(inspectorGlyph::link,
-            s({"Choose a different Fleet truck for this GPS vehicle. GPS history and Fleet data are not changed.",
-                "Избери друг камион от автопарка за това GPS превозно средство. GPS историята и данните за автопарка не се променят."}),
-            s({"Link different truck", "Свържи друг камион"}), row, u"gps-change-fleet-assignment"_s);
-        QObject::connect(change, &QToolButton::clicked, inspector, &GpsVehicleInspector::assignTruckRequested);
-        layout->addWidget(change);
-        column->addWidget(row);
-        return card;
+    const auto& [linkBadge, fuel, ignition, address, coordinates] = facts;
+    QStringList details;
+    for (const std::optional<QString>& part : {truck.make, truck.model})
+        if (part && !part->trimmed().isEmpty())
+            details.append(part->trimmed());
+    const QString title = details.isEmpty() ? s(kInspectorLinkedTruck) : details.join(u" · "_s);
+    const bool wide = width >= 460;
+    auto* row = new QWidget(parent);
+    row->setObjectName(u"gps-linked-fleet-overview-row"_s);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    QFrame* truckPart = in.offersOpenTruck ? new GpsTapArea(row) : new QFrame(row);
+    if (in.offersOpenTruck) {
+        truckPart->setObjectName(u"gps-linked-fleet-truck-link"_s);
+        truckPart->setToolTip(s({"Open Fleet truck", "Отвори камиона"}));
+        truckPart->setAccessibleName(truckPart->toolTip());
+        QObject::connect(static_cast<GpsTapArea*>(truckPart), &GpsTapArea::clicked, inspector, &GpsVehicleInspector::openTruckRequested);
     }
+    auto* truckRow = new QHBoxLayout(truckPart);
+    truckRow->setContentsMargins(0, 4, 0, 4);
+    truckRow->setSpacing(4);
+    truckRow->addWidget(icon(inspectorGlyph::localShipping, 16, theme.scheme.primary, truckPart));
+    QLabel* titleLabel = text(title, truckPart, u"gpsLinkedFleetTruckTitle"_s);
+    styleText(titleLabel, 13, QFont::Bold, in.offersOpenTruck ? theme.scheme.primary : muted(theme));
+    limitLines(titleLabel, 2);
+    truckRow->addWidget(titleLabel, 1);
+    if (wide) {
+        QWidget* pill = badge(linkBadge.text, linkBadge.color, std::nullopt, truckPart, u"gpsLinkSourcePill"_s);
+        pill->setMaximumWidth(92);
+        pill->setToolTip(linkBadge.text);
+        truckRow->addWidget(pill);
+    }
+    layout->addWidget(truckPart, 3);
+    auto* separator = new QFrame(row);
+    separator->setFixedSize(1, 24);
+    separator->setStyleSheet(u"background: %1;"_s.arg(cssColor(withAlpha(theme.scheme.outlineVariant, 0.7))));
+    layout->addSpacing(4);
+    layout->addWidget(separator);
+    layout->addSpacing(4);
+    const auto metric = [&](char16_t g, const QString& label, const QString& value, const QString& key) {
+        auto* m = new QWidget(row);
+        m->setObjectName(key);
+        m->setToolTip(label + u": "_s + value);
+        auto* mRow = new QHBoxLayout(m);
+        mRow->setContentsMargins(0, 0, 0, 0);
+        mRow->setSpacing(4);
+        mRow->addWidget(icon(g, 14, muted(theme), m));
+        QLabel* valueLabel = text(value, m, key + u"-value"_s);
+        styleText(valueLabel, 13, QFont::Bold);
+        mRow->addWidget(valueLabel);
+        layout->addWidget(m);
+        layout->addSpacing(8);
+    };
+    metric(inspectorGlyph::gasStation, s(kInspectorFuelLevel), fuel, u"gpsCompactMetricFuel"_s);
+    metric(inspectorGlyph::power, s(kInspectorIgnition), ignition, u"gpsCompactMetricIgnition"_s);
+    auto* addressPart = new QWidget(row);
+    addressPart->setObjectName(u"gpsCompactAddress"_s);
+    if (address) {
+        auto* aRow = new QHBoxLayout(addressPart);
+        aRow->setContentsMargins(0, 0, 0, 0);
+        aRow->setSpacing(4);
+        aRow->addWidget(icon(inspectorGlyph::location, 15, theme.scheme.primary, addressPart));
+        QLabel* addressLabel = text(*address, addressPart, u"gpsCompactAddressText"_s);
+        styleText(addressLabel, 12, QFont::DemiBold, muted(theme));
+        limitLines(addressLabel, 2);
+        aRow->addWidget(addressLabel, 1);
+    }
+    layout->addWidget(addressPart, 3);
+    QToolButton* copy = compactIconButton(inspectorGlyph::copy, s(kInspectorCopyCoordinates) + u'\n' + coordinates, s(kInspectorCopyCoordinates), row,
+        u"gps-copy-current-coordinates"_s);
+    QObject::connect(copy, &QToolButton::clicked, copy, [copy, position = v.position] { copyCoordinates(copy, position); });
+    layout->addWidget(copy);
+    QToolButton* change = compactIconButton(inspectorGlyph::link,
+        s({"Choose a different Fleet truck for this GPS vehicle. GPS history and Fleet data are not changed.",
+            "Избери друг камион от автопарка за това GPS превозно средство. GPS историята и данните за автопарка не се променят."}),
+        s({"Link different truck", "Свържи друг камион"}), row, u"gps-change-fleet-assignment"_s);
+    QObject::connect(change, &QToolButton::clicked, inspector, &GpsVehicleInspector::assignTruckRequested);
+    layout->addWidget(change);
+    return row;
+}
 
+// No linked truck: the note, assigning or creating one, the fuel and ignition chips, and the
+// address with the coordinates to copy.
+void fillUnlinkedOverview(GpsVehicleInspector* inspector, const GpsVehicleInspectorInput& in, const OverviewFacts& facts,
+    QFrame* card, QVBoxLayout* column)
+{
+    const AppStrings& s = AppStrings::of(card);
+    const AppTheme& theme = themeOf(card);
+    const GpsVehicle& v = in.vehicle;
+    const auto& [linkBadge, fuel, ignition, address, coordinates] = facts;
     column->addWidget(badgeHeader(inspectorGlyph::localShipping, s(kInspectorLinkedTruck),
         badge(linkBadge.text, linkBadge.color, std::nullopt, card, u"gpsFleetLinkBadge"_s), false, card));
     QLabel* note = text(s({"No Fleet truck is linked to this GPS vehicle yet.",
@@ -488,6 +498,23 @@ QWidget* buildOverview(GpsVehicleInspector* inspector, const GpsVehicleInspector
     lineFlow->addWidget(link);
     locationRow->addWidget(lines, 1);
     column->addLayout(locationRow);
+}
+
+QWidget* buildOverview(GpsVehicleInspector* inspector, const GpsVehicleInspectorInput& in, int width, QWidget* parent)
+{
+    const AppStrings& s = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    const Language language = s.language();
+    const GpsVehicle& v = in.vehicle;
+    QFrame* card = sectionCard(parent, u"gps-vehicle-overview"_s);
+    QVBoxLayout* column = cardColumn(card);
+    const std::optional<Truck> truck = in.fleetLink ? in.fleetLink->truck : std::nullopt;
+    const OverviewFacts facts{fleetLinkSourceBadge(s, theme, in.fleetLink ? std::optional(in.fleetLink->source) : std::nullopt),
+        fuelText(language, v), gpsIgnitionText(language, v.ignition), trimmedAddress(v), gpsCoordinateText(v.position)};
+    if (truck)
+        column->addWidget(linkedTruckRow(inspector, in, *truck, facts, width, card));
+    else
+        fillUnlinkedOverview(inspector, in, facts, card, column);
     return card;
 }
 
