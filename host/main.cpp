@@ -128,7 +128,9 @@ int main(int argc, char** argv)
 
     // The sign-in page's logo is read while the fonts load and the window is made.
     startReadingAppLogo();
-    loadAppFonts(defaultFontDirectory());
+    // The fonts load while the window is made and the start-up runs; the gate waits for them
+    // before it shows the first text.
+    startLoadingAppFonts(defaultFontDirectory());
 
     std::optional<QString> initialLink;
     if (arguments.size() == 1 && isValidRecoveryLink(arguments.first().toUtf8()))

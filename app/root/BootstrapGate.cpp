@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/SupportedLocales.h"
 #include "core/shell/ThemeModeController.h"
+#include "core/ui/AppFonts.h"
 #include "core/ui/StartupStatusScreen.h"
 #include "root/AppRoot.h"
 #include "root/AppServices.h"
@@ -46,6 +47,7 @@ void BootstrapGate::start()
 void BootstrapGate::showStatus(StartupStatusScreen::State state)
 {
     if (!m_status) {
+        waitForAppFonts();
         m_status = new StartupStatusScreen(this);
         m_stack->addWidget(m_status);
         m_stack->setCurrentWidget(m_status);
@@ -88,6 +90,7 @@ void BootstrapGate::runAttempt()
             self->showStatus(StartupStatusScreen::State::failed);
             co_return;
         }
+        waitForAppFonts();
         self->m_root = new AppRoot(*services, std::move(result), self);
         self->m_stack->addWidget(self->m_root);
         self->m_stack->setCurrentWidget(self->m_root);
