@@ -21,6 +21,7 @@
 #include "core/ui/CrashReportNotice.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/SystemOpener.h"
+#include "core/ui/auth/AuthWidgets.h"
 #include "core/ui/QtDesktopRuntimeHost.h"
 #include "root/AppEntry.h"
 #include "root/AppRoot.h"
@@ -30,9 +31,11 @@
 #include "root/MainWindow.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -98,6 +101,10 @@ int main(int argc, char** argv)
     sinceMain.start();
     QApplication application(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
+    // The session bus is connected while the window is made: the stored session's read from the
+    // keychain, the desktop notifications and the accessibility bridge wait for it otherwise,
+    // and without a bus in the environment the attempt to start one takes milliseconds.
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
 
     using namespace quorvane;
     prepareApplication();
@@ -119,7 +126,11 @@ int main(int argc, char** argv)
         }
     }
 
-    loadAppFonts(defaultFontDirectory());
+    // The sign-in page's logo is read while the fonts load and the window is made.
+    startReadingAppLogo();
+    // The fonts load while the window is made and the start-up runs; the gate waits for them
+    // before it shows the first text.
+    startLoadingAppFonts(defaultFontDirectory());
 
     std::optional<QString> initialLink;
     if (arguments.size() == 1 && isValidRecoveryLink(arguments.first().toUtf8()))

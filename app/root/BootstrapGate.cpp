@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/SupportedLocales.h"
 #include "core/shell/ThemeModeController.h"
+#include "core/ui/AppFonts.h"
 #include "core/ui/StartupStatusScreen.h"
 #include "root/AppRoot.h"
 #include "root/AppServices.h"
@@ -18,9 +19,6 @@ BootstrapGate::BootstrapGate(AppServices& services, QWidget* parent) : QWidget(p
 {
     setObjectName(QStringLiteral("bootstrapGate"));
     m_stack = new QStackedLayout(this);
-    m_status = new StartupStatusScreen(this);
-    m_stack->addWidget(m_status);
-    connect(m_status, &StartupStatusScreen::tryAgainRequested, this, &BootstrapGate::tryAgain);
 }
 
 BootstrapGate::~BootstrapGate()
@@ -38,6 +36,25 @@ void BootstrapGate::start()
     // Until the start-up succeeded the shell follows the operating system's theme and language.
     applyAppearance(window(), effectiveBrightness(ThemeMode::system, systemPrefersDark()), systemPreferredLanguage());
     runAttempt();
+    // A start that is through within a moment goes straight to the application: the connecting
+    // screen is made (its texts measured, its icons drawn) only for one that takes longer.
+    m_statusTimer = m_services.clock().startTimer(connectingScreenDelay, [this] {
+        if (!m_root && !m_status)
+            showStatus(StartupStatusScreen::State::connecting);
+    });
+}
+
+void BootstrapGate::showStatus(StartupStatusScreen::State state)
+{
+    if (!m_status) {
+        waitForAppFonts();
+        m_status = new StartupStatusScreen(this);
+        m_stack->addWidget(m_status);
+        m_stack->setCurrentWidget(m_status);
+        connect(m_status, &StartupStatusScreen::tryAgainRequested, this, &BootstrapGate::tryAgain);
+    }
+    m_status->setState(state);
+    m_status->setRetrying(m_running);
 }
 
 void BootstrapGate::tryAgain()
@@ -51,7 +68,8 @@ void BootstrapGate::runAttempt()
 {
     m_running = true;
     ++m_attempts;
-    m_status->setRetrying(true);
+    if (m_status)
+        m_status->setRetrying(true);
     QPointer<BootstrapGate> self(this);
     startOwnedTask(this, QStringLiteral("startUp"), [self, services = &m_services]() -> QCoro::Task<void> {
         std::unique_ptr<BootstrapResult> result;
@@ -65,18 +83,20 @@ void BootstrapGate::runAttempt()
         if (!self)
             co_return;
         self->m_running = false;
-        self->m_status->setRetrying(false);
+        self->m_statusTimer.cancel();
         if (!result) {
             // The failed state stays on screen during a retry; the new outcome replaces it.
             self->m_failed = true;
-            self->m_status->setState(StartupStatusScreen::State::failed);
+            self->showStatus(StartupStatusScreen::State::failed);
             co_return;
         }
+        waitForAppFonts();
         self->m_root = new AppRoot(*services, std::move(result), self);
         self->m_stack->addWidget(self->m_root);
         self->m_stack->setCurrentWidget(self->m_root);
         self->m_root->applyPreferences();
-        self->m_status->deleteLater();
+        if (self->m_status)
+            self->m_status->deleteLater();
         self->m_status = nullptr;
         emit self->rootShown(self->m_root);
     });

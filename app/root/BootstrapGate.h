@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/runtime/Clock.h"
+#include "core/ui/StartupStatusScreen.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -12,17 +15,21 @@ namespace quorvane {
 
 class AppRoot;
 class AppServices;
-class StartupStatusScreen;
 
 // The first view: runs the start-up sequence with the status screen, offers Try Again when it
-// failed, and shows the application root once it succeeded.
+// failed, and shows the application root once it succeeded. The status screen is made when the
+// attempt fails or is still running after `connectingScreenDelay`; until then the window shows
+// its bare background.
 class BootstrapGate : public QWidget {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds connectingScreenDelay{200};
+
     explicit BootstrapGate(AppServices& services, QWidget* parent = nullptr);
     ~BootstrapGate() override;
 
     AppRoot* root() const { return m_root; }
+    // Null until the status screen is shown, and again once the root is.
     StartupStatusScreen* statusScreen() const { return m_status; }
     bool isAttemptRunning() const { return m_running; }
     int attempts() const { return m_attempts; }
@@ -37,10 +44,12 @@ signals:
 
 private:
     void runAttempt();
+    void showStatus(StartupStatusScreen::State state);
 
     AppServices& m_services;
     QStackedLayout* m_stack;
-    StartupStatusScreen* m_status;
+    StartupStatusScreen* m_status = nullptr;
+    TimerHandle m_statusTimer;
     AppRoot* m_root = nullptr;
     bool m_started = false;
     bool m_running = false;

@@ -5,14 +5,16 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 
+#include <atomic>
+#include <future>
+
 namespace quorvane {
 
 int loadAppFonts(const QString& directory)
 {
-    static bool loaded = false;
-    if (loaded)
+    static std::atomic<bool> loaded = false;
+    if (loaded.exchange(true))
         return 0;
-    loaded = true;
     int count = 0;
     const QDir dir(directory);
     const QStringList files = dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
@@ -21,6 +23,28 @@ int loadAppFonts(const QString& directory)
             ++count;
     }
     return count;
+}
+
+namespace {
+std::future<int>& fontsBeingLoaded()
+{
+    static std::future<int> loading;
+    return loading;
+}
+} // namespace
+
+void startLoadingAppFonts(const QString& directory)
+{
+    std::future<int>& loading = fontsBeingLoaded();
+    if (!loading.valid())
+        loading = std::async(std::launch::async, [directory] { return loadAppFonts(directory); });
+}
+
+void waitForAppFonts()
+{
+    std::future<int>& loading = fontsBeingLoaded();
+    if (loading.valid())
+        loading.get();
 }
 
 QString defaultFontDirectory()

@@ -8,6 +8,13 @@ namespace quorvane {
 // per process; later calls do nothing. Returns how many font files were registered.
 int loadAppFonts(const QString& directory);
 
+// `loadAppFonts(directory)` on a worker thread, which also sets the font database up (fontconfig
+// reads its configuration and the system's fonts), while the start goes on. `waitForAppFonts`
+// returns once that is done; the first text measured must wait for it, or a font resolved without
+// the application's fonts keeps the family it fell back to.
+void startLoadingAppFonts(const QString& directory);
+void waitForAppFonts();
+
 // Where the fonts lie: $QUORVANE_ASSETS_DIR/fonts, else assets/fonts beside the executable's
 // build or installation folder.
 QString defaultFontDirectory();

@@ -408,21 +408,35 @@ public:
     bool asked = false;
     bool answered = false;
 };
+
+// The process values of a start on the manual clock whose own link never comes until the test
+// lets `links` go: the recovery listener's start waits for it.
+struct HeldStart {
+    HeldStart()
+    {
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        BackendHarness& backend = BackendHarness::shared();
+        HostHooks hooks;
+        hooks.links = &links;
+        StartupSettings settings;
+        settings.backendUrl = QUrl(backend.baseUrl());
+        settings.anonKey = QString::fromLatin1(backend.anonKey());
+        services = std::make_unique<AppServices>(settings, std::make_unique<quorvane::testing::MemoryPreferenceStore>(),
+                                                 clock, std::move(hooks));
+    }
+    quorvane::testing::TempDir config;
+    quorvane::testing::ManualClock clock;
+    SilentLinkSource links;
+    std::unique_ptr<AppServices> services;
+};
 } // namespace
 
 TEST(Startup, AListenerThatDoesNotStartInFiveSecondsIsLoggedWithItsStackAndLeftRunning)
 {
-    BackendHarness& backend = BackendHarness::shared();
-    quorvane::testing::TempDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    quorvane::testing::ManualClock clock;
-    SilentLinkSource links;
-    HostHooks hooks;
-    hooks.links = &links;
-    StartupSettings settings;
-    settings.backendUrl = QUrl(backend.baseUrl());
-    settings.anonKey = QString::fromLatin1(backend.anonKey());
-    AppServices services(settings, std::make_unique<quorvane::testing::MemoryPreferenceStore>(), clock, std::move(hooks));
+    HeldStart start;
+    quorvane::testing::ManualClock& clock = start.clock;
+    SilentLinkSource& links = start.links;
+    AppServices& services = *start.services;
 
     debugLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepLogLines);
@@ -444,6 +458,39 @@ TEST(Startup, AListenerThatDoesNotStartInFiveSecondsIsLoggedWithItsStackAndLeftR
     // The listener's start, left running, ends once its source answers.
     links.gate.reset();
     EXPECT_TRUE(eventually([&] { return links.answered; }));
+}
+
+// The connecting screen waits a moment: a start that is through before it goes straight to the
+// application; a longer one shows it until the root replaces it.
+TEST(Startup, TheConnectingScreenShowsOnlyForAStartThatTakesLonger)
+{
+    HeldStart start;
+    quorvane::testing::ManualClock& clock = start.clock;
+    SilentLinkSource& links = start.links;
+    AppServices& services = *start.services;
+    auto window = std::make_unique<MainWindow>(services);
+    window->show();
+    BootstrapGate* gate = window->gate();
+    gate->start();
+    ASSERT_TRUE(eventually([&] { return links.asked; }));
+    clock.advance(BootstrapGate::connectingScreenDelay - std::chrono::milliseconds(1));
+    EXPECT_EQ(gate->statusScreen(), nullptr);
+    EXPECT_EQ(window->findChild<StartupStatusScreen*>(), nullptr);
+
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_NE(gate->statusScreen(), nullptr);
+    EXPECT_EQ(gate->statusScreen()->state(), StartupStatusScreen::State::connecting);
+    EXPECT_TRUE(gate->statusScreen()->isVisible());
+    auto* title = find<QLabel>(window.get(), "startupStatusTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Connecting to Quorvane"));
+    EXPECT_EQ(find<QPushButton>(window.get(), "startupTryAgain"), nullptr) << "Try Again shows only once a start failed";
+
+    links.gate.reset();
+    ASSERT_TRUE(eventually([&] { return gate->root() != nullptr; }));
+    EXPECT_EQ(gate->statusScreen(), nullptr);
+    EXPECT_TRUE(eventually([&] { return find(window.get(), "loginPage") != nullptr; }));
+    EXPECT_TRUE(eventually([&] { return window->findChild<StartupStatusScreen*>() == nullptr; }));
 }
 
 TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <future>
+
 namespace quorvane {
 
 AuthTitleBar::AuthTitleBar(QWidget* parent) : QFrame(parent)
@@ -225,13 +227,35 @@ void AuthStatusPanel::setContent(const QString& title, const QString& message, c
 namespace {
 // The logo is a PNG in the resources: read by Qt's own PNG reader, without asking every image
 // format plugin whether it knows the data (which loads all of them, and their libraries).
-QPixmap bundledLogo()
+QImage readBundledLogo()
 {
     QImageReader reader(QStringLiteral(":/logos/logo_full.png"), QByteArrayLiteral("png"));
     reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    return reader.read();
+}
+
+// The read started by `startReadingAppLogo`, taken by the first logo made.
+std::future<QImage>& logoBeingRead()
+{
+    static std::future<QImage> reading;
+    return reading;
+}
+
+QPixmap bundledLogo()
+{
+    std::future<QImage>& reading = logoBeingRead();
+    if (reading.valid())
+        return QPixmap::fromImage(reading.get());
+    return QPixmap::fromImage(readBundledLogo());
 }
 } // namespace
+
+void startReadingAppLogo()
+{
+    std::future<QImage>& reading = logoBeingRead();
+    if (!reading.valid())
+        reading = std::async(std::launch::async, readBundledLogo);
+}
 
 AppLogo::AppLogo(QWidget* parent) : QWidget(parent), m_logo(bundledLogo())
 {
