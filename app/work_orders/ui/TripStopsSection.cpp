@@ -168,6 +168,9 @@ QWidget* TripStopsSection::buildCard(int index, QWidget* handle)
     // Each edit finds its stop when it comes: the card may have moved since it was built.
     connect(card, &ActivityCard::typeChanged, this,
         [this, card](ActivityType t) { setRowAt(card->index(), [t](ActivityFormRow& row) { row.activity = t; }); });
+    // Kept in the draft: the editor's save writes it with the rest, under its revision check.
+    connect(card, &ActivityCard::completedChanged, this,
+        [this, card](bool done) { setRowAt(card->index(), [done](ActivityFormRow& row) { row.isCompleted = done; }); });
     connect(card, &ActivityCard::companyNameChanged, this, [this, card](const std::optional<QString>& text) {
         setEntry(m_inputs.companyNameTexts, card->index(), text.value_or(QString()));
         setRowAt(card->index(), [text](ActivityFormRow& row) { row.companyName = text; });
