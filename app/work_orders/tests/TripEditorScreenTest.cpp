@@ -609,17 +609,20 @@ TEST_F(TripEditorScreenTest, ASavedWorkOrdersStopIsMarkedCompleteAndSavedWithIt)
     ASSERT_TRUE(eventually([&] { return stopBoxes().size() == 2 && stopBoxes()[0]->isChecked(); }));
     EXPECT_EQ(stopBoxes()[0]->toolTip(), u"Completed"_qs);
     EXPECT_FALSE(stopBoxes()[1]->isChecked());
-    const auto storedFlag = [&](int stop) {
-        return seed.value(u"select activities -> %1 ->> 'isCompleted' from public.trips where id = $1::uuid"_qs.arg(stop),
+    const auto storedValue = [&](int stop, const char* key) {
+        return seed.value(u"select activities -> %1 ->> '%2' from public.trips where id = $1::uuid"_qs.arg(stop).arg(QLatin1String(key)),
                           nlohmann::json::array({saved.id.toStdString()}))
             .value_or(u"<none>"_qs);
     };
+    const auto storedFlag = [&](int stop) { return storedValue(stop, "isCompleted"); };
     EXPECT_NE(storedFlag(0), u"true"_qs) << "nothing is written before Save";
 
     click(named(u"work-order-save"_qs));
     ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); })) << "a successful save leaves the editor";
     EXPECT_EQ(storedFlag(0), u"true"_qs);
     EXPECT_NE(storedFlag(1), u"true"_qs);
+    EXPECT_NE(storedValue(0, "completed_at"), u"<none>"_qs) << "the stop keeps when it was done";
+    EXPECT_EQ(storedValue(1, "completed_at"), u"<none>"_qs);
     repository->invalidateAll();
     const std::optional<Trip> stored = runTask(repository->fetchTrip(saved.id, true));
     ASSERT_TRUE(stored);
@@ -640,6 +643,7 @@ TEST_F(TripEditorScreenTest, ASavedWorkOrdersStopIsMarkedCompleteAndSavedWithIt)
     click(named(u"work-order-save"_qs));
     ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
     EXPECT_NE(storedFlag(0), u"true"_qs);
+    EXPECT_EQ(storedValue(0, "completed_at"), u"<none>"_qs) << "a reopened stop has no time of completion";
 }
 
 // Each stop's button that assigns goods lies where the user sees it: scrolled to, the widget at its
