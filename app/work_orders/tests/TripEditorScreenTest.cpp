@@ -576,6 +576,76 @@ TEST_F(TripEditorScreenTest, EditLoadsSavesAndReopensWithTheValues)
     EXPECT_EQ(named<QLineEdit>(u"work-order-custom-payment-days"_qs)->text(), u"21"_qs);
 }
 
+// A saved work order's stops can be marked done in the editor; the tick stays in the form until
+// Save, which writes it with the rest of the work order. A new work order offers no such box.
+TEST_F(TripEditorScreenTest, ASavedWorkOrdersStopIsMarkedCompleteAndSavedWithIt)
+{
+    const auto stopBoxes = [&] {
+        QList<QCheckBox*> shown;
+        QWidget* section = visible<QWidget>(u"trip-stops-section"_qs);
+        if (section)
+            for (QCheckBox* box : section->findChildren<QCheckBox*>(u"activity-completed"_qs))
+                if (box->isVisibleTo(window.get()))
+                    shown.append(box);
+        return shown;
+    };
+
+    TripEditorPage* fresh = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(fresh); }));
+    ASSERT_TRUE(eventually([&] { return named(u"activity-type"_qs) != nullptr; }));
+    EXPECT_TRUE(stopBoxes().isEmpty()) << "an unsaved work order has no completion box";
+    closeOpenSurfaces(window.get());
+    window.reset();
+
+    const Trip saved = createSaved("E-120");
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_TRUE(eventually([&] { return stopBoxes().size() == 2; }));
+    QCheckBox* first = stopBoxes()[0];
+    EXPECT_FALSE(first->isChecked());
+    EXPECT_EQ(first->toolTip(), u"Mark Complete"_qs);
+    click(first);
+    ASSERT_TRUE(eventually([&] { return page->editor().hasUnsavedChanges(); })) << "the tick is an edit of the form";
+    ASSERT_TRUE(eventually([&] { return stopBoxes().size() == 2 && stopBoxes()[0]->isChecked(); }));
+    EXPECT_EQ(stopBoxes()[0]->toolTip(), u"Completed"_qs);
+    EXPECT_FALSE(stopBoxes()[1]->isChecked());
+    const auto storedValue = [&](int stop, const char* key) {
+        return seed.value(u"select activities -> %1 ->> '%2' from public.trips where id = $1::uuid"_qs.arg(stop).arg(QLatin1String(key)),
+                          nlohmann::json::array({saved.id.toStdString()}))
+            .value_or(u"<none>"_qs);
+    };
+    const auto storedFlag = [&](int stop) { return storedValue(stop, "isCompleted"); };
+    EXPECT_NE(storedFlag(0), u"true"_qs) << "nothing is written before Save";
+
+    click(named(u"work-order-save"_qs));
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); })) << "a successful save leaves the editor";
+    EXPECT_EQ(storedFlag(0), u"true"_qs);
+    EXPECT_NE(storedFlag(1), u"true"_qs);
+    EXPECT_NE(storedValue(0, "completed_at"), u"<none>"_qs) << "the stop keeps when it was done";
+    EXPECT_EQ(storedValue(1, "completed_at"), u"<none>"_qs);
+    repository->invalidateAll();
+    const std::optional<Trip> stored = runTask(repository->fetchTrip(saved.id, true));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->activities.size(), 2);
+    EXPECT_TRUE(stored->activities[0].isCompleted);
+    EXPECT_FALSE(stored->activities[1].isCompleted);
+
+    // Reopened, the stop shows done and can be cleared again the same way.
+    window.reset();
+    navigations.clear();
+    TripEditorPage* again = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(again); }));
+    ASSERT_TRUE(eventually([&] { return stopBoxes().size() == 2 && stopBoxes()[0]->isChecked(); }));
+    panelPictures(u"work-order-editor-stops-completed"_qs, u"trip-stops-section"_qs);
+    ASSERT_TRUE(eventually([&] { return stopBoxes().size() == 2; }));
+    click(stopBoxes()[0]);
+    ASSERT_TRUE(eventually([&] { return again->editor().hasUnsavedChanges(); }));
+    click(named(u"work-order-save"_qs));
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
+    EXPECT_NE(storedFlag(0), u"true"_qs);
+    EXPECT_EQ(storedValue(0, "completed_at"), u"<none>"_qs) << "a reopened stop has no time of completion";
+}
+
 // Each stop's button that assigns goods lies where the user sees it: scrolled to, the widget at its
 // centre is the button itself, never the section below it; also once goods are added and assigned
 // while the editor is open, which makes the stops' panels grow.

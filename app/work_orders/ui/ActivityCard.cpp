@@ -54,8 +54,10 @@ ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, QWid
     column->setContentsMargins(14, 10, 14, 12);
     column->setSpacing(10);
 
-    m_header = new StopCardHeader(dragHandle, StopCardHeader::Controls{.completion = false, .addNote = true}, m_card);
+    // The completion box shows only once the work order is saved (the state says so).
+    m_header = new StopCardHeader(dragHandle, StopCardHeader::Controls{.completion = true, .addNote = true}, m_card);
     connect(m_header, &StopCardHeader::typeChanged, this, &ActivityCard::typeChanged);
+    connect(m_header, &StopCardHeader::completedChanged, this, &ActivityCard::completedChanged);
     connect(m_header, &StopCardHeader::removeRequested, this, &ActivityCard::removeRequested);
     connect(m_header, &StopCardHeader::addNoteRequested, this, &ActivityCard::openNoteDialog);
     column->addWidget(m_header);

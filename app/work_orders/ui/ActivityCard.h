@@ -51,6 +51,8 @@ public:
 
 Q_SIGNALS:
     void typeChanged(ActivityType type);
+    // The user ticked or cleared the stop's completion box.
+    void completedChanged(bool completed);
     void appointmentEditRequested();
     void locationPicked(const PickedStopLocation& place);
     void addressTextChanged(const QString& text);

@@ -168,6 +168,16 @@ QWidget* TripStopsSection::buildCard(int index, QWidget* handle)
     // Each edit finds its stop when it comes: the card may have moved since it was built.
     connect(card, &ActivityCard::typeChanged, this,
         [this, card](ActivityType t) { setRowAt(card->index(), [t](ActivityFormRow& row) { row.activity = t; }); });
+    // Kept in the draft: the editor's save writes it with the rest, under its revision check. As
+    // when a stop is done from the lists, a stop keeps the time it was first done and a reopened
+    // one has none.
+    connect(card, &ActivityCard::completedChanged, this, [this, card](bool done) {
+        const Instant now = m_account.clock().now();
+        setRowAt(card->index(), [done, now](ActivityFormRow& row) {
+            row.isCompleted = done;
+            row.completedAt = done ? std::optional<Instant>(row.completedAt.value_or(now)) : std::nullopt;
+        });
+    });
     connect(card, &ActivityCard::companyNameChanged, this, [this, card](const std::optional<QString>& text) {
         setEntry(m_inputs.companyNameTexts, card->index(), text.value_or(QString()));
         setRowAt(card->index(), [text](ActivityFormRow& row) { row.companyName = text; });
