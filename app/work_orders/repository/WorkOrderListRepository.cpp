@@ -1,8 +1,7 @@
 // The work-order table's pages, kept per query (at most 32, for 300 s each) and loaded once for
 // equal queries: from the backend's list procedures where the query is theirs
-// (WorkOrderListProcedures.cpp), from the cached base list filtered and sorted here where it
-// is not, and from `trips` itself on a backend without the procedures
-// (WorkOrderListPagesFromTrips.cpp). The options of the table's column filters are worked
+// (WorkOrderListProcedures.cpp), and from the cached base list filtered and sorted here where it
+// is not. The options of the table's column filters are worked
 // out from the pages of a search.
 
 #include "work_orders/repository/WorkOrderListRepository.h"
@@ -10,6 +9,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/enums/EnumSupport.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/util/TimedMap.h"
@@ -157,7 +157,9 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::loadWorkOrderListPage(Wo
         // A procedure does not appear during the repository's life: the next loads skip it.
         m_missingListProcedures.insert(procedure);
     }
-    co_return co_await readListPageFromTrips(query);
+    // A backend without the list procedures cannot page the table: the load fails rather than
+    // reading the company's every work order from `trips`.
+    throw StateError(u"The server has no work-order list procedure for this query"_qs);
 }
 
 QCoro::Task<WorkOrderListPage> WorkOrderListRepository::buildClientSideListPage(WorkOrderListQuery query)

@@ -56,8 +56,6 @@ public:
     // What TripsRepository's functions of the same names say.
     QCoro::Task<WorkOrderListPage> fetchWorkOrderListPage(WorkOrderListQuery query);
     QCoro::Task<WorkOrderListTotals> fetchWorkOrderListTotals(WorkOrderListQuery query);
-    QCoro::Task<WorkOrderListPage> readListPageFromTrips(WorkOrderListQuery query);
-    QCoro::Task<QList<QString>> listMatchingTripIdsFromTable(WorkOrderListQuery query);
     QCoro::Task<QList<QString>> fetchMatchingTripIds(WorkOrderListQuery query);
     QCoro::Task<QList<std::pair<QString, QStringList>>> fetchColumnFilterOptions(WorkOrderListQuery query);
 
@@ -124,7 +122,6 @@ private:
         std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> send, std::function<void(QList<TripTableRow>)> take);
     // The matching candidates of one range of ids, decoded and searched on a worker thread.
     QCoro::Task<QList<TripTableRow>> readCandidateRange(QString procedure, Json arguments, QString trimmedQuery);
-    QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);
 
     TripsRepository& m_trips;
     BackendClient& m_client;

@@ -181,9 +181,8 @@ TEST_F(WorkOrderListTotalsBackendTest, AnswerEndingBeforeTheCountIsRefusedAndNot
 }
 
 // A complete list page read a moment ago answers without a call; with the invoice filter, a
-// backend without the versions that know it falls back to the list page, never to the first
-// version; two colleagues of one company do not share kept totals.
-TEST_F(WorkOrderListTotalsBackendTest, CompletePagesAnswerAndMissingVersionsFallBackToTheListPage)
+// backend without the versions that know it fails, never asking the first version; two colleagues of one company do not share kept totals.
+TEST_F(WorkOrderListTotalsBackendTest, CompletePagesAnswerAndMissingVersionsAreSkipped)
 {
     WorkOrderListQuery query = initialWorkOrderListQuery();
     const WorkOrderListPage all = runTask(repository->fetchWorkOrderListPage(query.forTotals()));
@@ -207,8 +206,8 @@ TEST_F(WorkOrderListTotalsBackendTest, CompletePagesAnswerAndMissingVersionsFall
         Hidden v2(seed, "get_work_order_list_page_v2");
         WorkOrderListQuery open = query;
         open.search.invoiceFilter = TripInvoiceFilter::invoiced;
-        // Nothing is invoiced: the list page read from `trips` holds none.
-        expectSameTotals(runTask(repository->fetchWorkOrderListTotals(open)), WorkOrderListTotals{});
+        // No version left that takes the filter: the totals fail, no read of every row stands in.
+        EXPECT_THROW(runTask(repository->fetchWorkOrderListTotals(open)), StateError);
     }
     QStringList asked;
     for (const RecordingListCalls::Call& call : recorder->calls) {

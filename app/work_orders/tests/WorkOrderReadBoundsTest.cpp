@@ -114,8 +114,6 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
     WorkOrderSearchFilters lastMonth;
     lastMonth.dateFrom = monthAgo;
     lastMonth.dateTo = now;
-    WorkOrderListQuery lastMonthQuery = initialWorkOrderListQuery();
-    lastMonthQuery.search = lastMonth;
     WorkOrderListQuery completedOnly = initialWorkOrderListQuery();
     completedOnly.search.showOnlyCompleted = true;
 
@@ -173,9 +171,6 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
         {"work-order table, every matching id of a search", u"server search"_qs,
             [&](TripsRepository& r) { runTask(r.fetchMatchingTripIds(searched)); }},
         {"table page from trips", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchTripPageFromTable(0, 50, u"created_at"_qs, false)); }},
-        // Only on a backend without the list procedures: every row, in ranges of ids.
-        {"list page from trips", u"whole company"_qs, [&](TripsRepository& r) { runTask(r.readListPageFromTrips(firstPage)); }},
-        {"matching ids from trips", u"days"_qs, [&](TripsRepository& r) { runTask(r.listMatchingTripIdsFromTable(lastMonthQuery)); }},
         {"recent work orders", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchRecentWorkOrders()); }},
         {"first stop within days, in pages", u"days"_qs, [&](TripsRepository& r) {
              runTask(r.fetchTripPagesFirstStopWithin(now, monthAgo, monthAgo.toDateTime().date(), now.toDateTime().date(), {}, {}));
