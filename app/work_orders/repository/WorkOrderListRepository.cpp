@@ -37,6 +37,9 @@ constexpr int kFilterOptionsPerColumn = 1000;
 const QString kFilterOptionsOfIdsProcedure = u"get_work_order_filter_options_of_ids"_qs;
 // The backend takes at most 5,000 ids a call.
 constexpr qsizetype kFilterOptionsIdsPerCall = 5000;
+// "Select all" reads the ids of the matches through the newest list procedure, this many a call.
+const QString kMatchingIdsProcedure = u"get_work_order_list_page_v3"_qs;
+constexpr int kMatchingIdsPage = 5000;
 
 } // namespace
 
@@ -231,13 +234,18 @@ QCoro::Task<std::optional<Json>> WorkOrderListRepository::callFilterOptions(QStr
     } catch (...) {
         failure = std::current_exception();
     }
+    rethrowUnlessUnanswerable(failure, procedure);
+    co_return std::nullopt;
+}
+
+void WorkOrderListRepository::rethrowUnlessUnanswerable(const std::exception_ptr& failure, const QString& procedure)
+{
     if (isCellTokensUnavailable(failure))
-        co_return std::nullopt;
+        return;
     const auto error = asBackendError(failure);
     if (!error || !isMissingProcedureError(*error, procedure))
         std::rethrow_exception(failure);
     m_missingListProcedures.insert(procedure);
-    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<WorkOrderListRepository::ColumnOptions>> WorkOrderListRepository::readColumnFilterOptionsOnServer(
@@ -352,6 +360,14 @@ QCoro::Task<QList<QString>> WorkOrderListRepository::fetchMatchingTripIds(WorkOr
     }
     if (matches)
         co_return matches->ids;
+    // A query the newest list procedure pages: the ids alone, a bounded page at a time, each after
+    // the last row read.
+    if (every.canUseServerPaging() && !m_missingListProcedures.contains(kMatchingIdsProcedure)) {
+        QCoro::Task<std::optional<QList<QString>>> paging = readMatchingIdsInPages(every);
+        std::optional<QList<QString>> ids = co_await std::move(paging);
+        if (ids)
+            co_return std::move(*ids);
+    }
     QCoro::Task<WorkOrderListPage> read = fetchWorkOrderListPage(every);
     const WorkOrderListPage page = co_await read;
     QList<QString> ids;
@@ -359,6 +375,40 @@ QCoro::Task<QList<QString>> WorkOrderListRepository::fetchMatchingTripIds(WorkOr
     for (const TripTableRow& row : page.rows)
         ids.append(row.id);
     co_return ids;
+}
+
+QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatchingIdsInPages(WorkOrderListQuery query)
+{
+    query.pagination = ListPagination{0, kMatchingIdsPage};
+    QList<QString> ids;
+    std::optional<ListChunkCursor> after;
+    for (;;) {
+        std::exception_ptr failure;
+        Json rows;
+        try {
+            QCoro::Task<Json> calling = callWorkOrderListRpc(query, kMatchingIdsProcedure, u"id,sort_key"_qs, after);
+            rows = co_await std::move(calling);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            rethrowUnlessUnanswerable(failure, kMatchingIdsProcedure);
+            co_return std::nullopt;
+        }
+        for (const Json& row : rows) {
+            if (row.is_object() && row.contains("id") && row["id"].is_string())
+                ids.append(QString::fromStdString(row["id"].get<std::string>()));
+        }
+        if (rows.size() < std::size_t(kMatchingIdsPage))
+            co_return ids;
+        const Json& last = rows.back();
+        const Json key = last.is_object() ? last.value("sort_key", Json()) : Json();
+        const Json id = last.is_object() ? last.value("id", Json()) : Json();
+        // A row without a sort key (none in a sort the procedure pages) leaves it to the rows' read.
+        if (!key.is_string() || !id.is_string())
+            co_return std::nullopt;
+        after = ListChunkCursor{QString::fromStdString(key.get<std::string>()), QString::fromStdString(id.get<std::string>())};
+    }
 }
 
 void WorkOrderListRepository::clearPages()

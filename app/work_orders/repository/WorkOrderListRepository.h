@@ -82,8 +82,16 @@ private:
     QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
         std::optional<ListChunkCursor> after = std::nullopt);
     QCoro::Task<WorkOrderListPage> readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure);
-    // One page of a list procedure holding only `columns` (a comma-separated list).
-    QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns);
+    // One page of a list procedure holding only `columns` (a comma-separated list), after the
+    // cursor's row when there is one.
+    QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns,
+        std::optional<ListChunkCursor> after);
+    // The ids of every match in the table's order, in pages; none where the procedure cannot
+    // answer (missing, or cells compared by tokens not ready).
+    QCoro::Task<std::optional<QList<QString>>> readMatchingIdsInPages(WorkOrderListQuery query);
+    // Returns when the procedure cannot answer (cells compared by tokens not ready, or the
+    // procedure missing, which is noted); rethrows every other failure.
+    void rethrowUnlessUnanswerable(const std::exception_ptr& failure, const QString& procedure);
     QCoro::Task<WorkOrderListTotals> loadWorkOrderListTotals(WorkOrderListQuery query);
     QCoro::Task<WorkOrderListTotals> sumTotalsThroughRpc(WorkOrderListQuery query, QString procedure);
     // Every row at once: several chunks in flight, read at offsets; empty when the list changed
