@@ -84,12 +84,7 @@ bool rowMatchesColumnFilters(const TripTableRow& row, const QList<std::pair<QStr
 bool rangeValueAccepts(const QString& value, Instant date);
 int compareTripTableRows(const TripTableRow& a, const TripTableRow& b, const WorkOrderListQuery& query);
 int statusSortRank(const QString& status);
-bool looksLikeWorkOrderNumber(const QString& text);
-bool tripInvoiceFilterAccepts(TripInvoiceFilter filter, const QSet<QString>& invoicedIds, const QString& id);
 QSet<QString> collectInvoicedTripIds(const QString& companyId, const Json& invoiceRows);
-bool tripMatchesSearch(const Trip& trip, const QString& text, const QString& lowered, const std::optional<QString>& fallbackName);
-QList<Trip> filterTripsForQuery(const std::optional<QString>& fallbackName, const QList<Trip>& trips,
-    const WorkOrderListQuery& query, const std::optional<QSet<QString>>& invoicedIds = std::nullopt);
 // Column id -> the distinct cell texts of the rows, sorted case-insensitively.
 QList<std::pair<QString, QStringList>> columnFilterOptions(const QList<TripTableRow>& rows);
 // The same lists of the distinct cell texts of each column, given the texts.

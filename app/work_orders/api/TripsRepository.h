@@ -149,7 +149,7 @@ public:
     QCoro::Task<QList<Trip>> fetchTripsByIds(QList<QString> ids);
     // One page of the work-order table for the query, with the number of all matching work
     // orders: through the backend's list procedures where they can answer it, from the cached
-    // base list filtered here where they cannot, from `trips` itself on a backend without them.
+    // base list filtered here where they cannot; on a backend without them the load fails.
     // Kept 300 s per query (at most 32), equal loads shared, transient failures tried again.
     QCoro::Task<WorkOrderListPage> fetchWorkOrderListPage(WorkOrderListQuery query);
     // The totals of every work order matching the query (reduced with forTotals), summed from six
@@ -157,11 +157,6 @@ public:
     // query (at most 32), equal loads shared, transient failures tried again. "Incomplete
     // work-order totals response" when the rows end before the announced count.
     QCoro::Task<WorkOrderListTotals> fetchWorkOrderListTotals(WorkOrderListQuery query);
-    // The list page read straight from `trips` (no list procedure on the backend).
-    QCoro::Task<WorkOrderListPage> readListPageFromTrips(WorkOrderListQuery query);
-    // The ids of the company's work orders in the query's created-date bounds (completed only when
-    // asked), newest first; search, invoice and column filters are not applied here.
-    QCoro::Task<QList<QString>> listMatchingTripIdsFromTable(WorkOrderListQuery query);
     // The narrow finance rows (numbers, plates, prices) of the ids, in their order; each id kept
     // 300 s, found or not, for the user and company it was read for.
     QCoro::Task<QList<Trip>> fetchFinanceTripsByIds(QList<QString> ids);

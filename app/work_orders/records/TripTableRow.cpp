@@ -59,11 +59,6 @@ private:
     const Json& m_row;
 };
 
-bool contains(const std::optional<QString>& field, const QString& lowered)
-{
-    return field && field->toLower().contains(lowered);
-}
-
 int compareNumbers(double a, double b)
 {
     return a < b ? -1 : (a > b ? 1 : 0);
@@ -73,12 +68,6 @@ int compareNumbers(double a, double b)
 std::u16string_view view(const QString& text)
 {
     return std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), size_t(text.size()));
-}
-
-const QRegularExpression& numberPattern()
-{
-    static const QRegularExpression pattern(u"^[0-9]+(?:-[0-9]+)*$"_qs);
-    return pattern;
 }
 
 } // namespace
@@ -731,22 +720,6 @@ QList<TripTableRow> evaluateWorkOrderRows(const QList<TripTableRow>& rows, const
     return out;
 }
 
-bool looksLikeWorkOrderNumber(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.size() >= 4 && numberPattern().match(trimmed).hasMatch();
-}
-
-bool tripInvoiceFilterAccepts(TripInvoiceFilter filter, const QSet<QString>& invoicedIds, const QString& id)
-{
-    switch (filter) {
-    case TripInvoiceFilter::all: return true;
-    case TripInvoiceFilter::invoiced: return invoicedIds.contains(id);
-    case TripInvoiceFilter::uninvoiced: return !invoicedIds.contains(id);
-    }
-    return true;
-}
-
 QSet<QString> collectInvoicedTripIds(const QString& companyId, const Json& invoiceRows)
 {
     QSet<QString> ids;
@@ -781,59 +754,6 @@ QSet<QString> collectInvoicedTripIds(const QString& companyId, const Json& invoi
         }
     }
     return ids;
-}
-
-bool tripMatchesSearch(const Trip& trip, const QString& text, const QString& lowered, const std::optional<QString>& fallbackName)
-{
-    if (trip.tripNumber.toLower().contains(lowered) || plateMatchesSearch(trip.truckPlateNumber, text) ||
-        (trip.trailerPlateNumber && plateMatchesSearch(*trip.trailerPlateNumber, text)))
-        return true;
-    const TripCounterpartyLabels names = tripCounterpartyNames(trip, fallbackName);
-    if (contains(trip.customerName, lowered) || names.primaryName.toLower().contains(lowered) ||
-        names.secondaryName.toLower().contains(lowered))
-        return true;
-    if (contains(trip.contractorName, lowered) || contains(trip.driverName, lowered) || contains(trip.driverId, lowered) ||
-        contains(trip.additionalComments, lowered))
-        return true;
-    for (const QString& tag : trip.tags) {
-        if (tag.toLower().contains(lowered))
-            return true;
-    }
-    for (const TripActivity& stop : trip.activities) {
-        if (stop.address.toLower().contains(lowered) || enumName(stop.type).toLower().contains(lowered) ||
-            contains(stop.companyName, lowered))
-            return true;
-    }
-    return trip.status.toLower().contains(lowered);
-}
-
-QList<Trip> filterTripsForQuery(const std::optional<QString>& fallbackName, const QList<Trip>& trips,
-    const WorkOrderListQuery& query, const std::optional<QSet<QString>>& invoicedIds)
-{
-    const WorkOrderSearchFilters& search = query.search;
-    const QString stored = search.searchQuery;
-    const QString lowered = stored.toLower();
-    const QSet<QString> invoiced = invoicedIds.value_or(QSet<QString>());
-    // An invalid date leaves that end open.
-    const QDate from = search.dateFrom ? search.dateFrom->toDateTime().date() : QDate();
-    const QDate to = search.dateTo ? search.dateTo->toDateTime().date() : QDate();
-    QList<Trip> out;
-    for (const Trip& trip : trips) {
-        if (!stored.trimmed().isEmpty() && !tripMatchesSearch(trip, stored, lowered, fallbackName))
-            continue;
-        if (!tripInvoiceFilterAccepts(search.invoiceFilter, invoiced, trip.id))
-            continue;
-        const QDate created = trip.createdAt.toDateTime().date();
-        if ((from.isValid() && created < from) || (to.isValid() && created > to))
-            continue;
-        if (search.showOnlyCompleted && !isTripCompleted(trip))
-            continue;
-        if (!query.table.columnFilters.isEmpty() &&
-            !rowMatchesColumnFilters(TripTableRow::fromTrip(fallbackName, trip), query.table.columnFilters))
-            continue;
-        out.append(trip);
-    }
-    return out;
 }
 
 QList<std::pair<QString, QStringList>> columnFilterOptions(const QList<TripTableRow>& rows)

@@ -275,18 +275,6 @@ QCoro::Task<WorkOrderListTotals> TripsRepository::fetchWorkOrderListTotals(WorkO
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderListQuery query)
-{
-    QCoro::Task<WorkOrderListPage> reading = m_lists->readListPageFromTrips(std::move(query));
-    co_return co_await std::move(reading);
-}
-
-QCoro::Task<QList<QString>> TripsRepository::listMatchingTripIdsFromTable(WorkOrderListQuery query)
-{
-    QCoro::Task<QList<QString>> reading = m_lists->listMatchingTripIdsFromTable(std::move(query));
-    co_return co_await std::move(reading);
-}
-
 QCoro::Task<QList<QString>> TripsRepository::fetchMatchingTripIds(WorkOrderListQuery query)
 {
     QCoro::Task<QList<QString>> reading = m_lists->fetchMatchingTripIds(std::move(query));

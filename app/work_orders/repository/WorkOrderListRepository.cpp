@@ -1,8 +1,7 @@
 // The work-order table's pages, kept per query (at most 32, for 300 s each) and loaded once for
 // equal queries: from the backend's list procedures where the query is theirs
-// (WorkOrderListProcedures.cpp), from the cached base list filtered and sorted here where it
-// is not, and from `trips` itself on a backend without the procedures
-// (WorkOrderListPagesFromTrips.cpp). The options of the table's column filters are worked
+// (WorkOrderListProcedures.cpp), and from the cached base list filtered and sorted here where it
+// is not. The options of the table's column filters are worked
 // out from the pages of a search.
 
 #include "work_orders/repository/WorkOrderListRepository.h"
@@ -11,6 +10,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/enums/EnumSupport.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/util/TimedMap.h"
@@ -38,6 +38,9 @@ constexpr int kFilterOptionsPerColumn = 1000;
 const QString kFilterOptionsOfIdsProcedure = u"get_work_order_filter_options_of_ids"_qs;
 // The backend takes at most 5,000 ids a call.
 constexpr qsizetype kFilterOptionsIdsPerCall = 5000;
+// "Select all" reads the ids of the matches through the newest list procedure, this many a call.
+const QString kMatchingIdsProcedure = u"get_work_order_list_page_v3"_qs;
+constexpr int kMatchingIdsPage = 5000;
 
 } // namespace
 
@@ -158,7 +161,9 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::loadWorkOrderListPage(Wo
         // A procedure does not appear during the repository's life: the next loads skip it.
         m_missingListProcedures.insert(procedure);
     }
-    co_return co_await readListPageFromTrips(query);
+    // A backend without the list procedures cannot page the table: the load fails rather than
+    // reading the company's every work order from `trips`.
+    throw StateError(u"The server has no work-order list procedure for this query"_qs);
 }
 
 QCoro::Task<WorkOrderListPage> WorkOrderListRepository::buildClientSideListPage(WorkOrderListQuery query)
@@ -230,13 +235,18 @@ QCoro::Task<std::optional<Json>> WorkOrderListRepository::callFilterOptions(QStr
     } catch (...) {
         failure = std::current_exception();
     }
+    rethrowUnlessUnanswerable(failure, procedure);
+    co_return std::nullopt;
+}
+
+void WorkOrderListRepository::rethrowUnlessUnanswerable(const std::exception_ptr& failure, const QString& procedure)
+{
     if (isCellTokensUnavailable(failure))
-        co_return std::nullopt;
+        return;
     const auto error = asBackendError(failure);
     if (!error || !isMissingProcedureError(*error, procedure))
         std::rethrow_exception(failure);
     m_missingListProcedures.insert(procedure);
-    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<WorkOrderListRepository::ColumnOptions>> WorkOrderListRepository::readColumnFilterOptionsOnServer(
@@ -351,6 +361,14 @@ QCoro::Task<QList<QString>> WorkOrderListRepository::fetchMatchingTripIds(WorkOr
     }
     if (matches)
         co_return matches->ids;
+    // A query the newest list procedure pages: the ids alone, a bounded page at a time, each after
+    // the last row read.
+    if (every.canUseServerPaging() && !m_missingListProcedures.contains(kMatchingIdsProcedure)) {
+        QCoro::Task<std::optional<QList<QString>>> paging = readMatchingIdsInPages(every);
+        std::optional<QList<QString>> ids = co_await std::move(paging);
+        if (ids)
+            co_return std::move(*ids);
+    }
     QCoro::Task<WorkOrderListPage> read = fetchWorkOrderListPage(every);
     const WorkOrderListPage page = co_await read;
     QList<QString> ids;
@@ -358,6 +376,40 @@ QCoro::Task<QList<QString>> WorkOrderListRepository::fetchMatchingTripIds(WorkOr
     for (const TripTableRow& row : page.rows)
         ids.append(row.id);
     co_return ids;
+}
+
+QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatchingIdsInPages(WorkOrderListQuery query)
+{
+    query.pagination = ListPagination{0, kMatchingIdsPage};
+    QList<QString> ids;
+    std::optional<ListChunkCursor> after;
+    for (;;) {
+        std::exception_ptr failure;
+        Json rows;
+        try {
+            QCoro::Task<Json> calling = callWorkOrderListRpc(query, kMatchingIdsProcedure, u"id,sort_key"_qs, after);
+            rows = co_await std::move(calling);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            rethrowUnlessUnanswerable(failure, kMatchingIdsProcedure);
+            co_return std::nullopt;
+        }
+        for (const Json& row : rows) {
+            if (row.is_object() && row.contains("id") && row["id"].is_string())
+                ids.append(QString::fromStdString(row["id"].get<std::string>()));
+        }
+        if (rows.size() < std::size_t(kMatchingIdsPage))
+            co_return ids;
+        const Json& last = rows.back();
+        const Json key = last.is_object() ? last.value("sort_key", Json()) : Json();
+        const Json id = last.is_object() ? last.value("id", Json()) : Json();
+        // A row without a sort key (none in a sort the procedure pages) leaves it to the rows' read.
+        if (!key.is_string() || !id.is_string())
+            co_return std::nullopt;
+        after = ListChunkCursor{QString::fromStdString(key.get<std::string>()), QString::fromStdString(id.get<std::string>())};
+    }
 }
 
 void WorkOrderListRepository::clearPages()

@@ -58,8 +58,6 @@ public:
     // What TripsRepository's functions of the same names say.
     QCoro::Task<WorkOrderListPage> fetchWorkOrderListPage(WorkOrderListQuery query);
     QCoro::Task<WorkOrderListTotals> fetchWorkOrderListTotals(WorkOrderListQuery query);
-    QCoro::Task<WorkOrderListPage> readListPageFromTrips(WorkOrderListQuery query);
-    QCoro::Task<QList<QString>> listMatchingTripIdsFromTable(WorkOrderListQuery query);
     QCoro::Task<QList<QString>> fetchMatchingTripIds(WorkOrderListQuery query);
     QCoro::Task<QList<std::pair<QString, QStringList>>> fetchColumnFilterOptions(WorkOrderListQuery query);
 
@@ -86,8 +84,16 @@ private:
     QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
         std::optional<ListChunkCursor> after = std::nullopt);
     QCoro::Task<WorkOrderListPage> readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure);
-    // One page of a list procedure holding only `columns` (a comma-separated list).
-    QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns);
+    // One page of a list procedure holding only `columns` (a comma-separated list), after the
+    // cursor's row when there is one.
+    QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns,
+        std::optional<ListChunkCursor> after);
+    // The ids of every match in the table's order, in pages; none where the procedure cannot
+    // answer (missing, or cells compared by tokens not ready).
+    QCoro::Task<std::optional<QList<QString>>> readMatchingIdsInPages(WorkOrderListQuery query);
+    // Returns when the procedure cannot answer (cells compared by tokens not ready, or the
+    // procedure missing, which is noted); rethrows every other failure.
+    void rethrowUnlessUnanswerable(const std::exception_ptr& failure, const QString& procedure);
     QCoro::Task<WorkOrderListTotals> loadWorkOrderListTotals(WorkOrderListQuery query);
     QCoro::Task<WorkOrderListTotals> sumTotalsThroughRpc(WorkOrderListQuery query, QString procedure);
     // Every row at once: several chunks in flight, read at offsets; empty when the list changed
@@ -126,7 +132,6 @@ private:
         std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> send, std::function<void(QList<TripTableRow>)> take);
     // The matching candidates of one range of ids, decoded and searched on a worker thread.
     QCoro::Task<QList<TripTableRow>> readCandidateRange(QString procedure, Json arguments, QString trimmedQuery);
-    QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);
 
     TripsRepositoryShared& m_shared;
     BackendClient& m_client;

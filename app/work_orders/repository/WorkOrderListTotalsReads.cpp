@@ -1,6 +1,6 @@
 // The totals of the work-order table: count, kilometres, revenue and carrier cost of every work
 // order matching a query, summed from the list procedures' six price and distance columns page by
-// page (never whole work orders), kept per user, company and query.
+// page, each after the last row read (never whole work orders), kept per user, company and query.
 
 #include "work_orders/repository/WorkOrderListRepository.h"
 #include "work_orders/repository/TripsRepositoryShared.h"
@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kTotalsPage = 500;
 const QString kTotalsColumns = u"total_distance,pricing_configuration,client_price,supplier_price,is_forwarder,total_count"_qs;
+// The version that reads a page after a row's sort key and id; the older ones read at offsets.
+const QString kTotalsKeysetProcedure = u"get_work_order_list_page_v3"_qs;
+const QString kTotalsKeysetColumns = kTotalsColumns + u",id,sort_key"_qs;
 
 } // namespace
 
@@ -85,16 +88,30 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::loadWorkOrderListTotal
 
 QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::sumTotalsThroughRpc(WorkOrderListQuery query, QString procedure)
 {
+    // Pages of six columns; with the newest version each page after the last row's sort key and
+    // id (an index range however deep), counted only on the first.
+    const bool keyset = procedure == kTotalsKeysetProcedure;
     WorkOrderListTotals sum;
     qint64 expected = 0;
+    std::optional<ListChunkCursor> after;
     for (;;) {
         WorkOrderListQuery page = query;
-        page.pagination = ListPagination{sum.count, kTotalsPage};
-        QCoro::Task<Json> calling = callWorkOrderListRpc(page, procedure, kTotalsColumns);
+        page.pagination = ListPagination{keyset ? 0 : sum.count, kTotalsPage};
+        QCoro::Task<Json> calling = callWorkOrderListRpc(page, procedure, keyset ? kTotalsKeysetColumns : kTotalsColumns, after);
         Json rows = co_await std::move(calling);
         if (rows.empty())
             break;
-        expected = rows[0].is_object() ? parseLooseInt(rows[0].value("total_count", Json())) : 0;
+        if (!after)
+            expected = rows[0].is_object() ? parseLooseInt(rows[0].value("total_count", Json())) : 0;
+        if (keyset) {
+            const Json& last = rows.back();
+            const Json key = last.is_object() ? last.value("sort_key", Json()) : Json();
+            const Json id = last.is_object() ? last.value("id", Json()) : Json();
+            if (!key.is_string() || !id.is_string())
+                throw FormatError(u"The work-order list answered without a row key"_qs);
+            after = ListChunkCursor{QString::fromStdString(key.get<std::string>()), QString::fromStdString(id.get<std::string>())};
+        }
+        const std::size_t read = rows.size();
         // Every row's envelopes at once; the page is summed once they are all open.
         std::vector<QCoro::Task<Json>> opening;
         opening.reserve(rows.size());
@@ -107,20 +124,22 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::sumTotalsThroughRpc(Wo
             inputs.push_back(totalsInputFromListRow(row.is_object() ? row : Json::object()));
         }
         sum = mergeWorkOrderListTotals(sum, summarizeTotalsRecords(inputs));
-        if (sum.count >= expected)
-            co_return sum;
+        if (sum.count >= expected || (keyset && read < std::size_t(kTotalsPage)))
+            break;
     }
     if (sum.count >= expected)
         co_return sum;
     throw StateError(u"Incomplete work-order totals response"_qs);
 }
 
-QCoro::Task<Json> WorkOrderListRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns)
+QCoro::Task<Json> WorkOrderListRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns,
+    std::optional<ListChunkCursor> after)
 {
     const QString companyId = co_await m_shared.currentCompanyId();
-    Json args = workOrderListRpcArguments(companyId, query, procedure);
-    addCellFilterTokens(args, companyId, query, procedure);
-    Json answer = co_await m_client.rpc(procedure, std::move(args)).select(columns).execute();
+    // Both forms carry the cell filters' tokens.
+    const Json args = after ? listArguments(companyId, query, procedure, after->sortKey, after->id, true)
+                            : listArguments(companyId, query, procedure, {}, {}, false);
+    Json answer = co_await m_client.rpc(procedure, args).select(columns).execute();
     co_return listRpcRows(std::move(answer));
 }
 

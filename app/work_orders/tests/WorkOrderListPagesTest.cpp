@@ -1,10 +1,10 @@
-// The work-order table's pages against the real local backend: table pages from `trips` itself (the backend without the list procedure) and
-// through the list procedure for the simple and the searched, filtered and sorted queries, cached
-// per query.
+// The work-order table's pages against the real local backend: through the list procedure for the
+// simple and the searched, filtered and sorted queries, cached per query; a failure without it.
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/encryption/SearchTokenKey.h"
+#include "core/runtime/AppErrors.h"
 #include "work_orders/api/WorkOrderSearchTokenBackfill.h"
 #include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/repository/LoadingVisitTrips.h"
@@ -39,7 +39,7 @@ void expectPages(TripsRepository& repository, const std::vector<PageCase>& cases
     }
 }
 
-// The backend without the list procedure for one test: the table path answers.
+// The backend without the list procedure for one test.
 struct HiddenListProcedure {
     explicit HiddenListProcedure(testing::AccountSeed& s) : seed(s) { set(true); }
     ~HiddenListProcedure() { set(false); }
@@ -50,8 +50,6 @@ struct HiddenListProcedure {
     testing::AccountSeed& seed;
 };
 
-// Table pages read from `trips`: the simple query paged on the server (from either end, past the
-// end, every row), the others filtered and sorted here over the company's list.
 // The GPS loading statistics of an address read the last year's work orders that load there by
 // now, not the company's whole history.
 TEST_F(WorkOrderListPagesTest, LoadingVisitsReadTheYearsWorkOrdersThatLoadAtTheAddress)
@@ -69,53 +67,31 @@ TEST_F(WorkOrderListPagesTest, LoadingVisitsReadTheYearsWorkOrdersThatLoadAtTheA
     EXPECT_EQ(found, (QStringList{u"W-1"_qs, u"W-2"_qs, u"W-3"_qs, u"W-4"_qs}));
 }
 
-TEST_F(WorkOrderListPagesTest, TablePagesWithoutTheListProcedures)
+// Without the list procedure the table's page and totals fail: no read of the company's rows
+// stands in. With it, pages are kept per query until the caches are
+// cleared, and another company's table is its own.
+TEST_F(WorkOrderListPagesTest, TablePagesWithoutTheListProcedureFailAndAreKeptPerQueryWithIt)
 {
-    HiddenListProcedure hidden(seed);
-    std::vector<PageCase> cases;
-    cases.push_back({"newest first, first page", query(TripSortOption::newestFirst, 0, 3), {u"W-4"_qs, u"W-3"_qs, u"W-2"_qs}, 4});
-    cases.push_back({"newest first, last page from the far end", query(TripSortOption::newestFirst, 3, 3), {u"W-1"_qs}, 4});
-    cases.push_back({"oldest first, middle", query(TripSortOption::oldestFirst, 1, 2), {u"W-2"_qs, u"W-3"_qs}, 4});
-    cases.push_back({"by number, descending", query(TripSortOption::tripNumberDesc, 0, 2), {u"W-4"_qs, u"W-3"_qs}, 4});
-    cases.push_back({"past the end", query(TripSortOption::newestFirst, 10, 5), {}, 4});
-    cases.push_back({"every row", query(TripSortOption::newestFirst, 0, 0), {u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}, 4});
-    cases.push_back({"by loading date (in the stops)", query(TripSortOption::issueDateNewestFirst, 0, 2), {u"W-1"_qs, u"W-2"_qs}, 4});
+    const WorkOrderListQuery first = query(TripSortOption::newestFirst, 0, 3);
     WorkOrderListQuery searched = query(TripSortOption::newestFirst);
     searched.search.searchQuery = u" acme "_qs;
-    cases.push_back({"searched", searched, {u"W-3"_qs, u"W-1"_qs}, 2});
-    WorkOrderListQuery completed = query(TripSortOption::newestFirst);
-    completed.search.showOnlyCompleted = true;
-    cases.push_back({"completed only", completed, {u"W-2"_qs}, 1});
-    WorkOrderListQuery truck = query(TripSortOption::newestFirst);
-    truck.table.columnFilters.append({u"truck"_qs, {u"CB 1111 AA"_qs}});
-    cases.push_back({"truck filter", truck, {u"W-4"_qs, u"W-1"_qs}, 2});
-    WorkOrderListQuery customer = query(TripSortOption::newestFirst, 1, 1);
-    // The ordering party of the company's own work orders shows in the first party column.
-    customer.table.columnFilters.append({u"supplier"_qs, {u"Acme Logistics"_qs}});
-    cases.push_back({"party filter, second row", customer, {u"W-1"_qs}, 2});
-    WorkOrderListQuery uninvoiced = query(TripSortOption::oldestFirst, 0, 1);
-    uninvoiced.search.invoiceFilter = TripInvoiceFilter::uninvoiced;
-    cases.push_back({"uninvoiced (no invoices yet)", uninvoiced, {u"W-1"_qs}, 4});
-    expectPages(*repository, cases);
-    const WorkOrderListPage first = runTask(repository->fetchWorkOrderListPage(cases[0].query));
-    EXPECT_EQ(first.rows[0].supplierName, u"Danube Freight"_qs) << "decrypted";
-    EXPECT_EQ(first.rows[0].truckPlate, u"CB 1111 AA"_qs);
+    {
+        HiddenListProcedure hidden(seed);
+        TripsRepository without(*client, encryption.fields, clock);
+        EXPECT_THROW(runTask(without.fetchWorkOrderListPage(first)), StateError);
+        EXPECT_THROW(runTask(without.fetchWorkOrderListTotals(first)), StateError);
+    }
 
-    // Kept per query until the caches are cleared.
+    EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(first)).rows), (QStringList{u"W-4"_qs, u"W-3"_qs, u"W-2"_qs}));
     insertBehindTheBack("X-1");
-    EXPECT_EQ(runTask(repository->fetchWorkOrderListPage(cases[0].query)).totalCount, 4);
+    EXPECT_EQ(runTask(repository->fetchWorkOrderListPage(first)).totalCount, 4);
     repository->clearPageCaches();
-    EXPECT_EQ(runTask(repository->fetchWorkOrderListPage(cases[0].query)).totalCount, 5);
+    EXPECT_EQ(runTask(repository->fetchWorkOrderListPage(first)).totalCount, 5);
 
-    const QList<QString> ids = runTask(repository->listMatchingTripIdsFromTable(completed));
-    ASSERT_EQ(ids.size(), 1);
-    EXPECT_EQ(runTask(repository->fetchTrip(ids[0]))->tripNumber, u"W-2"_qs);
-
-    // Another company's table is its own.
     auto otherClient = testing::newBackendClient();
     signIn(*otherClient, seed.createCompany(u"Other Transport"_qs));
     TripsRepository other(*otherClient, encryption.fields, clock);
-    EXPECT_EQ(runTask(other.fetchWorkOrderListPage(cases[0].query)).totalCount, 0);
+    EXPECT_EQ(runTask(other.fetchWorkOrderListPage(first)).totalCount, 0);
     EXPECT_EQ(runTask(other.fetchWorkOrderListPage(searched)).totalCount, 0);
 }
 

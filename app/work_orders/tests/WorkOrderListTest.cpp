@@ -160,11 +160,6 @@ TEST(WorkOrderEvaluationTest, SearchFiltersAndOrder)
     // Ties at equal rank: newer first, then id ascending.
     EXPECT_EQ(order, (QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"5"_qs, u"4"_qs}));
 
-    EXPECT_TRUE(looksLikeWorkOrderNumber(u"202612-00001"_qs));
-    EXPECT_TRUE(looksLikeWorkOrderNumber(u"1234-5"_qs));
-    EXPECT_FALSE(looksLikeWorkOrderNumber(u"123"_qs));
-    EXPECT_FALSE(looksLikeWorkOrderNumber(u"1234-"_qs));
-    EXPECT_FALSE(looksLikeWorkOrderNumber(u"12--34"_qs));
     EXPECT_TRUE(rangeValueAccepts(u"range:nonsense:"_qs, quorvane::testing::systemClock().now()));
 
     const Json invoices = Json::array({{{"company_id", "c"}, {"payment_type", "debit"}, {"status", "Canceled "}, {"trip_ids", {"x"}}},

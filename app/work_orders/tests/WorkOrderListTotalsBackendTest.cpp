@@ -28,6 +28,7 @@ public:
         QString procedure;
         QString columns;
         qint64 offset = 0;
+        QString afterId;
     };
 
     QCoro::Task<BackendResponse> send(BackendRequest request) override
@@ -38,9 +39,10 @@ public:
             const Json body = request.body.isEmpty() ? Json::object() : parseJson(request.body);
             Call call{path.mid(path.lastIndexOf(u'/') + 1),
                 QUrlQuery(request.url).queryItemValue(u"select"_qs, QUrl::FullyDecoded),
-                body.value("p_offset", qint64(0))};
+                body.value("p_offset", qint64(0)),
+                QString::fromStdString(body.value("p_after_id", Json()).is_string() ? body["p_after_id"].get<std::string>() : std::string())};
             calls.append(call);
-            if (cutAfterFirstPage && call.columns.contains(u"total_count"_qs) && call.offset > 0) {
+            if (cutAfterFirstPage && call.columns.contains(u"total_count"_qs) && (call.offset > 0 || !call.afterId.isEmpty())) {
                 BackendResponse empty;
                 empty.statusCode = 200;
                 empty.body = "[]";
@@ -56,7 +58,7 @@ public:
     {
         QList<Call> out;
         for (const Call& c : calls) {
-            if (c.columns == u"total_distance,pricing_configuration,client_price,supplier_price,is_forwarder,total_count"_qs)
+            if (c.columns.startsWith(u"total_distance,pricing_configuration,client_price,supplier_price,is_forwarder,total_count"_qs))
                 out.append(c);
         }
         return out;
@@ -140,7 +142,10 @@ TEST_F(WorkOrderListTotalsBackendTest, TotalsSumEveryMatchingRowInPagesOfFiveHun
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(pages[0].procedure, u"get_work_order_list_page_v3"_qs);
     EXPECT_EQ(pages[0].offset, 0);
-    EXPECT_EQ(pages[1].offset, 500);
+    EXPECT_TRUE(pages[0].afterId.isEmpty());
+    // The second page after the first one's last row, not at an offset.
+    EXPECT_EQ(pages[1].offset, 0);
+    EXPECT_FALSE(pages[1].afterId.isEmpty());
 
     // The list page's own rows say the same.
     const WorkOrderListPage all = runTask(repository->fetchWorkOrderListPage(query.unpaged()));
@@ -181,9 +186,8 @@ TEST_F(WorkOrderListTotalsBackendTest, AnswerEndingBeforeTheCountIsRefusedAndNot
 }
 
 // A complete list page read a moment ago answers without a call; with the invoice filter, a
-// backend without the versions that know it falls back to the list page, never to the first
-// version; two colleagues of one company do not share kept totals.
-TEST_F(WorkOrderListTotalsBackendTest, CompletePagesAnswerAndMissingVersionsFallBackToTheListPage)
+// backend without the versions that know it fails, never asking the first version; two colleagues of one company do not share kept totals.
+TEST_F(WorkOrderListTotalsBackendTest, CompletePagesAnswerAndMissingVersionsAreSkipped)
 {
     WorkOrderListQuery query = initialWorkOrderListQuery();
     const WorkOrderListPage all = runTask(repository->fetchWorkOrderListPage(query.forTotals()));
@@ -207,8 +211,8 @@ TEST_F(WorkOrderListTotalsBackendTest, CompletePagesAnswerAndMissingVersionsFall
         Hidden v2(seed, "get_work_order_list_page_v2");
         WorkOrderListQuery open = query;
         open.search.invoiceFilter = TripInvoiceFilter::invoiced;
-        // Nothing is invoiced: the list page read from `trips` holds none.
-        expectSameTotals(runTask(repository->fetchWorkOrderListTotals(open)), WorkOrderListTotals{});
+        // No version left that takes the filter: the totals fail, no read of every row stands in.
+        EXPECT_THROW(runTask(repository->fetchWorkOrderListTotals(open)), StateError);
     }
     QStringList asked;
     for (const RecordingListCalls::Call& call : recorder->calls) {
@@ -217,6 +221,30 @@ TEST_F(WorkOrderListTotalsBackendTest, CompletePagesAnswerAndMissingVersionsFall
     }
     EXPECT_EQ(asked, (QStringList{u"get_work_order_list_page_v3"_qs, u"get_work_order_list_page_v2"_qs}))
         << "the first version knows no invoice filter";
+}
+
+// "Select all" without a search text: the ids of every match in the table's order, read alone
+// from the list procedure (no row of them), with the table's filters applied there.
+TEST_F(WorkOrderListTotalsBackendTest, SelectAllReadsTheIdsOfEveryMatchAlone)
+{
+    WorkOrderListQuery query = initialWorkOrderListQuery();
+    query.pagination = ListPagination{0, 50};
+    const WorkOrderListPage all = runTask(repository->fetchWorkOrderListPage(query.unpaged()));
+    ASSERT_EQ(all.rows.size(), 526);
+    QList<QString> expected;
+    for (const TripTableRow& row : all.rows)
+        expected.append(row.id);
+    recorder->calls.clear();
+    EXPECT_EQ(runTask(repository->fetchMatchingTripIds(query)), expected);
+    ASSERT_FALSE(recorder->calls.isEmpty());
+    for (const RecordingListCalls::Call& call : recorder->calls)
+        EXPECT_EQ(call.columns, u"id,sort_key"_qs);
+
+    WorkOrderListQuery completed = query;
+    completed.table.columnFilters = {{u"status"_qs, {u"completed"_qs}}};
+    const QList<QString> ids = runTask(repository->fetchMatchingTripIds(completed));
+    ASSERT_EQ(ids.size(), 1);
+    EXPECT_EQ(runTask(repository->fetchTrip(ids[0]))->tripNumber, u"W-2"_qs);
 }
 
 // The account's totals: a page on screen that holds every matching work order is summed as it is;

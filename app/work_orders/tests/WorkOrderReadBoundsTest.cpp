@@ -1,6 +1,7 @@
 // Every read of work orders the repository offers, each with what bounds it: the requests it sends
 // are recorded and classed by their filters. A read of the company's whole history would come out
-// as "whole company"; the one kept (the invoice matching's three reference columns) is named here.
+// as "whole company"; those kept (the invoice matching's three reference columns, the totals' price
+// cells and the ids "Select all" takes, each in pages) are named here with their reasons.
 
 #include "core/backend/BackendHttpChain.h"
 #include "extraction/api/WorkOrderReferences.h"
@@ -56,7 +57,15 @@ QString boundOf(const BackendRequest& request)
         const qint64 limit = body.is_object() && body.contains("p_limit") && body["p_limit"].is_number_integer()
                                  ? body["p_limit"].get<qint64>()
                                  : 0;
-        return limit > 0 && limit <= 100 ? u"page"_qs : u"whole company"_qs;
+        if (limit > 0 && limit <= 100)
+            return u"page"_qs;
+        // Every match, a bounded page a call: of the ids alone, or of the price and distance cells.
+        const QString select = QUrlQuery(request.url).queryItemValue(u"select"_qs, QUrl::FullyDecoded);
+        if (limit > 0 && select == u"id,sort_key"_qs)
+            return u"whole company, ids in pages"_qs;
+        if (limit > 0 && select.startsWith(u"total_distance,pricing_configuration,client_price,supplier_price,is_forwarder,"_qs))
+            return u"whole company, price cells in pages"_qs;
+        return u"whole company"_qs;
     }
     const QUrlQuery query(request.url);
     QSet<QString> bounds;
@@ -114,8 +123,6 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
     WorkOrderSearchFilters lastMonth;
     lastMonth.dateFrom = monthAgo;
     lastMonth.dateTo = now;
-    WorkOrderListQuery lastMonthQuery = initialWorkOrderListQuery();
-    lastMonthQuery.search = lastMonth;
     WorkOrderListQuery completedOnly = initialWorkOrderListQuery();
     completedOnly.search.showOnlyCompleted = true;
 
@@ -164,18 +171,18 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
             [&](TripsRepository& r) { runTask(r.fetchColumnFilterOptions(searched)); }},
         {"work-order table, column filter values, completed only", u"distinct texts"_qs,
             [&](TripsRepository& r) { runTask(r.fetchColumnFilterOptions(completedOnly)); }},
-        // The prices are envelopes: the totals read six columns of every matching work order, 500
-        // rows at a time, and sum them here.
-        {"work-order table, totals", u"whole company"_qs, [&](TripsRepository& r) { runTask(r.fetchWorkOrderListTotals(firstPage)); }},
-        // "Select all": the ids of every match, nothing else of them.
-        {"work-order table, every matching id", u"whole company"_qs,
+        // Kept: the totals bar sums the whole filtered list, and the prices are envelopes only this
+        // side can open: six cells of every matching work order, 500 rows a call, each page after
+        // the last row read.
+        {"work-order table, totals", u"whole company, price cells in pages"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchWorkOrderListTotals(firstPage)); }},
+        // Kept: "Select all" selects every match, so it needs each one's id and nothing else of
+        // them, 5,000 a call, each page after the last row read.
+        {"work-order table, every matching id", u"whole company, ids in pages"_qs,
             [&](TripsRepository& r) { runTask(r.fetchMatchingTripIds(firstPage)); }},
         {"work-order table, every matching id of a search", u"server search"_qs,
             [&](TripsRepository& r) { runTask(r.fetchMatchingTripIds(searched)); }},
         {"table page from trips", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchTripPageFromTable(0, 50, u"created_at"_qs, false)); }},
-        // Only on a backend without the list procedures: every row, in ranges of ids.
-        {"list page from trips", u"whole company"_qs, [&](TripsRepository& r) { runTask(r.readListPageFromTrips(firstPage)); }},
-        {"matching ids from trips", u"days"_qs, [&](TripsRepository& r) { runTask(r.listMatchingTripIdsFromTable(lastMonthQuery)); }},
         {"recent work orders", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchRecentWorkOrders()); }},
         {"first stop within days, in pages", u"days"_qs, [&](TripsRepository& r) {
              runTask(r.fetchTripPagesFirstStopWithin(now, monthAgo, monthAgo.toDateTime().date(), now.toDateTime().date(), {}, {}));

@@ -607,6 +607,17 @@ int main(int argc, char** argv)
             qlonglong(all.size()), (rssKb() - rssBefore) / 1024, (heapInUseKb() - heapBefore) / 1024,
             (heapInUseKb() - heapBefore) * 1024 / long(all.size()));
 
+    // The totals bar's sums of every work order, and "Select all"'s ids of every one, cold.
+    timedRepo("totals of every work order, cold", [&](TripsRepository& r) {
+        testing::runTask(r.fetchWorkOrderListTotals(initialWorkOrderListQuery()), kLongRead);
+    });
+    timedRepo("every matching id (select all), cold", [&](TripsRepository& r) {
+        testing::runTask(r.fetchMatchingTripIds(initialWorkOrderListQuery()), kLongRead);
+    });
+    // What "Select all" read before: every matching work order as a table row.
+    timedRepo("every matching id, beside: every work order as a row, cold", [&](TripsRepository& r) {
+        testing::runTask(r.fetchWorkOrderListPage(initialWorkOrderListQuery().unpaged()), kLongRead);
+    });
     WorkOrderListQuery search;
     search.search.searchQuery = u"balkan"_qs;
     const auto clientSearch = [&](TripsRepository& r) {
