@@ -560,10 +560,10 @@ private:
     std::shared_ptr<ThirtyTwoDayClient> m_client;
 };
 
-// A work order under way since a loading `days` ago, in an account whose only signed-in client
-// is another RangeGPS account's, which refuses periods over 32 days.
+// A work order under way since a loading `days` ago and unloading in a month, in an account whose
+// only signed-in client is another RangeGPS account's, which refuses periods over 32 days.
 struct LongPeriod {
-    LongPeriod(ActualsAccount& a, int days, const char* unloadingAt)
+    LongPeriod(ActualsAccount& a, int days)
         : client(std::make_shared<ThirtyTwoDayClient>())
     {
         auto registry = std::make_shared<FallbackRegistry>(u"other-range-account"_s, client);
@@ -571,12 +571,14 @@ struct LongPeriod {
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
                 profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
                 gpsAccountRegistryProvider.overrideWith([registry](Ref&) { return registry; })});
-        const QString loaded = Instant::fromUtcMicros(QDateTime::currentDateTimeUtc().addDays(-days).toMSecsSinceEpoch() * 1000)
-                                   .toIsoUtc()
-                                   .left(19);
+        const auto dayFromNow = [](int offset) {
+            return Instant::fromUtcMicros(QDateTime::currentDateTimeUtc().addDays(offset).toMSecsSinceEpoch() * 1000).toIsoUtc().left(19);
+        };
+        const QString loaded = dayFromNow(-days);
+        const QString unloadingAt = dayFromNow(30);
         const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", loaded.toStdString()},
                                             {"timeType", "fixed"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}},
-            Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", unloadingAt}, {"timeType", "fixed"},
+            Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", unloadingAt.toStdString()}, {"timeType", "fixed"},
                 {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}}});
         trip = *a.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, "
                              u"activities) values ($1, 'WO-40', $2, 'CB 4410 KT', 'in_progress', $3::jsonb) returning id::text"_s,
@@ -591,7 +593,7 @@ TEST(TripGpsActualsBackend, ALongPeriodIsAskedOfTheProvidersOtherAccountIn32DayP
 {
     ActualsAccount a;
     // Under way since a loading 40 days ago: measured from there to now, without a stop probe.
-    LongPeriod period(a, 40, "2027-02-01T14:00:00.000");
+    LongPeriod period(a, 40);
     ProviderContainer& account = *period.account;
     const QString& trip = period.trip;
     const std::shared_ptr<ThirtyTwoDayClient>& client = period.client;
@@ -622,7 +624,7 @@ TEST(TripGpsActualsBackend, ALongPeriodIsAskedOfTheProvidersOtherAccountIn32DayP
 TEST(TripGpsActualsBackend, OneWorkOrdersFigureIsMeasuredBeyondTheLookBackAndNotKeptInMemory)
 {
     ActualsAccount a;
-    LongPeriod period(a, 70, "2027-04-01T14:00:00.000");
+    LongPeriod period(a, 70);
     ProviderContainer& account = *period.account;
     const QString& trip = period.trip;
     const std::shared_ptr<ThirtyTwoDayClient>& client = period.client;
