@@ -209,10 +209,17 @@ QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivals(Trip trip)
             QString account = text("geofence_account_id");
             if (account.isEmpty())
                 account = text("provider_account_id").trimmed();
+            // The history is asked only as far as some candidate's own window reaches: a stop long
+            // past is looked for around its own days, not up to today (the providers bound how
+            // long one request may be).
             Instant rangeStart = arrivalHistoryWindowStart(stops[candidates.first()]);
-            for (int index : candidates)
+            Instant reach = rangeStart;
+            for (int index : candidates) {
                 rangeStart = std::min(rangeStart, arrivalHistoryWindowStart(stops[index]));
-            if (!account.isEmpty() && now > rangeStart) {
+                reach = std::max(reach, stopHistoryWindowEnd(stops, index, now));
+            }
+            rangeEnd = reach;
+            if (!account.isEmpty() && rangeEnd > rangeStart) {
                 QCoro::Task<QList<GpsHistoryPoint>> history =
                     m_registry.history(account, text("provider_vehicle_id"), rangeStart, rangeEnd);
                 samples = co_await std::move(history);

@@ -21,11 +21,13 @@
 #include "gps/history/GpsProviderFailure.h"
 #include "gps/providers/GpsProviderFactory.h"
 #include "gps/providers/GpsServiceSettings.h"
+#include "gps/geofences/TripArrivalSync.h"
 #include "gps/tests/TripGpsTestBackend.h"
 #include "gps/tracks/TripGpsActualsResolver.h"
 #include "gps/tracks/TripGpsTrackStore.h"
 #include "routing/api/TripRouteArrivals.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -97,6 +99,7 @@ World& world()
 // Company A's owner with a truck linked to RangeGPS vehicle 1001, signed in to that account, in
 // the containers the application builds with the GPS module.
 struct ActualsAccount {
+    Clock& clock;
     World& fakes = world();
     backend::testing::BackendHarness& backend = testing::cappedTrackBackend();
     AccountSeed seed;
@@ -116,7 +119,7 @@ struct ActualsAccount {
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
 
-    ActualsAccount()
+    explicit ActualsAccount(Clock& used = testing::systemClock()) : clock(used)
     {
         seed.exec(u"insert into public.gps_truck_provider_links (company_id, truck_id, provider_account_id, provider_vehicle_id, "
                   u"provider_vehicle_name) values ($1, $2, $3, '1001', 'CA1234AB')"_s,
@@ -124,11 +127,11 @@ struct ActualsAccount {
         if (!runTask(ensureCompanyKeyLoaded(loader)))
             throw std::runtime_error("the company key did not load");
         auto factory = std::make_shared<ServiceGpsProviderClientFactory>(
-            GpsServiceSettings{fakes.range.host(), std::nullopt, QUrl(), std::nullopt}, testing::systemClock());
+            GpsServiceSettings{fakes.range.host(), std::nullopt, QUrl(), std::nullopt}, clock);
         registry = std::make_shared<ScopedGpsAccountRegistry>(
             std::make_unique<GpsCredentialStore>(u"company_a.user_o"_s, [] { return true; }, preferences.factory(), secrets,
-                testing::systemClock()),
-            factory, testing::systemClock(), [] { return 1.0; }, GpsPlaceLabeller());
+                clock),
+            factory, clock, [] { return 1.0; }, GpsPlaceLabeller());
         GpsAccount range;
         range.id = login;
         range.provider = GpsProvider::rangeGps;
@@ -254,6 +257,37 @@ TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsArrivalsFromGpsThenItsDista
     const Json remeasured = a.row(u"select input_fingerprint, actual_status from public.trip_gps_snapshots where trip_id = $1"_s, trip);
     EXPECT_NE(remeasured["input_fingerprint"], fingerprint.toStdString());
     EXPECT_EQ(remeasured["actual_status"], "available");
+}
+
+// Forty-four days after the work order, the arrival sync still finds its stops in the history: it
+// asks the provider only for the days around the stops, not for the whole time up to today.
+TEST(TripGpsActualsBackend, TheArrivalSyncFindsTheStopsOfAWorkOrderCompletedWeeksAgo)
+{
+    testing::ManualClock clock(*Instant::parseIso(u"2027-02-01T10:00:00Z"_s));
+    ActualsAccount a(clock);
+    const QString tripId = a.workOrder("WO-44");
+    a.fakes.range.clearLog();
+    a.fakes.range.queueHistory({noPositions(), drivenDay()});
+    TripsRepository& trips = a.account->read(tripsRepositoryProvider);
+    TripArrivalSyncService sync(*a.client, trips, *a.registry, clock);
+    const Trip read = *runTask(trips.fetchTrip(tripId, true), 20s);
+
+    const Trip stored = runTask(sync.syncTripArrivals(read), 60s);
+    EXPECT_GT(stored.updatedAt, read.updatedAt);
+    const Json arrivals = a.row(u"select string_agg(to_char((a->>'confirmed_arrival_at')::timestamptz at time zone 'UTC', "
+                                u"'HH24:MI') || ' ' || (a->>'arrival_confirmation_source') || ' ' || (a->>'isCompleted'), ', ') "
+                                u"as stops from public.trips, jsonb_array_elements(activities) a where id = $1"_s,
+        tripId);
+    EXPECT_EQ(arrivals["stops"], "07:00 history true, 11:00 history true");
+    // Only the days around the stops were asked: from 18 to 20 December.
+    const QList<QString> asked = a.fakes.range.historyWindows();
+    ASSERT_FALSE(asked.isEmpty());
+    for (const QString& window : asked) {
+        const QStringList parts = window.split(u'/');
+        ASSERT_EQ(parts.size(), 3) << window.toStdString();
+        EXPECT_GE(parts[1].toLongLong(), kDay - 86400) << window.toStdString();
+        EXPECT_LE(parts[2].toLongLong(), kDay + 2 * 86400) << window.toStdString();
+    }
 }
 
 // Where the arrivals are not confirmed, the stop probe finds the window from the history near the
