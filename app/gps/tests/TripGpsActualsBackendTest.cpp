@@ -290,6 +290,34 @@ TEST(TripGpsActualsBackend, TheArrivalSyncFindsTheStopsOfAWorkOrderCompletedWeek
     }
 }
 
+// A work order whose unloading comes six weeks after its loading: the history around each stop
+// is asked on its own, so the loading is found though the whole stretch exceeds what RangeGPS
+// gives at once.
+TEST(TripGpsActualsBackend, TheArrivalSyncAsksEachStopsDaysWhenTheStopsAreWeeksApart)
+{
+    testing::ManualClock clock(*Instant::parseIso(u"2027-02-01T10:00:00Z"_s));
+    ActualsAccount a(clock);
+    const QString tripId = a.workOrder("WO-45", "2027-01-30T14:00:00.000");
+    a.fakes.range.clearLog();
+    a.fakes.range.queueHistory({noPositions(), drivenDay()});
+    TripsRepository& trips = a.account->read(tripsRepositoryProvider);
+    TripArrivalSyncService sync(*a.client, trips, *a.registry, clock);
+    const Trip stored = runTask(sync.syncTripArrivals(*runTask(trips.fetchTrip(tripId, true), 20s)), 60s);
+
+    ASSERT_EQ(stored.activities.size(), 2);
+    EXPECT_TRUE(stored.activities[0].isCompleted);
+    EXPECT_EQ(stored.activities[0].confirmedArrivalAt, Instant::parseIso(u"2026-12-19T07:00:00Z"_s));
+    EXPECT_FALSE(stored.activities[1].isCompleted);
+    EXPECT_EQ(stored.status, u"in_progress"_s);
+    bool between = false;
+    for (const QString& window : a.fakes.range.historyWindows()) {
+        const QStringList parts = window.split(u'/');
+        ASSERT_EQ(parts.size(), 3) << window.toStdString();
+        between = between || (parts[2].toLongLong() > kDay + 3 * 86400 && parts[1].toLongLong() < kDay + 40 * 86400);
+    }
+    EXPECT_FALSE(between) << "the weeks between the stops were not asked";
+}
+
 // Where the arrivals are not confirmed, the stop probe finds the window from the history near the
 // stops, and the track it read is kept in all three places: the work order's samples, its
 // snapshot's route for the probed window, and the work order's own route.
