@@ -115,6 +115,29 @@ bool isPointInArrivalWindow(const GpsHistoryPoint& point, Instant start, Instant
     return happens >= start.toUtc() && happens <= end.toUtc();
 }
 
+QList<std::pair<Instant, Instant>> historySpans(QList<std::pair<Instant, Instant>> windows, std::int64_t longestMicros)
+{
+    std::sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) { return a.first.toUtc() < b.first.toUtc(); });
+    QList<std::pair<Instant, Instant>> joined;
+    for (const auto& [start, end] : windows) {
+        if (!(start.toUtc() < end.toUtc()))
+            continue;
+        if (!joined.isEmpty() && !(joined.last().second.toUtc() < start.toUtc()))
+            joined.last().second = std::max(joined.last().second.toUtc(), end.toUtc());
+        else
+            joined.append({start.toUtc(), end.toUtc()});
+    }
+    QList<std::pair<Instant, Instant>> pieces;
+    for (const auto& [start, end] : joined) {
+        for (Instant from = start; from < end;) {
+            const Instant to = std::min(end, from.addMicros(longestMicros));
+            pieces.append({from, to});
+            from = to;
+        }
+    }
+    return pieces;
+}
+
 std::optional<ArrivalPass> detectArrivalPass(const QList<GpsHistoryPoint>& samples, LatLng centre, double radiusMeters)
 {
     const ArrivalAlongTrackResult pass = detectArrivalAlongTrack(centre, samples, radiusMeters);
@@ -209,15 +232,26 @@ QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivals(Trip trip)
             QString account = text("geofence_account_id");
             if (account.isEmpty())
                 account = text("provider_account_id").trimmed();
-            Instant rangeStart = arrivalHistoryWindowStart(stops[candidates.first()]);
+            // The history is asked only around the candidates' own windows: a stop long past is
+            // looked for around its own days, not up to today, and a long stretch between stops
+            // is asked in pieces the providers accept (RangeGPS takes at most 32 days at once).
+            QList<std::pair<Instant, Instant>> windows;
             for (int index : candidates)
-                rangeStart = std::min(rangeStart, arrivalHistoryWindowStart(stops[index]));
-            if (!account.isEmpty() && now > rangeStart) {
-                QCoro::Task<QList<GpsHistoryPoint>> history =
-                    m_registry.history(account, text("provider_vehicle_id"), rangeStart, rangeEnd);
-                samples = co_await std::move(history);
+                windows.append({arrivalHistoryWindowStart(stops[index]), stopHistoryWindowEnd(stops, index, now)});
+            const QList<std::pair<Instant, Instant>> spans = historySpans(windows, 30 * 24 * kHour);
+            if (!account.isEmpty()) {
+                for (const auto& [from, to] : spans) {
+                    QCoro::Task<QList<GpsHistoryPoint>> history = m_registry.history(account, text("provider_vehicle_id"), from, to);
+                    samples.append(co_await std::move(history));
+                }
                 std::sort(samples.begin(), samples.end(),
                     [](const GpsHistoryPoint& a, const GpsHistoryPoint& b) { return a.happens.toUtc() < b.happens.toUtc(); });
+                // Neighbouring pieces share their boundary instant.
+                samples.erase(std::unique(samples.begin(), samples.end(),
+                                  [](const GpsHistoryPoint& a, const GpsHistoryPoint& b) {
+                                      return a.happens.toUtc() == b.happens.toUtc() && a.position == b.position;
+                                  }),
+                    samples.end());
             }
         }
     }

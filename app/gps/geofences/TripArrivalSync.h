@@ -18,6 +18,9 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+#include <utility>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +54,9 @@ Instant stopHistoryWindowEnd(const QList<TripActivity>& stops, int index, Instan
 Instant arrivalHistoryWindowStart(const TripActivity& stop);
 // Whether the point lies in the window, both ends included.
 bool isPointInArrivalWindow(const GpsHistoryPoint& point, Instant start, Instant end);
+// The spans of history that the windows (start, end) need, in time order: windows that overlap
+// or touch are joined, and a span longer than `longestMicros` is cut into pieces of at most that.
+QList<std::pair<Instant, Instant>> historySpans(QList<std::pair<Instant, Instant>> windows, std::int64_t longestMicros);
 
 struct ArrivalPass {
     Instant arrivedAt;

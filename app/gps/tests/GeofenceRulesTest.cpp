@@ -271,6 +271,15 @@ TEST(GeofenceRules, PassesStaysWindowsAndStatus)
         EXPECT_EQ(isPointInArrivalWindow(p, opens, stopHistoryWindowEnd(twoStops, 1, at(100000))), point.inside);
     }
 
+    // History spans: overlapping and touching windows join, empty ones drop, a long span is cut.
+    const std::int64_t day = 24 * 3600LL * 1000000;
+    const auto spans = historySpans({{at(3000), at(4000)}, {at(0), at(100)}, {at(50), at(200)}, {at(200), at(300)},
+                                        {at(500), at(500)}},
+        day);
+    EXPECT_EQ(spans, (QList<std::pair<Instant, Instant>>{{at(0), at(300)}, {at(3000), at(4000)}}));
+    const auto cut = historySpans({{at(0), at(2 * 1440 + 60)}}, day);
+    EXPECT_EQ(cut, (QList<std::pair<Instant, Instant>>{{at(0), at(1440)}, {at(1440), at(2880)}, {at(2880), at(2940)}}));
+
     // Completing stop 2 of 4 completes the open earlier ones at its moment, not the later one.
     QList<TripActivity> four{routeStop(TripActivityType::loading, 0), routeStop(TripActivityType::loading, 10),
         routeStop(TripActivityType::unloading, 20), routeStop(TripActivityType::unloading, 30)};

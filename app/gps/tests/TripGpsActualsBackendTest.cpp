@@ -21,11 +21,13 @@
 #include "gps/history/GpsProviderFailure.h"
 #include "gps/providers/GpsProviderFactory.h"
 #include "gps/providers/GpsServiceSettings.h"
+#include "gps/geofences/TripArrivalSync.h"
 #include "gps/tests/TripGpsTestBackend.h"
 #include "gps/tracks/TripGpsActualsResolver.h"
 #include "gps/tracks/TripGpsTrackStore.h"
 #include "routing/api/TripRouteArrivals.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -97,6 +99,7 @@ World& world()
 // Company A's owner with a truck linked to RangeGPS vehicle 1001, signed in to that account, in
 // the containers the application builds with the GPS module.
 struct ActualsAccount {
+    Clock& clock;
     World& fakes = world();
     backend::testing::BackendHarness& backend = testing::cappedTrackBackend();
     AccountSeed seed;
@@ -116,7 +119,7 @@ struct ActualsAccount {
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
 
-    ActualsAccount()
+    explicit ActualsAccount(Clock& used = testing::systemClock()) : clock(used)
     {
         seed.exec(u"insert into public.gps_truck_provider_links (company_id, truck_id, provider_account_id, provider_vehicle_id, "
                   u"provider_vehicle_name) values ($1, $2, $3, '1001', 'CA1234AB')"_s,
@@ -124,11 +127,11 @@ struct ActualsAccount {
         if (!runTask(ensureCompanyKeyLoaded(loader)))
             throw std::runtime_error("the company key did not load");
         auto factory = std::make_shared<ServiceGpsProviderClientFactory>(
-            GpsServiceSettings{fakes.range.host(), std::nullopt, QUrl(), std::nullopt}, testing::systemClock());
+            GpsServiceSettings{fakes.range.host(), std::nullopt, QUrl(), std::nullopt}, clock);
         registry = std::make_shared<ScopedGpsAccountRegistry>(
             std::make_unique<GpsCredentialStore>(u"company_a.user_o"_s, [] { return true; }, preferences.factory(), secrets,
-                testing::systemClock()),
-            factory, testing::systemClock(), [] { return 1.0; }, GpsPlaceLabeller());
+                clock),
+            factory, clock, [] { return 1.0; }, GpsPlaceLabeller());
         GpsAccount range;
         range.id = login;
         range.provider = GpsProvider::rangeGps;
@@ -254,6 +257,65 @@ TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsArrivalsFromGpsThenItsDista
     const Json remeasured = a.row(u"select input_fingerprint, actual_status from public.trip_gps_snapshots where trip_id = $1"_s, trip);
     EXPECT_NE(remeasured["input_fingerprint"], fingerprint.toStdString());
     EXPECT_EQ(remeasured["actual_status"], "available");
+}
+
+// Forty-four days after the work order, the arrival sync still finds its stops in the history: it
+// asks the provider only for the days around the stops, not for the whole time up to today.
+TEST(TripGpsActualsBackend, TheArrivalSyncFindsTheStopsOfAWorkOrderCompletedWeeksAgo)
+{
+    testing::ManualClock clock(*Instant::parseIso(u"2027-02-01T10:00:00Z"_s));
+    ActualsAccount a(clock);
+    const QString tripId = a.workOrder("WO-44");
+    a.fakes.range.clearLog();
+    a.fakes.range.queueHistory({noPositions(), drivenDay()});
+    TripsRepository& trips = a.account->read(tripsRepositoryProvider);
+    TripArrivalSyncService sync(*a.client, trips, *a.registry, clock);
+    const Trip read = *runTask(trips.fetchTrip(tripId, true), 20s);
+
+    const Trip stored = runTask(sync.syncTripArrivals(read), 60s);
+    EXPECT_GT(stored.updatedAt, read.updatedAt);
+    const Json arrivals = a.row(u"select string_agg(to_char((a->>'confirmed_arrival_at')::timestamptz at time zone 'UTC', "
+                                u"'HH24:MI') || ' ' || (a->>'arrival_confirmation_source') || ' ' || (a->>'isCompleted'), ', ') "
+                                u"as stops from public.trips, jsonb_array_elements(activities) a where id = $1"_s,
+        tripId);
+    EXPECT_EQ(arrivals["stops"], "07:00 history true, 11:00 history true");
+    // Only the days around the stops were asked: from 18 to 20 December.
+    const QList<QString> asked = a.fakes.range.historyWindows();
+    ASSERT_FALSE(asked.isEmpty());
+    for (const QString& window : asked) {
+        const QStringList parts = window.split(u'/');
+        ASSERT_EQ(parts.size(), 3) << window.toStdString();
+        EXPECT_GE(parts[1].toLongLong(), kDay - 86400) << window.toStdString();
+        EXPECT_LE(parts[2].toLongLong(), kDay + 2 * 86400) << window.toStdString();
+    }
+}
+
+// A work order whose unloading comes six weeks after its loading: the history around each stop
+// is asked on its own, so the loading is found though the whole stretch exceeds what RangeGPS
+// gives at once.
+TEST(TripGpsActualsBackend, TheArrivalSyncAsksEachStopsDaysWhenTheStopsAreWeeksApart)
+{
+    testing::ManualClock clock(*Instant::parseIso(u"2027-02-01T10:00:00Z"_s));
+    ActualsAccount a(clock);
+    const QString tripId = a.workOrder("WO-45", "2027-01-30T14:00:00.000");
+    a.fakes.range.clearLog();
+    a.fakes.range.queueHistory({noPositions(), drivenDay()});
+    TripsRepository& trips = a.account->read(tripsRepositoryProvider);
+    TripArrivalSyncService sync(*a.client, trips, *a.registry, clock);
+    const Trip stored = runTask(sync.syncTripArrivals(*runTask(trips.fetchTrip(tripId, true), 20s)), 60s);
+
+    ASSERT_EQ(stored.activities.size(), 2);
+    EXPECT_TRUE(stored.activities[0].isCompleted);
+    EXPECT_EQ(stored.activities[0].confirmedArrivalAt, Instant::parseIso(u"2026-12-19T07:00:00Z"_s));
+    EXPECT_FALSE(stored.activities[1].isCompleted);
+    EXPECT_EQ(stored.status, u"in_progress"_s);
+    bool between = false;
+    for (const QString& window : a.fakes.range.historyWindows()) {
+        const QStringList parts = window.split(u'/');
+        ASSERT_EQ(parts.size(), 3) << window.toStdString();
+        between = between || (parts[2].toLongLong() > kDay + 3 * 86400 && parts[1].toLongLong() < kDay + 40 * 86400);
+    }
+    EXPECT_FALSE(between) << "the weeks between the stops were not asked";
 }
 
 // Where the arrivals are not confirmed, the stop probe finds the window from the history near the
@@ -560,10 +622,10 @@ private:
     std::shared_ptr<ThirtyTwoDayClient> m_client;
 };
 
-// A work order under way since a loading `days` ago, in an account whose only signed-in client
-// is another RangeGPS account's, which refuses periods over 32 days.
+// A work order under way since a loading `days` ago and unloading in a month, in an account whose
+// only signed-in client is another RangeGPS account's, which refuses periods over 32 days.
 struct LongPeriod {
-    LongPeriod(ActualsAccount& a, int days, const char* unloadingAt)
+    LongPeriod(ActualsAccount& a, int days)
         : client(std::make_shared<ThirtyTwoDayClient>())
     {
         auto registry = std::make_shared<FallbackRegistry>(u"other-range-account"_s, client);
@@ -571,12 +633,14 @@ struct LongPeriod {
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
                 profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
                 gpsAccountRegistryProvider.overrideWith([registry](Ref&) { return registry; })});
-        const QString loaded = Instant::fromUtcMicros(QDateTime::currentDateTimeUtc().addDays(-days).toMSecsSinceEpoch() * 1000)
-                                   .toIsoUtc()
-                                   .left(19);
+        const auto dayFromNow = [](int offset) {
+            return Instant::fromUtcMicros(QDateTime::currentDateTimeUtc().addDays(offset).toMSecsSinceEpoch() * 1000).toIsoUtc().left(19);
+        };
+        const QString loaded = dayFromNow(-days);
+        const QString unloadingAt = dayFromNow(30);
         const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", loaded.toStdString()},
                                             {"timeType", "fixed"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}},
-            Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", unloadingAt}, {"timeType", "fixed"},
+            Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", unloadingAt.toStdString()}, {"timeType", "fixed"},
                 {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}}});
         trip = *a.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, "
                              u"activities) values ($1, 'WO-40', $2, 'CB 4410 KT', 'in_progress', $3::jsonb) returning id::text"_s,
@@ -591,7 +655,7 @@ TEST(TripGpsActualsBackend, ALongPeriodIsAskedOfTheProvidersOtherAccountIn32DayP
 {
     ActualsAccount a;
     // Under way since a loading 40 days ago: measured from there to now, without a stop probe.
-    LongPeriod period(a, 40, "2027-02-01T14:00:00.000");
+    LongPeriod period(a, 40);
     ProviderContainer& account = *period.account;
     const QString& trip = period.trip;
     const std::shared_ptr<ThirtyTwoDayClient>& client = period.client;
@@ -622,7 +686,7 @@ TEST(TripGpsActualsBackend, ALongPeriodIsAskedOfTheProvidersOtherAccountIn32DayP
 TEST(TripGpsActualsBackend, OneWorkOrdersFigureIsMeasuredBeyondTheLookBackAndNotKeptInMemory)
 {
     ActualsAccount a;
-    LongPeriod period(a, 70, "2027-04-01T14:00:00.000");
+    LongPeriod period(a, 70);
     ProviderContainer& account = *period.account;
     const QString& trip = period.trip;
     const std::shared_ptr<ThirtyTwoDayClient>& client = period.client;
