@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/shell/PageClock.h"
 #include "core/shell/PageContext.h"
 #include "finance/ui/AwaitAccepted.h"
 #include "finance/ui/DialogMessageHost.h"
@@ -83,7 +84,7 @@ ImportedInvoiceEditorDialog::ImportedInvoiceEditorDialog(const PageContext& cont
     if (m_page) {
         layout->addWidget(m_page);
         // The dialog covers most of the window: the editor's messages are shown over it.
-        installDialogMessageHost(this, context.clock ? *context.clock : context.account->clock());
+        installDialogMessageHost(this, pageClock(context));
     }
     if (parent && parent->window()) {
         const QSize room = parent->window()->size();

@@ -5,6 +5,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/PageClock.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
@@ -2209,7 +2210,7 @@ FinanceScreen::FinanceScreen(PageContext context, QWidget* parent)
     setObjectName(QStringLiteral("financeScreen"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    const Clock& clock = m_context.clock ? *m_context.clock : m_context.account ? m_context.account->clock() : m_context.app->clock();
+    const Clock& clock = pageClock(m_context);
     m_range = dateRangeForPreset(DateRangePreset::allTime, clock.now());
     if (AccountSession* session = m_context.session) {
         // Another account: nothing of the one before is read again, and the tab starts afresh.
@@ -2300,7 +2301,7 @@ bool FinanceScreen::adoptSharedChoices()
         // The tab's periods are local midnights of Bulgarian days, whatever form the writer used.
         const DateTimeRange shared{localMidnight(sofiaCalendarDay(period->start)), localMidnight(sofiaCalendarDay(period->end))};
         if (!sameDays(shared, m_range)) {
-            const Clock& clock = m_context.clock ? *m_context.clock : m_context.account->clock();
+            const Clock& clock = pageClock(m_context);
             m_range = shared;
             m_preset = presetWithDays(shared, clock.now());
             changed = true;
@@ -2364,7 +2365,7 @@ void FinanceScreen::openReports()
 QCoro::Task<> FinanceScreen::choosePeriod()
 {
     QPointer<FinanceScreen> self(this);
-    const Clock& clock = m_context.clock ? *m_context.clock : m_context.account->clock();
+    const Clock& clock = pageClock(m_context);
     QCoro::Task<std::optional<DateRangeSelection>> asking = showDateRangePresetDialog(this, m_preset, m_range, clock);
     const std::optional<DateRangeSelection> selection = co_await std::move(asking);
     if (self && selection)
@@ -2450,7 +2451,7 @@ void FinanceScreen::build()
     scroll->setObjectName(QStringLiteral("financeScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    const Clock& clock = m_context.clock ? *m_context.clock : m_context.account ? m_context.account->clock() : m_context.app->clock();
+    const Clock& clock = pageClock(m_context);
     // Made inside the screen, so that they read its language and theme from the start.
     auto* chip = new DateRangePresetChip(m_range, m_preset, clock, this);
     chip->setObjectName(QStringLiteral("financePeriodChip"));

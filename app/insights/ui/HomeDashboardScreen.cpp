@@ -7,6 +7,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/PageClock.h"
 #include "core/shell/ShellProviders.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/MaterialIcons.h"
@@ -75,9 +76,7 @@ HomeDashboardBody::HomeDashboardBody(PageContext context, std::optional<HomeScop
     QPointer<AppRouter> routerGuard(router);
     const QString pageKey = m_pageKey;
     // Visible means: the router's current page is this one (nothing pushed over it).
-    Clock& clock = m_context.clock ? *m_context.clock
-        : m_context.account            ? m_context.account->clock()
-                                       : m_context.app->clock();
+    Clock& clock = pageClock(m_context);
     m_tick = new HomeDashboardTick(clock,
         [routerGuard, pageKey] { return !routerGuard || routerGuard->current().state.pageKey == pageKey; }, this);
     connect(m_tick, &HomeDashboardTick::reloadDue, this, &HomeDashboardBody::reload);
