@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -69,6 +70,32 @@ TEST(StopCardHeaderModeTest, TheCompletionWordShowsBesideTheBoxWhenWide)
     EXPECT_EQ(badge->accessibleName(), QString::fromUtf8("Дейност 3"));
     window->resize(800, 200);
     EXPECT_TRUE(testing::eventually([&] { return !badge->isVisible(); })) << "wider screens show it beside the card";
+}
+
+// A word too long for the row (Bulgarian's "Маркирай като завършено" beside the note, the handle
+// and Delete at 700 px) stays off, so the row never grows past its header; wider, it shows.
+TEST(StopCardHeaderModeTest, TheCompletionWordStaysOffWhenTheRowWouldNotHoldIt)
+{
+    auto window = testing::makeWindow(QSize(700, 200));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* handle = new QWidget;
+    handle->setFixedSize(24, 24);
+    auto* header = new StopCardHeader(handle, {.completion = true, .addNote = true}, window.get());
+    layout->addWidget(header);
+    header->setState(1, ActivityType::unloading, false, true, true, true);
+    window->show();
+    auto* box = child<QCheckBox>(header, "activity-completed");
+    ASSERT_TRUE(testing::eventually([&] { return header->width() >= 640; }));
+    const QString word = QString::fromUtf8("Маркирай като завършено");
+    const int needed = header->sizeHint().width() + QFontMetrics(box->font()).horizontalAdvance(word);
+    ASSERT_GT(needed, header->width()) << "the case needs a row that cannot hold the word";
+    QTest::qWait(50);
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(box->toolTip(), word);
+    EXPECT_LE(header->minimumSizeHint().width(), header->width());
+    window->resize(needed + 60, 200);
+    EXPECT_TRUE(testing::eventually([&] { return box->text() == word; }));
 }
 
 // Where the header's controls stand at each width: one row when wide enough, "Add note" alone on

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -220,9 +221,21 @@ void StopCardHeader::retranslate()
     // The state's word is the tooltip; beside the box only on wide headers.
     const QString state = strings(m_isCompleted ? kCompleted : kMarkComplete);
     m_completed->setToolTip(state);
-    m_completed->setText(stopCardHeaderMode(width(), false, 1.0).wide ? state : QString());
+    m_completed->setText(showsCompletionWord(state) ? state : QString());
     m_remove->setToolTip(strings(kStopDelete));
     m_remove->setAccessibleName(strings(kStopDelete));
+}
+
+bool StopCardHeader::showsCompletionWord(const QString& word) const
+{
+    if (!stopCardHeaderMode(width(), false, 1.0).wide)
+        return false;
+    // Only while the row still holds every control with it: a long word (Bulgarian's) would
+    // otherwise push Delete out of the card and the form sideways.
+    const QFontMetrics metrics(m_completed->font());
+    const int shown = m_completed->text().isEmpty() ? 0 : metrics.horizontalAdvance(m_completed->text());
+    const int withoutWord = m_firstRow->sizeHint().width() - shown;
+    return withoutWord + metrics.horizontalAdvance(word) + 8 <= width();
 }
 
 StopCardHeaderMode stopCardHeaderMode(int width, bool compactScreen, double textScale)
@@ -234,10 +247,10 @@ StopCardHeaderMode stopCardHeaderMode(int width, bool compactScreen, double text
 void StopCardHeader::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const bool wide = stopCardHeaderMode(width(), false, 1.0).wide;
+    const bool word = showsCompletionWord(AppStrings::of(this)(m_isCompleted ? kCompleted : kMarkComplete));
     const QWidget* top = window();
     const bool compactScreen = top && top->width() < 600;
-    if (wide != !m_completed->text().isEmpty() || compactScreen != m_number->isVisibleTo(this))
+    if (word != !m_completed->text().isEmpty() || compactScreen != m_number->isVisibleTo(this))
         retranslate();
     // Not inside the layout's own pass, which is what sent this event.
     if (!m_placePending) {

@@ -90,6 +90,7 @@ protected:
 
 private:
     void retranslate();
+    bool showsCompletionWord(const QString& word) const;
     // Narrow headers put "Add note" on a second row; very narrow ones the trailing controls too.
     void placeControls();
     void updateSecondRow();
