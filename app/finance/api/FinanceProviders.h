@@ -85,8 +85,7 @@ void upsertInvoiceInList(ProviderContainer& container, const Invoice& invoice);
 void removeInvoiceFromLists(ProviderContainer& container, const QString& invoiceId);
 void refreshWorkOrderInvoiceLinks(ProviderContainer& container);
 
-// Every open finance view reloads: the work-order window caches are emptied (only when the trips
-// repository exists) and every view of FinanceExtensions::financeViews is invalidated.
+// Every open finance view reloads: every view of FinanceExtensions::financeViews is invalidated.
 void invalidateFinanceViews(ProviderContainer& container);
 void invalidateFinanceViews(Ref& ref);
 

@@ -270,11 +270,8 @@ void refreshWorkOrderInvoiceLinks(ProviderContainer& container)
 {
     container.invalidate(invoiceNumbersByTripProvider);
     invalidateFamily(container, tripInvoiceLinksProvider);
-    if (container.exists(tripsRepositoryProvider)) {
-        TripsRepository& trips = container.read(tripsRepositoryProvider);
-        trips.clearPageCaches();
-        trips.clearWindowCaches();
-    }
+    if (container.exists(tripsRepositoryProvider))
+        container.read(tripsRepositoryProvider).clearPageCaches();
 }
 
 QCoro::Task<void> refreshAfterInvoiceChange(ProviderContainer& container, std::optional<Invoice> saved,
@@ -301,9 +298,6 @@ QCoro::Task<void> refreshAfterInvoiceChange(ProviderContainer& container, std::o
 
 void invalidateFinanceViews(ProviderContainer& container)
 {
-    // The trips repository is not made for this.
-    if (container.exists(tripsRepositoryProvider))
-        container.read(tripsRepositoryProvider).clearWindowCaches();
     const QList<std::function<void(ProviderContainer&)>> views = container.read(financeExtensionsProvider).financeViews;
     for (const auto& invalidate : views)
         invalidate(container);

@@ -122,15 +122,14 @@ public:
     QCoro::Task<QString> currentCompanyId();
 
     // --- reads ---
-    // The company's work orders created before `createdBefore` that were created, changed or are
-    // due since `changedSince`, from the window cache when it covers the request.
-    QCoro::Task<QList<Trip>> fetchTrips(Instant createdBefore, Instant changedSince, bool forceRefresh = false);
-    // The work orders of the window fetchTrips reads for these bounds whose first stop day, as the
-    // database reckons it (the stop's own wall-clock day, the creation day in Sofia without stops),
-    // is within [firstDay, lastDay]; cancelled ones left out unless `withCancelled`. Not cached: the caller keeps what it
-    // needs. A backend without the dispatch relation answers the whole window, so the caller
-    // applies its exact rule to what comes back, with a day to spare on each side. Once `wanted`
-    // answers false no further page is asked for and the read fails with a StateError.
+    // The company's work orders whose first stop day, as the database reckons it (the stop's own
+    // wall-clock day, the creation day in Sofia without stops), is within [firstDay, lastDay], of
+    // those created before `createdBefore` that were created, changed or are due since
+    // `changedSince`; cancelled ones left out unless `withCancelled`. The days bound the read in
+    // the database (read in pages from the dispatch relation): a StateError without both, nothing
+    // when the last is before the first. Not cached: the caller keeps what it needs, and applies
+    // its exact rule to what comes back, with a day to spare on each side. Once `wanted` answers
+    // false no further page is asked for and the read fails with a StateError.
     // What `keep` leaves of a read's work orders: applied to each decoded part of a page on the
     // decoding thread (so it reads nothing but the list it is given), or to the whole list.
     using TripPageFilter = std::function<QList<Trip>(QList<Trip>)>;
@@ -298,8 +297,6 @@ public:
     void clearAllCaches();
     void clearColumnValuesCache();
     void clearDispatchWindowCache();
-    // The work-order window cache.
-    void clearWindowCaches();
     // Every cache: clearAllCaches.
     void invalidateAll();
     // The list pages, the by-id results and their loads' generations.

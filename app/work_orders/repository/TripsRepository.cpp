@@ -152,12 +152,6 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> 
 
 // --- over spans of time, through the window reads ----------------------------------------------
 
-QCoro::Task<QList<Trip>> TripsRepository::fetchTrips(Instant createdBefore, Instant changedSince, bool forceRefresh)
-{
-    QCoro::Task<QList<Trip>> reading = m_windows->fetchTrips(createdBefore, changedSince, forceRefresh);
-    co_return co_await std::move(reading);
-}
-
 QCoro::Task<QList<Trip>> TripsRepository::fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince,
     QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled)
 {
@@ -438,15 +432,9 @@ void TripsRepository::clearDispatchWindowCache()
     m_windows->forgetDispatchWindows();
 }
 
-void TripsRepository::clearWindowCaches()
-{
-    m_windows->forgetWindow();
-}
-
 void TripsRepository::clearAllCaches()
 {
     clearDispatchWindowCache();
-    clearWindowCaches();
     clearPageCaches();
     clearColumnValuesCache();
 }

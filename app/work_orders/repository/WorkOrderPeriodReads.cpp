@@ -41,16 +41,6 @@ struct KeptPart {
 
 } // namespace
 
-QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::wholeWindowAsOnePage(Instant createdBefore,
-    Instant changedSince, TripPageFilter keep)
-{
-    QCoro::Task<QList<Trip>> whole = fetchTrips(createdBefore, changedSince, false);
-    QList<Trip> trips = co_await std::move(whole);
-    std::vector<QList<Trip>> pages;
-    pages.push_back(keep ? keep(std::move(trips)) : std::move(trips));
-    co_return pages;
-}
-
 QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince,
     QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled)
 {
@@ -63,10 +53,11 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchTripsFirstStopWithin(Instant
 QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::fetchTripPagesFirstStopWithin(Instant createdBefore,
     Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled)
 {
-    if (!m_dispatchRelation || !firstDay.isValid() || !lastDay.isValid()) {
-        QCoro::Task<std::vector<QList<Trip>>> whole = wholeWindowAsOnePage(createdBefore, changedSince, keep);
-        co_return co_await std::move(whole);
-    }
+    // The days are the read's bound: without them it would be the company's whole history.
+    if (!firstDay.isValid() || !lastDay.isValid())
+        throw StateError(u"A read of work orders by their first stop needs its first and last day"_qs);
+    if (lastDay < firstDay)
+        co_return {};
     co_await m_shared.ensureEncryptionReady();
     const QString companyId = co_await m_shared.currentCompanyId();
     const QString from = firstDay.toString(Qt::ISODate);
@@ -100,11 +91,6 @@ QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::fetchTripPagesFirstS
         if (error && m_actualDistanceColumns && isMissingActualDistanceColumnError(*error)) {
             m_actualDistanceColumns = false;
             continue;
-        }
-        if (error && isMissingRelationError(*error, kDispatchRelation)) {
-            m_dispatchRelation = false;
-            QCoro::Task<std::vector<QList<Trip>>> whole = wholeWindowAsOnePage(createdBefore, changedSince, keep);
-            co_return co_await std::move(whole);
         }
         std::rethrow_exception(failure);
     }

@@ -1,6 +1,5 @@
-// The reads over windows of time, each kept in a window cache: the company's work orders created
-// before or changed since given instants (from the dashboard relation, in sixteen id ranges read
-// side by side), the dispatch board's window and the finance order-status window.
+// The reads over windows of time kept in a window cache of their own: the dispatch board's window
+// and the finance order-status window.
 
 #include "work_orders/repository/WorkOrderWindowReads.h"
 #include "work_orders/repository/TripsRepositoryShared.h"
@@ -40,18 +39,6 @@ const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_
                                  "truck_plate_number,trailer_id,trailer_plate_number,driver_id,driver_name,driver_phone,"
                                  "activities,created_at,updated_at,estimated_completion"_qs;
 
-// A work order belongs to a window when it was created before its upper bound and was created,
-// changed or is due to complete at or after its lower bound.
-bool matchesWorkOrderWindow(const Trip& trip, const DateWindow& window)
-{
-    if (window.to && !(trip.createdAt < *window.to))
-        return false;
-    if (!window.from)
-        return true;
-    return trip.createdAt >= *window.from || trip.updatedAt >= *window.from ||
-           (trip.estimatedCompletion && *trip.estimatedCompletion >= *window.from);
-}
-
 // A work order meets a dispatch window when its dispatch days do: it ends on or after the first
 // day and starts before the last.
 bool matchesDispatchWindow(const Trip& trip, const DateWindow& window)
@@ -81,17 +68,9 @@ WorkOrderWindowReads::WorkOrderWindowReads(TripsRepositoryShared& shared, Backen
     : m_shared(shared)
     , m_client(client)
     , m_encryption(encryption)
-    // The whole company's list (the dashboard snapshot, the table's searches) is the read most
-    // often repeated: it is kept up to 300,000 work orders rather than loaded again each time.
-    , m_windowCache(clock, matchesWorkOrderWindow, std::chrono::seconds(300), 300000)
     , m_dispatchCache(clock, matchesDispatchWindow, std::chrono::seconds(60))
     , m_financeCache(clock, matchesFinanceWindow, std::chrono::seconds(60))
 {
-}
-
-void WorkOrderWindowReads::forgetWindow()
-{
-    m_windowCache.invalidate();
 }
 
 void WorkOrderWindowReads::forgetDispatchWindows()
@@ -103,72 +82,6 @@ void WorkOrderWindowReads::forgetDispatchWindows()
 QString WorkOrderWindowReads::windowReadColumns() const
 {
     return m_actualDistanceColumns ? kFullColumns : kBaseColumns;
-}
-
-RestQuery WorkOrderWindowReads::buildWorkOrderWindowQuery(const QString& companyId, const QString& columns,
-    const DateWindow& window) const
-{
-    RestQuery query = m_client.from(m_dashboardRelation);
-    query.select(columns).eq(u"company_id"_qs, companyId);
-    if (window.to)
-        query.lt(u"created_at"_qs, *window.to);
-    if (window.from)
-        query.anyOf({RestCondition::gte(u"created_at"_qs, *window.from), RestCondition::gte(u"updated_at"_qs, *window.from),
-            RestCondition::gte(u"estimated_completion"_qs, *window.from)});
-    return query;
-}
-
-QCoro::Task<QList<Trip>> WorkOrderWindowReads::readRowsByIdKeyset(QString companyId, QString columns, DateWindow window)
-{
-    const int pageSize = m_dashboardRelation == u"trips_dashboard"_qs ? 250 : 25;
-    QCoro::Task<QList<Trip>> reading = m_shared.readQueryInIdRanges(
-        [this, companyId, columns, window] { return buildWorkOrderWindowQuery(companyId, columns, window); }, pageSize,
-        {}, u"Dashboard pagination did not advance"_qs);
-    co_return co_await std::move(reading);
-}
-
-QCoro::Task<QList<Trip>> WorkOrderWindowReads::selectTripsWithColumnFallback(QString companyId, DateWindow window)
-{
-    for (;;) {
-        std::exception_ptr failure;
-        QList<Trip> trips;
-        try {
-            const QString columns = windowReadColumns();
-            trips = co_await readRowsByIdKeyset(companyId, columns, window);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure)
-            co_return trips;
-        const auto error = asBackendError(failure);
-        if (error && m_dashboardRelation == u"trips_dashboard"_qs && isMissingRelationError(*error, u"trips_dashboard"_qs)) {
-            m_dashboardRelation = u"trips"_qs;
-            continue;
-        }
-        if (error && m_actualDistanceColumns && isMissingActualDistanceColumnError(*error)) {
-            m_actualDistanceColumns = false;
-            continue;
-        }
-        std::rethrow_exception(failure);
-    }
-}
-
-QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchTrips(Instant createdBefore, Instant changedSince, bool forceRefresh)
-{
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
-    if (forceRefresh)
-        forgetWindow();
-    const QString scope = m_shared.scopeText(companyId);
-    if (scope != m_windowScope) {
-        m_windowCache.invalidate();
-        m_windowScope = scope;
-    }
-    // Named: GCC 12 destroys a non-trivial temporary of an awaited expression twice.
-    const WindowedListCache<Trip>::Loader loader = [this, companyId](DateWindow window) { return selectTripsWithColumnFallback(companyId, window); };
-    const DateWindow window{changedSince, createdBefore};
-    const QList<Trip> trips = co_await m_windowCache.get(window, loader);
-    co_return trips;
 }
 
 QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchDispatchWindow(QString companyId, Instant start, Instant end)

@@ -1,9 +1,8 @@
 #pragma once
 
-// The company's work orders over spans of time: those created before or changed since given
-// instants (from the dashboard relation, kept in a window cache), those whose first stop falls
-// within a span of days, the dispatch board's window and the finance order-status window, each
-// kept in a window cache of its own. TripsRepository owns one and answers these reads through it;
+// The company's work orders over spans of days: those whose first stop falls within a span (in
+// pages, not kept), the dispatch board's window and the finance order-status window, each of the
+// last two kept in a window cache of its own. TripsRepository owns one and answers these reads through it;
 // it gives the company, the encryption, the decoder threads and the reads by id ranges.
 
 #include "core/backend/WindowedListCache.h"
@@ -37,7 +36,6 @@ public:
     WorkOrderWindowReads(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption, Clock& clock);
 
     // What TripsRepository's functions of the same names say.
-    QCoro::Task<QList<Trip>> fetchTrips(Instant createdBefore, Instant changedSince, bool forceRefresh);
     QCoro::Task<QList<Trip>> fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince, QDate firstDay,
         QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled);
     QCoro::Task<std::vector<QList<Trip>>> fetchTripPagesFirstStopWithin(Instant createdBefore, Instant changedSince,
@@ -45,25 +43,15 @@ public:
     QCoro::Task<QList<Trip>> fetchDispatchWindow(QString companyId, Instant start, Instant end);
     QCoro::Task<QList<Trip>> fetchFinanceOrderStatusTrips(std::optional<QString> companyId, Instant from, Instant to);
 
-    // The work-order window.
-    void forgetWindow();
     // The dispatch and finance order-status windows.
     void forgetDispatchWindows();
 
 private:
-    QCoro::Task<QList<Trip>> selectTripsWithColumnFallback(QString companyId, DateWindow window);
     QCoro::Task<QList<Trip>> loadDispatchWindowRows(QString companyId, DateWindow window);
     // The keyset read behind fetchFinanceOrderStatusTrips, 1000 rows a page by id.
     QCoro::Task<QList<Trip>> loadFinanceOrderWindow(QString companyId, DateWindow window);
-    // The company's rows of the dashboard relation in the window (created before its upper bound;
-    // created, changed or due to complete from its lower bound on).
-    RestQuery buildWorkOrderWindowQuery(const QString& companyId, const QString& columns, const DateWindow& window) const;
-    QCoro::Task<QList<Trip>> readRowsByIdKeyset(QString companyId, QString columns, DateWindow window);
     // The columns the window reads ask for, without the actual-distance ones on a backend that lacks them.
     QString windowReadColumns() const;
-    // Without the dispatch relation the whole window comes, as one page: `keep` is applied to it.
-    QCoro::Task<std::vector<QList<Trip>>> wholeWindowAsOnePage(Instant createdBefore, Instant changedSince,
-        TripPageFilter keep);
     // The period read's pages of the rows of `base`, each through `keep` on the decoding thread:
     // every range of ids side by side as the repository's id-range reads read them, the pages in
     // id order.
@@ -75,11 +63,7 @@ private:
     TripsRepositoryShared& m_shared;
     BackendClient& m_client;
     FieldEncryption& m_encryption;
-    QString m_dashboardRelation = QStringLiteral("trips_dashboard");
     bool m_actualDistanceColumns = true;
-    bool m_dispatchRelation = true;
-    WindowedListCache<Trip> m_windowCache;
-    QString m_windowScope;
     WindowedListCache<Trip> m_dispatchCache;
     QString m_dispatchScope;
     WindowedListCache<Trip> m_financeCache;

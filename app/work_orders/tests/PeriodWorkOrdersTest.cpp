@@ -5,6 +5,7 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
+#include "core/backend/BackendErrors.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
@@ -541,6 +542,40 @@ TEST_F(PeriodWorkOrdersTest, ReadNoLongerWantedStopsBeforeItsPages)
     const QList<Trip> read = runTask(
         repository->fetchTripsFirstStopWithin(before, since, QDate(2026, 10, 30), QDate(2026, 12, 3), [] { return true; }));
     EXPECT_FALSE(read.isEmpty());
+}
+
+// The days bound the read in the database: without either of them it fails before asking, a last
+// day before the first reads nothing, and a backend without the dispatch relation fails it rather
+// than answering the company's whole history.
+TEST_F(PeriodWorkOrdersTest, AReadByFirstStopIsBoundByItsDaysOrFails)
+{
+    const Instant before = localMidnight(QDate(2026, 12, 1));
+    const Instant anyChange = Instant::fromUtcMicros(0);
+    const struct {
+        const char* name;
+        QDate first;
+        QDate last;
+    } unbounded[] = {{"no first day", QDate(), QDate(2026, 12, 3)}, {"no last day", QDate(2026, 10, 30), QDate()}, {"neither", QDate(), QDate()}};
+    for (const auto& read : unbounded) {
+        SCOPED_TRACE(read.name);
+        int asked = 0;
+        EXPECT_THROW(runTask(repository->fetchTripsFirstStopWithin(before, anyChange, read.first, read.last, [&asked] {
+            ++asked;
+            return true;
+        })),
+            StateError);
+        EXPECT_EQ(asked, 0) << "no page was asked for";
+    }
+    EXPECT_TRUE(runTask(repository->fetchTripsFirstStopWithin(before, anyChange, QDate(2026, 12, 3), QDate(2026, 10, 30))).isEmpty());
+    // Changed at any time, the days alone keep the read to the rows starting in them.
+    QStringList starting = numbersOf(runTask(repository->fetchTripsFirstStopWithin(before, anyChange, QDate(2026, 11, 15), QDate(2026, 11, 15))));
+    starting.sort();
+    EXPECT_EQ(starting, (QStringList{u"P-2"_qs, u"P-3"_qs}));
+
+    seed.hooks().service().post("/_standin/schema/hide", {{"relation", "trips_dispatch"}});
+    TripsRepository fresh(*client, encryption.fields, testing::systemClock());
+    EXPECT_THROW(runTask(fresh.fetchTripsFirstStopWithin(before, anyChange, QDate(2026, 10, 30), QDate(2026, 12, 3))), BackendException);
+    seed.hooks().service().post("/_standin/schema/hide", {{"relation", "trips_dispatch"}, {"hidden", false}});
 }
 
 // The read's pages through a rule of the caller's, over more rows than a page holds: what the rule

@@ -53,15 +53,18 @@ TEST_F(TripsRepositoryTest, SavedWorkOrderReadsBackFieldForFieldWithItsEnvelopes
     EXPECT_EQ(written["supplier_price"].get<double>(), 1200.5);
     EXPECT_NE(stored["supplier_contractor_name"].get<std::string>(), written["supplier_contractor_name"].get<std::string>());
 
-    // It is in the first page, the count, the window read, by id, and gone everywhere once deleted.
+    // It is in the first page, the count, the read of its first stop's day, by id, and gone
+    // everywhere once deleted.
     const Instant tomorrow = Instant::nowUtc().addSecs(86400);
+    const Instant anyChange = Instant::fromUtcMicros(0);
+    const QDate loadingDay(2026, 12, 18);
     EXPECT_EQ(runTask(other.countTrips()), 1);
     EXPECT_EQ(runTask(other.fetchFirstTripPage()).trips.value(0).id, created.id);
-    EXPECT_EQ(runTask(other.fetchTrips(tomorrow, Instant::fromUtcMicros(0))).size(), 1);
+    EXPECT_EQ(runTask(other.fetchTripsFirstStopWithin(tomorrow, anyChange, loadingDay, loadingDay)).size(), 1);
     EXPECT_EQ(runTask(other.activeTripForPlates({u"св 1234 ав"_qs})).value_or(Trip{}).id, created.id);
     EXPECT_TRUE(runTask(other.deleteTrip(created.id)));
     EXPECT_EQ(runTask(other.countTrips()), 0);
-    EXPECT_TRUE(runTask(other.fetchTrips(tomorrow, Instant::fromUtcMicros(0), true)).isEmpty());
+    EXPECT_TRUE(runTask(other.fetchTripsFirstStopWithin(tomorrow, anyChange, loadingDay, loadingDay)).isEmpty());
     EXPECT_FALSE(runTask(other.fetchTrip(created.id, true)));
 }
 
@@ -119,14 +122,14 @@ TEST_F(TripsRepositoryTest, AnswerLostAfterCommitLeavesOneRow)
         u"After the drop"_qs);
 }
 
-TEST_F(TripsRepositoryTest, HiddenColumnsMissingRelationAndMissingProcedureFallBack)
+TEST_F(TripsRepositoryTest, HiddenColumnsAndMissingProcedureFallBack)
 {
     const Trip created = runTask(repository->createTripWithUniqueNumber(filledValues()));
-    seed.hooks().service().post("/_standin/schema/hide", {{"relation", "trips_dashboard"}});
     seed.hooks().service().post("/_standin/schema/hide", {{"column", "trips.actual_distance"}});
     seed.hooks().service().post("/_standin/schema/hide", {{"function", "complete_invoice_work_orders"}});
     TripsRepository fresh(*client, encryption.fields, testing::systemClock());
-    const QList<Trip> trips = runTask(fresh.fetchTrips(Instant::nowUtc().addSecs(86400), Instant::fromUtcMicros(0)));
+    const QList<Trip> trips = runTask(fresh.fetchTripsFirstStopWithin(Instant::nowUtc().addSecs(86400), Instant::fromUtcMicros(0),
+        QDate(2026, 12, 18), QDate(2026, 12, 18)));
     ASSERT_EQ(trips.size(), 1);
     EXPECT_FALSE(trips[0].actualDistance);
 

@@ -38,6 +38,13 @@ private:
     std::shared_ptr<BackendHttpClient> m_next;
 };
 
+// A lower bound on a time: an upper bound alone, or one from the epoch, leaves the whole history
+// before it.
+bool bindsFrom(const QString& condition)
+{
+    return (condition.startsWith(u"gte."_qs) || condition.startsWith(u"gt."_qs)) && !condition.contains(u"1970-01-01"_qs);
+}
+
 // What narrows one request: the ids, the number, a span of days, the active statuses, a plate, a
 // page of at most 100 rows, a count, the server's search, else the company's whole list.
 QString boundOf(const BackendRequest& request)
@@ -74,7 +81,7 @@ QString boundOf(const BackendRequest& request)
             bounds.insert(u"ids"_qs);
         else if (key == u"trip_number"_qs)
             bounds.insert(u"number"_qs);
-        else if (key.endsWith(u"_day"_qs) || key == u"created_at"_qs || (key == u"or"_qs && value.contains(u"created_at"_qs)))
+        else if (key.endsWith(u"_day"_qs) || (key == u"created_at"_qs && bindsFrom(value)))
             bounds.insert(u"days"_qs);
         else if (key == u"status"_qs && value.startsWith(u"in."_qs) && value.contains(u"active"_qs))
             bounds.insert(u"active"_qs);
@@ -132,9 +139,12 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
         std::function<void(TripsRepository&)> call;
     };
     const QList<Read> reads{
-        {"the dashboard's window", u"days"_qs, [&](TripsRepository& r) { runTask(r.fetchTrips(now, monthAgo)); }},
         {"first stop within days", u"days"_qs,
             [&](TripsRepository& r) { runTask(r.fetchTripsFirstStopWithin(now, monthAgo, today.addDays(-30), today)); }},
+        // Changed at any time (the invoice editor's and the reports' reads): the days alone bound it.
+        {"first stop within days, any change", u"days"_qs, [&](TripsRepository& r) {
+             runTask(r.fetchTripsFirstStopWithin(now, Instant::fromUtcMicros(0), today.addDays(-30), today, {}, {}, true));
+         }},
         {"dispatch board's window", u"days"_qs, [&](TripsRepository& r) { runTask(r.fetchDispatchWindow(companyId, monthAgo, now)); }},
         {"finance order status", u"days"_qs, [&](TripsRepository& r) { runTask(r.fetchFinanceOrderStatusTrips(std::nullopt, monthAgo, now)); }},
         {"table search by dates", u"days"_qs, [&](TripsRepository& r) { runTask(r.fetchTripsForSearch(companyId, lastMonth)); }},

@@ -505,10 +505,13 @@ int main(int argc, char** argv)
         }
     });
     const Instant monthAgo = testing::systemClock().now().addSecs(-30 * 86400);
-    // The window of the company's whole history: created before tomorrow, changed since 1970.
+    // Created before tomorrow; changed at any time (the invoice editor's and the reports' reads).
     const Instant tomorrow = testing::systemClock().now().addSecs(86400);
     const Instant epoch = Instant::fromUtcMicros(0);
-    timedRepo("30-day window", [&](TripsRepository& r) { testing::runTask(r.fetchTrips(tomorrow, monthAgo)); });
+    const QDate today = testing::systemClock().now().toDateTime().date();
+    timedRepo("first stop in the last 30 days, changed in them", [&](TripsRepository& r) {
+        testing::runTask(r.fetchTripsFirstStopWithin(tomorrow, monthAgo, today.addDays(-30), today));
+    });
     // The transport dashboard as the screen builds it: a fresh account container each round, the
     // snapshot of a period read through the providers (the period's work orders, the fleet, the
     // costs, the documents), held while the resident memory is taken. Beside it, the rows that
@@ -600,12 +603,35 @@ int main(int argc, char** argv)
 
     long rssBefore = rssKb();
     const long heapBefore = heapInUseKb();
-    QList<Trip> all;
-    timedRepo("whole-history window", [&](TripsRepository& r) { all = testing::runTask(r.fetchTrips(tomorrow, epoch), kLongRead); });
-    if (!all.isEmpty())
+    // The widest read by first stop a screen asks for: a year of first stops (the loading
+    // statistics' look-back), changed at any time, cancelled ones with them (as the reports).
+    QList<Trip> year;
+    timedRepo("first stop in the last year, any change", [&](TripsRepository& r) {
+        year = testing::runTask(r.fetchTripsFirstStopWithin(tomorrow, epoch, today.addDays(-366), today, {}, {}, true), kLongRead);
+    });
+    if (!year.isEmpty())
         std::printf("  %lld work orders held, resident memory %+ld MB, heap in use %+ld MB (%ld bytes a work order)\n",
-            qlonglong(all.size()), (rssKb() - rssBefore) / 1024, (heapInUseKb() - heapBefore) / 1024,
-            (heapInUseKb() - heapBefore) * 1024 / long(all.size()));
+            qlonglong(year.size()), (rssKb() - rssBefore) / 1024, (heapInUseKb() - heapBefore) / 1024,
+            (heapInUseKb() - heapBefore) * 1024 / long(year.size()));
+    if (wanted("first stop in the last year, any change")) {
+        std::vector<double> times;
+        int rowsRead = 0;
+        const QByteArray yearRows = "SELECT id, trip_number, customer_id, customer_name, truck_id, truck_plate_number, vehicle_identity_id, "
+                                    "is_forwarder, activities, pricing_configuration, status, total_distance, total_duration, "
+                                    "arrival_geofence_settings, actual_distance, actual_distance_captured_at, actual_distance_source, "
+                                    "created_at, updated_at, estimated_completion, client_price, supplier_price, fuel_cost "
+                                    "FROM public.trips_dispatch WHERE company_id = " + company + " AND created_at < '" +
+                                    tomorrow.toUtc().toIsoUtc().toLatin1() + "' AND dispatch_start_day >= '" +
+                                    today.addDays(-366).toString(Qt::ISODate).toLatin1() + "' AND dispatch_start_day <= '" +
+                                    today.toString(Qt::ISODate).toLatin1() + "'";
+        for (int r = 0; r < rounds; ++r)
+            times.push_back(ms([&] { rowsRead = bare.db.exec(yearRows).rows(); }));
+        std::printf("%-58s median %7.1f ms  (%d rows)\n", "  the same rows, one statement", median(times), rowsRead);
+        // One of its pages as the repository asks for it: the days are checked in the index beside
+        // the ids, and only the rows starting in them are visited.
+        bare.explain("first stop in the last year, any change: its first page", yearRows + " AND (created_at >= '1970-01-01T00:00:00Z' "
+            "OR updated_at >= '1970-01-01T00:00:00Z' OR estimated_completion >= '1970-01-01T00:00:00Z') ORDER BY id LIMIT 250");
+    }
 
     // The totals bar's sums of every work order, and "Select all"'s ids of every one, cold.
     timedRepo("totals of every work order, cold", [&](TripsRepository& r) {
@@ -620,16 +646,6 @@ int main(int argc, char** argv)
     });
     WorkOrderListQuery search;
     search.search.searchQuery = u"balkan"_qs;
-    const auto clientSearch = [&](TripsRepository& r) {
-        const QList<Trip> trips = testing::runTask(r.fetchTrips(tomorrow, epoch), kLongRead);
-        QList<TripTableRow> rows;
-        rows.reserve(trips.size());
-        for (const Trip& t : trips)
-            rows.append(TripTableRow::fromTrip(std::nullopt, t));
-        evaluateWorkOrderRows(rows, search);
-    };
-    timedRepo("search, client path, cold (read + rows + evaluate)", clientSearch);
-    timedRepo("search, client path, warm (cached window)", clientSearch, false);
     // The table's own path for a search: evaluated by the backend where it can (filters, plain
     // fields), the encrypted fields of the other candidates decrypted and searched here, then the
     // page's rows read.
@@ -926,11 +942,13 @@ int main(int argc, char** argv)
     timedBare("column filter options, created in the last year, the same rows by their ids",
         "SELECT count(*) FROM app.trip_filter_options_of_ids(" + company + ", ARRAY(SELECT t.id FROM public.trips t "
         "WHERE t.company_id = " + company + " AND t.created_at >= " + yearStart + "::date::timestamp AT TIME ZONE 'UTC'), 1000)");
+    // Every work order as a table row, as the list procedure gives them.
     QList<TripTableRow> rows;
-    if (all.isEmpty() && wanted("evaluateWorkOrderRows"))
-        all = testing::runTask(TripsRepository(*a.client, encryption, testing::systemClock()).fetchTrips(tomorrow, epoch), kLongRead);
-    for (const Trip& t : all)
-        rows.append(TripTableRow::fromTrip(std::nullopt, t));
+    if (wanted("evaluateWorkOrderRows"))
+        rows = testing::runTask(TripsRepository(*a.client, encryption, testing::systemClock())
+                                    .fetchWorkOrderListPage(initialWorkOrderListQuery().unpaged()),
+            kLongRead)
+                   .rows;
     std::vector<double> evaluations;
     if (wanted("evaluateWorkOrderRows")) {
     for (int r = 0; r < rounds; ++r) {
@@ -994,8 +1012,8 @@ int main(int argc, char** argv)
         quotedIds.append(u'\'' + id + u'\'');
     const QByteArray byIds = "SELECT * FROM public.trips WHERE company_id = " + company + " AND id IN (" + quotedIds.join(u',').toLatin1() + ")";
     const QByteArray window = "SELECT id, trip_number, customer_name, truck_id, truck_plate_number, activities, pricing_configuration, status, created_at, updated_at FROM public.trips_dashboard WHERE company_id = " + company + " ORDER BY id LIMIT 250";
-    // The window reads as one statement each, with the columns the repository asks for (it reads
-    // them in 16 id ranges of 250-row pages, four ranges at a time).
+    // The dashboard relation's 30-day window as one statement, with the columns the period reads
+    // ask for.
     const QByteArray windowColumns = "id, trip_number, customer_id, customer_name, truck_id, truck_plate_number, vehicle_identity_id, "
                                      "is_forwarder, activities, pricing_configuration, status, total_distance, total_duration, "
                                      "arrival_geofence_settings, actual_distance, actual_distance_captured_at, actual_distance_source, "
@@ -1003,9 +1021,6 @@ int main(int argc, char** argv)
     const QByteArray monthStart = "'" + monthAgo.toUtc().toIsoUtc().toLatin1() + "'";
     const QByteArray monthWindow = "SELECT " + windowColumns + " FROM public.trips_dashboard WHERE company_id = " + company + " AND (created_at >= " +
                                    monthStart + " OR updated_at >= " + monthStart + " OR estimated_completion >= " + monthStart + ")";
-    const QByteArray unbounded = "SELECT " + windowColumns + " FROM public.trips_dashboard WHERE company_id = " + company;
-    // The same rows as the server sends them: one JSON text that the database builds.
-    const QByteArray unboundedJson = "SELECT coalesce(json_agg(\"_r\"), '[]')::text FROM (" + unbounded + ") AS \"_r\"";
     // The count as the server built it for a HEAD request before it learnt to count once: the
     // rows it would have returned counted, and the total counted again beside them.
     const QByteArray countTwice = "SELECT ''::text, count(*), (SELECT count(*) FROM public.trips AS \"_t0\" WHERE \"_t0\".\"company_id\" = " +
@@ -1038,8 +1053,6 @@ int main(int argc, char** argv)
             ")) AS total_count, page.* FROM page");
     timedBare("one keyset page of the window read (250 rows)", window);
     timedBare("30-day window, one statement", monthWindow);
-    timedBare("unbounded window, one statement", unbounded);
-    timedBare("unbounded window, one statement, as JSON text", unboundedJson);
     const QByteArray defaultPage = "SELECT * FROM public.get_work_order_list_page_v3(p_company_id := " + company +
                                    ", p_sort_column := 'loading_date', p_limit := 50)";
     timedBare("list procedure, default sort, first page", defaultPage);
@@ -1100,7 +1113,6 @@ int main(int argc, char** argv)
         bare.explain("first page by number", firstByNumber);
         bare.explain("500 by id", byIds);
         bare.explain("30-day window, one statement", monthWindow);
-        bare.explain("unbounded window, one statement", unbounded);
         bare.explain("count", count);
         bare.explain("count, counted twice", countTwice);
         bare.explain("last page by created time", lastByCreated);
