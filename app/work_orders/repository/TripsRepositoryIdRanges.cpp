@@ -1,6 +1,5 @@
-// The reads every family of the repository shares: the rows of a query cut into ranges of ids
-// read side by side, page by page in id order, and the answers decoded on the worker pool as they
-// arrive.
+// What every family of the repository shares in its large reads: answers decoded on the worker
+// pool in parts side by side, and the parts joined in order.
 
 #include "work_orders/repository/TripsRepositoryShared.h"
 
@@ -33,61 +32,6 @@ QList<Trip> concatenatedTrips(std::vector<QList<Trip>> parts)
         part = QList<Trip>();
     }
     return out;
-}
-
-QCoro::Task<QList<Trip>> TripsRepositoryShared::readQueryInIdRanges(std::function<RestQuery()> base, int pageSize,
-    std::function<bool()> wanted, QString stalled)
-{
-    QList<Trip> all;
-    const std::function<QCoro::Task<QList<Trip>>(std::optional<QString>, std::optional<QString>)> read =
-        [&](std::optional<QString> from, std::optional<QString> to) {
-            return readQueryIdRange(base, pageSize, std::move(from), std::move(to), wanted, stalled);
-        };
-    QCoro::Task<void> reading =
-        readIdRangesInOrder<QList<Trip>>(kIdRanges, kIdRangesInFlight, read, [&all](QList<Trip> range) { all.append(std::move(range)); });
-    co_await std::move(reading);
-    co_return all;
-}
-
-QCoro::Task<QList<Trip>> TripsRepositoryShared::readQueryIdRange(std::function<RestQuery()> base, int pageSize,
-    std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted, QString stalled)
-{
-    QList<Trip> all;
-    std::optional<QString> after;
-    for (;;) {
-        if (wanted && !wanted())
-            throw StateError(u"The work-order read is no longer wanted"_qs);
-        RestQuery query = base();
-        if (after)
-            query.gt(u"id"_qs, *after);
-        else if (from)
-            query.gte(u"id"_qs, *from);
-        if (to)
-            query.lt(u"id"_qs, *to);
-        query.order(u"id"_qs).limit(pageSize);
-        QCoro::Task<QList<Trip>> reading = readTripsOffThread(std::move(query));
-        QList<Trip> page = co_await std::move(reading);
-        if (page.isEmpty())
-            break;
-        const QString last = page.constLast().id;
-        if (after && last <= *after)
-            throw StateError(stalled);
-        const bool full = page.size() >= pageSize;
-        all.append(std::move(page));
-        if (!full)
-            break;
-        after = last;
-    }
-    co_return all;
-}
-
-QCoro::Task<QList<Trip>> TripsRepositoryShared::readTripsOffThread(RestQuery query)
-{
-    QCoro::Task<QByteArray> sending = query.executeBody();
-    QByteArray body = co_await std::move(sending);
-    QCoro::Task<QList<Trip>> decoding = decodeTripsOffThread(std::move(body));
-    QList<Trip> trips = co_await std::move(decoding);
-    co_return trips;
 }
 
 QCoro::Task<QList<Trip>> TripsRepositoryShared::decodeTripsOffThread(QByteArray body)

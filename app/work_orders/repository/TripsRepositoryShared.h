@@ -2,8 +2,8 @@
 
 // What the families of the work-order repository share (the reads by id, the list, the window and
 // direct reads, the writes): the signed-in user's company, the encryption's readiness, the
-// company's own name, the threads that decode large answers, the reads in ranges of ids, the
-// invoiced work orders, the store of search tokens and the clearing of every cache.
+// company's own name, the threads that decode large answers, the ranges of ids large reads are cut
+// into, the invoiced work orders, the store of search tokens and the clearing of every cache.
 // TripsRepository owns one and hands it to each family; it is also the context their work on the
 // decoder threads and their owned tasks run in.
 
@@ -59,16 +59,8 @@ public:
 
     // The threads that decode large answers.
     QThreadPool& decoders() { return m_decoders; }
-    // The work orders of the query's answer, its body decoded on a worker thread.
-    QCoro::Task<QList<Trip>> readTripsOffThread(RestQuery query);
     // The work orders of an answer's body, decoded on a worker thread from now on.
     QCoro::Task<QList<Trip>> decodeTripsOffThread(QByteArray body);
-    // The rows `base` selects, cut into kIdRanges ranges of ids read side by side (kIdRangesInFlight
-    // at a time), each page by page in id order and decoded on the worker pool as it arrives.
-    // No page is asked for once `wanted` (when given) answers false; a page that does not move past
-    // the last id fails with `stalled`.
-    QCoro::Task<QList<Trip>> readQueryInIdRanges(std::function<RestQuery()> base, int pageSize,
-        std::function<bool()> wanted = {}, QString stalled = QStringLiteral("Work-order pagination did not advance"));
 
     // Stores the search tokens of a work order just written (`stored` as the backend answered,
     // `plain` the same row decrypted), guarded by its stored values; a failure leaves the work
@@ -76,10 +68,6 @@ public:
     QCoro::Task<void> rememberSearchTokens(Json stored, Json plain);
 
 private:
-    // The rows of `base` with ids from `from` (inclusive) below `to`, page by page in id order.
-    QCoro::Task<QList<Trip>> readQueryIdRange(std::function<RestQuery()> base, int pageSize, std::optional<QString> from,
-        std::optional<QString> to, std::function<bool()> wanted, QString stalled);
-
     TripsRepository& m_owner;
     BackendClient& m_client;
     Clock& m_clock;
