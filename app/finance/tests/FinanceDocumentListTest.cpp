@@ -111,6 +111,7 @@ public:
         co_return co_await table.page(limit, at, id);
     }
     QCoro::Task<QList<FinanceDocument>> loadAll() override { co_return table.rows; }
+    QCoro::Task<QList<FinanceDocument>> searchNotes(QString) override { co_return {}; }
     QCoro::Task<QList<FinanceDocument>> fetchSummaries() override { co_return table.rows; }
     QCoro::Task<qint64> countNotes() override { co_return table.rows.size(); }
     QCoro::Task<void> markOverdue(QString) override { co_return; }

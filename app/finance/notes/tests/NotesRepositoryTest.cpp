@@ -578,6 +578,65 @@ TEST_F(NotesRepositoryTest, InvoicesAreFoundByTheirNotesNumbersAndLiteralText)
         InvoiceNumberLookup::Outcome::notFound);
 }
 
+// A typed search reads from the backend only the notes whose number or original invoice number
+// holds the text, never every note; the rest of what a search matches (a client, a line) is
+// matched in the list the repository holds, once it holds one.
+TEST_F(NotesRepositoryTest, ASearchReadsOnlyTheNotesOfItsNumberUnlessTheListIsHeld)
+{
+    CreditNote acme = creditDraft(u"CN-S1"_qs);
+    acme.originalInvoiceNumber = u"INV-ORIG-7"_qs;
+    const CreditNote first = runTask(credits->createCreditNote(acme));
+    CreditNote beta = creditDraft(u"CN-S2"_qs);
+    beta.clientName = u"Beta Cargo"_qs;
+    const CreditNote second = runTask(credits->createCreditNote(beta));
+    const DebitNote debit = runTask(debits->createDebitNote(debitDraft(u"DN-S3"_qs)));
+
+    CreditNotesRepository fresh(*client, encryption.fields);
+    const auto numbers = [&](const QString& text) {
+        QList<QString> found;
+        for (const FinanceDocument& note : runTask(fresh.searchNotes(text)))
+            found.append(std::get<CreditNote>(note).creditNoteNumber);
+        return found;
+    };
+    // The note reads the searches sent that had no condition on the numbers.
+    const auto wholeReads = [&] {
+        return std::count_if(http->urls.cbegin(), http->urls.cend(), [](const QUrl& url) {
+            return (url.path().endsWith(u"/credit_notes"_qs) || url.path().endsWith(u"/debit_notes"_qs))
+                && !url.query().contains(u"ilike"_qs);
+        });
+    };
+    const auto before = wholeReads();
+    const struct {
+        const char* what;
+        QString text;
+        QList<QString> found;
+    } whileNoListIsHeld[] = {
+        {"its own number", u" s1 "_qs, {u"CN-S1"_qs}},
+        {"the invoice it adjusts", u"orig-7"_qs, {u"CN-S1"_qs}},
+        {"a part of every number, newest first", u"CN-S"_qs, {u"CN-S2"_qs, u"CN-S1"_qs}},
+        {"a client: not read from the backend", u"Beta Cargo"_qs, {}},
+        {"% is a character", u"S%"_qs, {}},
+        {"blank", u"   "_qs, {}},
+    };
+    for (const auto& c : whileNoListIsHeld)
+        EXPECT_EQ(numbers(c.text), c.found) << c.what;
+    // Both kinds as the invoicing screen asks for them.
+    DebitNotesRepository freshDebits(*client, encryption.fields);
+    const NoteSearchResult both = runTask(findNotesForSearchText(&fresh, &freshDebits, u"-S"_qs));
+    ASSERT_EQ(both.creditNotes.size(), 2);
+    EXPECT_EQ(both.creditNotes[0].id, second.id);
+    EXPECT_EQ(both.creditNotes[1].id, first.id);
+    ASSERT_EQ(both.debitNotes.size(), 1);
+    EXPECT_EQ(both.debitNotes[0].id, debit.id);
+    EXPECT_EQ(both.debitNotes[0].items.size(), 1u) << "with its lines";
+    EXPECT_EQ(wholeReads(), before) << "a search read every note";
+
+    const QList<CreditNote> held = runTask(fresh.getCreditNotes());
+    ASSERT_EQ(held.size(), 2);
+    EXPECT_EQ(numbers(u"Beta Cargo"_qs), QList<QString>({u"CN-S2"_qs})) << "a client, in the held list";
+    EXPECT_EQ(numbers(u"CN-S1"_qs), QList<QString>({u"CN-S1"_qs})) << "found in the list and by the backend: once";
+}
+
 TEST_F(NotesRepositoryTest, AnalyticsGatherEveryKindWithItsDirection)
 {
     const Invoice outgoing = invoice(u"INV-1"_qs);
