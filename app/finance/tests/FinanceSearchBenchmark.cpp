@@ -263,6 +263,30 @@ int main(int argc, char** argv)
         FinanceDocumentListController list(FinanceListSources::of(invoices, &debits, &credits));
         runTask(list.loadFirstPage());
     });
+    // A page deep in the history (after 99,000 invoices), as "load more" and the paging below read it.
+    {
+        auto db = testing::accountBackend().superuser();
+        PgParams p;
+        const auto cursor = db->exec("SELECT to_json(created_at) #>> '{}', id::text FROM public.invoices WHERE company_id = "
+                                         + p.add(companyId) + "::uuid ORDER BY created_at DESC, id DESC OFFSET 98999 LIMIT 1",
+            p);
+        const std::optional<Instant> at = Instant::parseIso(cursor.text(0, 0));
+        const QString id = cursor.text(0, 1);
+        timed(u"invoicing list, a page after 99,000 invoices: fetchInvoicePage"_qs, rounds, [&] {
+            InvoiceRepository invoices(*client, encryption);
+            runTask(invoices.fetchInvoicePage(50, at, id));
+        });
+        timed(u"invoicing list, a page after 99,000 invoices: the same statement over libpq"_qs, rounds, [&] {
+            PgParams q;
+            const QByteArray time = q.add(cursor.text(0, 0));
+            const QByteArray after = q.add(id);
+            bare.db.exec(R"(SELECT i.*, (SELECT coalesce(json_agg(l), '[]') FROM public.invoice_line_items AS l
+  WHERE l.invoice_id = i.id) AS invoice_line_items FROM public.invoices AS i
+WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + "::timestamptz AND i.id < " + after
+                             + "::uuid) ORDER BY i.created_at DESC NULLS LAST, i.id DESC NULLS LAST LIMIT 51",
+                q);
+        });
+    }
     // While a search text is set the screen reads page after page until none is left, and
     // filters the loaded rows in memory: the whole history read into the client.
     if (wanted(u"every page"_qs)) {

@@ -440,6 +440,56 @@ TEST_F(NotesRepositoryTest, TheListIsCachedOrderedAndInvalidated)
     Q_UNUSED(second);
 }
 
+// The combined list's keyset pages, newest first: walked two rows at a time, every row comes once
+// and in order, the rows that share a creation time split across pages included.
+TEST_F(NotesRepositoryTest, KeysetPagesWalkEveryRowOnceAcrossEqualCreationTimes)
+{
+    // Three rows of one statement share its creation time (the backend stamps it); three rows
+    // written after them, one at a time, are newer and apart.
+    const std::string client = encryption.fields.encryptFieldsNow(Json{{"client_name", "Keyset Cargo"}}, {"client_name"})["client_name"];
+    for (const char* table : {"invoices", "credit_notes"}) {
+        const QString insert = u"insert into public.%1 (company_id, %2, issue_date, due_date, client_name) select $1, $2 || k, "
+                               "'2025-03-01', '2025-03-31', $3 from generate_series(1, $4::int) as k"_qs
+                                   .arg(QLatin1String(table),
+                                       QLatin1String(QByteArray(table) == "invoices" ? "invoice_number" : "credit_note_number"));
+        seed.exec(insert, nlohmann::json::array({companyId.toStdString(), "K-TIE-", client, 3}));
+        for (int k = 1; k <= 3; ++k)
+            seed.exec(insert, nlohmann::json::array({companyId.toStdString(), "K-" + std::to_string(k) + "-", client, 1}));
+    }
+    const auto expected = [&](const char* table) {
+        QList<QString> ids;
+        for (const auto& row : seed.rows(u"select id::text from public.%1 where company_id = $1 order by created_at desc, id desc"_qs
+                                             .arg(QLatin1String(table)),
+                 nlohmann::json::array({companyId.toStdString()})))
+            ids.append(QString::fromStdString(row["id"].get<std::string>()));
+        return ids;
+    };
+    EXPECT_EQ(seed.value(u"select count(distinct created_at)::text from public.credit_notes where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"4"_qs);
+    const auto walk = [](const std::function<FinanceDocumentPage(std::optional<Instant>, std::optional<QString>)>& page) {
+        QList<QString> ids;
+        std::optional<Instant> at;
+        std::optional<QString> id;
+        for (int pages = 0; pages < 10; ++pages) {
+            const FinanceDocumentPage read = page(at, id);
+            for (const FinanceDocument& row : read.items)
+                std::visit([&](const auto& document) { ids.append(document.id.value_or(QString())); }, row);
+            if (!read.hasMore)
+                break;
+            at = read.nextCreatedAt;
+            id = read.nextId;
+        }
+        return ids;
+    };
+    EXPECT_EQ(walk([&](std::optional<Instant> at, std::optional<QString> id) {
+        return runTask(invoices->fetchInvoicePage(2, at, id));
+    }),
+        expected("invoices"));
+    EXPECT_EQ(walk([&](std::optional<Instant> at, std::optional<QString> id) { return runTask(credits->fetchPage(2, at, id)); }),
+        expected("credit_notes"));
+}
+
 TEST_F(NotesRepositoryTest, OverdueSweepUsesTheSofiaDay)
 {
     const QDate today = utcToSofiaWallTime(clock.now()).toDateTime().date();
