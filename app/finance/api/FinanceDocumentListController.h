@@ -88,6 +88,11 @@ private:
     FinanceDocumentListState m_state;
     std::uint64_t m_generation = 0;
     QSet<QString> m_removedIds;
+    // The ids of the rows in the state, per kind: a page is appended without a look through the
+    // rows already loaded.
+    QSet<QString> m_shownInvoiceIds;
+    QSet<QString> m_shownDebitNoteIds;
+    QSet<QString> m_shownCreditNoteIds;
     std::shared_ptr<Pager> m_pager;
 };
 

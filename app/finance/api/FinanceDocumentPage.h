@@ -44,6 +44,11 @@ public:
         std::optional<QString> cursorId) = 0;
     // Every note, from the source's cache when it is fresh.
     virtual QCoro::Task<QList<FinanceDocument>> loadAll() = 0;
+    // What a typed search finds without reading every note: the notes of the source's fresh list
+    // that match the text (filterDocumentsBySearch), in list order, then the newest 50 not among
+    // them whose own or original invoice number contains the trimmed text literally, read from the
+    // backend. Blank text: none, nothing read.
+    virtual QCoro::Task<QList<FinanceDocument>> searchNotes(QString text) = 0;
     // The reduced projection for dashboards (the full list when it is cached and fresh).
     virtual QCoro::Task<QList<FinanceDocument>> fetchSummaries() = 0;
     virtual QCoro::Task<qint64> countNotes() = 0;
@@ -52,8 +57,8 @@ public:
     virtual void invalidateCache() = 0;
 };
 
-// The notes whose invoice-shaped rows match a search text (filterDocumentsBySearch), from the
-// sources' full lists, each in list order; a blank text reads nothing.
+// The notes a search text finds in each source (FinanceNoteSource::searchNotes); a blank text
+// reads nothing.
 struct NoteSearchResult {
     QList<CreditNote> creditNotes;
     QList<DebitNote> debitNotes;

@@ -1237,23 +1237,20 @@ QCoro::Task<NoteSearchResult> findNotesForSearchText(FinanceNoteSource* creditNo
     // Awaited outside a conditional expression: GCC 12 frees the list of an awaited `?:` twice.
     QList<FinanceDocument> credits;
     if (creditNotes) {
-        auto loading = creditNotes->loadAll();
-        credits = co_await std::move(loading);
+        auto searching = creditNotes->searchNotes(trimmed);
+        credits = co_await std::move(searching);
     }
     QList<FinanceDocument> debits;
     if (debitNotes) {
-        auto loading = debitNotes->loadAll();
-        debits = co_await std::move(loading);
+        auto searching = debitNotes->searchNotes(trimmed);
+        debits = co_await std::move(searching);
     }
-    const QString search = normaliseFinanceSearchText(trimmed);
-    for (const FinanceDocument& note : credits) {
-        if (const auto* credit = std::get_if<CreditNote>(&note); credit && documentMatchesSearch(creditNoteAsInvoiceView(*credit), search))
+    for (const FinanceDocument& note : credits)
+        if (const auto* credit = std::get_if<CreditNote>(&note))
             result.creditNotes.append(*credit);
-    }
-    for (const FinanceDocument& note : debits) {
-        if (const auto* debit = std::get_if<DebitNote>(&note); debit && documentMatchesSearch(debitNoteAsInvoiceView(*debit), search))
+    for (const FinanceDocument& note : debits)
+        if (const auto* debit = std::get_if<DebitNote>(&note))
             result.debitNotes.append(*debit);
-    }
     co_return result;
 }
 

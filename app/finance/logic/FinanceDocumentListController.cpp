@@ -17,16 +17,27 @@ QString orderingId(const Invoice& row)
     return row.id ? *row.id : row.invoiceNumber;
 }
 
+// Appends the record unless a record of its id is shown already (`shown` holds their ids).
 template <typename Record>
-void appendNew(QList<Record>& list, const Record& record)
+void appendNew(QList<Record>& list, QSet<QString>& shown, const Record& record)
 {
     if (record.id) {
-        for (const Record& shown : list) {
-            if (shown.id == record.id)
-                return;
-        }
+        if (shown.contains(*record.id))
+            return;
+        shown.insert(*record.id);
     }
     list.append(record);
+}
+
+template <typename Record>
+QSet<QString> idsOf(const QList<Record>& list)
+{
+    QSet<QString> ids;
+    ids.reserve(list.size());
+    for (const Record& record : list)
+        if (record.id)
+            ids.insert(*record.id);
+    return ids;
 }
 
 } // namespace
@@ -176,6 +187,11 @@ QCoro::Task<void> FinanceDocumentListController::loadFirstPage(bool keepLoaded)
         }
     }
     FinanceDocumentListState loading = keepLoaded ? m_state : FinanceDocumentListState();
+    if (!keepLoaded) {
+        m_shownInvoiceIds.clear();
+        m_shownDebitNoteIds.clear();
+        m_shownCreditNoteIds.clear();
+    }
     loading.isLoading = true;
     loading.isLoadingMore = false;
     loading.hasMore = true;
@@ -216,6 +232,9 @@ QCoro::Task<void> FinanceDocumentListController::loadFirstPage(bool keepLoaded)
     next.hasMore = page->hasMore;
     next.cursorCreatedAt = page->nextCreatedAt;
     next.cursorId = page->nextId;
+    m_shownInvoiceIds = idsOf(next.invoices);
+    m_shownDebitNoteIds = idsOf(next.debitNotes);
+    m_shownCreditNoteIds = idsOf(next.creditNotes);
     setState(std::move(next));
 }
 
@@ -239,7 +258,8 @@ QCoro::Task<void> FinanceDocumentListController::loadNextPage()
     }
     if (!self || generation != m_generation)
         co_return;
-    FinanceDocumentListState next = m_state;
+    // Taken, not copied: the lists grow in place instead of being copied whole for every page.
+    FinanceDocumentListState next = std::move(m_state);
     next.isLoadingMore = false;
     if (!page) {
         next.error = failure;
@@ -249,11 +269,11 @@ QCoro::Task<void> FinanceDocumentListController::loadNextPage()
     for (const FinanceDocument& document : page->items) {
         if (const auto* invoice = std::get_if<Invoice>(&document)) {
             if (!invoice->id || !m_removedIds.contains(*invoice->id))
-                appendNew(next.invoices, *invoice);
+                appendNew(next.invoices, m_shownInvoiceIds, *invoice);
         } else if (const auto* debit = std::get_if<DebitNote>(&document)) {
-            appendNew(next.debitNotes, *debit);
+            appendNew(next.debitNotes, m_shownDebitNoteIds, *debit);
         } else {
-            appendNew(next.creditNotes, std::get<CreditNote>(document));
+            appendNew(next.creditNotes, m_shownCreditNoteIds, std::get<CreditNote>(document));
         }
     }
     next.hasMore = page->hasMore;
@@ -283,8 +303,10 @@ void FinanceDocumentListController::upsertInvoice(const Invoice& invoice)
             return;
         }
     }
-    if (invoice.id)
+    if (invoice.id) {
         m_removedIds.remove(*invoice.id);
+        m_shownInvoiceIds.insert(*invoice.id);
+    }
     next.invoices.prepend(invoice);
     setState(std::move(next));
 }
@@ -292,6 +314,7 @@ void FinanceDocumentListController::upsertInvoice(const Invoice& invoice)
 void FinanceDocumentListController::removeInvoice(const QString& id)
 {
     m_removedIds.insert(id);
+    m_shownInvoiceIds.remove(id);
     if (m_pager)
         m_pager->dropBuffered(id);
     FinanceDocumentListState next = m_state;

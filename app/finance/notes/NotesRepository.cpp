@@ -21,6 +21,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +35,18 @@ using namespace std::chrono_literals;
 
 constexpr auto kListLifetime = 300s;
 constexpr int kCreateAttempts = 5;
+// The backend's matches of a typed search, newest first.
+constexpr int kNoteSearchLimit = 50;
+
+Invoice noteAsInvoiceView(const CreditNote& note)
+{
+    return creditNoteAsInvoiceView(note);
+}
+
+Invoice noteAsInvoiceView(const DebitNote& note)
+{
+    return debitNoteAsInvoiceView(note);
+}
 
 template <typename Note>
 QString noteSelect()
@@ -759,6 +772,51 @@ QCoro::Task<QList<FinanceDocument>> NotesRepository<Note>::loadAll()
     for (const Note& note : notes)
         documents.append(note);
     co_return documents;
+}
+
+template <typename Note>
+QCoro::Task<QList<FinanceDocument>> NotesRepository<Note>::searchNotes(QString text)
+{
+    using Traits = NoteTraits<Note>;
+    const QString trimmed = text.trimmed();
+    QList<FinanceDocument> found;
+    if (trimmed.isEmpty())
+        co_return found;
+    QSet<QString> shown;
+    if (hasFreshList()) {
+        const QList<Note> held = *m_cachedList;
+        const QString search = normaliseFinanceSearchText(trimmed);
+        for (const Note& note : held) {
+            if (!documentMatchesSearch(noteAsInvoiceView(note), search))
+                continue;
+            found.append(note);
+            if (note.id)
+                shown.insert(*note.id);
+        }
+    }
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    CompanyKeyLoader loader(m_client, m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    throwIfAccountEnded(alive);
+    const QString pattern = u'%' + likeLiteral(trimmed) + u'%';
+    // Quoted inside the or-condition: commas, parentheses and quotes of the text stay data.
+    const QList<RestCondition> either{RestCondition::ilike(QLatin1String(Traits::numberColumn), pattern),
+        RestCondition::ilike(u"original_invoice_number"_qs, pattern)};
+    RestQuery query = m_client.from(QLatin1String(Traits::table));
+    query.select(noteSelect<Note>())
+        .anyOf(either)
+        .order(u"created_at"_qs, RestOrder::desc().nullsLast())
+        .order(u"id"_qs, RestOrder::desc().nullsLast())
+        .limit(kNoteSearchLimit);
+    auto reading = query.execute();
+    const Json rows = co_await std::move(reading);
+    throwIfAccountEnded(alive);
+    for (const Json& row : rows) {
+        Note note = co_await parseRow(row);
+        if (!note.id || !shown.contains(*note.id))
+            found.append(std::move(note));
+    }
+    co_return found;
 }
 
 template <typename Note>

@@ -182,6 +182,7 @@ public:
     QCoro::Task<FinanceDocumentPage> fetchPage(int limit, std::optional<Instant> cursorCreatedAt,
         std::optional<QString> cursorId) override;
     QCoro::Task<QList<FinanceDocument>> loadAll() override;
+    QCoro::Task<QList<FinanceDocument>> searchNotes(QString text) override;
     QCoro::Task<QList<FinanceDocument>> fetchSummaries() override;
     QCoro::Task<qint64> countNotes() override;
     // Sent or received notes due before today's Sofia date become overdue; failures swallowed.

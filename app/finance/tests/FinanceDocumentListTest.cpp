@@ -111,6 +111,7 @@ public:
         co_return co_await table.page(limit, at, id);
     }
     QCoro::Task<QList<FinanceDocument>> loadAll() override { co_return table.rows; }
+    QCoro::Task<QList<FinanceDocument>> searchNotes(QString) override { co_return {}; }
     QCoro::Task<QList<FinanceDocument>> fetchSummaries() override { co_return table.rows; }
     QCoro::Task<qint64> countNotes() override { co_return table.rows.size(); }
     QCoro::Task<void> markOverdue(QString) override { co_return; }
@@ -251,6 +252,31 @@ TEST_F(FinanceDocumentListTest, ALaterPageAppendsOnlyRowsItBringsAnew)
         numbers.append(invoice.invoiceNumber);
     EXPECT_EQ(numbers, (QStringList{u"first"_qs, u"keyless"_qs, u"keyless"_qs}));
     EXPECT_EQ(list.state().invoices[10].invoiceNumber, u"i10"_qs) << "the row shown first stays as it was";
+}
+
+// A first page read again (as many rows as were shown, or a fresh start) is what the next page
+// appends to: nothing of it is repeated and nothing after it is dropped.
+TEST_F(FinanceDocumentListTest, ThePageAfterAReloadAppendsEveryRowAfterItOnce)
+{
+    for (int i = 0; i < 130; ++i)
+        invoices.rows.append(invoiceAt(1000 - i, u"i%1"_qs.arg(i, 3, 10, QChar(u'0'))));
+    for (const bool keepLoaded : {true, false}) {
+        SCOPED_TRACE(keepLoaded ? "as many as were shown" : "from the first page");
+        FinanceDocumentListController list(sources(false));
+        runTask(list.loadFirstPage());
+        runTask(list.loadNextPage());
+        ASSERT_EQ(list.state().invoices.size(), 100);
+        runTask(list.loadFirstPage(keepLoaded));
+        while (list.state().hasMore)
+            runTask(list.loadNextPage());
+        QList<QString> ids;
+        for (const Invoice& invoice : list.state().invoices)
+            ids.append(*invoice.id);
+        QList<QString> all;
+        for (const FinanceDocument& row : invoices.rows)
+            all.append(*std::get<Invoice>(row).id);
+        EXPECT_EQ(ids, all);
+    }
 }
 
 TEST_F(FinanceDocumentListTest, AnOvertakenFirstPageIsDropped)

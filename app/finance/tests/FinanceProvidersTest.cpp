@@ -937,7 +937,7 @@ TEST(FinanceProviders, RefreshAndF5CountTheNotesAgainInBothForms)
     struct Counted {
         int counts = 0;
         int drops = 0;
-        int wholeReads = 0; // the whole list, as the note search reads it
+        int searches = 0; // the note search's reads
     } counted;
     struct CountingNotes final : FinanceNoteSource {
         CountingNotes(FinanceNoteSource& real, Counted& counted) : real(real), counted(counted) {}
@@ -946,10 +946,11 @@ TEST(FinanceProviders, RefreshAndF5CountTheNotesAgainInBothForms)
         {
             return real.fetchPage(limit, std::move(at), std::move(id));
         }
-        QCoro::Task<QList<FinanceDocument>> loadAll() override
+        QCoro::Task<QList<FinanceDocument>> loadAll() override { return real.loadAll(); }
+        QCoro::Task<QList<FinanceDocument>> searchNotes(QString text) override
         {
-            ++counted.wholeReads;
-            return real.loadAll();
+            ++counted.searches;
+            return real.searchNotes(std::move(text));
         }
         QCoro::Task<QList<FinanceDocument>> fetchSummaries() override { return real.fetchSummaries(); }
         QCoro::Task<qint64> countNotes() override
@@ -1016,9 +1017,9 @@ TEST(FinanceProviders, RefreshAndF5CountTheNotesAgainInBothForms)
     auto* search = shown.screen()->findChild<QLineEdit*>(u"invoiceSearchField"_qs);
     ASSERT_NE(search, nullptr);
     const auto searchFor = [&](const QString& text) {
-        const int before = counted.wholeReads;
+        const int before = counted.searches;
         search->setText(text);
-        return waitUntil([&] { return counted.wholeReads > before; });
+        return waitUntil([&] { return counted.searches > before; });
     };
     ASSERT_TRUE(searchFor(u"RF-CN"_qs));
     search->clear();

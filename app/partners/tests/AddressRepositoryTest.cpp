@@ -283,6 +283,33 @@ TEST_F(AddressRepositoryTest, ListStopsAtItsLimitAndSearchesTakeTheTextLiterally
     EXPECT_TRUE(runTask(repoB->searchByCompanyName(u"Co"_qs)).isEmpty());
 }
 
+// The company's places that a stop's search offers are those of its own customers: a place that
+// names the company beside another company's customer is never offered.
+TEST_F(AddressRepositoryTest, TheCompanysPlaceSearchOffersOnlyThePlacesOfItsOwnCustomers)
+{
+    const QString ours = customer(a.companyId, u"Ours"_qs);
+    const QString theirs = customer(b.companyId, u"Theirs"_qs);
+    for (const auto& [customerId, address] : {std::pair{ours, "Ruse, Dunav 1"}, std::pair{theirs, "Ruse, Dunav 2"}})
+        seed.exec(u"insert into public.customer_saved_addresses (customer_id, company_id, address) values ($1, $2, $3)"_qs,
+            Json::array({customerId.toStdString(), a.companyId.toStdString(), address}));
+    CustomersRepository customers(*a.client, encryption.fields, testing::systemClock());
+    const struct {
+        const char* what;
+        QString text;
+        QList<QString> offered;
+    } cases[] = {
+        {"a text both hold", u"dunav"_qs, {u"Ruse, Dunav 1"_qs}},
+        {"the other's place alone", u"Dunav 2"_qs, {}},
+        {"no text", QString(), {u"Ruse, Dunav 1"_qs}},
+    };
+    for (const auto& c : cases) {
+        QList<QString> offered;
+        for (const CustomerSavedAddress& place : runTask(customers.searchSavedAddresses(std::nullopt, c.text, a.companyId)))
+            offered.append(place.address);
+        EXPECT_EQ(offered, c.offered) << c.what;
+    }
+}
+
 TEST_F(AddressRepositoryTest, CustomerSavedAddressesFollowTheWorkOrdersAndAreReadOnly)
 {
     const auto saveTrip = [&](const QString& id, const QString& customerId, const Json& activities) {

@@ -1,7 +1,10 @@
 // Loading 10,000 customers of one company through CustomersRepository (ten pages of 1,000 with
 // their labels, every encrypted column decrypted and parsed) beside the same ten page reads over
 // the bare REST client (no decryption, no parsing), against the local backend. The decryption
-// cache is emptied before each cold run. Prints the figures; run by hand:
+// cache is emptied before each cold run. Then the two searches typed over them: the customer
+// list's (the list loaded, then filtered in memory) and the stop's saved places (50,000 of them,
+// the company's ten most used holding the text) beside its statement over bare libpq as the same
+// user. Prints the figures; run by hand:
 //   build/app/partners/tests/partners_customer_load_benchmark
 
 #include "core/backend/AuthClient.h"
@@ -10,7 +13,10 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "db/PgConnection.h"
+#include "db/PgParams.h"
 #include "domain/customers/CustomersRepository.h"
+#include "partners/customers/CustomerFormRules.h"
 #include "partners/tests/CustomerSeeding.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
@@ -21,6 +27,7 @@
 #include <cstdio>
 
 using namespace quorvane;
+using quorvane::testing::loadAverages;
 using quorvane::testing::median;
 using quorvane::testing::ms;
 using quorvane::testing::runTask;
@@ -60,7 +67,9 @@ int main(int argc, char** argv)
     FieldEncryption encryption(service);
     auto client = testing::newBackendClient();
     const QString companyId = seed.createCompany(u"Customer Load Benchmark"_qs);
-    if (!testing::signInWithCompanyKey(seed, *client, service, companyId, u"customerload"_qs)) {
+    const QString userId = seed.signInMember(*client, companyId, u"customerload"_qs, u"Bench"_qs);
+    CompanyKeyLoader loader(*client, service);
+    if (!runTask(ensureCompanyKeyLoaded(loader))) {
         std::fprintf(stderr, "no company key\n");
         return 1;
     }
@@ -76,9 +85,65 @@ int main(int argc, char** argv)
         cold.push_back(ms([&] { loaded = runTask(repository.loadCustomers()).size(); }));
         warm.push_back(ms([&] { loaded = runTask(repository.loadCustomers()).size(); }));
     }
+    std::printf("load averages: %s\n", loadAverages().constData());
     std::printf("rows: repository %lld, bare %lld\n", qlonglong(loaded), qlonglong(read));
     std::printf("bare REST read (10 pages, no decryption)  median %8.1f ms\n", median(bare));
     std::printf("loadCustomers, decryption cache empty     median %8.1f ms\n", median(cold));
     std::printf("loadCustomers, decryption cache warm      median %8.1f ms\n", median(warm));
+
+    // The customer list's search: the list read, then filtered in memory, as the screen does.
+    std::vector<double> listSearch;
+    qsizetype shown = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        service.cache().clear();
+        listSearch.push_back(ms([&] {
+            CustomersRepository own(*client, encryption, testing::systemClock());
+            shown = filterCustomersBySearch(runTask(own.loadCustomers()), u"логистик 99"_qs).size();
+        }));
+    }
+    std::printf("customer list search, cold (load + filter)  median %8.1f ms  (%lld shown)\n", median(listSearch),
+        qlonglong(shown));
+
+    // Five saved places for each customer, as the work orders' stops leave them.
+    {
+        auto db = testing::accountBackend().superuser();
+        backend::PgParams p;
+        const QByteArray company = p.add(companyId);
+        db->exec("SET session_replication_role = replica");
+        db->exec(R"(INSERT INTO public.customer_saved_addresses (customer_id, company_id, address, usage_count, last_used_at)
+SELECT c.id, c.company_id, 'ул. Шипка ' || (row_number() OVER ()) || ', София ' || k, 1 + (row_number() OVER ()) % 40,
+  now() - (row_number() OVER ()) * interval '1 minute'
+FROM public.customers AS c, generate_series(1, 5) AS k WHERE c.company_id = )" + company + "::uuid", p);
+        db->exec("SET session_replication_role = origin");
+        db->exec("VACUUM (ANALYZE) public.customer_saved_addresses");
+    }
+    backend::PgConnection bareDb(testing::accountBackend().authenticatorConnInfo());
+    {
+        backend::PgParams p;
+        bareDb.exec("SET ROLE authenticated");
+        bareDb.exec("SELECT set_config('request.jwt.claim.sub', " + p.add(userId)
+                    + ", false), set_config('request.jwt.claim.role', 'authenticated', false)",
+            p);
+    }
+    const QList<std::pair<const char*, QString>> places{{"a street many places share", u"Шипка 1"_qs}, {"one place", u"Шипка 43210,"_qs},
+        {"no place", u"Витоша"_qs}};
+    for (const auto& [what, text] : places) {
+        std::vector<double> repo, bareTimes;
+        qsizetype found = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            repo.push_back(ms([&, text = text] {
+                CustomersRepository own(*client, encryption, testing::systemClock());
+                found = runTask(own.searchSavedAddresses(std::nullopt, text, companyId)).size();
+            }));
+            bareTimes.push_back(ms([&, text = text] {
+                backend::PgParams p;
+                bareDb.exec("SELECT * FROM public.customer_saved_addresses WHERE company_id = " + p.add(companyId)
+                                + "::uuid AND address ILIKE " + p.add(u'%' + text + u'%') + " ORDER BY usage_count DESC LIMIT 10",
+                    p);
+            }));
+        }
+        std::printf("saved places search, %-28s median %8.1f ms, libpq %8.1f ms  (%lld found)\n", what, median(repo),
+            median(bareTimes), qlonglong(found));
+    }
     return loaded == kCustomers && read == kCustomers ? 0 : 1;
 }

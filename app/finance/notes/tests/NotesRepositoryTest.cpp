@@ -440,6 +440,56 @@ TEST_F(NotesRepositoryTest, TheListIsCachedOrderedAndInvalidated)
     Q_UNUSED(second);
 }
 
+// The combined list's keyset pages, newest first: walked two rows at a time, every row comes once
+// and in order, the rows that share a creation time split across pages included.
+TEST_F(NotesRepositoryTest, KeysetPagesWalkEveryRowOnceAcrossEqualCreationTimes)
+{
+    // Three rows of one statement share its creation time (the backend stamps it); three rows
+    // written after them, one at a time, are newer and apart.
+    const std::string client = encryption.fields.encryptFieldsNow(Json{{"client_name", "Keyset Cargo"}}, {"client_name"})["client_name"];
+    for (const char* table : {"invoices", "credit_notes"}) {
+        const QString insert = u"insert into public.%1 (company_id, %2, issue_date, due_date, client_name) select $1, $2 || k, "
+                               "'2025-03-01', '2025-03-31', $3 from generate_series(1, $4::int) as k"_qs
+                                   .arg(QLatin1String(table),
+                                       QLatin1String(QByteArray(table) == "invoices" ? "invoice_number" : "credit_note_number"));
+        seed.exec(insert, nlohmann::json::array({companyId.toStdString(), "K-TIE-", client, 3}));
+        for (int k = 1; k <= 3; ++k)
+            seed.exec(insert, nlohmann::json::array({companyId.toStdString(), "K-" + std::to_string(k) + "-", client, 1}));
+    }
+    const auto expected = [&](const char* table) {
+        QList<QString> ids;
+        for (const auto& row : seed.rows(u"select id::text from public.%1 where company_id = $1 order by created_at desc, id desc"_qs
+                                             .arg(QLatin1String(table)),
+                 nlohmann::json::array({companyId.toStdString()})))
+            ids.append(QString::fromStdString(row["id"].get<std::string>()));
+        return ids;
+    };
+    EXPECT_EQ(seed.value(u"select count(distinct created_at)::text from public.credit_notes where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"4"_qs);
+    const auto walk = [](const std::function<FinanceDocumentPage(std::optional<Instant>, std::optional<QString>)>& page) {
+        QList<QString> ids;
+        std::optional<Instant> at;
+        std::optional<QString> id;
+        for (int pages = 0; pages < 10; ++pages) {
+            const FinanceDocumentPage read = page(at, id);
+            for (const FinanceDocument& row : read.items)
+                std::visit([&](const auto& document) { ids.append(document.id.value_or(QString())); }, row);
+            if (!read.hasMore)
+                break;
+            at = read.nextCreatedAt;
+            id = read.nextId;
+        }
+        return ids;
+    };
+    EXPECT_EQ(walk([&](std::optional<Instant> at, std::optional<QString> id) {
+        return runTask(invoices->fetchInvoicePage(2, at, id));
+    }),
+        expected("invoices"));
+    EXPECT_EQ(walk([&](std::optional<Instant> at, std::optional<QString> id) { return runTask(credits->fetchPage(2, at, id)); }),
+        expected("credit_notes"));
+}
+
 TEST_F(NotesRepositoryTest, OverdueSweepUsesTheSofiaDay)
 {
     const QDate today = utcToSofiaWallTime(clock.now()).toDateTime().date();
@@ -576,6 +626,65 @@ TEST_F(NotesRepositoryTest, InvoicesAreFoundByTheirNotesNumbersAndLiteralText)
         InvoiceNumberLookup::Outcome::found);
     EXPECT_EQ(runTask(findByInvoiceNumber(*invoices, encryption.fields, u"NONE"_qs)).outcome,
         InvoiceNumberLookup::Outcome::notFound);
+}
+
+// A typed search reads from the backend only the notes whose number or original invoice number
+// holds the text, never every note; the rest of what a search matches (a client, a line) is
+// matched in the list the repository holds, once it holds one.
+TEST_F(NotesRepositoryTest, ASearchReadsOnlyTheNotesOfItsNumberUnlessTheListIsHeld)
+{
+    CreditNote acme = creditDraft(u"CN-S1"_qs);
+    acme.originalInvoiceNumber = u"INV-ORIG-7"_qs;
+    const CreditNote first = runTask(credits->createCreditNote(acme));
+    CreditNote beta = creditDraft(u"CN-S2"_qs);
+    beta.clientName = u"Beta Cargo"_qs;
+    const CreditNote second = runTask(credits->createCreditNote(beta));
+    const DebitNote debit = runTask(debits->createDebitNote(debitDraft(u"DN-S3"_qs)));
+
+    CreditNotesRepository fresh(*client, encryption.fields);
+    const auto numbers = [&](const QString& text) {
+        QList<QString> found;
+        for (const FinanceDocument& note : runTask(fresh.searchNotes(text)))
+            found.append(std::get<CreditNote>(note).creditNoteNumber);
+        return found;
+    };
+    // The note reads the searches sent that had no condition on the numbers.
+    const auto wholeReads = [&] {
+        return std::count_if(http->urls.cbegin(), http->urls.cend(), [](const QUrl& url) {
+            return (url.path().endsWith(u"/credit_notes"_qs) || url.path().endsWith(u"/debit_notes"_qs))
+                && !url.query().contains(u"ilike"_qs);
+        });
+    };
+    const auto before = wholeReads();
+    const struct {
+        const char* what;
+        QString text;
+        QList<QString> found;
+    } whileNoListIsHeld[] = {
+        {"its own number", u" s1 "_qs, {u"CN-S1"_qs}},
+        {"the invoice it adjusts", u"orig-7"_qs, {u"CN-S1"_qs}},
+        {"a part of every number, newest first", u"CN-S"_qs, {u"CN-S2"_qs, u"CN-S1"_qs}},
+        {"a client: not read from the backend", u"Beta Cargo"_qs, {}},
+        {"% is a character", u"S%"_qs, {}},
+        {"blank", u"   "_qs, {}},
+    };
+    for (const auto& c : whileNoListIsHeld)
+        EXPECT_EQ(numbers(c.text), c.found) << c.what;
+    // Both kinds as the invoicing screen asks for them.
+    DebitNotesRepository freshDebits(*client, encryption.fields);
+    const NoteSearchResult both = runTask(findNotesForSearchText(&fresh, &freshDebits, u"-S"_qs));
+    ASSERT_EQ(both.creditNotes.size(), 2);
+    EXPECT_EQ(both.creditNotes[0].id, second.id);
+    EXPECT_EQ(both.creditNotes[1].id, first.id);
+    ASSERT_EQ(both.debitNotes.size(), 1);
+    EXPECT_EQ(both.debitNotes[0].id, debit.id);
+    EXPECT_EQ(both.debitNotes[0].items.size(), 1u) << "with its lines";
+    EXPECT_EQ(wholeReads(), before) << "a search read every note";
+
+    const QList<CreditNote> held = runTask(fresh.getCreditNotes());
+    ASSERT_EQ(held.size(), 2);
+    EXPECT_EQ(numbers(u"Beta Cargo"_qs), QList<QString>({u"CN-S2"_qs})) << "a client, in the held list";
+    EXPECT_EQ(numbers(u"CN-S1"_qs), QList<QString>({u"CN-S1"_qs})) << "found in the list and by the backend: once";
 }
 
 TEST_F(NotesRepositoryTest, AnalyticsGatherEveryKindWithItsDirection)

@@ -1,0 +1,311 @@
+// The searches a user types on the invoicing screen, at the scale of a company with 100,000 work
+// orders: 100,000 invoices of two lines over three years, 10,000 debit and 10,000 credit notes of
+// one line, every encrypted column a real envelope. Each search runs cold (new repositories, the
+// decryption cache emptied) through the code the screen calls, beside the same statements over
+// bare libpq as the same user under row-level security. Prints the figures and the plans; run by
+// hand:
+//   build/app/finance/tests/finance_search_benchmark [title part ...]
+// With title parts, only the timings whose titles contain one of them run (the seed always does).
+
+#include "core/backend/BackendClient.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptedFieldSchema.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "db/PgConnection.h"
+#include "db/PgParams.h"
+#include "db/PgResult.h"
+#include "finance/api/FinanceDocumentListController.h"
+#include "finance/api/FinanceEncryption.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/notes/InvoiceNoteSearch.h"
+#include "finance/notes/NotesRepository.h"
+#include "testing/BenchTiming.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace quorvane;
+using backend::PgConnection;
+using backend::PgParams;
+using quorvane::testing::loadAverages;
+using quorvane::testing::median;
+using quorvane::testing::ms;
+using quorvane::testing::runTask;
+
+namespace {
+
+constexpr int kInvoices = 100000;
+constexpr int kNotesOfEachKind = 10000;
+
+// Real envelopes of a few values per column, reused over the seeded rows.
+QByteArray envelopeArray(const FieldEncryption& encryption, const char* column, const QStringList& plaintexts)
+{
+    QStringList quoted;
+    for (const QString& plain : plaintexts) {
+        const Json row = encryption.encryptFieldsNow(Json{{column, plain.toStdString()}}, {column});
+        QString text = QString::fromStdString(row[column].get<std::string>());
+        quoted.append(u'"' + text.replace(u"\\"_qs, u"\\\\"_qs).replace(u"\""_qs, u"\\\""_qs) + u'"');
+    }
+    return (u'{' + quoted.join(u',') + u'}').toUtf8();
+}
+
+QStringList numbered(const QString& pattern, int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out.append(pattern.arg(i));
+    return out;
+}
+
+// Invoice i is number 2024000000 + i, created i / 100,000 of three years ago, for one of 700
+// clients; its notes name every tenth invoice as their original.
+void seed(const FieldEncryption& encryption, PgConnection& db, const QString& companyId)
+{
+    // The counts and the company are the benchmark's own; the envelopes go as parameters.
+    const QByteArray company = "'" + companyId.toLatin1() + "'";
+    const QByteArray n = QByteArray::number(kInvoices);
+    const QByteArray notes = QByteArray::number(kNotesOfEachKind);
+    const QByteArray nameValues = envelopeArray(encryption, "client_name", numbered(u"Транс Логистик %1 ЕООД"_qs, 700));
+    const QByteArray vatValues = envelopeArray(encryption, "client_vat_number", numbered(u"BG1000%1"_qs, 700));
+    const QByteArray addressValues = envelopeArray(encryption, "client_address", numbered(u"ул. Шипка %1, София"_qs, 97));
+    const QByteArray lineValues = envelopeArray(encryption, "description",
+        {u"Превоз София - Берлин"_qs, u"Превоз Пловдив - Виена"_qs, u"Гориво"_qs, u"Престой"_qs});
+    PgParams p;
+    const QByteArray names = p.add(nameValues);
+    const QByteArray vats = p.add(vatValues);
+    const QByteArray addresses = p.add(addressValues);
+    db.exec("SET session_replication_role = replica");
+    db.exec(R"(
+INSERT INTO public.invoices (id, company_id, invoice_number, issue_date, due_date, client_name, client_vat_number,
+  client_address, status, payment_type, currency, tax_rate, created_at, updated_at)
+SELECT gen_random_uuid(), )" + company + R"(::uuid, (2024000000 + i)::text, t.created::date, t.created::date + 30,
+  ()" + names + R"(::text[])[1 + i % 700], ()" + vats + R"(::text[])[1 + i % 700], ()" + addresses + R"(::text[])[1 + i % 97],
+  (ARRAY['paid','sent','overdue','draft'])[1 + i % 4], CASE WHEN i % 3 = 2 THEN 'credit' ELSE 'debit' END,
+  CASE WHEN i % 10 = 0 THEN 'BGN' ELSE 'EUR' END, 20.0, t.created, t.created
+FROM generate_series(1, )" + n + R"(::int) AS i,
+     LATERAL (SELECT now() - ((1 - i::double precision / )" + n + R"(::int) * interval '1095 days') AS created) AS t)", p);
+    PgParams lp;
+    const QByteArray lines = lp.add(lineValues);
+    db.exec(R"(
+INSERT INTO public.invoice_line_items (company_id, invoice_id, position, description, vehicle, quantity, unit_price, quantity_type, item_type)
+SELECT inv.company_id, inv.id, k, ()" + lines + R"(::text[])[1 + (k + inv.invoice_number::bigint % 3)::int % 4],
+  'CA ' || (1000 + inv.invoice_number::bigint % 50) || ' AB', 1 + k, 180.5 + k, 'count', CASE WHEN k = 0 THEN 'transport' ELSE 'fuel' END
+FROM public.invoices AS inv, generate_series(0, 1) AS k
+WHERE inv.company_id = )" + company + R"(::uuid)", lp);
+    for (const char* kind : {"debit", "credit"}) {
+        const QByteArray k(kind);
+        db.exec("INSERT INTO public." + k + "_notes (id, company_id, " + k + R"(_note_number, issue_date, due_date, client_name,
+  original_invoice_number, reason, payment_type, status, currency, created_at, updated_at)
+SELECT gen_random_uuid(), )" + company + "::uuid, '" + k.left(1).toUpper() + R"(N-' || lpad(i::text, 6, '0'), inv.created_at::date + 5,
+  inv.created_at::date + 35, inv.client_name, inv.invoice_number, 'correction', inv.payment_type, 'sent', 'EUR',
+  inv.created_at + interval '5 days', inv.created_at + interval '5 days'
+FROM generate_series(1, )" + notes + R"(::int) AS i
+JOIN public.invoices AS inv ON inv.company_id = )" + company + R"(::uuid AND inv.invoice_number = (2024000000 + i * 10)::text)");
+        db.exec("INSERT INTO public." + k + "_note_line_items (company_id, " + k + R"(_note_id, position, description, vehicle, quantity,
+  unit_price, quantity_type, item_type)
+SELECT note.company_id, note.id, 0, ()" + lines + R"(::text[])[1], 'CA 1001 AB', 1, 90, 'count', 'transport'
+FROM public.)" + k + "_notes AS note WHERE note.company_id = " + company + "::uuid", lp);
+    }
+    db.exec("SET session_replication_role = origin");
+    for (const char* table : {"invoices", "invoice_line_items", "debit_notes", "debit_note_line_items", "credit_notes",
+             "credit_note_line_items"})
+        db.exec(QByteArray("VACUUM (ANALYZE) public.") + table);
+}
+
+// The statements over bare libpq as the signed-in user, under row-level security.
+struct Bare {
+    PgConnection db;
+    Bare(const QByteArray& connInfo, const QString& userId) : db(connInfo)
+    {
+        PgParams p;
+        db.exec("SET ROLE authenticated");
+        db.exec("SELECT set_config('request.jwt.claim.sub', " + p.add(userId)
+                + ", false), set_config('request.jwt.claim.role', 'authenticated', false)",
+            p);
+    }
+    void explain(const char* title, const QByteArray& sql, const PgParams& params)
+    {
+        std::printf("\nEXPLAIN ANALYZE %s:\n", title);
+        const auto result = db.exec("EXPLAIN (ANALYZE, BUFFERS OFF, TIMING OFF, SUMMARY ON) " + sql, params);
+        for (int row = 0; row < result.rows(); ++row)
+            std::printf("  %s\n", result.text(row, 0).toUtf8().constData());
+    }
+};
+
+// The invoicing screen's backend search as statements: the invoices whose number contains the
+// text (newest 50, with their lines), then the numbers of the notes whose number or original
+// number contains it, then the invoices those notes name.
+void bareNumberSearch(Bare& bare, const QString& text, bool explain)
+{
+    PgParams p;
+    const QByteArray pattern = p.add(u'%' + text + u'%');
+    const QByteArray invoices = R"(SELECT i.*, (SELECT coalesce(json_agg(l), '[]') FROM public.invoice_line_items AS l
+  WHERE l.invoice_id = i.id) AS invoice_line_items
+FROM public.invoices AS i WHERE i.invoice_number ILIKE )" + pattern + R"(
+ORDER BY i.created_at DESC NULLS LAST, i.id DESC NULLS LAST LIMIT 50)";
+    if (explain)
+        bare.explain("the invoices of a number", invoices, p);
+    bare.db.exec(invoices, p);
+    QStringList originals;
+    for (const char* kind : {"debit", "credit"}) {
+        PgParams q;
+        const QByteArray like = q.add(u'%' + text + u'%');
+        const QByteArray k(kind);
+        const QByteArray sql = "SELECT " + k + "_note_number, original_invoice_number FROM public." + k + "_notes WHERE " + k
+                               + "_note_number ILIKE " + like + " OR original_invoice_number ILIKE " + like + " LIMIT 50";
+        if (explain)
+            bare.explain(kind, sql, q);
+        const auto found = bare.db.exec(sql, q);
+        for (int row = 0; row < found.rows(); ++row)
+            if (!found.isNull(row, 1) && !originals.contains(found.text(row, 1)))
+                originals.append(found.text(row, 1));
+    }
+    if (originals.isEmpty())
+        return;
+    PgParams r;
+    const QByteArray numbers = r.add(u'{' + originals.join(u',') + u'}');
+    bare.db.exec(R"(SELECT i.*, (SELECT coalesce(json_agg(l), '[]') FROM public.invoice_line_items AS l
+  WHERE l.invoice_id = i.id) AS invoice_line_items
+FROM public.invoices AS i WHERE i.invoice_number = ANY ()" + numbers + "::text[]) LIMIT 50", r);
+}
+
+// Every note of both tables with its lines, as the note search reads them.
+void bareEveryNote(Bare& bare)
+{
+    for (const char* kind : {"debit", "credit"}) {
+        const QByteArray k(kind);
+        bare.db.exec("SELECT n.*, (SELECT coalesce(json_agg(l), '[]') FROM public." + k + "_note_line_items AS l WHERE l." + k
+                     + "_note_id = n.id) AS lines FROM public." + k + "_notes AS n ORDER BY n.created_at DESC, n.id DESC");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    testing::AccountSeed seedAccount;
+    EncryptionService service;
+    FieldEncryption encryption(service);
+    auto client = testing::newBackendClient();
+    const QString companyId = seedAccount.createCompany(u"Finance Search Benchmark"_qs);
+    const QString userId = seedAccount.signInMember(*client, companyId, u"financesearch"_qs, u"Search"_qs);
+    CompanyKeyLoader loader(*client, service);
+    if (!runTask(ensureCompanyKeyLoaded(loader))) {
+        std::fprintf(stderr, "no company key\n");
+        return 1;
+    }
+    {
+        auto db = testing::accountBackend().superuser();
+        std::printf("seeded %d invoices of 2 lines, %d debit and %d credit notes of 1 line: %.0f ms\n", kInvoices,
+            kNotesOfEachKind, kNotesOfEachKind, ms([&] { seed(encryption, *db, companyId); }));
+    }
+    Bare bare(testing::accountBackend().authenticatorConnInfo(), userId);
+    std::printf("load averages at the start: %s\n\n", loadAverages().constData());
+
+    const int rounds = qEnvironmentVariableIntValue("QUORVANE_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("QUORVANE_BENCH_ROUNDS") : 5;
+    QStringList only;
+    for (int i = 1; i < argc; ++i)
+        only.append(QString::fromLocal8Bit(argv[i]));
+    const auto wanted = [&](const QString& title) {
+        return only.isEmpty() || std::any_of(only.begin(), only.end(), [&](const QString& part) {
+            return title.contains(part, Qt::CaseInsensitive);
+        });
+    };
+    // Cold: the decryption cache emptied before each round, the work making its own repositories.
+    const auto timed = [&](const QString& title, int times, const std::function<void()>& work) {
+        if (!wanted(title))
+            return;
+        std::vector<double> figures;
+        for (int r = 0; r < times; ++r) {
+            service.cache().clear();
+            figures.push_back(ms(work));
+        }
+        std::printf("%-70s median %8.1f ms  best %8.1f ms\n", qPrintable(title), median(figures),
+            *std::min_element(figures.begin(), figures.end()));
+    };
+
+    // One number, a fragment many numbers hold, and a client's name (no number holds it: the
+    // statements read to the end).
+    const QList<std::pair<const char*, QString>> texts{{"one number", u"2024054321"_qs}, {"a fragment of many numbers", u"4321"_qs},
+        {"a client's name", u"Логистик 42"_qs}};
+    for (const auto& [what, text] : texts) {
+        const QString title = u"number search, "_qs + QString::fromLatin1(what);
+        timed(title + u": searchInvoicesRemotely"_qs, rounds, [&] {
+            InvoiceRepository invoices(*client, encryption);
+            runTask(searchInvoicesRemotely(invoices, encryption, text));
+        });
+        timed(title + u": the same statements over libpq"_qs, rounds, [&] { bareNumberSearch(bare, text, false); });
+    }
+    if (wanted(u"plans"_qs))
+        bareNumberSearch(bare, u"Логистик 42"_qs, true);
+
+    timed(u"note search (findNotesForSearchText), a client's name"_qs, rounds, [&] {
+        DebitNotesRepository debits(*client, encryption);
+        CreditNotesRepository credits(*client, encryption);
+        runTask(findNotesForSearchText(&credits, &debits, u"Логистик 42"_qs));
+    });
+    timed(u"note search: every note with its lines over libpq"_qs, rounds, [&] { bareEveryNote(bare); });
+
+    timed(u"invoicing list, first page of 50"_qs, rounds, [&] {
+        InvoiceRepository invoices(*client, encryption);
+        DebitNotesRepository debits(*client, encryption);
+        CreditNotesRepository credits(*client, encryption);
+        FinanceDocumentListController list(FinanceListSources::of(invoices, &debits, &credits));
+        runTask(list.loadFirstPage());
+    });
+    // A page deep in the history (after 99,000 invoices), as "load more" and the paging below read it.
+    {
+        auto db = testing::accountBackend().superuser();
+        PgParams p;
+        const auto cursor = db->exec("SELECT to_json(created_at) #>> '{}', id::text FROM public.invoices WHERE company_id = "
+                                         + p.add(companyId) + "::uuid ORDER BY created_at DESC, id DESC OFFSET 98999 LIMIT 1",
+            p);
+        const std::optional<Instant> at = Instant::parseIso(cursor.text(0, 0));
+        const QString id = cursor.text(0, 1);
+        timed(u"invoicing list, a page after 99,000 invoices: fetchInvoicePage"_qs, rounds, [&] {
+            InvoiceRepository invoices(*client, encryption);
+            runTask(invoices.fetchInvoicePage(50, at, id));
+        });
+        timed(u"invoicing list, a page after 99,000 invoices: the same statement over libpq"_qs, rounds, [&] {
+            PgParams q;
+            const QByteArray time = q.add(cursor.text(0, 0));
+            const QByteArray after = q.add(id);
+            bare.db.exec(R"(SELECT i.*, (SELECT coalesce(json_agg(l), '[]') FROM public.invoice_line_items AS l
+  WHERE l.invoice_id = i.id) AS invoice_line_items FROM public.invoices AS i
+WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + "::timestamptz AND i.id < " + after
+                             + "::uuid) ORDER BY i.created_at DESC NULLS LAST, i.id DESC NULLS LAST LIMIT 51",
+                q);
+        });
+    }
+    // While a search text is set the screen reads page after page until none is left, and
+    // filters the loaded rows in memory: the whole history read into the client.
+    if (wanted(u"every page"_qs)) {
+        InvoiceRepository invoices(*client, encryption);
+        DebitNotesRepository debits(*client, encryption);
+        CreditNotesRepository credits(*client, encryption);
+        FinanceDocumentListController list(FinanceListSources::of(invoices, &debits, &credits));
+        service.cache().clear();
+        int pages = 0;
+        const double took = ms([&] {
+            runTask(list.loadFirstPage());
+            while (list.state().hasMore && !list.state().error && pages < 100000) {
+                runTask(list.loadNextPage(), std::chrono::minutes(5));
+                ++pages;
+            }
+        });
+        std::printf("%-70s %8.1f ms  (%d pages, %lld rows)\n", "invoicing list while searching: every page", took, pages + 1,
+            qlonglong(list.state().loadedCount()));
+    }
+    std::printf("\nload averages at the end: %s\n", loadAverages().constData());
+    return 0;
+}
