@@ -22,8 +22,9 @@ packages=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libheif-dev libheif-examples libpng-dev
   # the text layer of PDFs with the boxes of its words
   libpoppler-qt6-dev
-  # crash reports: the stack's frames as files and lines, at the start after a crash
-  libdw-dev
+  # crash reports: the stack's frames as files and lines, at the start after a crash (the run form
+  # links libdw's archive, and with it bzip2's)
+  libdw-dev libbz2-dev
   # pasted HTML tables of the order imports
   libgumbo-dev
   # tests and benchmarks

@@ -1,10 +1,11 @@
 #include "core/backend/RealtimeClient.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/engine/WebSocketEngine.h"
+#include "core/runtime/EngineModule.h"
 #include "core/runtime/JsonReader.h"
 
 #include <QUrlQuery>
-#include <QWebSocket>
 
 namespace quorvane {
 
@@ -295,11 +296,7 @@ RealtimeClient::~RealtimeClient()
 {
     m_heartbeatTimer.cancel();
     m_reconnectTimer.cancel();
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        delete m_socket;
-    }
+    delete m_socket;
 }
 
 RealtimeChannel* RealtimeClient::channel(const QString& name)
@@ -359,10 +356,9 @@ void RealtimeClient::connectSocket()
     if (m_socket)
         return;
     m_reconnectTimer.cancel();
-    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    connect(m_socket, &QWebSocket::connected, this, &RealtimeClient::onConnected);
-    connect(m_socket, &QWebSocket::disconnected, this, &RealtimeClient::onDisconnected);
-    connect(m_socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onTextMessage);
+    const auto create = QUORVANE_ENGINE_ENTRY("quorvane_web_socket_engine", quorvane_create_web_socket);
+    m_socket = create({[this] { onConnected(); }, [this] { onDisconnected(); },
+        [this](const QString& text) { onTextMessage(text); }});
     m_socket->open(m_socketUrl);
 }
 
@@ -374,11 +370,10 @@ void RealtimeClient::disconnectSocket()
     m_pendingHeartbeatRef.clear();
     if (!m_socket)
         return;
-    QWebSocket* socket = m_socket;
+    WebSocketEngine* socket = m_socket;
     m_socket = nullptr;
-    socket->disconnect(this);
+    socket->release();
     socket->close();
-    socket->deleteLater();
     const bool wasConnected = m_connected;
     m_connected = false;
     for (RealtimeChannel* channel : channels())
@@ -400,12 +395,10 @@ void RealtimeClient::onConnected()
 
 void RealtimeClient::onDisconnected()
 {
-    QWebSocket* socket = m_socket;
+    WebSocketEngine* socket = m_socket;
     m_socket = nullptr;
-    if (socket) {
-        socket->disconnect(this);
-        socket->deleteLater();
-    }
+    if (socket)
+        socket->release();
     m_heartbeatTimer.cancel();
     m_pendingHeartbeatRef.clear();
     const bool wasConnected = m_connected;
@@ -467,7 +460,7 @@ void RealtimeClient::push(const QString& topic, const QString& event, const Json
     message["ref"] = ref.isEmpty() ? Json() : Json(ref);
     if (!joinRef.isEmpty())
         message["join_ref"] = joinRef;
-    m_socket->sendTextMessage(QString::fromUtf8(dumpJson(message)));
+    m_socket->sendText(QString::fromUtf8(dumpJson(message)));
 }
 
 void RealtimeClient::onTextMessage(const QString& text)

@@ -21,12 +21,12 @@
 #include <functional>
 #include <memory>
 
-class QWebSocket;
 
 namespace quorvane {
 
 struct BackendConfig;
 class RealtimeClient;
+class WebSocketEngine;
 
 enum class RealtimeSubscribeStatus { subscribed, timedOut, closed, channelError };
 // "subscribed", "timedOut", "closed", "channelError" (for logs).
@@ -146,7 +146,7 @@ private:
     QUrl m_socketUrl;
     QString m_anonKey;
     QString m_accessToken;
-    QWebSocket* m_socket = nullptr;
+    WebSocketEngine* m_socket = nullptr;
     bool m_connected = false;
     bool m_manualDisconnect = false;
     qint64 m_ref = 0;

@@ -8,10 +8,15 @@
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +37,14 @@ public:
     QList<PrintPageFormat> formats;
     bool answer = true;
 };
+
+int pagesOf(const QString& file)
+{
+    QProcess qpdf;
+    qpdf.start(u"qpdf"_s, {u"--show-npages"_s, file});
+    qpdf.waitForFinished(30000);
+    return QString::fromUtf8(qpdf.readAllStandardOutput()).trimmed().toInt();
+}
 
 TEST(PrintService, JobsGetTheirPdfNameAndFormat)
 {
@@ -65,11 +78,42 @@ TEST(PrintService, EveryPageReachesThePrinter)
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
         QPageLayout::Millimeter));
     ASSERT_TRUE(printPdfPages(testing::samplePdf(3), printer));
-    QProcess qpdf;
-    qpdf.start(u"qpdf"_s, {u"--show-npages"_s, temp.filePath(u"printed.pdf"_s)});
-    qpdf.waitForFinished(30000);
-    EXPECT_EQ(QString::fromUtf8(qpdf.readAllStandardOutput()).trimmed(), u"3"_s);
+    EXPECT_EQ(pagesOf(temp.filePath(u"printed.pdf"_s)), 3);
     EXPECT_FALSE(printPdfPages(QByteArray("not a pdf"), printer));
+}
+
+// The print dialog opens over the window with the job's name and a printer of the job's page
+// format; the pages are printed only when the user confirms it.
+TEST(PrintService, TheDialogOverTheWindowDecidesWhetherThePagesArePrinted)
+{
+    testing::TempDir temp;
+    QWidget window;
+    SystemPrintService service(&window);
+    const PrintPageFormat format{QSizeF(420.94, 595.28), QMarginsF(10, 20, 30, 40)};
+    for (const bool confirmed : {true, false}) {
+        const QString file = temp.filePath(confirmed ? u"confirmed.pdf"_s : u"cancelled.pdf"_s);
+        auto printing = service.print(u"Invoice 0000000042"_s, testing::samplePdf(2), format);
+        auto* dialog = window.findChild<QPrintDialog*>();
+        ASSERT_NE(dialog, nullptr) << confirmed;
+        EXPECT_EQ(dialog->windowTitle(), u"Invoice 0000000042"_s);
+        EXPECT_TRUE(dialog->isVisible());
+        QPrinter* printer = dialog->printer();
+        EXPECT_EQ(printer->docName(), u"Invoice 0000000042"_s);
+        const QPageLayout layout = printer->pageLayout();
+        EXPECT_NEAR(layout.pageSize().sizePoints().width(), 421, 1);
+        EXPECT_NEAR(layout.pageSize().sizePoints().height(), 595, 1);
+        EXPECT_EQ(layout.orientation(), QPageLayout::Portrait);
+        EXPECT_NEAR(layout.margins(QPageLayout::Point).bottom(), 40, 0.5);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(file);
+        QTimer::singleShot(0, dialog, [dialog, confirmed] { dialog->done(confirmed ? QDialog::Accepted : QDialog::Rejected); });
+        EXPECT_EQ(testing::runTask(std::move(printing)), confirmed);
+        EXPECT_EQ(QFileInfo::exists(file), confirmed);
+        if (confirmed)
+            EXPECT_EQ(pagesOf(file), 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.findChild<QPrintDialog*>(), nullptr) << "the dialog goes with its job";
+    }
 }
 
 } // namespace

@@ -1,17 +1,20 @@
 #include "finance/ui/SystemPrintService.h"
 
 #include "core/pdf/PdfPageRenderer.h"
+#include "core/runtime/EngineModule.h"
 #include "core/ui/ModalDialogs.h"
+#include "finance/ui/engine/PrintJobEngine.h"
 
+#include <QDialog>
 #include <QPageLayout>
-#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
+
+#include <memory>
 
 namespace quorvane {
 
-bool printPdfPages(const QByteArray& pdf, QPrinter& printer)
+bool printPdfPages(const QByteArray& pdf, QPagedPaintDevice& printer)
 {
     const PdfPageRenderer document(pdf);
     if (!document.isReady() || document.pageCount() < 1)
@@ -19,7 +22,8 @@ bool printPdfPages(const QByteArray& pdf, QPrinter& printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const QRect target = printer.pageLayout().paintRectPixels(printer.resolution());
+    // A printer's logical resolution is its resolution.
+    const QRect target = printer.pageLayout().paintRectPixels(printer.logicalDpiX());
     for (int page = 0; page < document.pageCount(); ++page) {
         if (page > 0)
             printer.newPage();
@@ -35,19 +39,13 @@ bool printPdfPages(const QByteArray& pdf, QPrinter& printer)
 
 QCoro::Task<bool> SystemPrintService::print(QString jobName, QByteArray pdf, PrintPageFormat format)
 {
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(jobName);
-    printer->setPageLayout(QPageLayout(QPageSize(format.size, QPageSize::Point), QPageLayout::Portrait, format.margins,
-        QPageLayout::Point));
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), m_window);
-    dialog->setWindowTitle(jobName);
-    auto waiting = openAndAwait(dialog);
+    const auto create = QUORVANE_ENGINE_ENTRY("quorvane_print_ui", quorvane_create_print_job);
+    const std::unique_ptr<PrintJobEngine> job(create(m_window, jobName, format.size, format.margins));
+    auto waiting = openAndAwait(job->dialog());
     const int result = co_await std::move(waiting);
-    if (dialog)
-        dialog->deleteLater();
     if (result != QDialog::Accepted)
         co_return false;
-    co_return printPdfPages(pdf, *printer);
+    co_return printPdfPages(pdf, job->printer());
 }
 
 } // namespace quorvane

@@ -104,14 +104,13 @@ TEST(TrafficBanFlag, MissingOrBrokenFilesGiveNoImage)
         {"a good file", good, true},
         {"an embedded asset", trafficBanFlagFile(u"de"_s), true},
     };
-    QObject owner;
     for (const Case& c : cases) {
-        QSvgRenderer* renderer = loadTrafficBanFlag(c.file, &owner);
-        EXPECT_EQ(renderer != nullptr, c.loads) << c.what;
-        if (renderer)
-            EXPECT_EQ(renderer->parent(), &owner) << c.what;
+        const QImage picture = loadTrafficBanFlag(c.file, QSize(56, 42));
+        EXPECT_EQ(!picture.isNull(), c.loads) << c.what;
+        if (!picture.isNull())
+            EXPECT_EQ(picture.size(), QSize(56, 42)) << c.what << ": drawn at the asked size";
     }
-    EXPECT_EQ(owner.findChildren<QSvgRenderer*>().size(), 2) << "a refused file leaves no renderer behind";
+    EXPECT_TRUE(loadTrafficBanFlag(good, QSize()).isNull()) << "an empty size draws nothing";
 }
 
 // Every country code of the calendar has its own 4:3 image among the embedded assets, and no

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,16 +68,15 @@ QString trafficBanFlagFile(const QString& code)
     return QFileInfo::exists(path) ? path : QString();
 }
 
-QSvgRenderer* loadTrafficBanFlag(const QString& file, QObject* parent)
+QImage loadTrafficBanFlag(const QString& file, QSize size)
 {
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return nullptr;
-    auto* renderer = new QSvgRenderer(file, parent);
-    if (!renderer->isValid() || renderer->defaultSize().isEmpty()) {
-        delete renderer;
-        return nullptr;
-    }
-    return renderer;
+    if (file.isEmpty() || size.isEmpty() || !QFileInfo::exists(file))
+        return {};
+    QImageReader reader(file, "svg");
+    if (reader.size().isEmpty())
+        return {};
+    reader.setScaledSize(size);
+    return reader.read();
 }
 
 namespace {
@@ -123,9 +122,13 @@ TrafficBanFlag::TrafficBanFlag(const QString& name, const std::optional<QString>
     const std::optional<QString> resolved = resolveCountryCode(name, code.value_or(QString()));
     m_initials = fallbackText.isEmpty() ? countryInitials(name) : fallbackText;
     // Assets only: the calendar's own flag addresses are never fetched.
-    if (resolved)
-        m_picture = loadTrafficBanFlag(trafficBanFlagFile(*resolved), this);
-    if (m_picture) {
+    if (resolved) {
+        m_file = trafficBanFlagFile(*resolved);
+        m_picture = loadTrafficBanFlag(m_file, pictureSize());
+        if (m_picture.isNull())
+            m_file.clear();
+    }
+    if (!m_file.isEmpty()) {
         setObjectName(prefix + resolved->toLower());
     } else {
         setObjectName(QStringLiteral("trafficBanFlagFallback"));
@@ -135,15 +138,24 @@ TrafficBanFlag::TrafficBanFlag(const QString& name, const std::optional<QString>
     setToolTip(name);
 }
 
+QSize TrafficBanFlag::pictureSize() const
+{
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
 void TrafficBanFlag::paintEvent(QPaintEvent*)
 {
-    if (!m_picture)
+    if (m_file.isEmpty())
         return;
+    // Drawn again for the screen's pixel ratio when the flag first shows on a denser screen.
+    if (m_picture.size() != pictureSize())
+        m_picture = loadTrafficBanFlag(m_file, pictureSize());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPainterPath path = flagBox(this);
     painter.setClipPath(path);
-    m_picture->render(&painter, QRectF(rect()));
+    painter.drawImage(QRectF(rect()), m_picture);
     painter.setClipping(false);
     painter.setPen(QPen(AppPalette::of(this).neutral300, 1));
     painter.drawPath(path);

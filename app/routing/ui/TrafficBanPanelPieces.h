@@ -9,6 +9,7 @@
 #endif
 
 #include <QFrame>
+#include <QImage>
 #include <QUrl>
 #include <QWidget>
 
@@ -17,7 +18,6 @@
 class QLabel;
 class QLayout;
 class QScrollArea;
-class QSvgRenderer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -47,7 +47,7 @@ class TrafficBanFlag : public QWidget {
 public:
     TrafficBanFlag(const QString& name, const std::optional<QString>& code, QWidget* parent = nullptr,
         const QString& prefix = QStringLiteral("traffic-ban-flag-"), const QString& fallbackText = QString());
-    bool showsPicture() const { return m_picture != nullptr; }
+    bool showsPicture() const { return !m_file.isEmpty(); }
     QString fallbackText() const { return m_initials; }
     QSize sizeHint() const override { return {28, 21}; }
 
@@ -55,13 +55,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QSvgRenderer* m_picture = nullptr;
+    QSize pictureSize() const;
+
+    QString m_file;
+    QImage m_picture;
     QString m_initials;
 };
 
-// The vector image of `file` with `parent` as owner, or null when the file is missing or is not a
-// readable SVG image.
-QSvgRenderer* loadTrafficBanFlag(const QString& file, QObject* parent);
+// The vector image of `file` drawn at `size` pixels, or a null image when the file is missing or is
+// not a readable SVG image. Read through Qt's SVG image plugin, which loads the SVG library with the
+// first flag instead of at the application's start.
+QImage loadTrafficBanFlag(const QString& file, QSize size);
 
 // A plain-text label with its object name.
 QLabel* trafficBanLabel(const QString& text, const QString& objectName, QWidget* parent);
