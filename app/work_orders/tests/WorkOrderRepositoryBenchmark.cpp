@@ -658,6 +658,16 @@ int main(int argc, char** argv)
     const auto tableSearch = [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(search), kLongRead); };
     timedRepo("table page of a search, cold (server search + page)", tableSearch);
     timedRepo("table page of a search, warm (kept matches)", tableSearch, false);
+    // A search with a column filter or a header sort: the matches of the server's search,
+    // filtered and sorted here.
+    WorkOrderListQuery searchSorted = search;
+    searchSorted.table.sortColumn = u"customer"_qs;
+    timedRepo("table page of a search sorted by a header, cold",
+        [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(searchSorted), kLongRead); });
+    WorkOrderListQuery searchFiltered = search;
+    searchFiltered.table.columnFilters.append({u"status"_qs, {u"completed"_qs}});
+    timedRepo("table page of a search with a column filter, cold",
+        [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(searchFiltered), kLongRead); });
     // A page of 1,000 rows of it, read with the search as whole rows.
     const auto largePageSearch = [&](TripsRepository& r) {
         WorkOrderListQuery large = search;
