@@ -70,7 +70,9 @@ CREATE FUNCTION public.get_work_order_list_page_v3(
     -- true: the filters and sorts by tokens are answered over the work orders that have their
     -- tokens while the client is still filling them in (the others are left out of the filters
     -- and sorted last) rather than refused.
-    p_over_filled_tokens boolean DEFAULT false)
+    p_over_filled_tokens boolean DEFAULT false,
+    -- The truck's cell texts as tokens, for texts that are no plate (no plate key to compare).
+    p_truck_tokens bigint[] DEFAULT NULL)
 RETURNS TABLE (
     id uuid, trip_number text, status text, customer_name text, supplier_name text, contractor_name text,
     is_forwarder boolean, pricing_configuration jsonb, client_price text, supplier_price text, forwarder_profit text,
@@ -247,10 +249,11 @@ BEGIN
       || ' AND (c.customer = ANY ($24)' || CASE WHEN p_customer_company THEN ' OR c.customer IS NULL' ELSE '' END || '))';
   END IF;
   FOR token_column, token_param IN
-      SELECT * FROM (VALUES ('supplier', 26), ('trailer', 27), ('price', 28), ('carrier_price', 29)) AS cells
+      SELECT * FROM (VALUES ('supplier', 26), ('trailer', 27), ('price', 28), ('carrier_price', 29), ('truck', 33)) AS cells
   LOOP
     IF cardinality(CASE token_param WHEN 26 THEN p_supplier_tokens WHEN 27 THEN p_trailer_tokens
-                                    WHEN 28 THEN p_price_tokens ELSE p_carrier_price_tokens END) > 0 THEN
+                                    WHEN 28 THEN p_price_tokens WHEN 33 THEN p_truck_tokens
+                                    ELSE p_carrier_price_tokens END) > 0 THEN
       token_filtered := true;
       filters := filters || format(' AND t.id IN (SELECT c.trip_id FROM app.trip_cell_tokens c'
         ' WHERE c.company_id = $1 AND c.%I = ANY ($%s))', token_column, token_param);
@@ -286,7 +289,7 @@ BEGIN
             NULL::text, NULL::uuid, NULL::bigint, NULL::bigint, NULL::bigint, NULL::boolean, NULL::bigint,
             p_statuses, p_trip_numbers, p_progress, p_distances, p_routes,
             p_customer_tokens, p_customer_company, p_supplier_tokens, p_trailer_tokens, p_price_tokens,
-            p_carrier_price_tokens, p_sort_tokens, p_sort_ranks, p_sort_null_rank;
+            p_carrier_price_tokens, p_sort_tokens, p_sort_ranks, p_sort_null_rank, p_truck_tokens;
   END IF;
 
   IF coalesce(p_chunk_size, 0) > 0 THEN
@@ -307,7 +310,7 @@ BEGIN
             p_after_sort_key, p_after_id, NULL::bigint, NULL::bigint, total, p_with_stops, p_chunk_size::bigint,
             p_statuses, p_trip_numbers, p_progress, p_distances, p_routes,
             p_customer_tokens, p_customer_company, p_supplier_tokens, p_trailer_tokens, p_price_tokens,
-            p_carrier_price_tokens, p_sort_tokens, p_sort_ranks, p_sort_null_rank;
+            p_carrier_price_tokens, p_sort_tokens, p_sort_ranks, p_sort_null_rank, p_truck_tokens;
     RETURN;
   END IF;
 
@@ -361,15 +364,15 @@ BEGIN
           p_after_sort_key, p_after_id, first_row, row_count, total, p_with_stops, NULL::bigint,
           p_statuses, p_trip_numbers, p_progress, p_distances, p_routes,
             p_customer_tokens, p_customer_company, p_supplier_tokens, p_trailer_tokens, p_price_tokens,
-            p_carrier_price_tokens, p_sort_tokens, p_sort_ranks, p_sort_null_rank;
+            p_carrier_price_tokens, p_sort_tokens, p_sort_ranks, p_sort_null_rank, p_truck_tokens;
 END
 $$;
 REVOKE ALL ON FUNCTION public.get_work_order_list_page_v3(uuid, text, uuid, boolean, date, date, text[], text, date, date,
     date, date, text, boolean, integer, integer, text, text, uuid, boolean, boolean, integer, text[], text[], text[], text[],
-    text[], bigint[], boolean, bigint[], bigint[], bigint[], bigint[], bigint[], bigint[], bigint, boolean) FROM PUBLIC, anon;
+    text[], bigint[], boolean, bigint[], bigint[], bigint[], bigint[], bigint[], bigint[], bigint, boolean, bigint[]) FROM PUBLIC, anon;
 GRANT EXECUTE ON FUNCTION public.get_work_order_list_page_v3(uuid, text, uuid, boolean, date, date, text[], text, date, date,
     date, date, text, boolean, integer, integer, text, text, uuid, boolean, boolean, integer, text[], text[], text[], text[],
-    text[], bigint[], boolean, bigint[], bigint[], bigint[], bigint[], bigint[], bigint[], bigint, boolean) TO authenticated, service_role;
+    text[], bigint[], boolean, bigint[], bigint[], bigint[], bigint[], bigint[], bigint[], bigint, boolean, bigint[]) TO authenticated, service_role;
 
 
 -- One work order for each distinct token of a cell kept as tokens (at most p_limit tokens, in

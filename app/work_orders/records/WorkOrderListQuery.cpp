@@ -172,6 +172,8 @@ bool WorkOrderListQuery::needsListCellFilters() const
         if (isListProcedureCellFilter(column) || (column == u"status"_qs && (values.size() > 1 || values.contains(u"all"_qs))))
             return true;
     }
+    if (!truckPlateKeys())
+        return true;
     // The sorts only the newest version has.
     static const QSet<QString> newestSorts{u"status_priority"_qs, u"progress"_qs, u"route"_qs, u"customer"_qs,
         u"supplier"_qs, u"trailer"_qs, u"price"_qs, u"carrier_price"_qs};
@@ -188,14 +190,15 @@ std::optional<QString> WorkOrderListQuery::tokenSortColumn() const
 
 bool WorkOrderListQuery::canUseServerPaging() const
 {
-    if (!search.searchQuery.trimmed().isEmpty() || !backendSortColumn() || !truckPlateKeys())
+    if (!search.searchQuery.trimmed().isEmpty() || !backendSortColumn())
         return false;
     for (const auto& [column, values] : table.columnFilters) {
         // An empty set filters nothing, as the table evaluates it.
         if (values.isEmpty())
             continue;
+        // By the plates' keys, or by the tokens of the cell texts where one is no plate.
         if (column == u"truck"_qs)
-            continue; // its keys were checked above
+            continue;
         // Statuses, numbers, progress, distance and route are plain columns the procedures filter
         // by the cell texts themselves ("all" is their status filter's word for none); the
         // parties, trailer and prices by the tokens of the cell texts.

@@ -144,7 +144,9 @@ void WorkOrderListRepository::addCellFilterTokens(Json& args, const QString& com
         args["p_sort_ranks"] = order->ranks;
         args["p_sort_null_rank"] = order->nullRank ? Json(*order->nullRank) : Json();
     }
-    if (!query.hasTokenCellFilters())
+    // A truck filter with a text that is no plate compares the cells' tokens rather than keys.
+    const bool truckTokens = !query.truckPlateKeys();
+    if (!query.hasTokenCellFilters() && !truckTokens)
         return;
     const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
     if (!key)
@@ -153,6 +155,15 @@ void WorkOrderListRepository::addCellFilterTokens(Json& args, const QString& com
     const Json tokens = cellFilterTokenArguments(query.table, m_shared.companyName(), hasher);
     for (const auto& [name, value] : tokens.items())
         args[name] = value;
+    if (truckTokens) {
+        const QSet<QString>* trucks = query.table.filterOf(u"truck"_qs);
+        QStringList sorted(trucks->begin(), trucks->end());
+        sorted.sort();
+        Json truck = Json::array();
+        for (const QString& value : sorted)
+            truck.push_back(cellValueToken(hasher, u"truck"_qs, value));
+        args["p_truck_tokens"] = std::move(truck);
+    }
 }
 
 QCoro::Task<void> WorkOrderListRepository::ensureSortTokenOrder(WorkOrderListQuery query)

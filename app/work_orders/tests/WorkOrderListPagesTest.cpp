@@ -126,6 +126,12 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     WorkOrderListQuery truck = query(TripSortOption::newestFirst);
     truck.table.columnFilters.append({u"truck"_qs, {u"cb-1111-aa"_qs}});
     cases.push_back({"truck filter by plate key", truck, {u"W-4"_qs, u"W-1"_qs}, 2});
+    // A text that is no plate has no key: the truck's cells are compared by their tokens then.
+    WorkOrderListQuery noPlate = query(TripSortOption::newestFirst);
+    noPlate.table.columnFilters.append({u"truck"_qs, {u"--"_qs, u"CB 1111 AA"_qs}});
+    cases.push_back({"truck filter with a text that is no plate", noPlate, {u"W-4"_qs, u"W-1"_qs}, 2});
+    noPlate.table.columnFilters = {{u"truck"_qs, {u"--"_qs}}};
+    cases.push_back({"truck filter with only a text that is no plate", noPlate, {}, 0});
     WorkOrderListQuery loading = query(TripSortOption::newestFirst);
     loading.table.columnFilters.append({u"loadingDate"_qs, {u"range:2026-12-18:2026-12-19"_qs}});
     cases.push_back({"loading days, both ends included", loading, {u"W-3"_qs, u"W-2"_qs}, 2});

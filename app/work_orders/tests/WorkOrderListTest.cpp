@@ -75,7 +75,8 @@ TEST(WorkOrderListQueryTest, DefaultsJsonAndServerPaging)
     const Case cases[] = {
         {"blank search", blankSearch, true},
         {"truck keys", withTable({{u"truck"_qs, {u"CB 1234 AB"_qs}}}), true},
-        {"plate without key", withTable({{u"truck"_qs, {u"--"_qs}}}), false},
+        // Compared by the tokens of the cell texts.
+        {"plate without key", withTable({{u"truck"_qs, {u"--"_qs}}}), true},
         {"open-ended range", withTable({{u"loadingDate"_qs, {u"range:2026-12-01:"_qs}}}), true},
         // As the table applies them: a range open at both ends filters nothing, of two ranges the
         // first in sorted order, and an empty set filters nothing.
