@@ -62,7 +62,8 @@ struct WorkOrderListQuery {
     Json toJson() const;
     QString jsonText() const;
 
-    // The column the backend sorts by, or none when only the client can sort this way.
+    // The column the backend sorts by (every sort the table offers has one; the cells kept
+    // encrypted are sorted by an order of their tokens sent beside the query).
     std::optional<QString> backendSortColumn() const;
     bool backendSortAscending() const;
     // The plate keys of the "truck" filter: empty without one, none when a value has no key.
@@ -70,9 +71,12 @@ struct WorkOrderListQuery {
     // Whether the backend can filter, sort and page this query itself.
     bool canUseServerPaging() const;
     // Whether a column filter needs the list procedure's cell filters (two or more statuses, the
-    // number, progress, distance, route, parties, trailer or prices), which its earlier versions
-    // do not have.
+    // number, progress, distance, route, parties, trailer or prices), or the sort one that only
+    // its newest version has (the status priority, progress, route and the cells kept encrypted).
     bool needsListCellFilters() const;
+    // The backend's sort column when it sorts by an order of cell tokens the caller sends (the
+    // parties, trailer, prices and revenue); none for the others.
+    std::optional<QString> tokenSortColumn() const;
     // Whether a column filter is one the list procedure compares by the tokens of its cell texts.
     bool hasTokenCellFilters() const;
     // The search part alone, every row: what the column filter options depend on.
@@ -102,8 +106,9 @@ bool isListProcedureCellFilter(const QString& column);
 // The columns among those whose cells are stored encrypted or worked out of encrypted columns:
 // the customer, supplier, trailer, price and carrier price, compared by keyed tokens of the texts.
 bool isListProcedureTokenFilter(const QString& column);
-// [from, to] of a single "range:" value (yyyy-MM-dd texts, none for an open end); none when the
-// set is not exactly one readable range.
+// [from, to] of a date column's filter as the table applies it: its first "range:" value in sorted
+// order, times of day left out (yyyy-MM-dd texts, none for an open end); none when it holds no
+// range with a readable end.
 std::optional<std::pair<std::optional<QString>, std::optional<QString>>> dateRangeFilterBounds(const QSet<QString>& values);
 bool sameWorkOrderTableFilters(const WorkOrderTableFilters& a, const WorkOrderTableFilters& b);
 QString columnFilterOptionsKey(const WorkOrderListQuery& query);

@@ -1,8 +1,11 @@
 #include "work_orders/api/WorkOrderListQuery.h"
 
 #include "core/enums/EnumSupport.h"
+#include "core/format/DateRangeFilterValue.h"
 #include "core/util/PlateNumbers.h"
 #include "work_orders/records/TripJson.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -75,13 +78,15 @@ QString WorkOrderListQuery::jsonText() const
 
 std::optional<QString> WorkOrderListQuery::backendSortColumn() const
 {
-    // Revenue is the pricing's (or the ordering party's) price, and client_price is an envelope of
-    // the carrier's price: no column of the table sorts by revenue, so those sorts stay on the
-    // client.
+    // The cells kept encrypted (the parties, the trailer, the prices and the revenue, which is the
+    // price's cell) are sorted by the order of their tokens the repository sends beside them.
     if (!table.sortColumn.isEmpty()) {
         static const QMap<QString, QString> columns{{u"tripNumber"_qs, u"trip_number"_qs}, {u"status"_qs, u"status"_qs},
             {u"truck"_qs, u"truck_plate"_qs}, {u"loadingDate"_qs, u"loading_date"_qs},
-            {u"deliveryDate"_qs, u"delivery_date"_qs}, {u"distance"_qs, u"total_distance"_qs}};
+            {u"deliveryDate"_qs, u"delivery_date"_qs}, {u"distance"_qs, u"total_distance"_qs},
+            {u"progress"_qs, u"progress"_qs}, {u"route"_qs, u"route"_qs}, {u"customer"_qs, u"customer"_qs},
+            {u"supplier"_qs, u"supplier"_qs}, {u"trailer"_qs, u"trailer"_qs}, {u"price"_qs, u"price"_qs},
+            {u"carrierPrice"_qs, u"carrier_price"_qs}};
         const auto it = columns.constFind(table.sortColumn);
         return it == columns.constEnd() ? std::nullopt : std::optional(*it);
     }
@@ -101,8 +106,8 @@ std::optional<QString> WorkOrderListQuery::backendSortColumn() const
     case TripSortOption::tripNumberAsc:
     case TripSortOption::tripNumberDesc: return u"trip_number"_qs;
     case TripSortOption::highestRevenue:
-    case TripSortOption::lowestRevenue:
-    case TripSortOption::statusPriority: return std::nullopt;
+    case TripSortOption::lowestRevenue: return u"price"_qs;
+    case TripSortOption::statusPriority: return u"status_priority"_qs;
     }
     return std::nullopt;
 }
@@ -119,7 +124,8 @@ bool WorkOrderListQuery::backendSortAscending() const
     case TripSortOption::lowestRevenue:
     case TripSortOption::shortestDistance:
     case TripSortOption::shortestDuration:
-    case TripSortOption::tripNumberAsc: return true;
+    case TripSortOption::tripNumberAsc:
+    case TripSortOption::statusPriority: return true;
     default: return false;
     }
 }
@@ -163,29 +169,44 @@ bool WorkOrderListQuery::hasTokenCellFilters() const
 bool WorkOrderListQuery::needsListCellFilters() const
 {
     for (const auto& [column, values] : table.columnFilters) {
-        if (isListProcedureCellFilter(column) || (column == u"status"_qs && values.size() > 1))
+        if (isListProcedureCellFilter(column) || (column == u"status"_qs && (values.size() > 1 || values.contains(u"all"_qs))))
             return true;
     }
-    return false;
+    if (!truckPlateKeys())
+        return true;
+    // The sorts only the newest version has.
+    static const QSet<QString> newestSorts{u"status_priority"_qs, u"progress"_qs, u"route"_qs, u"customer"_qs,
+        u"supplier"_qs, u"trailer"_qs, u"price"_qs, u"carrier_price"_qs};
+    const std::optional<QString> sort = backendSortColumn();
+    return sort && newestSorts.contains(*sort);
+}
+
+std::optional<QString> WorkOrderListQuery::tokenSortColumn() const
+{
+    static const QSet<QString> byTokens{u"customer"_qs, u"supplier"_qs, u"trailer"_qs, u"price"_qs, u"carrier_price"_qs};
+    const std::optional<QString> sort = backendSortColumn();
+    return sort && byTokens.contains(*sort) ? sort : std::nullopt;
 }
 
 bool WorkOrderListQuery::canUseServerPaging() const
 {
-    if (!search.searchQuery.trimmed().isEmpty() || !backendSortColumn() || !truckPlateKeys())
+    if (!search.searchQuery.trimmed().isEmpty() || !backendSortColumn())
         return false;
     for (const auto& [column, values] : table.columnFilters) {
+        // An empty set filters nothing, as the table evaluates it.
         if (values.isEmpty())
-            return false;
+            continue;
+        // By the plates' keys, or by the tokens of the cell texts where one is no plate.
         if (column == u"truck"_qs)
-            continue; // its keys were checked above
+            continue;
         // Statuses, numbers, progress, distance and route are plain columns the procedures filter
         // by the cell texts themselves ("all" is their status filter's word for none); the
         // parties, trailer and prices by the tokens of the cell texts.
-        if (column == u"status"_qs && !values.contains(u"all"_qs))
+        if (column == u"status"_qs)
             continue;
         if (isListProcedureCellFilter(column))
             continue;
-        if ((column == u"loadingDate"_qs || column == u"deliveryDate"_qs) && dateRangeFilterBounds(values))
+        if (column == u"loadingDate"_qs || column == u"deliveryDate"_qs)
             continue;
         return false;
     }
@@ -207,21 +228,26 @@ WorkOrderListQuery initialWorkOrderListQuery()
 
 std::optional<std::pair<std::optional<QString>, std::optional<QString>>> dateRangeFilterBounds(const QSet<QString>& values)
 {
-    if (values.size() != 1 || !values.begin()->startsWith(u"range:"_qs))
-        return std::nullopt;
-    const QStringList parts = values.begin()->mid(6).split(u':');
-    if (parts.size() != 2 || (parts[0].isEmpty() && parts[1].isEmpty()))
-        return std::nullopt;
-    std::pair<std::optional<QString>, std::optional<QString>> bounds;
-    for (int i = 0; i < 2; ++i) {
-        if (parts[i].isEmpty())
-            continue;
-        const auto parsed = Instant::parseIso(parts[i]);
-        if (!parsed)
-            return std::nullopt;
-        (i == 0 ? bounds.first : bounds.second) = recordIsoDateTime(*parsed).left(10);
+    // As the table applies a date column's filter: its first "range:" value in sorted order, a
+    // bound's time of day (as earlier versions kept it) left out; the other values filter nothing.
+    QStringList ranges;
+    for (const QString& value : values) {
+        if (value.startsWith(QLatin1String(dateRangeFilterPrefix)))
+            ranges.append(value);
     }
-    return bounds;
+    if (ranges.isEmpty())
+        return std::nullopt;
+    std::sort(ranges.begin(), ranges.end());
+    static const QRegularExpression time(u"T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:?\\d{2})?"_qs);
+    QString plain = ranges.first();
+    plain.remove(time);
+    const DateRangeFilter range = parseDateRangeFilterValue(plain);
+    if (!range.first && !range.second)
+        return std::nullopt;
+    const auto text = [](const std::optional<QDate>& day) {
+        return day ? std::optional(day->toString(u"yyyy-MM-dd"_qs)) : std::nullopt;
+    };
+    return std::pair{text(range.first), text(range.second)};
 }
 
 bool sameWorkOrderTableFilters(const WorkOrderTableFilters& a, const WorkOrderTableFilters& b)

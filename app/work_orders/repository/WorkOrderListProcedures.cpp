@@ -21,8 +21,11 @@
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <tuple>
+#include <vector>
 
 namespace quorvane {
 
@@ -34,6 +37,10 @@ constexpr int kKeysetChunk = 2000;
 constexpr qint64 kChunksInFlight = 8;
 // The procedure version that reads a chunk after a row rather than at an offset.
 const QString kKeysetListProcedure = u"get_work_order_list_page_v3"_qs;
+// One work order a distinct token of a cell kept as tokens, for the order of a sort by that cell;
+// the backend answers at most this many tokens a column (tokens beyond come last in the sort).
+const QString kSortTokenSourcesProcedure = u"get_work_order_sort_token_sources"_qs;
+constexpr int kSortTokensPerColumn = 50000;
 
 Json listRpcArguments(const QString& companyId, const WorkOrderListQuery& query, const QString& procedure,
     const QString& afterSortKey = {}, const QString& afterId = {}, bool chunk = false)
@@ -43,7 +50,9 @@ Json listRpcArguments(const QString& companyId, const WorkOrderListQuery& query,
     // One status goes as the status filter every version knows; two or more, and the other
     // columns compared with their cell texts, only to the version that has their parameters.
     const QSet<QString>* statuses = query.table.filterOf(u"status"_qs);
-    args["p_status_filter"] = statuses && statuses->size() == 1 ? statuses->begin()->toStdString() : std::string("all");
+    // "all" is that filter's word for none; as a cell text it is no status, so it goes as a text.
+    const bool statusTexts = statuses && (statuses->size() > 1 || statuses->contains(u"all"_qs));
+    args["p_status_filter"] = statuses && !statusTexts && statuses->size() == 1 ? statuses->begin()->toStdString() : std::string("all");
     if (procedure == kKeysetListProcedure) {
         const auto cellTexts = [](const QSet<QString>& values) {
             QStringList sorted(values.begin(), values.end());
@@ -53,8 +62,11 @@ Json listRpcArguments(const QString& companyId, const WorkOrderListQuery& query,
                 texts.push_back(value.toStdString());
             return texts;
         };
-        if (statuses && statuses->size() > 1)
+        if (statusTexts)
             args["p_statuses"] = cellTexts(*statuses);
+        // While the cell tokens are filled in, the filters and sorts by them are answered over
+        // the work orders that have them (the table shows how far the fill-in came).
+        args["p_over_filled_tokens"] = true;
         for (const auto& [column, parameter] : {std::pair{u"tripNumber"_qs, "p_trip_numbers"},
                  std::pair{u"progress"_qs, "p_progress"}, std::pair{u"distance"_qs, "p_distances"},
                  std::pair{u"route"_qs, "p_routes"}}) {
@@ -122,7 +134,19 @@ Json WorkOrderListRepository::listArguments(const QString& companyId, const Work
 void WorkOrderListRepository::addCellFilterTokens(Json& args, const QString& companyId, const WorkOrderListQuery& query,
     const QString& procedure) const
 {
-    if (procedure != kKeysetListProcedure || !query.hasTokenCellFilters())
+    if (procedure != kKeysetListProcedure)
+        return;
+    if (const std::optional<QString> sort = query.tokenSortColumn()) {
+        const auto order = m_sortOrdersInUse.constFind(*sort);
+        if (order == m_sortOrdersInUse.constEnd())
+            throw StateError(u"The order of the work orders' cells was not read before the list"_qs);
+        args["p_sort_tokens"] = order->tokens;
+        args["p_sort_ranks"] = order->ranks;
+        args["p_sort_null_rank"] = order->nullRank ? Json(*order->nullRank) : Json();
+    }
+    // A truck filter with a text that is no plate compares the cells' tokens rather than keys.
+    const bool truckTokens = !query.truckPlateKeys();
+    if (!query.hasTokenCellFilters() && !truckTokens)
         return;
     const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
     if (!key)
@@ -131,6 +155,115 @@ void WorkOrderListRepository::addCellFilterTokens(Json& args, const QString& com
     const Json tokens = cellFilterTokenArguments(query.table, m_shared.companyName(), hasher);
     for (const auto& [name, value] : tokens.items())
         args[name] = value;
+    if (truckTokens) {
+        const QSet<QString>* trucks = query.table.filterOf(u"truck"_qs);
+        QStringList sorted(trucks->begin(), trucks->end());
+        sorted.sort();
+        Json truck = Json::array();
+        for (const QString& value : sorted)
+            truck.push_back(cellValueToken(hasher, u"truck"_qs, value));
+        args["p_truck_tokens"] = std::move(truck);
+    }
+}
+
+QCoro::Task<void> WorkOrderListRepository::ensureSortTokenOrder(WorkOrderListQuery query)
+{
+    const std::optional<QString> column = query.tokenSortColumn();
+    if (!column)
+        co_return;
+    const QString companyId = co_await m_shared.currentCompanyId();
+    // The company's own name stands in the customer cell of its own work orders.
+    const QString key = companyId + u'/' + *column + u'/' + m_shared.companyName().value_or(QString());
+    const TtlKeyedCache<QString, SortTokenOrder>::Loader load = [this, column = *column]() {
+        return readSortTokenOrder(column);
+    };
+    QCoro::Task<SortTokenOrder> reading = m_sortTokenOrders.get(key, load);
+    SortTokenOrder order = co_await std::move(reading);
+    m_sortOrdersInUse.insert(*column, std::move(order));
+}
+
+QCoro::Task<WorkOrderListRepository::SortTokenOrder> WorkOrderListRepository::readSortTokenOrder(QString column)
+{
+    const QString companyId = co_await m_shared.currentCompanyId();
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_column"] = column.toStdString();
+    args["p_limit"] = kSortTokensPerColumn;
+    const RestQuery calling = m_client.rpc(kSortTokenSourcesProcedure, std::move(args));
+    QCoro::Task<Json> answering = calling.execute();
+    Json rows = listRpcRows(co_await std::move(answering));
+    // Each token's sort value, as the table's own order compares it (RowOrder): the lower-case
+    // cell text, or the amount of a price. The work orders are decrypted in slices side by side
+    // off this thread.
+    struct Keyed {
+        std::optional<qint64> token;
+        QString text;
+        double amount = 0;
+    };
+    const bool amounts = column == u"price"_qs || column == u"carrier_price"_qs;
+    const QString cellColumn = column == u"carrier_price"_qs ? u"carrierPrice"_qs : column;
+    std::vector<std::pair<std::optional<qint64>, Json>> sources;
+    sources.reserve(rows.size());
+    for (Json& row : rows) {
+        if (!row.is_object() || !row.value("source", Json()).is_object())
+            continue;
+        const Json token = row.value("token", Json());
+        sources.emplace_back(token.is_null() ? std::nullopt : std::optional<qint64>(parseLooseInt(token)), std::move(row["source"]));
+    }
+    constexpr std::size_t kSlices = 4;
+    const std::size_t perSlice = std::max<std::size_t>(1, (sources.size() + kSlices - 1) / kSlices);
+    const FieldEncryption& encryption = m_encryption;
+    std::vector<QCoro::Task<std::vector<Keyed>>> decoding;
+    for (std::size_t from = 0; from < sources.size(); from += perSlice) {
+        std::vector<std::pair<std::optional<qint64>, Json>> slice(std::make_move_iterator(sources.begin() + qsizetype(from)),
+            std::make_move_iterator(sources.begin() + qsizetype(std::min(sources.size(), from + perSlice))));
+        decoding.push_back(onWorkerThread(m_shared.decoders(), &m_shared,
+            [&encryption, companyName = m_shared.companyName(), slice = std::move(slice), amounts, cellColumn] {
+                std::vector<Keyed> made;
+                made.reserve(slice.size());
+                for (const auto& [token, source] : slice) {
+                    const TripTableRow row = TripTableRow::fromListRow(companyName, decryptTripRowNow(encryption, source));
+                    Keyed keyed{token, {}, 0};
+                    if (amounts)
+                        keyed.amount = cellColumn == u"price"_qs ? row.revenue : row.carrierPrice;
+                    else
+                        keyed.text = row.sortText(cellColumn).value_or(QString()).toLower();
+                    made.push_back(std::move(keyed));
+                }
+                return made;
+            }));
+    }
+    // Every slice is awaited, also after one failed: they read this object's members.
+    std::vector<Keyed> keyed;
+    std::exception_ptr failure;
+    for (QCoro::Task<std::vector<Keyed>>& slice : decoding) {
+        try {
+            for (Keyed& k : co_await std::move(slice))
+                keyed.push_back(std::move(k));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    std::stable_sort(keyed.begin(), keyed.end(), [amounts](const Keyed& a, const Keyed& b) {
+        return amounts ? a.amount < b.amount : a.text < b.text;
+    });
+    SortTokenOrder order;
+    qint64 rank = 0;
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        const bool same = i > 0 && (amounts ? keyed[i].amount == keyed[i - 1].amount : keyed[i].text == keyed[i - 1].text);
+        if (!same)
+            ++rank;
+        if (!keyed[i].token) {
+            order.nullRank = rank;
+            continue;
+        }
+        order.tokens.push_back(*keyed[i].token);
+        order.ranks.push_back(rank);
+    }
+    co_return order;
 }
 
 Json listRpcRows(Json answer)

@@ -1,8 +1,8 @@
 // The work-order table's pages, kept per query (at most 32, for 300 s each) and loaded once for
-// equal queries: from the backend's list procedures where the query is theirs
-// (WorkOrderListProcedures.cpp), and from the cached base list filtered and sorted here where it
-// is not. The options of the table's column filters are worked
-// out from the pages of a search.
+// equal queries: from the backend's list procedures (WorkOrderListProcedures.cpp) for every
+// filter and sort of the table, from its search procedures for a search text
+// (WorkOrderListSearch.cpp); a search with column filters or a header sort filters and sorts the
+// search's matches here. The options of the table's column filters are the backend's too.
 
 #include "work_orders/repository/WorkOrderListRepository.h"
 #include "work_orders/repository/TripsRepositoryShared.h"
@@ -13,6 +13,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/WorkerThread.h"
+#include "core/util/NumberText.h"
 #include "core/util/TimedMap.h"
 #include "work_orders/api/TripTableRow.h"
 #include "work_orders/records/TripJson.h"
@@ -22,6 +23,7 @@
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -71,7 +73,8 @@ bool isCellTokensUnavailable(const std::exception_ptr& failure)
 WorkOrderListRepository::WorkOrderListRepository(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption,
     Clock& clock)
     : m_shared(shared), m_client(client), m_clock(clock), m_encryption(encryption),
-      m_columnValues(clock, std::chrono::seconds(600), 16), m_listTotals(clock, std::chrono::seconds(300), 32)
+      m_columnValues(clock, std::chrono::seconds(600), 16), m_listTotals(clock, std::chrono::seconds(300), 32),
+      m_sortTokenOrders(clock, kListPageTimeToLive, 8)
 {
 }
 
@@ -137,8 +140,9 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::loadWorkOrderListPage(Wo
             if (searched)
                 co_return std::move(*searched);
         }
-        co_return co_await buildClientSideListPage(query);
+        co_return co_await filterSearchMatches(query);
     }
+    co_await ensureSortTokenOrder(query);
     for (const QString& procedure : workOrderListProcedures(query)) {
         if (m_missingListProcedures.contains(procedure))
             continue;
@@ -151,10 +155,6 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::loadWorkOrderListPage(Wo
         }
         if (!failure)
             co_return page;
-        // The cells compared by tokens are evaluated here until every work order has its tokens
-        // (or while the company's key is not held).
-        if (isCellTokensUnavailable(failure))
-            co_return co_await buildClientSideListPage(query);
         const auto error = asBackendError(failure);
         if (!error || !isMissingProcedureError(*error, procedure))
             std::rethrow_exception(failure);
@@ -166,26 +166,23 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::loadWorkOrderListPage(Wo
     throw StateError(u"The server has no work-order list procedure for this query"_qs);
 }
 
-QCoro::Task<WorkOrderListPage> WorkOrderListRepository::buildClientSideListPage(WorkOrderListQuery query)
+QCoro::Task<WorkOrderListPage> WorkOrderListRepository::filterSearchMatches(WorkOrderListQuery query)
 {
-    // The base list without the table's filters and sort, cached under its own key: every sort,
-    // filter and page of the same search part is answered from it. With a search text the
-    // backend's search can take, the base is the search's matches (each keystroke a search of its
-    // own); without one, every row of the search part.
+    // The search's matches without the table's filters and sort, cached under their own key:
+    // every sort, filter and page of the same search is answered from them (each keystroke is a
+    // search of its own). A query with no search text is the list procedures' own.
     WorkOrderListQuery base;
     base.search = query.search;
     base.search.sortOption = TripSortOption::newestFirst;
     base.pagination = ListPagination{0, 0};
-    const bool searched = !base.search.searchQuery.trimmed().isEmpty() && canSearchOnServer(base);
-    if (!searched)
-        base.search.searchQuery.clear();
+    if (base.search.searchQuery.trimmed().isEmpty() || !canSearchOnServer(base))
+        throw StateError(u"The server cannot search the work orders for this query"_qs);
     const WorkOrderListPage all = co_await fetchWorkOrderListPage(base);
     // The matches are not searched again here: the backend's search also looks at what the
     // table's rows do not hold (the stops).
     WorkOrderListQuery evaluated = query;
-    if (searched)
-        evaluated.search.searchQuery.clear();
-    // Only the page's rows are copied out of the base list.
+    evaluated.search.searchQuery.clear();
+    // Only the page's rows are copied out of the matches.
     const std::vector<qsizetype> kept = evaluateWorkOrderRowPositions(all.rows, evaluated);
     WorkOrderListPage page;
     page.totalCount = qsizetype(kept.size());
@@ -209,14 +206,17 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> WorkOrderListRepository::fet
     // Callers of one search part share one load; a load that ends after a reset answers them only.
     const TtlKeyedCache<QString, ColumnOptions>::Loader load = [this, wanted]() -> QCoro::Task<ColumnOptions> {
         // The backend gives each column's distinct texts (with a search text, those of the
-        // search's matches); where it cannot, every row of the search part (the list page's own
-        // read, cached and shared with it).
+        // search's matches); where it cannot give those of a search's matches, they are the
+        // cells of the matches its search answers (the list page's own read, cached and shared
+        // with it).
         QCoro::Task<std::optional<ColumnOptions>> reading = readColumnFilterOptionsOnServer(wanted);
         std::optional<ColumnOptions> read = co_await std::move(reading);
         if (read)
             co_return std::move(*read);
-        const WorkOrderListPage all = co_await fetchWorkOrderListPage(wanted);
-        co_return columnFilterOptions(all.rows);
+        if (wanted.search.searchQuery.trimmed().isEmpty())
+            throw StateError(u"The server has no options procedure for the work-order table's filters"_qs);
+        const WorkOrderListPage matches = co_await fetchWorkOrderListPage(wanted);
+        co_return columnFilterOptions(matches.rows);
     };
     auto options = m_columnValues.get(key, load);
     co_return co_await std::move(options);
@@ -364,6 +364,7 @@ QCoro::Task<QList<QString>> WorkOrderListRepository::fetchMatchingTripIds(WorkOr
     // A query the newest list procedure pages: the ids alone, a bounded page at a time, each after
     // the last row read.
     if (every.canUseServerPaging() && !m_missingListProcedures.contains(kMatchingIdsProcedure)) {
+        co_await ensureSortTokenOrder(every);
         QCoro::Task<std::optional<QList<QString>>> paging = readMatchingIdsInPages(every);
         std::optional<QList<QString>> ids = co_await std::move(paging);
         if (ids)
@@ -381,6 +382,23 @@ QCoro::Task<QList<QString>> WorkOrderListRepository::fetchMatchingTripIds(WorkOr
 QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatchingIdsInPages(WorkOrderListQuery query)
 {
     query.pagination = ListPagination{0, kMatchingIdsPage};
+    {
+        std::exception_ptr failure;
+        std::optional<QList<QString>> read;
+        try {
+            QCoro::Task<std::optional<QList<QString>>> reading = readMatchingIdsSideBySide(query);
+            read = co_await std::move(reading);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            rethrowUnlessUnanswerable(failure, kMatchingIdsProcedure);
+            co_return std::nullopt;
+        }
+        if (read)
+            co_return read;
+    }
+    // The list changed during the read: one page after the other, each after the last row read.
     QList<QString> ids;
     std::optional<ListChunkCursor> after;
     for (;;) {
@@ -412,12 +430,70 @@ QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatching
     }
 }
 
+QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatchingIdsSideBySide(WorkOrderListQuery query)
+{
+    // First where the pages end (the count beside them), then the pages, a few at a time, each
+    // after the row that ends the one before it: an index range however deep it lies. Each page
+    // must end at the row its bound names; a row saved or deleted between the reads shows there.
+    const QString companyId = co_await m_shared.currentCompanyId();
+    Json boundsArguments = listArguments(companyId, query, kMatchingIdsProcedure);
+    boundsArguments["p_chunk_size"] = kMatchingIdsPage;
+    const RestQuery asking = m_client.rpc(kMatchingIdsProcedure, std::move(boundsArguments)).select(u"id,sort_key,total_count"_qs);
+    QCoro::Task<Json> boundsReading = asking.execute();
+    const Json bounds = listRpcRows(co_await std::move(boundsReading));
+    const qint64 total = bounds.empty() || !bounds[0].is_object() ? 0 : parseLooseInt(bounds[0].value("total_count", Json()));
+    const qint64 pages = (total + kMatchingIdsPage - 1) / kMatchingIdsPage;
+    const auto boundOf = [&](qint64 k, const char* column) {
+        if (k < 0 || k >= qint64(bounds.size()) || !bounds[size_t(k)].is_object())
+            return QString();
+        const Json value = bounds[size_t(k)].value(column, Json());
+        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+    };
+    for (qint64 k = 0; k < pages; ++k) {
+        if (boundOf(k, "id").isEmpty() || (k + 1 < pages && boundOf(k, "sort_key").isEmpty()))
+            co_return std::nullopt;
+    }
+    constexpr qint64 kPagesInFlight = 8;
+    std::deque<QCoro::Task<Json>> inFlight;
+    qint64 sent = 0;
+    const auto sendNext = [&] {
+        // The first page from the start, none counted.
+        ListChunkCursor after;
+        if (sent > 0)
+            after = ListChunkCursor{boundOf(sent - 1, "sort_key"), boundOf(sent - 1, "id")};
+        inFlight.push_back(callWorkOrderListRpc(query, kMatchingIdsProcedure, u"id"_qs, after));
+        ++sent;
+    };
+    QList<QString> ids;
+    ids.reserve(total);
+    for (qint64 k = 0; k < pages; ++k) {
+        while (sent < pages && qint64(inFlight.size()) < kPagesInFlight)
+            sendNext();
+        QCoro::Task<Json> arriving = std::move(inFlight.front());
+        inFlight.pop_front();
+        const Json rows = co_await std::move(arriving);
+        const bool last = k + 1 == pages;
+        if ((!last && rows.size() != std::size_t(kMatchingIdsPage)) || rows.empty())
+            co_return std::nullopt;
+        for (const Json& row : rows) {
+            if (!row.is_object() || !row.contains("id") || !row["id"].is_string())
+                co_return std::nullopt;
+            ids.append(QString::fromStdString(row["id"].get<std::string>()));
+        }
+        if (ids.constLast() != boundOf(k, "id"))
+            co_return std::nullopt;
+    }
+    co_return ids;
+}
+
 void WorkOrderListRepository::clearPages()
 {
     m_pages.clear();
     m_searchMatches.clear();
     ++m_pageGeneration;
     m_listTotals.invalidate();
+    // A saved work order may show a text no order holds yet.
+    m_sortTokenOrders.invalidate();
 }
 
 void WorkOrderListRepository::clearColumnValues()

@@ -1,8 +1,8 @@
 #pragma once
 
-// The work-order table's reads: its pages (through the list procedures, the search procedures,
-// or `trips` itself on a backend without them), their totals, every matching id and the options
-// of its column filters, with the caches they are kept in. TripsRepository owns one and answers
+// The work-order table's reads: its pages (through the list procedures and the search
+// procedures), their totals, every matching id and the options of its column filters, with the
+// caches they are kept in. TripsRepository owns one and answers
 // these reads through it; it gives the company, the encryption and the reads by id ranges.
 
 #include "core/backend/SharedFlight.h"
@@ -43,8 +43,7 @@ class FieldEncryption;
 struct CellTokensUnavailable : std::runtime_error {
     CellTokensUnavailable() : std::runtime_error("The cell tokens of the work orders cannot be made") {}
 };
-// That, or the list procedure's answer that some of the company's work orders have no cell tokens
-// yet: the rows are filtered on the client then.
+// That, or a procedure's answer that some of the company's work orders have no cell tokens yet.
 bool isCellTokensUnavailable(const std::exception_ptr& failure);
 
 // The search part's arguments of the backend's procedures without the text: completed only, the
@@ -104,7 +103,23 @@ private:
     // A chunk of an every-row read, scanned and its first `keep` rows made on a worker thread.
     struct DecodedListChunk;
     QCoro::Task<DecodedListChunk> readListChunkOffThread(QString procedure, Json arguments, qsizetype keep);
-    QCoro::Task<WorkOrderListPage> buildClientSideListPage(WorkOrderListQuery query);
+    // A search text with the table's column filters or header sort: the matches of the server's
+    // search, filtered and sorted here.
+    QCoro::Task<WorkOrderListPage> filterSearchMatches(WorkOrderListQuery query);
+    // The order of a sort by a cell kept as tokens: each distinct token of the column with its
+    // rank (equal texts share one), and the rank of the company's own name (customer only).
+    struct SortTokenOrder {
+        Json tokens = Json::array();
+        Json ranks = Json::array();
+        std::optional<qint64> nullRank;
+    };
+    // Reads the order the query's sort needs (none for a sort the backend orders itself), worked
+    // out of one work order a token, and keeps it for the list procedure's arguments.
+    QCoro::Task<void> ensureSortTokenOrder(WorkOrderListQuery query);
+    QCoro::Task<SortTokenOrder> readSortTokenOrder(QString column);
+    // The ids of every match after the first chunk's bounds: the chunks side by side, each after
+    // the row that ends the one before it; none when the list changed during the read.
+    QCoro::Task<std::optional<QList<QString>>> readMatchingIdsSideBySide(WorkOrderListQuery query);
     using ColumnOptions = QList<std::pair<QString, QStringList>>;
     // The options of the column filters from the backend's distinct texts of the search part
     // (with a search text, of the matches of a search the backend evaluates); none where the
@@ -139,6 +154,9 @@ private:
     FieldEncryption& m_encryption;
     TtlKeyedCache<QString, ColumnOptions> m_columnValues;
     TtlKeyedCache<QString, WorkOrderListTotals> m_listTotals;
+    TtlKeyedCache<QString, SortTokenOrder> m_sortTokenOrders;
+    // The orders read last, by the backend's sort column: what the list procedure is sent.
+    QHash<QString, SortTokenOrder> m_sortOrdersInUse;
     // List pages by the query's JSON text.
     struct PageEntry {
         WorkOrderListPage page;

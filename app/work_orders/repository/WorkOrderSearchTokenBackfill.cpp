@@ -137,6 +137,12 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::run(QString companyId)
     }
     if (completed)
         m_done.insert(companyId);
+    // The table's pages and filter options were answered over the work orders that had their
+    // tokens: the lists read them again, now over every one.
+    if (completed && stored > 0) {
+        m_trips.clearAllCaches();
+        emit m_trips.workOrdersChanged();
+    }
     m_running.remove(companyId);
     if (m_progress.remove(companyId) > 0)
         emit progressChanged();

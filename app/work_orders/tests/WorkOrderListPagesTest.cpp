@@ -4,6 +4,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/encryption/SearchTokenKey.h"
+#include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
 #include "work_orders/api/WorkOrderSearchTokenBackfill.h"
 #include "work_orders/records/TripSearchTokens.h"
@@ -37,6 +38,19 @@ void expectPages(TripsRepository& repository, const std::vector<PageCase>& cases
         EXPECT_EQ(numbersOf(page.rows), c.numbers);
         EXPECT_EQ(page.totalCount, c.total);
     }
+}
+
+// A forwarded work order of the carrier Rhodope Haulage, saved as the editor saves it.
+void createForwarded(TripsRepository& repository, const char* customer, const char* loading, double supplierPrice,
+    double clientPrice, std::optional<QString> trailer, const QString& number)
+{
+    TripSaveValues v = valuesFor(customer, loading, "CB 5555 EE");
+    v.isForwarder = true;
+    v.supplierName = u"Rhodope Haulage"_qs;
+    v.supplierPrice = supplierPrice;
+    v.clientPrice = clientPrice;
+    v.trailerPlateNumber = std::move(trailer);
+    runTask(repository.createTripWithNumber(v, number));
 }
 
 // The backend without the list procedure for one test.
@@ -112,12 +126,25 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     WorkOrderListQuery truck = query(TripSortOption::newestFirst);
     truck.table.columnFilters.append({u"truck"_qs, {u"cb-1111-aa"_qs}});
     cases.push_back({"truck filter by plate key", truck, {u"W-4"_qs, u"W-1"_qs}, 2});
+    // A text that is no plate has no key: the truck's cells are compared by their tokens then.
+    WorkOrderListQuery noPlate = query(TripSortOption::newestFirst);
+    noPlate.table.columnFilters.append({u"truck"_qs, {u"--"_qs, u"CB 1111 AA"_qs}});
+    cases.push_back({"truck filter with a text that is no plate", noPlate, {u"W-4"_qs, u"W-1"_qs}, 2});
+    noPlate.table.columnFilters = {{u"truck"_qs, {u"--"_qs}}};
+    cases.push_back({"truck filter with only a text that is no plate", noPlate, {}, 0});
     WorkOrderListQuery loading = query(TripSortOption::newestFirst);
     loading.table.columnFilters.append({u"loadingDate"_qs, {u"range:2026-12-18:2026-12-19"_qs}});
     cases.push_back({"loading days, both ends included", loading, {u"W-3"_qs, u"W-2"_qs}, 2});
     WorkOrderListQuery openEnd = query(TripSortOption::newestFirst);
     openEnd.table.columnFilters.append({u"deliveryDate"_qs, {u"range::2026-12-18"_qs}});
     cases.push_back({"delivery days up to a day", openEnd, {u"W-4"_qs, u"W-3"_qs}, 2});
+    // Beside a sort by the same stop, the range is read from that sort's index.
+    WorkOrderListQuery openEndByDelivery = openEnd;
+    openEndByDelivery.search.sortOption = TripSortOption::dueDateNewestFirst;
+    cases.push_back({"delivery days up to a day, by delivery", openEndByDelivery, {u"W-3"_qs, u"W-4"_qs}, 2});
+    WorkOrderListQuery loadingByLoading = loading;
+    loadingByLoading.search.sortOption = TripSortOption::issueDateOldestFirst;
+    cases.push_back({"loading days, by loading", loadingByLoading, {u"W-3"_qs, u"W-2"_qs}, 2});
     WorkOrderListQuery completed = query(TripSortOption::newestFirst);
     completed.search.showOnlyCompleted = true;
     cases.push_back({"completed only", completed, {u"W-2"_qs}, 1});
@@ -252,22 +279,13 @@ TEST_F(WorkOrderListPagesTest, PlainColumnFiltersArePagedByTheListProcedureAsThe
 // The table's filters on the parties, the trailer and the prices, whose cells are stored encrypted
 // or worked out of encrypted columns, are paged on the server by the tokens each save stores, and
 // keep exactly the rows the table's own evaluation of its cells keeps. A work order written
-// without them is filtered here (the procedure refuses to answer) until the fill-in stored its.
+// without them is left out of those filters (the page is the server's over the work orders that
+// have them, and the options theirs) until the fill-in stored its.
 TEST_F(WorkOrderListPagesTest, EncryptedCellFiltersArePagedByTheirTokensAsTheCellsRead)
 {
     repository->setCompanyName(u"Lists Transport"_qs);
-    const auto forwarded = [&](const char* customer, const char* loading, double supplierPrice, double clientPrice,
-                               std::optional<QString> trailer, const QString& number) {
-        TripSaveValues v = valuesFor(customer, loading, "CB 5555 EE");
-        v.isForwarder = true;
-        v.supplierName = u"Rhodope Haulage"_qs;
-        v.supplierPrice = supplierPrice;
-        v.clientPrice = clientPrice;
-        v.trailerPlateNumber = std::move(trailer);
-        runTask(repository->createTripWithNumber(v, number));
-    };
-    forwarded("Acme Logistics", "2026-12-16T08:00:00", 1200, 900, u"CB 7777 TT"_qs, u"W-5"_qs);
-    forwarded("Balkan Cargo", "2026-12-15T08:00:00", 800, 650, std::nullopt, u"W-6"_qs);
+    createForwarded(*repository, "Acme Logistics", "2026-12-16T08:00:00", 1200, 900, u"CB 7777 TT"_qs, u"W-5"_qs);
+    createForwarded(*repository, "Balkan Cargo", "2026-12-15T08:00:00", 800, 650, std::nullopt, u"W-6"_qs);
     repository->invalidateAll();
     const WorkOrderListPage all = runTask(repository->fetchWorkOrderListPage(query(TripSortOption::newestFirst, 0, 0)));
     ASSERT_EQ(all.rows.size(), 6);
@@ -400,7 +418,8 @@ TEST_F(WorkOrderListPagesTest, EncryptedCellFiltersArePagedByTheirTokensAsTheCel
         BackendException);
 
     // A price written behind the repository's back drops that row's tokens: the procedure refuses
-    // the filter, and the table filters the rows it read.
+    // the filter asked plainly; the table's page is its answer over the work orders that have their
+    // tokens until the fill-in comes to the others (the table shows how far it came).
     seed.exec(u"update public.trips set supplier_price = null where company_id = $1 and trip_number = 'W-6'"_qs,
         nlohmann::json::array({companyId.toStdString()}));
     insertBehindTheBack("X-1");
@@ -409,6 +428,20 @@ TEST_F(WorkOrderListPagesTest, EncryptedCellFiltersArePagedByTheirTokensAsTheCel
     const WorkOrderListPage changed = runTask(repository->fetchWorkOrderListPage(query(TripSortOption::newestFirst, 0, 0)));
     ASSERT_EQ(changed.rows.size(), 7);
     ASSERT_EQ(cellIn(changed, u"W-6"_qs, u"price"_qs), u"-"_qs);
+    for (const FilterCase& c : std::vector<FilterCase>{{"no price, over the filled work orders", u"price"_qs, {u"-"_qs}, own},
+             {"supplier, over the filled work orders", u"supplier"_qs, {u"Rhodope Haulage"_qs}, {u"W-5"_qs}}}) {
+        SCOPED_TRACE(c.name);
+        WorkOrderListQuery filtered = query(TripSortOption::newestFirst);
+        filtered.table.columnFilters.append({c.column, c.values});
+        const WorkOrderListPage page = runTask(repository->fetchWorkOrderListPage(filtered));
+        EXPECT_EQ(numbersOf(page.rows), c.numbers);
+        EXPECT_EQ(page.totalCount, c.numbers.size());
+    }
+    // Sorted by a cell kept as tokens, the work orders without tokens come last.
+    WorkOrderListQuery byPriceWhileFilling = query(TripSortOption::highestRevenue);
+    const QStringList filling = numbersOf(runTask(repository->fetchWorkOrderListPage(byPriceWhileFilling)).rows);
+    ASSERT_EQ(filling.size(), 7);
+    EXPECT_EQ(QSet<QString>(filling.end() - 2, filling.end()), (QSet<QString>{u"W-6"_qs, u"X-1"_qs}));
     const std::vector<FilterCase> afterChange{
         {"the old price of the changed order", u"price"_qs, {cellOf(u"W-6"_qs, u"price"_qs)}, {}},
         {"no price, now the changed and the new order too", u"price"_qs, {u"-"_qs},
@@ -416,11 +449,27 @@ TEST_F(WorkOrderListPagesTest, EncryptedCellFiltersArePagedByTheirTokensAsTheCel
         {"no trailer, the new order too", u"trailer"_qs, {u"-"_qs},
             {u"X-1"_qs, u"W-6"_qs, u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}},
     };
-    for (const FilterCase& c : afterChange) {
-        SCOPED_TRACE(c.name);
-        expectFiltered(c, changed);
+    // So are the options: the plain columns' texts of every work order, the cells kept as tokens
+    // those of the work orders that have them.
+    {
+        QList<TripTableRow> filled;
+        for (const TripTableRow& row : changed.rows) {
+            if (row.tripNumber != u"W-6"_qs && row.tripNumber != u"X-1"_qs)
+                filled.append(row);
+        }
+        auto expected = optionsOfRows(changed, false);
+        const auto ofFilled = columnFilterOptions(filled);
+        for (auto& [column, values] : expected) {
+            if (!isListProcedureTokenFilter(column) && column != u"truck"_qs)
+                continue;
+            for (const auto& [filledColumn, filledValues] : ofFilled) {
+                if (filledColumn == column)
+                    values = filledValues;
+            }
+        }
+        EXPECT_EQ(optionsOf(false), expected);
+        EXPECT_NE(expected, optionsOfRows(changed, false)) << "the case shows the difference";
     }
-    EXPECT_EQ(optionsOf(false), optionsOfRows(changed, false));
 
     // The fill-in stores the missing tokens; the procedure answers again.
     // Each pass reports how far it came, counted against the work orders it found without tokens.
@@ -448,6 +497,73 @@ TEST_F(WorkOrderListPagesTest, EncryptedCellFiltersArePagedByTheirTokensAsTheCel
         expectFiltered(c, changed);
     }
     EXPECT_EQ(optionsOf(false), optionsOfRows(changed, false));
+}
+
+// Every sort the table offers, by each header and the sort options, is answered by the list
+// procedure in the table's own order (equal values in either order): the cells kept encrypted by
+// an order of their tokens worked out of one work order a token. "Select all" gives the same ids
+// in the same order, read side by side.
+TEST_F(WorkOrderListPagesTest, EverySortTheTableOffersIsPagedByTheListProcedure)
+{
+    repository->setCompanyName(u"Lists Transport"_qs);
+    createForwarded(*repository, "Zagora Freight", "2026-12-16T08:00:00", 1200, 900, u"CB 7777 TT"_qs, u"W-5"_qs);
+    createForwarded(*repository, "balkan Cargo", "2026-12-15T08:00:00", 800, 1650, u"A 1 B"_qs, u"W-6"_qs);
+    createForwarded(*repository, "Acme Logistics", "2026-12-14T08:00:00", 400, 650, std::nullopt, u"W-7"_qs);
+    repository->invalidateAll();
+    const WorkOrderListPage all = runTask(repository->fetchWorkOrderListPage(query(TripSortOption::newestFirst, 0, 0)));
+    ASSERT_EQ(all.rows.size(), 7);
+    // Two rows in the same place of an order: their sort values equal.
+    const auto samePlace = [](TripTableRow a, TripTableRow b, const WorkOrderListQuery& order) {
+        b.createdAt = a.createdAt;
+        b.id = a.id;
+        return compareTripTableRows(a, b, order) == 0;
+    };
+    std::vector<WorkOrderListQuery> sorts;
+    for (const QString& column : kWorkOrderTableColumns) {
+        for (const bool ascending : {true, false}) {
+            WorkOrderListQuery q = query(TripSortOption::newestFirst);
+            q.table.sortColumn = column;
+            q.table.sortAscending = ascending;
+            sorts.push_back(q);
+        }
+    }
+    for (const TripSortOption option : {TripSortOption::highestRevenue, TripSortOption::lowestRevenue,
+             TripSortOption::statusPriority, TripSortOption::longestDuration, TripSortOption::modifiedOldestFirst})
+        sorts.push_back(query(option));
+    for (const WorkOrderListQuery& sorted : sorts) {
+        SCOPED_TRACE(sorted.table.sortColumn.toStdString() + (sorted.table.sortAscending ? " ascending " : " descending ") +
+                     enumName(sorted.search.sortOption).toStdString());
+        ASSERT_TRUE(sorted.canUseServerPaging());
+        const WorkOrderListPage page = runTask(repository->fetchWorkOrderListPage(sorted));
+        ASSERT_EQ(page.rows.size(), 7);
+        EXPECT_EQ(page.totalCount, 7);
+        const std::vector<qsizetype> expected = evaluateWorkOrderRowPositions(all.rows, sorted);
+        for (qsizetype i = 0; i < page.rows.size(); ++i)
+            EXPECT_TRUE(samePlace(page.rows[i], all.rows[expected[size_t(i)]], sorted))
+                << "place " << i << ": " << page.rows[i].tripNumber.toStdString() << " where the table has "
+                << all.rows[expected[size_t(i)]].tripNumber.toStdString();
+        // A later page continues the same order, and "Select all" reads it too.
+        WorkOrderListQuery later = sorted;
+        later.pagination = ListPagination{3, 2};
+        EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(later)).rows), numbersOf(page.rows.mid(3, 2)));
+        QList<QString> ids;
+        for (const TripTableRow& row : page.rows)
+            ids.append(row.id);
+        EXPECT_EQ(runTask(repository->fetchMatchingTripIds(sorted)), ids);
+    }
+    // A filter beside a sort by tokens.
+    WorkOrderListQuery carried = query(TripSortOption::newestFirst);
+    carried.table.sortColumn = u"customer"_qs;
+    carried.table.columnFilters.append({u"supplier"_qs, {u"Rhodope Haulage"_qs}});
+    EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(carried)).rows), (QStringList{u"W-7"_qs, u"W-6"_qs, u"W-5"_qs}));
+
+    // The order's sources answer only the company's member.
+    auto otherClient = testing::newBackendClient();
+    signIn(*otherClient, seed.createCompany(u"Other Transport"_qs));
+    Json args = {{"p_company_id", companyId.toStdString()}, {"p_column", "customer"}};
+    EXPECT_THROW(runTask(otherClient->rpc(u"get_work_order_sort_token_sources"_qs, args).execute()), BackendException);
+    // Four distinct customers: the company's own name (a null token) and the three others.
+    EXPECT_EQ(runTask(client->rpc(u"get_work_order_sort_token_sources"_qs, args).execute()).size(), 4u);
 }
 
 // The options of a narrowed table (completed only, a period of creation, invoiced or not) are

@@ -38,6 +38,7 @@
 #include "work_orders/ui/WorkOrderAttachmentsPanel.h"
 #include "work_orders/lists/ui/WorkOrderDetailSheet.h"
 #include "work_orders/lists/ui/WorkOrderListCard.h"
+#include "work_orders/api/TripTableRow.h"
 #include "work_orders/views/WorkOrderSearch.h"
 #include "work_orders/lists/ui/WorkOrderListPanel.h"
 #include "work_orders/lists/ui/WorkOrderSearchField.h"
@@ -92,6 +93,9 @@
 #include <QTemporaryDir>
 #include <QHeaderView>
 #include <QKeyEvent>
+
+#include <algorithm>
+#include <vector>
 #include <QLineEdit>
 #include <QLabel>
 #include <QAbstractButton>
@@ -311,6 +315,59 @@ TEST_F(WorkOrderListPanelTest, WideListShowsRowsTotalsSortAndLoadsMore)
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     sortFromMenu("sortAscending");
     ASSERT_TRUE(waitUntil([&] { return query.query().pagination.limit == 50; }));
+}
+
+// Each sort the filter sheet offers beyond the dates (the parties, the prices, the revenue, the
+// route, the progress, the status priority) puts the table's rows in its order, answered by the
+// server a page at a time.
+TEST_F(WorkOrderListPanelTest, TheSheetsSortsOrderTheTableAsTheyRead)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const WorkOrderListPage every = runTask(repository->fetchWorkOrderListPage(WorkOrderListQuery{.pagination = ListPagination{0, 0}}));
+    ASSERT_EQ(every.rows.size(), 4);
+    WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
+    WorkOrderSearchNotifier& search = account->read(workOrderSearchFiltersProvider);
+    struct SortCase {
+        const char* key;
+        TripSortOption option;
+        QString column;
+        bool ascending;
+    };
+    for (const SortCase& c : std::vector<SortCase>{{"customer_asc", TripSortOption::newestFirst, u"customer"_qs, true},
+             {"supplier_desc", TripSortOption::newestFirst, u"supplier"_qs, false},
+             {"route_asc", TripSortOption::newestFirst, u"route"_qs, true},
+             {"progress_desc", TripSortOption::newestFirst, u"progress"_qs, false},
+             {"price_desc", TripSortOption::newestFirst, u"price"_qs, false},
+             {"revenue, highest first", TripSortOption::highestRevenue, {}, false},
+             {"priority_asc", TripSortOption::statusPriority, {}, true}}) {
+        SCOPED_TRACE(c.key);
+        search.setSortOption(c.option);
+        WorkOrderTableFilters table;
+        table.sortColumn = c.column;
+        table.sortAscending = c.ascending;
+        query.setTableFilters(table);
+        ASSERT_TRUE(waitUntil([&] {
+            return query.query().table.sortColumn == c.column && query.query().search.sortOption == c.option && tableRows() == 4;
+        }));
+        const WorkOrderListQuery shown = query.query();
+        ASSERT_TRUE(shown.canUseServerPaging());
+        const std::vector<qsizetype> expected = evaluateWorkOrderRowPositions(every.rows, shown);
+        ASSERT_TRUE(waitUntil([&] {
+            for (int row = 0; row < 4; ++row) {
+                const auto at = std::find_if(every.rows.begin(), every.rows.end(), [&](const TripTableRow& r) { return r.id == idOfRow(row); });
+                if (at == every.rows.end())
+                    return false;
+                // Its place holds a row of the same sort value (equal ones in either order).
+                TripTableRow same = every.rows[expected[size_t(row)]];
+                same.createdAt = at->createdAt;
+                same.id = at->id;
+                if (compareTripTableRows(*at, same, shown) != 0)
+                    return false;
+            }
+            return true;
+        }));
+    }
 }
 
 TEST_F(WorkOrderListPanelTest, SelectAllSelectsEveryMatchOrOnlyTheRowsWithTheError)

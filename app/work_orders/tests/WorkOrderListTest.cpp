@@ -40,16 +40,29 @@ TEST(WorkOrderListQueryTest, DefaultsJsonAndServerPaging)
     EXPECT_EQ(fresh.jsonText(),
         uR"({"search":{"searchQuery":"","statusFilter":"all","invoiceFilter":"all","driverFilter":null,"truckFilter":null,"minRevenue":null,"maxRevenue":null,"minDistance":null,"maxDistance":null,"minDuration":null,"maxDuration":null,"dateFrom":null,"dateTo":null,"sortOption":"issueDateNewestFirst","showOnlyCompleted":false},"table":{"columnFilters":{},"sortColumn":"","sortAscending":true},"pagination":{"offset":0,"limit":50}})"_qs);
 
-    // Revenue sorts have no column of their own on the server: client_price is the carrier's
-    // price, and encrypted.
-    for (const TripSortOption option : {TripSortOption::highestRevenue, TripSortOption::lowestRevenue, TripSortOption::statusPriority}) {
-        WorkOrderListQuery q;
-        q.search.sortOption = option;
-        EXPECT_FALSE(q.backendSortColumn()) << enumName(option).toStdString();
-        EXPECT_FALSE(q.canUseServerPaging());
+    // Every sort the table offers is the backend's: the revenue (the price's cell) and the cells
+    // kept encrypted by an order of their tokens, the status priority by its rank.
+    struct Sort {
+        TripSortOption option;
+        QString column;
+        const char* backend;
+        bool byTokens;
+    };
+    for (const Sort& sort : std::vector<Sort>{{TripSortOption::highestRevenue, {}, "price", true},
+             {TripSortOption::lowestRevenue, {}, "price", true}, {TripSortOption::statusPriority, {}, "status_priority", false},
+             {TripSortOption::newestFirst, u"customer"_qs, "customer", true},
+             {TripSortOption::newestFirst, u"carrierPrice"_qs, "carrier_price", true},
+             {TripSortOption::newestFirst, u"progress"_qs, "progress", false},
+             {TripSortOption::newestFirst, u"route"_qs, "route", false}}) {
+        WorkOrderListQuery q = withTable({}, sort.column);
+        q.search.sortOption = sort.option;
+        EXPECT_EQ(q.backendSortColumn(), QString::fromLatin1(sort.backend)) << sort.backend;
+        EXPECT_EQ(q.tokenSortColumn().has_value(), sort.byTokens) << sort.backend;
+        EXPECT_TRUE(q.canUseServerPaging()) << sort.backend;
+        EXPECT_TRUE(q.needsListCellFilters()) << sort.backend << ": only the newest version sorts so";
     }
-    EXPECT_FALSE(withTable({}, u"price"_qs).backendSortColumn());
-    EXPECT_FALSE(withTable({}, u"customer"_qs).canUseServerPaging());
+    for (const QString& column : kWorkOrderTableColumns)
+        EXPECT_TRUE(withTable({}, column).canUseServerPaging()) << column.toStdString();
     EXPECT_EQ(withTable({}, u"tripNumber"_qs, false).backendSortColumn(), u"trip_number"_qs);
 
     struct Case {
@@ -62,14 +75,17 @@ TEST(WorkOrderListQueryTest, DefaultsJsonAndServerPaging)
     const Case cases[] = {
         {"blank search", blankSearch, true},
         {"truck keys", withTable({{u"truck"_qs, {u"CB 1234 AB"_qs}}}), true},
-        {"plate without key", withTable({{u"truck"_qs, {u"--"_qs}}}), false},
+        // Compared by the tokens of the cell texts.
+        {"plate without key", withTable({{u"truck"_qs, {u"--"_qs}}}), true},
         {"open-ended range", withTable({{u"loadingDate"_qs, {u"range:2026-12-01:"_qs}}}), true},
-        {"empty range", withTable({{u"loadingDate"_qs, {u"range::"_qs}}}), false},
-        {"two ranges", withTable({{u"loadingDate"_qs, {u"range:2026-12-01:"_qs, u"range::2026-12-09"_qs}}}), false},
-        {"empty set", withTable({{u"truck"_qs, {}}}), false},
+        // As the table applies them: a range open at both ends filters nothing, of two ranges the
+        // first in sorted order, and an empty set filters nothing.
+        {"empty range", withTable({{u"loadingDate"_qs, {u"range::"_qs}}}), true},
+        {"two ranges", withTable({{u"loadingDate"_qs, {u"range:2026-12-01:"_qs, u"range::2026-12-09"_qs}}}), true},
+        {"empty set", withTable({{u"truck"_qs, {}}}), true},
         {"one status", withTable({{u"status"_qs, {u"active"_qs}}}), true},
         {"two statuses", withTable({{u"status"_qs, {u"active"_qs, u"completed"_qs}}}), true},
-        {"a status and \"all\"", withTable({{u"status"_qs, {u"active"_qs, u"all"_qs}}}), false},
+        {"a status and \"all\"", withTable({{u"status"_qs, {u"active"_qs, u"all"_qs}}}), true},
         {"number, progress, distance and route",
             withTable({{u"tripNumber"_qs, {u"W-1"_qs}}, {u"progress"_qs, {u"0/2"_qs}}, {u"distance"_qs, {u"-"_qs}},
                 {u"route"_qs, {u"Sofia → Varna"_qs}}}),
@@ -78,11 +94,32 @@ TEST(WorkOrderListQueryTest, DefaultsJsonAndServerPaging)
         {"a price", withTable({{u"price"_qs, {u"€10.00"_qs}}}), true},
         {"a trailer", withTable({{u"trailer"_qs, {u"-"_qs}}}), true},
         {"one status and a customer", withTable({{u"status"_qs, {u"active"_qs}}, {u"customer"_qs, {u"Acme"_qs}}}), true},
-        {"a customer sorted by its header", withTable({{u"customer"_qs, {u"Acme"_qs}}}, u"customer"_qs), false},
+        {"a customer sorted by its header", withTable({{u"customer"_qs, {u"Acme"_qs}}}, u"customer"_qs), true},
+        // Ranges kept with their times of day, as earlier versions wrote them.
+        {"a loading range with times", withTable({{u"loadingDate"_qs, {u"range:2026-12-01T00:00:00.000Z:2026-12-31T23:59:59Z"_qs}}}),
+            true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.query.canUseServerPaging(), c.server) << c.name;
-    EXPECT_EQ(dateRangeFilterBounds({u"range:2026-12-01:"_qs})->first, u"2026-12-01"_qs);
+    // A date column's filter as the table applies it: its first range in sorted order, without times.
+    struct Bounds {
+        QSet<QString> values;
+        std::optional<QString> from;
+        std::optional<QString> to;
+        bool filters;
+    };
+    for (const Bounds& b : std::vector<Bounds>{{{u"range:2026-12-01:"_qs}, u"2026-12-01"_qs, std::nullopt, true},
+             {{u"range:2026-12-01T00:00:00.000Z:2026-12-31T23:59:59.999+02:00"_qs}, u"2026-12-01"_qs, u"2026-12-31"_qs, true},
+             {{u"range:0000-01-01:2026-12-31"_qs}, std::nullopt, u"2026-12-31"_qs, true},
+             {{u"range:2026-12-05:2026-12-06"_qs, u"range:2026-11-01:2026-11-02"_qs}, u"2026-11-01"_qs, u"2026-11-02"_qs, true},
+             {{u"05 Dec"_qs}, std::nullopt, std::nullopt, false}, {{u"range:someday:"_qs}, std::nullopt, std::nullopt, false}}) {
+        const auto bounds = dateRangeFilterBounds(b.values);
+        ASSERT_EQ(bounds.has_value(), b.filters) << b.values.values().join(u',').toStdString();
+        if (bounds) {
+            EXPECT_EQ(bounds->first, b.from);
+            EXPECT_EQ(bounds->second, b.to);
+        }
+    }
     EXPECT_EQ(blankSearch.toJson()["search"]["searchQuery"], "");
 
     // Values in another order are the same query; columns in another order are not.

@@ -13,6 +13,7 @@
 #include <QUrlQuery>
 
 #include <cmath>
+#include <functional>
 
 namespace quorvane {
 namespace {
@@ -51,7 +52,11 @@ public:
                 co_return empty;
             }
         }
-        co_return co_await m_inner->send(std::move(request));
+        const bool bounds = rpc >= 0 && QUrlQuery(request.url).queryItemValue(u"select"_qs, QUrl::FullyDecoded) == u"id,sort_key,total_count"_qs;
+        BackendResponse response = co_await m_inner->send(std::move(request));
+        if (bounds && afterBounds)
+            afterBounds();
+        co_return response;
     }
 
     QList<Call> totalsCalls() const
@@ -66,6 +71,8 @@ public:
 
     QList<Call> calls;
     bool cutAfterFirstPage = false;
+    // Run once each time the bounds of "Select all"'s pages have come back.
+    std::function<void()> afterBounds;
 
 private:
     std::shared_ptr<BackendHttpClient> m_inner = buildBackendHttpClient(nullptr, testing::systemClock());
@@ -229,22 +236,66 @@ TEST_F(WorkOrderListTotalsBackendTest, SelectAllReadsTheIdsOfEveryMatchAlone)
 {
     WorkOrderListQuery query = initialWorkOrderListQuery();
     query.pagination = ListPagination{0, 50};
-    const WorkOrderListPage all = runTask(repository->fetchWorkOrderListPage(query.unpaged()));
-    ASSERT_EQ(all.rows.size(), 526);
-    QList<QString> expected;
-    for (const TripTableRow& row : all.rows)
-        expected.append(row.id);
+    // Every id in the table's order, straight from the procedure.
+    const auto everyId = [&] {
+        QList<QString> ids;
+        for (const Json& row : seed.rows(u"select id::text as id from public.get_work_order_list_page_v3($1, "
+                                         "p_sort_column := 'loading_date', p_limit := 0, p_with_stops := false)"_qs,
+                 nlohmann::json::array({companyId.toStdString()})))
+            ids.append(QString::fromStdString(row["id"].get<std::string>()));
+        return ids;
+    };
+    const auto idCalls = [&] {
+        QList<RecordingListCalls::Call> out;
+        for (const RecordingListCalls::Call& call : recorder->calls) {
+            EXPECT_TRUE(call.columns == u"id"_qs || call.columns == u"id,sort_key"_qs || call.columns == u"id,sort_key,total_count"_qs)
+                << call.columns.toStdString();
+            if (call.columns == u"id"_qs)
+                out.append(call);
+        }
+        return out;
+    };
+    QList<QString> expected = everyId();
+    ASSERT_EQ(expected.size(), 526);
     recorder->calls.clear();
     EXPECT_EQ(runTask(repository->fetchMatchingTripIds(query)), expected);
-    ASSERT_FALSE(recorder->calls.isEmpty());
-    for (const RecordingListCalls::Call& call : recorder->calls)
-        EXPECT_EQ(call.columns, u"id,sort_key"_qs);
+    EXPECT_EQ(idCalls().size(), 1);
 
     WorkOrderListQuery completed = query;
     completed.table.columnFilters = {{u"status"_qs, {u"completed"_qs}}};
     const QList<QString> ids = runTask(repository->fetchMatchingTripIds(completed));
     ASSERT_EQ(ids.size(), 1);
     EXPECT_EQ(runTask(repository->fetchTrip(ids[0]))->tripNumber, u"W-2"_qs);
+
+    // 6,026 work orders: two pages of 5,000 ids, the second after the row that ends the first,
+    // asked for beside it.
+    seed.exec(u"insert into public.trips (id, company_id, trip_number, status, activities) select gen_random_uuid(), $1, "
+              "'M-' || g, 'active', jsonb_build_array(jsonb_build_object('type', 'loading', 'address', 'Sofia', "
+              "'dateTime', to_char(timestamp '2026-01-01' + g * interval '1 minute', 'YYYY-MM-DD\"T\"HH24:MI:SS'))) "
+              "from generate_series(1, 5500) g"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    repository->invalidateAll();
+    expected = everyId();
+    ASSERT_EQ(expected.size(), 6026);
+    recorder->calls.clear();
+    EXPECT_EQ(runTask(repository->fetchMatchingTripIds(query)), expected);
+    QList<RecordingListCalls::Call> pages = idCalls();
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].afterId.isEmpty());
+    EXPECT_EQ(pages[1].afterId, expected[4999]);
+
+    // A work order saved between the bounds and the pages moves the rows after it: the pages are
+    // read again one after the other, each after the last row read.
+    repository->invalidateAll();
+    recorder->afterBounds = [&] {
+        recorder->afterBounds = nullptr;
+        seed.exec(u"insert into public.trips (id, company_id, trip_number, status, activities) values (gen_random_uuid(), $1, "
+                  "'M-new', 'active', '[{\"type\": \"loading\", \"address\": \"Sofia\", \"dateTime\": \"2099-01-01T08:00:00\"}]')"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+    };
+    const QList<QString> moved = runTask(repository->fetchMatchingTripIds(query));
+    ASSERT_EQ(moved.size(), 6027);
+    EXPECT_EQ(moved, everyId());
 }
 
 // The account's totals: a page on screen that holds every matching work order is summed as it is;

@@ -1,7 +1,8 @@
 // Every read of work orders the repository offers, each with what bounds it: the requests it sends
 // are recorded and classed by their filters. A read of the company's whole history would come out
 // as "whole company"; those kept (the invoice matching's three reference columns, the totals' price
-// cells and the ids "Select all" takes, each in pages) are named here with their reasons.
+// cells and the ids "Select all" takes, each in pages) are named here with their reasons. Every
+// sort and filter of the work-order table without a search text is a page of the list procedure.
 
 #include "core/backend/BackendHttpChain.h"
 #include "extraction/api/WorkOrderReferences.h"
@@ -58,6 +59,8 @@ QString boundOf(const BackendRequest& request)
             return u"distinct texts"_qs;
         if (procedure == u"get_work_order_filter_options_of_ids"_qs)
             return u"distinct texts of ids"_qs;
+        if (procedure == u"get_work_order_sort_token_sources"_qs)
+            return u"one a distinct token"_qs;
         const Json body = Json::parse(request.body.toStdString(), nullptr, false);
         if (body.is_object() && body.contains("p_ids"))
             return u"ids"_qs;
@@ -68,7 +71,9 @@ QString boundOf(const BackendRequest& request)
             return u"page"_qs;
         // Every match, a bounded page a call: of the ids alone, or of the price and distance cells.
         const QString select = QUrlQuery(request.url).queryItemValue(u"select"_qs, QUrl::FullyDecoded);
-        if (limit > 0 && select == u"id,sort_key"_qs)
+        // The ids' pages, side by side after the rows that end them, or one after the other.
+        if ((limit > 0 || body.contains("p_chunk_size")) &&
+            (select == u"id"_qs || select == u"id,sort_key"_qs || select == u"id,sort_key,total_count"_qs))
             return u"whole company, ids in pages"_qs;
         if (limit > 0 && select.startsWith(u"total_distance,pricing_configuration,client_price,supplier_price,is_forwarder,"_qs))
             return u"whole company, price cells in pages"_qs;
@@ -127,6 +132,14 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
     searchedByCustomer.table.columnFilters.append({u"customer"_qs, {u"Acme Logistics"_qs}});
     WorkOrderListQuery byCustomer = initialWorkOrderListQuery();
     byCustomer.table.columnFilters.append({u"customer"_qs, {u"Acme Logistics"_qs}});
+    WorkOrderListQuery sortedByCustomer = initialWorkOrderListQuery();
+    sortedByCustomer.table.sortColumn = u"customer"_qs;
+    WorkOrderListQuery byRevenue = initialWorkOrderListQuery();
+    byRevenue.search.sortOption = TripSortOption::highestRevenue;
+    WorkOrderListQuery byPriority = initialWorkOrderListQuery();
+    byPriority.search.sortOption = TripSortOption::statusPriority;
+    WorkOrderListQuery loadingWithTimes = initialWorkOrderListQuery();
+    loadingWithTimes.table.columnFilters.append({u"loadingDate"_qs, {u"range:2026-01-01T00:00:00.000Z:2026-12-31T23:59:59Z"_qs}});
     WorkOrderSearchFilters lastMonth;
     lastMonth.dateFrom = monthAgo;
     lastMonth.dateTo = now;
@@ -173,6 +186,16 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
         // The customer is an envelope: the list procedure compares the tokens of its cell texts.
         {"work-order table, customer filter", u"page"_qs,
             [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(byCustomer)); }},
+        // Sorted by an envelope's cell: the order of its distinct tokens, worked out here of one
+        // work order a token, goes with the page.
+        {"work-order table, sorted by customer", u"one a distinct token, page"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(sortedByCustomer)); }},
+        {"work-order table, highest revenue first", u"one a distinct token, page"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(byRevenue)); }},
+        {"work-order table, status priority", u"page"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(byPriority)); }},
+        {"work-order table, loading range kept with times", u"page"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchWorkOrderListPage(loadingWithTimes)); }},
         // The values offered in the table's column filters: each column's distinct texts.
         {"work-order table, column filter values", u"distinct texts"_qs,
             [&](TripsRepository& r) { runTask(r.fetchColumnFilterOptions(firstPage)); }},
@@ -190,6 +213,8 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
         // them, 5,000 a call, each page after the last row read.
         {"work-order table, every matching id", u"whole company, ids in pages"_qs,
             [&](TripsRepository& r) { runTask(r.fetchMatchingTripIds(firstPage)); }},
+        {"work-order table, every matching id sorted by customer", u"one a distinct token, whole company, ids in pages"_qs,
+            [&](TripsRepository& r) { runTask(r.fetchMatchingTripIds(sortedByCustomer)); }},
         {"work-order table, every matching id of a search", u"server search"_qs,
             [&](TripsRepository& r) { runTask(r.fetchMatchingTripIds(searched)); }},
         {"table page from trips", u"page"_qs, [&](TripsRepository& r) { runTask(r.fetchTripPageFromTable(0, 50, u"created_at"_qs, false)); }},

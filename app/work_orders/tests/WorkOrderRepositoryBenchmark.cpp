@@ -33,6 +33,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "core/encryption/SearchTokenKey.h"
+#include "core/enums/EnumSupport.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderSearchTokenBackfill.h"
 #include "work_orders/hub/TransportHubDataProviders.h"
@@ -640,6 +641,27 @@ int main(int argc, char** argv)
     timedRepo("every matching id (select all), cold", [&](TripsRepository& r) {
         testing::runTask(r.fetchMatchingTripIds(initialWorkOrderListQuery()), kLongRead);
     });
+    // The same ids one page of 5,000 after the other, each after the last row read, as "Select
+    // all" read them before its pages went side by side.
+    timedRepo("every matching id, beside: one page after another, cold", [&](TripsRepository&) {
+        Json after;
+        for (;;) {
+            Json args = {{"p_company_id", a.companyId.toStdString()}, {"p_sort_column", "loading_date"},
+                {"p_sort_ascending", false}, {"p_limit", 5000}, {"p_with_total", false}, {"p_with_stops", false},
+                {"p_over_filled_tokens", true}};
+            if (after.is_object()) {
+                args["p_after_sort_key"] = after["sort_key"];
+                args["p_after_id"] = after["id"];
+            }
+            const Json rows = testing::runTask(a.client->rpc(u"get_work_order_list_page_v3"_qs, args).select(u"id,sort_key"_qs).execute(), kLongRead);
+            if (!rows.is_array() || rows.size() < 5000)
+                break;
+            after = rows.back();
+        }
+    });
+    timedBare("every matching id, beside: the ids in the table's order over libpq",
+        "SELECT id FROM public.trips t WHERE t.company_id = " + company +
+            " ORDER BY app.trip_stop_at(t.activities, 'loading', false) COLLATE \"C\" DESC, t.id DESC");
     // What "Select all" read before: every matching work order as a table row.
     timedRepo("every matching id, beside: every work order as a row, cold", [&](TripsRepository& r) {
         testing::runTask(r.fetchWorkOrderListPage(initialWorkOrderListQuery().unpaged()), kLongRead);
@@ -652,6 +674,16 @@ int main(int argc, char** argv)
     const auto tableSearch = [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(search), kLongRead); };
     timedRepo("table page of a search, cold (server search + page)", tableSearch);
     timedRepo("table page of a search, warm (kept matches)", tableSearch, false);
+    // A search with a column filter or a header sort: the matches of the server's search,
+    // filtered and sorted here.
+    WorkOrderListQuery searchSorted = search;
+    searchSorted.table.sortColumn = u"customer"_qs;
+    timedRepo("table page of a search sorted by a header, cold",
+        [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(searchSorted), kLongRead); });
+    WorkOrderListQuery searchFiltered = search;
+    searchFiltered.table.columnFilters.append({u"status"_qs, {u"completed"_qs}});
+    timedRepo("table page of a search with a column filter, cold",
+        [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(searchFiltered), kLongRead); });
     // A page of 1,000 rows of it, read with the search as whole rows.
     const auto largePageSearch = [&](TripsRepository& r) {
         WorkOrderListQuery large = search;
@@ -918,6 +950,54 @@ int main(int argc, char** argv)
     oneCustomer.table.columnFilters.append({u"customer"_qs, {u"Rila Transport"_qs}});
     timedRepo("table page, one customer (by its cell tokens)",
         [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(oneCustomer)); });
+    // Every sort a user can start, each the first page of a fresh repository (cold: the company
+    // read, and for the cells kept encrypted the order of their tokens read and worked out), and
+    // beside each kind the procedures alone over bare libpq.
+    for (const TripSortOption option : enumValues<TripSortOption>()) {
+        WorkOrderListQuery sorted = initialWorkOrderListQuery();
+        sorted.search.sortOption = option;
+        const std::string title = "first page cold, sort option " + enumName(option).toStdString();
+        timedRepo(title.c_str(), [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(sorted)); });
+    }
+    for (const QString& column : kWorkOrderTableColumns) {
+        for (const bool ascending : {true, false}) {
+            WorkOrderListQuery sorted = initialWorkOrderListQuery();
+            sorted.table.sortColumn = column;
+            sorted.table.sortAscending = ascending;
+            const std::string title = "first page cold, header " + column.toStdString() + (ascending ? " ascending" : " descending");
+            timedRepo(title.c_str(), [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(sorted)); });
+        }
+    }
+    for (const char* sortColumn : {"status_priority", "progress", "route"}) {
+        const std::string title = std::string("first page, the procedure alone, by ") + sortColumn;
+        timedBare(title.c_str(), "SELECT count(*) FROM public.get_work_order_list_page_v3(" + company + ", p_sort_column := '" +
+                                     sortColumn + "', p_with_stops := false)");
+    }
+    for (const char* tokenColumn : {"customer", "price"}) {
+        const std::string title = std::string("first page, the procedures alone (order's sources + page), by ") + tokenColumn;
+        timedBare(title.c_str(),
+            "SELECT count(*) FROM (SELECT array_agg(x.token ORDER BY x.token) AS t, array_agg(x.n ORDER BY x.token) AS r "
+            "FROM (SELECT s.token, row_number() OVER (ORDER BY s.token) AS n FROM public.get_work_order_sort_token_sources(" +
+                company + ", '" + tokenColumn + "') s WHERE s.token IS NOT NULL) x) a, "
+                "LATERAL public.get_work_order_list_page_v3(" + company + ", p_sort_column := '" + tokenColumn +
+                "', p_sort_tokens := a.t, p_sort_ranks := a.r, p_with_stops := false)");
+    }
+    // The loading and delivery filters as the screen sends them: a range open at one end, both
+    // ends, a range kept with its times of day.
+    const QString today = testing::systemClock().now().toDateTime().toString(u"yyyy-MM-dd"_qs);
+    const QString yearAgo = testing::systemClock().now().addSecs(-365 * 86400).toDateTime().toString(u"yyyy-MM-dd"_qs);
+    for (const auto& [title, column, value] : {
+             std::tuple{"first page cold, delivery days up to a year ago", u"deliveryDate"_qs, u"range::"_qs + yearAgo},
+             std::tuple{"first page cold, loading days of the last year", u"loadingDate"_qs, u"range:"_qs + yearAgo + u":"_qs + today},
+             std::tuple{"first page cold, loading range kept with times", u"loadingDate"_qs,
+                 u"range:"_qs + yearAgo + u"T00:00:00.000Z:"_qs + today + u"T23:59:59Z"_qs}}) {
+        WorkOrderListQuery filtered = initialWorkOrderListQuery();
+        filtered.table.columnFilters.append({column, {value}});
+        timedRepo(title, [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(filtered)); });
+    }
+    timedBare("first page, the procedure alone, loading days of the last year",
+        "SELECT count(*) FROM public.get_work_order_list_page_v3(" + company + ", p_loading_from := '" + yearAgo.toLatin1() +
+            "', p_loading_to := '" + today.toLatin1() + "', p_sort_column := 'loading_date', p_with_stops := false)");
     timedRepo("column filter options (no search text)",
         [&](TripsRepository& r) { testing::runTask(r.fetchColumnFilterOptions(initialWorkOrderListQuery())); });
     timedBare("column filter options, the procedure alone (no search text)",

@@ -115,15 +115,11 @@ protected:
                   "(select id from public.trips where company_id = $1 and trip_number = 'N-105')"_qs,
             nlohmann::json::array({companyId.toStdString()}));
         repository->invalidateAll();
-        // The other path: a repository that found no search procedure keeps to the base list.
-        clientPath = std::make_unique<TripsRepository>(*client, encryption.fields, clock);
-        clientPath->setCompanyName(u"Lists Transport"_qs);
-        HiddenFunction hidden(seed, kCandidates);
-        HiddenFunction hiddenWithTokens(seed, kTokenCandidates);
-        HiddenFunction hiddenIndexed(seed, kIndexedCandidates);
+        // The reference: every row of the search part read through the list procedure and the
+        // search evaluated here over it.
         WorkOrderListQuery probe;
         probe.search.searchQuery = u"n-10"_qs;
-        EXPECT_EQ(runTask(clientPath->fetchWorkOrderListPage(probe)).totalCount, 6) << "the base list searched here";
+        EXPECT_EQ(baseListSearch(probe).totalCount, 6) << "the base list searched here";
     }
 
     void create(const TripSaveValues& values, const char* number)
@@ -177,7 +173,32 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TripsRepository> clientPath;
+    // The page of `query` from every row of its search part, searched, filtered and sorted here.
+    WorkOrderListPage baseListSearch(const WorkOrderListQuery& query)
+    {
+        WorkOrderListQuery base;
+        base.search = query.search;
+        base.search.searchQuery.clear();
+        base.search.sortOption = TripSortOption::newestFirst;
+        base.pagination = ListPagination{0, 0};
+        // Read once per search part and kept for the test, as a repository keeps its pages.
+        if (!baseLists.contains(base.jsonText())) {
+            TripsRepository reader(*client, encryption.fields, clock);
+            reader.setCompanyName(u"Lists Transport"_qs);
+            baseLists.insert(base.jsonText(), runTask(reader.fetchWorkOrderListPage(base)));
+        }
+        const WorkOrderListPage& all = baseLists[base.jsonText()];
+        const std::vector<qsizetype> kept = evaluateWorkOrderRowPositions(all.rows, query);
+        WorkOrderListPage page;
+        page.totalCount = qsizetype(kept.size());
+        const qsizetype start = std::clamp<qsizetype>(query.pagination.offset, 0, page.totalCount);
+        const qsizetype end = query.pagination.limit > 0 ? std::min<qsizetype>(start + query.pagination.limit, page.totalCount)
+                                                         : page.totalCount;
+        for (qsizetype i = start; i < end; ++i)
+            page.rows.append(all.rows[kept[size_t(i)]]);
+        return page;
+    }
+    QHash<QString, WorkOrderListPage> baseLists;
 };
 
 // What each text finds, where only the rule named finds it.
@@ -249,7 +270,7 @@ TEST_F(WorkOrderSearchOnServerTest, EveryRuleInEveryOrderFindsWhatTheBaseListSea
                 filter.apply(q.search);
                 q.pagination = ListPagination{0, 0};
                 const WorkOrderListPage server = runTask(repository->fetchWorkOrderListPage(q));
-                const WorkOrderListPage held = runTask(clientPath->fetchWorkOrderListPage(q));
+                const WorkOrderListPage held = baseListSearch(q);
                 ASSERT_EQ(idsOf(server.rows), idsOf(held.rows)) << numbersOf(server.rows).join(u',').toStdString()
                                                                 << " against " << numbersOf(held.rows).join(u',').toStdString();
                 EXPECT_EQ(server.totalCount, held.totalCount);
@@ -443,8 +464,8 @@ TEST_F(WorkOrderSearchOnServerTest, TheTokensLeaveOutOnlyRowsThatCannotMatch)
         SCOPED_TRACE(text.toStdString());
         WorkOrderListQuery q;
         q.search.searchQuery = text;
-        EXPECT_EQ(idsOf(runTask(older.fetchWorkOrderListPage(q)).rows), idsOf(runTask(clientPath->fetchWorkOrderListPage(q)).rows));
-        EXPECT_EQ(idsOf(runTask(repository->fetchWorkOrderListPage(q)).rows), idsOf(runTask(clientPath->fetchWorkOrderListPage(q)).rows));
+        EXPECT_EQ(idsOf(runTask(older.fetchWorkOrderListPage(q)).rows), idsOf(baseListSearch(q).rows));
+        EXPECT_EQ(idsOf(runTask(repository->fetchWorkOrderListPage(q)).rows), idsOf(baseListSearch(q).rows));
     }
 }
 
@@ -770,7 +791,7 @@ TEST_F(WorkOrderSearchRowsTest, TheSearchFallsBackWithoutTheWholeRowsAndKeepsIts
         HiddenFunction hidden(seed, kSearchRows);
         const WorkOrderListPage page = runTask(c.repository->fetchWorkOrderListPage(driver));
         EXPECT_EQ(numbersOf(page.rows), QStringList{u"N-102"_qs});
-        EXPECT_EQ(describe(page.rows), describe(runTask(clientPath->fetchWorkOrderListPage(driver)).rows));
+        EXPECT_EQ(describe(page.rows), describe(baseListSearch(driver).rows));
     }
     const int asked = c.calls(kSearchRows);
     EXPECT_GT(asked, 64);
@@ -787,7 +808,7 @@ TEST_F(WorkOrderSearchRowsTest, TheSearchFallsBackWithoutTheWholeRowsAndKeepsIts
         HiddenFunction hidden(seed, kSearchRows);
         HiddenFunction hiddenIndexed(seed, kIndexedCandidates);
         const WorkOrderListPage page = runTask(older.repository->fetchWorkOrderListPage(driver));
-        EXPECT_EQ(describe(page.rows), describe(runTask(clientPath->fetchWorkOrderListPage(driver)).rows));
+        EXPECT_EQ(describe(page.rows), describe(baseListSearch(driver).rows));
     }
     EXPECT_GT(older.calls(kTokenCandidates), 0);
     EXPECT_EQ(older.calls("get_work_order_list_rows"), 1);
@@ -802,7 +823,7 @@ TEST_F(WorkOrderSearchRowsTest, TheMatchingIdsOfASearchNeedNoRows)
              std::pair{u"petrov"_qs, TripSortOption::issueDateNewestFirst}, std::pair{u"danube"_qs, TripSortOption::tripNumberAsc}}) {
         SCOPED_TRACE(text.toStdString());
         const WorkOrderListQuery page = searchOf(text, sort, {0, 50});
-        const QList<QString> expected = idsOf(runTask(clientPath->fetchWorkOrderListPage(page.unpaged())).rows);
+        const QList<QString> expected = idsOf(baseListSearch(page.unpaged()).rows);
         ASSERT_FALSE(expected.isEmpty());
 
         Counted& kept = counted();
