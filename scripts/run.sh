@@ -16,6 +16,19 @@ if command -v xdg-mime >/dev/null 2>&1; then
   xdg-mime default quorvane.desktop x-scheme-handler/quorvane || true
 fi
 data_dir=${QUORVANE_BACKEND_DATA:-$QUORVANE_RUN_BUILD_DIR/backend-data}
+# The backend and the fakes listen on ports the system gives free, unless QUORVANE_BACKEND_PORT or
+# QUORVANE_FAKES_PORT names one, so that runs from several checkouts at once do not collide. The
+# stored session is kept by host, not port, and the helper scripts read the port from the data
+# folder's client.env. Both ports are asked for at once, so that the two differ.
+read -r free_backend_port free_fakes_port < <(python3 -c '
+import socket
+held = [socket.socket() for _ in range(2)]
+for s in held:
+    s.bind(("127.0.0.1", 0))
+print(*(s.getsockname()[1] for s in held))')
+export QUORVANE_BACKEND_PORT=${QUORVANE_BACKEND_PORT:-$free_backend_port}
+export QUORVANE_FAKES_PORT=${QUORVANE_FAKES_PORT:-$free_fakes_port}
+echo "local backend on port $QUORVANE_BACKEND_PORT, fake outside services on port $QUORVANE_FAKES_PORT"
 # The outside services (VIES, place search, map tiles, ...) are local fakes on 127.0.0.1, started
 # beside the backend; with-fakes.sh exports the settings that point the application at them.
 with_backend=("$QUORVANE_ROOT/testing/fakes/with-fakes.sh" "$QUORVANE_RUN_BUILD_DIR/testing/fakes/quorvane-fakes"

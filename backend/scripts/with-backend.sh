@@ -4,7 +4,7 @@
 # Starts quorvane-backend on the data folder (creating the cluster and keys on first run),
 # exports QUORVANE_BACKEND_URL and QUORVANE_ANON_KEY for the command, runs it, and stops the
 # backend (and with it PostgreSQL) afterwards. QUORVANE_BACKEND_PORT overrides the port (54321;
-# a fixed port keeps the application's stored sessions valid across runs).
+# scripts/run.sh hands a free one).
 set -euo pipefail
 
 backend=$1

@@ -65,6 +65,24 @@ QStringList labelTexts(const QWidget* root)
     return texts;
 }
 
+// Every text of every option of a chooser is drawn whole: inside its option, as tall as its text
+// needs at its width (a text of more than two lines is cut at two by design).
+void expectOptionTextsWhole(QDialog* chooser)
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    for (const QPushButton* option : chooser->findChildren<QPushButton*>()) {
+        if (!option->layout())
+            continue;
+        for (const QLabel* label : option->findChildren<QLabel*>()) {
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_TRUE(option->rect().contains(label->geometry())) << "the option is " << option->height() << " px high";
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            EXPECT_GE(label->height(), std::min(needed, label->maximumHeight()));
+        }
+    }
+}
+
 void shoot(QWidget* dialog, const QString& name)
 {
     for (int i = 0; i < 5; ++i)
@@ -637,8 +655,10 @@ TEST(InvoiceEditorDialogsTest, Pictures)
             asked.start(window.get(), [&] { return showInvoiceTypeChooser(window.get()); });
             QDialog* first = openDialog(window.get(), "invoiceTypeDialog");
             shoot(first, u"invoice-type-chooser-"_s + suffix);
+            expectOptionTextsWhole(first);
             click(child<QPushButton>(first, "invoiceTypeCredit"));
             QDialog* second = openDialog(window.get(), "invoiceCreationDialog");
+            expectOptionTextsWhole(second);
             shoot(second, u"invoice-type-creation-"_s + suffix);
             second->reject();
             for (int i = 0; i < 5; ++i)
@@ -650,8 +670,10 @@ TEST(InvoiceEditorDialogsTest, Pictures)
             asked.start(window.get(), [&] { return showNoteTypeChooser(window.get()); });
             QDialog* first = openDialog(window.get(), "noteTypeDialog");
             shoot(first, u"note-type-chooser-"_s + suffix);
+            expectOptionTextsWhole(first);
             click(child<QPushButton>(first, "noteTypeCredit"));
             QDialog* second = openDialog(window.get(), "creditNoteCreationDialog");
+            expectOptionTextsWhole(second);
             EXPECT_TRUE(labelTexts(child<QPushButton>(second, "creditNoteCreationManual"))
                     .contains(suffix.endsWith(u"-bg"_s) ? u"Създай кредитно известие от нулата"_s : u"Create credit note from scratch"_s))
                 << suffix.toStdString();

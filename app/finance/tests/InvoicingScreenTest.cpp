@@ -168,6 +168,7 @@ protected:
         deps.offers.bulkActions = bulkActions;
         if (addDocument)
             deps.offers.addActions = addActions;
+        deps.offers.recurringInvoices = recurringInvoices;
         if (changeStatus)
             deps.offers.rowActions.insert(FinanceRowAction::changeStatus);
         if (withMarkPaid)
@@ -250,6 +251,7 @@ protected:
     InvoiceAmountConversionCache* conversions = nullptr;
     std::optional<DisplayCurrencyConverter> converter;
     bool withMarkPaid = false;
+    bool recurringInvoices = false;
     testing::ManualClock clock{morningOf(2025, 3, 24)};
     MessageHost* host = nullptr;
 };
@@ -304,6 +306,19 @@ TEST_F(InvoicingScreenTest, TheMenuButtonsOfTheWideListAndItsCardsDrawNoCornerAr
 
 TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRowMenus)
 {
+    // Every action the application's bar can hold, as the owner sees it.
+    addDocument = [](NewFinanceDocumentAction) {};
+    addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note};
+    recurringInvoices = true;
+    leadingEntries = [](bool, QWidget* page) {
+        QList<QWidget*> entries;
+        for (const QString& text : {u"Baumit"_s, u"Austroterm"_s}) {
+            auto* entry = new QToolButton(page);
+            entry->setText(text);
+            entries.append(entry);
+        }
+        return entries;
+    };
     ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
     auto window = testing::makeWindow(QSize(1200, 640));
     auto page = screen(window.get());
@@ -400,6 +415,22 @@ TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRo
             }
         }
         EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-wide-700-"_s + suffix + u".png"_s)));
+        // At the switch itself the title is still whole and every action of the app bar is shown
+        // inside the page.
+        page->resize(600, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+        QCoreApplication::processEvents();
+        {
+            auto* title = child<QLabel>(page.get(), "invoicingTitle");
+            EXPECT_GE(title->width(), title->sizeHint().width()) << "the title is cut";
+            for (const char* name : {"invoiceRecurringButton", "invoiceRefreshButton", "invoiceAddButton", "invoiceMoreButton"}) {
+                auto* action = child<QWidget>(page.get(), name);
+                const QRect place(action->mapTo(page.get(), QPoint()), action->size());
+                EXPECT_TRUE(page->rect().contains(place)) << name << " outside the page";
+                EXPECT_GE(action->width(), action->minimumSizeHint().width()) << name << " squeezed";
+            }
+        }
+        EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-wide-600-"_s + suffix + u".png"_s)));
     });
 }
 

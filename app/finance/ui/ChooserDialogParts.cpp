@@ -11,18 +11,51 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <memory>
 
 namespace quorvane {
+
+namespace {
+
+constexpr int kTileMinimumHeight = 64;
+
+// A button laid out by its own row of icon and texts: it asks for the height that row needs at its
+// width (the text wraps), where a plain button would size itself by a label it does not have and
+// cut the texts.
+class OptionTileButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override { return grown(layout() ? layout()->sizeHint() : QPushButton::sizeHint()); }
+    QSize minimumSizeHint() const override
+    {
+        return grown(layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint());
+    }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override
+    {
+        return std::max(kTileMinimumHeight, layout() ? layout()->totalHeightForWidth(width) : 0);
+    }
+
+private:
+    static QSize grown(QSize size) { return size.expandedTo(QSize(0, kTileMinimumHeight)); }
+};
+
+} // namespace
 
 // One tappable option: icon, title and a text of at most two lines.
 QPushButton* optionTile(QWidget* parent, const char* name, char16_t glyph, const QColor& color, const QString& title,
     const QString& text)
 {
-    auto* tile = new QPushButton(parent);
+    auto* tile = new OptionTileButton(parent);
     tile->setObjectName(QString::fromLatin1(name));
     tile->setFlat(true);
-    tile->setMinimumHeight(64);
+    QSizePolicy policy = tile->sizePolicy();
+    policy.setHeightForWidth(true);
+    policy.setVerticalPolicy(QSizePolicy::Minimum);
+    tile->setSizePolicy(policy);
     auto* row = new QHBoxLayout(tile);
     auto* icon = new MaterialIconLabel(glyph, 28, tile);
     icon->setColor(color);

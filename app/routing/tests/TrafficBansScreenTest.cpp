@@ -261,6 +261,43 @@ TEST_F(TrafficBansScreenTest, Pictures)
     });
 }
 
+// The calendar's cards name the countries and the kinds of ban in the page's language; the
+// calendar itself is English, and a country the table does not know keeps its name.
+TEST_F(TrafficBansScreenTest, TheCountryCardsSpeakThePagesLanguage)
+{
+    const struct {
+        Language language;
+        QStringList cards; // name | periods, in the calendar's order
+        QString chip;      // Austria's alert chip
+        QString group;     // the title of Austria's warnings
+    } cases[] = {
+        {Language::english, {u"Austria|Sunday 00:00-22:00"_s, u"Germany|Night driving 22:00-05:00"_s, u"Atlantis|All day"_s},
+            u"Austria alerts"_s, u"Austria on 20 Dec 2026"_s},
+        {Language::bulgarian, {u"Австрия|Sunday 00:00-22:00"_s, u"Германия|Нощно движение 22:00-05:00"_s, u"Atlantis|Цял ден"_s},
+            u"Известия за Австрия"_s, u"Австрия на 20 дек 2026"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language == Language::english ? "English" : "Bulgarian");
+        auto window = testing::makeWindow(QSize(1000, 1300), c.language);
+        TrafficBansScreen* screen = show(*window);
+        QStringList cards;
+        ASSERT_TRUE(testing::eventually([&] {
+            cards.clear();
+            for (QWidget* card : screen->findChildren<QWidget*>(u"trafficBanCountryCard"_s))
+                cards.append(testing::child<QLabel>(card, "trafficBanCountryName")->text() + u'|'
+                    + testing::child<QLabel>(card, "trafficBanCountryPeriods")->text());
+            return cards.size() == 3;
+        }));
+        EXPECT_EQ(cards, c.cards);
+        QStringList chips;
+        for (QPushButton* chip : testing::child(screen, "trafficBanAlertChips")->findChildren<QPushButton*>())
+            chips.append(chip->text());
+        EXPECT_TRUE(chips.contains(c.chip)) << chips.join(u", "_s).toStdString();
+        EXPECT_EQ(testing::child<QLabel>(testing::child(screen, "trafficBanWarningGroup-AT-2026-12-20"), "trafficBanGroupTitle")->text(),
+            c.group);
+    }
+}
+
 // The panel over a loader of its own: the request it holds, Retry and its three bodies.
 TEST(TrafficBanRestrictionsPanel, HoldsItsRequestAcrossCollapseAndRetriesOnDemand)
 {

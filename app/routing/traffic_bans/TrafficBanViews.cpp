@@ -1,5 +1,7 @@
 #include "routing/traffic_bans/TrafficBanViews.h"
 
+#include "core/util/RoutingCountries.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QMap>
@@ -257,6 +259,41 @@ QString trafficBanErrorText(std::exception_ptr error)
     } catch (...) {
         return QString();
     }
+}
+
+QString trafficBanCountryName(const QString& name, const std::optional<QString>& code, Language language)
+{
+    if (language != Language::bulgarian)
+        return name;
+    const std::optional<QString> resolved = resolveCountryCode(name, code.value_or(QString()));
+    if (!resolved)
+        return name;
+    for (const RoutingCountry& country : routingCountries())
+        if (country.iso2 == *resolved)
+            return country.bulgarianName;
+    return name;
+}
+
+QString trafficBanPeriodsText(const QStringList& periods, Language language)
+{
+    if (language != Language::bulgarian)
+        return periods.join(QStringLiteral("; "));
+    // The kinds of ban the calendar names in its periods, English and Bulgarian.
+    static const TextPair kinds[] = {{"Night driving", "Нощно движение"}, {"All day", "Цял ден"}};
+    QStringList shown;
+    for (const QString& period : periods) {
+        QString text = period;
+        for (const TextPair& kind : kinds) {
+            const QString english = kind.english();
+            if (text.startsWith(english, Qt::CaseInsensitive)
+                && (text.size() == english.size() || !text.at(english.size()).isLetterOrNumber())) {
+                text = kind.bulgarian() + text.mid(english.size());
+                break;
+            }
+        }
+        shown.append(text);
+    }
+    return shown.join(QStringLiteral("; "));
 }
 
 } // namespace quorvane

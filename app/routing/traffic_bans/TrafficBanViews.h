@@ -104,5 +104,12 @@ QString trafficBanCountriesText(int count, Language language);
 QString trafficBanTruckWarningText(int trucks, Language language);
 // "<plate> / WO <number>".
 QString trafficBanWarningRowTitle(const TripTrafficBanAlert& alert, Language language);
+// A country of the calendar as `language` names it: in Bulgarian the name of the country its
+// code or English name resolves to, else the calendar's English name as it is.
+QString trafficBanCountryName(const QString& name, const std::optional<QString>& code, Language language);
+// A country's periods joined with "; ", in Bulgarian with the ban kind the calendar names in
+// English at the start of a period ("Night driving 22:00 - 05:00") put in Bulgarian; the times and
+// any other text stay as they are.
+QString trafficBanPeriodsText(const QStringList& periods, Language language);
 
 } // namespace quorvane

@@ -151,13 +151,15 @@ QFrame* countryTile(const TrafficBanCountry& country, int width, QWidget* parent
         0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* name = trafficBanLabel(country.country, QStringLiteral("trafficBanOutlookCountryName"), tile);
+    const Language language = AppStrings::of(parent).language();
+    auto* name = trafficBanLabel(trafficBanCountryName(country.country, country.countryCode, language),
+        QStringLiteral("trafficBanOutlookCountryName"), tile);
     name->setWordWrap(true);
     QFont semi = name->font();
     semi.setWeight(QFont::DemiBold);
     name->setFont(semi);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
-    auto* periods = trafficBanLabel(country.periods.join(QStringLiteral("; ")), QStringLiteral("trafficBanOutlookCountryPeriods"), tile);
+    auto* periods = trafficBanLabel(trafficBanPeriodsText(country.periods, language), QStringLiteral("trafficBanOutlookCountryPeriods"), tile);
     periods->setWordWrap(true);
     periods->setMaximumHeight(periods->fontMetrics().lineSpacing() * 4 + 2);
     QPalette muted = periods->palette();
@@ -295,9 +297,9 @@ QDialog* TrafficBanOutlookCard::openWarningsDialog()
     const QLocale locale(language == Language::bulgarian ? QLocale::Bulgarian : QLocale::English);
     for (const TripTrafficBanAlert& warning : m_upcoming) {
         // The medium date of the language ("yMMMd").
-        auto* item = new QListWidgetItem(trafficBanWarningRowTitle(warning, language) + u'\n' + warning.country
-            + QStringLiteral(" · ") + locale.toString(warning.date, QStringLiteral("d MMM yyyy")) + u'\n'
-            + warning.periods.join(QStringLiteral("; ")));
+        auto* item = new QListWidgetItem(trafficBanWarningRowTitle(warning, language) + u'\n'
+            + trafficBanCountryName(warning.country, warning.countryCode, language) + QStringLiteral(" · ")
+            + locale.toString(warning.date, QStringLiteral("d MMM yyyy")) + u'\n' + trafficBanPeriodsText(warning.periods, language));
         item->setIcon(materialIconOf(materialIcon::chevronRight, AppPalette::of(this).neutral500, 18));
         item->setData(Qt::UserRole, warning.trip ? warning.trip->id : QString());
         list->addItem(item);

@@ -251,11 +251,13 @@ TrafficBanCountryCard::TrafficBanCountryCard(const TrafficBanCountry& country, Q
     row->addWidget(new TrafficBanFlag(country.country, country.countryCode, this), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = trafficBanLabel(country.country, QStringLiteral("trafficBanCountryName"), this);
+    const Language language = AppStrings::of(parent ? parent : this).language();
+    auto* name = trafficBanLabel(trafficBanCountryName(country.country, country.countryCode, language),
+        QStringLiteral("trafficBanCountryName"), this);
     QFont bold = name->font();
     bold.setWeight(QFont::DemiBold);
     name->setFont(bold);
-    auto* periods = trafficBanLabel(country.periods.join(QStringLiteral("; ")), QStringLiteral("trafficBanCountryPeriods"), this);
+    auto* periods = trafficBanLabel(trafficBanPeriodsText(country.periods, language), QStringLiteral("trafficBanCountryPeriods"), this);
     periods->setWordWrap(true);
     periods->setMaximumHeight(periods->fontMetrics().lineSpacing() * 2 + 2);
     mute(periods);

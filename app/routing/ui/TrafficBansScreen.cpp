@@ -109,11 +109,12 @@ public:
         headRow->addWidget(icon);
         auto* texts = new QVBoxLayout;
         const QLocale locale(language == Language::bulgarian ? QLocale::Bulgarian : QLocale::English);
-        auto* title = plain(group.country + s(trafficBansTexts::on) + locale.toString(group.date, QStringLiteral("d MMM yyyy")),
+        auto* title = plain(trafficBanCountryName(group.country, group.countryCode, language) + s(trafficBansTexts::on)
+                + locale.toString(group.date, QStringLiteral("d MMM yyyy")),
             QStringLiteral("trafficBanGroupTitle"), head);
         QString subtitle = trafficBanWorkOrderCount(int(group.alerts.size()), language);
         if (!group.periods.isEmpty())
-            subtitle += QStringLiteral(" • ") + group.periods;
+            subtitle += QStringLiteral(" • ") + trafficBanPeriodsText(group.periods.split(QStringLiteral("; ")), language);
         auto* sub = plain(subtitle, QStringLiteral("trafficBanGroupSubtitle"), head);
         texts->addWidget(title);
         texts->addWidget(sub);
@@ -134,7 +135,7 @@ public:
             line->setContentsMargins(0, 0, 0, 0);
             auto* rowTexts = new QVBoxLayout;
             rowTexts->addWidget(plain(trafficBanWarningRowTitle(warning, language), QStringLiteral("trafficBanWarningTitle"), row));
-            const QString periods = warning.periods.join(QStringLiteral("; "));
+            const QString periods = trafficBanPeriodsText(warning.periods, language);
             rowTexts->addWidget(plain(periods.isEmpty() ? s(trafficBansTexts::openOrder) : periods,
                 QStringLiteral("trafficBanWarningPeriods"), row));
             line->addLayout(rowTexts, 1);
@@ -321,7 +322,8 @@ void TrafficBansScreen::rebuildFilter()
     combo->setObjectName(QStringLiteral("trafficBanCountryFilter"));
     combo->addItem(s(trafficBansTexts::allCountries), QString());
     for (const TrafficBanFilterCountry& country : countries)
-        combo->addItem(country.name + QStringLiteral(" (") + country.code + u')', country.code);
+        combo->addItem(trafficBanCountryName(country.name, country.code, language) + QStringLiteral(" (") + country.code + u')',
+            country.code);
     if (m_selectedCountry)
         combo->setCurrentIndex(combo->findData(*m_selectedCountry));
     QPointer<TrafficBansScreen> self(this);
@@ -342,8 +344,9 @@ void TrafficBansScreen::rebuildFilter()
                                  cssColor(theme.scheme.onSecondaryContainer)));
     const QSet<QString>& alertCodes = account.read(trafficBanAlertCodesProvider);
     for (const TrafficBanFilterCountry& country : countries) {
-        const QString label = language == Language::bulgarian ? QStringLiteral("Известия за ") + country.name
-                                                              : country.name + QStringLiteral(" alerts");
+        const QString name = trafficBanCountryName(country.name, country.code, language);
+        const QString label = language == Language::bulgarian ? QStringLiteral("Известия за ") + name
+                                                              : name + QStringLiteral(" alerts");
         auto* chip = new QPushButton(label, chips);
         chip->setObjectName(QStringLiteral("trafficBanAlertChip-") + country.code);
         chip->setCheckable(true);

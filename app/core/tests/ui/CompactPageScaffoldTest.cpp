@@ -7,6 +7,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/NavigationWidgets.h"
 #include "core/ui/NoSearchResultsView.h"
@@ -159,7 +160,8 @@ TEST(WidePageScaffold, SideNavigationBackButtonTitleActionsAndBody)
     EXPECT_EQ(first->titleLabel()->textFormat(), Qt::PlainText);
     auto* action = first->findChild<QToolButton*>(QStringLiteral("someAction"));
     ASSERT_NE(action, nullptr);
-    EXPECT_GT(action->geometry().left(), first->titleLabel()->geometry().right()) << "actions follow the title";
+    EXPECT_GE(action->mapTo(first, QPoint()).x(), first->titleLabel()->mapTo(first, QPoint(first->titleLabel()->width(), 0)).x())
+        << "actions follow the title";
     EXPECT_GT(first->body()->geometry().top(), first->titleLabel()->geometry().bottom());
     EXPECT_GT(first->body()->height(), window->height() / 2) << "the body takes the rest";
 
@@ -172,6 +174,53 @@ TEST(WidePageScaffold, SideNavigationBackButtonTitleActionsAndBody)
     pushed->show();
     click(pushed->backButton());
     EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/people"));
+}
+
+// The title stays whole at every width of the wide layout: beside the expanded side navigation at
+// the narrowest wide window the actions leave the title's line and wrap under it, every one of
+// them whole and inside the page; with room again they go back beside the title.
+TEST(WidePageScaffold, TheTitleStaysWholeAndTheActionsWrapUnderItWhenTheLineIsShort)
+{
+    ScaffoldFixture f;
+    f.router.go(QStringLiteral("/people"));
+    auto window = makeWindow(QSize(1200, 600));
+    QList<QWidget*> actions;
+    for (const char* text : {"Table View", "Grid View", "Add", "Recurring", "Refresh", "More"}) {
+        auto* action = new QToolButton;
+        action->setText(QString::fromLatin1(text));
+        action->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        actions.append(action);
+    }
+    auto* page = new WidePageScaffold({new QListWidget, QStringLiteral("Invoicing"), QStringLiteral("pageTitle"), actions},
+                                      &f.router, &f.state, window.get());
+    // As the screens place it: the window, not the page's content, sets the width.
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    window->show();
+    const struct {
+        int width;
+        bool under;
+    } cases[] = {{1200, false}, {navigationMetrics::compactBreakpoint, true}, {1200, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        window->resize(c.width, 600);
+        ASSERT_TRUE(eventually([&] { return page->width() == c.width; }));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QLabel* title = page->titleLabel();
+        EXPECT_GE(title->width(), title->sizeHint().width()) << "the title is cut";
+        for (QWidget* action : std::as_const(actions)) {
+            const QRect place(action->mapTo(page, QPoint()), action->size());
+            EXPECT_TRUE(page->rect().contains(place)) << action->property("text").toString().toStdString() << " outside";
+            EXPECT_GE(action->width(), action->sizeHint().width()) << "squeezed";
+            const int titleBottom = title->mapTo(page, QPoint(0, title->height())).y();
+            EXPECT_EQ(place.top() >= titleBottom, c.under) << "under the title";
+        }
+        EXPECT_GT(page->body()->mapTo(page, QPoint()).y(), actions.last()->mapTo(page, QPoint(0, actions.last()->height())).y() - 1)
+            << "the body starts below the app bar";
+    }
 }
 
 TEST(CompactWideSwitcher, KeepsWidePageMakesCompactAnewAndRebuildsWideOncePerLookChange)

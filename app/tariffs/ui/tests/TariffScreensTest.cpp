@@ -247,6 +247,20 @@ BaumitTariffFiles testFiles(QString workbook = QString(), QString savePath = QSt
     return files;
 }
 
+// Clicks the named control of `dialog` once it is drawn. The order cards are built anew after
+// every change, and what a late answer (the default comment, the customers) redraws has no size
+// until its layout has run: a click on it then lands on an empty rectangle and does nothing.
+template<typename T = QPushButton>
+void clickDrawn(QWidget* dialog, const char* name)
+{
+    T* found = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        found = dialog->findChild<T*>(QString::fromLatin1(name));
+        return found && found->isVisible() && !found->rect().isEmpty();
+    })) << name << " is not drawn";
+    QTest::mouseClick(found, Qt::LeftButton);
+}
+
 // Whether a child of that name is drawn in `dialog` once the pending layout ran.
 bool shown(QWidget* dialog, const char* name)
 {
@@ -1830,7 +1844,7 @@ TEST_F(TariffScreensTest, TheAustrotermOrderCardsEditEachOrderOnItsOwn)
 
     // The recipient read from the product column is corrected at its source row.
     EXPECT_TRUE(shown(dialog, "austrotermRowInvalid_1_0"));
-    QTest::mouseClick(child<QPushButton>(dialog, "austrotermRowEdit_1_0"), Qt::LeftButton);
+    clickDrawn(dialog, "austrotermRowEdit_1_0");
     auto* edit = eventuallyLastChild<AustrotermSourceRowEditDialog>(window.get(), "austrotermSourceRowEditDialog",
         [](QDialog* d) { return d->isVisible(); });
     ASSERT_TRUE(edit);
@@ -1851,7 +1865,7 @@ TEST_F(TariffScreensTest, TheAustrotermOrderCardsEditEachOrderOnItsOwn)
     ASSERT_TRUE(eventually([&] { return dialog->findChild<QLabel*>(u"austrotermRowInvalid_1_0"_s) == nullptr; }));
     EXPECT_EQ(dialog->orders().at(1).revenueCents, 50000) << "1,234.5 m³ takes the 80 m³ price";
     // Cancel leaves the row as it is.
-    QTest::mouseClick(child<QPushButton>(dialog, "austrotermRowEdit_1_0"), Qt::LeftButton);
+    clickDrawn(dialog, "austrotermRowEdit_1_0");
     edit = eventuallyLastChild<AustrotermSourceRowEditDialog>(window.get(), "austrotermSourceRowEditDialog",
         [](QDialog* d) { return d->isVisible(); });
     ASSERT_TRUE(edit);
@@ -1907,7 +1921,7 @@ TEST_F(TariffScreensTest, TheAustrotermOrderCardsEditEachOrderOnItsOwn)
     QTest::keyClicks(revenue, u"800"_s);
     EXPECT_TRUE(dialog->orders().at(0).manualPrice);
     EXPECT_EQ(dialog->orders().at(0).revenueCents, 80000);
-    QTest::mouseClick(child<QPushButton>(dialog, "austrotermOrderApplyTariff_0"), Qt::LeftButton);
+    clickDrawn(dialog, "austrotermOrderApplyTariff_0");
     ASSERT_TRUE(eventuallyChild<QLineEdit>(dialog, "austrotermOrderRevenue_0", [](QLineEdit* f) { return f->text() == u"700.00"_s; }));
     EXPECT_FALSE(dialog->orders().at(0).manualPrice);
 
@@ -1917,17 +1931,17 @@ TEST_F(TariffScreensTest, TheAustrotermOrderCardsEditEachOrderOnItsOwn)
     EXPECT_FALSE(child<QToolButton>(dialog, "austrotermRowDown_0_1")->isEnabled());
     EXPECT_FALSE(child<QToolButton>(dialog, "austrotermRowUp_1_0")->isEnabled());
     EXPECT_FALSE(child<QToolButton>(dialog, "austrotermRowDown_1_0")->isEnabled()) << "one row moves neither way";
-    QTest::mouseClick(child<QToolButton>(dialog, "austrotermRowDown_0_0"), Qt::LeftButton);
+    clickDrawn<QToolButton>(dialog, "austrotermRowDown_0_0");
     ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "austrotermRowTitle_0_0", [](QLabel* l) { return l->text().endsWith(u"Дом АД"_s); }));
-    QTest::mouseClick(child<QToolButton>(dialog, "austrotermRowUp_0_1"), Qt::LeftButton);
+    clickDrawn<QToolButton>(dialog, "austrotermRowUp_0_1");
     ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "austrotermRowTitle_0_0", [](QLabel* l) { return l->text().endsWith(u"Строй ООД"_s); }));
 
     // The order's loading day and one stop's delivery day through the date dialog.
-    QTest::mouseClick(child<QPushButton>(dialog, "austrotermOrderLoadingDate_0"), Qt::LeftButton);
+    clickDrawn(dialog, "austrotermOrderLoadingDate_0");
     pickDay(window.get(), QDate(2026, 3, 9));
     ASSERT_TRUE(eventuallyChild<QPushButton>(dialog, "austrotermOrderLoadingDate_0", [](QPushButton* b) { return b->text() == u"09.03.2026"_s; }));
     EXPECT_EQ(dialog->orders().at(0).rows.first().deliveryDate, QDate(2026, 3, 4)) << "a stop's date is never moved";
-    QTest::mouseClick(child<QPushButton>(dialog, "austrotermRowDeliveryDate_0_1"), Qt::LeftButton);
+    clickDrawn(dialog, "austrotermRowDeliveryDate_0_1");
     pickDay(window.get(), QDate(2026, 3, 10));
     ASSERT_TRUE(eventually([&] { return dialog->orders().at(0).rows.at(1).deliveryDate == QDate(2026, 3, 10); }));
     saveThemedPictures(dialog, u"austroterm-order-card-edited"_s);
@@ -1948,7 +1962,7 @@ TEST_F(TariffScreensTest, TheAustrotermOrderCardsEditEachOrderOnItsOwn)
     EXPECT_TRUE(child<QLabel>(dialog, "austrotermOrderSummary_0")->text().contains(u"Saved: "_s + *dialog->orders().at(0).savedNumber));
     saveThemedPictures(dialog, u"austroterm-order-card-saved"_s);
     QPointer<AustrotermOrderImportDialog> closing = dialog;
-    QTest::mouseClick(child<QPushButton>(dialog, "austrotermOrderOpen_0"), Qt::LeftButton);
+    clickDrawn(dialog, "austrotermOrderOpen_0");
     EXPECT_EQ(opened, QStringList{saved});
     EXPECT_TRUE(eventually([&] { return closing.isNull() || !closing->isVisible(); }));
 }
