@@ -175,6 +175,42 @@ TEST(HttpConnectionIo, aClientThatStopsSendingGetsEveryAnswerItAskedForAndThenTh
     EXPECT_TRUE(answers.endsWith(R"({"message":"no Route matched with those values"})")) << answers.constData();
 }
 
+TEST(HttpConnectionIo, eachRequestIsAnsweredHoweverSoonAfterItsAnswerItComesAndACloseEndsTheConnection)
+{
+    // After an answer the worker reads for the next request a short while before its event loop
+    // sleeps: requests at once, after the wait, in parts across it, and a client that stops.
+    struct Step
+    {
+        int pauseUs;       // after the last answer
+        int splitAt;       // the head's first part, the rest after restUs; 0 sends it whole
+        int restUs;
+    };
+    const Step steps[] = {{0, 0, 0},   {0, 0, 0},    {5000, 0, 0},  {0, 0, 0},     {20, 0, 0},
+                          {0, 10, 0},  {0, 10, 3000}, {3000, 12, 20}, {200, 0, 0},  {0, 0, 0}};
+    PlainSocket socket;
+    ASSERT_TRUE(socket.connected());
+    const QByteArray health = "GET /health HTTP/1.1\r\nHost: t\r\n\r\n";
+    int index = 0;
+    for (const Step &step : steps) {
+        std::this_thread::sleep_for(std::chrono::microseconds(step.pauseUs));
+        if (step.splitAt > 0) {
+            ASSERT_TRUE(socket.sendAll(health.left(step.splitAt)));
+            std::this_thread::sleep_for(std::chrono::microseconds(step.restUs));
+            ASSERT_TRUE(socket.sendAll(health.mid(step.splitAt)));
+        } else {
+            ASSERT_TRUE(socket.sendAll(health));
+        }
+        const QByteArray answer = socket.readAnswers(1);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK")) << "step " << index << ": " << answer.constData();
+        EXPECT_TRUE(answer.endsWith(R"({"status":"ok"})")) << "step " << index;
+        ++index;
+    }
+    socket.stopSending();
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(socket.readUntilClosed(), QByteArray());
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
+}
+
 TEST(HttpConnectionIo, manyPipelinedRequestsToAClientThatReadsLateAllArriveInOrder)
 {
     // More requests than the server reads ahead, and more answers than the socket's buffers

@@ -22,6 +22,8 @@
 
 #include <cerrno>
 
+#include <sched.h>
+
 #include <chrono>
 
 namespace quorvane::backend {
@@ -38,6 +40,11 @@ constexpr int lingerMs = 5000;
 // one that grew past the second size is let go once it is empty again.
 constexpr qsizetype initialInputBytes = 4096;
 constexpr qsizetype keptInputBytes = 64 * 1024;
+// A client that keeps its connection sends its next request soon after the answer, as a rule
+// within some tens of microseconds: reading for it that long before the thread sleeps in the
+// event loop spares both sides a sleep and a wake-up per request.
+constexpr auto nextRequestWait = std::chrono::microseconds(50);
+constexpr int awaitedInARow = 8;
 
 bool isTokenChar(char c)
 {
@@ -345,11 +352,41 @@ void HttpConnection::onTimer()
 
 void HttpConnection::onReadable()
 {
+    if (m_state == State::Head && !m_headStarted && m_answeredAt.time_since_epoch().count() != 0)
+        m_followsQuickly = std::chrono::steady_clock::now() - m_answeredAt < nextRequestWait;
     if (!fill())
         return;
-    if (m_state == State::Waiting || m_state == State::Closed)
-        return;
-    process();
+    int awaited = 0;
+    for (;;) {
+        if (m_state == State::Waiting || m_state == State::Closed)
+            return;
+        process();
+        if (!awaitNextRequest(awaited))
+            return;
+    }
+}
+
+bool HttpConnection::awaitNextRequest(int &awaited)
+{
+    // A client whose last request did not follow within the wait is not waited for, until it
+    // sends one that does; and after a few awaited requests in a row the event loop runs, so that
+    // the worker's other connections and its queued work are never kept waiting long.
+    if (!m_followsQuickly || awaited >= awaitedInARow || m_state != State::Head || buffered() > 0 || m_fd < 0 ||
+        m_closeWhenSent || !m_out.isEmpty())
+        return false;
+    ++awaited;
+    const auto until = std::chrono::steady_clock::now() + nextRequestWait;
+    do {
+        // Gives the processor to whatever waits for it, the client among them: on a busy
+        // machine it often runs on this same one.
+        sched_yield();
+        if (!fill())
+            return false;
+        if (buffered() > 0)
+            return true;
+    } while (std::chrono::steady_clock::now() < until);
+    m_followsQuickly = false;
+    return false;
 }
 
 void HttpConnection::onDeadline()
@@ -791,6 +828,7 @@ void HttpConnection::finishAndWrite(HttpResponse response)
     writeResponse(response);
     if (m_fd < 0)
         return; // the client went away meanwhile
+    m_answeredAt = std::chrono::steady_clock::now();
     if (!m_keepAlive || m_closeWhenSent) {
         arm(lingerMs);
         closeWhenSent();

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
+
 class QSocketNotifier;
 
 namespace quorvane::backend {
@@ -24,6 +26,8 @@ struct HttpResponse;
 //
 // The socket is read and written on its descriptor, into and out of the connection's own
 // buffers: a request costs one read and one write, and its head is parsed where it was read.
+// After an answer, the next request of a client that sends it at once is read before the thread
+// sleeps in the event loop.
 // Only a WebSocket upgrade turns the descriptor into a QTcpSocket, for the handler that takes it.
 class HttpConnection : public QObject
 {
@@ -45,6 +49,9 @@ private:
     enum class Framing { None, Length, Chunked };
 
     void onReadable();
+    // After an answer, reads for the next request a short while before the event loop sleeps;
+    // true when some of it came.
+    bool awaitNextRequest(int &awaited);
     void onWritable();
     // Reads what the kernel holds, up to the read-ahead limit; false when the connection ended.
     bool fill();
@@ -111,6 +118,8 @@ private:
     qint64 m_timerAt = -1;        // when m_deadline fires, while it runs
     qint64 m_headDeadlineAt = -1; // the current head's deadline; the timer is set for it only
                                   // when the head arrives in parts
+    std::chrono::steady_clock::time_point m_answeredAt; // of the last answer
+    bool m_followsQuickly = true; // the client's last request came soon after the answer before it
 };
 
 } // namespace quorvane::backend
