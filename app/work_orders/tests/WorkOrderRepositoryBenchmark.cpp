@@ -984,20 +984,20 @@ int main(int argc, char** argv)
     }
     // The loading and delivery filters as the screen sends them: a range open at one end, both
     // ends, a range kept with its times of day.
-    const QString today = testing::systemClock().now().toDateTime().toString(u"yyyy-MM-dd"_qs);
-    const QString yearAgo = testing::systemClock().now().addSecs(-365 * 86400).toDateTime().toString(u"yyyy-MM-dd"_qs);
+    const QString todayText = testing::systemClock().now().toDateTime().toString(u"yyyy-MM-dd"_qs);
+    const QString yearAgoText = testing::systemClock().now().addSecs(-365 * 86400).toDateTime().toString(u"yyyy-MM-dd"_qs);
     for (const auto& [title, column, value] : {
-             std::tuple{"first page cold, delivery days up to a year ago", u"deliveryDate"_qs, u"range::"_qs + yearAgo},
-             std::tuple{"first page cold, loading days of the last year", u"loadingDate"_qs, u"range:"_qs + yearAgo + u":"_qs + today},
+             std::tuple{"first page cold, delivery days up to a year ago", u"deliveryDate"_qs, u"range::"_qs + yearAgoText},
+             std::tuple{"first page cold, loading days of the last year", u"loadingDate"_qs, u"range:"_qs + yearAgoText + u":"_qs + todayText},
              std::tuple{"first page cold, loading range kept with times", u"loadingDate"_qs,
-                 u"range:"_qs + yearAgo + u"T00:00:00.000Z:"_qs + today + u"T23:59:59Z"_qs}}) {
+                 u"range:"_qs + yearAgoText + u"T00:00:00.000Z:"_qs + todayText + u"T23:59:59Z"_qs}}) {
         WorkOrderListQuery filtered = initialWorkOrderListQuery();
         filtered.table.columnFilters.append({column, {value}});
         timedRepo(title, [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(filtered)); });
     }
     timedBare("first page, the procedure alone, loading days of the last year",
-        "SELECT count(*) FROM public.get_work_order_list_page_v3(" + company + ", p_loading_from := '" + yearAgo.toLatin1() +
-            "', p_loading_to := '" + today.toLatin1() + "', p_sort_column := 'loading_date', p_with_stops := false)");
+        "SELECT count(*) FROM public.get_work_order_list_page_v3(" + company + ", p_loading_from := '" + yearAgoText.toLatin1() +
+            "', p_loading_to := '" + todayText.toLatin1() + "', p_sort_column := 'loading_date', p_with_stops := false)");
     timedRepo("column filter options (no search text)",
         [&](TripsRepository& r) { testing::runTask(r.fetchColumnFilterOptions(initialWorkOrderListQuery())); });
     timedBare("column filter options, the procedure alone (no search text)",
