@@ -797,7 +797,10 @@ TEST_F(TruckCostStoreTest, CompletedWorkOrdersOfThePeriodComeInPagesByTheirBulga
         order("D1", "completed", "2025-03-10T10:00:00Z", "[]"),
         order("D2", "completed", "2025-02-28T22:30:00Z", "[]"), // 00:30 on 1 March in Bulgaria
         order("D3", "completed", "2025-02-01T10:00:00Z", R"([{"type": "loading", "dateTime": "2025-03-31T23:30:00"}])"),
+        // A loading time with its zone: the last day of February in its text, 1 March in Bulgaria.
+        order("D7", "completed", "2025-01-10T10:00:00Z", R"([{"type": "loading", "dateTime": "2025-02-28T22:30:00Z"}])"),
     };
+    order("D8", "completed", "2025-03-10T10:00:00Z", R"([{"type": "loading", "dateTime": "2025-04-01T00:30:00+03:00"}])");
     order("D4", "completed", "2025-03-31T22:30:00Z", "[]"); // 1 April in Bulgaria
     order("D5", "active", "2025-03-10T10:00:00Z", "[]");
     order("D6", "completed", "2025-03-10T10:00:00Z", R"([{"type": "loading", "dateTime": "2025-04-01T08:00:00"}])");
@@ -816,7 +819,7 @@ TEST_F(TruckCostStoreTest, CompletedWorkOrdersOfThePeriodComeInPagesByTheirBulga
     EXPECT_EQ(page(*client, std::nullopt, 500), inMarch);
     EXPECT_EQ(page(*client, std::nullopt, 2), inMarch.mid(0, 2));
     EXPECT_EQ(page(*client, inMarch[1], 2), inMarch.mid(2));
-    EXPECT_TRUE(page(*client, inMarch[2], 2).isEmpty());
+    EXPECT_TRUE(page(*client, inMarch.last(), 2).isEmpty());
     try {
         page(*client, std::nullopt, 501);
         ADD_FAILURE() << "a page of 501 rows was allowed";
@@ -828,7 +831,7 @@ TEST_F(TruckCostStoreTest, CompletedWorkOrdersOfThePeriodComeInPagesByTheirBulga
     auto driver = memberOf(companyId, u"driver"_s);
     // The work orders' own rules decide, and they show a driver the company's work orders.
     const Json visible = runTask(driver->from(u"trips"_s).select(u"id"_s).eq(u"company_id"_s, RestValue(companyId)).execute());
-    ASSERT_EQ(visible.size(), 6u);
+    ASSERT_EQ(visible.size(), 8u);
     EXPECT_EQ(page(*driver, std::nullopt, 500), inMarch);
     auto stranger = memberOf(seed.createCompany(u"Elsewhere Freight"_s), u"owner"_s);
     EXPECT_TRUE(page(*stranger, std::nullopt, 500).isEmpty());

@@ -54,8 +54,8 @@ public:
     using RowsDecoder = std::function<QList<Trip>(const Json& rows)>;
     CustomerTripsService(BackendClient& client, RowsDecoder decode) : m_client(client), m_decode(std::move(decode)) {}
 
-    // The open work orders (neither completed nor cancelled), oldest created first, upcoming ones
-    // kept (upcomingTrips).
+    // The open work orders (neither completed nor cancelled) whose earliest stop is from yesterday
+    // on, or that have no stops, oldest created first, upcoming ones kept (upcomingTrips).
     QCoro::Task<QList<Trip>> loadUpcoming(QString customerId, Instant now);
     // The 10 newest work orders.
     QCoro::Task<QList<Trip>> loadHistory(QString customerId);

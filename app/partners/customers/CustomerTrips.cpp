@@ -1,6 +1,7 @@
 #include "partners/api/CustomerTrips.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
 #include "core/format/NumberFormat.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/WorkOrderRouteStops.h"
@@ -92,11 +93,18 @@ QList<Trip> upcomingTrips(const QList<Trip>& openTrips, Instant now)
 
 QCoro::Task<QList<Trip>> CustomerTripsService::loadUpcoming(QString customerId, Instant now)
 {
-    auto read = m_client.from(QStringLiteral("trips"))
+    // Only those whose earliest stop is not before yesterday (a day's margin for stop times written
+    // in another zone), or that have no stops: an open work order whose stops all passed long ago
+    // is never read.
+    const QString yesterday = now.toUtc().toDateTime().date().addDays(-1).toString(Qt::ISODate);
+    auto read = m_client.from(QStringLiteral("trips_dispatch"))
                     .select()
                     .eq(QStringLiteral("customer_id"), customerId)
                     .neq(QStringLiteral("status"), QStringLiteral("completed"))
                     .neq(QStringLiteral("status"), QStringLiteral("cancelled"))
+                    .anyOf({RestCondition::gte(QStringLiteral("dispatch_start_day"), yesterday),
+                        RestCondition::eq(QStringLiteral("activities"), QStringLiteral("[]")),
+                        RestCondition::isNull(QStringLiteral("activities"))})
                     .order(QStringLiteral("created_at"), RestOrder::asc())
                     .execute();
     const Json rows = co_await std::move(read);

@@ -63,7 +63,13 @@ TEST_F(CustomerDataTest, TripHistoryAndUpcomingReadDecrypted)
     trip("H-3", "draft", "2026-12-03T10:00:00Z", Json::array());
     trip("H-4", "active", "2026-12-04T10:00:00Z", past);
 
-    CustomerTripsService service(*client, [this](const Json& rows) { return decryptAndParseTrips(encryption.fields, rows); });
+    QStringList read;
+    CustomerTripsService service(*client, [&](const Json& rows) {
+        QList<Trip> trips = decryptAndParseTrips(encryption.fields, rows);
+        for (const Trip& t : trips)
+            read << t.tripNumber;
+        return trips;
+    });
     const QList<Trip> history = runTask(service.loadHistory(customer));
     ASSERT_EQ(history.size(), 4);
     EXPECT_EQ(history[0].tripNumber, u"H-4"_qs);
@@ -71,11 +77,14 @@ TEST_F(CustomerDataTest, TripHistoryAndUpcomingReadDecrypted)
     EXPECT_EQ(history[0].customerName, u"Ordering Party"_qs);
     EXPECT_EQ(history[0].clientPrice, 900.0);
     EXPECT_EQ(tripAmountText(history[0]), u"1250.50 BGN"_qs) << "the work order's own currency";
-    // Open ones whose first stop lies ahead, or that have no stops, oldest first.
+    // Open ones whose first stop lies ahead, or that have no stops, oldest first: an open one whose
+    // stops all passed (H-4) is not even read.
+    read.clear();
     QStringList upcoming;
     for (const Trip& t : runTask(service.loadUpcoming(customer, testing::systemClock().now())))
         upcoming << t.tripNumber;
     EXPECT_EQ(upcoming, (QStringList{u"H-2"_qs, u"H-3"_qs}));
+    EXPECT_EQ(read, upcoming);
 }
 
 TEST_F(CustomerDataTest, StatisticsCountTheCustomersWorkOrders)

@@ -38,8 +38,10 @@ void AustrotermReportService::ensureKeyUnchanged(const QString& userId, std::int
         throw StateError(QStringLiteral("encryption-changed"));
 }
 
-QCoro::Task<QList<Trip>> AustrotermReportService::loadReportTrips(QString userId)
+QCoro::Task<QList<Trip>> AustrotermReportService::loadReportTrips(QString userId, QDate startDay, QDate endDay)
 {
+    if (!startDay.isValid() || !endDay.isValid() || endDay < startDay)
+        throw ArgumentError(QStringLiteral("invalid-report-period"));
     const AustrotermImportConfig config = co_await m_tariffs.ensureConfig(userId);
     const QString customerId = config.customerId;
     if (!m_encryption.hasKey())
@@ -49,12 +51,13 @@ QCoro::Task<QList<Trip>> AustrotermReportService::loadReportTrips(QString userId
     QList<Trip> trips;
     std::optional<QString> cursor;
     for (;;) {
-        RestQuery query = m_client.from(QStringLiteral("trips"));
+        RestQuery query = m_client.from(kReportWorkOrderRelation);
         query.select(kAustrotermReportColumns)
             .eq(QStringLiteral("company_id"), m_tariffCompanyId)
             .neq(QStringLiteral("status"), QStringLiteral("cancelled"))
             .anyOf({RestCondition::eq(QStringLiteral("customer_id"), customerId),
                 RestCondition::eq(QStringLiteral("supplier_id"), customerId)});
+        boundToReportDays(query, startDay, endDay);
         if (cursor)
             query.gt(QStringLiteral("id"), *cursor);
         query.order(QStringLiteral("id")).limit(kAustrotermReportPage);
@@ -87,7 +90,7 @@ QCoro::Task<AustrotermReport> AustrotermReportService::buildReport(QDate startDa
     if (!signedIn)
         throw StateError(QStringLiteral("authentication-required"));
     const QString userId = *signedIn;
-    const QList<Trip> trips = co_await loadReportTrips(userId);
+    const QList<Trip> trips = co_await loadReportTrips(userId, startDay, endDay);
     const AustrotermImportConfig config = co_await m_tariffs.ensureConfig(userId);
     AustrotermReport report = buildAustrotermReport(config.customerId, userId, startDay, endDay, trips);
     co_await m_tariffs.ensureConfig(userId);

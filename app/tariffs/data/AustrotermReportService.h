@@ -38,10 +38,11 @@ public:
     {
     }
 
-    // The customer's work orders that are not cancelled, 25 a page. The configuration's refusals,
+    // The customer's work orders that are not cancelled and may load from `startDay` to `endDay` (see
+    // boundToReportDays), 25 a page. ArgumentError "invalid-report-period"; the configuration's refusals,
     // StateError "encryption-unavailable", "encryption-changed", "account-changed" or
     // "austroterm-pagination-stalled".
-    QCoro::Task<QList<Trip>> loadReportTrips(QString userId);
+    QCoro::Task<QList<Trip>> loadReportTrips(QString userId, QDate startDay, QDate endDay);
     // The work orders loaded from `startDay` to `endDay` (both included). StateError
     // "authentication-required" when nobody is signed in; ArgumentError "invalid-report-period".
     QCoro::Task<AustrotermReport> buildReport(QDate startDay, QDate endDay);

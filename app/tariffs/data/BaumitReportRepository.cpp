@@ -75,8 +75,11 @@ QCoro::Task<BaumitImportConfig> BaumitReportRepository::ensureConfig(QString use
     co_return *config;
 }
 
-QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadReportData(bool includeInvoices)
+QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadReportData(bool includeInvoices, QDate first, QDate last)
 {
+    const bool withinDays = first.isValid() || last.isValid();
+    if (withinDays && (!first.isValid() || !last.isValid() || last < first))
+        throw ArgumentError(QStringLiteral("invalid-baumit-report-period"));
     const std::optional<QString> signedIn = signedInUserId(m_client);
     if (!signedIn)
         reportUnavailable();
@@ -93,11 +96,13 @@ QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadReportData(bool incl
     data.customerId = customerId;
     std::optional<QString> cursor;
     for (;;) {
-        RestQuery query = m_client.from(QStringLiteral("trips"));
+        RestQuery query = m_client.from(withinDays ? kReportWorkOrderRelation : QStringLiteral("trips"));
         query.select(kWorkOrderColumns)
             .eq(QStringLiteral("company_id"), m_tariffCompanyId)
             .anyOf({RestCondition::eq(QStringLiteral("customer_id"), customerId),
                 RestCondition::eq(QStringLiteral("supplier_id"), customerId)});
+        if (withinDays)
+            boundToReportDays(query, first, last);
         if (cursor)
             query.gt(QStringLiteral("id"), *cursor);
         query.order(QStringLiteral("id")).limit(kWorkOrderPage);

@@ -8,6 +8,7 @@
 #include "tariffs/data/BaumitTariffRepository.h"
 #include "tariffs/logic/BaumitSuggestions.h"
 
+#include <QDate>
 #include <QString>
 
 #include <cstdint>
@@ -43,8 +44,10 @@ public:
     QCoro::Task<BaumitImportConfig> ensureConfig(QString userId, std::optional<QString> expectedCustomerId = std::nullopt);
     // StateError "baumit-report-unavailable" (nobody signed in, or the gate), "encryption-unavailable"
     // (no company key), "encryption-changed" (the key changed meanwhile), "account-changed" or
-    // "baumit-report-pagination-stalled" (a page that does not move past the last id).
-    QCoro::Task<BaumitWorkOrderSet> loadReportData(bool includeInvoices = true);
+    // "baumit-report-pagination-stalled" (a page that does not move past the last id). With the days
+    // of a report, only the work orders that may load within them (see boundToReportDays); without
+    // them (the destination discovery), every one of the customer's.
+    QCoro::Task<BaumitWorkOrderSet> loadReportData(bool includeInvoices = true, QDate first = {}, QDate last = {});
 
 private:
     // The account guard, then "encryption-changed" unless the key of `epoch` is still held.

@@ -18,6 +18,14 @@ void ensureAccountUnchanged(BackendClient& client, const QString& userId)
         throw StateError(QStringLiteral("account-changed"));
 }
 
+const QString kReportWorkOrderRelation = QStringLiteral("trips_dispatch");
+
+RestQuery& boundToReportDays(RestQuery& query, QDate start, QDate end)
+{
+    return query.gte(QStringLiteral("dispatch_start_day"), start.addDays(-31).toString(Qt::ISODate))
+        .lte(QStringLiteral("dispatch_start_day"), end.addDays(1).toString(Qt::ISODate));
+}
+
 bool canEditTariffs(const std::optional<CompanyMember>& member, const QString& tariffCompanyId)
 {
     if (!member || tariffCompanyId.isEmpty() || member->companyId != tariffCompanyId)

@@ -8,6 +8,7 @@
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/TariffEnums.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -18,6 +19,7 @@
 namespace quorvane {
 
 class BackendClient;
+class RestQuery;
 
 // StateError "account-changed" unless `userId` is the signed-in user (nobody signed in included).
 void ensureAccountUnchanged(BackendClient& client, const QString& userId);
@@ -27,6 +29,14 @@ void ensureAccountUnchanged(BackendClient& client, const QString& userId);
 bool canEditTariffs(const std::optional<CompanyMember>& member, const QString& tariffCompanyId);
 // Reports and destination discovery: a member of the tariff company who is no driver.
 bool isBaumitTariffMember(const std::optional<CompanyMember>& member, const QString& tariffCompanyId);
+
+// The work orders a report of the loading days `start` to `end` reads: those whose first stop falls
+// from a month before `start` to the day after `end`, on the dispatch relation (its first-stop day
+// is indexed). The first loading never comes before the first stop, and is taken to follow it
+// within that month; the day after stands for stop times written in another zone. The report
+// keeps the loadings within its days from these; the caller checks the days.
+extern const QString kReportWorkOrderRelation;
+RestQuery& boundToReportDays(RestQuery& query, QDate start, QDate end);
 
 // Whether an address can be a loading site: latitude and longitude present, finite and in range.
 bool hasValidSiteCoordinates(const Address& address);

@@ -1,7 +1,9 @@
-// One month's Baumit report of 1,000 invoiced loads against the local backend: the report service
+// One month's Baumit report of 1,000 invoiced loads among 100,000 of the customer's work orders
+// (the other 99,000 load in 2024 and 2025) against the local backend: the report service
 // (work orders in pages of 25 read and turned into work orders, the debit invoices in pages of
 // 500, the tariff's breakdown of each price, the report built) and its workbook written, beside
-// the same page reads over the bare REST client plus the same cells written unstyled. The seeded
+// the same page reads over the bare REST client plus the same cells written unstyled, and once the
+// bare pages of the customer's whole history, which the report read before its days bound it. The seeded
 // work orders are stored in the clear, so their decryption passes them through. Prints the
 // figures; run by hand:
 //   build/app/tariffs/tests/tariffs_report_benchmark
@@ -12,6 +14,8 @@
 #include "core/models/RecordJson.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "db/PgConnection.h"
+#include "db/PgParams.h"
 #include "domain/customers/CustomersRepository.h"
 #include "tariffs/data/BaumitReportService.h"
 #include "tariffs/data/BaumitTariffRepository.h"
@@ -24,6 +28,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 using namespace quorvane;
 using quorvane::testing::median;
@@ -33,20 +39,25 @@ using quorvane::testing::runTask;
 namespace {
 
 constexpr int kLoads = 1000;
+constexpr int kHistory = 99000;
 constexpr int kRounds = 5;
 
 const QString kTripColumns = QStringLiteral(
     "id,trip_number,company_id,customer_id,supplier_id,truck_plate_number,trailer_plate_number,is_forwarder,"
     "supplier_price,pricing_configuration,activities,activity_form_rows,goods,created_at,updated_at");
 
-// Keyset pages of `table`, as the report reads them, without turning a row into anything.
-QList<Json> barePages(BackendClient& client, const QString& table, const QString& columns, const QString& companyId, int page)
+// Keyset pages of `table`, as the report reads them, without turning a row into anything; with
+// `days`, only the rows whose first stop falls within them.
+QList<Json> barePages(BackendClient& client, const QString& table, const QString& columns, const QString& companyId, int page,
+    std::optional<std::pair<QString, QString>> days = std::nullopt)
 {
     QList<Json> rows;
     std::optional<QString> cursor;
     for (;;) {
         RestQuery query = client.from(table);
         query.select(columns).eq(QStringLiteral("company_id"), companyId);
+        if (days)
+            query.gte(QStringLiteral("dispatch_start_day"), days->first).lte(QStringLiteral("dispatch_start_day"), days->second);
         if (cursor)
             query.gt(QStringLiteral("id"), *cursor);
         query.order(QStringLiteral("id")).limit(page);
@@ -118,7 +129,27 @@ int main(int argc, char** argv)
                   "array(select id::text from public.trips where company_id = $1::uuid order by id offset $2::int * 250 limit 250)"_qs,
             Json::array({tenant.toStdString(), k}));
     });
-    std::printf("seeded %d loads and 4 invoices in %.0f ms\n", kLoads, seeding);
+    // The customer's history before the month: two years of loads, none of them in the report.
+    // Written by the database's owner without the table's triggers (search words, audit): the
+    // report reads none of theirs.
+    const double history = ms([&] {
+        backend::PgConnection db(testing::accountBackend().superuserConnInfo());
+        db.exec("SET session_replication_role = replica");
+        backend::PgParams p;
+        const QByteArray company = p.add(tenant);
+        const QByteArray customer = p.add(baumit);
+        const QByteArray count = p.add(QByteArray::number(kHistory));
+        db.exec("INSERT INTO public.trips (company_id, trip_number, customer_id, truck_plate_number, activities, "
+                "pricing_configuration) "
+                "SELECT " + company + "::uuid, 'H-' || n, " + customer + "::uuid, 'CA1234AB', "
+                "jsonb_build_array(jsonb_build_object('stop_id', 'a', 'type', 'loading', 'address', 'Завод Баумит, гр. Елин Пелин', "
+                "'dateTime', to_char(date '2024-01-01' + n % 720, 'YYYY-MM-DD') || 'T08:00:00.000', 'timeType', 'fixed')), "
+                "jsonb_build_object('pricingType', 'rateBased', 'ratePrice', 150, 'currency', 'EUR') "
+                "FROM generate_series(1, " + count + "::int) n", p);
+        db.exec("SET session_replication_role = origin");
+        db.exec("VACUUM (ANALYZE) public.trips");
+    });
+    std::printf("seeded %d loads and 4 invoices in %.0f ms, %d earlier loads in %.0f ms\n", kLoads, seeding, kHistory, history);
 
     BaumitReportRepository reports(*client, members, config, encryption.service,
         [&](Json row) { return readTripRow(encryption.fields, std::move(row)); }, tenant);
@@ -137,7 +168,8 @@ int main(int argc, char** argv)
     qsizetype rows = 0, bareRows = 0;
     for (int round = 0; round < kRounds; ++round) {
         bare.push_back(ms([&] {
-            const QList<Json> trips = barePages(*client, u"trips"_qs, kTripColumns, tenant, 25);
+            const QList<Json> trips = barePages(*client, u"trips_dispatch"_qs, kTripColumns, tenant, 25,
+                std::pair{u"2026-01-29"_qs, u"2026-04-01"_qs});
             barePages(*client, u"invoices"_qs,
                 u"id,company_id,invoice_number,trip_ids,payment_type,status,is_proforma,invoice_line_items(trip_id)"_qs,
                 tenant, 500);
@@ -163,7 +195,10 @@ int main(int argc, char** argv)
         }
         written.push_back(ms([&] { runTask(service.exportWorkbook(*report, destination)); }));
     }
-    std::printf("rows: report %lld, bare %lld\n", qlonglong(rows), qlonglong(bareRows));
+    qsizetype wholeRows = 0;
+    const double whole = ms([&] { wholeRows = barePages(*client, u"trips"_qs, kTripColumns, tenant, 25).size(); });
+    std::printf("rows: report %lld, bare %lld, whole history %lld\n", qlonglong(rows), qlonglong(bareRows), qlonglong(wholeRows));
+    std::printf("whole history, bare page reads (once)         %15.1f ms\n", whole);
     std::printf("bare page reads + unstyled cells written      median %8.1f ms\n", median(bare));
     std::printf("report read, decrypted, priced and built      median %8.1f ms\n", median(built));
     std::printf("report workbook written (styles, formulas)    median %8.1f ms\n", median(written));

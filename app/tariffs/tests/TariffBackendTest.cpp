@@ -18,6 +18,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "tariffs/api/TariffSettings.h"
+#include "tariffs/data/AustrotermReportService.h"
 #include "tariffs/data/AustrotermTariffRepository.h"
 #include "tariffs/data/BaumitReportRepository.h"
 #include "tariffs/data/BaumitTariffRepository.h"
@@ -663,6 +664,95 @@ TEST_F(AustrotermBackendTest, TheConfigurationIsChecked)
     }
     configure("aytos_address_id", address(tenant, u"Айтос"_qs, 90, -180));
     EXPECT_EQ(tariffFailure([&] { runTask(repository->ensureConfig()); }), u"(none)"_qs);
+}
+
+// The reports read the work orders that may load within their days, by the first stop's day on
+// the server: from a month before the first day to the day after the last. The destination
+// discovery alone reads the customer's whole history.
+TEST_F(AustrotermBackendTest, TheReportsReadOnlyTheWorkOrdersThatMayLoadWithinTheirDays)
+{
+    const auto trip = [&](const QString& customer, const QString& number, const char* firstStop) {
+        Json stops = Json::array();
+        if (firstStop)
+            stops.push_back(Json{{"stop_id", "s1"}, {"type", "loading"}, {"address", "Elin Pelin"}, {"dateTime", firstStop},
+                {"timeType", "fixed"}});
+        return *seed.value(u"insert into public.trips (company_id, trip_number, customer_id, activities) values ($1, $2, $3, "
+                           "$4::jsonb) returning id::text"_qs,
+            Json::array({tenant.toStdString(), number.toStdString(), customer.toStdString(), stops.dump()}));
+    };
+    struct Case {
+        const char* number;
+        const char* firstStop;
+        bool read;
+    };
+    const Case cases[] = {
+        {"long before", "2025-12-01T08:00:00.000", false},
+        {"a day before the month's margin", "2026-01-28T08:00:00.000", false},
+        {"within the month before", "2026-02-05T08:00:00.000", true},
+        {"first day", "2026-03-01T00:30:00.000", true},
+        {"last day, late", "2026-03-31T23:30:00.000", true},
+        {"the day after", "2026-04-01T08:00:00.000", true},
+        {"two days after", "2026-04-02T08:00:00.000", false},
+        // Without stops the day of its creation stands: today, far past the report.
+        {"no stops", nullptr, false},
+    };
+    CustomersRepository customersHere(*owner.client, encryption.fields, testing::systemClock());
+    CompanyMembershipRepository membersHere(*owner.client);
+    BaumitConfigRepository baumitConfig(*owner.client, customersHere, tenant);
+    AustrotermTariffRepository austrotermTariffs(*owner.client, membersHere, customersHere, tenant);
+    encryption.service.initialize(QByteArray(32, 'k'), tenant, owner.id);
+    const auto readRow = [this](Json row) { return readTripRow(encryption.fields, std::move(row)); };
+    BaumitReportRepository baumitReports(*owner.client, membersHere, baumitConfig, encryption.service, readRow, tenant);
+    AustrotermReportService austrotermReports(austrotermTariffs, *owner.client, encryption.service, readRow, tenant);
+
+    QStringList everyBaumit;
+    QStringList inDaysBaumit;
+    QStringList inDaysAustroterm;
+    for (const Case& c : cases) {
+        const QString b = trip(baumit, u"B "_qs + QString::fromUtf8(c.number), c.firstStop);
+        const QString a = trip(austroterm, u"A "_qs + QString::fromUtf8(c.number), c.firstStop);
+        everyBaumit.append(b);
+        if (c.read) {
+            inDaysBaumit.append(b);
+            inDaysAustroterm.append(a);
+        }
+    }
+    const auto idsOf = [](const QList<Trip>& trips) {
+        QStringList ids;
+        for (const Trip& each : trips)
+            ids.append(each.id);
+        ids.sort();
+        return ids;
+    };
+    const QDate first(2026, 3, 1);
+    const QDate last(2026, 3, 31);
+    struct Read {
+        const char* name;
+        std::function<QList<Trip>()> call;
+        QStringList expected;
+    };
+    const QList<Read> reads{
+        {"Baumit report, its days", [&] { return runTask(baumitReports.loadReportData(false, first, last)).workOrders; }, inDaysBaumit},
+        {"Austroterm report, its days", [&] { return runTask(austrotermReports.loadReportTrips(owner.id, first, last)); },
+            inDaysAustroterm},
+        {"Baumit destination discovery, the customer's whole history",
+            [&] { return runTask(baumitReports.loadReportData(false)).workOrders; }, everyBaumit},
+    };
+    for (Read read : reads) {
+        read.expected.sort();
+        EXPECT_EQ(idsOf(read.call()), read.expected) << read.name;
+    }
+    // The report keeps the loadings within its days from what was read.
+    const AustrotermReport report = runTask(austrotermReports.buildReport(first, last));
+    QStringList rows;
+    for (const AustrotermReportRow& row : report.rows)
+        rows.append(row.tripNumber);
+    EXPECT_EQ(rows, (QStringList{u"A first day"_qs, u"A last day, late"_qs}));
+
+    // Days backwards, or only one of them, read nothing.
+    EXPECT_EQ(failureOf([&] { runTask(baumitReports.loadReportData(false, last, first)); }), u"invalid-baumit-report-period"_qs);
+    EXPECT_EQ(failureOf([&] { runTask(baumitReports.loadReportData(false, first)); }), u"invalid-baumit-report-period"_qs);
+    EXPECT_EQ(failureOf([&] { runTask(austrotermReports.loadReportTrips(owner.id, last, first)); }), u"invalid-report-period"_qs);
 }
 
 } // namespace

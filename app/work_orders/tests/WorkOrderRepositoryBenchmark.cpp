@@ -397,6 +397,19 @@ int main(int argc, char** argv)
         std::printf("%-58s median %7.1f ms\n", title, median(times));
     };
 
+    // The fleet costs' completed work orders of the last 30 days, the first page of 500: the
+    // procedure (narrowed by the first loading's and the creation time's indexes) beside the same
+    // days worked out for every completed work order, as the procedure did before.
+    timedBare("fleet cost inputs, last 30 days, first page", "SELECT count(*) FROM public.fleet_completed_trip_distance_inputs("
+        "current_date - 30, current_date, NULL, 500)");
+    timedBare("fleet cost inputs, last 30 days, first page, every completed one's day",
+        "SELECT count(*) FROM (SELECT t.id FROM public.trips t WHERE t.status = 'completed' "
+        "AND coalesce(app.stop_sofia_day(nullif(app.trip_stop_at(t.activities, 'loading', false), '')), "
+        "to_char(t.created_at AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD')) >= to_char(current_date - 30, 'YYYY-MM-DD') "
+        "AND coalesce(app.stop_sofia_day(nullif(app.trip_stop_at(t.activities, 'loading', false), '')), "
+        "to_char(t.created_at AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD')) < to_char(current_date, 'YYYY-MM-DD') "
+        "ORDER BY t.id::text LIMIT 500) p");
+
     std::printf("\nserver workers: %d (%s)\n", options.workers,
         qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS") > 0 ? "from QUORVANE_BENCH_WORKERS"
                                                              : "the server's own default; QUORVANE_BENCH_WORKERS sets another number");
