@@ -122,6 +122,25 @@ foreach(line IN LISTS quorvane_unity_cost_lines)
 endforeach()
 unset(quorvane_unity_cost_lines)
 
+# The order ctest runs the tests in. It starts the dearest first by the times of the build folder's
+# earlier runs; a fresh clone has none, and ran them in the order they are declared, so that suites
+# of two minutes started among the last and ran on while the other cores had nothing left to do.
+# cmake/test-costs.txt holds each test's seconds from an earlier whole run (scripts/build-times.py
+# BUILD_DIR --test-costs), which a fresh folder orders by; a test that runs alone (DISPLAY) comes
+# first, where it waits for no running test to end. A test the table does not know runs after
+# those it knows.
+set(QUORVANE_TEST_COSTS ${CMAKE_CURRENT_LIST_DIR}/test-costs.txt)
+if(EXISTS ${QUORVANE_TEST_COSTS})
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUORVANE_TEST_COSTS})
+  file(STRINGS ${QUORVANE_TEST_COSTS} quorvane_test_cost_lines REGEX "^[0-9]+ ")
+  foreach(line IN LISTS quorvane_test_cost_lines)
+    if(line MATCHES "^([0-9]+) (.+)$")
+      set_property(GLOBAL PROPERTY QUORVANE_TEST_COST:${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  unset(quorvane_test_cost_lines)
+endif()
+
 # `share`: the percent of the other files' cost that a batch's estimate counts.
 function(quorvane_use_unity target share)
   if(QUORVANE_UNITY)
@@ -594,7 +613,14 @@ function(quorvane_add_collected_tests)
     else()
       add_test(NAME ${name} COMMAND ${name})
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}")
+    get_property(cost GLOBAL PROPERTY QUORVANE_TEST_COST:${name})
+    if(NOT cost MATCHES "^[0-9]+$")
+      set(cost 0)
+    endif()
+    if(display)
+      math(EXPR cost "${cost} + 1000000")
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}" COST ${cost})
     if(labels)
       set_tests_properties(${name} PROPERTIES LABELS "${labels}")
     endif()
