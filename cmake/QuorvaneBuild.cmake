@@ -112,15 +112,19 @@ set(QUORVANE_UNITY_SECONDS 12 CACHE STRING "Most estimated compile seconds of on
 set(QUORVANE_UNITY_DEFAULT_SECONDS 4 CACHE STRING "Compile seconds of a source that cmake/unity-costs.txt does not list")
 set(QUORVANE_UNITY_LIBRARY_SHARE 50 CACHE STRING "Percent of the other files' cost a library batch's estimate counts")
 set(QUORVANE_UNITY_TEST_SHARE 25 CACHE STRING "Percent of the other files' cost a test batch's estimate counts")
+# Reads a table of "<seconds> <name>" lines into the global properties <prefix><name>; a change to
+# the table configures again.
+function(quorvane_read_costs path prefix)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+  file(STRINGS ${path} lines REGEX "^[0-9]+ ")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([0-9]+) (.+)$")
+      set_property(GLOBAL PROPERTY ${prefix}${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+endfunction()
 set(QUORVANE_UNITY_COSTS ${CMAKE_CURRENT_LIST_DIR}/unity-costs.txt)
-set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUORVANE_UNITY_COSTS})
-file(STRINGS ${QUORVANE_UNITY_COSTS} quorvane_unity_cost_lines REGEX "^[0-9]+ ")
-foreach(line IN LISTS quorvane_unity_cost_lines)
-  if(line MATCHES "^([0-9]+) (.+)$")
-    set_property(GLOBAL PROPERTY QUORVANE_UNITY_COST:${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
-  endif()
-endforeach()
-unset(quorvane_unity_cost_lines)
+quorvane_read_costs(${QUORVANE_UNITY_COSTS} QUORVANE_UNITY_COST:)
 
 # The order ctest runs the tests in. It starts the dearest first by the times of the build folder's
 # earlier runs; a fresh clone has none, and ran them in the order they are declared, so that suites
@@ -130,16 +134,7 @@ unset(quorvane_unity_cost_lines)
 # first, where it waits for no running test to end. A test the table does not know runs after
 # those it knows.
 set(QUORVANE_TEST_COSTS ${CMAKE_CURRENT_LIST_DIR}/test-costs.txt)
-if(EXISTS ${QUORVANE_TEST_COSTS})
-  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUORVANE_TEST_COSTS})
-  file(STRINGS ${QUORVANE_TEST_COSTS} quorvane_test_cost_lines REGEX "^[0-9]+ ")
-  foreach(line IN LISTS quorvane_test_cost_lines)
-    if(line MATCHES "^([0-9]+) (.+)$")
-      set_property(GLOBAL PROPERTY QUORVANE_TEST_COST:${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
-  unset(quorvane_test_cost_lines)
-endif()
+quorvane_read_costs(${QUORVANE_TEST_COSTS} QUORVANE_TEST_COST:)
 
 # `share`: the percent of the other files' cost that a batch's estimate counts.
 function(quorvane_use_unity target share)
