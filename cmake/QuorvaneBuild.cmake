@@ -112,15 +112,29 @@ set(QUORVANE_UNITY_SECONDS 12 CACHE STRING "Most estimated compile seconds of on
 set(QUORVANE_UNITY_DEFAULT_SECONDS 4 CACHE STRING "Compile seconds of a source that cmake/unity-costs.txt does not list")
 set(QUORVANE_UNITY_LIBRARY_SHARE 50 CACHE STRING "Percent of the other files' cost a library batch's estimate counts")
 set(QUORVANE_UNITY_TEST_SHARE 25 CACHE STRING "Percent of the other files' cost a test batch's estimate counts")
+# Reads a table of "<seconds> <name>" lines into the global properties <prefix><name>; a change to
+# the table configures again.
+function(quorvane_read_costs path prefix)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+  file(STRINGS ${path} lines REGEX "^[0-9]+ ")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([0-9]+) (.+)$")
+      set_property(GLOBAL PROPERTY ${prefix}${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+endfunction()
 set(QUORVANE_UNITY_COSTS ${CMAKE_CURRENT_LIST_DIR}/unity-costs.txt)
-set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUORVANE_UNITY_COSTS})
-file(STRINGS ${QUORVANE_UNITY_COSTS} quorvane_unity_cost_lines REGEX "^[0-9]+ ")
-foreach(line IN LISTS quorvane_unity_cost_lines)
-  if(line MATCHES "^([0-9]+) (.+)$")
-    set_property(GLOBAL PROPERTY QUORVANE_UNITY_COST:${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
-  endif()
-endforeach()
-unset(quorvane_unity_cost_lines)
+quorvane_read_costs(${QUORVANE_UNITY_COSTS} QUORVANE_UNITY_COST:)
+
+# The order ctest runs the tests in. It starts the dearest first by the times of the build folder's
+# earlier runs; a fresh clone has none, and ran them in the order they are declared, so that suites
+# of two minutes started among the last and ran on while the other cores had nothing left to do.
+# cmake/test-costs.txt holds each test's seconds from an earlier whole run (scripts/build-times.py
+# BUILD_DIR --test-costs), which a fresh folder orders by; a test that runs alone (DISPLAY) comes
+# first, where it waits for no running test to end. A test the table does not know runs after
+# those it knows.
+set(QUORVANE_TEST_COSTS ${CMAKE_CURRENT_LIST_DIR}/test-costs.txt)
+quorvane_read_costs(${QUORVANE_TEST_COSTS} QUORVANE_TEST_COST:)
 
 # `share`: the percent of the other files' cost that a batch's estimate counts.
 function(quorvane_use_unity target share)
@@ -594,7 +608,14 @@ function(quorvane_add_collected_tests)
     else()
       add_test(NAME ${name} COMMAND ${name})
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}")
+    get_property(cost GLOBAL PROPERTY QUORVANE_TEST_COST:${name})
+    if(NOT cost MATCHES "^[0-9]+$")
+      set(cost 0)
+    endif()
+    if(display)
+      math(EXPR cost "${cost} + 1000000")
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}" COST ${cost})
     if(labels)
       set_tests_properties(${name} PROPERTIES LABELS "${labels}")
     endif()

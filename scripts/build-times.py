@@ -14,6 +14,17 @@
         slowest first. Run it after an idle full build without the compiler cache
         (CCACHE_DISABLE=1), whose times are those of a rebuild.
 
+    scripts/build-times.py [BUILD_DIR] --header PATH [PATH ...] [--times-from DIR] [--jobs N]
+        What a change to each project header rebuilds: the compiles that include it (from `ninja -t
+        deps`), the shared libraries they relink or the executables whose own objects they are, and
+        the seconds of those steps at -jN (3) by the times of DIR's last build (default BUILD_DIR;
+        name a build made from clean without the compiler cache, whose times are a rebuild's).
+
+    scripts/build-times.py BUILD_DIR --test-costs > cmake/test-costs.txt
+        The seconds each test took in BUILD_DIR's runs (ctest's own record of them), the table a
+        fresh build folder orders its tests by (cmake/QuorvaneBuild.cmake). Write it after a whole
+        ctest run at the machine's usual parallelism.
+
     scripts/build-times.py BUILD_DIR --unity-costs > cmake/unity-costs.txt
         The seconds each source took to compile on its own, the table the unity batches are cut
         by, from a build configured with -DQUORVANE_UNITY=OFF and built from clean without the
@@ -127,26 +138,9 @@ def report_log(build_dir, top):
 
 
 def report_headers(build_dir, top):
-    source_dir = None
-    cache = os.path.join(build_dir, "CMakeCache.txt")
-    with open(cache) as text:
-        for line in text:
-            if line.startswith("CMAKE_HOME_DIRECTORY:"):
-                source_dir = line.split("=", 1)[1].strip()
-    deps = subprocess.run(["ninja", "-C", build_dir, "-t", "deps"], capture_output=True, text=True).stdout
-    counts = collections.Counter()
-    units = 0
-    for line in deps.splitlines():
-        if line and not line.startswith(" "):
-            units += 1
-            continue
-        path = line.strip()
-        if not path:
-            continue
-        absolute = os.path.normpath(path if os.path.isabs(path) else os.path.join(build_dir, path))
-        if source_dir and absolute.startswith(source_dir + os.sep) and not absolute.startswith(
-                os.path.abspath(build_dir) + os.sep) and absolute.endswith(".h"):
-            counts[os.path.relpath(absolute, source_dir)] += 1
+    found = dependents(build_dir)
+    units = len({o for objects in found.values() for o in objects})
+    counts = collections.Counter({h: len(o) for h, o in found.items() if h.endswith(".h")})
     print(f"\nproject headers included by the most of {units} translation units, top {top}:")
     for header, count in counts.most_common(top):
         print(f"  {count:5d}  {header}")
@@ -213,6 +207,81 @@ def report_rebuilds(build_dir, budget, jobs):
     if estimates and not over:
         total, compile_seconds, users, output = estimates[0]
         print(f"  slowest: {total:.1f} s (compile {compile_seconds:.1f} s, {users} links)  {output}")
+
+
+def dependents(build_dir):
+    """Each project file (relative to the source folder) with the objects whose compile reads it; the
+    files the build writes are left out."""
+    source_dir = None
+    with open(os.path.join(build_dir, "CMakeCache.txt")) as text:
+        for line in text:
+            if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                source_dir = line.split("=", 1)[1].strip()
+    deps = subprocess.run(["ninja", "-C", build_dir, "-t", "deps"], capture_output=True, text=True).stdout
+    build_root = os.path.abspath(build_dir) + os.sep
+    found = collections.defaultdict(set)
+    output = None
+    for line in deps.splitlines():
+        if line and not line.startswith(" "):
+            output = line.split(":", 1)[0]
+            continue
+        path = line.strip()
+        if not path or output is None:
+            continue
+        absolute = os.path.normpath(path if os.path.isabs(path) else os.path.join(os.path.abspath(build_dir), path))
+        if source_dir and absolute.startswith(source_dir + os.sep) and not absolute.startswith(build_root):
+            found[os.path.relpath(absolute, source_dir)].add(output)
+    return found
+
+
+def report_header_rebuilds(build_dir, headers, times_dir, jobs):
+    steps = {}
+    for start, end, outputs in read_log(times_dir):
+        for output in outputs:
+            steps[output] = (end - start) / 1000
+    # The link that reads each object: its shared library, or the executable it is an object of.
+    linked_by = {}
+    with open(os.path.join(build_dir, "build.ninja")) as text:
+        for line in text:
+            if line.startswith("build ") and "_LINKER__" in line:
+                head, _, inputs = line.partition(": ")
+                for item in inputs.split()[1:]:
+                    if item.endswith(".o"):
+                        linked_by[item] = head[len("build "):].split()[0]
+    found = dependents(build_dir)
+    for header in headers:
+        objects = sorted(o for o in found.get(os.path.normpath(header), ()) if o.endswith(".o")
+                         and not o.endswith(".gch"))
+        if not objects:
+            print(f"{header}: no compile of {build_dir} reads it")
+            continue
+        links = {linked_by[o] for o in objects if o in linked_by}
+        compiles = [steps.get(o, 0.0) for o in objects]
+        unknown = sum(1 for o in objects if o not in steps)
+        # The links wait for their compiles: a rough bound is the compiles' schedule, then the links'.
+        wall = schedule(compiles, jobs) + schedule([steps.get(link, 0.0) for link in links], jobs)
+        note = f", {unknown} without a time" if unknown else ""
+        print(f"{header}: {len(objects)} compiles ({sum(compiles):.0f} s summed{note}) and {len(links)} links;"
+              f" about {wall:.0f} s at -j{jobs}")
+
+
+def report_test_costs(build_dir):
+    path = os.path.join(build_dir, "Testing", "Temporary", "CTestCostData.txt")
+    if not os.path.exists(path):
+        sys.exit(f"no {path}: run the tests of {build_dir} first")
+    costs = {}
+    with open(path) as text:
+        for line in text:
+            fields = line.split()
+            if fields == ["---"]:
+                break  # the names of the tests that failed follow
+            if len(fields) == 3:
+                costs[fields[0]] = max(1, int(float(fields[2]) + 0.5))
+    print("# Seconds each test takes (rounded), by which a fresh build folder orders its tests, the dearest")
+    print("# first (cmake/QuorvaneBuild.cmake). Written by scripts/build-times.py BUILD_DIR --test-costs after")
+    print("# a whole ctest run; write it anew when suites are added or grow, not for every change.")
+    for name, seconds in sorted(costs.items(), key=lambda item: (-item[1], item[0])):
+        print(f"{seconds} {name}")
 
 
 def report_unity_costs(build_dir, scale):
@@ -315,8 +384,15 @@ def main():
     parser.add_argument("--unity-costs", action="store_true")
     parser.add_argument("--scale", type=float, default=1.0)
     parser.add_argument("--budget", type=float, default=15.0)
+    parser.add_argument("--header", nargs="+", metavar="PATH")
+    parser.add_argument("--times-from", metavar="DIR")
+    parser.add_argument("--test-costs", action="store_true")
     args = parser.parse_args()
-    if args.unity_costs:
+    if args.header:
+        report_header_rebuilds(args.build_dir, args.header, args.times_from or args.build_dir, args.jobs or 3)
+    elif args.test_costs:
+        report_test_costs(args.build_dir)
+    elif args.unity_costs:
         report_unity_costs(args.build_dir, args.scale)
     elif args.rebuilds:
         report_rebuilds(args.build_dir, args.budget, args.jobs or 8)

@@ -9,6 +9,8 @@ export QUORVANE_RUN_BUILD_DIR=${QUORVANE_RUN_BUILD_DIR:-$QUORVANE_ROOT/build-run
 export CCACHE_BASEDIR=$QUORVANE_ROOT
 export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Each file's hash kept by inode and times (the precompiled headers are hashed once, not per compile).
+export CCACHE_INODECACHE=${CCACHE_INODECACHE:-true}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 
 # Configures the build folder $QUORVANE_BUILD_DIR. Quiet when it works; on failure every line cmake
