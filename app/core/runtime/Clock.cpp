@@ -12,6 +12,8 @@ public:
         : m_callback(std::move(callback))
     {
         m_timer->setSingleShot(true);
+        // A coarse timer may fire up to 5 % early; a wait on this clock never ends before its delay.
+        m_timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
             // The callback may destroy this slot (and so the handle): nothing is touched after it.
             auto callback = std::move(m_callback);
