@@ -1,9 +1,14 @@
 #include "core/ui/AppFonts.h"
 
+#include "core/shell/AppTheme.h"
+#include "core/ui/MaterialIcons.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 
 #include <atomic>
 #include <future>
@@ -31,13 +36,31 @@ std::future<int>& fontsBeingLoaded()
     static std::future<int> loading;
     return loading;
 }
+
+// Fills the font database and finds the fallbacks of the application's text and icon typefaces.
+// Both are kept for the whole process, so the first text the main thread measures only opens its
+// faces instead of reading the system's fonts and sorting them first.
+void resolveAppTypefaces()
+{
+    QFontDatabase::families();
+    QFont text;
+    text.setFamilies(AppTheme::fontFamilies());
+    text.setPixelSize(14);
+    QFontMetricsF(text).horizontalAdvance(QStringLiteral("Sign In \u0412\u0445\u043e\u0434"));
+    QFontMetricsF(materialIconFont(24)).horizontalAdvance(QString(QChar(materialIcon::refresh)));
+}
+
 } // namespace
 
 void startLoadingAppFonts(const QString& directory)
 {
     std::future<int>& loading = fontsBeingLoaded();
     if (!loading.valid())
-        loading = std::async(std::launch::async, [directory] { return loadAppFonts(directory); });
+        loading = std::async(std::launch::async, [directory] {
+            const int count = loadAppFonts(directory);
+            resolveAppTypefaces();
+            return count;
+        });
 }
 
 void waitForAppFonts()
