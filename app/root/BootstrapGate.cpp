@@ -52,6 +52,10 @@ void BootstrapGate::showStatus(StartupStatusScreen::State state)
         m_stack->addWidget(m_status);
         m_stack->setCurrentWidget(m_status);
         connect(m_status, &StartupStatusScreen::tryAgainRequested, this, &BootstrapGate::tryAgain);
+        m_status->setState(state);
+        m_status->setRetrying(m_running);
+        emit viewReady();
+        return;
     }
     m_status->setState(state);
     m_status->setRetrying(m_running);
@@ -98,6 +102,7 @@ void BootstrapGate::runAttempt()
         if (self->m_status)
             self->m_status->deleteLater();
         self->m_status = nullptr;
+        emit self->viewReady();
         emit self->rootShown(self->m_root);
     });
 }

@@ -40,6 +40,8 @@ public:
     void tryAgain();
 
 signals:
+    // The gate has something to show: the status screen was made, or the root replaced it.
+    void viewReady();
     void rootShown(quorvane::AppRoot* root);
 
 private:
