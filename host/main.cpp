@@ -181,8 +181,9 @@ int main(int argc, char** argv)
         }
     }
 
-    // The window shows with its first view; until then the start-up's requests (the backend's
-    // reachability, the stored session) are under way.
-    window.startAndShow();
+    // The start-up's first requests (the backend's reachability, the stored session) go out before
+    // the window is shown, and are under way while it is mapped and first painted.
+    window.gate()->start();
+    window.show();
     return QApplication::exec();
 }

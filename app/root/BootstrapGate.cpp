@@ -52,10 +52,6 @@ void BootstrapGate::showStatus(StartupStatusScreen::State state)
         m_stack->addWidget(m_status);
         m_stack->setCurrentWidget(m_status);
         connect(m_status, &StartupStatusScreen::tryAgainRequested, this, &BootstrapGate::tryAgain);
-        m_status->setState(state);
-        m_status->setRetrying(m_running);
-        emit viewReady();
-        return;
     }
     m_status->setState(state);
     m_status->setRetrying(m_running);
@@ -102,7 +98,6 @@ void BootstrapGate::runAttempt()
         if (self->m_status)
             self->m_status->deleteLater();
         self->m_status = nullptr;
-        emit self->viewReady();
         emit self->rootShown(self->m_root);
     });
 }

@@ -40,8 +40,6 @@ public:
     void tryAgain();
 
 signals:
-    // The gate has something to show: the status screen was made, or the root replaced it.
-    void viewReady();
     void rootShown(quorvane::AppRoot* root);
 
 private:

@@ -25,15 +25,6 @@ MainWindow::~MainWindow()
     m_gate = nullptr;
 }
 
-void MainWindow::startAndShow()
-{
-    connect(m_gate, &BootstrapGate::viewReady, this, [this] {
-        if (!isVisible())
-            show();
-    }, Qt::SingleShotConnection);
-    m_gate->start();
-}
-
 void MainWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::WindowStateChange && m_gate && m_gate->root()) {

@@ -15,10 +15,6 @@ public:
     ~MainWindow() override;
 
     BootstrapGate* gate() const { return m_gate; }
-    // Starts the start-up and shows the window once the gate has its first view: the root of a
-    // start that is through at once, else the status screen. The window is mapped and painted
-    // once, with what it shows, instead of empty first.
-    void startAndShow();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -460,50 +460,8 @@ TEST(Startup, AListenerThatDoesNotStartInFiveSecondsIsLoggedWithItsStackAndLeftR
     EXPECT_TRUE(eventually([&] { return links.answered; }));
 }
 
-namespace {
-// What the window held when it was first shown.
-class FirstShowWatch : public QObject {
-public:
-    explicit FirstShowWatch(MainWindow& window) : m_window(window) { window.installEventFilter(this); }
-    int shows = 0;
-    bool hadRoot = false;
-    bool hadStatus = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == &m_window && event->type() == QEvent::Show && ++shows == 1) {
-            hadRoot = m_window.gate()->root() != nullptr;
-            hadStatus = m_window.gate()->statusScreen() != nullptr;
-        }
-        return false;
-    }
-
-private:
-    MainWindow& m_window;
-};
-} // namespace
-
-// The window shows with its first view: a start that is through at once shows it with the
-// application, never empty.
-TEST(Startup, TheWindowShowsWithTheApplicationOfAStartThatIsThroughAtOnce)
-{
-    HeldStart start;
-    auto window = std::make_unique<MainWindow>(*start.services);
-    FirstShowWatch watch(*window);
-    window->startAndShow();
-    ASSERT_TRUE(eventually([&] { return start.links.asked; }));
-    EXPECT_FALSE(window->isVisible());
-    start.links.gate.reset();
-    ASSERT_TRUE(eventually([&] { return window->isVisible(); }));
-    EXPECT_EQ(watch.shows, 1);
-    EXPECT_TRUE(watch.hadRoot);
-    EXPECT_FALSE(watch.hadStatus);
-    EXPECT_TRUE(eventually([&] { return find(window.get(), "loginPage") != nullptr; }));
-}
-
 // The connecting screen waits a moment: a start that is through before it goes straight to the
-// application; a longer one shows it (and the window with it) until the root replaces it.
+// application; a longer one shows it until the root replaces it.
 TEST(Startup, TheConnectingScreenShowsOnlyForAStartThatTakesLonger)
 {
     HeldStart start;
@@ -511,19 +469,15 @@ TEST(Startup, TheConnectingScreenShowsOnlyForAStartThatTakesLonger)
     SilentLinkSource& links = start.links;
     AppServices& services = *start.services;
     auto window = std::make_unique<MainWindow>(services);
-    FirstShowWatch watch(*window);
+    window->show();
     BootstrapGate* gate = window->gate();
-    window->startAndShow();
+    gate->start();
     ASSERT_TRUE(eventually([&] { return links.asked; }));
     clock.advance(BootstrapGate::connectingScreenDelay - std::chrono::milliseconds(1));
     EXPECT_EQ(gate->statusScreen(), nullptr);
     EXPECT_EQ(window->findChild<StartupStatusScreen*>(), nullptr);
-    EXPECT_FALSE(window->isVisible());
 
     clock.advance(std::chrono::milliseconds(1));
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(watch.hadStatus);
-    EXPECT_FALSE(watch.hadRoot);
     ASSERT_NE(gate->statusScreen(), nullptr);
     EXPECT_EQ(gate->statusScreen()->state(), StartupStatusScreen::State::connecting);
     EXPECT_TRUE(gate->statusScreen()->isVisible());
