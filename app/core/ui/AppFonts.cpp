@@ -1,7 +1,6 @@
 #include "core/ui/AppFonts.h"
 
 #include "core/shell/AppTheme.h"
-#include "core/ui/MaterialIcons.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,17 +36,17 @@ std::future<int>& fontsBeingLoaded()
     return loading;
 }
 
-// Fills the font database and finds the fallbacks of the application's text and icon typefaces.
-// Both are kept for the whole process, so the first text the main thread measures only opens its
-// faces instead of reading the system's fonts and sorting them first.
-void resolveAppTypefaces()
+// Fills the font database and finds the fallbacks of the application's text typeface. Both are
+// kept for the whole process, so the first text the main thread measures only opens its faces
+// instead of reading the system's fonts and sorting them first. (The icon font has no fallbacks,
+// and a face opened here would be opened again by the main thread.)
+void resolveAppTypeface()
 {
     QFontDatabase::families();
     QFont text;
     text.setFamilies(AppTheme::fontFamilies());
     text.setPixelSize(14);
     QFontMetricsF(text).horizontalAdvance(QStringLiteral("Sign In \u0412\u0445\u043e\u0434"));
-    QFontMetricsF(materialIconFont(24)).horizontalAdvance(QString(QChar(materialIcon::refresh)));
 }
 
 } // namespace
@@ -58,7 +57,7 @@ void startLoadingAppFonts(const QString& directory)
     if (!loading.valid())
         loading = std::async(std::launch::async, [directory] {
             const int count = loadAppFonts(directory);
-            resolveAppTypefaces();
+            resolveAppTypeface();
             return count;
         });
 }
