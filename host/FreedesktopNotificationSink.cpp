@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace {
 
 constexpr char kService[] = "org.freedesktop.Notifications";
@@ -37,20 +39,29 @@ QString bodyFor(const QString& body, bool markup)
 FreedesktopNotificationSink::FreedesktopNotificationSink(QString appName, QObject* parent)
     : QObject(parent), m_appName(std::move(appName))
 {
+}
+
+bool FreedesktopNotificationSink::followService()
+{
+    // The bus is reached on the first question, not when the sink is made: the start of the
+    // application does not wait for the session bus's connection.
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return;
-    bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-                QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
-    bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-                QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
+        return false;
+    if (!std::exchange(m_following, true)) {
+        bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+                    QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
+        bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+                    QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
+    }
+    return true;
 }
 
 void FreedesktopNotificationSink::checkAvailable(std::function<void(bool available)> done)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!followService())
         return done(false);
+    QDBusConnection bus = QDBusConnection::sessionBus();
     // Asking for the server's information starts an activatable service, and answers only when one
     // really runs; its capabilities say whether it shows buttons and reads markup.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notificationsCall("GetServerInformation"), kCallMs), this);
@@ -71,6 +82,8 @@ void FreedesktopNotificationSink::checkAvailable(std::function<void(bool availab
 
 void FreedesktopNotificationSink::show(const quorvane::DesktopNotification& notification, std::function<void()> activated)
 {
+    if (!followService())
+        return;
     const bool actions = m_capabilities.contains(QStringLiteral("actions"));
     QStringList actionList;
     if (actions) {

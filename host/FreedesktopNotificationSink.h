@@ -24,7 +24,11 @@ private slots:
     void onNotificationClosed(uint id, uint reason);
 
 private:
+    // Connected to the session bus and to the service's signals; false without a bus.
+    bool followService();
+
     QString m_appName;
+    bool m_following = false;
     QStringList m_capabilities;
     QHash<uint, std::function<void()>> m_open;
 };

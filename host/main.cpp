@@ -39,6 +39,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <future>
 
 namespace {
 
@@ -115,16 +116,11 @@ int main(int argc, char** argv)
     Clock& clock = SystemClock::instance();
     const QStringList arguments = QApplication::arguments().mid(1);
     LocalSocketRecoveryHandoff handoff(LocalSocketRecoveryHandoff::identityOfThisExecutable(), clock);
-    const RecoveryLinkHandoff::Guard guard = handoff.acquire();
-    if (guard.alreadyRunning) {
-        const RecoveryLinkHandoff::Outcome outcome = runToEnd(handoff.forward(arguments, true));
-        if (outcome.result == RecoveryLinkHandoff::Result::handedOver)
-            return 0;
-        if (outcome.result == RecoveryLinkHandoff::Result::failed) {
-            std::fprintf(stderr, "%s\n", qPrintable(outcome.error));
-            return 1;
-        }
-    }
+    // Whether another start of this installation runs is told by its lock file, whose write waits
+    // for the disk: it is taken on a worker thread while the window is made, and known before the
+    // start-up begins or anything shows.
+    std::future<RecoveryLinkHandoff::Guard> guardTaken =
+        std::async(std::launch::async, [&handoff] { return handoff.acquire(); });
 
     // The sign-in page's logo is read while the fonts load and the window is made.
     startReadingAppLogo();
@@ -174,7 +170,20 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("QUORVANE_STARTUP_PROBE"))
         application.installEventFilter(&probe);
 
-    window.show();
+    const RecoveryLinkHandoff::Guard guard = guardTaken.get();
+    if (guard.alreadyRunning) {
+        const RecoveryLinkHandoff::Outcome outcome = runToEnd(handoff.forward(arguments, true));
+        if (outcome.result == RecoveryLinkHandoff::Result::handedOver)
+            return 0;
+        if (outcome.result == RecoveryLinkHandoff::Result::failed) {
+            std::fprintf(stderr, "%s\n", qPrintable(outcome.error));
+            return 1;
+        }
+    }
+
+    // The start-up's first requests (the backend's reachability, the stored session) go out before
+    // the window is shown, and are under way while it is mapped and first painted.
     window.gate()->start();
+    window.show();
     return QApplication::exec();
 }

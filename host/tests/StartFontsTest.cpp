@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFont>
 #include <QFontInfo>
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,9 @@ TEST(AppFonts, LoadedOnAWorkerThreadTheyResolveOnceWaitedFor)
     text.setFamilies(AppTheme::fontFamilies());
     text.setPixelSize(14);
     EXPECT_EQ(QFontInfo(text).family(), QStringLiteral("Inter"));
+    // No system font carries the icon family, so resolving it proves the bundled copy is used.
     EXPECT_EQ(QFontInfo(materialIconFont(24)).family(), materialIconFamily());
+    EXPECT_TRUE(QFontMetrics(materialIconFont(24)).inFont(QChar(materialIcon::checkCircle)));
     EXPECT_EQ(loadAppFonts(directory), 0) << "the fonts are registered once";
     waitForAppFonts();
 }

@@ -1,9 +1,13 @@
 #include "core/ui/AppFonts.h"
 
+#include "core/shell/AppTheme.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 
 #include <atomic>
 #include <future>
@@ -31,13 +35,31 @@ std::future<int>& fontsBeingLoaded()
     static std::future<int> loading;
     return loading;
 }
+
+// Fills the font database and finds the fallbacks of the application's text typeface. Both are
+// kept for the whole process, so the first text the main thread measures only opens its faces
+// instead of reading the system's fonts and sorting them first. (The icon font has no fallbacks,
+// and a face opened here would be opened again by the main thread.)
+void resolveAppTypeface()
+{
+    QFontDatabase::families();
+    QFont text;
+    text.setFamilies(AppTheme::fontFamilies());
+    text.setPixelSize(14);
+    QFontMetricsF(text).horizontalAdvance(QStringLiteral("Sign In \u0412\u0445\u043e\u0434"));
+}
+
 } // namespace
 
 void startLoadingAppFonts(const QString& directory)
 {
     std::future<int>& loading = fontsBeingLoaded();
     if (!loading.valid())
-        loading = std::async(std::launch::async, [directory] { return loadAppFonts(directory); });
+        loading = std::async(std::launch::async, [directory] {
+            const int count = loadAppFonts(directory);
+            resolveAppTypeface();
+            return count;
+        });
 }
 
 void waitForAppFonts()

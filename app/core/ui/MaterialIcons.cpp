@@ -8,7 +8,7 @@ namespace quorvane {
 
 QString materialIconFamily()
 {
-    return QStringLiteral("Material Icons");
+    return QStringLiteral("Quorvane Icons");
 }
 
 QFont materialIconFont(int pixelSize)

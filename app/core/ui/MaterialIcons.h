@@ -151,7 +151,8 @@ inline constexpr char16_t note = 0xe06f;
 inline constexpr char16_t libraryAdd = 0xe02e;
 } // namespace materialIcon
 
-// The family name of the icon font once loaded ("Material Icons").
+// The family name of the icon font once loaded: the bundled copy carries a name of its own, so
+// no system copy of the font (WOFF2, unpacked on every thread that opens it) is picked instead.
 QString materialIconFamily();
 QFont materialIconFont(int pixelSize);
 
