@@ -6,6 +6,9 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/util/CurrencyConversion.h"
 #include "harness/BackendClient.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "work_orders/api/TransportStatisticsReads.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,64 @@ TEST_F(TransportStatisticsTest, TripOverviewCountsThePeriodByTheFirstLoadingDay)
 
     EXPECT_EQ(call(b, "dashboard_operational_trip_overview", json::object(), b.companyId)[0]["total_trips"], 0)
         << "another company's member sees none of these";
+}
+
+// Through the dashboard's reader: which work orders a period holds at its edges, the Sofia
+// midnights, where a loading time with its own zone, or a creation time, falls on either side. Each
+// work order's one stop names it, so the routes read say which ones are in.
+TEST_F(TransportStatisticsTest, ThePeriodHoldsTheWorkOrdersOfItsSofiaDaysAtItsEdges)
+{
+    struct Case {
+        const char* name;
+        json at; // the loading's time; null: a loading without one, so the creation counts
+        const char* createdAt;
+        bool inMarch;
+    };
+    const std::vector<Case> cases = {
+        {"first-minute", "2025-03-01T00:00:00", "2025-04-10T10:00:00Z", true},
+        {"last-february-minute", "2025-02-28T23:59:59", "2025-03-10T10:00:00Z", false},
+        {"zoned-into-march", "2025-02-28T22:30:00Z", "2025-04-10T10:00:00Z", true},
+        {"zoned-february", "2025-02-28T21:59:00Z", "2025-03-10T10:00:00Z", false},
+        {"west-zone-into-march", "2025-02-28T23:30:00-02:00", "2025-04-10T10:00:00Z", true},
+        {"last-minute", "2025-03-31T23:59:00", "2025-04-10T10:00:00Z", true},
+        {"april", "2025-04-01T00:00:00", "2025-03-10T10:00:00Z", false},
+        {"zoned-april", "2025-03-31T23:30:00-01:00", "2025-03-10T10:00:00Z", false},
+        {"east-zone-still-march", "2025-04-01T01:00:00+05:00", "2025-04-10T10:00:00Z", true},
+        {"created-first-midnight", nullptr, "2025-02-28T22:00:00Z", true},
+        {"created-before", nullptr, "2025-02-28T21:59:59Z", false},
+        {"created-last-second", nullptr, "2025-03-31T20:59:59Z", true},
+        {"created-april", nullptr, "2025-03-31T21:00:00Z", false},
+        {"no-time-created-march", "soon", "2025-03-15T10:00:00Z", true},
+        {"no-time-created-april", "soon", "2025-04-15T10:00:00Z", false},
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        json loading{{"type", "loading"}, {"address", std::string("Gate, ") + c.name + ", BG"}};
+        if (!c.at.is_null())
+            loading["dateTime"] = c.at;
+        trip(c.name, "active", json::array({loading}), {}, {}, {}, c.createdAt);
+        if (c.inMarch)
+            expected << QString::fromUtf8(c.name);
+    }
+    expected.sort();
+
+    auto client = testing::newBackendClient();
+    seed.signInMember(*client, a.companyId, u"stats-reader"_qs);
+    TransportStatisticsReader reader(*client, testing::systemClock());
+    const auto request = [&](const char* procedure, std::optional<int> limit = std::nullopt) {
+        return TransportStatisticsRequest{QString::fromLatin1(procedure), a.companyId,
+            *Instant::parseIso(QString::fromLatin1(kMarchStart)), *Instant::parseIso(QString::fromLatin1(kMarchEnd)),
+            {}, {}, limit};
+    };
+    QStringList held;
+    for (const json& row : testing::runTask(reader.call(request("dashboard_operational_top_routes", 100))))
+        held << QString::fromStdString(row["route_label"].get<std::string>());
+    held.sort();
+    EXPECT_EQ(held, expected);
+    const TransportTripOverview overview =
+        tripOverviewFromRows(testing::runTask(reader.call(request("dashboard_operational_trip_overview"))));
+    EXPECT_EQ(overview.totalTrips, expected.size());
+    EXPECT_EQ(overview.activeTrips, expected.size());
 }
 
 TEST_F(TransportStatisticsTest, FleetFiguresMeetTrucksByPlateKeyAndFollowTheFilters)
