@@ -51,6 +51,62 @@ TEST_F(CompanyDataTest, HomeDashboardProceduresAndRecentRecords)
         BackendException);
 }
 
+// The queue of completed work orders without documents, page by page: newest change first, ties
+// by id, a work order with a document or not completed left out, another company's not seen.
+TEST_F(CompanyDataTest, TheMissingPaperworkQueueComesInPagesOfCompletedWorkOrdersWithoutDocuments)
+{
+    const auto order = [&](const QString& company, const char* number, const char* status, const char* updatedAt) {
+        return *seed.value(u"insert into public.trips (company_id, trip_number, status, updated_at) "
+                           "values ($1, $2, $3, $4::timestamptz) returning id::text"_qs,
+            Json::array({company.toStdString(), number, status, updatedAt}));
+    };
+    const auto attach = [&](const QString& company, const QString& trip) {
+        seed.exec(u"insert into public.trip_custom_attachments (company_id, trip_id, file_url, file_name, file_type) "
+                  "values ($1, $2, 'cmr.pdf', 'cmr.pdf', 'application/pdf')"_qs,
+            Json::array({company.toStdString(), trip.toStdString()}));
+    };
+    struct Expected {
+        QString id;
+        QString number;
+        QString updatedAt;
+    };
+    QList<Expected> queue;
+    for (const auto& [number, updatedAt] : {std::pair{"Q-1", "2025-03-03T10:00:00Z"}, std::pair{"Q-2", "2025-03-05T10:00:00Z"},
+             std::pair{"Q-3", "2025-03-04T10:00:00Z"}, std::pair{"Q-4", "2025-03-04T10:00:00Z"}, std::pair{"Q-5", "2025-03-01T10:00:00Z"}})
+        queue.append({order(companyId, number, "completed", updatedAt), QString::fromLatin1(number), QString::fromLatin1(updatedAt)});
+    attach(companyId, order(companyId, "Q-6", "completed", "2025-03-06T10:00:00Z"));
+    order(companyId, "Q-7", "active", "2025-03-06T10:00:00Z");
+    order(companyId, "Q-8", "draft", "2025-03-06T10:00:00Z");
+    const QString elsewhere = seed.createCompany(u"Elsewhere Paperwork"_qs);
+    order(elsewhere, "E-1", "completed", "2025-03-06T10:00:00Z");
+    // Another company's document on a work order of its own changes nothing here.
+    attach(elsewhere, order(elsewhere, "E-2", "completed", "2025-03-06T10:00:00Z"));
+    std::sort(queue.begin(), queue.end(), [](const Expected& x, const Expected& y) {
+        return x.updatedAt != y.updatedAt ? x.updatedAt > y.updatedAt : x.id < y.id;
+    });
+
+    ProviderContainer& container = openAccount();
+    auto profile = container.listen(currentProfileProvider);
+    ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
+    HomeRecordsRepository records(*client);
+    QList<Expected> read;
+    for (qint64 offset : {0, 2, 4, 6}) {
+        const HomeQueuePage page = runTask(records.fetchHomeQueuePage(companyId, HomeQueueCategory::missingPaperwork, offset, 2));
+        EXPECT_EQ(page.totalCount, 5) << offset;
+        EXPECT_LE(page.items.size(), 2);
+        for (const HomeRecordSummary& item : page.items) {
+            EXPECT_EQ(item.recordType, HomeRecordType::workOrder);
+            read.append({item.recordId, item.recordNumber, QString()});
+        }
+    }
+    ASSERT_EQ(read.size(), queue.size());
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        EXPECT_EQ(read[i].id, queue[i].id) << i;
+        EXPECT_EQ(read[i].number, queue[i].number) << i;
+    }
+    EXPECT_THROW(runTask(records.fetchHomeQueuePage(elsewhere, HomeQueueCategory::missingPaperwork, 0, 5)), BackendException);
+}
+
 TEST_F(CompanyDataTest, TheCompanyCurrencyIsReadAndIsEuroWheneverItCannotBe)
 {
     ProviderContainer& container = openAccount();
