@@ -42,6 +42,7 @@
 #include "work_orders/records/TripListAnswer.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/records/TripSearchTokens.h"
+#include "work_orders/api/TransportStatisticsReads.h"
 #include "work_orders/api/TripTableRow.h"
 #include "work_orders/repository/TripsByIds.h"
 
@@ -409,6 +410,43 @@ int main(int argc, char** argv)
         "AND coalesce(app.stop_sofia_day(nullif(app.trip_stop_at(t.activities, 'loading', false), '')), "
         "to_char(t.created_at AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD')) < to_char(current_date, 'YYYY-MM-DD') "
         "ORDER BY t.id::text LIMIT 500) p");
+
+    // The transport dashboard's work-order overview of the last 30 days: through its reader (a new
+    // one each round: no kept answer), the procedure's bare statement, and the same days worked out
+    // for every work order of the company, as the procedure did before.
+    const QDateTime periodEnd = QDateTime::currentDateTimeUtc();
+    const TransportStatisticsRequest overview{u"dashboard_operational_trip_overview"_qs, a.companyId,
+        Instant::fromDateTime(periodEnd.addDays(-30)), Instant::fromDateTime(periodEnd), {}, {}, std::nullopt};
+    const Json overviewArgs = TransportStatisticsReader::arguments(overview);
+    const QByteArray periodFrom = "'" + QByteArray::fromStdString(overviewArgs["p_start_date"].get<std::string>()) + "'::timestamptz";
+    const QByteArray periodTo = "'" + QByteArray::fromStdString(overviewArgs["p_end_date"].get<std::string>()) + "'::timestamptz";
+    if (wanted("transport overview, last 30 days, through its reader")) {
+        std::vector<double> times;
+        for (int r = 0; r < rounds; ++r) {
+            TransportStatisticsReader reader(*a.client, testing::systemClock());
+            times.push_back(ms([&] { testing::runTask(reader.call(overview)); }));
+        }
+        std::printf("%-58s median %7.1f ms\n", "transport overview, last 30 days, through its reader", median(times));
+    }
+    timedBare("transport overview, last 30 days, the procedure",
+        "SELECT * FROM public.dashboard_operational_trip_overview(" + company + "::uuid, " + periodFrom + ", " + periodTo + ")");
+    timedBare("transport overview, last 30 days, every work order's day",
+        "SELECT count(*) FROM public.trips t WHERE t.company_id = " + company + "::uuid "
+        "AND coalesce(app.stop_sofia_day(nullif(app.trip_stop_at(t.activities, 'loading', false), '')), "
+        "to_char(t.created_at AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD')) >= to_char(" + periodFrom + " AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD') "
+        "AND coalesce(app.stop_sofia_day(nullif(app.trip_stop_at(t.activities, 'loading', false), '')), "
+        "to_char(t.created_at AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD')) < to_char(" + periodTo + " AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD')");
+
+    // The home queue of completed work orders without documents, its first page of 20 and its
+    // count: the procedure beside every such work order gathered, counted and sorted, as the
+    // procedure did before.
+    timedBare("home missing paperwork, first page and count, the procedure",
+        "SELECT public.dashboard_home_queue(" + company + "::uuid, 'missing_paperwork', 0, 20)");
+    timedBare("home missing paperwork, every one counted and sorted",
+        "WITH queue AS (SELECT r.id::text AS record_id, r.updated_at FROM public.trips r WHERE r.company_id = " + company +
+        "::uuid AND r.status::text = 'completed' AND NOT EXISTS (SELECT 1 FROM public.trip_custom_attachments a "
+        "WHERE a.trip_id::text = r.id::text)) SELECT (SELECT count(*) FROM queue), "
+        "(SELECT jsonb_agg(p.record_id) FROM (SELECT * FROM queue ORDER BY updated_at DESC, record_id LIMIT 20) p)");
 
     std::printf("\nserver workers: %d (%s)\n", options.workers,
         qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS") > 0 ? "from QUORVANE_BENCH_WORKERS"
