@@ -23,20 +23,9 @@ namespace quorvane {
 
 class BackendClient;
 class FieldEncryption;
+class FinanceNoteSource;
 class InvoiceRepository;
 class SearchTokenHasher;
-
-// One kind of document the search reads: its name beside the tokens, its table, its columns with
-// its lines, and how a row is read (decrypted).
-struct FinanceSearchKind {
-    QString kind;
-    QString table;
-    QString select;
-    std::function<QCoro::Task<FinanceDocument>(Json)> parse;
-
-    // The note repositories give their own (NotesRepository::searchKind).
-    static FinanceSearchKind invoices(InvoiceRepository& invoices);
-};
 
 // The document's tokens, sorted and distinct: the pieces of every text the search compares and
 // of its lines' plate forms.
@@ -74,5 +63,16 @@ QCoro::Task<Json> countFinanceDocumentsWithoutTokens(BackendClient& client, cons
 QCoro::Task<FinanceDocumentPage> searchFinanceDocuments(BackendClient& client, const FieldEncryption& fields,
     FinanceSearchKind kind, QString text, int limit, std::optional<Instant> cursorCreatedAt = std::nullopt,
     std::optional<QString> cursorId = std::nullopt);
+
+// What a typed search finds on the backend, a first page of each kind (`limit` each) newest first:
+// the invoices, and the notes of each source that gives its search kind (one that does not finds
+// its notes by FinanceNoteSource::searchNotes). Blank text: none.
+struct FinanceSearchResult {
+    QList<Invoice> invoices;
+    QList<DebitNote> debitNotes;
+    QList<CreditNote> creditNotes;
+};
+QCoro::Task<FinanceSearchResult> searchFinanceDocumentsFirstPages(InvoiceRepository& invoices, const FieldEncryption& fields,
+    FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, QString text, int limit);
 
 } // namespace quorvane

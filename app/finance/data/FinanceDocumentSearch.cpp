@@ -275,4 +275,40 @@ QCoro::Task<FinanceDocumentPage> searchFinanceDocuments(BackendClient& client, c
     }
 }
 
+QCoro::Task<FinanceSearchResult> searchFinanceDocumentsFirstPages(InvoiceRepository& invoices, const FieldEncryption& fields,
+    FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, QString text, int limit)
+{
+    FinanceSearchResult result;
+    if (normaliseFinanceSearchText(text).isEmpty())
+        co_return result;
+    BackendClient& client = invoices.client();
+    auto findingInvoices = searchFinanceDocuments(client, fields, FinanceSearchKind::invoices(invoices), text, limit);
+    const FinanceDocumentPage invoicePage = co_await std::move(findingInvoices);
+    for (const FinanceDocument& document : invoicePage.items)
+        if (const Invoice* invoice = std::get_if<Invoice>(&document))
+            result.invoices.append(*invoice);
+    for (FinanceNoteSource* source : {debitNotes, creditNotes}) {
+        if (!source)
+            continue;
+        const std::optional<FinanceSearchKind> kind = source->searchKind();
+        QList<FinanceDocument> found;
+        if (kind) {
+            auto finding = searchFinanceDocuments(client, fields, *kind, text, limit);
+            const FinanceDocumentPage notePage = co_await std::move(finding);
+            found = notePage.items;
+        } else {
+            // A source the backend cannot search finds its notes its own way.
+            auto finding = source->searchNotes(text);
+            found = co_await std::move(finding);
+        }
+        for (const FinanceDocument& document : found) {
+            if (const DebitNote* debit = std::get_if<DebitNote>(&document))
+                result.debitNotes.append(*debit);
+            else if (const CreditNote* credit = std::get_if<CreditNote>(&document))
+                result.creditNotes.append(*credit);
+        }
+    }
+    co_return result;
+}
+
 } // namespace quorvane

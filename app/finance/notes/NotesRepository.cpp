@@ -575,11 +575,11 @@ QCoro::Task<Note> NotesRepository<Note>::storeWithPdf(Json header, const Note& n
 }
 
 template <typename Note>
-FinanceSearchKind NotesRepository<Note>::searchKind()
+std::optional<FinanceSearchKind> NotesRepository<Note>::searchKind()
 {
     using Traits = NoteTraits<Note>;
     const NotesRepository<Note>* repository = this;
-    return {QString::fromLatin1(Traits::word) + u"_note"_qs, QLatin1String(Traits::table), noteSelect<Note>(),
+    return FinanceSearchKind{QString::fromLatin1(Traits::word) + u"_note"_qs, QLatin1String(Traits::table), noteSelect<Note>(),
         [repository](Json row) -> QCoro::Task<FinanceDocument> {
             auto parsing = repository->parseRow(std::move(row));
             co_return FinanceDocument(co_await std::move(parsing));
@@ -594,7 +594,7 @@ QCoro::Task<void> NotesRepository<Note>::rememberSearchTokens(const Note& stored
     // Without tokens the note is still found (the search reads it each time) until the fill-in
     // stores them.
     try {
-        auto storing = storeFinanceSearchTokens(m_client, m_fields, searchKind(), {*stored.id});
+        auto storing = storeFinanceSearchTokens(m_client, m_fields, *searchKind(), {*stored.id});
         co_await std::move(storing);
     } catch (...) {
     }

@@ -191,7 +191,7 @@ public:
     void invalidateCache() override;
 
     // What the invoicing search reads of this kind (searchFinanceDocuments).
-    FinanceSearchKind searchKind();
+    std::optional<FinanceSearchKind> searchKind() override;
 
     std::uint64_t cacheGeneration() const { return m_generation; }
     bool hasFreshList() const;

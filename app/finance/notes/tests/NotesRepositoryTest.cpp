@@ -1023,7 +1023,7 @@ TEST_F(NotesRepositoryTest, TheSearchFindsDocumentsByTheirEncryptedClientInPages
     EXPECT_EQ(ids(runTask(searchFinanceDocuments(*other, otherEncryption.fields, FinanceSearchKind::invoices(otherInvoices),
                   u"acme"_qs, 50))),
         QList<QString>({*foreign.id})) << "the other company finds only its own";
-    EXPECT_EQ(ids(runTask(searchFinanceDocuments(*client, encryption.fields, credits->searchKind(), u"balkan"_qs, 50))),
+    EXPECT_EQ(ids(runTask(searchFinanceDocuments(*client, encryption.fields, *credits->searchKind(), u"balkan"_qs, 50))),
         QList<QString>({*storedCredit.id})) << "notes by their client too";
 
     // The backend names only the documents whose tokens hold the text's.
