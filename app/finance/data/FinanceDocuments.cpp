@@ -474,6 +474,44 @@ QString normaliseFinanceSearchText(QStringView text)
     return out;
 }
 
+FinanceSearchForms financeSearchForms(QStringView searchText)
+{
+    const FinanceSearch query(normaliseFinanceSearchText(searchText));
+    FinanceSearchForms forms;
+    forms.text = query.text;
+    forms.plate = query.plate;
+    forms.plateImpossible = query.plateImpossible;
+    // A plate form of nothing but separators lets every line through.
+    forms.matchesBeyondTexts = query.mayMatchDate || query.mayMatchNumber || query.plate.isEmpty();
+    for (const char* kindName : {"invoice", "invoices", "debit note", "debit notes", "credit note", "credit notes"})
+        forms.matchesBeyondTexts = forms.matchesBeyondTexts || QString::fromLatin1(kindName).contains(query.text);
+    return forms;
+}
+
+FinanceDocumentSearchTexts financeDocumentSearchTexts(const Invoice& d)
+{
+    FinanceDocumentSearchTexts out;
+    const auto add = [&out](const std::optional<QString>& text) {
+        if (text && !text->isEmpty())
+            out.texts.append(normaliseFinanceSearchText(*text));
+    };
+    for (const std::optional<QString>& text : {std::optional<QString>(d.invoiceNumber), std::optional<QString>(d.clientName),
+             d.clientEmail, d.clientAddress, d.clientVatNumber, d.clientPhoneNumber, d.iban, d.fleet, d.notes, d.paymentTerms,
+             d.purchaseOrderNumber, std::optional<QString>(d.currency), std::optional<QString>(enumName(d.status)),
+             std::optional<QString>(enumName(d.paymentType)), std::optional<QString>(documentKindLabel(d)),
+             noteOriginalInvoiceNumber(d)})
+        add(text);
+    for (const InvoiceLineItem& line : d.items) {
+        add(line.itemType);
+        add(line.description);
+        add(line.notes);
+        out.plates.append(normalizePlateNumber(line.description));
+        if (line.vehicle)
+            out.plates.append(normalizePlateNumber(*line.vehicle));
+    }
+    return out;
+}
+
 bool documentMatchesSearch(const Invoice& document, const QString& normalisedSearch)
 {
     return documentMatches(document, FinanceSearch(normalisedSearch));

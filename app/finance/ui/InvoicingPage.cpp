@@ -1,5 +1,6 @@
 #include "finance/ui/InvoicingPage.h"
 #include "finance/ui/InvoicingPageActions.h"
+#include "finance/api/FinanceDocumentSearch.h"
 
 #include "domain/home/HomeDashboardProviders.h"
 #include "finance/lists/InvoiceListDisplay.h"
@@ -64,6 +65,8 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
+// The matches of each kind the backend's search answers with.
+constexpr int kServerSearchPage = 50;
 
 // The account's full document set for the screen's state, and the frames of the page.
 class InvoicingPage::Documents final : public InvoicingDocumentSource {
@@ -169,6 +172,29 @@ void InvoicingPage::followCountsAndSearch()
             return;
         }
         startOwnedTask(this, u"invoicingSearch"_s, [self = QPointer<InvoicingPage>(this), &account, text]() -> QCoro::Task<void> {
+            // The backend's search through the documents' tokens answers the whole search; without it
+            // (an older backend, no key) the numbers are searched there and the rows here.
+            std::optional<FinanceSearchResult> served;
+            try {
+                auto serving = searchFinanceDocumentsFirstPages(account.read(invoiceRepositoryProvider),
+                    account.read(fieldEncryptionProvider), account.read(debitNoteSourceProvider).get(),
+                    account.read(creditNoteSourceProvider).get(), text, kServerSearchPage);
+                served = co_await std::move(serving);
+                // The invoices a matching note was issued against come with it.
+                auto originals = searchInvoicesRemotely(account.read(invoiceRepositoryProvider),
+                    account.read(fieldEncryptionProvider), text);
+                const QList<Invoice> named = co_await std::move(originals);
+                served->invoices = mergeInvoiceSearchResults(served->invoices, named);
+            } catch (...) {
+                served.reset();
+            }
+            if (!self || self->m_model->searchText().trimmed() != text)
+                co_return;
+            if (served) {
+                self->m_model->setServerSearchResults(text, std::move(served->invoices), std::move(served->debitNotes),
+                    std::move(served->creditNotes));
+                co_return;
+            }
             QList<Invoice> invoices;
             NoteSearchResult notes;
             try {
