@@ -1,5 +1,8 @@
 #include "finance/api/FinanceDocumentSearch.h"
+#include "finance/api/FinanceSearchTokenBackfill.h"
 
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/encryption/CompanyKeyLoader.h"
@@ -8,10 +11,15 @@
 #include "core/encryption/SearchTokenKey.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceEncryption.h"
+#include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
+#include "core/runtime/AsyncGuard.h"
+#include "core/runtime/TextPair.h"
+#include "core/runtime/WorkerThread.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quorvane {
@@ -310,5 +318,101 @@ QCoro::Task<FinanceSearchResult> searchFinanceDocumentsFirstPages(InvoiceReposit
     }
     co_return result;
 }
+
+FinanceSearchTokenBackfill::FinanceSearchTokenBackfill(BackendClient& client, const FieldEncryption& fields,
+    InvoiceRepository& invoices, std::shared_ptr<FinanceNoteSource> debitNotes, std::shared_ptr<FinanceNoteSource> creditNotes)
+    : m_client(client), m_fields(fields), m_invoices(invoices), m_debitNotes(std::move(debitNotes)),
+      m_creditNotes(std::move(creditNotes))
+{
+    connect(&m_runs, &SearchTokenFillRuns::completed, this, [this](const QString&, int stored) {
+        if (stored > 0)
+            emit filled();
+    });
+}
+
+FinanceSearchTokenBackfill::~FinanceSearchTokenBackfill() = default;
+
+QCoro::Task<int> FinanceSearchTokenBackfill::run()
+{
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(&m_lifetime);
+    std::optional<QString> company;
+    try {
+        co_await keyReady(m_client, m_fields);
+    } catch (...) {
+        co_return 0; // no key yet: the next opening of the list tries again
+    }
+    if (!alive)
+        co_return 0;
+    company = heldCompany(m_fields);
+    if (!company)
+        co_return 0;
+    QCoro::Task<int> running = m_runs.run(*company, [this, companyId = *company] { return fill(companyId); });
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<void> FinanceSearchTokenBackfill::runInBackground()
+{
+    QCoro::Task<int> running = run();
+    co_await std::move(running);
+}
+
+QCoro::Task<int> FinanceSearchTokenBackfill::fill(QString companyId)
+{
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(&m_lifetime);
+    BackendClient& client = m_client;
+    const FieldEncryption& fields = m_fields;
+    std::vector<FinanceSearchKind> kinds{FinanceSearchKind::invoices(m_invoices)};
+    for (const std::shared_ptr<FinanceNoteSource>& source : {m_debitNotes, m_creditNotes})
+        if (source)
+            if (std::optional<FinanceSearchKind> kind = source->searchKind())
+                kinds.push_back(std::move(*kind));
+    auto counting = countFinanceDocumentsWithoutTokens(client, fields);
+    const Json left = co_await std::move(counting);
+    if (!alive)
+        throw OwnerGoneError();
+    SearchTokenFillProgress progress;
+    for (const FinanceSearchKind& kind : kinds) {
+        const Json count = left.value(kind.kind.toStdString(), Json());
+        if (count.is_number_integer())
+            progress.total += count.get<qsizetype>();
+    }
+    if (progress.total == 0)
+        co_return 0;
+    m_runs.showProgress(companyId, progress);
+    int stored = 0;
+    for (const FinanceSearchKind& kind : kinds) {
+        QString after;
+        for (;;) {
+            auto filling = fillFinanceSearchTokens(client, fields, kind, after, kPage);
+            const FinanceTokenFillStep step = co_await std::move(filling);
+            if (!alive)
+                throw OwnerGoneError();
+            if (step.read == 0)
+                break;
+            stored += step.stored;
+            progress.done += step.read;
+            // Documents written without tokens meanwhile are filled in too.
+            progress.total = std::max(progress.total, progress.done);
+            m_runs.showProgress(companyId, progress);
+            after = step.lastId;
+            if (step.read < kPage || after.isEmpty())
+                break;
+        }
+    }
+    co_return stored;
+}
+
+QString financeSearchTokenFillText(const SearchTokenFillProgress& progress, Language language)
+{
+    static constexpr TextPair text{"Preparing the search: %1 of %2 documents", "Подготовка на търсенето: %1 от %2 документа"};
+    return text.pick(language).arg(progress.done).arg(progress.total);
+}
+
+const Provider<FinanceSearchTokenBackfill> financeSearchTokenBackfillProvider{"financeSearchTokenBackfill",
+    ProviderScope::account, [](Ref& ref) {
+        return std::make_unique<FinanceSearchTokenBackfill>(ref.watch(backendClientProvider),
+            ref.watch(fieldEncryptionProvider), ref.watch(invoiceRepositoryProvider), ref.watch(debitNoteSourceProvider),
+            ref.watch(creditNoteSourceProvider));
+    }};
 
 } // namespace quorvane

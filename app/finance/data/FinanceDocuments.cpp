@@ -188,6 +188,31 @@ bool containsAcrossSeparators(QStringView text, QStringView digits)
     return false;
 }
 
+// Whether `text` can be a part of a day written in one of the forms dateMatches compares
+// (2025-03-10, 10.03.2025, 10 mar 2025): each of its characters, at some place in a form, is a
+// digit where the form has one and the form's own character elsewhere.
+bool fitsDateForm(QStringView text)
+{
+    static const QStringList forms = [] {
+        QStringList out{u"0000-00-00"_qs, u"00.00.0000"_qs};
+        for (const char* month : {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"})
+            out.append(u"00 "_qs + QString::fromLatin1(month) + u" 0000"_qs);
+        return out;
+    }();
+    for (const QString& form : forms) {
+        for (qsizetype start = 0; start + text.size() <= form.size(); ++start) {
+            bool fits = true;
+            for (qsizetype i = 0; i < text.size() && fits; ++i) {
+                const QChar wanted = form[start + i];
+                fits = wanted == u'0' ? text[i].isDigit() && text[i].unicode() < 128 : text[i] == wanted;
+            }
+            if (fits)
+                return true;
+        }
+    }
+    return false;
+}
+
 // What a search text can match at all, worked out once per search.
 struct FinanceSearch {
     QString text;
@@ -216,9 +241,8 @@ struct FinanceSearch {
 
     explicit FinanceSearch(QString normalised) : text(std::move(normalised)), plate(normalizePlateNumber(text))
     {
-        static const QString dateCharacters = u"0123456789-. janfebmrpyulgsoctvd"_qs;
         static const QString numberCharacters = u"0123456789.e+-inf"_qs;
-        mayMatchDate = std::all_of(text.begin(), text.end(), [](QChar c) { return dateCharacters.contains(c); });
+        mayMatchDate = fitsDateForm(text);
         mayMatchNumber = std::all_of(text.begin(), text.end(), [](QChar c) { return numberCharacters.contains(c); });
         static const QString plateCharacters = u"ABCEHKMOPTXY0123456789"_qs;
         plateImpossible = !std::all_of(plate.begin(), plate.end(), [](QChar c) { return plateCharacters.contains(c); });

@@ -19,6 +19,7 @@
 #include "finance/api/FinanceDocumentListController.h"
 #include "finance/api/FinanceEncryption.h"
 #include "finance/api/FinanceDocumentSearch.h"
+#include "finance/api/FinanceSearchTokenBackfill.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace quorvane;
@@ -314,21 +316,13 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
         InvoiceRepository invoices(*client, encryption);
         DebitNotesRepository debits(*client, encryption);
         CreditNotesRepository credits(*client, encryption);
+        // The application's fill-in, as the invoicing page starts it.
+        FinanceSearchTokenBackfill backfill(*client, encryption, invoices,
+            std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &debits),
+            std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &credits));
         int filled = 0;
-        const double filling = ms([&] {
-            for (const FinanceSearchKind& kind : {FinanceSearchKind::invoices(invoices), *debits.searchKind(), *credits.searchKind()}) {
-                QString after;
-                for (;;) {
-                    const FinanceTokenFillStep step =
-                        runTask(fillFinanceSearchTokens(*client, encryption, kind, after, 1000), std::chrono::minutes(5));
-                    if (step.read == 0)
-                        break;
-                    filled += step.stored;
-                    after = step.lastId;
-                }
-            }
-        });
-        std::printf("%-70s %8.1f ms  (%d documents)\n", "search tokens filled in (fillFinanceSearchTokens)", filling, filled);
+        const double filling = ms([&] { filled = runTask(backfill.run(), std::chrono::minutes(10)); });
+        std::printf("%-70s %8.1f ms  (%d documents)\n", "search tokens filled in (FinanceSearchTokenBackfill)", filling, filled);
         for (const auto& [what, text] : QList<std::pair<const char*, QString>>{{"a client's name", u"Логистик 42"_qs},
                  {"a VAT number", u"BG100042"_qs}, {"nothing holds it", u"Нищо такова"_qs}}) {
             timed(u"invoicing search on the backend, first pages, "_qs + QString::fromLatin1(what), rounds, [&] {

@@ -1,6 +1,8 @@
 #include "finance/ui/InvoicingPage.h"
 #include "finance/ui/InvoicingPageActions.h"
 #include "finance/api/FinanceDocumentSearch.h"
+#include "finance/api/FinanceSearchTokenBackfill.h"
+#include "core/ui/SearchTokenFillNote.h"
 
 #include "domain/home/HomeDashboardProviders.h"
 #include "finance/lists/InvoiceListDisplay.h"
@@ -120,8 +122,20 @@ InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWid
     m_actions = std::make_unique<InvoicingPageActions>(context, this);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
+    // The documents without search tokens get theirs while the page is open; until then the search
+    // reads each of them, and the line over the list says how far the fill-in has come.
+    FinanceSearchTokenBackfill& backfill = account.read(financeSearchTokenBackfillProvider);
+    auto* tokenFill = new SearchTokenFillNote(backfill.runs(), &financeSearchTokenFillText, u"financeTokenFill"_s, this);
+    tokenFill->setContentsMargins(16, 8, 16, 0); // in line with the screen's own margins
+    m_layout->addWidget(tokenFill);
     buildScreen();
     followCountsAndSearch();
+    // A search answered while documents had no tokens is answered again over every one.
+    connect(&backfill, &FinanceSearchTokenBackfill::filled, this, [this] {
+        if (!m_model->searchText().trimmed().isEmpty())
+            m_searchTimer->start();
+    });
+    startOwnedTask(account.lifetimeTicket(), u"financeSearchTokenBackfill"_s, [&backfill] { return backfill.runInBackground(); });
 }
 
 void InvoicingPage::followCountsAndSearch()
