@@ -170,10 +170,12 @@ void InvoicingScreenModel::setSearchResults(QList<Invoice> invoices, QList<Debit
 }
 
 void InvoicingScreenModel::setServerSearchResults(const QString& text, QList<Invoice> invoices, QList<DebitNote> debitNotes,
-    QList<CreditNote> creditNotes)
+    QList<CreditNote> creditNotes, qsizetype pageSize)
 {
+    const bool whole = invoices.size() < pageSize && debitNotes.size() < pageSize && creditNotes.size() < pageSize;
     setSearchResults(std::move(invoices), std::move(debitNotes), std::move(creditNotes));
-    m_serverSearchedText = text.trimmed();
+    if (whole)
+        m_serverSearchedText = text.trimmed();
 }
 
 void InvoicingScreenModel::setCounts(std::optional<qint64> invoiceCount, std::optional<qint64> noteCount)

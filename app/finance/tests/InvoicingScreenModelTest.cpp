@@ -269,7 +269,7 @@ TEST_F(InvoicingScreenModelTest, ASearchTheBackendAnsweredReadsNoFurtherPages)
     auto screen = model();
     screen->setSearchText(u" odd "_s);
     Invoice found = numbered(149); // beyond the first page
-    screen->setServerSearchResults(u"odd"_s, {found}, {}, {});
+    screen->setServerSearchResults(u"odd"_s, {found}, {}, {}, 50);
     screen->afterBuild();
     EXPECT_TRUE(frame.empty()) << "nothing scheduled for the answered text";
     EXPECT_EQ(pages.fetches, 1);
@@ -281,6 +281,19 @@ TEST_F(InvoicingScreenModelTest, ASearchTheBackendAnsweredReadsNoFurtherPages)
     screen->setSearchText(u"even"_s);
     screen->afterBuild();
     ASSERT_EQ(frame.size(), 1u) << "another text pages again";
+    endFrame();
+    EXPECT_TRUE(testing::waitUntil([&] { return !list->state().hasMore && !screen->autoLoadingPages(); }));
+    EXPECT_EQ(pages.fetches, 3);
+}
+
+// An answer that filled its page may hold more matches than it sent: the list is read through.
+TEST_F(InvoicingScreenModelTest, ASearchAnswerThatFilledItsPageStillReadsThePages)
+{
+    auto screen = model();
+    screen->setSearchText(u"odd"_s);
+    screen->setServerSearchResults(u"odd"_s, {numbered(149), numbered(147)}, {}, {}, 2);
+    screen->afterBuild();
+    ASSERT_EQ(frame.size(), 1u) << "a full page of matches pages on";
     endFrame();
     EXPECT_TRUE(testing::waitUntil([&] { return !list->state().hasMore && !screen->autoLoadingPages(); }));
     EXPECT_EQ(pages.fetches, 3);

@@ -206,7 +206,7 @@ void InvoicingPage::followCountsAndSearch()
                 co_return;
             if (served) {
                 self->m_model->setServerSearchResults(text, std::move(served->invoices), std::move(served->debitNotes),
-                    std::move(served->creditNotes));
+                    std::move(served->creditNotes), kServerSearchPage);
                 co_return;
             }
             QList<Invoice> invoices;
