@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -99,6 +100,39 @@ qint32 SearchTokenHasher::token(char kind, QStringView piece)
         throw std::runtime_error("HMAC-SHA-256 failed");
     const quint32 value = (quint32(out[0]) << 24) | (quint32(out[1]) << 16) | (quint32(out[2]) << 8) | quint32(out[3]);
     return static_cast<qint32>(value);
+}
+
+void appendPieceTokens(SearchTokenHasher& hasher, char kind, QStringView form, std::vector<qint32>& out)
+{
+    for (qsizetype at = 0; at + kSearchTokenPieceUnits <= form.size(); ++at)
+        out.push_back(hasher.token(kind, form.mid(at, kSearchTokenPieceUnits)));
+}
+
+std::vector<qint32> textAndPlateTokens(SearchTokenHasher& hasher, const QStringList& texts, const QStringList& plates)
+{
+    std::vector<qint32> tokens;
+    for (const QString& text : texts)
+        appendPieceTokens(hasher, kTextSearchTokenKind, text, tokens);
+    for (const QString& plate : plates)
+        appendPieceTokens(hasher, kPlateSearchTokenKind, plate, tokens);
+    sortDistinctTokens(tokens);
+    return tokens;
+}
+
+void sortDistinctTokens(std::vector<qint32>& tokens)
+{
+    std::sort(tokens.begin(), tokens.end());
+    tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+}
+
+std::optional<std::vector<qint32>> queryPieceTokens(SearchTokenHasher& hasher, char kind, QStringView form)
+{
+    if (form.size() < kSearchTokenPieceUnits)
+        return std::nullopt;
+    std::vector<qint32> tokens;
+    appendPieceTokens(hasher, kind, form, tokens);
+    sortDistinctTokens(tokens);
+    return tokens;
 }
 
 } // namespace quorvane

@@ -11,9 +11,11 @@
 #include <QStringView>
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quorvane {
 
@@ -41,5 +43,23 @@ private:
     struct Contexts;
     std::unique_ptr<Contexts> m_contexts;
 };
+
+// The kinds of the pieces of a search's texts: a text as the search compares it, and a text as a
+// plate (each search says which forms it compares).
+inline constexpr char kTextSearchTokenKind = 't';
+inline constexpr char kPlateSearchTokenKind = 'p';
+// The length of a piece: a form shorter than this narrows nothing.
+inline constexpr qsizetype kSearchTokenPieceUnits = 3;
+
+// The tokens of every piece of `form`, appended to `out`.
+void appendPieceTokens(SearchTokenHasher& hasher, char kind, QStringView form, std::vector<qint32>& out);
+// The tokens of a row: the pieces of each of `texts` as texts and of each of `plates` as plates,
+// sorted and distinct.
+std::vector<qint32> textAndPlateTokens(SearchTokenHasher& hasher, const QStringList& texts, const QStringList& plates);
+// Tokens sorted and each once, as they are stored and sent.
+void sortDistinctTokens(std::vector<qint32>& tokens);
+// What a searched form asks of a row's tokens: its pieces' tokens, sorted and distinct; none when
+// the form is shorter than a piece (it narrows nothing).
+std::optional<std::vector<qint32>> queryPieceTokens(SearchTokenHasher& hasher, char kind, QStringView form);
 
 } // namespace quorvane

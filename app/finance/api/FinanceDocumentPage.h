@@ -4,6 +4,7 @@
 // list pages beside the invoices (the note repositories implement FinanceNoteSource).
 
 #include "domain/catalogue/FinanceEnums.h"
+#include "core/runtime/Json.h"
 #include "domain/catalogue/FinanceRecords.h"
 
 #include <QList>
@@ -18,6 +19,7 @@
 namespace quorvane {
 
 class BackendClient;
+class InvoiceRepository;
 
 using FinanceDocument = std::variant<Invoice, DebitNote, CreditNote>;
 
@@ -34,6 +36,18 @@ struct FinanceDocumentPage {
 };
 
 // The notes of one kind as the combined list, the search and the counts read them.
+// One kind of document the typed search reads on the backend (searchFinanceDocuments): its name beside the tokens, its table, its columns with
+// its lines, and how a row is read (decrypted).
+struct FinanceSearchKind {
+    QString kind;
+    QString table;
+    QString select;
+    std::function<QCoro::Task<FinanceDocument>(Json)> parse;
+
+    // The note sources give their own (FinanceNoteSource::searchKind).
+    static FinanceSearchKind invoices(InvoiceRepository& invoices);
+};
+
 class FinanceNoteSource {
 public:
     virtual ~FinanceNoteSource() = default;
@@ -49,6 +63,8 @@ public:
     // them whose own or original invoice number contains the trimmed text literally, read from the
     // backend. Blank text: none, nothing read.
     virtual QCoro::Task<QList<FinanceDocument>> searchNotes(QString text) = 0;
+    // What the typed search reads of this source on the backend; none where it cannot.
+    virtual std::optional<FinanceSearchKind> searchKind() { return std::nullopt; }
     // The reduced projection for dashboards (the full list when it is cached and fresh).
     virtual QCoro::Task<QList<FinanceDocument>> fetchSummaries() = 0;
     virtual QCoro::Task<qint64> countNotes() = 0;

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <variant>
@@ -115,6 +116,25 @@ QList<Invoice> filterDocumentsBySearch(const QList<Invoice>& documents, const QS
 bool documentMatchesSearch(const Invoice& document, const QString& normalisedSearch);
 // White space runs as one blank, trimmed, lower case.
 QString normaliseFinanceSearchText(QStringView text);
+
+// What a search of `searchText` compares, for the blind index of the documents: the normalised
+// text, the text as a plate and whether no plate can hold it, and whether a document may match
+// whatever its texts hold (by a date, an amount or the name of its kind).
+struct FinanceSearchForms {
+    QString text;
+    QString plate;
+    bool plateImpossible = false;
+    bool matchesBeyondTexts = false;
+};
+FinanceSearchForms financeSearchForms(QStringView searchText);
+// Every text of the document a search compares, normalised, and the plate forms of its lines'
+// descriptions and vehicles: a document the search matches holds the search's text in one of
+// the texts or its plate in one of the plate forms.
+struct FinanceDocumentSearchTexts {
+    QStringList texts;
+    QStringList plates;
+};
+FinanceDocumentSearchTexts financeDocumentSearchTexts(const Invoice& document);
 
 // The first run of digits in a payment-terms text; 30 without one.
 int paymentTermDays(const std::optional<QString>& paymentTerms);

@@ -191,6 +191,8 @@ private:
     QCoro::Task<QList<Invoice>> loadAllInvoices();
     QCoro::Task<Invoice> storeAnswer(Json answer, Invoice stored);
     QCoro::Task<void> completeLinkedWorkOrders(const Invoice& stored);
+    // Stores the search tokens of a document just written; failures are dropped.
+    QCoro::Task<void> rememberSearchTokens(const Invoice& stored);
     QCoro::Task<Json> encryptHeader(Json header) const;
     QCoro::Task<void> removeUploaded(QString reference);
 

@@ -188,6 +188,31 @@ bool containsAcrossSeparators(QStringView text, QStringView digits)
     return false;
 }
 
+// Whether `text` can be a part of a day written in one of the forms dateMatches compares
+// (2025-03-10, 10.03.2025, 10 mar 2025): each of its characters, at some place in a form, is a
+// digit where the form has one and the form's own character elsewhere.
+bool fitsDateForm(QStringView text)
+{
+    static const QStringList forms = [] {
+        QStringList out{u"0000-00-00"_qs, u"00.00.0000"_qs};
+        for (const char* month : {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"})
+            out.append(u"00 "_qs + QString::fromLatin1(month) + u" 0000"_qs);
+        return out;
+    }();
+    for (const QString& form : forms) {
+        for (qsizetype start = 0; start + text.size() <= form.size(); ++start) {
+            bool fits = true;
+            for (qsizetype i = 0; i < text.size() && fits; ++i) {
+                const QChar wanted = form[start + i];
+                fits = wanted == u'0' ? text[i].isDigit() && text[i].unicode() < 128 : text[i] == wanted;
+            }
+            if (fits)
+                return true;
+        }
+    }
+    return false;
+}
+
 // What a search text can match at all, worked out once per search.
 struct FinanceSearch {
     QString text;
@@ -216,9 +241,8 @@ struct FinanceSearch {
 
     explicit FinanceSearch(QString normalised) : text(std::move(normalised)), plate(normalizePlateNumber(text))
     {
-        static const QString dateCharacters = u"0123456789-. janfebmrpyulgsoctvd"_qs;
         static const QString numberCharacters = u"0123456789.e+-inf"_qs;
-        mayMatchDate = std::all_of(text.begin(), text.end(), [](QChar c) { return dateCharacters.contains(c); });
+        mayMatchDate = fitsDateForm(text);
         mayMatchNumber = std::all_of(text.begin(), text.end(), [](QChar c) { return numberCharacters.contains(c); });
         static const QString plateCharacters = u"ABCEHKMOPTXY0123456789"_qs;
         plateImpossible = !std::all_of(plate.begin(), plate.end(), [](QChar c) { return plateCharacters.contains(c); });
@@ -470,6 +494,44 @@ QString normaliseFinanceSearchText(QStringView text)
             blank = false;
         }
         out.append(c.toLower());
+    }
+    return out;
+}
+
+FinanceSearchForms financeSearchForms(QStringView searchText)
+{
+    const FinanceSearch query(normaliseFinanceSearchText(searchText));
+    FinanceSearchForms forms;
+    forms.text = query.text;
+    forms.plate = query.plate;
+    forms.plateImpossible = query.plateImpossible;
+    // A plate form of nothing but separators lets every line through.
+    forms.matchesBeyondTexts = query.mayMatchDate || query.mayMatchNumber || query.plate.isEmpty();
+    for (const char* kindName : {"invoice", "invoices", "debit note", "debit notes", "credit note", "credit notes"})
+        forms.matchesBeyondTexts = forms.matchesBeyondTexts || QString::fromLatin1(kindName).contains(query.text);
+    return forms;
+}
+
+FinanceDocumentSearchTexts financeDocumentSearchTexts(const Invoice& d)
+{
+    FinanceDocumentSearchTexts out;
+    const auto add = [&out](const std::optional<QString>& text) {
+        if (text && !text->isEmpty())
+            out.texts.append(normaliseFinanceSearchText(*text));
+    };
+    for (const std::optional<QString>& text : {std::optional<QString>(d.invoiceNumber), std::optional<QString>(d.clientName),
+             d.clientEmail, d.clientAddress, d.clientVatNumber, d.clientPhoneNumber, d.iban, d.fleet, d.notes, d.paymentTerms,
+             d.purchaseOrderNumber, std::optional<QString>(d.currency), std::optional<QString>(enumName(d.status)),
+             std::optional<QString>(enumName(d.paymentType)), std::optional<QString>(documentKindLabel(d)),
+             noteOriginalInvoiceNumber(d)})
+        add(text);
+    for (const InvoiceLineItem& line : d.items) {
+        add(line.itemType);
+        add(line.description);
+        add(line.notes);
+        out.plates.append(normalizePlateNumber(line.description));
+        if (line.vehicle)
+            out.plates.append(normalizePlateNumber(*line.vehicle));
     }
     return out;
 }

@@ -1,4 +1,5 @@
 #include "finance/api/InvoiceRepository.h"
+#include "finance/api/FinanceDocumentSearch.h"
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
@@ -867,6 +868,19 @@ QCoro::Task<Invoice> InvoiceRepository::storeAnswer(Json answer, Invoice sent)
     co_return stored;
 }
 
+QCoro::Task<void> InvoiceRepository::rememberSearchTokens(const Invoice& stored)
+{
+    if (!stored.id)
+        co_return;
+    // Without tokens the invoice is still found (the search reads it each time) until the fill-in
+    // stores them.
+    try {
+        auto storing = storeFinanceSearchTokens(m_client, m_fields, FinanceSearchKind::invoices(*this), {*stored.id});
+        co_await std::move(storing);
+    } catch (...) {
+    }
+}
+
 QCoro::Task<void> InvoiceRepository::completeLinkedWorkOrders(const Invoice& stored)
 {
     const QList<QString> linked = invoiceLinkedTripIds(stored);
@@ -914,6 +928,7 @@ QCoro::Task<Invoice> InvoiceRepository::insertInvoice(Invoice invoice, bool auto
     }
     invalidateCache();
     co_await completeLinkedWorkOrders(stored);
+    co_await rememberSearchTokens(stored);
     co_return stored;
 }
 
@@ -971,6 +986,7 @@ QCoro::Task<Invoice> InvoiceRepository::updateInvoice(Invoice invoice, std::opti
     }
     invalidateCache();
     co_await completeLinkedWorkOrders(stored);
+    co_await rememberSearchTokens(stored);
     co_return stored;
 }
 
@@ -998,6 +1014,7 @@ QCoro::Task<Invoice> InvoiceRepository::updateStatus(Invoice invoice, std::optio
         throw StateError(u"Cannot update invoice without ID"_qs);
     Invoice stored = co_await parseInvoiceRow(rows[0]);
     invalidateCache();
+    co_await rememberSearchTokens(stored);
     co_return stored;
 }
 
@@ -1018,6 +1035,7 @@ QCoro::Task<Invoice> InvoiceRepository::updateReturningInvoice(std::optional<QSt
                          .single().execute();
     Invoice stored = co_await parseInvoiceRow(row);
     invalidateCache();
+    co_await rememberSearchTokens(stored);
     co_return stored;
 }
 

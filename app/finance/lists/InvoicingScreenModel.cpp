@@ -162,10 +162,20 @@ void InvoicingScreenModel::setFilters(const ColumnFilters& filters)
 
 void InvoicingScreenModel::setSearchResults(QList<Invoice> invoices, QList<DebitNote> debitNotes, QList<CreditNote> creditNotes)
 {
+    m_serverSearchedText.reset();
     m_invoiceSearchResults = std::move(invoices);
     m_debitSearchResults = std::move(debitNotes);
     m_creditSearchResults = std::move(creditNotes);
     emit changed();
+}
+
+void InvoicingScreenModel::setServerSearchResults(const QString& text, QList<Invoice> invoices, QList<DebitNote> debitNotes,
+    QList<CreditNote> creditNotes, qsizetype pageSize)
+{
+    const bool whole = invoices.size() < pageSize && debitNotes.size() < pageSize && creditNotes.size() < pageSize;
+    setSearchResults(std::move(invoices), std::move(debitNotes), std::move(creditNotes));
+    if (whole)
+        m_serverSearchedText = text.trimmed();
 }
 
 void InvoicingScreenModel::setCounts(std::optional<qint64> invoiceCount, std::optional<qint64> noteCount)
@@ -316,7 +326,9 @@ void InvoicingScreenModel::scheduleInvoiceFilterPreload()
 
 bool InvoicingScreenModel::wantsAllPages() const
 {
-    return !m_searchText.trimmed().isEmpty() || !m_filters.isEmpty();
+    // The backend's answer to a search holds its matches: the list is not read through for them.
+    const QString search = m_searchText.trimmed();
+    return (!search.isEmpty() && search != m_serverSearchedText) || !m_filters.isEmpty();
 }
 
 void InvoicingScreenModel::afterBuild()

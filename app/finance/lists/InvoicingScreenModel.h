@@ -125,6 +125,11 @@ public:
     void setSearchText(const QString& text);
     void setFilters(const ColumnFilters& filters);
     void setSearchResults(QList<Invoice> invoices, QList<DebitNote> debitNotes, QList<CreditNote> creditNotes);
+    // The backend's search of `text` over every document (its first page of each kind, at most
+    // `pageSize` a kind): while the search text is that text, no page is read for the search, unless a
+    // kind filled its page and so may hold more matches than it sent.
+    void setServerSearchResults(const QString& text, QList<Invoice> invoices, QList<DebitNote> debitNotes,
+        QList<CreditNote> creditNotes, qsizetype pageSize);
     void setCounts(std::optional<qint64> invoiceCount, std::optional<qint64> noteCount);
     // The company's every debit and credit note as their live lists hold them now (the compact
     // list shows these, not the notes of the paged list).
@@ -185,6 +190,7 @@ private:
     QList<DebitNote> m_liveDebitNotes;
     QList<CreditNote> m_liveCreditNotes;
     QList<CreditNote> m_creditSearchResults;
+    std::optional<QString> m_serverSearchedText;
     std::optional<qint64> m_invoiceCount;
     std::optional<qint64> m_noteCount;
     std::optional<AsyncValue<QList<Invoice>>> m_allDocuments;

@@ -14,6 +14,7 @@
 #include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "domain/fleet/LiveListFeed.h"
+#include "finance/api/FinanceDocumentSearch.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceEncryption.h"
 #include "finance/api/InvoiceRepository.h"
@@ -569,7 +570,34 @@ QCoro::Task<Note> NotesRepository<Note>::storeWithPdf(Json header, const Note& n
         std::rethrow_exception(failure);
     }
     invalidateCache();
+    co_await rememberSearchTokens(*stored);
     co_return *stored;
+}
+
+template <typename Note>
+std::optional<FinanceSearchKind> NotesRepository<Note>::searchKind()
+{
+    using Traits = NoteTraits<Note>;
+    const NotesRepository<Note>* repository = this;
+    return FinanceSearchKind{QString::fromLatin1(Traits::word) + u"_note"_qs, QLatin1String(Traits::table), noteSelect<Note>(),
+        [repository](Json row) -> QCoro::Task<FinanceDocument> {
+            auto parsing = repository->parseRow(std::move(row));
+            co_return FinanceDocument(co_await std::move(parsing));
+        }};
+}
+
+template <typename Note>
+QCoro::Task<void> NotesRepository<Note>::rememberSearchTokens(const Note& stored)
+{
+    if (!stored.id)
+        co_return;
+    // Without tokens the note is still found (the search reads it each time) until the fill-in
+    // stores them.
+    try {
+        auto storing = storeFinanceSearchTokens(m_client, m_fields, *searchKind(), {*stored.id});
+        co_await std::move(storing);
+    } catch (...) {
+    }
 }
 
 template <typename Note>

@@ -11,6 +11,7 @@
 #include "domain/catalogue/FinanceEnums.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/api/FinanceDocumentPage.h"
+#include "finance/api/FinanceDocumentSearch.h"
 #include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/InvoiceRepository.h"
 #endif
@@ -189,6 +190,9 @@ public:
     QCoro::Task<void> markOverdue(QString source) override;
     void invalidateCache() override;
 
+    // What the invoicing search reads of this kind (searchFinanceDocuments).
+    std::optional<FinanceSearchKind> searchKind() override;
+
     std::uint64_t cacheGeneration() const { return m_generation; }
     bool hasFreshList() const;
 
@@ -199,6 +203,8 @@ private:
     QCoro::Task<Json> encryptHeader(Json header) const;
     Note readSaved(Json answer) const;
     QCoro::Task<void> removeStored(QString reference);
+    // Stores the search tokens of a note just written; failures are dropped.
+    QCoro::Task<void> rememberSearchTokens(const Note& stored);
     QCoro::Task<Note> storeWithPdf(Json header, const Note& note, std::optional<QByteArray> pdf,
         DocumentSaveGuard& guard, std::optional<QString> id, std::optional<Instant> expected);
 

@@ -1681,6 +1681,60 @@ TEST(FinanceProviders, TheInvoicingPageCountsOnTheBackendAndAddsItsSearchMatches
     EXPECT_TRUE(waitUntil([&] { return screen->tableRows().size() == 4; }));
 }
 
+// The stored documents without search tokens get theirs when the invoicing page opens: the line
+// over the list says how far the fill-in has come, in the interface's language, and goes when it
+// ends; every document then has its tokens, and the search typed meanwhile finds its match.
+TEST(FinanceProviders, TheInvoicingPageFillsInTheSearchTokensAndTellsHowFarItCame)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    const QString companyId = seed.createCompany(u"Token Transport"_qs);
+    Member owner(seed, companyId, u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Invoice vat = testing::sampleInvoice(u"T-1"_qs, 1, 100, u"2099-03-31"_qs);
+    vat.clientName = u"Балкан Логистик"_qs;
+    vat.clientVatNumber = u"BG100042"_qs;
+    const Invoice matching = runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(vat));
+    owner.invoice(u"T-2"_qs);
+    owner.invoice(u"T-3"_qs);
+    const auto withTokens = [&] {
+        return seed.value(u"select count(*) from app.finance_document_search_tokens where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+    };
+    ASSERT_EQ(withTokens(), u"3"_qs) << "each save stores its tokens";
+    seed.exec(u"delete from app.finance_document_search_tokens where company_id = $1"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    // The stores are held, so that the line stands still while it is looked at.
+    seed.fault({{"kind", "delay"}, {"method", "POST"}, {"path", "/rest/v1/rpc/set_finance_document_search_tokens"},
+        {"delay_ms", 5000}, {"times", -1}});
+
+    ShownInvoicingPage shown(owner);
+    auto* note = shown.page.findChild<QWidget*>(u"financeTokenFillNote"_qs);
+    auto* text = shown.page.findChild<QLabel*>(u"financeTokenFillText"_qs);
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(text, nullptr);
+    const auto shows = [&](const char* shown) {
+        return waitUntil([&] { return note->isVisible() && text->text() == QString::fromUtf8(shown); });
+    };
+    ASSERT_TRUE(shows("Preparing the search: 0 of 3 documents")) << text->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shown.screen() && shown.screen()->tableRows().size() == 3; }));
+    testing::saveThemedPictures(&shown.page, u"invoicing-token-fill"_qs);
+    AppStrings::setScope(&shown.page, Language::bulgarian);
+    EXPECT_TRUE(shows("Подготовка на търсенето: 0 от 3 документа")) << text->text().toStdString();
+    AppStrings::setScope(&shown.page, Language::english);
+    shown.screen()->findChild<QLineEdit*>(u"invoiceSearchField"_qs)->setText(u"bg100042"_qs);
+    seed.clearFaults();
+    EXPECT_TRUE(waitUntil([&] { return !note->isVisible(); }, 20s));
+    EXPECT_EQ(withTokens(), u"3"_qs);
+    const auto ids = [&] {
+        QStringList found;
+        for (const Invoice& row : shown.screen()->tableRows())
+            found.append(row.id.value_or(QString()));
+        return found;
+    };
+    EXPECT_TRUE(waitUntil([&] { return ids() == QStringList{*matching.id}; })) << ids().join(u", "_qs).toStdString();
+}
+
 // The home queue page over the real queue procedure: the company's 26 drafts, 25 a page, another
 // company's drafts never among them.
 TEST(FinanceProviders, TheHomeQueuePagePagesTheCompanysDraftsTwentyFiveAtATime)

@@ -18,6 +18,8 @@
 #include "db/PgResult.h"
 #include "finance/api/FinanceDocumentListController.h"
 #include "finance/api/FinanceEncryption.h"
+#include "finance/api/FinanceDocumentSearch.h"
+#include "finance/api/FinanceSearchTokenBackfill.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace quorvane;
@@ -305,6 +308,31 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
         });
         std::printf("%-70s %8.1f ms  (%d pages, %lld rows)\n", "invoicing list while searching: every page", took, pages + 1,
             qlonglong(list.state().loadedCount()));
+    }
+    // The backend's search through the documents' tokens: first the fill-in of every document's
+    // tokens (the seed writes none), then the first page of each kind for a client's name and a
+    // VAT number, cold.
+    if (wanted(u"tokens"_qs)) {
+        InvoiceRepository invoices(*client, encryption);
+        DebitNotesRepository debits(*client, encryption);
+        CreditNotesRepository credits(*client, encryption);
+        // The application's fill-in, as the invoicing page starts it.
+        FinanceSearchTokenBackfill backfill(*client, encryption, invoices,
+            std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &debits),
+            std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &credits));
+        int filled = 0;
+        const double filling = ms([&] { filled = runTask(backfill.run(), std::chrono::minutes(10)); });
+        std::printf("%-70s %8.1f ms  (%d documents)\n", "search tokens filled in (FinanceSearchTokenBackfill)", filling, filled);
+        for (const auto& [what, text] : QList<std::pair<const char*, QString>>{{"a client's name", u"Логистик 42"_qs},
+                 {"a VAT number", u"BG100042"_qs}, {"nothing holds it", u"Нищо такова"_qs}}) {
+            timed(u"invoicing search on the backend, first pages, "_qs + QString::fromLatin1(what), rounds, [&] {
+                InvoiceRepository fresh(*client, encryption);
+                DebitNotesRepository freshDebits(*client, encryption);
+                CreditNotesRepository freshCredits(*client, encryption);
+                runTask(searchFinanceDocumentsFirstPages(fresh, encryption, &freshDebits, &freshCredits, text, 50),
+                    std::chrono::minutes(2));
+            });
+        }
     }
     std::printf("\nload averages at the end: %s\n", loadAverages().constData());
     return 0;

@@ -262,6 +262,43 @@ TEST_F(InvoicingScreenModelTest, SearchAndFiltersPageThroughTheWholeList)
     EXPECT_EQ(pages.fetches, 4) << "only the first page of the new list";
 }
 
+// The backend's answer to a search holds its matches: the list is not read through for that text,
+// while a text it has not answered (or could not) is still searched page by page here.
+TEST_F(InvoicingScreenModelTest, ASearchTheBackendAnsweredReadsNoFurtherPages)
+{
+    auto screen = model();
+    screen->setSearchText(u" odd "_s);
+    Invoice found = numbered(149); // beyond the first page
+    screen->setServerSearchResults(u"odd"_s, {found}, {}, {}, 50);
+    screen->afterBuild();
+    EXPECT_TRUE(frame.empty()) << "nothing scheduled for the answered text";
+    EXPECT_EQ(pages.fetches, 1);
+    QList<QString> shown;
+    for (const Invoice& row : screen->rows().shown)
+        shown.append(row.id.value_or(QString()));
+    EXPECT_TRUE(shown.contains(*found.id)) << "the backend's match is shown";
+
+    screen->setSearchText(u"even"_s);
+    screen->afterBuild();
+    ASSERT_EQ(frame.size(), 1u) << "another text pages again";
+    endFrame();
+    EXPECT_TRUE(testing::waitUntil([&] { return !list->state().hasMore && !screen->autoLoadingPages(); }));
+    EXPECT_EQ(pages.fetches, 3);
+}
+
+// An answer that filled its page may hold more matches than it sent: the list is read through.
+TEST_F(InvoicingScreenModelTest, ASearchAnswerThatFilledItsPageStillReadsThePages)
+{
+    auto screen = model();
+    screen->setSearchText(u"odd"_s);
+    screen->setServerSearchResults(u"odd"_s, {numbered(149), numbered(147)}, {}, {}, 2);
+    screen->afterBuild();
+    ASSERT_EQ(frame.size(), 1u) << "a full page of matches pages on";
+    endFrame();
+    EXPECT_TRUE(testing::waitUntil([&] { return !list->state().hasMore && !screen->autoLoadingPages(); }));
+    EXPECT_EQ(pages.fetches, 3);
+}
+
 TEST_F(InvoicingScreenModelTest, RefreshStopsSelectAllAndDropsTheFullSet)
 {
     auto screen = model();

@@ -1,5 +1,8 @@
 #include "finance/ui/InvoicingPage.h"
 #include "finance/ui/InvoicingPageActions.h"
+#include "finance/api/FinanceDocumentSearch.h"
+#include "finance/api/FinanceSearchTokenBackfill.h"
+#include "core/ui/SearchTokenFillNote.h"
 
 #include "domain/home/HomeDashboardProviders.h"
 #include "finance/lists/InvoiceListDisplay.h"
@@ -64,6 +67,8 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
+// The matches of each kind the backend's search answers with.
+constexpr int kServerSearchPage = 50;
 
 // The account's full document set for the screen's state, and the frames of the page.
 class InvoicingPage::Documents final : public InvoicingDocumentSource {
@@ -117,8 +122,20 @@ InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWid
     m_actions = std::make_unique<InvoicingPageActions>(context, this);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
+    // The documents without search tokens get theirs while the page is open; until then the search
+    // reads each of them, and the line over the list says how far the fill-in has come.
+    FinanceSearchTokenBackfill& backfill = account.read(financeSearchTokenBackfillProvider);
+    auto* tokenFill = new SearchTokenFillNote(backfill.runs(), &financeSearchTokenFillText, u"financeTokenFill"_s, this);
+    tokenFill->setContentsMargins(16, 8, 16, 0); // in line with the screen's own margins
+    m_layout->addWidget(tokenFill);
     buildScreen();
     followCountsAndSearch();
+    // A search answered while documents had no tokens is answered again over every one.
+    connect(&backfill, &FinanceSearchTokenBackfill::filled, this, [this] {
+        if (!m_model->searchText().trimmed().isEmpty())
+            m_searchTimer->start();
+    });
+    startOwnedTask(account.lifetimeTicket(), u"financeSearchTokenBackfill"_s, [&backfill] { return backfill.runInBackground(); });
 }
 
 void InvoicingPage::followCountsAndSearch()
@@ -169,6 +186,29 @@ void InvoicingPage::followCountsAndSearch()
             return;
         }
         startOwnedTask(this, u"invoicingSearch"_s, [self = QPointer<InvoicingPage>(this), &account, text]() -> QCoro::Task<void> {
+            // The backend's search through the documents' tokens answers the whole search; without it
+            // (an older backend, no key) the numbers are searched there and the rows here.
+            std::optional<FinanceSearchResult> served;
+            try {
+                auto serving = searchFinanceDocumentsFirstPages(account.read(invoiceRepositoryProvider),
+                    account.read(fieldEncryptionProvider), account.read(debitNoteSourceProvider).get(),
+                    account.read(creditNoteSourceProvider).get(), text, kServerSearchPage);
+                served = co_await std::move(serving);
+                // The invoices a matching note was issued against come with it.
+                auto originals = searchInvoicesRemotely(account.read(invoiceRepositoryProvider),
+                    account.read(fieldEncryptionProvider), text);
+                const QList<Invoice> named = co_await std::move(originals);
+                served->invoices = mergeInvoiceSearchResults(served->invoices, named);
+            } catch (...) {
+                served.reset();
+            }
+            if (!self || self->m_model->searchText().trimmed() != text)
+                co_return;
+            if (served) {
+                self->m_model->setServerSearchResults(text, std::move(served->invoices), std::move(served->debitNotes),
+                    std::move(served->creditNotes), kServerSearchPage);
+                co_return;
+            }
             QList<Invoice> invoices;
             NoteSearchResult notes;
             try {

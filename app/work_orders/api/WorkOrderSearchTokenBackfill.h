@@ -6,6 +6,7 @@
 // while the application runs, decrypted and computed here (the key never leaves the client), and
 // stored only while each row still holds what was read.
 
+#include "core/encryption/SearchTokenFill.h"
 #include "core/runtime/ProviderContainer.h"
 
 #include <QHash>
@@ -33,6 +34,8 @@ struct WorkOrderTokenFillProgress {
     qsizetype done = 0;
     qsizetype total = 0;
 };
+// The same of the runs' progress (their pass 0 is the search's).
+WorkOrderTokenFillProgress workOrderTokenFillProgress(const SearchTokenFillProgress& progress);
 
 class WorkOrderSearchTokenBackfill : public QObject {
     Q_OBJECT
@@ -48,17 +51,18 @@ public:
     QCoro::Task<int> run(QString companyId);
     // The same, for a caller that needs no count.
     QCoro::Task<void> runInBackground(QString companyId);
-    bool isDone(const QString& companyId) const { return m_done.contains(companyId); }
+    bool isDone(const QString& companyId) const { return m_runs.isDone(companyId); }
     // The pass under way (an account's work orders are those of one company); none while nothing
     // is filled in.
     std::optional<WorkOrderTokenFillProgress> progressUnderWay() const;
+    // The runs of the fill-in, whose progress the table's line tells.
+    SearchTokenFillRuns& runs() { return m_runs; }
 
 signals:
     // After every page of a pass, and when a run ends.
     void progressChanged();
 
 private:
-    struct Running;
     struct Tally;
     QCoro::Task<int> fill(QString companyId);
     // `kind`: 0 the search's tokens, 1 those of the table's cells; `tally` counts the pass.
@@ -68,9 +72,7 @@ private:
     BackendClient& m_client;
     const FieldEncryption& m_encryption;
     TripsRepository& m_trips;
-    QSet<QString> m_done;
-    QHash<QString, std::shared_ptr<Running>> m_running;
-    QHash<QString, WorkOrderTokenFillProgress> m_progress;
+    SearchTokenFillRuns m_runs;
     // Last, so that the work on its threads ends before anything it reads goes.
     QObject m_lifetime;
     QThreadPool m_workers;

@@ -11,12 +11,6 @@ namespace quorvane {
 
 namespace {
 
-void sortDistinct(std::vector<qint32>& tokens)
-{
-    std::sort(tokens.begin(), tokens.end());
-    tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
-}
-
 // Whether none of `columns` of a decrypted row is still an envelope (one left in place would give
 // the tokens of the envelope).
 template <std::size_t N>
@@ -31,34 +25,12 @@ bool columnsDecrypted(const Json& plain, const std::array<const char*, N>& colum
     });
 }
 
-std::optional<std::vector<qint32>> queryFormTokens(SearchTokenHasher& hasher, char kind, QStringView form)
-{
-    if (form.size() < kSearchTokenPieceUnits)
-        return std::nullopt;
-    std::vector<qint32> tokens;
-    appendPieceTokens(hasher, kind, form, tokens);
-    sortDistinct(tokens);
-    return tokens;
-}
-
 } // namespace
-
-void appendPieceTokens(SearchTokenHasher& hasher, char kind, QStringView form, std::vector<qint32>& out)
-{
-    for (qsizetype at = 0; at + kSearchTokenPieceUnits <= form.size(); ++at)
-        out.push_back(hasher.token(kind, form.mid(at, kSearchTokenPieceUnits)));
-}
 
 std::vector<qint32> tripRowSearchTokens(const TripTableRow& row, SearchTokenHasher& hasher)
 {
     const EncryptedSearchForms forms = encryptedFieldSearchForms(row);
-    std::vector<qint32> tokens;
-    for (const QString& text : forms.lowered)
-        appendPieceTokens(hasher, kTextSearchTokenKind, text, tokens);
-    for (const QString& plate : forms.plates)
-        appendPieceTokens(hasher, kPlateSearchTokenKind, plate, tokens);
-    sortDistinct(tokens);
-    return tokens;
+    return textAndPlateTokens(hasher, forms.lowered, forms.plates);
 }
 
 SearchQueryTokens searchQueryTokens(const QString& trimmedQuery, const std::optional<QString>& fallbackName,
@@ -68,8 +40,8 @@ SearchQueryTokens searchQueryTokens(const QString& trimmedQuery, const std::opti
     const QString lowered = trimmedQuery.toLower();
     SearchQueryTokens out;
     if (!searchLoweredForm(firstNonBlankText({fallbackName})).contains(lowered))
-        out.text = queryFormTokens(hasher, kTextSearchTokenKind, lowered);
-    out.plate = queryFormTokens(hasher, kPlateSearchTokenKind, normalizePlateNumber(trimmedQuery));
+        out.text = queryPieceTokens(hasher, kTextSearchTokenKind, lowered);
+    out.plate = queryPieceTokens(hasher, kPlateSearchTokenKind, normalizePlateNumber(trimmedQuery));
     return out;
 }
 

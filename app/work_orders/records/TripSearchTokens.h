@@ -6,6 +6,7 @@
 // out the rows whose tokens lack one of them: those cannot match. The client still decides for
 // every row that comes. The tokens are computed from the same table row the search reads.
 
+#include "core/encryption/SearchTokenKey.h"
 #include "core/runtime/Json.h"
 #include "work_orders/api/TripTableRow.h"
 #include "work_orders/api/WorkOrderListQuery.h"
@@ -20,12 +21,6 @@
 
 namespace quorvane {
 
-class SearchTokenHasher;
-
-inline constexpr char kTextSearchTokenKind = 't';
-inline constexpr char kPlateSearchTokenKind = 'p';
-// The length of a piece: a form shorter than this narrows nothing.
-inline constexpr qsizetype kSearchTokenPieceUnits = 3;
 
 // The columns of trips the tokens are made of: the backend forgets a work order's tokens when a
 // write changes one of them, and stores new ones only while the row still holds what they were
@@ -33,9 +28,6 @@ inline constexpr qsizetype kSearchTokenPieceUnits = 3;
 inline constexpr std::array<const char*, 9> kSearchTokenSourceColumns{"customer_name", "supplier_name",
     "contractor_name", "is_forwarder", "pricing_configuration", "driver_name", "additional_comments",
     "truck_plate_number", "trailer_plate_number"};
-
-// The tokens of every piece of `form`, appended to `out`.
-void appendPieceTokens(SearchTokenHasher& hasher, char kind, QStringView form, std::vector<qint32>& out);
 
 // The row's tokens, sorted and distinct. The row is built without the company's name (the name
 // shown for a work order without a second party), which the search checks on its own.

@@ -6,7 +6,6 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/encryption/SearchTokenKey.h"
-#include "core/runtime/SignalWait.h"
 #include "core/runtime/WorkerThread.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
@@ -16,7 +15,6 @@
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include <QLoggingCategory>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -74,9 +72,12 @@ Json tokenRows(const FieldEncryption& encryption, const QByteArray& tokenKey, co
 
 } // namespace
 
-struct WorkOrderSearchTokenBackfill::Running {
-    QTimer finished;
-};
+WorkOrderTokenFillProgress workOrderTokenFillProgress(const SearchTokenFillProgress& progress)
+{
+    return WorkOrderTokenFillProgress{
+        progress.pass == 0 ? WorkOrderTokenFillProgress::Pass::search : WorkOrderTokenFillProgress::Pass::tableCells,
+        progress.done, progress.total};
+}
 
 // One kind's pass: how many of the work orders it started with are read and given their tokens.
 struct WorkOrderSearchTokenBackfill::Tally {
@@ -99,6 +100,15 @@ WorkOrderSearchTokenBackfill::WorkOrderSearchTokenBackfill(BackendClient& client
     : m_client(client), m_encryption(encryption), m_trips(trips)
 {
     m_workers.setMaxThreadCount(4);
+    connect(&m_runs, &SearchTokenFillRuns::progressChanged, this, &WorkOrderSearchTokenBackfill::progressChanged);
+    // The table's pages and filter options were answered over the work orders that had their
+    // tokens: the lists read them again, now over every one.
+    connect(&m_runs, &SearchTokenFillRuns::completed, this, [this](const QString&, int stored) {
+        if (stored > 0) {
+            m_trips.clearAllCaches();
+            emit m_trips.workOrdersChanged();
+        }
+    });
 }
 
 WorkOrderSearchTokenBackfill::~WorkOrderSearchTokenBackfill()
@@ -108,61 +118,21 @@ WorkOrderSearchTokenBackfill::~WorkOrderSearchTokenBackfill()
 
 QCoro::Task<int> WorkOrderSearchTokenBackfill::run(QString companyId)
 {
-    if (companyId.isEmpty() || m_done.contains(companyId))
-        co_return 0;
-    if (const auto running = m_running.value(companyId)) {
-        co_await nextSignal(&running->finished, &QTimer::timeout);
-        co_return 0;
-    }
-    auto running = std::make_shared<Running>();
-    running->finished.setSingleShot(true);
-    m_running.insert(companyId, running);
-    int stored = 0;
-    bool completed = false;
-    std::exception_ptr ownerGone;
-    try {
-        QCoro::Task<int> filling = fill(companyId);
-        stored = co_await std::move(filling);
-        completed = true;
-    } catch (const OwnerGoneError&) {
-        // This object went while its work ran: nothing of it may be touched any more.
-        ownerGone = std::current_exception();
-    } catch (...) {
-        // Left for the next call: the search reads the envelopes of rows without tokens.
-    }
-    if (ownerGone) {
-        // A caller waiting for this run holds its own share of it.
-        running->finished.start(0);
-        std::rethrow_exception(ownerGone);
-    }
-    if (completed)
-        m_done.insert(companyId);
-    // The table's pages and filter options were answered over the work orders that had their
-    // tokens: the lists read them again, now over every one.
-    if (completed && stored > 0) {
-        m_trips.clearAllCaches();
-        emit m_trips.workOrdersChanged();
-    }
-    m_running.remove(companyId);
-    if (m_progress.remove(companyId) > 0)
-        emit progressChanged();
-    running->finished.start(0);
-    co_return stored;
+    QCoro::Task<int> running = m_runs.run(companyId, [this, companyId] { return fill(companyId); });
+    co_return co_await std::move(running);
 }
 
 std::optional<WorkOrderTokenFillProgress> WorkOrderSearchTokenBackfill::progressUnderWay() const
 {
-    if (m_progress.isEmpty())
+    const std::optional<SearchTokenFillProgress> progress = m_runs.progressUnderWay();
+    if (!progress)
         return std::nullopt;
-    return *m_progress.constBegin();
+    return workOrderTokenFillProgress(*progress);
 }
 
 void WorkOrderSearchTokenBackfill::showProgress(const QString& companyId, int kind, const Tally& tally)
 {
-    m_progress.insert(companyId, WorkOrderTokenFillProgress{
-        kind == 0 ? WorkOrderTokenFillProgress::Pass::search : WorkOrderTokenFillProgress::Pass::tableCells, tally.done,
-        tally.total});
-    emit progressChanged();
+    m_runs.showProgress(companyId, SearchTokenFillProgress{kind, tally.done, tally.total});
 }
 
 QCoro::Task<void> WorkOrderSearchTokenBackfill::runInBackground(QString companyId)

@@ -10,6 +10,7 @@
 #include "core/backend/RestQuery.h"
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/SearchTokenKey.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
@@ -17,6 +18,7 @@
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "domain/fleet/LiveListFeed.h"
+#include "finance/api/FinanceDocumentSearch.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/notes/InvoiceNoteSearch.h"
@@ -958,6 +960,103 @@ TEST_F(NotesRepositoryTest, EditorsSaveNewAndStoredNotesAndCloseWithTheStoredOne
     EditorScreen otherScreen;
     EXPECT_FALSE(runTask(confirmOriginalInvoiceLink(original.invoiceNumber, NoteKind::credit, otherLookup, otherScreen)));
     EXPECT_EQ(otherScreen.asked, QList<QString>{u"INV-EDIT-1"_qs});
+}
+
+
+// The typed search on the backend: documents are found by their encrypted client name and VAT
+// number through the tokens each save stores, another company's are not, and the pages come
+// newest first; a document without tokens is still found, and the fill-in gives it its tokens.
+TEST_F(NotesRepositoryTest, TheSearchFindsDocumentsByTheirEncryptedClientInPagesNewestFirst)
+{
+    const auto withClient = [&](const QString& number, const QString& name, const QString& vat) {
+        Invoice i;
+        i.invoiceNumber = number;
+        i.issueDate = *Instant::parseIso(u"2025-03-01"_qs);
+        i.dueDate = *Instant::parseIso(u"2025-03-31"_qs);
+        i.clientName = name;
+        i.clientVatNumber = vat;
+        i.status = InvoiceStatus::sent;
+        i.currency = u"EUR"_qs;
+        i.items = {line(0, u"Sofia - Berlin CA 1234 AB"_qs)};
+        return i;
+    };
+    QList<QString> acme;
+    for (int n = 0; n < 3; ++n)
+        acme.append(*runTask(invoices->createInvoice(withClient(u"S-%1"_qs.arg(n), u"Acme Logistics"_qs, u"BG123456789"_qs))).id);
+    const Invoice balkan = runTask(invoices->createInvoice(withClient(u"S-9"_qs, u"Balkan Freight"_qs, u"BG555000111"_qs)));
+    CreditNote credit = creditDraft(u"CN-S1"_qs);
+    credit.clientName = u"Balkan Freight"_qs;
+    const CreditNote storedCredit = runTask(credits->createCreditNote(credit));
+    EXPECT_EQ(sql(u"select count(*)::text from app.finance_document_search_tokens where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"5"_qs) << "each save stores the document's tokens";
+
+    auto other = otherCompanyClient();
+    testing::TestEncryption otherEncryption;
+    CompanyKeyLoader otherLoader(*other, otherEncryption.service);
+    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(otherLoader)));
+    InvoiceRepository otherInvoices(*other, otherEncryption.fields);
+    const Invoice foreign = runTask(otherInvoices.createInvoice(withClient(u"S-0"_qs, u"Acme Logistics"_qs, u"BG123456789"_qs)));
+
+    const auto ids = [](const FinanceDocumentPage& page) {
+        QList<QString> out;
+        for (const FinanceDocument& d : page.items)
+            out.append(financeDocumentId(d).value_or(QString()));
+        return out;
+    };
+    const FinanceSearchKind kind = FinanceSearchKind::invoices(*invoices);
+    const QList<QString> newestFirst{acme[2], acme[1], acme[0]};
+    struct Case {
+        QString text;
+        QList<QString> found;
+    };
+    for (const Case& c : {Case{u"acme  LOG"_qs, newestFirst}, Case{u"BG12345"_qs, newestFirst},
+             Case{u"BG555000"_qs, {*balkan.id}}, Case{u"Freight"_qs, {*balkan.id}}, Case{u"CA1234"_qs, {acme[2], acme[1], acme[0]}},
+             Case{u"Nowhere Ltd"_qs, {}}}) {
+        const QList<QString> found = ids(runTask(searchFinanceDocuments(*client, encryption.fields, kind, c.text, 50)));
+        QList<QString> expected = c.found;
+        if (c.text == u"CA1234"_qs)
+            expected.prepend(*balkan.id); // every line names that plate; the newest first
+        EXPECT_EQ(found, expected) << c.text.toStdString();
+        EXPECT_FALSE(found.contains(*foreign.id)) << c.text.toStdString();
+    }
+    EXPECT_EQ(ids(runTask(searchFinanceDocuments(*other, otherEncryption.fields, FinanceSearchKind::invoices(otherInvoices),
+                  u"acme"_qs, 50))),
+        QList<QString>({*foreign.id})) << "the other company finds only its own";
+    EXPECT_EQ(ids(runTask(searchFinanceDocuments(*client, encryption.fields, *credits->searchKind(), u"balkan"_qs, 50))),
+        QList<QString>({*storedCredit.id})) << "notes by their client too";
+
+    // The backend names only the documents whose tokens hold the text's.
+    {
+        SearchTokenHasher hasher(*companySearchTokenKey(encryption.service, companyId));
+        const FinanceSearchQueryTokens query = financeSearchQueryTokens(u"balkan"_qs, hasher);
+        ASSERT_TRUE(query.text && query.plate);
+        nlohmann::json args{{"p_company_id", companyId.toStdString()}, {"p_kind", "invoice"}, {"p_text_tokens", *query.text},
+            {"p_plate_tokens", *query.plate}};
+        const Json named = runTask(client->rpc(u"search_finance_document_candidates"_qs, args).execute());
+        ASSERT_EQ(named.size(), 1u);
+        EXPECT_EQ(named[0].value("id", std::string()), balkan.id->toStdString());
+    }
+
+    // Pages of two: the cursor goes on after the last row of a page.
+    const FinanceDocumentPage first = runTask(searchFinanceDocuments(*client, encryption.fields, kind, u"acme"_qs, 2));
+    EXPECT_EQ(ids(first), newestFirst.mid(0, 2));
+    ASSERT_TRUE(first.hasMore && first.nextCreatedAt && first.nextId);
+    const FinanceDocumentPage second =
+        runTask(searchFinanceDocuments(*client, encryption.fields, kind, u"acme"_qs, 2, first.nextCreatedAt, first.nextId));
+    EXPECT_EQ(ids(second), newestFirst.mid(2));
+    EXPECT_FALSE(second.hasMore);
+
+    // A change made elsewhere drops the tokens; the document is still found, and the fill-in
+    // stores them again.
+    seed.exec(u"update public.invoices set fleet = 'north' where id = $1"_qs, nlohmann::json::array({acme[0].toStdString()}));
+    EXPECT_EQ(runTask(countFinanceDocumentsWithoutTokens(*client, encryption.fields)).value("invoice", -1), 1);
+    EXPECT_EQ(ids(runTask(searchFinanceDocuments(*client, encryption.fields, kind, u"acme"_qs, 50))), newestFirst);
+    const FinanceTokenFillStep filled = runTask(fillFinanceSearchTokens(*client, encryption.fields, kind, QString(), 100));
+    EXPECT_EQ(filled.read, 1);
+    EXPECT_EQ(filled.stored, 1);
+    EXPECT_EQ(runTask(countFinanceDocumentsWithoutTokens(*client, encryption.fields)).value("invoice", -1), 0);
+    EXPECT_EQ(ids(runTask(searchFinanceDocuments(*client, encryption.fields, kind, u"north"_qs, 50))), QList<QString>({acme[0]}));
 }
 
 } // namespace

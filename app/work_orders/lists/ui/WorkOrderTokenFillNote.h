@@ -5,11 +5,7 @@
 // says how far the fill-in has come ("N of M"). Hidden while nothing is filled in.
 
 #include "core/shell/AppStrings.h"
-
-#include <QPointer>
-#include <QWidget>
-
-class QLabel;
+#include "core/ui/SearchTokenFillNote.h"
 
 namespace quorvane {
 
@@ -19,19 +15,10 @@ struct WorkOrderTokenFillProgress;
 // What the line says of a pass under way.
 QString workOrderTokenFillText(const WorkOrderTokenFillProgress& progress, Language language);
 
-class WorkOrderTokenFillNote : public QWidget {
+class WorkOrderTokenFillNote : public SearchTokenFillNote {
     Q_OBJECT
 public:
     WorkOrderTokenFillNote(WorkOrderSearchTokenBackfill& backfill, QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void refresh();
-
-    QPointer<WorkOrderSearchTokenBackfill> m_backfill;
-    QLabel* m_text = nullptr;
 };
 
 } // namespace quorvane

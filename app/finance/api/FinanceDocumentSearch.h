@@ -1,0 +1,78 @@
+#pragma once
+
+// The invoicing search over the encrypted texts of invoices and notes, through keyed search
+// tokens (SearchTokenKey) kept beside each document: the client stores the tokens of the texts
+// its search compares, a search sends the tokens of its own text, and the backend names, newest
+// first, only the documents whose tokens hold them (and those without tokens). The client reads
+// those and decides with the same rule as for the loaded rows (documentMatchesSearch).
+
+#include "core/runtime/Instant.h"
+#include "finance/api/FinanceDocumentPage.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class FieldEncryption;
+class FinanceNoteSource;
+class InvoiceRepository;
+class SearchTokenHasher;
+
+// The document's tokens, sorted and distinct: the pieces of every text the search compares and
+// of its lines' plate forms.
+std::vector<qint32> financeDocumentSearchTokens(const Invoice& row, SearchTokenHasher& hasher);
+
+// What a search asks of a document's tokens; none where that form narrows nothing (a text shorter
+// than a piece, or one that may match a date, an amount or a kind's name).
+struct FinanceSearchQueryTokens {
+    std::optional<std::vector<qint32>> text;
+    std::optional<std::vector<qint32>> plate;
+};
+FinanceSearchQueryTokens financeSearchQueryTokens(QStringView searchText, SearchTokenHasher& hasher);
+
+// Stores the tokens of the documents of `ids` that have none, read anew (a document changed
+// meanwhile keeps none). Answers how many got tokens; nothing is stored without the company key.
+QCoro::Task<int> storeFinanceSearchTokens(BackendClient& client, const FieldEncryption& fields, FinanceSearchKind kind,
+    QList<QString> ids);
+
+// One page of the fill-in of the documents without tokens: up to `limit` of them in id order
+// after `afterId`. Answers how many were read (0: none left) and the last id read.
+struct FinanceTokenFillStep {
+    int read = 0;
+    int stored = 0;
+    QString lastId;
+};
+QCoro::Task<FinanceTokenFillStep> fillFinanceSearchTokens(BackendClient& client, const FieldEncryption& fields,
+    FinanceSearchKind kind, QString afterId, int limit);
+
+// How many documents of each kind ("invoice", "debit_note", "credit_note") still have no tokens.
+QCoro::Task<Json> countFinanceDocumentsWithoutTokens(BackendClient& client, const FieldEncryption& fields);
+
+// Up to `limit` documents of the kind that match `text`, newest first, created before the cursor
+// (none: from the newest), with the cursor of the next page when more may match. Blank text:
+// none, nothing read.
+QCoro::Task<FinanceDocumentPage> searchFinanceDocuments(BackendClient& client, const FieldEncryption& fields,
+    FinanceSearchKind kind, QString text, int limit, std::optional<Instant> cursorCreatedAt = std::nullopt,
+    std::optional<QString> cursorId = std::nullopt);
+
+// What a typed search finds on the backend, a first page of each kind (`limit` each) newest first:
+// the invoices, and the notes of each source that gives its search kind (one that does not finds
+// its notes by FinanceNoteSource::searchNotes). Blank text: none.
+struct FinanceSearchResult {
+    QList<Invoice> invoices;
+    QList<DebitNote> debitNotes;
+    QList<CreditNote> creditNotes;
+};
+QCoro::Task<FinanceSearchResult> searchFinanceDocumentsFirstPages(InvoiceRepository& invoices, const FieldEncryption& fields,
+    FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, QString text, int limit);
+
+} // namespace quorvane

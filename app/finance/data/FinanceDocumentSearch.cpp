@@ -1,0 +1,418 @@
+#include "finance/api/FinanceDocumentSearch.h"
+#include "finance/api/FinanceSearchTokenBackfill.h"
+
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/encryption/SearchTokenKey.h"
+#include "finance/api/FinanceDocuments.h"
+#include "finance/api/FinanceEncryption.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceRepository.h"
+#include "core/runtime/AsyncGuard.h"
+#include "core/runtime/TextPair.h"
+#include "core/runtime/WorkerThread.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Candidates asked of the backend at a time: most of them match when the tokens narrow.
+constexpr int kCandidateBatch = 100;
+
+Json tokensJson(const std::optional<std::vector<qint32>>& tokens)
+{
+    if (!tokens)
+        return Json();
+    Json out = Json::array();
+    for (const qint32 token : *tokens)
+        out.push_back(token);
+    return out;
+}
+
+QString textOf(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+// The company whose key the client holds; none without a key.
+std::optional<QString> heldCompany(const FieldEncryption& fields)
+{
+    const std::optional<QString>& company = fields.service().companyId();
+    if (!company || company->isEmpty() || !fields.service().hasKey())
+        return std::nullopt;
+    return company;
+}
+
+// The documents of `ids`, in the order the backend gives them, keyed by id.
+QCoro::Task<QHash<QString, FinanceDocument>> readDocuments(BackendClient& client, const FinanceSearchKind& kind,
+    const QList<QString>& ids)
+{
+    QHash<QString, FinanceDocument> out;
+    if (ids.isEmpty())
+        co_return out;
+    QList<RestValue> values;
+    for (const QString& id : ids)
+        values.append(RestValue(id));
+    RestQuery query = client.from(kind.table);
+    query.select(kind.select).in(u"id"_s, values);
+    auto reading = query.execute();
+    const Json rows = co_await std::move(reading);
+    for (const Json& row : rows) {
+        const QString id = textOf(row, "id");
+        auto parsing = kind.parse(row);
+        FinanceDocument document = co_await std::move(parsing);
+        out.insert(id, std::move(document));
+    }
+    co_return out;
+}
+
+// Stores the tokens of the source rows ({id, source_key}) read before the documents themselves.
+QCoro::Task<int> storeTokensOfSources(BackendClient& client, const FieldEncryption& fields, const FinanceSearchKind& kind,
+    const QString& companyId, const Json& sources)
+{
+    QList<QString> ids;
+    for (const Json& source : sources)
+        ids.append(textOf(source, "id"));
+    const std::optional<QByteArray> key = companySearchTokenKey(fields.service(), companyId);
+    if (!key || ids.isEmpty())
+        co_return 0;
+    const std::int64_t epoch = fields.service().keyEpoch();
+    auto reading = readDocuments(client, kind, ids);
+    const QHash<QString, FinanceDocument> documents = co_await std::move(reading);
+    // Documents decrypted while the key changed would get the tokens of what did not decrypt.
+    fields.service().checkKeyEpoch(epoch);
+    SearchTokenHasher hasher(*key);
+    Json rows = Json::array();
+    for (const Json& source : sources) {
+        const auto found = documents.constFind(textOf(source, "id"));
+        if (found == documents.constEnd())
+            continue;
+        Json row = Json::object();
+        row["id"] = source.value("id", Json());
+        row["source_key"] = source.value("source_key", Json());
+        row["tokens"] = tokensJson(financeDocumentSearchTokens(financeDocumentRow(*found), hasher));
+        rows.push_back(std::move(row));
+    }
+    if (rows.empty())
+        co_return 0;
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_kind"] = kind.kind.toStdString();
+    args["p_rows"] = std::move(rows);
+    const RestQuery storing = client.rpc(u"set_finance_document_search_tokens"_s, std::move(args));
+    auto written = storing.execute();
+    const Json count = co_await std::move(written);
+    co_return count.is_number_integer() ? count.get<int>() : 0;
+}
+
+QCoro::Task<Json> tokenSources(BackendClient& client, const FinanceSearchKind& kind, const QString& companyId,
+    const QString& afterId, const std::optional<QList<QString>>& ids, int limit)
+{
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_kind"] = kind.kind.toStdString();
+    args["p_after_id"] = afterId.isEmpty() ? Json() : Json(afterId.toStdString());
+    if (ids) {
+        Json list = Json::array();
+        for (const QString& id : *ids)
+            list.push_back(id.toStdString());
+        args["p_ids"] = std::move(list);
+    }
+    args["p_limit"] = limit;
+    const RestQuery reading = client.rpc(u"get_finance_document_search_token_sources"_s, std::move(args));
+    auto read = reading.execute();
+    Json rows = co_await std::move(read);
+    co_return rows.is_array() ? rows : Json::array();
+}
+
+QCoro::Task<void> keyReady(BackendClient& client, const FieldEncryption& fields)
+{
+    CompanyKeyLoader loader(client, fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+}
+
+} // namespace
+
+FinanceSearchKind FinanceSearchKind::invoices(InvoiceRepository& invoices)
+{
+    InvoiceRepository* repository = &invoices;
+    return {u"invoice"_s, u"invoices"_s, u"*, invoice_line_items(*)"_s, [repository](Json row) -> QCoro::Task<FinanceDocument> {
+                auto parsing = repository->parseInvoiceRow(std::move(row));
+                co_return FinanceDocument(co_await std::move(parsing));
+            }};
+}
+
+std::vector<qint32> financeDocumentSearchTokens(const Invoice& row, SearchTokenHasher& hasher)
+{
+    const FinanceDocumentSearchTexts texts = financeDocumentSearchTexts(row);
+    return textAndPlateTokens(hasher, texts.texts, texts.plates);
+}
+
+FinanceSearchQueryTokens financeSearchQueryTokens(QStringView searchText, SearchTokenHasher& hasher)
+{
+    const FinanceSearchForms forms = financeSearchForms(searchText);
+    FinanceSearchQueryTokens out;
+    if (forms.matchesBeyondTexts)
+        return out;
+    out.text = queryPieceTokens(hasher, kTextSearchTokenKind, forms.text);
+    // No line matches a plate no plate can hold: the plate then asks what the text asks.
+    out.plate = forms.plateImpossible ? out.text : queryPieceTokens(hasher, kPlateSearchTokenKind, forms.plate);
+    return out;
+}
+
+QCoro::Task<int> storeFinanceSearchTokens(BackendClient& client, const FieldEncryption& fields, FinanceSearchKind kind,
+    QList<QString> ids)
+{
+    ids.removeAll(QString());
+    if (ids.isEmpty())
+        co_return 0;
+    co_await keyReady(client, fields);
+    const std::optional<QString> company = heldCompany(fields);
+    if (!company)
+        co_return 0;
+    auto reading = tokenSources(client, kind, *company, QString(), ids, int(ids.size()));
+    const Json sources = co_await std::move(reading);
+    auto storing = storeTokensOfSources(client, fields, kind, *company, sources);
+    co_return co_await std::move(storing);
+}
+
+QCoro::Task<FinanceTokenFillStep> fillFinanceSearchTokens(BackendClient& client, const FieldEncryption& fields,
+    FinanceSearchKind kind, QString afterId, int limit)
+{
+    FinanceTokenFillStep step;
+    co_await keyReady(client, fields);
+    const std::optional<QString> company = heldCompany(fields);
+    if (!company)
+        throw std::runtime_error("The company key is not held");
+    auto reading = tokenSources(client, kind, *company, afterId, std::nullopt, limit);
+    const Json sources = co_await std::move(reading);
+    if (sources.empty())
+        co_return step;
+    step.read = int(sources.size());
+    step.lastId = textOf(sources.back(), "id");
+    auto storing = storeTokensOfSources(client, fields, kind, *company, sources);
+    step.stored = co_await std::move(storing);
+    co_return step;
+}
+
+QCoro::Task<Json> countFinanceDocumentsWithoutTokens(BackendClient& client, const FieldEncryption& fields)
+{
+    co_await keyReady(client, fields);
+    const std::optional<QString> company = heldCompany(fields);
+    if (!company)
+        co_return Json::object();
+    Json args = Json::object();
+    args["p_company_id"] = company->toStdString();
+    const RestQuery counting = client.rpc(u"count_finance_documents_without_tokens"_s, std::move(args));
+    auto counted = counting.execute();
+    const Json left = co_await std::move(counted);
+    co_return left.is_object() ? left : Json::object();
+}
+
+QCoro::Task<FinanceDocumentPage> searchFinanceDocuments(BackendClient& client, const FieldEncryption& fields,
+    FinanceSearchKind kind, QString text, int limit, std::optional<Instant> cursorCreatedAt, std::optional<QString> cursorId)
+{
+    FinanceDocumentPage page;
+    const QString normalised = normaliseFinanceSearchText(text);
+    if (normalised.isEmpty() || limit <= 0)
+        co_return page;
+    co_await keyReady(client, fields);
+    const std::optional<QString> company = heldCompany(fields);
+    // Without the key nothing decrypts: the search could match only the plain texts.
+    if (!company)
+        throw std::runtime_error("The company key is not held");
+    const std::optional<QByteArray> key = companySearchTokenKey(fields.service(), *company);
+    if (!key)
+        throw std::runtime_error("The company key is not held");
+    FinanceSearchQueryTokens query;
+    {
+        SearchTokenHasher hasher(*key);
+        query = financeSearchQueryTokens(normalised, hasher);
+    }
+    std::optional<QString> beforeAt = cursorCreatedAt ? std::optional<QString>(cursorCreatedAt->toUtc().toIsoUtc()) : std::nullopt;
+    std::optional<QString> beforeId = cursorId;
+    for (;;) {
+        Json args = Json::object();
+        args["p_company_id"] = company->toStdString();
+        args["p_kind"] = kind.kind.toStdString();
+        args["p_text_tokens"] = tokensJson(query.text);
+        args["p_plate_tokens"] = tokensJson(query.plate);
+        args["p_before_created_at"] = beforeAt ? Json(beforeAt->toStdString()) : Json();
+        args["p_before_id"] = beforeId ? Json(beforeId->toStdString()) : Json();
+        args["p_limit"] = kCandidateBatch;
+        const RestQuery asking = client.rpc(u"search_finance_document_candidates"_s, std::move(args));
+        auto asked = asking.execute();
+        const Json candidates = co_await std::move(asked);
+        if (!candidates.is_array() || candidates.empty())
+            co_return page;
+        QList<QString> ids;
+        for (const Json& candidate : candidates)
+            ids.append(textOf(candidate, "id"));
+        auto reading = readDocuments(client, kind, ids);
+        const QHash<QString, FinanceDocument> documents = co_await std::move(reading);
+        for (const Json& candidate : candidates) {
+            const QString id = textOf(candidate, "id");
+            beforeAt = textOf(candidate, "created_at");
+            beforeId = id;
+            const auto found = documents.constFind(id);
+            if (found == documents.constEnd() || !documentMatchesSearch(financeDocumentRow(*found), normalised))
+                continue;
+            page.items.append(*found);
+            if (page.items.size() == limit) {
+                page.hasMore = true;
+                page.nextCreatedAt = Instant::parseIso(*beforeAt);
+                page.nextId = id;
+                co_return page;
+            }
+        }
+        if (int(candidates.size()) < kCandidateBatch)
+            co_return page;
+    }
+}
+
+QCoro::Task<FinanceSearchResult> searchFinanceDocumentsFirstPages(InvoiceRepository& invoices, const FieldEncryption& fields,
+    FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, QString text, int limit)
+{
+    FinanceSearchResult result;
+    if (normaliseFinanceSearchText(text).isEmpty())
+        co_return result;
+    BackendClient& client = invoices.client();
+    auto findingInvoices = searchFinanceDocuments(client, fields, FinanceSearchKind::invoices(invoices), text, limit);
+    const FinanceDocumentPage invoicePage = co_await std::move(findingInvoices);
+    for (const FinanceDocument& document : invoicePage.items)
+        if (const Invoice* invoice = std::get_if<Invoice>(&document))
+            result.invoices.append(*invoice);
+    for (FinanceNoteSource* source : {debitNotes, creditNotes}) {
+        if (!source)
+            continue;
+        const std::optional<FinanceSearchKind> kind = source->searchKind();
+        QList<FinanceDocument> found;
+        if (kind) {
+            auto finding = searchFinanceDocuments(client, fields, *kind, text, limit);
+            const FinanceDocumentPage notePage = co_await std::move(finding);
+            found = notePage.items;
+        } else {
+            // A source the backend cannot search finds its notes its own way.
+            auto finding = source->searchNotes(text);
+            found = co_await std::move(finding);
+        }
+        for (const FinanceDocument& document : found) {
+            if (const DebitNote* debit = std::get_if<DebitNote>(&document))
+                result.debitNotes.append(*debit);
+            else if (const CreditNote* credit = std::get_if<CreditNote>(&document))
+                result.creditNotes.append(*credit);
+        }
+    }
+    co_return result;
+}
+
+FinanceSearchTokenBackfill::FinanceSearchTokenBackfill(BackendClient& client, const FieldEncryption& fields,
+    InvoiceRepository& invoices, std::shared_ptr<FinanceNoteSource> debitNotes, std::shared_ptr<FinanceNoteSource> creditNotes)
+    : m_client(client), m_fields(fields), m_invoices(invoices), m_debitNotes(std::move(debitNotes)),
+      m_creditNotes(std::move(creditNotes))
+{
+    connect(&m_runs, &SearchTokenFillRuns::completed, this, [this](const QString&, int stored) {
+        if (stored > 0)
+            emit filled();
+    });
+}
+
+FinanceSearchTokenBackfill::~FinanceSearchTokenBackfill() = default;
+
+QCoro::Task<int> FinanceSearchTokenBackfill::run()
+{
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(&m_lifetime);
+    std::optional<QString> company;
+    try {
+        co_await keyReady(m_client, m_fields);
+    } catch (...) {
+        co_return 0; // no key yet: the next opening of the list tries again
+    }
+    if (!alive)
+        co_return 0;
+    company = heldCompany(m_fields);
+    if (!company)
+        co_return 0;
+    QCoro::Task<int> running = m_runs.run(*company, [this, companyId = *company] { return fill(companyId); });
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<void> FinanceSearchTokenBackfill::runInBackground()
+{
+    QCoro::Task<int> running = run();
+    co_await std::move(running);
+}
+
+QCoro::Task<int> FinanceSearchTokenBackfill::fill(QString companyId)
+{
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(&m_lifetime);
+    BackendClient& client = m_client;
+    const FieldEncryption& fields = m_fields;
+    std::vector<FinanceSearchKind> kinds{FinanceSearchKind::invoices(m_invoices)};
+    for (const std::shared_ptr<FinanceNoteSource>& source : {m_debitNotes, m_creditNotes})
+        if (source)
+            if (std::optional<FinanceSearchKind> kind = source->searchKind())
+                kinds.push_back(std::move(*kind));
+    auto counting = countFinanceDocumentsWithoutTokens(client, fields);
+    const Json left = co_await std::move(counting);
+    if (!alive)
+        throw OwnerGoneError();
+    SearchTokenFillProgress progress;
+    for (const FinanceSearchKind& kind : kinds) {
+        const Json count = left.value(kind.kind.toStdString(), Json());
+        if (count.is_number_integer())
+            progress.total += count.get<qsizetype>();
+    }
+    if (progress.total == 0)
+        co_return 0;
+    m_runs.showProgress(companyId, progress);
+    int stored = 0;
+    for (const FinanceSearchKind& kind : kinds) {
+        QString after;
+        for (;;) {
+            auto filling = fillFinanceSearchTokens(client, fields, kind, after, kPage);
+            const FinanceTokenFillStep step = co_await std::move(filling);
+            if (!alive)
+                throw OwnerGoneError();
+            if (step.read == 0)
+                break;
+            stored += step.stored;
+            progress.done += step.read;
+            // Documents written without tokens meanwhile are filled in too.
+            progress.total = std::max(progress.total, progress.done);
+            m_runs.showProgress(companyId, progress);
+            after = step.lastId;
+            if (step.read < kPage || after.isEmpty())
+                break;
+        }
+    }
+    co_return stored;
+}
+
+QString financeSearchTokenFillText(const SearchTokenFillProgress& progress, Language language)
+{
+    static constexpr TextPair text{"Preparing the search: %1 of %2 documents", "Подготовка на търсенето: %1 от %2 документа"};
+    return text.pick(language).arg(progress.done).arg(progress.total);
+}
+
+const Provider<FinanceSearchTokenBackfill> financeSearchTokenBackfillProvider{"financeSearchTokenBackfill",
+    ProviderScope::account, [](Ref& ref) {
+        return std::make_unique<FinanceSearchTokenBackfill>(ref.watch(backendClientProvider),
+            ref.watch(fieldEncryptionProvider), ref.watch(invoiceRepositoryProvider), ref.watch(debitNoteSourceProvider),
+            ref.watch(creditNoteSourceProvider));
+    }};
+
+} // namespace quorvane
