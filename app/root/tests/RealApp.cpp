@@ -46,6 +46,7 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -84,6 +85,8 @@ public:
                 m_replies.insert(reply);
             else if (auto* pool = qobject_cast<QThreadPool*>(made))
                 m_pools.insert(pool);
+            else if (auto* timer = qobject_cast<QTimer*>(made))
+                m_timers.insert(timer);
         }
         m_made.clear();
         QStringList now;
@@ -93,10 +96,17 @@ public:
         for (QThreadPool* pool : m_pools)
             if (pool->activeThreadCount() > 0)
                 now << QStringLiteral("a thread pool's work");
+        // A screen that waits a moment before it asks (the pause after typing) has asked nothing
+        // yet: its single-shot timer is what it waits on. Longer ones (a message's time on screen)
+        // are not waited for.
+        for (QTimer* timer : m_timers)
+            if (timer->isActive() && timer->isSingleShot() && timer->interval() <= kShortPauseMs)
+                now << QStringLiteral("a timer of %1 ms").arg(timer->interval());
         return now;
     }
 
 private:
+    static constexpr int kShortPauseMs = 1000;
     // The hooks' places in Qt's table.
     enum Hook { AddObject = 3, RemoveObject = 4 };
     using Callback = void (*)(QObject*);
@@ -127,6 +137,7 @@ private:
             self.m_made.erase(object);
             self.m_replies.erase(static_cast<QNetworkReply*>(object));
             self.m_pools.erase(static_cast<QThreadPool*>(object));
+            self.m_timers.erase(static_cast<QTimer*>(object));
         }
         if (self.m_nextRemove)
             self.m_nextRemove(object);
@@ -136,6 +147,7 @@ private:
     std::unordered_set<QObject*> m_made;
     std::unordered_set<QNetworkReply*> m_replies;
     std::unordered_set<QThreadPool*> m_pools;
+    std::unordered_set<QTimer*> m_timers;
     Callback m_nextAdd = nullptr;
     Callback m_nextRemove = nullptr;
 };
