@@ -357,7 +357,8 @@ void createWorkOrder(RealApp& app, QString& number)
     // The editor may ask at once which activity loads them (it does when the route is ready by
     // then): the first. Unasked, they stay unassigned and the save asks about that instead.
     ASSERT_TRUE(app.waitFor(QStringLiteral("33 total quantity"), kSlow));
-    if (QTest::qWaitFor([&] { return app.find(QStringLiteral("Assign goods to activity")) != nullptr; }, 3000)) {
+    app.waitForAnswers();
+    if (app.find(QStringLiteral("Assign goods to activity"))) {
         app.screenshot(QStringLiteral("work-order-assign-goods"));
         app.click(QStringLiteral("33× Euro pallet (120 × 80 cm)"));
         ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Assign goods to activity")));
@@ -781,7 +782,8 @@ void emailTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop,
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Invoice sent successfully to office@balkancargo.bg"), kSlow));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.click(QStringLiteral("Cancel"));
-    if (QTest::qWaitFor([&] { return app.find(QStringLiteral("Discard Changes")) != nullptr; }, 2000))
+    app.waitForAnswers();
+    if (app.find(QStringLiteral("Discard Changes")))
         app.click(QStringLiteral("Discard Changes"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }

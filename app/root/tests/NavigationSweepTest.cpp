@@ -149,8 +149,9 @@ public:
     }
     const QStringList& notes() const { return m_notes; }
 
-    // Lets what a click started run its course: the page change, its first loads.
-    void settle(int ms = 350) { QTest::qWait(ms); }
+    // Lets what a click started run its course: the page change, its loads answered and what they
+    // show laid out and painted.
+    void settle() { app.waitForAnswers(); }
 
     // A modal dialog, another window, a bottom sheet or a popup over the page.
     QWidget* openSurface() const
@@ -180,7 +181,7 @@ public:
             // wider does not fit the compact frame.
             fault(QStringLiteral("%1 widens the window to %2 px").arg(describe(page())).arg(app.window().width()));
             app.window().resize(windowWidth, app.window().height());
-            settle(100);
+            settle();
         }
         for (const QString& text : app.visibleTexts())
             if (looksLikeAFailure(text))
@@ -584,7 +585,7 @@ protected:
         }
         sweep->app.window().resize(wide ? kWideWidth : kCompactWidth, 900);
         sweep->windowWidth = wide ? kWideWidth : kCompactWidth;
-        QTest::qWait(200);
+        sweep->settle();
         std::fprintf(stderr, "sweep: window %d wide, page %d wide\n", sweep->app.window().width(),
             sweep->page() ? sweep->page()->width() : -1);
         ASSERT_TRUE(goHome(wide));

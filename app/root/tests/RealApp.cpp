@@ -17,6 +17,7 @@
 #include "root/AppServices.h"
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
+#include "testing/WaitUntil.h"
 #include "testing/fakes/FakeTls.h"
 
 #include <QAbstractButton>
@@ -26,12 +27,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -41,18 +44,118 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
+#include <mutex>
+#include <unordered_set>
 
 #include <gtest/gtest.h>
+
+// Qt's table of hooks for tools (a debugger's view of every object made and ended); QtCore exports it.
+extern quintptr Q_CORE_EXPORT qtHookData[];
 
 namespace quorvane::testing {
 
 using backend::testing::BackendHarness;
 
 namespace {
+
+// What the application's thread has asked for and not had answered: its network replies still
+// running and its thread pools with work running. Qt tells a tool of every object made and ended;
+// those made on the application's thread are kept and, once made, sorted into replies and pools.
+class RunningWork {
+public:
+    static RunningWork& instance()
+    {
+        static RunningWork work;
+        return work;
+    }
+    // Looked at on the application's thread.
+    QStringList running()
+    {
+        std::lock_guard lock(m_mutex);
+        for (QObject* made : m_made) {
+            if (auto* reply = qobject_cast<QNetworkReply*>(made))
+                m_replies.insert(reply);
+            else if (auto* pool = qobject_cast<QThreadPool*>(made))
+                m_pools.insert(pool);
+            else if (auto* timer = qobject_cast<QTimer*>(made))
+                m_timers.insert(timer);
+        }
+        m_made.clear();
+        QStringList now;
+        for (QNetworkReply* reply : m_replies)
+            if (reply->isRunning())
+                now << reply->url().path();
+        for (QThreadPool* pool : m_pools)
+            if (pool->activeThreadCount() > 0)
+                now << QStringLiteral("a thread pool's work");
+        // A screen that waits a moment before it asks (the pause after typing) has asked nothing
+        // yet: its single-shot timer is what it waits on. Longer ones (a message's time on screen)
+        // are not waited for.
+        for (QTimer* timer : m_timers)
+            if (timer->isActive() && timer->isSingleShot() && timer->interval() <= kShortPauseMs)
+                now << QStringLiteral("a timer of %1 ms").arg(timer->interval());
+        return now;
+    }
+
+private:
+    static constexpr int kShortPauseMs = 1000;
+    // The hooks' places in Qt's table.
+    enum Hook { AddObject = 3, RemoveObject = 4 };
+    using Callback = void (*)(QObject*);
+
+    RunningWork()
+    {
+        m_nextAdd = reinterpret_cast<Callback>(qtHookData[AddObject]);
+        m_nextRemove = reinterpret_cast<Callback>(qtHookData[RemoveObject]);
+        qtHookData[AddObject] = reinterpret_cast<quintptr>(&made);
+        qtHookData[RemoveObject] = reinterpret_cast<quintptr>(&ended);
+    }
+    static void made(QObject* object)
+    {
+        RunningWork& self = instance();
+        if (const QCoreApplication* application = QCoreApplication::instance();
+            application && QThread::currentThread() == application->thread()) {
+            std::lock_guard lock(self.m_mutex);
+            self.m_made.insert(object);
+        }
+        if (self.m_nextAdd)
+            self.m_nextAdd(object);
+    }
+    static void ended(QObject* object)
+    {
+        RunningWork& self = instance();
+        {
+            std::lock_guard lock(self.m_mutex);
+            self.m_made.erase(object);
+            self.m_replies.erase(static_cast<QNetworkReply*>(object));
+            self.m_pools.erase(static_cast<QThreadPool*>(object));
+            self.m_timers.erase(static_cast<QTimer*>(object));
+        }
+        if (self.m_nextRemove)
+            self.m_nextRemove(object);
+    }
+
+    std::mutex m_mutex;
+    std::unordered_set<QObject*> m_made;
+    std::unordered_set<QNetworkReply*> m_replies;
+    std::unordered_set<QThreadPool*> m_pools;
+    std::unordered_set<QTimer*> m_timers;
+    Callback m_nextAdd = nullptr;
+    Callback m_nextRemove = nullptr;
+};
+// Watched from the start of the process, before the application's first request.
+const bool kWatchingWork = (RunningWork::instance(), true);
+
+// How long nothing may run before what was asked for counts as answered.
+constexpr qint64 kQuietMs = 40;
 
 // As the executable's own source of links when it was started without one: none at start, and
 // none handed over later (a second start is not part of these tests).
@@ -434,6 +537,23 @@ QStringList RealApp::visibleTexts() const
     }
     texts.removeAll(QString());
     return texts;
+}
+
+bool RealApp::waitForAnswers(std::chrono::milliseconds limit) const
+{
+    RunningWork& work = RunningWork::instance();
+    QElapsedTimer quiet;
+    quiet.start();
+    const bool answered = waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        if (!work.running().isEmpty())
+            quiet.restart();
+        return quiet.hasExpired(kQuietMs);
+    }, limit);
+    if (!answered)
+        std::fprintf(stderr, "still waiting for %s\n", qPrintable(work.running().join(u' ')));
+    return answered;
 }
 
 bool RealApp::waitForThemeSettled(int timeoutMs) const

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -118,6 +119,12 @@ public:
     void drag(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt, int holdMs = 0);
     // What the test typed: data, to be left out of checks of the application's own texts.
     const QSet<QString>& typed() const { return m_typed; }
+
+    // Waits until what the window asked for is answered: no network reply of the application's
+    // thread running and no work in its thread pools, for a few turns of the loop in a row (an
+    // answer often asks for the next thing at once), with the layout that follows done and
+    // painted. False, and the running requests said on stderr, when that is not so by `limit`.
+    bool waitForAnswers(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
     // Waits out the fade of a theme switch, so that what shows (and its picture) is the new look.
     bool waitForThemeSettled(int timeoutMs = 20000) const;
