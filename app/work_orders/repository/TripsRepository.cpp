@@ -5,6 +5,7 @@
 // through.
 
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 #include "work_orders/repository/TripsRepositoryShared.h"
@@ -467,6 +468,26 @@ void TripsRepository::openWorkOrderListInvalidationFeed()
         }
     });
     m_feed = channel;
+}
+
+QCoro::Task<std::optional<Trip>> fetchTripFrom(TripsRepository& trips, QString id, bool forceRefresh)
+{
+    return trips.fetchTrip(std::move(id), forceRefresh);
+}
+
+QCoro::Task<QList<Trip>> fetchTripsByIdsFrom(TripsRepository& trips, QList<QString> ids)
+{
+    return trips.fetchTripsByIds(std::move(ids));
+}
+
+QCoro::Task<QList<Trip>> activeTripsFrom(TripsRepository& trips)
+{
+    return trips.activeTrips();
+}
+
+QCoro::Task<QList<Trip>> activeTripsWithTruckFrom(TripsRepository& trips)
+{
+    return trips.fetchActiveTripsWithTruck();
 }
 
 } // namespace quorvane
