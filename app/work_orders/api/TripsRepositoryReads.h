@@ -1,6 +1,6 @@
 #pragma once
 
-// The work-order repository's reads by id and of the active work orders, for callers that use
+// The work-order repository's reads by id, of the active work orders and over periods, for callers that use
 // nothing else of it: they include this header, not TripsRepository.h, and are not rebuilt when
 // the rest of the repository's interface changes. Each answers what the repository's function it
 // names does (TripsRepository.h), through its caches.
@@ -9,11 +9,14 @@
 // The record macros are more than moc's preprocessor reads.
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/api/TripsRepositoryTypes.h"
 #endif
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -30,5 +33,12 @@ QCoro::Task<QList<Trip>> fetchTripsByIdsFrom(TripsRepository& trips, QList<QStri
 QCoro::Task<QList<Trip>> activeTripsFrom(TripsRepository& trips);
 // TripsRepository::fetchActiveTripsWithTruck.
 QCoro::Task<QList<Trip>> activeTripsWithTruckFrom(TripsRepository& trips);
+// TripsRepository::fetchTripsFirstStopWithin.
+QCoro::Task<QList<Trip>> fetchTripsFirstStopWithinFrom(TripsRepository& trips, Instant createdBefore,
+    Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted = {}, TripPageFilter keep = {},
+    bool withCancelled = false);
+// TripsRepository::fetchFinanceOrderStatusTrips.
+QCoro::Task<QList<Trip>> fetchFinanceOrderStatusTripsFrom(TripsRepository& trips, std::optional<QString> companyId,
+    Instant from, Instant to);
 
 } // namespace quorvane

@@ -490,4 +490,18 @@ QCoro::Task<QList<Trip>> activeTripsWithTruckFrom(TripsRepository& trips)
     return trips.fetchActiveTripsWithTruck();
 }
 
+QCoro::Task<QList<Trip>> fetchTripsFirstStopWithinFrom(TripsRepository& trips, Instant createdBefore,
+    Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep,
+    bool withCancelled)
+{
+    return trips.fetchTripsFirstStopWithin(createdBefore, changedSince, firstDay, lastDay, std::move(wanted),
+        std::move(keep), withCancelled);
+}
+
+QCoro::Task<QList<Trip>> fetchFinanceOrderStatusTripsFrom(TripsRepository& trips, std::optional<QString> companyId,
+    Instant from, Instant to)
+{
+    return trips.fetchFinanceOrderStatusTrips(std::move(companyId), from, to);
+}
+
 } // namespace quorvane
