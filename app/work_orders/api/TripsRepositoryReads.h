@@ -33,6 +33,8 @@ QCoro::Task<QList<Trip>> fetchTripsByIdsFrom(TripsRepository& trips, QList<QStri
 QCoro::Task<QList<Trip>> activeTripsFrom(TripsRepository& trips);
 // TripsRepository::fetchActiveTripsWithTruck.
 QCoro::Task<QList<Trip>> activeTripsWithTruckFrom(TripsRepository& trips);
+// TripsRepository::invalidateTrip: the work order's cached reads are read afresh.
+void invalidateTripIn(TripsRepository& trips, const QString& id);
 // TripsRepository::fetchTripsFirstStopWithin.
 QCoro::Task<QList<Trip>> fetchTripsFirstStopWithinFrom(TripsRepository& trips, Instant createdBefore,
     Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted = {}, TripPageFilter keep = {},

@@ -504,4 +504,9 @@ QCoro::Task<QList<Trip>> fetchFinanceOrderStatusTripsFrom(TripsRepository& trips
     return trips.fetchFinanceOrderStatusTrips(std::move(companyId), from, to);
 }
 
+void invalidateTripIn(TripsRepository& trips, const QString& id)
+{
+    trips.invalidateTrip(id);
+}
+
 } // namespace quorvane
