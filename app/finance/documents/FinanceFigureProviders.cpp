@@ -20,7 +20,7 @@
 #include "finance/api/VehicleScopeAllocation.h"
 #include "work_orders/api/TripRevenue.h"
 #include "work_orders/api/FuelExpenditureProvider.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 
 #include <QDate>
@@ -105,8 +105,8 @@ QCoro::Task<ScopeAllocationBasis> loadScopeAllocationBasis(Ref ref, const DateTi
     }
     // The work orders come from the account's repository, every order the documents name in one read.
     basis.source = makeVehicleReportSource(currency,
-        [trips](QList<QString> ids) { return trips->fetchTripsByIds(std::move(ids)); },
-        [trips](QString id) { return trips->fetchTrip(std::move(id)); },
+        [trips](QList<QString> ids) { return fetchTripsByIdsFrom(*trips, std::move(ids)); },
+        [trips](QString id) { return fetchTripFrom(*trips, std::move(id)); },
         [](const Trip& trip, QStringView in) { return tripRevenueInCurrency(trip, in); });
     QCoro::Task<VehicleReportSource::TripLookup> looking = basis.source->tripLookup(basis.documents);
     basis.lookup = co_await std::move(looking);
@@ -230,8 +230,8 @@ QCoro::Task<QList<TruckFinance>> loadTruckFinance(Ref ref, const FinanceScope& s
             fleetPlates.insert(plate);
     // Every work order the documents name in one read.
     QCoro::Task<ScopeTripLookup> looking = buildTripLookup(nullptr, documents,
-        [trips](QList<QString> wanted) { return trips->fetchTripsByIds(std::move(wanted)); },
-        [trips](QString id) { return trips->fetchTrip(std::move(id)); });
+        [trips](QList<QString> wanted) { return fetchTripsByIdsFrom(*trips, std::move(wanted)); },
+        [trips](QString id) { return fetchTripFrom(*trips, std::move(id)); });
     const ScopeTripLookup lookup = co_await std::move(looking);
     // The work orders taken out of the lookup here (most are in it already), the sum on a worker.
     auto known = std::make_shared<QHash<QString, std::optional<Trip>>>();
@@ -293,7 +293,7 @@ QCoro::Task<QList<Expense>> loadExpenseRecords(Ref ref, const DateTimeRange& ran
 QCoro::Task<QList<Trip>> loadPeriodWorkOrders(TripsRepository* trips, DateTimeRange range)
 {
     const QDate afterLast = sofiaCalendarDay(range.end).addDays(1);
-    QCoro::Task<QList<Trip>> rowsRead = trips->fetchFinanceOrderStatusTrips(std::nullopt, range.start,
+    QCoro::Task<QList<Trip>> rowsRead = fetchFinanceOrderStatusTripsFrom(*trips, std::nullopt, range.start,
         Instant::fromDateTime(QDateTime(afterLast, QTime(0, 0))));
     const QList<Trip> rows = co_await std::move(rowsRead);
     QList<QString> ids;
@@ -301,7 +301,7 @@ QCoro::Task<QList<Trip>> loadPeriodWorkOrders(TripsRepository* trips, DateTimeRa
         ids.append(row.id);
     if (ids.isEmpty())
         co_return QList<Trip>{};
-    QCoro::Task<QList<Trip>> wholeRead = trips->fetchTripsByIds(ids);
+    QCoro::Task<QList<Trip>> wholeRead = fetchTripsByIdsFrom(*trips, ids);
     co_return co_await std::move(wholeRead);
 }
 
@@ -377,8 +377,8 @@ QCoro::Task<FinanceLedger> loadFinanceLedger(Ref ref, const FinanceLedgerKey& ke
     for (const Trip& trip : std::as_const(sources.workOrders))
         known->insert(trip.id, trip);
     QCoro::Task<ScopeTripLookup> looking = buildTripLookup(known, sources.documents,
-        [trips](QList<QString> wanted) { return trips->fetchTripsByIds(std::move(wanted)); },
-        [trips](QString id) { return trips->fetchTrip(std::move(id)); });
+        [trips](QList<QString> wanted) { return fetchTripsByIdsFrom(*trips, std::move(wanted)); },
+        [trips](QString id) { return fetchTripFrom(*trips, std::move(id)); });
     const ScopeTripLookup lookup = co_await std::move(looking);
     QCoro::Task<FinanceLedger> building = buildFinanceLedger(std::move(sources), scope.range, key.scopeLabel, scope.truckId,
         scope.plate, lookup, revenueIn);

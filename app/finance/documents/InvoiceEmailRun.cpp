@@ -21,7 +21,7 @@
 #include "finance/documents/ScanOptimisation.h"
 #include "settings/api/GmailSending.h"
 #include "work_orders/api/TripAttachments.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
 #include <QDebug>
@@ -131,7 +131,7 @@ public:
     {
         return loadInvoiceCustomAttachments(m_client, std::move(invoiceId));
     }
-    QCoro::Task<std::optional<Trip>> fetchTrip(QString tripId) override { return m_trips.fetchTrip(std::move(tripId)); }
+    QCoro::Task<std::optional<Trip>> fetchTrip(QString tripId) override { return fetchTripFrom(m_trips, std::move(tripId)); }
     QCoro::Task<QList<TripCustomAttachment>> loadTripAttachments(QString tripId) override
     {
         return m_attachments.fetchTripCustomAttachments(std::move(tripId));

@@ -2,7 +2,8 @@
 
 // The work orders the finance tests save: Sofia to Varna, loaded at a given time.
 
-#include "work_orders/api/TripsRepository.h"
+#include "core/runtime/Instant.h"
+#include "work_orders/api/TripSavePayload.h"
 
 #include <QString>
 

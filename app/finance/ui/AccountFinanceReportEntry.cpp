@@ -16,7 +16,7 @@
 
 #include <memory>
 #include "work_orders/api/TripRevenue.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 
 using namespace Qt::StringLiterals;
@@ -150,8 +150,8 @@ public:
             co_return QList<VehicleReportRow>{};
         TripsRepository* trips = &account.read(tripsRepositoryProvider);
         const std::unique_ptr<VehicleReportSource> source = makeVehicleReportSource(reportingCurrency,
-            [trips](QList<QString> ids) { return trips->fetchTripsByIds(std::move(ids)); },
-            [trips](QString id) { return trips->fetchTrip(std::move(id)); },
+            [trips](QList<QString> ids) { return fetchTripsByIdsFrom(*trips, std::move(ids)); },
+            [trips](QString id) { return fetchTripFrom(*trips, std::move(id)); },
             [](const Trip& trip, QStringView in) { return tripRevenueInCurrency(trip, in); });
         auto allocating = buildVehicleReportRows(*source, std::move(documents), dayStart(request.period.start),
             dayEnd(request.period.end), truckId, plate);

@@ -72,7 +72,7 @@
 #include "partners/api/InvoiceVatLookup.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
 #include "work_orders/api/TripAttachments.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
 #include <QClipboard>
@@ -398,7 +398,7 @@ QCoro::Task<void> prepareEditor(std::shared_ptr<ScreenState> state)
     TripsRepository* trips = &state->account->read(tripsRepositoryProvider);
     QCoro::Task<void> loading = loadInvoiceLinkedWorkOrders(std::move(editor),
         [trips](QString id) -> QCoro::Task<std::optional<Trip>> {
-            QCoro::Task<std::optional<Trip>> reading = trips->fetchTrip(std::move(id));
+            QCoro::Task<std::optional<Trip>> reading = fetchTripFrom(*trips, std::move(id));
             co_return co_await reading;
         });
     co_await loading;
@@ -779,11 +779,11 @@ QCoro::Task<void> importWorkOrdersForPeriod(std::shared_ptr<ScreenState> state, 
         const Instant anyChange = Instant::fromUtcMicros(0);
         const QString customerId = customer->id;
         const QString customerName = customer->name;
-        const TripsRepository::TripPageFilter keep = [customerId, customerName, first, last](QList<Trip> trips) {
+        const TripPageFilter keep = [customerId, customerName, first, last](QList<Trip> trips) {
             return clientWorkOrdersForPeriod(trips, customerId, customerName, first, last);
         };
-        QCoro::Task<QList<Trip>> reading = state->account->read(tripsRepositoryProvider)
-            .fetchTripsFirstStopWithin(createdBefore, anyChange, first.addDays(-31), last.addDays(2), {}, keep);
+        QCoro::Task<QList<Trip>> reading = fetchTripsFirstStopWithinFrom(state->account->read(tripsRepositoryProvider),
+            createdBefore, anyChange, first.addDays(-31), last.addDays(2), {}, keep);
         QList<Trip> found = co_await reading;
         // Pages come in id order: the rule's own order (first loading) again over all of them.
         matching = clientWorkOrdersForPeriod(found, customerId, customerName, first, last);

@@ -39,7 +39,7 @@
 #include "finance/api/InvoiceListEntries.h"
 #include "finance/api/FinanceDocumentPage.h"
 #include "core/auth/EncryptionProviders.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryTypes.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/ui/CompanyDetailsDialog.h"

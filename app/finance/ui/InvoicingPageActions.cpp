@@ -35,7 +35,7 @@
 #include "finance/api/InvoiceCountFeed.h"
 #include "finance/api/FinanceDocumentPage.h"
 #include "core/auth/EncryptionProviders.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/ui/CompanyDetailsDialog.h"
@@ -277,7 +277,7 @@ QCoro::Task<RelatedNotes> InvoicingPageActions::relatedNotes(Invoice invoice)
 QCoro::Task<QList<Trip>> InvoicingPageActions::linkedWorkOrders(Invoice invoice)
 {
     return loadLinkedWorkOrders(invoice, [&account = *m_context.account](QString id) {
-        return account.read(tripsRepositoryProvider).fetchTrip(id);
+        return fetchTripFrom(account.read(tripsRepositoryProvider), id);
     });
 }
 
@@ -520,7 +520,7 @@ void InvoicingPageActions::openRowWorkOrders(const FinanceRowActionSurface& surf
     ProviderContainer& account = *m_context.account;
     const QPointer<QWidget> page = m_page;
     LinkedWorkOrderNavigation workOrders;
-    workOrders.read = [&account](QString id) { return account.read(tripsRepositoryProvider).fetchTrip(id); };
+    workOrders.read = [&account](QString id) { return fetchTripFrom(account.read(tripsRepositoryProvider), id); };
     workOrders.goToWorkOrder = [navigate = m_context.navigate](QString id) {
         if (navigate)
             navigate(workOrderEditorLocation(id), false);

@@ -3,7 +3,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "gps/links/GpsActiveOrders.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 
 namespace quorvane {
@@ -31,7 +31,7 @@ const FutureProviderFamily<std::optional<VehicleWorkOrderMatch>, GpsVehicle> gps
     [](Ref ref, const GpsVehicle& vehicle) -> QCoro::Task<std::optional<VehicleWorkOrderMatch>> {
         std::unique_ptr<GpsVehicleOrderCandidates> candidates = prepareGpsVehicleOrderCandidates(ref, vehicle);
         TripsRepository& repository = ref.watch(tripsRepositoryProvider);
-        QList<Trip> active = co_await repository.activeTrips();
+        QList<Trip> active = co_await activeTripsFrom(repository);
         auto ordering = candidates->ordered(std::move(active));
         QList<Trip> ordered = co_await std::move(ordering);
         if (ordered.isEmpty())

@@ -11,7 +11,7 @@
 #include "finance/api/FinanceReportEntry.h"
 #include "finance/api/InvoiceRepository.h"
 #include "work_orders/api/TripGpsActualsSeams.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 
 #include <QDateTime>
@@ -53,11 +53,11 @@ public:
         const Instant createdBefore = Instant::fromDateTime(QDateTime(QDate(9999, 12, 31), QTime(0, 0), QTimeZone::utc()));
         const Instant anyChange = Instant::fromUtcMicros(0);
         const ReportPeriod period = m_period;
-        const TripsRepository::TripPageFilter keep = [period](QList<Trip> page) {
+        const TripPageFilter keep = [period](QList<Trip> page) {
             return workOrdersNearPeriod(std::move(page), period);
         };
         // Cancelled orders stay in the reports, visible but outside every total.
-        QCoro::Task<QList<Trip>> reading = trips.fetchTripsFirstStopWithin(createdBefore, anyChange,
+        QCoro::Task<QList<Trip>> reading = fetchTripsFirstStopWithinFrom(trips, createdBefore, anyChange,
             m_period.start.addDays(-kFirstStopLeadDays), m_period.end.addDays(kZoneSpareDays), {}, keep, true);
         const QList<Trip> window = co_await std::move(reading);
         // The period's read carries the planning columns only: the report shows every field.
@@ -67,7 +67,7 @@ public:
             ids.append(trip.id);
         if (ids.isEmpty())
             co_return QList<Trip>{};
-        QCoro::Task<QList<Trip>> whole = trips.fetchTripsByIds(std::move(ids));
+        QCoro::Task<QList<Trip>> whole = fetchTripsByIdsFrom(trips, std::move(ids));
         co_return co_await std::move(whole);
     }
 

@@ -15,7 +15,7 @@
 #include "people/api/PeopleExtensions.h"
 #include "people/ui/DriverAppWidgets.h"
 #include "people/ui/DriverReasonDialog.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
 #include <QEvent>
@@ -282,7 +282,7 @@ QCoro::Task<void> DriverAttentionDialog::openAttentionWorkOrder(DriverAttentionR
     TripsRepository& trips = m_context.account->read(tripsRepositoryProvider);
     std::optional<Trip> trip;
     try {
-        auto task = trips.fetchTrip(row.tripId(), true);
+        auto task = fetchTripFrom(trips, row.tripId(), true);
         trip = co_await std::move(task);
     } catch (...) {
         if (self)

@@ -6,7 +6,7 @@
 #include "routing/planning/RoutePlanRepository.h"
 #include "routing/planning/RouteLegs.h"
 #include "work_orders/api/DriverRoutePlan.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
 #include <QUuid>
@@ -20,7 +20,7 @@ class AccountSeams : public DriverOrderSendCoordinator::Seams {
 public:
     AccountSeams(TripsRepository& trips, RoutePlanRepository& plans) : m_trips(trips), m_plans(plans) {}
 
-    QCoro::Task<std::optional<Trip>> readTrip(QString id) override { return m_trips.fetchTrip(std::move(id), true); }
+    QCoro::Task<std::optional<Trip>> readTrip(QString id) override { return fetchTripFrom(m_trips, std::move(id), true); }
 
     QCoro::Task<std::optional<QString>> savedPlanFingerprint(QString id) override
     {
@@ -40,7 +40,7 @@ public:
             std::move(driverId), std::move(snapshot));
     }
 
-    void forgetTrip(const QString& id) override { m_trips.invalidateTrip(id); }
+    void forgetTrip(const QString& id) override { invalidateTripIn(m_trips, id); }
 
     QString newRequestId() override { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 

@@ -5,7 +5,7 @@
 #include "domain/gps/TripGpsActualsRules.h"
 #include "routing/api/TripGpsRepository.h"
 #include "work_orders/api/TripRevenue.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
 #include <QObject>
@@ -93,7 +93,7 @@ const FutureProviderFamily<std::optional<RouteComparison>, RouteComparisonReques
         TripGpsRepository& gps = ref.watch(tripGpsRepositoryProvider);
         TripsRepository& trips = ref.watch(tripsRepositoryProvider);
         const AsyncGuard::Ticket ticket = ref.ticket();
-        RouteComparisonContext context{gps, [&trips](QString id) { return trips.fetchTrip(std::move(id)); }, ref.clock(),
+        RouteComparisonContext context{gps, [&trips](QString id) { return fetchTripFrom(trips, std::move(id)); }, ref.clock(),
             *QThreadPool::globalInstance(), [ticket] { return ticket.isValid(); }};
         auto computing = computeRouteComparison(std::move(context), request);
         co_return co_await std::move(computing);

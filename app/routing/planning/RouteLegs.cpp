@@ -1,7 +1,7 @@
 #include "routing/planning/RouteLegs.h"
 
 #include "work_orders/api/DriverRoutePlan.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
 #include "core/enums/EnumSupport.h"
@@ -888,7 +888,7 @@ public:
             std::move(workerId), std::move(snapshot));
     }
     // The assignment list follows the new route version through its realtime feed.
-    void driverRoutePublished(const QString& tripId) override { m_account.read(tripsRepositoryProvider).invalidateTrip(tripId); }
+    void driverRoutePublished(const QString& tripId) override { invalidateTripIn(m_account.read(tripsRepositoryProvider), tripId); }
     QString newRequestId() override { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
     bool searchesLegs() const override { return true; }
     QCoro::Task<QList<RouteLegOptions>> searchLegRoutes(QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> legs,

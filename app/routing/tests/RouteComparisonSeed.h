@@ -14,7 +14,7 @@
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
 #include <memory>
@@ -94,7 +94,7 @@ public:
 
     Trip readTrip(ProviderContainer& container)
     {
-        return *testing::runTask(container.read(tripsRepositoryProvider).fetchTrip(tripId, true));
+        return *testing::runTask(fetchTripFrom(container.read(tripsRepositoryProvider), tripId, true));
     }
 
     AccountSeed seed;

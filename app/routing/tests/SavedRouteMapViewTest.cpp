@@ -18,7 +18,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/TileFake.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
 #include <QLabel>
@@ -62,7 +62,7 @@ protected:
         const QString id = *seed.value(u"insert into public.trips (company_id, trip_number, status, activities, planned_route_polyline, "
                                        "total_distance) values ($1, 'WO-77', 'active', $2::jsonb, $3::jsonb, 0) returning id::text"_s,
             Json::array({companyId.toStdString(), stops.dump(), line.dump()}));
-        const std::optional<Trip> trip = testing::runTask(account->read(tripsRepositoryProvider).fetchTrip(id, true));
+        const std::optional<Trip> trip = testing::runTask(fetchTripFrom(account->read(tripsRepositoryProvider), id, true));
         EXPECT_TRUE(trip);
         return trip.value_or(Trip{});
     }

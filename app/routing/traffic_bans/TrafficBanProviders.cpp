@@ -4,7 +4,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "settings/api/TrafficBanAlertCodes.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
 #include <chrono>
@@ -35,7 +35,7 @@ const FutureProvider<QList<Trip>> trafficBanActiveWorkOrdersProvider{"trafficBan
         // share one load; the timer ends with the instance.
         auto link = std::make_shared<KeepAliveLink>(ref.keepAlive());
         ref.startTimer(std::chrono::seconds(120), [link] { link->close(); });
-        co_return co_await repository.fetchActiveTripsWithTruck();
+        co_return co_await activeTripsWithTruckFrom(repository);
     },
     Retention::disposeImmediately()};
 

@@ -15,6 +15,7 @@
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/api/TripTableRow.h"
+#include "work_orders/api/TripsRepositoryTypes.h"
 #include "work_orders/api/WorkOrderListQuery.h"
 #include "work_orders/api/WorkOrderTotals.h"
 #include "work_orders/api/TripSavePayload.h"
@@ -53,59 +54,10 @@ class WorkOrderWrites;
 class TripsRepositoryShared;
 struct TripReference;
 
-struct FirstTripPage {
-    bool hasMore = false;
-    std::optional<Instant> cursorCreatedAt;
-    std::optional<QString> cursorId;
-    QList<Trip> trips;
-};
-
-// One page of the work-order table: its rows in display order and the number of all work orders
-// that match the query.
-struct WorkOrderListPage {
-    QList<TripTableRow> rows;
-    qint64 totalCount = 0;
-};
-
-// One page of the table read straight from `trips`, ordered by `column` then id.
-struct TripTablePageRequest {
-    qint64 offset = 0;
-    qint64 limit = 50;
-    QString column = QStringLiteral("created_at");
-    bool ascending = false;
-    // The sort value and id of the row just before the page (see tripTablePageCursor): the page
-    // is read after it, whatever `offset` says. Used for created_at, updated_at and trip_number.
-    std::optional<std::pair<QString, QString>> after;
-    // The number of the company's work orders, when the caller knows it: a page in the back
-    // half is then read from the other end.
-    std::optional<qint64> total;
-};
-
-// The cursor after `last` for a page ordered by `column`; none where only offsets can page.
-std::optional<std::pair<QString, QString>> tripTablePageCursor(const Trip& last, const QString& column);
-
-// The status after a change of stop completion: "completed" when every stop is done (or all were
-// completed at once), "in_progress" when some are, "active" otherwise.
-QString tripStatusForCompletedStops(int completedStops, int stops, std::optional<int> stopIndex, bool completed);
-
-// The stored stops after a change of completion: with an index that stop and, when completing,
-// every stop before it; without one every stop. A stop already in that state (and, when done,
-// with its time) is left as it is; a completion keeps a time already there, else `nowStamp`.
-struct StopProgressChange {
-    Json activities;
-    bool changed = false;
-    int completedStops = 0;
-    int stops = 0;
-};
-StopProgressChange applyStopProgress(const Json& activities, std::optional<int> stopIndex, bool completed, const Json& nowStamp);
-// Whether two stored stop lists are the same stops in the same places: by stop id, or, where
-// neither has one, by type, address, company and time.
-bool sameActivityStops(const Json& baseline, const Json& stops);
-
 class TripsRepository : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kFirstPageSize = 50;
+    static constexpr int kFirstPageSize = kFirstTripPageSize;
 
     TripsRepository(BackendClient& client, FieldEncryption& encryption, Clock& clock, QObject* parent = nullptr);
     ~TripsRepository() override;
@@ -130,9 +82,8 @@ public:
     // when the last is before the first. Not cached: the caller keeps what it needs, and applies
     // its exact rule to what comes back, with a day to spare on each side. Once `wanted` answers
     // false no further page is asked for and the read fails with a StateError.
-    // What `keep` leaves of a read's work orders: applied to each decoded part of a page on the
-    // decoding thread (so it reads nothing but the list it is given), or to the whole list.
-    using TripPageFilter = std::function<QList<Trip>(QList<Trip>)>;
+    // What `keep` leaves of a read's work orders: see TripPageFilter.
+    using TripPageFilter = quorvane::TripPageFilter;
     QCoro::Task<QList<Trip>> fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince, QDate firstDay,
         QDate lastDay, std::function<bool()> wanted = {}, TripPageFilter keep = {}, bool withCancelled = false);
     // The same read, each page through `keep` as it is decoded, handed back as the pages came
@@ -184,7 +135,7 @@ public:
     // Every work order of the company as the invoice reference matching reads it (id, trip
     // number, the customer's order number), read in pages of kTripReferencePage by id until a
     // short page, so that no row cap of the server cuts the list.
-    static constexpr qint64 kTripReferencePage = 1000;
+    static constexpr qint64 kTripReferencePage = kTripReferencePageSize;
     QCoro::Task<QList<TripReference>> loadTripReferences();
     // The invoice editor's work-order picker: the company's work orders whose number contains the
     // trimmed text literally ("%", "_" and "\" match themselves), case ignored, all columns,
@@ -286,11 +237,11 @@ public:
 
     // After invoice completion (the geofence service enters here): releases the arrival geofences
     // of a completed work order's stops. Runs in the background; its failure is only reported.
-    using ReleaseStopGeofences = std::function<QCoro::Task<void>(QString id, QList<TripActivity> stops)>;
+    using ReleaseStopGeofences = quorvane::ReleaseStopGeofences;
     void setReleaseStopGeofences(ReleaseStopGeofences release);
     // Deactivates the geofences of a work order that is completed or cancelled; awaited by
     // updateTripStatus. Nothing until the GPS area supplies it.
-    using DeactivateTripGeofences = std::function<QCoro::Task<void>(Trip trip)>;
+    using DeactivateTripGeofences = quorvane::DeactivateTripGeofences;
     void setDeactivateTripGeofences(DeactivateTripGeofences deactivate);
 
     // --- caches ---

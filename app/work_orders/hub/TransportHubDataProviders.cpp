@@ -12,7 +12,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "fleet/api/FleetDashboardReaders.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/TransportHubParts.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
@@ -429,7 +429,7 @@ QCoro::Task<FuelTruckLookup> loadFuelTruckLookup(ProviderContainer& account, QLi
             if (line.tripId && !line.tripId->isEmpty() && !tripIds.contains(*line.tripId))
                 tripIds.append(*line.tripId);
     if (!tripIds.isEmpty()) {
-        QCoro::Task<QList<Trip>> byIds = repository.fetchTripsByIds(tripIds);
+        QCoro::Task<QList<Trip>> byIds = fetchTripsByIdsFrom(repository, tripIds);
         const QList<Trip> named = co_await std::move(byIds);
         if (!alive)
             co_return {};

@@ -12,7 +12,7 @@
 #include "domain/customers/CustomersRepository.h"
 #include "settings/api/EmailHtml.h"
 #include "settings/api/GmailSending.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/pdf/WorkOrderPdfService.h"
 
@@ -120,7 +120,7 @@ Clock& AccountWorkOrderEmailServices::clock() const
 
 QCoro::Task<std::optional<Trip>> AccountWorkOrderEmailServices::reloadTrip(QString id)
 {
-    auto reading = m_account.read(tripsRepositoryProvider).fetchTrip(std::move(id), true);
+    auto reading = fetchTripFrom(m_account.read(tripsRepositoryProvider), std::move(id), true);
     co_return co_await std::move(reading);
 }
 

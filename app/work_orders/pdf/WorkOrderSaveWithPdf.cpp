@@ -3,7 +3,7 @@
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryTypes.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/api/TripSavePayload.h"
 

@@ -5,6 +5,7 @@
 // through.
 
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 #include "work_orders/repository/TripsRepositoryShared.h"
@@ -467,6 +468,45 @@ void TripsRepository::openWorkOrderListInvalidationFeed()
         }
     });
     m_feed = channel;
+}
+
+QCoro::Task<std::optional<Trip>> fetchTripFrom(TripsRepository& trips, QString id, bool forceRefresh)
+{
+    return trips.fetchTrip(std::move(id), forceRefresh);
+}
+
+QCoro::Task<QList<Trip>> fetchTripsByIdsFrom(TripsRepository& trips, QList<QString> ids)
+{
+    return trips.fetchTripsByIds(std::move(ids));
+}
+
+QCoro::Task<QList<Trip>> activeTripsFrom(TripsRepository& trips)
+{
+    return trips.activeTrips();
+}
+
+QCoro::Task<QList<Trip>> activeTripsWithTruckFrom(TripsRepository& trips)
+{
+    return trips.fetchActiveTripsWithTruck();
+}
+
+QCoro::Task<QList<Trip>> fetchTripsFirstStopWithinFrom(TripsRepository& trips, Instant createdBefore,
+    Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep,
+    bool withCancelled)
+{
+    return trips.fetchTripsFirstStopWithin(createdBefore, changedSince, firstDay, lastDay, std::move(wanted),
+        std::move(keep), withCancelled);
+}
+
+QCoro::Task<QList<Trip>> fetchFinanceOrderStatusTripsFrom(TripsRepository& trips, std::optional<QString> companyId,
+    Instant from, Instant to)
+{
+    return trips.fetchFinanceOrderStatusTrips(std::move(companyId), from, to);
+}
+
+void invalidateTripIn(TripsRepository& trips, const QString& id)
+{
+    trips.invalidateTrip(id);
 }
 
 } // namespace quorvane

@@ -8,7 +8,7 @@
 #include "work_orders/repository/WorkOrderByIdReads.h"
 #include "work_orders/repository/TripsRepositoryShared.h"
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryTypes.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/encryption/FieldEncryption.h"

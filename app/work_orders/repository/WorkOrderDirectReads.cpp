@@ -53,13 +53,13 @@ QCoro::Task<FirstTripPage> WorkOrderDirectReads::fetchFirstTripPage()
                           .eq(u"company_id"_qs, companyId)
                           .order(u"created_at"_qs, RestOrder::desc())
                           .order(u"id"_qs, RestOrder::desc())
-                          .limit(TripsRepository::kFirstPageSize + 1)
+                          .limit(kFirstTripPageSize + 1)
                           .execute();
     FirstTripPage page;
     Json kept = rows;
-    if (kept.is_array() && qsizetype(kept.size()) > TripsRepository::kFirstPageSize) {
+    if (kept.is_array() && qsizetype(kept.size()) > kFirstTripPageSize) {
         page.hasMore = true;
-        kept.erase(kept.begin() + TripsRepository::kFirstPageSize, kept.end());
+        kept.erase(kept.begin() + kFirstTripPageSize, kept.end());
     }
     page.trips = decryptAndParseTrips(m_encryption, kept);
     if (page.hasMore && !page.trips.isEmpty()) {
@@ -105,7 +105,7 @@ QCoro::Task<QList<TripReference>> WorkOrderDirectReads::loadTripReferences()
         query.eq(u"company_id"_qs, companyId);
         if (after)
             query.gt(u"id"_qs, *after);
-        query.order(u"id"_qs, RestOrder::asc()).limit(TripsRepository::kTripReferencePage);
+        query.order(u"id"_qs, RestOrder::asc()).limit(kTripReferencePageSize);
         const Json rows = co_await query.execute();
         if (!rows.is_array())
             break;
@@ -116,7 +116,7 @@ QCoro::Task<QList<TripReference>> WorkOrderDirectReads::loadTripReferences()
             reference.supplierOrderNumber = referenceColumn(row, "supplier_order_number");
             references.append(std::move(reference));
         }
-        if (qint64(rows.size()) < TripsRepository::kTripReferencePage || references.isEmpty())
+        if (qint64(rows.size()) < kTripReferencePageSize || references.isEmpty())
             break;
         after = references.last().id;
     }

@@ -7,7 +7,7 @@
 // gives the company and the encryption.
 
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryTypes.h"
 
 #include <QList>
 #include <QSet>

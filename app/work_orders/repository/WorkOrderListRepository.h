@@ -11,7 +11,7 @@
 #include "core/util/InsertionOrderedMap.h"
 #include "core/util/TtlKeyedCache.h"
 #include "work_orders/api/TripTableRow.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryTypes.h"
 #include "work_orders/api/WorkOrderListQuery.h"
 #include "work_orders/api/WorkOrderTotals.h"
 

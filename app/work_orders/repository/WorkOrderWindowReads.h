@@ -8,7 +8,7 @@
 #include "core/backend/WindowedListCache.h"
 #include "core/runtime/Instant.h"
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryTypes.h"
 
 #include <QDate>
 #include <QList>
@@ -31,7 +31,7 @@ class RestQuery;
 
 class WorkOrderWindowReads {
 public:
-    using TripPageFilter = TripsRepository::TripPageFilter;
+    using TripPageFilter = quorvane::TripPageFilter;
 
     WorkOrderWindowReads(TripsRepositoryShared& shared, BackendClient& client, FieldEncryption& encryption, Clock& clock);
 

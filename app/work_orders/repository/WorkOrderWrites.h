@@ -11,7 +11,8 @@
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripSavePayload.h"
+#include "work_orders/api/TripsRepositoryTypes.h"
 
 #include <QList>
 #include <QString>
@@ -61,8 +62,8 @@ public:
     // Where other features enter: what TripsRepository's setters of the same names say.
     void setAfterSave(std::function<void(const Trip&)> afterSave) { m_afterSave = std::move(afterSave); }
     void setBeforeDelete(std::function<QCoro::Task<void>(QString id)> beforeDelete) { m_beforeDelete = std::move(beforeDelete); }
-    void setReleaseStopGeofences(TripsRepository::ReleaseStopGeofences release) { m_releaseStopGeofences = std::move(release); }
-    void setDeactivateTripGeofences(TripsRepository::DeactivateTripGeofences deactivate)
+    void setReleaseStopGeofences(ReleaseStopGeofences release) { m_releaseStopGeofences = std::move(release); }
+    void setDeactivateTripGeofences(DeactivateTripGeofences deactivate)
     {
         m_deactivateTripGeofences = std::move(deactivate);
     }
@@ -82,11 +83,11 @@ private:
     FieldEncryption& m_encryption;
     Clock& m_clock;
     std::function<void(const Trip&)> m_afterSave = [](const Trip&) {};
-    TripsRepository::ReleaseStopGeofences m_releaseStopGeofences = [](QString, QList<TripActivity>) -> QCoro::Task<void> {
+    ReleaseStopGeofences m_releaseStopGeofences = [](QString, QList<TripActivity>) -> QCoro::Task<void> {
         co_return;
     };
     std::function<QCoro::Task<void>(QString)> m_beforeDelete = [](QString) -> QCoro::Task<void> { co_return; };
-    TripsRepository::DeactivateTripGeofences m_deactivateTripGeofences = [](Trip) -> QCoro::Task<void> { co_return; };
+    DeactivateTripGeofences m_deactivateTripGeofences = [](Trip) -> QCoro::Task<void> { co_return; };
 };
 
 } // namespace quorvane

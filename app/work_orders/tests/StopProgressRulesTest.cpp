@@ -2,7 +2,7 @@
 // already there kept, stops already so left alone (nothing to write), only the one stop when
 // undoing; and when two stop lists are the same stops.
 
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryTypes.h"
 #include "work_orders/lists/TripListController.h"
 
 #include <gtest/gtest.h>

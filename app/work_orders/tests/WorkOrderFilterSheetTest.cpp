@@ -16,7 +16,7 @@
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderColumnValuesRequest.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryTypes.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/lists/ui/ColumnValueFilterSheet.h"
 #include "work_orders/lists/ui/WorkOrderFilterSheet.h"

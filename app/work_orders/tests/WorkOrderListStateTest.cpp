@@ -3,7 +3,7 @@
 
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryTypes.h"
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/lists/LinkedWorkOrders.h"
 #include "work_orders/lists/TripListController.h"

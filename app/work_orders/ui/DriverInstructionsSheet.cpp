@@ -4,7 +4,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "work_orders/ui/ScreenProgressNote.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
 
@@ -60,7 +60,7 @@ public:
     }
 
     bool mounted() override { return !m_screen.isNull(); }
-    QCoro::Task<std::optional<Trip>> reloadTrip(QString id) override { return m_account.read(tripsRepositoryProvider).fetchTrip(id, true); }
+    QCoro::Task<std::optional<Trip>> reloadTrip(QString id) override { return fetchTripFrom(m_account.read(tripsRepositoryProvider), id, true); }
     QCoro::Task<std::optional<DriverInstructionsAction>> chooseAction() override
     {
         return chooseDriverInstructionsAction(m_screen, m_language);

@@ -54,7 +54,7 @@
 #include "tariffs/data/AustrotermOrderImport.h"
 #include "tariffs/data/BaumitOrderImport.h"
 #include "tariffs/tests/TariffTestSupport.h"
-#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/ui/ImportedOrderVehiclePanels.h"
 #include "partners/api/PlacesProviders.h"
 #include "core/auth/EncryptionProviders.h"
@@ -1435,7 +1435,7 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
                   Json::array({key.toStdString()})),
         u"1"_s);
     const std::optional<Trip> stored = runTask(
-        account->read(tripsRepositoryProvider).fetchTrip(*dialog->orders().first().saveOutcome->workOrderId, true));
+        fetchTripFrom(account->read(tripsRepositoryProvider), *dialog->orders().first().saveOutcome->workOrderId, true));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->additionalComments, terms) << "stored as written";
     // Forwarded: Baumit orders it, so its contact person is the supplier's.
@@ -1650,7 +1650,7 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
     EXPECT_EQ(seed.value(u"select import_order_references::text from public.trips where import_request_id = $1::uuid"_s,
                   Json::array({dialog->orders().first().key.toStdString()})),
         u"{4711}"_s);
-    const std::optional<Trip> stored = runTask(account->read(tripsRepositoryProvider).fetchTrip(*dialog->orders().first().savedId, true));
+    const std::optional<Trip> stored = runTask(fetchTripFrom(account->read(tripsRepositoryProvider), *dialog->orders().first().savedId, true));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->additionalComments, u"Payment in 30 days"_s);
     ASSERT_FALSE(stored->activities.isEmpty());
