@@ -409,9 +409,13 @@ TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRo
                     EXPECT_FALSE(place.intersects(other)) << name << " over another figure";
                 taken.append(place);
             }
+            // Each action of the selection bar whole, or in its More menu where the line has no room.
             for (const char* name : {"selectionAttachFiles", "selectionExportExcel", "selectionDelete"}) {
                 auto* button = child<QPushButton>(page.get(), name);
-                EXPECT_GE(button->width(), button->sizeHint().width()) << name << " cut";
+                if (button->isVisible())
+                    EXPECT_GE(button->width(), button->sizeHint().width()) << name << " cut";
+                else
+                    EXPECT_NE(page->findChild<QAction*>(u"selectionMore_"_s + QLatin1String(name)), nullptr) << name << " lost";
             }
         }
         EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-wide-700-"_s + suffix + u".png"_s)));
@@ -1272,7 +1276,35 @@ TEST_F(InvoicingScreenTest, TheSelectionBarFollowsTheSelectionAndItsBusyState)
         page->resize(1200, 640);
         ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
         QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        testing::expectButtonsWhole(child<QWidget>(page.get(), "invoiceSelectionBarPanel"));
+        EXPECT_TRUE(page->findChild<QWidget*>(u"selectionMore"_s)->isHidden()) << "room for every action";
         EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-selection-bar-"_s + suffix + u".png"_s)));
+        // At the narrowest wide form, in a short window, the bar still shows each action whole.
+        page->resize(600, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        {
+            SCOPED_TRACE(suffix.toStdString());
+            auto* bar = child<QWidget>(page.get(), "invoiceSelectionBarPanel");
+            testing::expectButtonsWhole(bar);
+            // An action that has no room is in the More menu, which then shows.
+            auto* more = child<QToolButton>(bar, "selectionMore");
+            for (const char* name : {"selectionUpdateStatus", "selectionAttachFiles", "selectionDuplicate", "selectionExportPdf",
+                     "selectionExportExcel", "selectionEmail", "selectionDelete"}) {
+                const bool inMenu = more->menu()->findChild<QAction*>(u"selectionMore_"_s + QLatin1String(name)) != nullptr;
+                EXPECT_NE(child<QWidget>(bar, name)->isVisible(), inMenu) << name;
+                if (inMenu)
+                    EXPECT_TRUE(more->isVisible());
+            }
+        }
+        if (auto* entry = page->findChild<QAction*>(u"selectionMore_selectionDelete"_s)) {
+            const qsizetype before = ran.size();
+            entry->trigger();
+            EXPECT_EQ(ran.mid(before), QStringList{u"delete"_s}) << "the menu's Delete deletes";
+        }
+        EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-selection-bar-600-"_s + suffix + u".png"_s)));
     });
     child<QToolButton>(page.get(), "selectionClear")->click();
     EXPECT_TRUE(selection.ids().isEmpty());

@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoiceLabels.h"
@@ -34,6 +35,7 @@ constexpr TextPair exportExcel{"Export Excel", "Експорт в Excel"};
 constexpr TextPair email{"Email Invoice", "Изпрати по имейл"};
 constexpr TextPair remove{"Delete", "Изтрий"};
 constexpr TextPair clear{"Clear Selection", "Изчисти избора"};
+constexpr TextPair more{"More", "Още"};
 } // namespace barTexts
 
 constexpr char16_t checkCircleGlyph = 0xe86c;
@@ -82,8 +84,11 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
     m_count->setPalette(palette);
     row->addWidget(m_count);
     row->addSpacing(24);
-    // The actions wrap onto a second line where the list is narrow, each keeping its whole text.
+    // The actions wrap onto a second line where the list is narrow, each keeping its whole text;
+    // those that would need a third line go into the More menu.
     auto* actions = new QWidget(this);
+    m_actions = actions;
+    actions->installEventFilter(this);
     auto* flow = new FlowLayout(actions, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     row->addWidget(actions, 1);
@@ -132,6 +137,16 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
     button("selectionExportExcel", tableGlyph, barTexts::exportExcel, InvoiceBulkAction::exportExcel);
     button("selectionEmail", emailGlyph, barTexts::email, InvoiceBulkAction::email);
     button("selectionDelete", deleteGlyph, barTexts::remove, InvoiceBulkAction::remove, true);
+    m_more = new QToolButton(this);
+    m_more->setObjectName(u"selectionMore"_s);
+    m_more->setToolTip(strings(barTexts::more));
+    m_more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.primary, 20));
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_moreMenu = new QMenu(m_more);
+    m_moreMenu->setObjectName(u"selectionMoreMenu"_s);
+    m_more->setMenu(m_moreMenu);
+    m_more->hide();
+    flow->addWidget(m_more);
     auto* clearButton = new QToolButton(this);
     clearButton->setObjectName(u"selectionClear"_s);
     clearButton->setToolTip(strings(barTexts::clear));
@@ -153,6 +168,77 @@ void InvoiceSelectionBar::setState(qsizetype selectedCount, bool busy)
     m_duplicate->setText(strings(selectedCount == 1 ? barTexts::duplicateOne : barTexts::duplicateMany));
     for (const auto& [control, handled] : m_controls)
         control->setEnabled(handled && !busy);
+    placeActions();
+}
+
+bool InvoiceSelectionBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // Out of the layout's pass: the controls shown or hidden then ask for the bar's new height.
+    if (watched == m_actions && event->type() == QEvent::Resize)
+        runOnceNextTurn(this, m_placePending, [this] { placeActions(); });
+    return QFrame::eventFilter(watched, event);
+}
+
+// Shows the actions that fit on two lines of the bar's width, in their order; when some do not,
+// the More button ends the second line and its menu holds the rest.
+void InvoiceSelectionBar::placeActions()
+{
+    const int width = m_actions->width();
+    if (width <= 0)
+        return;
+    constexpr int spacing = 8;
+    constexpr int maxLines = 2;
+    // How many of the first `count` controls, then `last` if given, fit on the lines.
+    const auto fits = [&](qsizetype count, const QWidget* last) {
+        int lines = 1;
+        int x = 0;
+        const auto place = [&](const QWidget* item) {
+            const int w = item->sizeHint().width();
+            if (x > 0 && x + w > width) {
+                ++lines;
+                x = 0;
+            }
+            x += w + spacing;
+        };
+        for (qsizetype i = 0; i < count; ++i)
+            place(m_controls[i].first);
+        if (last)
+            place(last);
+        return lines <= maxLines;
+    };
+    qsizetype shown = m_controls.size();
+    if (!fits(shown, nullptr)) {
+        shown = 0;
+        while (shown + 1 < m_controls.size() && fits(shown + 1, m_more))
+            ++shown;
+    }
+    m_moreMenu->clear();
+    bool changed = m_more->isHidden() == (shown < m_controls.size());
+    for (qsizetype i = 0; i < m_controls.size(); ++i) {
+        QWidget* control = m_controls[i].first;
+        if (control->isHidden() == (i < shown)) {
+            control->setVisible(i < shown);
+            changed = true;
+        }
+        if (i < shown)
+            continue;
+        if (control == m_status) {
+            QAction* entry = m_moreMenu->addMenu(m_status->menu());
+            entry->setText(m_status->text());
+            entry->setIcon(m_status->icon());
+            entry->setEnabled(m_status->isEnabled());
+            entry->setObjectName(u"selectionMore_"_s + control->objectName());
+            continue;
+        }
+        auto* button = static_cast<QPushButton*>(control);
+        QAction* entry = m_moreMenu->addAction(button->icon(), button->text());
+        entry->setObjectName(u"selectionMore_"_s + button->objectName());
+        entry->setEnabled(button->isEnabled());
+        connect(entry, &QAction::triggered, button, &QPushButton::click);
+    }
+    m_more->setVisible(shown < m_controls.size());
+    if (changed)
+        m_actions->updateGeometry();
 }
 
 } // namespace quorvane

@@ -2,7 +2,8 @@
 
 // The bar over the invoice list while rows are selected: the count (busy while select-all still
 // loads pages), Update Status, the bulk actions and Clear Selection. An action the owner does not
-// offer is disabled; the others are told by signals.
+// offer is disabled; the others are told by signals. Where the bar is narrow, the actions that do
+// not fit on two lines are offered in its More menu.
 
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
@@ -14,6 +15,7 @@
 #include <QSet>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 class QToolButton;
 
@@ -39,8 +41,17 @@ signals:
     void statusChosen(quorvane::InvoiceStatus status);
     void clearRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void placeActions();
+
     QSet<InvoiceBulkAction> m_offered;
+    QWidget* m_actions = nullptr;
+    QToolButton* m_more = nullptr;
+    QMenu* m_moreMenu = nullptr;
+    bool m_placePending = false;
     QLabel* m_count = nullptr;
     QWidget* m_mark = nullptr;
     QWidget* m_busyMark = nullptr;

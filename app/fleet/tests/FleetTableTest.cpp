@@ -4,6 +4,8 @@
 
 #include "fleet/tests/FleetScreensFixture.h"
 
+#include "core/tests/ui/UiTestSupport.h"
+
 #include "core/ui/ColumnFilterMenu.h"
 #include "fleet/logic/FleetTableColumns.h"
 #include "fleet/ui/FleetSelectionBar.h"
@@ -135,6 +137,32 @@ TEST_F(FleetScreensTest, TheTableShowsItsColumnsCellsAndSelectionBar)
             return shownBar->isVisible() && shownBar->maximumHeight() == QWIDGETSIZE_MAX;
         },
         QSize(1500, 720));
+}
+
+// In a window of 600x640 the selection bar shows its buttons whole in both languages and themes.
+// The screen's rows hold the window wider than 600 px (about 770 in Bulgarian); the bar is checked
+// at what the window then is.
+TEST_F(FleetScreensTest, TheSelectionBarKeepsItsButtonsWholeAtSixHundredPixels)
+{
+    runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
+    runTask(trucks().createTruck(vehicle(u"PB 3000 AA"_qs, u"trailer"_qs)));
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            const QString suffix = QStringLiteral("%1-%2").arg(dark ? u"dark"_qs : u"light"_qs, language == Language::english ? u"en"_qs : u"bg"_qs);
+            SCOPED_TRACE(suffix.toStdString());
+            auto* screen = show(new FleetManagementScreen(context()), dark, language, QSize(600, 640));
+            ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 2; }));
+            auto* table = screen->findChild<GenericTable*>(u"truck_table"_qs);
+            const QStringList shown = table->shownIds();
+            table->setSelectedIds(QSet<QString>(shown.begin(), shown.end()));
+            emit table->selectionChanged(table->selectedIds());
+            auto* bar = child<FleetSelectionBar>(screen, "fleetSelectionBar");
+            ASSERT_TRUE(eventually([&] { return bar->isVisible() && bar->maximumHeight() == QWIDGETSIZE_MAX; }));
+            QTest::qWait(50);
+            testing::expectButtonsWhole(bar);
+            EXPECT_TRUE(window->grab().save(QDir(screenshotDir()).filePath(u"fleet-selection-bar-600-"_qs + suffix + u".png"_qs)));
+        }
+    }
 }
 
 } // namespace

@@ -605,6 +605,27 @@ TEST_F(WorkOrderListPanelTest, SelectionBarSetsTheStatusOfEverySelectedWorkOrder
     result->findChild<QPushButton*>(u"bulkResultOk"_qs)->click();
 }
 
+// At the narrowest wide form, in a short window, the selection bar shows each action whole, in
+// both languages and themes.
+TEST_F(WorkOrderListPanelTest, TheSelectionBarKeepsEveryActionWholeAtSixHundredPixels)
+{
+    openPanel(QSize(600, 640));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    tick({0, 2});
+    window->resize(600, 640);
+    ASSERT_NE(named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs), nullptr);
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        SCOPED_TRACE(suffix.toStdString());
+        QCoreApplication::processEvents(); // the bar is drawn anew in the new language
+        QCoreApplication::processEvents();
+        auto* bar = named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+        expectButtonsWhole(bar);
+        window->grab().save(QDir(screenshotDir()).filePath(u"work-order-selection-bar-600-"_qs + suffix + u".png"_qs));
+    });
+}
+
 // Completing from the selection bar records each work order's GPS route through the services read
 // when the change started; a capture that fails leaves that status change a success.
 TEST_F(WorkOrderListPanelTest, CompletingTheSelectionCapturesEachWorkOrdersGpsRoute)

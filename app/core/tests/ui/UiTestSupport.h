@@ -9,6 +9,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -154,6 +155,21 @@ inline void click(ItemListView* list, const QModelIndex& index, int area = ItemD
     const QRect rect = list->areaRect(index, area);
     ASSERT_FALSE(rect.isEmpty()) << "no area " << area << " in row " << index.row();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+// Every shown button inside `container` is drawn whole: nothing of it is cut by an enclosing widget
+// or covered by a sibling.
+inline void expectButtonsWhole(const QWidget* container)
+{
+    const QList<QAbstractButton*> buttons = container->findChildren<QAbstractButton*>();
+    EXPECT_FALSE(buttons.isEmpty()) << "no buttons in " << qPrintable(container->objectName());
+    for (const QAbstractButton* button : buttons) {
+        if (!button->isVisibleTo(container->window()))
+            continue;
+        const QRegion hidden = QRegion(button->rect()) - button->visibleRegion();
+        EXPECT_TRUE(hidden.isEmpty()) << qPrintable(button->objectName()) << " (" << qPrintable(button->text()) << ") cut by "
+                                      << hidden.boundingRect().width() << "x" << hidden.boundingRect().height();
+    }
 }
 
 // Draws `window` in the light and dark theme, each in English and Bulgarian, and calls
