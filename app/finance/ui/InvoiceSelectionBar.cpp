@@ -11,6 +11,7 @@
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/lists/InvoiceListDisplay.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
