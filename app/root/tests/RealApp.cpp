@@ -52,6 +52,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <atomic>
 #include <mutex>
 #include <unordered_set>
 
@@ -64,18 +65,30 @@ namespace quorvane::testing {
 
 using backend::testing::BackendHarness;
 
-namespace {
-
 // What the application's thread has asked for and not had answered: its network replies still
 // running and its thread pools with work running. Qt tells a tool of every object made and ended;
-// those made on the application's thread are kept and, once made, sorted into replies and pools.
+// while a RealApp watches, those made on the application's thread are kept and, once made, sorted
+// into replies, pools and timers. Qt's hooks are plain functions, so they find the watcher through
+// one pointer; the watcher puts back the hooks it found when it ends.
 class RunningWork {
 public:
-    static RunningWork& instance()
+    RunningWork()
     {
-        static RunningWork work;
-        return work;
+        m_nextAdd = reinterpret_cast<Callback>(qtHookData[AddObject]);
+        m_nextRemove = reinterpret_cast<Callback>(qtHookData[RemoveObject]);
+        s_watching.store(this);
+        qtHookData[AddObject] = reinterpret_cast<quintptr>(&made);
+        qtHookData[RemoveObject] = reinterpret_cast<quintptr>(&ended);
     }
+    ~RunningWork()
+    {
+        qtHookData[AddObject] = reinterpret_cast<quintptr>(m_nextAdd);
+        qtHookData[RemoveObject] = reinterpret_cast<quintptr>(m_nextRemove);
+        s_watching.store(nullptr);
+    }
+    RunningWork(const RunningWork&) = delete;
+    RunningWork& operator=(const RunningWork&) = delete;
+
     // Looked at on the application's thread.
     QStringList running()
     {
@@ -111,38 +124,36 @@ private:
     enum Hook { AddObject = 3, RemoveObject = 4 };
     using Callback = void (*)(QObject*);
 
-    RunningWork()
-    {
-        m_nextAdd = reinterpret_cast<Callback>(qtHookData[AddObject]);
-        m_nextRemove = reinterpret_cast<Callback>(qtHookData[RemoveObject]);
-        qtHookData[AddObject] = reinterpret_cast<quintptr>(&made);
-        qtHookData[RemoveObject] = reinterpret_cast<quintptr>(&ended);
-    }
     static void made(QObject* object)
     {
-        RunningWork& self = instance();
+        RunningWork* self = s_watching.load();
+        if (!self)
+            return;
         if (const QCoreApplication* application = QCoreApplication::instance();
             application && QThread::currentThread() == application->thread()) {
-            std::lock_guard lock(self.m_mutex);
-            self.m_made.insert(object);
+            std::lock_guard lock(self->m_mutex);
+            self->m_made.insert(object);
         }
-        if (self.m_nextAdd)
-            self.m_nextAdd(object);
+        if (self->m_nextAdd)
+            self->m_nextAdd(object);
     }
     static void ended(QObject* object)
     {
-        RunningWork& self = instance();
+        RunningWork* self = s_watching.load();
+        if (!self)
+            return;
         {
-            std::lock_guard lock(self.m_mutex);
-            self.m_made.erase(object);
-            self.m_replies.erase(static_cast<QNetworkReply*>(object));
-            self.m_pools.erase(static_cast<QThreadPool*>(object));
-            self.m_timers.erase(static_cast<QTimer*>(object));
+            std::lock_guard lock(self->m_mutex);
+            self->m_made.erase(object);
+            self->m_replies.erase(static_cast<QNetworkReply*>(object));
+            self->m_pools.erase(static_cast<QThreadPool*>(object));
+            self->m_timers.erase(static_cast<QTimer*>(object));
         }
-        if (self.m_nextRemove)
-            self.m_nextRemove(object);
+        if (self->m_nextRemove)
+            self->m_nextRemove(object);
     }
 
+    static inline std::atomic<RunningWork*> s_watching = nullptr;
     std::mutex m_mutex;
     std::unordered_set<QObject*> m_made;
     std::unordered_set<QNetworkReply*> m_replies;
@@ -151,8 +162,8 @@ private:
     Callback m_nextAdd = nullptr;
     Callback m_nextRemove = nullptr;
 };
-// Watched from the start of the process, before the application's first request.
-const bool kWatchingWork = (RunningWork::instance(), true);
+
+namespace {
 
 // How long nothing may run before what was asked for counts as answered.
 constexpr qint64 kQuietMs = 40;
@@ -277,7 +288,8 @@ void activate(QWidget* top)
 
 } // namespace
 
-RealApp::RealApp(const QString& shots, int width, int height) : m_shots(shots)
+RealApp::RealApp(const QString& shots, int width, int height)
+    : m_work(std::make_unique<RunningWork>()), m_shots(shots)
 {
     m_fakes = std::make_unique<FakeServices>();
     const QString ca = m_folder.write(QStringLiteral("fakes-ca.pem"), fakeCaPem());
@@ -541,7 +553,7 @@ QStringList RealApp::visibleTexts() const
 
 bool RealApp::waitForAnswers(std::chrono::milliseconds limit) const
 {
-    RunningWork& work = RunningWork::instance();
+    RunningWork& work = *m_work;
     QElapsedTimer quiet;
     quiet.start();
     const bool answered = waitUntil([&] {

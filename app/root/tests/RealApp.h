@@ -43,6 +43,8 @@ class BackendHarness;
 
 namespace quorvane::testing {
 
+class RunningWork;
+
 class RealApp {
 public:
     // Starts the fakes, points the application at them and at the shared local backend, and shows
@@ -142,6 +144,8 @@ public:
     QByteArray followLink(const QString& link) const;
 
 private:
+    // Made first and ended last: what the application asks for from its first object on.
+    std::unique_ptr<RunningWork> m_work;
     TempDir m_folder;
     std::unique_ptr<FakeServices> m_fakes;
     backend::testing::BackendHarness* m_backend = nullptr;
