@@ -34,6 +34,7 @@
 #include "finance/ui/InvoicingScreen.h"
 #include "insights/ui/FinanceCardGrid.h"
 #include "insights/ui/FinanceScreen.h"
+#include "insights/ui/FinanceChartDrawing.h"
 #include "insights/ui/FinanceTruckFilter.h"
 #include "testing/AppComposition.h"
 #include "testing/ManualClock.h"
@@ -41,7 +42,6 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
-#include <QCategoryAxis>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -55,10 +55,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
-#include <QSplineSeries>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QGridLayout>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -73,14 +71,36 @@ namespace {
 using testing::eventually;
 using testing::runTask;
 
-QCategoryAxis* monthAxis(RevenueExpensesChart* chart)
+QStringList labelTexts(const QList<ChartAxisLabel>& labels)
 {
-    return qobject_cast<QCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
+    QStringList texts;
+    for (const ChartAxisLabel& label : labels)
+        texts.append(label.text);
+    return texts;
 }
 
-QCategoryAxis* amountAxis(RevenueExpensesChart* chart)
+QStringList monthLabels(RevenueExpensesChart* chart)
 {
-    return qobject_cast<QCategoryAxis*>(chart->chart()->axes(Qt::Vertical).value(0));
+    return labelTexts(chart->figure().xLabels);
+}
+
+QStringList amountLabels(RevenueExpensesChart* chart)
+{
+    return labelTexts(chart->figure().yLabels);
+}
+
+// The middle of a section of a pie as drawn, in the coordinates of the place its pointer lands:
+// half way through its ring at half its angle (angles run clockwise from 12 o'clock).
+QPoint sectionMiddle(const FinancePieChart& pie, int section)
+{
+    const PieChartDrawn drawn = pie.drawn();
+    const QRectF plot = drawn.plot;
+    const double outer = std::min(plot.width(), plot.height()) / 2;
+    const double radius = outer * (1 + drawn.holeShare) / 2;
+    const PieChartDrawnSection& slice = drawn.sections.at(section);
+    const double angle = qDegreesToRadians(slice.startAngle + slice.angleSpan / 2);
+    const QPointF at = plot.center() + QPointF(radius * std::sin(angle), -radius * std::cos(angle));
+    return pie.surface()->mapFrom(&pie, at.toPoint());
 }
 
 bool kpiWide(QWidget& window)
@@ -359,17 +379,19 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
     // The months as two curves; two million keeps its grid to a few lines of half a million.
     RevenueExpensesChart* chart = nullptr;
     ASSERT_TRUE(eventually([&] { return (chart = window.findChild<RevenueExpensesChart*>()) != nullptr; }));
-    ASSERT_EQ(chart->lines().size(), 2);
-    EXPECT_EQ(chart->lines()[0]->points(), (QList<QPointF>{{0, 2400000}, {1, 1200}}));
-    EXPECT_EQ(chart->lines()[1]->points(), (QList<QPointF>{{0, 0}, {1, 120}}));
-    EXPECT_EQ(chart->lines()[0]->pen().color(), QColor(0x2F, 0xA5, 0x6A));
-    EXPECT_EQ(chart->lines()[1]->pen().color(), QColor(0xD0, 0x4B, 0x4B));
-    EXPECT_EQ(amountAxis(chart)->categoriesLabels(), (QStringList{u"0k"_qs, u"500k"_qs, u"1000k"_qs, u"1500k"_qs,
+    ASSERT_NE(chart->surface(), nullptr);
+    const QList<ChartCurve>& curves = chart->figure().curves;
+    ASSERT_EQ(curves.size(), 2);
+    EXPECT_EQ(curves[0].points, (QList<QPointF>{{0, 2400000}, {1, 1200}}));
+    EXPECT_EQ(curves[1].points, (QList<QPointF>{{0, 0}, {1, 120}}));
+    EXPECT_EQ(curves[0].colour, QColor(0x2F, 0xA5, 0x6A));
+    EXPECT_EQ(curves[1].colour, QColor(0xD0, 0x4B, 0x4B));
+    EXPECT_EQ(amountLabels(chart), (QStringList{u"0k"_qs, u"500k"_qs, u"1000k"_qs, u"1500k"_qs,
                                                           u"2000k"_qs, u"2500k"_qs}));
     // Both months are labelled once the chart has its width.
     EXPECT_TRUE(eventually([&] {
         chart = window.findChild<RevenueExpensesChart*>();
-        return chart && monthAxis(chart)->categoriesLabels() == QStringList{u"2025-02"_qs, u"2025-03"_qs};
+        return chart && monthLabels(chart) == QStringList{u"2025-02"_qs, u"2025-03"_qs};
     }));
     pictures(window, u"finance-tab-1280"_qs);
     // A press on February's revenue point shows its amount in the revenue colour; one far from
@@ -378,17 +400,17 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
         // The pictures built the page again in each theme and language: the chart of now.
         ASSERT_TRUE(eventually([&] {
             chart = window.findChild<RevenueExpensesChart*>();
-            return chart && monthAxis(chart)->categoriesLabels().size() == 2;
+            return chart && monthLabels(chart).size() == 2;
         }));
-        const QPoint february = chart->mapFromScene(chart->chart()->mapToPosition(QPointF(0, 2400000), chart->lines()[0]));
+        const QPoint february = chart->positionOf(0, 0).toPoint();
         const QString tip = chart->tooltipNear(QPointF(february) + QPointF(3, 4));
         EXPECT_TRUE(tip.contains(u"2,400,000.00 EUR"_qs)) << tip.toStdString();
         EXPECT_TRUE(tip.contains(u"#2fa56a"_qs, Qt::CaseInsensitive)) << tip.toStdString();
         EXPECT_EQ(chart->tooltipNear(QPointF(february) + QPointF(9, 9)), QString());
         QSignalSpy taps(chart, &RevenueExpensesChart::pointTapped);
-        QTest::mousePress(chart->viewport(), Qt::LeftButton, {}, february);
+        QTest::mousePress(chart->surface(), Qt::LeftButton, {}, february);
         EXPECT_TRUE(QToolTip::text().contains(u"2,400,000.00 EUR"_qs)) << QToolTip::text().toStdString();
-        QTest::mouseRelease(chart->viewport(), Qt::LeftButton, {}, february);
+        QTest::mouseRelease(chart->surface(), Qt::LeftButton, {}, february);
         ASSERT_EQ(taps.size(), 1);
         EXPECT_EQ(taps.first(), (QVariantList{0, 0}));
         EXPECT_TRUE(router->currentLocation().startsWith(u"/finance/invoicing?"_qs)) << router->currentLocation().toStdString();
@@ -415,10 +437,10 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
     EXPECT_EQ(text(window, u"financeCollectionsVatLabel"_qs), u"VAT Payable"_qs);
     chart = window.findChild<RevenueExpensesChart*>();
     ASSERT_NE(chart, nullptr);
-    for (const QString& label : amountAxis(chart)->categoriesLabels())
+    for (const QString& label : amountLabels(chart))
         EXPECT_TRUE(label.startsWith(u"••••"_qs)) << label.toStdString();
     {
-        const QPoint february = chart->mapFromScene(chart->chart()->mapToPosition(QPointF(0, 2400000), chart->lines()[0]));
+        const QPoint february = chart->positionOf(0, 0).toPoint();
         const QString tip = chart->tooltipNear(QPointF(february));
         EXPECT_TRUE(tip.contains(u"••••"_qs)) << tip.toStdString();
         EXPECT_FALSE(tip.contains(u"2,400"_qs)) << tip.toStdString();
@@ -447,11 +469,11 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
     EXPECT_NE(chip->text(), allTimeText);
     ASSERT_TRUE(eventually([&] {
         chart = window.findChild<RevenueExpensesChart*>();
-        return chart && chart->lines()[0]->points() == QList<QPointF>{{0, 1200}};
+        return chart && chart->figure().curves[0].points == QList<QPointF>{{0, 1200}};
     }));
-    EXPECT_EQ(amountAxis(chart)->categoriesLabels(), (QStringList{u"0k"_qs, u"1k"_qs}));
-    EXPECT_EQ(monthAxis(chart)->min(), -0.5);
-    EXPECT_EQ(monthAxis(chart)->max(), 0.5);
+    EXPECT_EQ(amountLabels(chart), (QStringList{u"0k"_qs, u"1k"_qs}));
+    EXPECT_EQ(chart->figure().minX, -0.5);
+    EXPECT_EQ(chart->figure().maxX, 0.5);
     // A card built again afterwards (its view switched) takes the period of now, not of the page's build.
     FinanceDashboardLayoutStore& layoutStore = owner->account->read(financeDashboardLayoutProvider);
     layoutStore.setVariant(FinanceDashboardCardId::revenueExpenses, FinanceDashboardCardVariant::list);
@@ -1026,16 +1048,14 @@ TEST_F(FinanceScreenTest, UpcomingPaymentsAndTopCustomersOpenTheirDocuments)
 
     // The statuses as a pie: a slice per status with its count; a slice opens its documents.
     router->pop();
-    QChartView* pie = nullptr;
-    ASSERT_TRUE(eventually([&] { return (pie = window.findChild<QChartView*>(u"financeInvoiceStatusPie"_qs)) != nullptr; }, 20000));
-    auto* series = qobject_cast<QPieSeries*>(pie->chart()->series().value(0));
-    ASSERT_NE(series, nullptr);
-    QMap<QString, double> slices;
-    for (QPieSlice* slice : series->slices())
-        slices.insert(slice->label(), slice->value());
-    EXPECT_EQ(series->holeSize(), 40.0 / 60.0);
-    ASSERT_EQ(series->count(), 2) << series->count();
-    emit series->slices().first()->clicked();
+    FinancePieChart* pie = nullptr;
+    ASSERT_TRUE(eventually([&] { return (pie = window.findChild<FinancePieChart*>(u"financeInvoiceStatusPie"_qs)) != nullptr; }, 20000));
+    const PieChartDrawn drawn = pie->drawn();
+    EXPECT_EQ(drawn.holeShare, 40.0 / 60.0);
+    ASSERT_EQ(drawn.sections.size(), 2) << drawn.sections.size();
+    // Once the pie has grown in, a click on its first section.
+    QTest::qWait(300);
+    QTest::mouseClick(pie->surface(), Qt::LeftButton, {}, sectionMiddle(*pie, 0));
     const auto status = parseFinanceDrilldown(router->current().state.location.query);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->kind, FinanceDashboardDrilldownKind::status);
@@ -1046,8 +1066,8 @@ TEST_F(FinanceScreenTest, UpcomingPaymentsAndTopCustomersOpenTheirDocuments)
     ASSERT_TRUE(eventually([&] { return text(statusList, u"financeDrilldownAmount"_qs).endsWith(u"document"_qs)
                                         || text(statusList, u"financeDrilldownAmount"_qs).endsWith(u"documents"_qs); }));
     EXPECT_EQ(text(statusList, u"financeDrilldownAmount"_qs),
-        series->slices().first()->value() == 1 ? u"1 document"_qs
-                                               : QString::number(series->slices().first()->value()) + u" documents"_qs);
+        drawn.sections.first().value == 1 ? u"1 document"_qs
+                                          : QString::number(drawn.sections.first().value) + u" documents"_qs);
     // As a list: largest first, with its share.
     router->pop();
     ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_invoiceStatus"_qs, u"list"_qs));
@@ -1055,18 +1075,6 @@ TEST_F(FinanceScreenTest, UpcomingPaymentsAndTopCustomersOpenTheirDocuments)
     EXPECT_EQ(text(window, u"financeInvoiceStatusRow_paidAmount"_qs), u"1 · 33%"_qs);
     EXPECT_EQ(text(window, u"financeInvoiceStatusRow_paidLabel"_qs), u"Paid"_qs);
     cardPictures(window, u"financeInvoiceStatus"_qs, u"finance-status-list"_qs);
-}
-
-// The middle of a section of a pie, in the coordinates of its view: half way through its ring at
-// half its angle (angles run clockwise from 12 o'clock).
-QPoint sectionMiddle(QChartView& view, QPieSlice* slice, double holeShare)
-{
-    const QRectF plot = view.chart()->plotArea();
-    const double outer = std::min(plot.width(), plot.height()) / 2;
-    const double radius = outer * (1 + holeShare) / 2;
-    const double angle = qDegreesToRadians(slice->startAngle() + slice->angleSpan() / 2);
-    const QPointF at = plot.center() + QPointF(radius * std::sin(angle), -radius * std::cos(angle));
-    return view.mapFromScene(view.chart()->mapToScene(at));
 }
 
 TEST_F(FinanceScreenTest, ThePieAndTheDonutsMoveTheirSectionsToAnotherPeriodAndATapNamesTheSectionUnderIt)
@@ -1078,30 +1086,31 @@ TEST_F(FinanceScreenTest, ThePieAndTheDonutsMoveTheirSectionsToAnotherPeriodAndA
     // The company's layout first (the types as lists), then the types as donuts.
     ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeTypesIncome_1"_qs) != nullptr; }, 20000));
     ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_financeTypes"_qs, u"chart"_qs));
-    QChartView* pie = nullptr;
-    QChartView* donut = nullptr;
+    FinancePieChart* pie = nullptr;
+    FinancePieChart* donut = nullptr;
     ASSERT_TRUE(eventually([&] {
-        pie = window.findChild<QChartView*>(u"financeInvoiceStatusPie"_qs);
-        donut = window.findChild<QChartView*>(u"financeTypesIncomeDonut"_qs);
+        pie = window.findChild<FinancePieChart*>(u"financeInvoiceStatusPie"_qs);
+        donut = window.findChild<FinancePieChart*>(u"financeTypesIncomeDonut"_qs);
         return pie && donut && donut->isVisible();
     }, 20000)) << (pie != nullptr) << (donut != nullptr) << (donut && donut->isVisible())
                << (window.findChild<FinanceTypeDonutPanel*>(u"financeTypesIncome"_qs) != nullptr);
-    const auto sections = [](QChartView* view) {
+    const auto sections = [](FinancePieChart* view) {
         QList<double> values;
-        for (QPieSlice* slice : qobject_cast<QPieSeries*>(view->chart()->series().value(0))->slices())
-            values.append(slice->value());
+        for (const PieChartDrawnSection& section : view->drawn().sections)
+            values.append(section.value);
         return values;
     };
     // Every time: two open invoices in one status, the paid expense in the other.
     ASSERT_EQ(sections(pie).size(), 2);
-    for (QChartView* view : {pie, donut}) {
-        EXPECT_TRUE(view->chart()->animationOptions().testFlag(QChart::SeriesAnimations)) << view->objectName().toStdString();
-        EXPECT_EQ(view->chart()->animationDuration(), 150);
-        for (QPieSlice* slice : qobject_cast<QPieSeries*>(view->chart()->series().value(0))->slices()) {
-            EXPECT_EQ(slice->borderWidth(), 2);
-            EXPECT_EQ(slice->labelColor(), QColor(Qt::white));
-            EXPECT_TRUE(slice->labelFont().bold());
-            EXPECT_TRUE(slice->isLabelVisible());
+    for (FinancePieChart* view : {pie, donut}) {
+        const PieChartDrawn drawn = view->drawn();
+        EXPECT_TRUE(drawn.animated) << view->objectName().toStdString();
+        EXPECT_EQ(drawn.animationMs, 150);
+        for (const PieChartDrawnSection& section : drawn.sections) {
+            EXPECT_EQ(section.gapWidth, 2);
+            EXPECT_EQ(section.titleColour, QColor(Qt::white));
+            EXPECT_TRUE(section.titleBold);
+            EXPECT_TRUE(section.titleVisible);
         }
     }
     const QList<double> before = sections(pie);
@@ -1109,8 +1118,8 @@ TEST_F(FinanceScreenTest, ThePieAndTheDonutsMoveTheirSectionsToAnotherPeriodAndA
     const QString totalBefore = text(window, u"financeTypesIncomeTotal"_qs);
 
     // March alone: the same pie and donut move to one invoice and one expense.
-    const QPointer<QChartView> keptPie(pie);
-    const QPointer<QChartView> keptDonut(donut);
+    const QPointer<FinancePieChart> keptPie(pie);
+    const QPointer<FinancePieChart> keptDonut(donut);
     const DateTimeRange march = dateRangeForPreset(DateRangePreset::currentMonth, clock.now());
     screen->setPeriod(march, DateRangePreset::currentMonth);
     ASSERT_TRUE(eventually([&] {
@@ -1118,19 +1127,18 @@ TEST_F(FinanceScreenTest, ThePieAndTheDonutsMoveTheirSectionsToAnotherPeriodAndA
             && !text(window, u"financeTypesIncomeTotal"_qs).isEmpty()
             && text(window, u"financeTypesIncomeTotal"_qs) != totalBefore;
     }, 20000)) << sections(keptPie).size();
-    EXPECT_EQ(window.findChild<QChartView*>(u"financeInvoiceStatusPie"_qs), keptPie.data());
+    EXPECT_EQ(window.findChild<FinancePieChart*>(u"financeInvoiceStatusPie"_qs), keptPie.data());
     ASSERT_TRUE(keptDonut);
-    EXPECT_EQ(window.findChild<QChartView*>(u"financeTypesIncomeDonut"_qs), keptDonut.data());
+    EXPECT_EQ(window.findChild<FinancePieChart*>(u"financeTypesIncomeDonut"_qs), keptDonut.data());
     EXPECT_TRUE(keptDonut->isVisible());
 
     // Once the sections have moved, a press and release on the second one ("sent", after "paid" in
     // the summary's order) opens its status in March; one on the hole opens nothing.
     QTest::qWait(300);
-    auto* series = qobject_cast<QPieSeries*>(keptPie->chart()->series().value(0));
     const QString current = router->current().state.location.toString();
-    QTest::mouseClick(keptPie->viewport(), Qt::LeftButton, {}, keptPie->viewport()->rect().center());
+    QTest::mouseClick(keptPie->surface(), Qt::LeftButton, {}, keptPie->surface()->rect().center());
     EXPECT_EQ(router->current().state.location.toString(), current);
-    QTest::mouseClick(keptPie->viewport(), Qt::LeftButton, {}, sectionMiddle(*keptPie, series->slices()[1], 40.0 / 60.0));
+    QTest::mouseClick(keptPie->surface(), Qt::LeftButton, {}, sectionMiddle(*keptPie, 1));
     const auto status = parseFinanceDrilldown(router->current().state.location.query);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->kind, FinanceDashboardDrilldownKind::status);
@@ -1147,9 +1155,8 @@ TEST_F(FinanceScreenTest, ThePieAndTheDonutsMoveTheirSectionsToAnotherPeriodAndA
     // Hidden amounts: the titles are masked (the pie's) or gone (the donut's).
     screen->toggleAmountsVisible();
     ASSERT_TRUE(eventually([&] {
-        auto* now = window.findChild<QChartView*>(u"financeInvoiceStatusPie"_qs);
-        return now && qobject_cast<QPieSeries*>(now->chart()->series().value(0))->slices().value(0)
-            && qobject_cast<QPieSeries*>(now->chart()->series().value(0))->slices()[0]->label() == u"••••"_qs;
+        auto* now = window.findChild<FinancePieChart*>(u"financeInvoiceStatusPie"_qs);
+        return now && !now->drawn().sections.isEmpty() && now->drawn().sections[0].title == u"••••"_qs;
     }, 20000));
 }
 
@@ -1166,6 +1173,37 @@ QString drilldownAmount(AppModules& modules, const PageContext& context, const R
     });
     auto* label = list.findChild<QLabel*>(u"financeDrilldownAmount"_qs);
     return label ? label->text() : QString();
+}
+
+TEST_F(FinanceScreenTest, WithoutTheChartsComponentEachChartShowsANoticeInItsPlace)
+{
+    overrideFinanceChartDrawing(nullptr);
+    const auto restore = qScopeGuard([] { overrideFinanceChartDrawing(std::nullopt); });
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+    ASSERT_TRUE(eventually([&] {
+        return !text(window, u"financeRevenueExpensesChartUnavailable"_qs).isEmpty()
+            && !text(window, u"financeInvoiceStatusPieUnavailable"_qs).isEmpty();
+    }, 20000));
+    EXPECT_EQ(text(window, u"financeRevenueExpensesChartUnavailable"_qs),
+        u"The chart cannot be shown: the charts component is missing or damaged."_qs);
+    auto* chart = window.findChild<RevenueExpensesChart*>();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->surface(), nullptr);
+    // The chart still knows what it would show; a press on it finds no point and opens nothing.
+    EXPECT_EQ(chart->figure().curves.size(), 2);
+    const QString current = router->current().state.location.toString();
+    QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
+    EXPECT_EQ(router->current().state.location.toString(), current);
+    // Another period reaches the pie without its drawing.
+    screen->setPeriod(dateRangeForPreset(DateRangePreset::currentMonth, clock.now()), DateRangePreset::currentMonth);
+    ASSERT_TRUE(eventually([&] {
+        auto* pie = window.findChild<FinancePieChart*>(u"financeInvoiceStatusPie"_qs);
+        return pie && pie->sections().size() == 2 && pie->drawn().sections.isEmpty();
+    }, 20000));
+    cardPictures(window, u"financeRevenueExpenses"_qs, u"finance-chart-unavailable"_qs);
 }
 
 TEST_F(FinanceScreenTest, TheTypeCardSplitsEachSideByLineTypeAndEveryTypeOpensItsDocuments)
@@ -1221,16 +1259,18 @@ TEST_F(FinanceScreenTest, TheTypeCardSplitsEachSideByLineTypeAndEveryTypeOpensIt
     FinanceTypeDonutPanel* income = nullptr;
     ASSERT_TRUE(eventually([&] {
         income = window.findChild<FinanceTypeDonutPanel*>(u"financeTypesIncome"_qs);
-        return income && income->series();
+        return income && income->donut();
     }, 20000));
-    QPieSeries* series = income->series();
-    EXPECT_EQ(series->holeSize(), 24.0 / 38.0);
-    ASSERT_EQ(series->count(), 3);
-    EXPECT_EQ(series->slices()[0]->label(), u"100%"_qs);
-    EXPECT_EQ(series->slices()[1]->label(), u"0%"_qs);
-    EXPECT_EQ(series->slices()[1]->color(), QColor(0x47, 0x55, 0x69));
+    FinancePieChart* donut = income->donut();
+    const PieChartDrawn drawn = donut->drawn();
+    EXPECT_EQ(drawn.holeShare, 24.0 / 38.0);
+    ASSERT_EQ(drawn.sections.size(), 3);
+    EXPECT_EQ(drawn.sections[0].title, u"100%"_qs);
+    EXPECT_EQ(drawn.sections[1].title, u"0%"_qs);
+    EXPECT_EQ(drawn.sections[1].colour, QColor(0x47, 0x55, 0x69));
     EXPECT_EQ(text(window, u"financeTypesIncomeTotal"_qs), u"2,401,920.00 EUR"_qs);
-    emit series->slices()[2]->clicked();
+    // The third type's section is a sliver: its tap, as the pie reports it.
+    emit donut->sectionTapped(2);
     drilldown = parseFinanceDrilldown(router->current().state.location.query);
     ASSERT_TRUE(drilldown);
     EXPECT_EQ(drilldown->type, std::optional<QString>(u"Customs"_qs));
@@ -1241,7 +1281,8 @@ TEST_F(FinanceScreenTest, TheTypeCardSplitsEachSideByLineTypeAndEveryTypeOpensIt
     screen->toggleAmountsVisible();
     ASSERT_TRUE(eventually([&] {
         income = window.findChild<FinanceTypeDonutPanel*>(u"financeTypesIncome"_qs);
-        return income && income->series() && income->series()->slices()[0]->label().isEmpty();
+        return income && income->donut() && income->donut()->drawn().sections.value(0).title.isEmpty()
+            && !income->donut()->drawn().sections.isEmpty();
     }, 20000));
     auto* first = window.findChild<QWidget*>(u"financeTypesIncome_1"_qs);
     ASSERT_NE(first, nullptr);

@@ -28,6 +28,7 @@
 #include "finance/api/FinanceScreenChoices.h"
 #include "insights/finance/FinanceDashboardRules.h"
 #include "insights/ui/FinanceCardGrid.h"
+#include "insights/ui/FinanceChartDrawing.h"
 #include "insights/ui/FinanceReportFlow.h"
 #include "insights/ui/FinanceTruckFilter.h"
 
@@ -37,14 +38,7 @@
 #include "core/util/PlateNumbers.h"
 #include <QPushButton>
 #include <QUrl>
-#include <QChart>
-#include <QChartView>
 #include <QDir>
-#include <QCategoryAxis>
-#include <QAreaSeries>
-#include <QSplineSeries>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QEvent>
 
 #include <cmath>
@@ -104,6 +98,8 @@ inline constexpr TextPair truckPerformance{"Truck Performance Details", "Дет�
 inline constexpr TextPair noTruckFinance{"No finance data for this selection", "Няма финансови данни за тази селекция"};
 inline constexpr TextPair revenueVsExpenses{"Revenue vs Expenses", "Приходи срещу Разходи"};
 inline constexpr TextPair noData{"No data available", "Няма налични данни"};
+inline constexpr TextPair chartUnavailable{"The chart cannot be shown: the charts component is missing or damaged.",
+    "Графиката не може да бъде показана: компонентът за графики липсва или е повреден."};
 inline constexpr TextPair vendors{"Expenses by Vendor", "Разходи по доставчик"};
 inline constexpr TextPair noExpenses{"No expense data", "Няма данни за разходи"};
 inline constexpr TextPair oneDocument{"1 document", "1 документ"};
@@ -148,6 +144,24 @@ namespace {
 constexpr int kWideWindow = 900;
 constexpr int kVeryNarrow = 360;
 const QString kMasked = QStringLiteral("••••");
+
+// The chart's drawing module, its view to be laid out in the chart's column; when the module
+// cannot be loaded, null and a notice in the column in its place, named after the chart with
+// "Unavailable".
+const ChartEngineCalls* drawingInColumn(QWidget* chart)
+{
+    auto* column = new QVBoxLayout(chart);
+    column->setContentsMargins(0, 0, 0, 0);
+    const ChartEngineCalls* drawing = financeChartDrawing();
+    if (!drawing) {
+        QLabel* text = plainTextLabel(AppStrings::of(chart)(financeTexts::chartUnavailable),
+            chart->objectName() + u"Unavailable"_qs, chart);
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        column->addWidget(text);
+    }
+    return drawing;
+}
 // The series colours of the revenue and expenses chart.
 const QColor kRevenueColour(0x2F, 0xA5, 0x6A);
 const QColor kExpensesColour(0xD0, 0x4B, 0x4B);
@@ -815,66 +829,31 @@ void RevenueExpensesCard::rebuild()
 // -------------------------------------------------------------------------------------------------
 RevenueExpensesChart::RevenueExpensesChart(QList<MonthlyFinancial> months, bool amountsHidden, QWidget* parent,
     QString currency)
-    : QChartView(parent), m_months(std::move(months)), m_amountsHidden(amountsHidden), m_currency(std::move(currency))
+    : QWidget(parent), m_months(std::move(months)), m_amountsHidden(amountsHidden), m_currency(std::move(currency))
 {
     setObjectName(QStringLiteral("financeRevenueExpensesChart"));
-    setRenderHint(QPainter::Antialiasing);
-    setFrameShape(QFrame::NoFrame);
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setAnimationOptions(QChart::NoAnimation);
-    setChart(chart);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const bool single = m_months.size() == 1;
     for (const auto& [seriesName, colour, revenueSide] :
         {std::tuple{u"revenue"_qs, kRevenueColour, true}, std::tuple{u"expenses"_qs, kExpensesColour, false}}) {
-        auto* line = new QSplineSeries;
-        line->setName(seriesName);
+        ChartCurve curve{.name = seriesName, .colour = colour, .width = 3, .pointsVisible = single};
         for (qsizetype i = 0; i < m_months.size(); ++i)
-            line->append(double(i), revenueSide ? m_months[i].revenue : m_months[i].expenses);
-        QPen pen(colour);
-        pen.setWidthF(3);
-        line->setPen(pen);
-        line->setPointsVisible(single);
-        QColor fill = colour;
-        fill.setAlpha(26);
-        // The area under the line: a copy of its points, so the line keeps its own pen.
-        auto* upper = new QLineSeries(chart);
-        upper->append(line->points());
-        auto* area = new QAreaSeries(upper);
-        area->setName(seriesName + u"Area"_qs);
-        area->setBrush(fill);
-        area->setPen(Qt::NoPen);
-        chart->addSeries(area);
-        chart->addSeries(line);
-        m_lines.append(line);
+            curve.points.append(QPointF(double(i), revenueSide ? m_months[i].revenue : m_months[i].expenses));
+        curve.areaFill = colour;
+        curve.areaFill.setAlpha(26);
+        m_figure.curves.append(curve);
     }
-    m_axisX = new QCategoryAxis(chart);
-    m_axisY = new QCategoryAxis(chart);
-    m_axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    m_axisY->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     const QColor grey(0x9E, 0x9E, 0x9E);
-    QColor gridColour = grey;
-    gridColour.setAlphaF(0.2);
-    QFont axisFont = font();
-    axisFont.setPixelSize(10);
-    for (QCategoryAxis* axis : {m_axisX, m_axisY}) {
-        axis->setLabelsFont(axisFont);
-        axis->setLineVisible(false);
-        axis->setGridLineColor(gridColour);
-    }
-    m_axisY->setLabelsColor(grey);
-    m_axisX->setLabelsColor(themeOf(parent).scheme.onSurfaceVariant);
-    chart->addAxis(m_axisX, Qt::AlignBottom);
-    chart->addAxis(m_axisY, Qt::AlignLeft);
-    for (QAbstractSeries* series : chart->series()) {
-        series->attachAxis(m_axisX);
-        series->attachAxis(m_axisY);
-    }
+    m_figure.gridColour = grey;
+    m_figure.gridColour.setAlphaF(0.2);
+    m_figure.yLabelColour = grey;
+    m_figure.xLabelColour = themeOf(parent).scheme.onSurfaceVariant;
+    m_figure.labelPixels = 10;
     const RevenueChartRange range = revenueChartRange(m_months);
-    m_axisX->setRange(range.minX, range.maxX);
-    m_axisY->setRange(range.minY, range.maxY);
+    m_figure.minX = range.minX;
+    m_figure.maxX = range.maxX;
+    m_figure.minY = range.minY;
+    m_figure.maxY = range.maxY;
     // The left axis: a line and a label at every grid step.
     const double step = revenueChartGridStep(range.minY, range.maxY);
     int index = 0;
@@ -882,32 +861,54 @@ RevenueExpensesChart::RevenueExpensesChart(QList<MonthlyFinancial> months, bool 
         // Each label of an axis must differ: masked ones carry invisible marks of their own.
         const double value = y == 0 ? 0.0 : y; // never "-0k"
         const QString label = m_amountsHidden ? kMasked + QString(index, QChar(0x200B)) : formatThousandsLabel(value);
-        m_axisY->append(label, y);
+        m_figure.yLabels.append({label, y});
     }
-    relabelMonths();
+    relabelMonths(width());
+    const ChartEngineCalls* drawing = drawingInColumn(this);
+    if (!drawing)
+        return;
+    m_engine = drawing->createLineChart(this, m_figure);
+    m_engine->onPointer([this](const QMouseEvent& event) { pointer(event); });
+    m_engine->onResized([this](int width) {
+        relabelMonths(width);
+        m_engine->setXLabels(m_figure.xLabels);
+    });
+    layout()->addWidget(m_engine->widget());
 }
 
-void RevenueExpensesChart::relabelMonths()
+void RevenueExpensesChart::relabelMonths(int width)
 {
     const int n = int(m_months.size());
-    const int k = revenueChartLabelInterval(n, width());
+    const int k = revenueChartLabelInterval(n, width);
     if (k == m_labelInterval)
         return;
     m_labelInterval = k;
-    for (const QString& label : m_axisX->categoriesLabels())
-        m_axisX->remove(label);
+    m_figure.xLabels.clear();
     for (int i = 0; i < n; i += k)
-        m_axisX->append(m_months[i].month, double(i));
+        m_figure.xLabels.append({m_months[i].month, double(i)});
+}
+
+QWidget* RevenueExpensesChart::surface() const
+{
+    return m_engine ? m_engine->surface() : nullptr;
+}
+
+QPointF RevenueExpensesChart::positionOf(int line, int month) const
+{
+    if (!m_engine)
+        return {};
+    return m_engine->widget()->mapTo(this, m_engine->positionOf(line, month));
 }
 
 std::optional<std::pair<int, int>> RevenueExpensesChart::pointNear(const QPointF& position) const
 {
     std::optional<std::pair<int, int>> nearest;
+    if (!m_engine)
+        return nearest;
     double best = 10.0;
-    for (int line = 0; line < m_lines.size(); ++line) {
-        const QList<QPointF> points = m_lines[line]->points();
-        for (int i = 0; i < points.size(); ++i) {
-            const QPointF at = mapFromScene(chart()->mapToPosition(points[i], m_lines[line]));
+    for (int line = 0; line < m_figure.curves.size(); ++line) {
+        for (int i = 0; i < m_figure.curves[line].points.size(); ++i) {
+            const QPointF at = positionOf(line, i);
             const double distance = std::hypot(at.x() - position.x(), at.y() - position.y());
             if (distance <= best) {
                 best = distance;
@@ -933,39 +934,27 @@ QString RevenueExpensesChart::tooltipNear(const QPointF& position) const
 void RevenueExpensesChart::showTooltipAt(const QPointF& position)
 {
     const QString tip = tooltipNear(position);
+    QWidget* view = m_engine->widget();
     if (tip.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(mapToGlobal(position.toPoint()), tip, this, rect());
+        QToolTip::showText(view->mapToGlobal(view->mapFrom(this, position.toPoint())), tip, view, view->rect());
 }
 
-void RevenueExpensesChart::mousePressEvent(QMouseEvent* event)
+void RevenueExpensesChart::pointer(const QMouseEvent& event)
 {
-    QChartView::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        showTooltipAt(event->position());
-}
-
-void RevenueExpensesChart::mouseMoveEvent(QMouseEvent* event)
-{
-    QChartView::mouseMoveEvent(event);
-    if (event->buttons() & Qt::LeftButton)
-        showTooltipAt(event->position());
-}
-
-void RevenueExpensesChart::mouseReleaseEvent(QMouseEvent* event)
-{
-    QChartView::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (const auto point = pointNear(event->position()))
-        emit pointTapped(point->first, point->second);
-}
-
-void RevenueExpensesChart::resizeEvent(QResizeEvent* event)
-{
-    QChartView::resizeEvent(event);
-    relabelMonths();
+    // The view's viewport fills the view: its positions are the view's.
+    const QPointF position = m_engine->widget()->mapTo(this, event.position());
+    if (event.type() == QEvent::MouseButtonPress) {
+        if (event.button() == Qt::LeftButton)
+            showTooltipAt(position);
+    } else if (event.type() == QEvent::MouseMove) {
+        if (event.buttons() & Qt::LeftButton)
+            showTooltipAt(position);
+    } else if (event.type() == QEvent::MouseButtonRelease && event.button() == Qt::LeftButton) {
+        if (const auto point = pointNear(position))
+            emit pointTapped(point->first, point->second);
+    }
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -1181,53 +1170,43 @@ void UpcomingPaymentsCard::rebuild()
     }
 }
 
-FinancePieChart::FinancePieChart(const QString& objectName, double holeShare, QWidget* parent)
-    : QChartView(parent), m_series(new QPieSeries)
+FinancePieChart::FinancePieChart(const QString& objectName, double holeShare, QWidget* parent) : QWidget(parent)
 {
     setObjectName(objectName);
-    m_series->setPieSize(1.0);
-    m_series->setHoleSize(holeShare);
-    auto* chart = new QChart;
-    chart->addSeries(m_series);
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setAnimationOptions(QChart::SeriesAnimations);
-    chart->setAnimationDuration(150);
-    setChart(chart);
-    setRenderHint(QPainter::Antialiasing);
-    setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    const ChartEngineCalls* drawing = drawingInColumn(this);
+    if (!drawing)
+        return;
+    m_engine = drawing->createPieChart(this, {.holeShare = holeShare, .animationMs = 150, .gapWidth = 2,
+                                                 .titleColour = Qt::white, .titlePixels = 12, .titleBold = true});
+    m_engine->onSectionTapped([this](int index) { emit sectionTapped(index); });
+    layout()->addWidget(m_engine->widget());
 }
 
 void FinancePieChart::setSections(const QList<FinancePieSection>& sections)
 {
-    const QList<QPieSlice*> slices = m_series->slices();
-    for (qsizetype i = slices.size() - 1; i >= sections.size(); --i)
-        m_series->remove(slices[i]);
+    m_sections = sections;
+    if (!m_engine)
+        return;
     const QColor gap = themeOf(this).scheme.surface;
-    for (qsizetype i = 0; i < sections.size(); ++i) {
-        QPieSlice* slice = i < slices.size() ? slices[i] : nullptr;
-        if (!slice) {
-            slice = new QPieSlice;
-            slice->setBorderWidth(2);
-            slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-            slice->setLabelColor(Qt::white);
-            QFont font = slice->labelFont();
-            font.setBold(true);
-            font.setPixelSize(12);
-            slice->setLabelFont(font);
-            // The place of the section when tapped: the sections may have changed since.
-            connect(slice, &QPieSlice::clicked, this, [this, slice] { emit sectionTapped(int(m_series->slices().indexOf(slice))); });
-            m_series->append(slice);
-        }
-        const FinancePieSection& section = sections[i];
-        slice->setValue(section.value);
-        slice->setColor(section.colour);
-        slice->setBorderColor(gap);
-        slice->setLabel(section.title);
-        slice->setLabelVisible(!section.title.isEmpty());
-    }
+    QList<PieChartSection> drawn;
+    for (const FinancePieSection& section : sections)
+        drawn.append({section.title, section.value, section.colour, gap});
+    m_engine->setSections(drawn);
+}
+
+PieChartDrawn FinancePieChart::drawn() const
+{
+    if (!m_engine)
+        return {};
+    PieChartDrawn drawn = m_engine->drawn();
+    drawn.plot.translate(m_engine->widget()->pos());
+    return drawn;
+}
+
+QWidget* FinancePieChart::surface() const
+{
+    return m_engine ? m_engine->surface() : nullptr;
 }
 
 InvoiceStatusPie::InvoiceStatusPie(QWidget* parent) : FinancePieChart(u"financeInvoiceStatusPie"_qs, 40.0 / 60.0, parent)
@@ -1549,9 +1528,9 @@ FinanceTypeDonutPanel::FinanceTypeDonutPanel(const QString& objectName, const QS
     rebuild();
 }
 
-QPieSeries* FinanceTypeDonutPanel::series() const
+FinancePieChart* FinanceTypeDonutPanel::donut() const
 {
-    return m_donut->isHidden() ? nullptr : m_donut->series();
+    return m_donut->isHidden() ? nullptr : m_donut;
 }
 
 void FinanceTypeDonutPanel::setRows(QList<FinanceTypeTotal> rows, const FinanceDashboardView& view)

@@ -12,10 +12,10 @@
 #include "domain/common/RouteArguments.h"
 #include "finance/api/FinanceDashboardSources.h"
 #include "insights/finance/FinanceDashboardLayout.h"
+#include "insights/ui/engine/ChartEngine.h"
 #endif
 #include "core/shell/PageContext.h"
 
-#include <QChartView>
 #include <QColor>
 #include <QFrame>
 #include <QMap>
@@ -29,9 +29,6 @@
 #include <optional>
 
 class QBoxLayout;
-class QCategoryAxis;
-class QPieSeries;
-class QSplineSeries;
 class QGridLayout;
 class QVBoxLayout;
 
@@ -120,16 +117,23 @@ private:
 };
 
 // The months of the period as two curves (revenue, then expenses) with their areas, a grid line
-// and a "12.5k" label at every grid step, and as many month labels as the width holds.
-class RevenueExpensesChart : public QChartView {
+// and a "12.5k" label at every grid step, and as many month labels as the width holds. Drawn by
+// the chart module; a notice in its place when the module cannot be loaded.
+class RevenueExpensesChart : public QWidget {
     Q_OBJECT
 public:
     RevenueExpensesChart(QList<MonthlyFinancial> months, bool amountsHidden, QWidget* parent = nullptr,
         QString currency = QStringLiteral("EUR"));
 
-    // The revenue line, then the expenses line.
-    const QList<QSplineSeries*>& lines() const { return m_lines; }
-    // The nearest point of either line within 10 px of `position` (the view's coordinates): its
+    // What the chart shows: the revenue curve, then the expenses curve, the axes' ranges and their
+    // labels (the months' as the width holds them now).
+    const LineChartFigure& figure() const { return m_figure; }
+    // Where the pointer lands on the drawn chart; null when it cannot be drawn.
+    QWidget* surface() const;
+    // Where the point of `month` on `line` (0 revenue, 1 expenses) is drawn, in this widget's
+    // coordinates.
+    QPointF positionOf(int line, int month) const;
+    // The nearest point of either line within 10 px of `position` (this widget's coordinates): its
     // line (0 revenue, 1 expenses) and month index.
     std::optional<std::pair<int, int>> pointNear(const QPointF& position) const;
 
@@ -141,23 +145,16 @@ signals:
     // A release over a point: its line (0 revenue, 1 expenses) and month index.
     void pointTapped(int line, int month);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
-    void relabelMonths();
-
+    void relabelMonths(int width);
+    void pointer(const QMouseEvent& event);
     void showTooltipAt(const QPointF& position);
 
     QList<MonthlyFinancial> m_months;
     bool m_amountsHidden;
     QString m_currency;
-    QList<QSplineSeries*> m_lines;
-    QCategoryAxis* m_axisX;
-    QCategoryAxis* m_axisY;
+    LineChartFigure m_figure;
+    LineChartEngine* m_engine = nullptr;
     int m_labelInterval = 0;
 };
 
@@ -284,8 +281,9 @@ struct FinancePieSection {
 
 // A pie (a donut with its hole) whose sections are set again in place, so that new figures move
 // the sections to their new sizes over 150 ms; 2 px of the card's surface between sections, the
-// titles in bold white.
-class FinancePieChart : public QChartView {
+// titles in bold white. Drawn by the chart module; a notice in its place when the module cannot
+// be loaded.
+class FinancePieChart : public QWidget {
     Q_OBJECT
 public:
     // `holeShare`: the radius of the hole over the radius of the pie.
@@ -294,14 +292,20 @@ public:
     // A section keeps its place and grows or shrinks to its new value; sections beyond the old
     // ones grow in, those beyond the new ones shrink away.
     void setSections(const QList<FinancePieSection>& sections);
-    QPieSeries* series() const { return m_series; }
+    // The sections set last.
+    const QList<FinancePieSection>& sections() const { return m_sections; }
+    // What the module draws now; empty when the pie cannot be drawn.
+    PieChartDrawn drawn() const;
+    // Where the pointer lands on the drawn pie; null when it cannot be drawn.
+    QWidget* surface() const;
 
 signals:
     // A pointer released on the section at `index` of those set last.
     void sectionTapped(int index);
 
 private:
-    QPieSeries* m_series;
+    PieChartEngine* m_engine = nullptr;
+    QList<FinancePieSection> m_sections;
 };
 
 // The statuses of the period's documents as a pie: a section per status in the summary's order,
@@ -344,8 +348,8 @@ public:
         QList<QColor> colours, const QString& emptyText, const FinanceDashboardView& view,
         std::function<void(const FinanceTypeTotal&)> onTap, QWidget* parent = nullptr);
 
-    // The donut's series; null while the panel shows its empty text.
-    QPieSeries* series() const;
+    // The donut; null while the panel shows its empty text.
+    FinancePieChart* donut() const;
     // Another period's types (or hidden amounts): the donut moves its sections to them, the
     // panel keeps its expanded flag.
     void setRows(QList<FinanceTypeTotal> rows, const FinanceDashboardView& view);
