@@ -5,18 +5,13 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/runtime/EngineModule.h"
 #include "fleet/inspector/InspectorTexts.h"
+#include "fleet/ui/inspector/engine/VehicleGlEngine.h"
 
 #include <QGestureEvent>
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLBuffer>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QOpenGLShaderProgram>
-#include <QOpenGLWidget>
 #include <QPointer>
-#include <QSurfaceFormat>
 #include <QTimer>
 #include <QDebug>
 #include <QHBoxLayout>
@@ -31,6 +26,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtMath>
 
 #include <algorithm>
@@ -110,240 +106,79 @@ double wheelZoomFactor(double verticalDelta)
     return std::exp(-0.0015 * verticalDelta);
 }
 
-// Whether the inspector draws through OpenGL: not on the offscreen and minimal platforms, not when
-// QUORVANE_INSPECTOR_RENDERER is "software", and only where a context can be made and made current.
-static bool inspectorUsesOpenGl()
+// The OpenGL module when the inspector draws through it: not on the offscreen and minimal
+// platforms, not when QUORVANE_INSPECTOR_RENDERER is "software", and only where the module loads and
+// a context can be made and made current. Null when the inspector paints.
+static const VehicleGlCalls* inspectorOpenGl()
 {
-    static const bool usable = [] {
+    static const VehicleGlCalls* const usable = []() -> const VehicleGlCalls* {
         if (qEnvironmentVariable("QUORVANE_INSPECTOR_RENDERER").compare(u"software", Qt::CaseInsensitive) == 0)
-            return false;
+            return nullptr;
         const QString platform = QGuiApplication::platformName();
         if (platform == u"offscreen" || platform == u"minimal")
-            return false;
-        QOpenGLContext context;
-        if (!context.create())
-            return false;
-        QOffscreenSurface surface;
-        surface.setFormat(context.format());
-        surface.create();
-        return surface.isValid() && context.makeCurrent(&surface);
+            return nullptr;
+        const VehicleGlCalls* calls = nullptr;
+        try {
+            calls = QUORVANE_ENGINE_ENTRY("quorvane_vehicle_gl_ui", quorvane_vehicle_gl)();
+        } catch (const EngineUnavailableError& error) {
+            qWarning().noquote() << "Vehicle inspector: painting instead of OpenGL:" << error.message();
+            return nullptr;
+        }
+        return calls->usable() ? calls : nullptr;
     }();
     return usable;
 }
 
-// The canvas's input, shared by both renderers: everything goes to the view.
-template <typename Base>
-class VehicleCanvasEvents : public Base {
+// 0.62 of the width, within 260 and 540.
+static int canvasHeightForWidth(int width)
+{
+    return std::clamp(int(std::lround(width * 0.62)), 260, 540);
+}
+
+// What the OpenGL canvas draws and where its input goes: the view's.
+class VehicleGlSceneOfView final : public VehicleGlScene {
 public:
-    explicit VehicleCanvasEvents(VehicleModelView* view) : Base(view), m_view(view)
+    explicit VehicleGlSceneOfView(VehicleModelView* view) : m_view(view) {}
+
+    VehicleGlFrame frame(QSizeF size) const override { return m_view->glFrame(size); }
+    bool input(QEvent* event) override { return m_view->canvasInput(event); }
+    void resized() override { m_view->reproject(); }
+    int heightForWidth(int width) const override { return canvasHeightForWidth(width); }
+    // Painted instead, once the set-up is over.
+    void failed() override
     {
-        this->setObjectName(u"vehicle-3d-canvas"_s);
-        this->setFocusPolicy(Qt::StrongFocus);
-        this->grabGesture(Qt::PinchGesture);
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        this->setSizePolicy(policy);
+        QTimer::singleShot(0, m_view, [view = m_view] { view->installCanvas(false); });
     }
 
-    // 0.62 of the width, within 260 and 540.
+private:
+    VehicleModelView* m_view;
+};
+
+// The painter's algorithm over a rounded, faintly tinted ground; its input goes to the view.
+class VehicleCanvas : public QWidget {
+public:
+    explicit VehicleCanvas(VehicleModelView* view) : QWidget(view), m_view(view) {}
+
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return std::clamp(int(std::lround(width * 0.62)), 260, 540); }
+    int heightForWidth(int width) const override { return canvasHeightForWidth(width); }
     QSize sizeHint() const override { return {600, heightForWidth(600)}; }
     QSize minimumSizeHint() const override { return {200, 260}; }
 
 protected:
+    bool event(QEvent* event) override { return m_view->canvasInput(event) || QWidget::event(event); }
     void resizeEvent(QResizeEvent* event) override
     {
-        Base::resizeEvent(event);
+        QWidget::resizeEvent(event);
         m_view->reproject();
     }
-    void mousePressEvent(QMouseEvent* event) override { m_view->pressed(event); }
-    void mouseMoveEvent(QMouseEvent* event) override { m_view->moved(event); }
-    void mouseReleaseEvent(QMouseEvent* event) override { m_view->released(event); }
-    void wheelEvent(QWheelEvent* event) override
-    {
-        // Claimed, so that the page around does not scroll as well.
-        event->accept();
-        const double delta = -event->angleDelta().y();
-        if (delta != 0)
-            m_view->setCamera(zoomedCamera(m_view->m_camera, wheelZoomFactor(delta)));
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (!m_view->key(event))
-            Base::keyPressEvent(event);
-    }
-    bool event(QEvent* event) override
-    {
-        if ((event->type() == QEvent::Gesture || event->type() == QEvent::NativeGesture) && m_view->gesture(event))
-            return true;
-        return Base::event(event);
-    }
-
-    VehicleModelView* m_view;
-};
-
-// The painter's algorithm over a rounded, faintly tinted ground.
-class VehicleCanvas : public VehicleCanvasEvents<QWidget> {
-public:
-    using VehicleCanvasEvents::VehicleCanvasEvents;
-
-protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         m_view->paintSoftware(painter, QSizeF(size()));
     }
-};
-
-struct GlVertex {
-    float x, y, z;
-    float r, g, b, a;
-};
-
-// The same projected faces through OpenGL: a depth buffer orders the opaque faces, the ghosted
-// shell panels are blended after them back to front, and the edges and the ground grid are lines.
-class VehicleGlCanvas : public VehicleCanvasEvents<QOpenGLWidget> {
-public:
-    explicit VehicleGlCanvas(VehicleModelView* view) : VehicleCanvasEvents(view)
-    {
-        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-        format.setDepthBufferSize(24);
-        format.setSamples(4);
-        setFormat(format);
-    }
-    ~VehicleGlCanvas() override
-    {
-        if (!context())
-            return;
-        makeCurrent();
-        m_buffer.destroy();
-        m_program.reset();
-        doneCurrent();
-    }
-
-protected:
-    void initializeGL() override
-    {
-        if (!context() || !context()->isValid()) {
-            fallBack();
-            return;
-        }
-        m_program = std::make_unique<QOpenGLShaderProgram>();
-        const bool built =
-            m_program->addShaderFromSourceCode(QOpenGLShader::Vertex,
-                "attribute vec3 position;\nattribute vec4 colour;\nvarying vec4 shade;\n"
-                "void main() { shade = colour; gl_Position = vec4(position, 1.0); }\n")
-            && m_program->addShaderFromSourceCode(QOpenGLShader::Fragment,
-                "#ifdef GL_ES\nprecision mediump float;\n#endif\nvarying vec4 shade;\n"
-                "void main() { gl_FragColor = shade; }\n")
-            && m_program->link();
-        m_position = built ? m_program->attributeLocation("position") : -1;
-        m_colour = built ? m_program->attributeLocation("colour") : -1;
-        if (!built || m_position < 0 || m_colour < 0 || !m_buffer.create()) {
-            qWarning().noquote() << "Vehicle inspector: OpenGL set-up failed; painting instead";
-            fallBack();
-        }
-    }
-
-    void paintGL() override
-    {
-        if (!m_program || !m_program->isLinked())
-            return;
-        QOpenGLFunctions* gl = context()->functions();
-        const ColorScheme& scheme = themeOf(this).scheme;
-        const QColor ground = inspectorCanvasColour(scheme.surface, scheme.primary);
-        gl->glClearColor(ground.redF(), ground.greenF(), ground.blueF(), 1.0f);
-        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-        const QSizeF canvas(size());
-        const InspectorCamera& camera = m_view->m_camera;
-        const bool trailer = m_view->m_mesh.isTrailer;
-        const auto toGl = [&](QPointF p, double viewZ) {
-            return std::array<float, 3>{float(2 * p.x() / canvas.width() - 1), float(1 - 2 * p.y() / canvas.height()),
-                float(std::clamp(-viewZ / 12.0, -1.0, 1.0))};
-        };
-        const auto push = [](std::vector<GlVertex>& out, const std::array<float, 3>& at, const QColor& c) {
-            out.push_back({at[0], at[1], at[2], c.redF(), c.greenF(), c.blueF(), c.alphaF()});
-        };
-
-        std::vector<GlVertex> grid;
-        QColor gridColour = scheme.outlineVariant;
-        gridColour.setAlphaF(0.24f);
-        for (int i = -8; i <= 8; ++i) {
-            const Vec3 ends[4] = {{double(i), -0.04, -5}, {double(i), -0.04, 5}, {-8, -0.04, double(i)}, {8, -0.04, double(i)}};
-            for (const Vec3& end : ends)
-                push(grid, toGl(projectPoint(camera, end, canvas, trailer), 0), gridColour);
-        }
-        std::vector<GlVertex> opaque;
-        std::vector<GlVertex> ghosts;
-        std::vector<GlVertex> edges;
-        for (const ProjectedFace& projected : m_view->m_faces) {
-            const MeshFace& face = *projected.face;
-            const bool highlighted = isFaceHighlighted(face, m_view->m_highlighted);
-            const bool ghost = m_view->m_cutaway && face.shell && !highlighted;
-            const QColor fill = faceFillColour(face, highlighted, ghost);
-            const QColor edge = faceEdgeColour(highlighted, ghost, scheme.outline);
-            std::vector<std::array<float, 3>> points;
-            points.reserve(face.vertices.size());
-            for (qsizetype i = 0; i < face.vertices.size(); ++i)
-                points.push_back(toGl(projected.path[i], rotateToView(camera, face.vertices[i]).z));
-            std::vector<GlVertex>& fills = ghost ? ghosts : opaque;
-            for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-                push(fills, points[0], fill);
-                push(fills, points[i], fill);
-                push(fills, points[i + 1], fill);
-            }
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                push(edges, points[i], edge);
-                push(edges, points[(i + 1) % points.size()], edge);
-            }
-        }
-
-        m_program->bind();
-        m_buffer.bind();
-        const auto draw = [&](const std::vector<GlVertex>& vertices, GLenum mode) {
-            if (vertices.empty())
-                return;
-            m_buffer.allocate(vertices.data(), int(vertices.size() * sizeof(GlVertex)));
-            m_program->enableAttributeArray(m_position);
-            m_program->enableAttributeArray(m_colour);
-            m_program->setAttributeBuffer(m_position, GL_FLOAT, offsetof(GlVertex, x), 3, sizeof(GlVertex));
-            m_program->setAttributeBuffer(m_colour, GL_FLOAT, offsetof(GlVertex, r), 4, sizeof(GlVertex));
-            gl->glDrawArrays(mode, 0, GLsizei(vertices.size()));
-        };
-        gl->glEnable(GL_BLEND);
-        gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        gl->glDisable(GL_DEPTH_TEST);
-        draw(grid, GL_LINES);
-        gl->glEnable(GL_DEPTH_TEST);
-        gl->glDepthFunc(GL_LEQUAL);
-        gl->glDepthMask(GL_TRUE);
-        gl->glEnable(GL_POLYGON_OFFSET_FILL);
-        gl->glPolygonOffset(1.0f, 1.0f);
-        draw(opaque, GL_TRIANGLES);
-        gl->glDepthMask(GL_FALSE);
-        draw(ghosts, GL_TRIANGLES);
-        gl->glDisable(GL_POLYGON_OFFSET_FILL);
-        draw(edges, GL_LINES);
-        gl->glDepthMask(GL_TRUE);
-        m_buffer.release();
-        m_program->release();
-    }
 
 private:
-    void fallBack()
-    {
-        QTimer::singleShot(0, m_view, [view = QPointer<VehicleModelView>(m_view)] {
-            if (view)
-                view->installCanvas(false);
-        });
-    }
-
-    std::unique_ptr<QOpenGLShaderProgram> m_program;
-    QOpenGLBuffer m_buffer{QOpenGLBuffer::VertexBuffer};
-    int m_position = -1;
-    int m_colour = -1;
+    VehicleModelView* m_view;
 };
 
 VehicleModelView::VehicleModelView(bool isTrailer, QWidget* parent) : QWidget(parent), m_mesh(VehicleMesh::build(isTrailer))
@@ -384,7 +219,7 @@ VehicleModelView::VehicleModelView(bool isTrailer, QWidget* parent) : QWidget(pa
     m_canvasSlot = new QVBoxLayout;
     m_canvasSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_canvasSlot);
-    installCanvas(inspectorUsesOpenGl());
+    installCanvas(inspectorOpenGl() != nullptr);
 
     auto* orbitRow = new QHBoxLayout;
     orbitRow->setSpacing(8);
@@ -425,7 +260,12 @@ VehicleModelView::VehicleModelView(bool isTrailer, QWidget* parent) : QWidget(pa
     updateControls();
 }
 
-VehicleModelView::~VehicleModelView() = default;
+VehicleModelView::~VehicleModelView()
+{
+    // The canvases go first, one replaced and still waiting for its deletion too: their input and
+    // frames are the view's.
+    qDeleteAll(findChildren<QWidget*>(u"vehicle-3d-canvas"_s, Qt::FindDirectChildrenOnly));
+}
 
 QWidget* VehicleModelView::canvas() const
 {
@@ -439,10 +279,20 @@ void VehicleModelView::installCanvas(bool openGl)
         m_canvas->hide();
         m_canvas->deleteLater();
     }
-    if (openGl)
-        m_canvas = new VehicleGlCanvas(this);
-    else
+    const VehicleGlCalls* gl = openGl ? inspectorOpenGl() : nullptr;
+    if (gl) {
+        if (!m_glScene)
+            m_glScene = std::make_unique<VehicleGlSceneOfView>(this);
+        m_canvas = gl->createCanvas(this, m_glScene.get());
+    } else {
         m_canvas = new VehicleCanvas(this);
+    }
+    m_canvas->setObjectName(u"vehicle-3d-canvas"_s);
+    m_canvas->setFocusPolicy(Qt::StrongFocus);
+    m_canvas->grabGesture(Qt::PinchGesture);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    m_canvas->setSizePolicy(policy);
     m_canvas->setAccessibleName(inspectorText(AppStrings::of(this).language(),
         u"3D vehicle. Drag to rotate, pinch or scroll to zoom. Use the parts list to select components."_s));
     m_canvasSlot->addWidget(m_canvas);
@@ -466,6 +316,82 @@ void VehicleModelView::paintSoftware(QPainter& painter, QSizeF size) const
     options.outline = scheme.outline;
     options.outlineVariant = scheme.outlineVariant;
     paintVehicleMesh(painter, m_faces, m_camera, size, options);
+}
+
+VehicleGlFrame VehicleModelView::glFrame(QSizeF canvas) const
+{
+    const ColorScheme& scheme = themeOf(this).scheme;
+    VehicleGlFrame frame;
+    frame.ground = inspectorCanvasColour(scheme.surface, scheme.primary);
+    const bool trailer = m_mesh.isTrailer;
+    const auto toGl = [&](QPointF p, double viewZ) {
+        return std::array<float, 3>{float(2 * p.x() / canvas.width() - 1), float(1 - 2 * p.y() / canvas.height()),
+            float(std::clamp(-viewZ / 12.0, -1.0, 1.0))};
+    };
+    const auto push = [](std::vector<VehicleGlVertex>& out, const std::array<float, 3>& at, const QColor& c) {
+        out.push_back({at[0], at[1], at[2], c.redF(), c.greenF(), c.blueF(), c.alphaF()});
+    };
+    QColor gridColour = scheme.outlineVariant;
+    gridColour.setAlphaF(0.24f);
+    for (int i = -8; i <= 8; ++i) {
+        const Vec3 ends[4] = {{double(i), -0.04, -5}, {double(i), -0.04, 5}, {-8, -0.04, double(i)}, {8, -0.04, double(i)}};
+        for (const Vec3& end : ends)
+            push(frame.grid, toGl(projectPoint(m_camera, end, canvas, trailer), 0), gridColour);
+    }
+    for (const ProjectedFace& projected : m_faces) {
+        const MeshFace& face = *projected.face;
+        const bool highlighted = isFaceHighlighted(face, m_highlighted);
+        const bool ghost = m_cutaway && face.shell && !highlighted;
+        const QColor fill = faceFillColour(face, highlighted, ghost);
+        const QColor edge = faceEdgeColour(highlighted, ghost, scheme.outline);
+        std::vector<std::array<float, 3>> points;
+        points.reserve(face.vertices.size());
+        for (qsizetype i = 0; i < face.vertices.size(); ++i)
+            points.push_back(toGl(projected.path[i], rotateToView(m_camera, face.vertices[i]).z));
+        std::vector<VehicleGlVertex>& fills = ghost ? frame.ghosts : frame.opaque;
+        for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+            push(fills, points[0], fill);
+            push(fills, points[i], fill);
+            push(fills, points[i + 1], fill);
+        }
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            push(frame.edges, points[i], edge);
+            push(frame.edges, points[(i + 1) % points.size()], edge);
+        }
+    }
+    return frame;
+}
+
+bool VehicleModelView::canvasInput(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        pressed(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseMove:
+        moved(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseButtonRelease:
+        released(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        // Claimed, so that the page around does not scroll as well.
+        wheel->accept();
+        const double delta = -wheel->angleDelta().y();
+        if (delta != 0)
+            setCamera(zoomedCamera(m_camera, wheelZoomFactor(delta)));
+        return true;
+    }
+    case QEvent::KeyPress:
+        return key(static_cast<QKeyEvent*>(event));
+    case QEvent::Gesture:
+    case QEvent::NativeGesture:
+        return gesture(event);
+    default:
+        return false;
+    }
 }
 
 void VehicleModelView::setTrailer(bool isTrailer)

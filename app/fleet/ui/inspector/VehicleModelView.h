@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -33,10 +34,9 @@ int orbitBearingDegrees(double yaw);
 // The wheel's zoom factor: scrolling down (positive delta) zooms out.
 double wheelZoomFactor(double verticalDelta);
 
-template <typename Base>
-class VehicleCanvasEvents;
 class VehicleCanvas;
-class VehicleGlCanvas;
+struct VehicleGlFrame;
+class VehicleGlSceneOfView;
 
 class VehicleModelView : public QWidget {
     Q_OBJECT
@@ -67,13 +67,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    template <typename Base>
-    friend class VehicleCanvasEvents;
     friend class VehicleCanvas;
-    friend class VehicleGlCanvas;
+    friend class VehicleGlSceneOfView;
     // The OpenGL canvas where a context can be made, else (or once it failed) the painted one.
     void installCanvas(bool openGl);
     void paintSoftware(QPainter& painter, QSizeF size) const;
+    // The OpenGL canvas's frame at its size: the same projected faces as the painted one.
+    VehicleGlFrame glFrame(QSizeF canvas) const;
+    // The canvas's input: drags, taps, the wheel, keys and pinches; true when taken.
+    bool canvasInput(QEvent* event);
     void retranslate();
     void updateControls();
     void reproject();
@@ -108,6 +110,8 @@ private:
     QPushButton* m_cutawayChip = nullptr;
     QPushButton* m_panChip = nullptr;
     QWidget* m_canvas = nullptr;
+    // What an OpenGL canvas draws; made with the first one, it outlives every canvas.
+    std::unique_ptr<VehicleGlSceneOfView> m_glScene;
     QVBoxLayout* m_canvasSlot = nullptr;
     QLabel* m_orbitIcon = nullptr;
     QSlider* m_orbit = nullptr;
