@@ -37,9 +37,6 @@ extern const Provider<AsyncValue<QList<DebitNote>>> debitNoteListProvider;
 // The note PDF renderer; the PDF layout overrides it (the default says it is not available).
 extern const Provider<NotePdfRenderer> notePdfRendererProvider;
 
-// The invoices whose number, or whose notes' numbers, contain the text (blank: none).
-extern const FutureProviderFamily<QList<Invoice>, QString> searchInvoicesByNumberProvider;
-
 // The account's analytics loading over its invoice and note repositories.
 extern const Provider<FinanceAnalyticsRepository> financeAnalyticsRepositoryProvider;
 // The company's document index (every invoice number's payment types, the invoiced work orders);
@@ -70,7 +67,5 @@ extern const Provider<TripPaymentTermServices> tripPaymentTermServicesProvider;
 // stay attached and the caller warns.
 QCoro::Task<std::optional<QString>> markWorkOrderDocumentsReceived(ProviderContainer& account, QString tripId,
     std::optional<QDate> start);
-// Every cached invoice search again (a finance view: the invoice refresh runs it).
-void invalidateInvoiceSearches(ProviderContainer& container);
 
 } // namespace quorvane

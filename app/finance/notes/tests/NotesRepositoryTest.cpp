@@ -611,9 +611,10 @@ TEST_F(NotesRepositoryTest, InvoicesAreFoundByTheirNotesNumbersAndLiteralText)
     EXPECT_EQ(numbers(u"A_1"_qs), QList<QString>()) << "_ is a character";
     EXPECT_EQ(numbers(u",1(x)'\\_"_qs), QList<QString>({tricky.invoiceNumber}));
     EXPECT_EQ(numbers(u"),("_qs), QList<QString>());
-    EXPECT_TRUE(runTask(searchInvoicesByNumber(*invoices, encryption.fields, u"   "_qs)).isEmpty());
+    EXPECT_TRUE(runTask(searchInvoicesRemotely(*invoices, encryption.fields, u"   "_qs)).isEmpty());
 
-    const QList<Invoice> merged = runTask(searchInvoicesByNumber(*invoices, encryption.fields, u"A-100"_qs));
+    // A-100 itself comes both by its number and as the credit note's original.
+    const QList<Invoice> merged = runTask(searchInvoicesRemotely(*invoices, encryption.fields, u"A-100"_qs));
     ASSERT_EQ(merged.size(), 2);
     EXPECT_EQ(QSet<QString>({*merged[0].id, *merged[1].id}), QSet<QString>({*plain.id, *percent.id})) << "each once";
 
