@@ -29,8 +29,9 @@ inline constexpr std::chrono::milliseconds kNoteListSettle{100};
 extern const Provider<CreditNotesRepository> creditNotesRepositoryProvider;
 extern const Provider<DebitNotesRepository> debitNotesRepositoryProvider;
 
-// Every note with its lines, newest first; read again on every realtime change of its table.
-// A failed first read shows the error, a failed re-read keeps the last list.
+// The newest 50 notes with their lines (older ones come with the combined list's pages); read
+// again on every realtime change of its table. A failed first read shows the error, a failed
+// re-read keeps the last list.
 extern const Provider<AsyncValue<QList<CreditNote>>> creditNoteListProvider;
 extern const Provider<AsyncValue<QList<DebitNote>>> debitNoteListProvider;
 

@@ -329,7 +329,7 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
                 InvoiceRepository fresh(*client, encryption);
                 DebitNotesRepository freshDebits(*client, encryption);
                 CreditNotesRepository freshCredits(*client, encryption);
-                runTask(searchFinanceDocumentsFirstPages(fresh, encryption, &freshDebits, &freshCredits, text, 50),
+                runTask(searchFinanceDocumentPages(fresh, encryption, &freshDebits, &freshCredits, text, 50),
                     std::chrono::minutes(2));
             });
         }

@@ -158,7 +158,7 @@ TEST_F(NoteProvidersTest, TheLiveListReadsOncePerBurstOfChanges)
     // A later single change: when it has been shown, every reload of the burst has run.
     insertNote(u"received"_qs, QDate(2025, 4, 1));
     ASSERT_TRUE(waitUntil([&] { return size() == 4; }));
-    EXPECT_EQ(reads() - initial, 4) << "two loads of a page and the empty page after it";
+    EXPECT_EQ(reads() - initial, 2) << "two loads, each of one page";
 
     // Another company's rows are not delivered, so nothing is read for them.
     const QString other = seed.createCompany(u"Elsewhere"_qs);
@@ -166,7 +166,7 @@ TEST_F(NoteProvidersTest, TheLiveListReadsOncePerBurstOfChanges)
         nlohmann::json::array({other.toStdString()}));
     insertNote(u"received"_qs, QDate(2025, 4, 2));
     ASSERT_TRUE(waitUntil([&] { return size() == 5; }));
-    EXPECT_EQ(reads() - initial, 6);
+    EXPECT_EQ(reads() - initial, 3);
 }
 
 TEST_F(NoteProvidersTest, TheNotesAreTheCombinedListsSourcesAndFindTheirInvoices)

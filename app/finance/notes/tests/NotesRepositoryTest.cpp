@@ -438,6 +438,16 @@ TEST_F(NotesRepositoryTest, TheListIsCachedOrderedAndInvalidated)
     closed.advance();
     runTask(credits->loadListSafely(LiveListSink<CreditNote>(gone, publish)));
     EXPECT_EQ(shown.size(), 2) << "a closed list receives nothing";
+
+    // The live list is the newest page, not every note: of 4 + 60 it holds the newest 50.
+    seed.exec(u"insert into public.credit_notes (company_id, credit_note_number, issue_date) "
+              "select $1, 'MANY-' || lpad(n::text, 2, '0'), '2025-03-01' from generate_series(1, 60) as n"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    runTask(credits->loadListSafely(LiveListSink<CreditNote>(guard.ticket(), runs, 4, publish)));
+    ASSERT_EQ(shown.size(), 3);
+    ASSERT_EQ(shown[2].value().size(), 50);
+    for (const CreditNote& note : shown[2].value())
+        EXPECT_TRUE(note.creditNoteNumber.startsWith(u"MANY-"_qs)) << note.creditNoteNumber.toStdString();
     Q_UNUSED(first);
     Q_UNUSED(second);
 }
