@@ -195,7 +195,8 @@ void bareEveryNote(Bare& bare)
 
 // The token search's statements for each kind: the candidates' first batch of 100 (as many as the
 // client asks at a time), then those documents with their lines.
-void bareTokenSearch(Bare& bare, const FieldEncryption& encryption, const QString& companyId, const QString& text)
+void bareTokenSearch(Bare& bare, const FieldEncryption& encryption, const QString& companyId, const QString& text,
+    bool explain = false)
 {
     SearchTokenHasher hasher(*companySearchTokenKey(encryption.service(), companyId));
     const FinanceSearchQueryTokens query = financeSearchQueryTokens(normaliseFinanceSearchText(text), hasher);
@@ -217,9 +218,11 @@ void bareTokenSearch(Bare& bare, const FieldEncryption& encryption, const QStrin
         const std::optional<QString> plateTokens = array(query.plate);
         const QByteArray t = textTokens ? p.add(*textTokens) : QByteArray("NULL");
         const QByteArray pl = plateTokens ? p.add(*plateTokens) : QByteArray("NULL");
-        const auto candidates = bare.db.exec("SELECT id::text FROM public.search_finance_document_candidates(" + company + "::uuid, "
-                                                 + k + ", " + t + "::integer[], " + pl + "::integer[], NULL, NULL, 100)",
-            p);
+        const QByteArray asking = "SELECT id::text FROM public.search_finance_document_candidates(" + company + "::uuid, " + k
+                                  + ", " + t + "::integer[], " + pl + "::integer[], NULL, NULL, 100)";
+        if (explain)
+            bare.explain(kind, asking, p);
+        const auto candidates = bare.db.exec(asking, p);
         QStringList ids;
         for (int row = 0; row < candidates.rows(); ++row)
             ids.append(candidates.text(row, 0));
@@ -397,6 +400,8 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
                 bareTokenSearch(bare, encryption, companyId, text);
                 bareNumberSearch(bare, text, false);
             });
+            timed(u"invoicing search, the token statements alone over libpq, "_qs + QString::fromLatin1(what), rounds,
+                [&] { bareTokenSearch(bare, encryption, companyId, text); });
         }
     }
     // What one column filter offers its values from: every document's summary.
