@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -263,10 +265,17 @@ TEST(ErrorCodes, unreachableDatabaseIsPgrst000)
     ASSERT_GT(postmaster, 0);
     ASSERT_EQ(::kill(postmaster, SIGKILL), 0);
 
-    // The worker's open connection breaks first (PGRST001); after that no connection can be made.
+    // The worker's open session may go on answering for a moment, until it notices that its
+    // postmaster is gone; then it breaks (PGRST001), and after that no connection can be made.
+    const auto code = [](const TestResponse &answer) {
+        const nlohmann::json body = answer.json();
+        return body.is_object() ? body.value("code", std::string()) : std::string();
+    };
     TestResponse response = client.get("/rest/v1/sample_customers");
-    for (int attempt = 0; attempt < 3 && response.json().value("code", std::string()) != "PGRST000"; ++attempt)
+    for (int attempt = 0; attempt < 500 && code(response) != "PGRST000"; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         response = client.get("/rest/v1/sample_customers");
+    }
     EXPECT_EQ(response.status, 503);
     EXPECT_EQ(response.json().at("code"), "PGRST000");
 }

@@ -162,6 +162,32 @@ private:
     bool m_connected = false;
 };
 
+// The database sessions open as the role the server logs in with.
+int authenticatorSessions(const BackendHarness &backend)
+{
+    return backend.superuser()
+        ->exec("SELECT count(*) FROM pg_stat_activity WHERE usename = 'authenticator' AND backend_type = 'client backend'")
+        .text(0, 0)
+        .toInt();
+}
+
+TEST(HttpServerWorkers, eachHasItsDatabaseSessionBeforeItsFirstRequest)
+{
+    BackendHarnessOptions options;
+    options.workers = 3;
+    auto backend = BackendHarness::start(options);
+    const int sessions = authenticatorSessions(*backend);
+    EXPECT_GE(sessions, options.workers);
+    // A new connection goes to the next idle worker: each of them answers its first read with the
+    // session it already has.
+    for (int i = 0; i < options.workers; ++i) {
+        BackendClient client(*backend);
+        client.setBearer(backend->anonKey());
+        EXPECT_EQ(client.get("/rest/v1/profiles?select=id&limit=1").status, 200);
+    }
+    EXPECT_EQ(authenticatorSessions(*backend), sessions);
+}
+
 TEST(HttpConnectionIo, aClientThatStopsSendingGetsEveryAnswerItAskedForAndThenTheEnd)
 {
     PlainSocket socket;

@@ -64,15 +64,32 @@ QCoro::Task<FinanceDocumentPage> searchFinanceDocuments(BackendClient& client, c
     FinanceSearchKind kind, QString text, int limit, std::optional<Instant> cursorCreatedAt = std::nullopt,
     std::optional<QString> cursorId = std::nullopt);
 
-// What a typed search finds on the backend, a first page of each kind (`limit` each) newest first:
-// the invoices, and the notes of each source that gives its search kind (one that does not finds
-// its notes by FinanceNoteSource::searchNotes). Blank text: none.
+// Where a kind's search goes on: from its newest (no cursor) or before the cursor; `more` false
+// once the kind has sent every match.
+struct FinanceSearchCursor {
+    bool more = true;
+    std::optional<Instant> createdAt;
+    std::optional<QString> id;
+};
+// Each kind's cursor; the default starts every kind from its newest.
+struct FinanceSearchCursors {
+    FinanceSearchCursor invoices;
+    FinanceSearchCursor debitNotes;
+    FinanceSearchCursor creditNotes;
+    bool anyMore() const { return invoices.more || debitNotes.more || creditNotes.more; }
+};
+
+// What a typed search finds on the backend, a page of each kind (`limit` each) newest first: the
+// invoices, and the notes of each source that gives its search kind (one that does not finds its
+// notes by FinanceNoteSource::searchNotes, all in its first page), with where each kind's next page
+// starts. A kind whose cursor has no more is not read. Blank text: none.
 struct FinanceSearchResult {
     QList<Invoice> invoices;
     QList<DebitNote> debitNotes;
     QList<CreditNote> creditNotes;
+    FinanceSearchCursors next;
 };
-QCoro::Task<FinanceSearchResult> searchFinanceDocumentsFirstPages(InvoiceRepository& invoices, const FieldEncryption& fields,
-    FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, QString text, int limit);
+QCoro::Task<FinanceSearchResult> searchFinanceDocumentPages(InvoiceRepository& invoices, const FieldEncryption& fields,
+    FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, QString text, int limit, FinanceSearchCursors from = {});
 
 } // namespace quorvane

@@ -119,7 +119,7 @@ QString normaliseFinanceSearchText(QStringView text);
 
 // What a search of `searchText` compares, for the blind index of the documents: the normalised
 // text, the text as a plate and whether no plate can hold it, and whether a document may match
-// whatever its texts hold (by a date, an amount or the name of its kind).
+// whatever its texts hold (by a date or the name of its kind).
 struct FinanceSearchForms {
     QString text;
     QString plate;
@@ -127,9 +127,10 @@ struct FinanceSearchForms {
     bool matchesBeyondTexts = false;
 };
 FinanceSearchForms financeSearchForms(QStringView searchText);
-// Every text of the document a search compares, normalised, and the plate forms of its lines'
-// descriptions and vehicles: a document the search matches holds the search's text in one of
-// the texts or its plate in one of the plate forms.
+// Every text of the document a search compares, normalised, with the decimal texts of its amounts
+// and its lines' quantities and unit prices, and the plate forms of its lines' descriptions and
+// vehicles: a document the search matches holds the search's text in one of the texts or its
+// plate in one of the plate forms (or matches by a date or its kind's name).
 struct FinanceDocumentSearchTexts {
     QStringList texts;
     QStringList plates;

@@ -29,16 +29,14 @@ inline constexpr std::chrono::milliseconds kNoteListSettle{100};
 extern const Provider<CreditNotesRepository> creditNotesRepositoryProvider;
 extern const Provider<DebitNotesRepository> debitNotesRepositoryProvider;
 
-// Every note with its lines, newest first; read again on every realtime change of its table.
-// A failed first read shows the error, a failed re-read keeps the last list.
+// The newest 50 notes with their lines (older ones come with the combined list's pages); read
+// again on every realtime change of its table. A failed first read shows the error, a failed
+// re-read keeps the last list.
 extern const Provider<AsyncValue<QList<CreditNote>>> creditNoteListProvider;
 extern const Provider<AsyncValue<QList<DebitNote>>> debitNoteListProvider;
 
 // The note PDF renderer; the PDF layout overrides it (the default says it is not available).
 extern const Provider<NotePdfRenderer> notePdfRendererProvider;
-
-// The invoices whose number, or whose notes' numbers, contain the text (blank: none).
-extern const FutureProviderFamily<QList<Invoice>, QString> searchInvoicesByNumberProvider;
 
 // The account's analytics loading over its invoice and note repositories.
 extern const Provider<FinanceAnalyticsRepository> financeAnalyticsRepositoryProvider;
@@ -70,7 +68,5 @@ extern const Provider<TripPaymentTermServices> tripPaymentTermServicesProvider;
 // stay attached and the caller warns.
 QCoro::Task<std::optional<QString>> markWorkOrderDocumentsReceived(ProviderContainer& account, QString tripId,
     std::optional<QDate> start);
-// Every cached invoice search again (a finance view: the invoice refresh runs it).
-void invalidateInvoiceSearches(ProviderContainer& container);
 
 } // namespace quorvane

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 namespace quorvane {
 
@@ -283,29 +284,45 @@ QCoro::Task<FinanceDocumentPage> searchFinanceDocuments(BackendClient& client, c
     }
 }
 
-QCoro::Task<FinanceSearchResult> searchFinanceDocumentsFirstPages(InvoiceRepository& invoices, const FieldEncryption& fields,
-    FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, QString text, int limit)
+namespace {
+
+FinanceSearchCursor cursorAfter(const FinanceDocumentPage& page)
+{
+    return {page.hasMore, page.nextCreatedAt, page.nextId};
+}
+
+} // namespace
+
+QCoro::Task<FinanceSearchResult> searchFinanceDocumentPages(InvoiceRepository& invoices, const FieldEncryption& fields,
+    FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, QString text, int limit, FinanceSearchCursors from)
 {
     FinanceSearchResult result;
+    result.next = {{false, {}, {}}, {false, {}, {}}, {false, {}, {}}};
     if (normaliseFinanceSearchText(text).isEmpty())
         co_return result;
     BackendClient& client = invoices.client();
-    auto findingInvoices = searchFinanceDocuments(client, fields, FinanceSearchKind::invoices(invoices), text, limit);
-    const FinanceDocumentPage invoicePage = co_await std::move(findingInvoices);
-    for (const FinanceDocument& document : invoicePage.items)
-        if (const Invoice* invoice = std::get_if<Invoice>(&document))
-            result.invoices.append(*invoice);
-    for (FinanceNoteSource* source : {debitNotes, creditNotes}) {
-        if (!source)
+    if (from.invoices.more) {
+        auto findingInvoices = searchFinanceDocuments(client, fields, FinanceSearchKind::invoices(invoices), text, limit,
+            from.invoices.createdAt, from.invoices.id);
+        const FinanceDocumentPage invoicePage = co_await std::move(findingInvoices);
+        for (const FinanceDocument& document : invoicePage.items)
+            if (const Invoice* invoice = std::get_if<Invoice>(&document))
+                result.invoices.append(*invoice);
+        result.next.invoices = cursorAfter(invoicePage);
+    }
+    for (const auto& [source, after, next] : {std::tuple{debitNotes, &from.debitNotes, &result.next.debitNotes},
+             std::tuple{creditNotes, &from.creditNotes, &result.next.creditNotes}}) {
+        if (!source || !after->more)
             continue;
         const std::optional<FinanceSearchKind> kind = source->searchKind();
         QList<FinanceDocument> found;
         if (kind) {
-            auto finding = searchFinanceDocuments(client, fields, *kind, text, limit);
+            auto finding = searchFinanceDocuments(client, fields, *kind, text, limit, after->createdAt, after->id);
             const FinanceDocumentPage notePage = co_await std::move(finding);
             found = notePage.items;
-        } else {
-            // A source the backend cannot search finds its notes its own way.
+            *next = cursorAfter(notePage);
+        } else if (!after->createdAt && !after->id) {
+            // A source the backend cannot search finds its notes its own way, all at once.
             auto finding = source->searchNotes(text);
             found = co_await std::move(finding);
         }

@@ -505,8 +505,9 @@ FinanceSearchForms financeSearchForms(QStringView searchText)
     forms.text = query.text;
     forms.plate = query.plate;
     forms.plateImpossible = query.plateImpossible;
-    // A plate form of nothing but separators lets every line through.
-    forms.matchesBeyondTexts = query.mayMatchDate || query.mayMatchNumber || query.plate.isEmpty();
+    // A plate form of nothing but separators lets every line through. An amount's decimal text is
+    // among the document's texts.
+    forms.matchesBeyondTexts = query.mayMatchDate || query.plate.isEmpty();
     for (const char* kindName : {"invoice", "invoices", "debit note", "debit notes", "credit note", "credit notes"})
         forms.matchesBeyondTexts = forms.matchesBeyondTexts || QString::fromLatin1(kindName).contains(query.text);
     return forms;
@@ -529,10 +530,18 @@ FinanceDocumentSearchTexts financeDocumentSearchTexts(const Invoice& d)
         add(line.itemType);
         add(line.description);
         add(line.notes);
+        add(decimalText(line.quantity));
+        add(decimalText(line.unitPrice));
         out.plates.append(normalizePlateNumber(line.description));
         if (line.vehicle)
             out.plates.append(normalizePlateNumber(*line.vehicle));
     }
+    // The amounts as documentMatches compares them.
+    const double subtotal = d.subtotal();
+    const double tax = d.taxAmount();
+    for (const double amount : {subtotal, d.totalAmountOverride ? *d.totalAmountOverride : subtotal + tax, tax})
+        add(decimalText(amount));
+    out.texts.removeDuplicates();
     return out;
 }
 

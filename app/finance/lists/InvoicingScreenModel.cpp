@@ -169,13 +169,73 @@ void InvoicingScreenModel::setSearchResults(QList<Invoice> invoices, QList<Debit
     emit changed();
 }
 
-void InvoicingScreenModel::setServerSearchResults(const QString& text, QList<Invoice> invoices, QList<DebitNote> debitNotes,
-    QList<CreditNote> creditNotes, qsizetype pageSize)
+void InvoicingScreenModel::setServerSearchResults(const QString& text, FinanceSearchResult result)
 {
-    const bool whole = invoices.size() < pageSize && debitNotes.size() < pageSize && creditNotes.size() < pageSize;
-    setSearchResults(std::move(invoices), std::move(debitNotes), std::move(creditNotes));
-    if (whole)
-        m_serverSearchedText = text.trimmed();
+    const FinanceSearchCursors next = result.next;
+    setSearchResults(std::move(result.invoices), std::move(result.debitNotes), std::move(result.creditNotes));
+    m_serverSearchedText = text.trimmed();
+    m_serverSearchNext = next;
+    emit changed();
+}
+
+bool InvoicingScreenModel::showsServerSearch() const
+{
+    return !hasDrilldown() && m_serverSearchedText && !m_serverSearchedText->isEmpty()
+        && *m_serverSearchedText == m_searchText.trimmed();
+}
+
+bool InvoicingScreenModel::hasMoreRows() const
+{
+    if (hasDrilldown())
+        return false;
+    if (showsServerSearch())
+        return m_serverSearchNext.anyMore();
+    return listState().hasMore;
+}
+
+bool InvoicingScreenModel::loadingMoreRows() const
+{
+    if (showsServerSearch())
+        return m_searchLoadingMore;
+    return listState().isLoadingMore;
+}
+
+QCoro::Task<void> InvoicingScreenModel::loadMoreRows()
+{
+    if (hasDrilldown())
+        co_return;
+    if (!showsServerSearch()) {
+        if (m_deps.list)
+            co_await m_deps.list->loadNextPage();
+        co_return;
+    }
+    if (m_searchLoadingMore || !m_serverSearchNext.anyMore() || !m_deps.source)
+        co_return;
+    const auto ticket = m_guard.ticket();
+    const QString text = *m_serverSearchedText;
+    m_searchLoadingMore = true;
+    emit changed();
+    std::optional<FinanceSearchResult> page;
+    std::optional<QString> failure;
+    try {
+        page = co_await m_deps.source->searchNextPage(text, m_serverSearchNext);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!ticket)
+        co_return;
+    m_searchLoadingMore = false;
+    // An answer for a search no longer shown (typed anew, refreshed) is dropped.
+    if (page && showsServerSearch() && *m_serverSearchedText == text) {
+        m_invoiceSearchResults.append(page->invoices);
+        m_debitSearchResults.append(page->debitNotes);
+        m_creditSearchResults.append(page->creditNotes);
+        m_serverSearchNext = page->next;
+    }
+    if (failure)
+        emit message(TextPair{"Error loading invoices", "Грешка при зареждане на фактурите"}.pick(m_deps.language) + u": "_s
+            + *failure);
+    emit changed();
 }
 
 void InvoicingScreenModel::setCounts(std::optional<qint64> invoiceCount, std::optional<qint64> noteCount)
@@ -220,8 +280,8 @@ FinanceRows InvoicingScreenModel::compactRows() const
 {
     const FinanceRowSources sources = loadedSources();
     FinanceRows rows;
-    rows.debitNotes = debitNoteMap(sources.drilldown ? sources.debitNotes : m_liveDebitNotes);
-    rows.creditNotes = creditNoteMap(sources.drilldown ? sources.creditNotes : m_liveCreditNotes);
+    rows.debitNotes = debitNoteMap(sources.drilldown ? sources.debitNotes : m_liveDebitNotes + sources.debitNotes + m_debitSearchResults);
+    rows.creditNotes = creditNoteMap(sources.drilldown ? sources.creditNotes : m_liveCreditNotes + sources.creditNotes + m_creditSearchResults);
     rows.shown = buildCompactFinanceRows(sources.invoices, rows.debitNotes, rows.creditNotes,
         sources.drilldown ? QList<Invoice>() : m_invoiceSearchResults, m_searchText);
     rows.invoiceCount = std::count_if(rows.shown.cbegin(), rows.shown.cend(), [](const Invoice& row) { return !isNoteRow(row); });
@@ -326,9 +386,9 @@ void InvoicingScreenModel::scheduleInvoiceFilterPreload()
 
 bool InvoicingScreenModel::wantsAllPages() const
 {
-    // The backend's answer to a search holds its matches: the list is not read through for them.
-    const QString search = m_searchText.trimmed();
-    return (!search.isEmpty() && search != m_serverSearchedText) || !m_filters.isEmpty();
+    // A search reads its further rows as the user asks for them (the backend search's next page, or
+    // the list's where the backend cannot search): only a column filter reads the list through.
+    return !m_filters.isEmpty();
 }
 
 void InvoicingScreenModel::afterBuild()

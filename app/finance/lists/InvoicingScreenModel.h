@@ -1,8 +1,8 @@
 #pragma once
 
 // The state behind the invoicing screen, without widgets: the combined list or a drill-down set,
-// the rows it shows, the total the table reports, select-all across pages, the automatic paging
-// while a search or a column filter is set, the full document set the filters need, Refresh, and
+// the rows it shows, the total the table reports, select-all across pages, the next rows of the
+// list or of the backend's search, the automatic paging while a column filter is set, the full document set the filters need, Refresh, and
 // the table/grid choice.
 
 #include "core/runtime/AsyncGuard.h"
@@ -11,6 +11,7 @@
 #include "core/runtime/TextPair.h"
 #ifndef Q_MOC_RUN
 #include "finance/api/FinanceDocumentListController.h"
+#include "finance/api/FinanceDocumentSearch.h"
 #include "finance/lists/FinanceDocumentRows.h"
 #endif
 
@@ -99,6 +100,8 @@ public:
     virtual void invalidateSources() = 0;
     // Runs `callback` once the current frame has been drawn.
     virtual void afterFrame(std::function<void()> callback) = 0;
+    // The backend search's next page of `text` from `from`, a page of each kind that has more.
+    virtual QCoro::Task<FinanceSearchResult> searchNextPage(QString text, FinanceSearchCursors from) = 0;
 };
 
 class InvoicingScreenModel : public QObject {
@@ -125,22 +128,29 @@ public:
     void setSearchText(const QString& text);
     void setFilters(const ColumnFilters& filters);
     void setSearchResults(QList<Invoice> invoices, QList<DebitNote> debitNotes, QList<CreditNote> creditNotes);
-    // The backend's search of `text` over every document (its first page of each kind, at most
-    // `pageSize` a kind): while the search text is that text, no page is read for the search, unless a
-    // kind filled its page and so may hold more matches than it sent.
-    void setServerSearchResults(const QString& text, QList<Invoice> invoices, QList<DebitNote> debitNotes,
-        QList<CreditNote> creditNotes, qsizetype pageSize);
+    // The backend's search of `text` over every document, its first page of each kind: while the
+    // search text is that text, more rows are the search's next pages (loadMoreRows), not the list's.
+    void setServerSearchResults(const QString& text, FinanceSearchResult result);
+    // A backend-answered search is what the rows show.
+    bool showsServerSearch() const;
+    // Whether more rows can come and are not on their way: the search's next page while it answers,
+    // else the list's next page.
+    bool hasMoreRows() const;
+    bool loadingMoreRows() const;
+    // The next rows the user asked for (a scroll near the end): the backend search's next page
+    // while it answers the shown search, else the list's next page. Nothing while one loads.
+    QCoro::Task<void> loadMoreRows();
     void setCounts(std::optional<qint64> invoiceCount, std::optional<qint64> noteCount);
-    // The company's every debit and credit note as their live lists hold them now (the compact
-    // list shows these, not the notes of the paged list).
+    // The newest debit and credit notes as their live lists hold them now (the compact list shows
+    // these besides the notes of the paged list and of the search).
     void setLiveNotes(QList<DebitNote> debitNotes, QList<CreditNote> creditNotes);
     const QString& searchText() const { return m_searchText; }
     const ColumnFilters& filters() const { return m_filters; }
 
     FinanceRows rows() const;
-    // The compact list's rows: the paged list's invoices, then the live lists' debit and credit
-    // notes (a drill-down set's own), searched and merged with the invoice search results; no
-    // column filter of the wide table applies. `known` holds every row before the search.
+    // The compact list's rows: the paged list's invoices, then the debit and credit notes of the
+    // live lists, the paged list and the search (a drill-down set's own), searched and merged with
+    // the invoice search results; no column filter of the wide table applies. `known` holds every row before the search.
     FinanceRows compactRows() const;
     qsizetype totalCount() const;
     // Shown when the list holds nothing and the first page failed or is loading.
@@ -191,6 +201,8 @@ private:
     QList<CreditNote> m_liveCreditNotes;
     QList<CreditNote> m_creditSearchResults;
     std::optional<QString> m_serverSearchedText;
+    FinanceSearchCursors m_serverSearchNext;
+    bool m_searchLoadingMore = false;
     std::optional<qint64> m_invoiceCount;
     std::optional<qint64> m_noteCount;
     std::optional<AsyncValue<QList<Invoice>>> m_allDocuments;

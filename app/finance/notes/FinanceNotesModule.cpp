@@ -2,7 +2,6 @@
 
 #include "core/shell/AppModules.h"
 #include "documents/api/DocumentsExtensions.h"
-#include "finance/api/FinanceExtensions.h"
 #include "finance/api/NoteProviders.h"
 
 namespace quorvane {
@@ -14,9 +13,6 @@ void registerFinanceNotesModule(AppModules& modules)
     // Files attached to a work order restart the payment terms of its invoices and notes.
     modules.extend(documentsExtensionsProvider, [](DocumentsExtensions& extensions) {
         extensions.markDocumentsReceived = markWorkOrderDocumentsReceived;
-    });
-    modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
-        extensions.financeViews.append([](ProviderContainer& account) { invalidateInvoiceSearches(account); });
     });
 }
 

@@ -139,18 +139,6 @@ QCoro::Task<QList<Invoice>> searchInvoicesRemotely(InvoiceRepository& invoices, 
     co_return result;
 }
 
-QCoro::Task<QList<Invoice>> searchInvoicesByNumber(InvoiceRepository& invoices, const FieldEncryption& fields, QString text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        co_return {};
-    auto all = invoices.getInvoices();
-    auto remote = searchInvoicesRemotely(invoices, fields, trimmed);
-    const QList<Invoice> cached = co_await std::move(all);
-    const QList<Invoice> found = co_await std::move(remote);
-    co_return mergeInvoiceSearchResults(filterDocumentsBySearch(cached, trimmed), found);
-}
-
 QCoro::Task<QList<Invoice>> fetchInvoicesFiltered(InvoiceRepository& invoices, const FieldEncryption& fields,
     FinanceRowFilter filter)
 {

@@ -1,8 +1,7 @@
 #pragma once
 
-// Invoices found by number: the cached invoices filtered in memory, merged with a backend search
-// over invoice numbers and over the numbers and original-invoice numbers of credit and debit
-// notes, so that a note's number finds the invoice it adjusts. Also the filtered invoice read of
+// Invoices found by number: a backend search over invoice numbers and over the numbers and
+// original-invoice numbers of credit and debit notes, so that a note's number finds the invoice it adjusts. Also the filtered invoice read of
 // the analytics and the single look-up by number of the note editors.
 
 #include "domain/catalogue/FinanceRecords.h"
@@ -23,10 +22,8 @@ class FieldEncryption;
 // invoices named as original by up to 50 debit and 50 credit notes whose number or original
 // number contains it.
 QCoro::Task<QList<Invoice>> searchInvoicesRemotely(InvoiceRepository& invoices, const FieldEncryption& fields, QString text);
-// The in-memory matches first, then the remote ones; one entry per id (by number without id), a
-// later duplicate replacing the value in the earlier place. Blank text: empty, nothing read.
-QCoro::Task<QList<Invoice>> searchInvoicesByNumber(InvoiceRepository& invoices, const FieldEncryption& fields, QString text);
-// The in-place merge of the two result lists.
+// The in-place merge of two result lists: one entry per id (by number without id), a later
+// duplicate replacing the value in the earlier place.
 QList<Invoice> mergeInvoiceSearchResults(const QList<Invoice>& first, const QList<Invoice>& second);
 
 // The invoices of the filter, with their lines, after the encryption readiness check.

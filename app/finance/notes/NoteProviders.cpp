@@ -114,13 +114,6 @@ const Provider<AsyncValue<QList<CreditNote>>> creditNoteListProvider{"creditNote
 const Provider<AsyncValue<QList<DebitNote>>> debitNoteListProvider{"debitNoteList", ProviderScope::account,
     [](Ref& ref) { return startNoteList<DebitNote>(ref, debitNotesRepositoryProvider); }};
 
-const FutureProviderFamily<QList<Invoice>, QString> searchInvoicesByNumberProvider{"searchInvoicesByNumber",
-    ProviderScope::account, [](Ref ref, const QString& text) -> QCoro::Task<QList<Invoice>> {
-        InvoiceRepository& invoices = ref.watch(invoiceRepositoryProvider);
-        const FieldEncryption& fields = ref.watch(fieldEncryptionProvider);
-        co_return co_await searchInvoicesByNumber(invoices, fields, text);
-    }};
-
 const Provider<FinanceAnalyticsRepository> financeAnalyticsRepositoryProvider{"financeAnalyticsRepository",
     ProviderScope::account, [](Ref& ref) {
         return std::make_unique<FinanceAnalyticsRepository>(ref.watch(invoiceRepositoryProvider),
@@ -243,11 +236,6 @@ QCoro::Task<std::optional<QString>> markWorkOrderDocumentsReceived(ProviderConta
     if (restart.invoices.isEmpty() && restart.debitNotes.isEmpty() && restart.creditNotes.isEmpty())
         std::rethrow_exception(restart.failure);
     co_return restart.failureMessage;
-}
-
-void invalidateInvoiceSearches(ProviderContainer& container)
-{
-    container.invalidate(static_cast<const ProviderFamily<AsyncValue<QList<Invoice>>, QString>&>(searchInvoicesByNumberProvider));
 }
 
 // Account-wide: the layout it stands for prints the account's bank accounts.

@@ -353,7 +353,14 @@ QCoro::Task<void> NotesRepository<Note>::loadListSafely(LiveListSink<Note> sink)
     std::optional<QList<Note>> list;
     std::exception_ptr failure;
     try {
-        list = co_await getAll();
+        auto reading = fetchPage(kLiveListPage, std::nullopt, std::nullopt);
+        const FinanceDocumentPage page = co_await std::move(reading);
+        QList<Note> notes;
+        notes.reserve(page.items.size());
+        for (const FinanceDocument& document : page.items)
+            if (const Note* note = std::get_if<Note>(&document))
+                notes.append(*note);
+        list = std::move(notes);
     } catch (...) {
         failure = std::current_exception();
     }

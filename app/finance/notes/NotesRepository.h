@@ -132,8 +132,10 @@ public:
     QCoro::Task<QList<Note>> fetchFiltered(FinanceRowFilter filter);
     // A row with its lines under the line table's name, decrypted and read.
     QCoro::Task<Note> parseRow(Json row) const;
-    // One run of the live list: the list, or while no list was shown the failure itself; a later
-    // failure keeps the last list. Nothing reaches a closed sink.
+    // One run of the live list: its newest `kLiveListPage` notes with their lines (read past the
+    // cache), or while no list was shown the failure itself; a later failure keeps the last list.
+    // Nothing reaches a closed sink.
+    static constexpr int kLiveListPage = 50;
     QCoro::Task<void> loadListSafely(LiveListSink<Note> sink);
     // None for a missing row, several rows and any failure.
     QCoro::Task<std::optional<Note>> getById(QString id);

@@ -66,6 +66,8 @@
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
@@ -82,6 +84,7 @@
 #include <QToolButton>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -643,8 +646,9 @@ TEST(FinanceProviders, ThePanePreviewsAreTheAccountsLayouts)
 }
 
 // The invoicing screen's state over the real list of one company among two: select-all through
-// three pages of 50, a selection change and a page error that stop it, a search and a column
-// filter that page through everything, and Refresh dropping the full set.
+// three pages of 50, a selection change and a page error that stop it, a search that reads the next
+// page only when asked, a column filter that pages through everything, and Refresh dropping the
+// full set.
 TEST(FinanceProviders, TheInvoicingScreenPagesSelectsAndRefreshesOverTheRealList)
 {
     testing::AccountSeed seed;
@@ -688,6 +692,7 @@ TEST(FinanceProviders, TheInvoicingScreenPagesSelectsAndRefreshesOverTheRealList
         }
         void invalidateSources() override {}
         void afterFrame(std::function<void()> callback) override { frame.push_back(std::move(callback)); }
+        QCoro::Task<FinanceSearchResult> searchNextPage(QString, FinanceSearchCursors) override { co_return {}; }
         ProviderContainer& account;
         std::vector<std::function<void()>> frame;
         int fullDrops = 0;
@@ -733,13 +738,16 @@ TEST(FinanceProviders, TheInvoicingScreenPagesSelectsAndRefreshesOverTheRealList
     EXPECT_GE(fullDrops, 1);
     EXPECT_EQ(list.state().invoices.size(), 50);
 
-    // A search and then a column filter page through the whole list by themselves.
+    // A search reads no page by itself: the rows asked for next are the list's next page (the
+    // backend did not answer this search). A column filter pages through the whole list.
+    const int beforeSearch = fetches;
     screen.setSearchText(u"P-11"_qs);
     screen.afterBuild();
-    for (auto& callback : std::exchange(frame, {}))
-        callback();
-    ASSERT_TRUE(waitUntil([&] { return !list.state().hasMore && !screen.autoLoadingPages(); }));
-    EXPECT_EQ(screen.rows().shown.size(), 10) << "P-110 ... P-119";
+    EXPECT_TRUE(frame.empty());
+    EXPECT_EQ(screen.rows().shown.size(), 10) << "P-110 ... P-119, on the first page";
+    runTask(screen.loadMoreRows());
+    EXPECT_EQ(fetches, beforeSearch + 1);
+    EXPECT_EQ(list.state().invoices.size(), 100);
     runTask(screen.refresh());
     screen.setSearchText({});
     screen.setFilters({{u"invoiceNumber"_qs, {u"P-000"_qs, u"P-119"_qs}}});
@@ -1733,6 +1741,44 @@ TEST(FinanceProviders, TheInvoicingPageFillsInTheSearchTokensAndTellsHowFarItCam
         return found;
     };
     EXPECT_TRUE(waitUntil([&] { return ids() == QStringList{*matching.id}; })) << ids().join(u", "_qs).toStdString();
+}
+
+// A search with more matches than the backend's page of 50: the first page is shown, the rest comes
+// a page at a time as the table is scrolled to its end, from the backend's search and never by
+// reading the list through; the list keeps its first page.
+TEST(FinanceProviders, TheInvoicingPageReadsASearchsFurtherMatchesAsTheTableScrolls)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Scroll Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
+    // The matches are the oldest: none of them is on the list's first page.
+    for (int i = 0; i < 55; ++i) {
+        Invoice invoice = testing::sampleInvoice(u"M-%1"_qs.arg(i, 2, 10, QChar(u'0')), 1, 100, u"2099-03-31"_qs);
+        invoice.clientName = u"Марица Спед"_qs;
+        runTask(invoices.createInvoice(invoice));
+    }
+    for (int i = 0; i < 50; ++i)
+        owner.invoice(u"N-%1"_qs.arg(i, 2, 10, QChar(u'0')));
+
+    ShownInvoicingPage shown(owner);
+    ASSERT_TRUE(waitUntil([&] { return shown.screen() && shown.screen()->tableRows().size() == 50; }));
+    const FinanceDocumentListController& list = owner.account->read(financeDocumentListProvider);
+    const auto matches = [&] {
+        return std::count_if(shown.screen()->tableRows().cbegin(), shown.screen()->tableRows().cend(),
+            [](const Invoice& row) { return row.clientName == u"Марица Спед"_qs; });
+    };
+    shown.screen()->findChild<QLineEdit*>(u"invoiceSearchField"_qs)->setText(u"марица"_qs);
+    ASSERT_TRUE(waitUntil([&] { return matches() == 50; }, 20s)) << matches();
+    EXPECT_EQ(shown.screen()->tableRows().size(), 50);
+    auto* table = shown.screen()->findChild<QTableView*>(u"invoiceTable"_qs);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return table->verticalScrollBar()->maximum() > 0; }));
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return matches() == 55; }, 20s)) << matches();
+    EXPECT_EQ(shown.screen()->tableRows().size(), 55);
+    EXPECT_EQ(list.state().invoices.size(), 50) << "the list was not read through";
 }
 
 // The home queue page over the real queue procedure: the company's 26 drafts, 25 a page, another

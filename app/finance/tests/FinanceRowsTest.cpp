@@ -316,10 +316,10 @@ TEST(FinanceSearch, MatchesKindWordsDatesPlatesAndAmounts)
 
 // A text narrows the backend's search by tokens unless a document may match it beyond its texts:
 // a part of a day in one of the written forms, an amount, a kind's name.
-TEST(FinanceSearch, OnlyTextsThatFitADateFormAnAmountOrAKindMatchBeyondTheTexts)
+TEST(FinanceSearch, OnlyTextsThatFitADateFormOrAKindMatchBeyondTheTexts)
 {
     for (const auto& [text, beyond] : std::initializer_list<std::pair<const char*, bool>>{{"2025-03", true},
-             {"10.03.2025", true}, {"3 mar 2", true}, {"Mar 2025", true}, {"sep", true}, {"1440.5", true},
+             {"10.03.2025", true}, {"3 mar 2", true}, {"Mar 2025", true}, {"sep", true}, {"1440.5", false}, {"2024054321", false},
              {"nvoi", true}, {"BG100042", false}, {"Acme", false}, {"march", false}, {"mar-2025", false},
              {"3 mar 20255", false}, {"Логистик", false}}) {
         EXPECT_EQ(financeSearchForms(QString::fromUtf8(text)).matchesBeyondTexts, beyond) << text;

@@ -12,6 +12,8 @@
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/encryption/SearchTokenKey.h"
+#include "finance/api/FinanceDocuments.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace quorvane;
@@ -190,6 +193,52 @@ void bareEveryNote(Bare& bare)
     }
 }
 
+// The token search's statements for each kind: the candidates' first batch of 100 (as many as the
+// client asks at a time), then those documents with their lines.
+void bareTokenSearch(Bare& bare, const FieldEncryption& encryption, const QString& companyId, const QString& text,
+    bool explain = false)
+{
+    SearchTokenHasher hasher(*companySearchTokenKey(encryption.service(), companyId));
+    const FinanceSearchQueryTokens query = financeSearchQueryTokens(normaliseFinanceSearchText(text), hasher);
+    const auto array = [](const std::optional<std::vector<qint32>>& tokens) -> std::optional<QString> {
+        if (!tokens)
+            return std::nullopt;
+        QStringList parts;
+        for (const qint32 token : *tokens)
+            parts.append(QString::number(token));
+        return u'{' + parts.join(u',') + u'}';
+    };
+    for (const auto& [kind, table, lines, key] : {std::tuple{"invoice", "invoices", "invoice_line_items", "invoice_id"},
+             std::tuple{"debit_note", "debit_notes", "debit_note_line_items", "debit_note_id"},
+             std::tuple{"credit_note", "credit_notes", "credit_note_line_items", "credit_note_id"}}) {
+        PgParams p;
+        const QByteArray company = p.add(companyId);
+        const QByteArray k = p.add(QString::fromLatin1(kind));
+        const std::optional<QString> textTokens = array(query.text);
+        const std::optional<QString> plateTokens = array(query.plate);
+        const QByteArray t = textTokens ? p.add(*textTokens) : QByteArray("NULL");
+        const QByteArray pl = plateTokens ? p.add(*plateTokens) : QByteArray("NULL");
+        const QByteArray asking = "SELECT id::text FROM public.search_finance_document_candidates(" + company + "::uuid, " + k
+                                  + ", " + t + "::integer[], " + pl + "::integer[], NULL, NULL, 100)";
+        if (explain)
+            bare.explain(kind, asking, p);
+        const auto candidates = bare.db.exec(asking, p);
+        QStringList ids;
+        for (int row = 0; row < candidates.rows(); ++row)
+            ids.append(candidates.text(row, 0));
+        if (ids.isEmpty())
+            continue;
+        PgParams q;
+        const QByteArray idList = q.add(u'{' + ids.join(u',') + u'}');
+        const QByteArray tb(table);
+        const QByteArray lt(lines);
+        const QByteArray fk(key);
+        bare.db.exec("SELECT d.*, (SELECT coalesce(json_agg(l), '[]') FROM public." + lt + " AS l WHERE l." + fk
+                         + " = d.id) AS lines FROM public." + tb + " AS d WHERE d.id = ANY (" + idList + "::uuid[])",
+            q);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -323,17 +372,47 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
         int filled = 0;
         const double filling = ms([&] { filled = runTask(backfill.run(), std::chrono::minutes(10)); });
         std::printf("%-70s %8.1f ms  (%d documents)\n", "search tokens filled in (FinanceSearchTokenBackfill)", filling, filled);
-        for (const auto& [what, text] : QList<std::pair<const char*, QString>>{{"a client's name", u"Логистик 42"_qs},
-                 {"a VAT number", u"BG100042"_qs}, {"nothing holds it", u"Нищо такова"_qs}}) {
+        for (const auto& [what, text] : QList<std::pair<const char*, QString>>{{"a number", u"2024054321"_qs},
+                 {"a client's name", u"Логистик 42"_qs}, {"a VAT number", u"BG100042"_qs},
+                 {"nothing holds it", u"Нищо такова"_qs}}) {
+            // As the invoicing page asks: the pages of each kind, then the invoices the matching
+            // notes name.
+            FinanceSearchResult first;
             timed(u"invoicing search on the backend, first pages, "_qs + QString::fromLatin1(what), rounds, [&] {
                 InvoiceRepository fresh(*client, encryption);
                 DebitNotesRepository freshDebits(*client, encryption);
                 CreditNotesRepository freshCredits(*client, encryption);
-                runTask(searchFinanceDocumentsFirstPages(fresh, encryption, &freshDebits, &freshCredits, text, 50),
+                first = runTask(searchFinanceDocumentPages(fresh, encryption, &freshDebits, &freshCredits, text, 50),
                     std::chrono::minutes(2));
+                runTask(searchInvoicesRemotely(fresh, encryption, text));
             });
+            std::printf("%-70s %lld + %lld + %lld\n", "  found (invoices + debit + credit notes)", qlonglong(first.invoices.size()),
+                qlonglong(first.debitNotes.size()), qlonglong(first.creditNotes.size()));
+            if (first.next.anyMore())
+                timed(u"invoicing search on the backend, the next pages, "_qs + QString::fromLatin1(what), rounds, [&] {
+                    InvoiceRepository fresh(*client, encryption);
+                    DebitNotesRepository freshDebits(*client, encryption);
+                    CreditNotesRepository freshCredits(*client, encryption);
+                    runTask(searchFinanceDocumentPages(fresh, encryption, &freshDebits, &freshCredits, text, 50, first.next),
+                        std::chrono::minutes(2));
+                });
+            timed(u"invoicing search, the same statements over libpq, "_qs + QString::fromLatin1(what), rounds, [&] {
+                bareTokenSearch(bare, encryption, companyId, text);
+                bareNumberSearch(bare, text, false);
+            });
+            timed(u"invoicing search, the token statements alone over libpq, "_qs + QString::fromLatin1(what), rounds,
+                [&] { bareTokenSearch(bare, encryption, companyId, text); });
         }
     }
+    // What one column filter offers its values from: every document's summary.
+    timed(u"column filter options: every document's summary"_qs, rounds, [&] {
+        InvoiceRepository invoices(*client, encryption);
+        DebitNotesRepository debits(*client, encryption);
+        CreditNotesRepository credits(*client, encryption);
+        runTask(invoices.fetchInvoiceSummaries(), std::chrono::minutes(5));
+        runTask(debits.fetchSummaries(), std::chrono::minutes(5));
+        runTask(credits.fetchSummaries(), std::chrono::minutes(5));
+    });
     std::printf("\nload averages at the end: %s\n", loadAverages().constData());
     return 0;
 }

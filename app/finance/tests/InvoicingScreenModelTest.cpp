@@ -1,6 +1,6 @@
 // The invoicing screen's state over an invoice list in memory: the total it reports, select-all
 // across pages and what stops it, the full-set preload scheduled once per frame, the automatic
-// paging while searching or filtering, Refresh, and the stored table/grid choice.
+// paging while filtering, a search's further rows, Refresh, and the stored table/grid choice.
 
 #include "core/runtime/AppErrors.h"
 #include "finance/lists/InvoicingProviders.h"
@@ -121,6 +121,30 @@ protected:
     void dropAllDocuments() override { ++fullDrops; }
     void invalidateSources() override { ++sourceInvalidations; }
     void afterFrame(std::function<void()> callback) override { frame.push_back(std::move(callback)); }
+    // The backend's search in pages of two: the odd invoices before the cursor's id.
+    QCoro::Task<FinanceSearchResult> searchNextPage(QString text, FinanceSearchCursors from) override
+    {
+        searchedFrom.push_back(from.invoices.id.value_or(QString()));
+        if (failSearch)
+            throw std::runtime_error("search refused");
+        FinanceSearchResult out;
+        out.next = {{false, {}, {}}, {false, {}, {}}, {false, {}, {}}};
+        bool started = !from.invoices.id;
+        for (const Invoice& row : pages.rows) {
+            if (!started) {
+                started = row.id == from.invoices.id;
+                continue;
+            }
+            if (!documentMatchesSearch(row, normaliseFinanceSearchText(text)))
+                continue;
+            if (out.invoices.size() == 2) {
+                out.next.invoices = {true, out.invoices.last().createdAt, out.invoices.last().id};
+                break;
+            }
+            out.invoices.append(row);
+        }
+        co_return out;
+    }
 
     void endFrame()
     {
@@ -136,6 +160,8 @@ protected:
     int fullDrops = 0;
     int sourceInvalidations = 0;
     bool failFullLoad = false;
+    std::vector<QString> searchedFrom;
+    bool failSearch = false;
 };
 
 TEST(InvoicingTotalCount, SearchDrilldownAndCountFallbacks)
@@ -239,7 +265,7 @@ TEST_F(InvoicingScreenModelTest, PreloadIsScheduledOncePerFrameAndRetriedAfterAF
     EXPECT_EQ(fullLoads, 2) << "none while one is done";
 }
 
-TEST_F(InvoicingScreenModelTest, SearchAndFiltersPageThroughTheWholeList)
+TEST_F(InvoicingScreenModelTest, ColumnFiltersPageThroughTheWholeList)
 {
     auto screen = model();
     screen->setFilters({{u"clientName"_s, {u"Even Ltd"_s}}});
@@ -255,21 +281,30 @@ TEST_F(InvoicingScreenModelTest, SearchAndFiltersPageThroughTheWholeList)
     // Select-all in progress: the run does not start.
     SetUp();
     auto other = model();
-    other->setSearchText(u"odd"_s);
+    other->setFilters({{u"clientName"_s, {u"Odd Ltd"_s}}});
     other->afterBuild();
     selection.setSelectAllInProgress(true);
     endFrame();
     EXPECT_EQ(pages.fetches, 4) << "only the first page of the new list";
 }
 
-// The backend's answer to a search holds its matches: the list is not read through for that text,
-// while a text it has not answered (or could not) is still searched page by page here.
+// The backend's answer to a search holds its matches: the list is not read through for that text;
+// nor for a text it has not answered (or could not), whose further rows are the list's pages the
+// user asks for.
 TEST_F(InvoicingScreenModelTest, ASearchTheBackendAnsweredReadsNoFurtherPages)
 {
     auto screen = model();
     screen->setSearchText(u" odd "_s);
-    Invoice found = numbered(149); // beyond the first page
-    screen->setServerSearchResults(u"odd"_s, {found}, {}, {}, 50);
+    Invoice found = numbered(49); // beyond the first page
+    DebitNote note;
+    note.id = u"debit-odd"_s;
+    note.debitNoteNumber = u"DN-1"_s;
+    note.clientName = u"Odd Ltd"_s;
+    screen->setServerSearchResults(u"odd"_s, FinanceSearchResult{{found}, {note}, {}, {{false, {}, {}}, {false, {}, {}}, {false, {}, {}}}});
+    const FinanceRows compact = screen->compactRows();
+    EXPECT_TRUE(std::any_of(compact.shown.cbegin(), compact.shown.cend(), [](const Invoice& row) {
+        return isNoteRow(row) && row.invoiceNumber == u"DN-1"_s;
+    })) << "the compact list shows the search's notes too";
     screen->afterBuild();
     EXPECT_TRUE(frame.empty()) << "nothing scheduled for the answered text";
     EXPECT_EQ(pages.fetches, 1);
@@ -279,24 +314,64 @@ TEST_F(InvoicingScreenModelTest, ASearchTheBackendAnsweredReadsNoFurtherPages)
     EXPECT_TRUE(shown.contains(*found.id)) << "the backend's match is shown";
 
     screen->setSearchText(u"even"_s);
+    EXPECT_FALSE(screen->showsServerSearch());
     screen->afterBuild();
-    ASSERT_EQ(frame.size(), 1u) << "another text pages again";
-    endFrame();
-    EXPECT_TRUE(testing::waitUntil([&] { return !list->state().hasMore && !screen->autoLoadingPages(); }));
-    EXPECT_EQ(pages.fetches, 3);
+    EXPECT_TRUE(frame.empty()) << "a text not answered reads no page by itself";
+    EXPECT_TRUE(screen->hasMoreRows());
+    runTask(screen->loadMoreRows());
+    EXPECT_EQ(pages.fetches, 2) << "the next rows asked for are the list's next page";
+    EXPECT_TRUE(searchedFrom.empty());
 }
 
-// An answer that filled its page may hold more matches than it sent: the list is read through.
-TEST_F(InvoicingScreenModelTest, ASearchAnswerThatFilledItsPageStillReadsThePages)
+// An answer that filled its page holds more matches: they come a page at a time from where the
+// last one ended as the user asks for them, never by reading the list; an answer for a text no
+// longer shown is dropped, a failure is told and the shown matches stay.
+TEST_F(InvoicingScreenModelTest, ASearchAnswerThatFilledItsPageReadsTheSearchsNextPageWhenAsked)
 {
     auto screen = model();
+    QStringList messages;
+    QObject::connect(screen.get(), &InvoicingScreenModel::message, [&](const QString& text) { messages.append(text); });
+    const auto shownIds = [&] {
+        QStringList ids;
+        for (const Invoice& row : screen->rows().shown)
+            ids.append(*row.id);
+        return ids;
+    };
     screen->setSearchText(u"odd"_s);
-    screen->setServerSearchResults(u"odd"_s, {numbered(149), numbered(147)}, {}, {}, 2);
+    FinanceSearchResult first;
+    // Beyond the loaded page of 150 to 101.
+    first.invoices = {numbered(99), numbered(97)};
+    first.next = {{true, numbered(97).createdAt, numbered(97).id}, {false, {}, {}}, {false, {}, {}}};
+    screen->setServerSearchResults(u"odd"_s, first);
     screen->afterBuild();
-    ASSERT_EQ(frame.size(), 1u) << "a full page of matches pages on";
-    endFrame();
-    EXPECT_TRUE(testing::waitUntil([&] { return !list->state().hasMore && !screen->autoLoadingPages(); }));
-    EXPECT_EQ(pages.fetches, 3);
+    EXPECT_TRUE(frame.empty()) << "a full page of matches reads no list page";
+    ASSERT_TRUE(screen->hasMoreRows());
+
+    failSearch = true;
+    runTask(screen->loadMoreRows());
+    EXPECT_EQ(messages, QStringList{u"Error loading invoices: search refused"_s});
+    EXPECT_TRUE(screen->hasMoreRows()) << "the same page can be asked for again";
+    failSearch = false;
+
+    runTask(screen->loadMoreRows());
+    EXPECT_EQ(searchedFrom.back(), u"inv-097"_s);
+    EXPECT_TRUE(shownIds().contains(u"inv-095"_s) && shownIds().contains(u"inv-093"_s));
+    EXPECT_TRUE(shownIds().contains(u"inv-099"_s)) << "the first page's matches stay";
+    runTask(screen->loadMoreRows());
+    EXPECT_EQ(searchedFrom.back(), u"inv-093"_s) << "each page from where the last one ended";
+    EXPECT_TRUE(shownIds().contains(u"inv-089"_s));
+    EXPECT_EQ(pages.fetches, 1) << "no page of the list";
+
+    screen->setSearchText(u"odd ltd"_s);
+    EXPECT_FALSE(screen->showsServerSearch()) << "another text is not the answered one";
+    const std::size_t asked = searchedFrom.size();
+    screen->setSearchText(u"odd"_s);
+    EXPECT_TRUE(screen->showsServerSearch());
+    screen->setServerSearchResults(u"odd"_s, FinanceSearchResult{{numbered(149)}, {}, {}, {{false, {}, {}}, {false, {}, {}}, {false, {}, {}}}});
+    EXPECT_FALSE(screen->hasMoreRows()) << "a page that held every match";
+    runTask(screen->loadMoreRows());
+    EXPECT_EQ(searchedFrom.size(), asked);
+    EXPECT_EQ(pages.fetches, 1);
 }
 
 TEST_F(InvoicingScreenModelTest, RefreshStopsSelectAllAndDropsTheFullSet)

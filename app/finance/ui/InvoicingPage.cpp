@@ -95,6 +95,12 @@ public:
             m_account.invalidate(creditNoteListProvider);
     }
     void afterFrame(std::function<void()> callback) override { QTimer::singleShot(0, m_page, std::move(callback)); }
+    QCoro::Task<FinanceSearchResult> searchNextPage(QString text, FinanceSearchCursors from) override
+    {
+        return searchFinanceDocumentPages(m_account.read(invoiceRepositoryProvider), m_account.read(fieldEncryptionProvider),
+            m_account.read(debitNoteSourceProvider).get(), m_account.read(creditNoteSourceProvider).get(), std::move(text),
+            kServerSearchPage, from);
+    }
 
 private:
     ProviderContainer& m_account;
@@ -186,11 +192,12 @@ void InvoicingPage::followCountsAndSearch()
             return;
         }
         startOwnedTask(this, u"invoicingSearch"_s, [self = QPointer<InvoicingPage>(this), &account, text]() -> QCoro::Task<void> {
-            // The backend's search through the documents' tokens answers the whole search; without it
-            // (an older backend, no key) the numbers are searched there and the rows here.
+            // The backend's search through the documents' tokens answers the whole search, a page at a
+            // time; without it (an older backend, no key) the numbers are searched there and the loaded
+            // rows here, more of them as the user scrolls.
             std::optional<FinanceSearchResult> served;
             try {
-                auto serving = searchFinanceDocumentsFirstPages(account.read(invoiceRepositoryProvider),
+                auto serving = searchFinanceDocumentPages(account.read(invoiceRepositoryProvider),
                     account.read(fieldEncryptionProvider), account.read(debitNoteSourceProvider).get(),
                     account.read(creditNoteSourceProvider).get(), text, kServerSearchPage);
                 served = co_await std::move(serving);
@@ -205,8 +212,7 @@ void InvoicingPage::followCountsAndSearch()
             if (!self || self->m_model->searchText().trimmed() != text)
                 co_return;
             if (served) {
-                self->m_model->setServerSearchResults(text, std::move(served->invoices), std::move(served->debitNotes),
-                    std::move(served->creditNotes), kServerSearchPage);
+                self->m_model->setServerSearchResults(text, std::move(*served));
                 co_return;
             }
             QList<Invoice> invoices;
@@ -268,6 +274,10 @@ void InvoicingPage::buildScreen()
     m_currencyWatch = account.listen(companyCurrencyProvider, followCurrency);
     followCurrency();
     m_actions->serve(m_screen);
+    // The next rows near the end of the cards (or of a searched table): the list's, or the search's.
+    connect(m_screen, &InvoicingScreen::moreRowsWanted, this, [this] {
+        startOwnedTask(this, u"invoiceNextRows"_s, [model = m_model.get()] { return model->loadMoreRows(); });
+    });
     m_layout->addWidget(m_screen);
     m_screen->setProgressCard(account.read(invoiceProgressOverlayProvider));
     m_progressWatch = account.listen(invoiceProgressOverlayProvider, [this, &account] {

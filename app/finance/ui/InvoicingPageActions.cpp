@@ -245,10 +245,6 @@ void InvoicingPageActions::serve(InvoicingScreen* screen)
     connect(screen, &InvoicingScreen::rowActionRequested, this, &InvoicingPageActions::runRowAction);
     connect(screen, &InvoicingScreen::rowStatusRequested, this, &InvoicingPageActions::changeRowStatus);
     connect(screen, &InvoicingScreen::workOrderRequested, this, &InvoicingPageActions::openWorkOrder);
-    connect(screen, &InvoicingScreen::moreRowsWanted, this, [this] {
-        runPageAction(m_page, u"invoiceGridNextPage"_s,
-            [list = &m_context.account->read(financeDocumentListProvider)] { return list->loadNextPage(); });
-    });
     connect(screen, &InvoicingScreen::recurringInvoicesRequested, this, &InvoicingPageActions::openRecurringInvoices);
     connect(screen, &InvoicingScreen::documentAddRequested, this, &InvoicingPageActions::addDocument);
     connect(screen, &InvoicingScreen::compactFiltersChanged, this, &InvoicingPageActions::storeCompactFilters);

@@ -112,6 +112,8 @@ InvoicingScreen::InvoicingScreen(Dependencies dependencies, QWidget* parent) : Q
                                                    [this] { refresh(); }, [this](QWidget*) { refresh(); },
                                                    CompactWideSwitcher::WideForm::madeAnew});
     connect(m_deps.model, &InvoicingScreenModel::changed, this, &InvoicingScreen::refresh);
+    // What the state could not read (a page of select-all, the search's next page) is told here.
+    connect(m_deps.model, &InvoicingScreenModel::message, this, [this](const QString& text) { showSnackMessage(this, text); });
     connect(m_deps.selection, &FinanceDocumentSelection::changed, this, &InvoicingScreen::refresh);
     connect(m_deps.viewMode, &InvoiceViewModeController::changed, this, &InvoicingScreen::refresh);
     TableSettingHolder* holders[] = {&m_deps.settings->sort(), &m_deps.settings->filters(), &m_deps.settings->hiddenColumns(),
@@ -409,6 +411,13 @@ void InvoicingScreen::makeTable(QWidget* page)
     m_table->setShowGrid(false);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QTableView::customContextMenuRequested, this, &InvoicingScreen::showRowMenu);
+    // A searched table reads its further matches near its end, as the cards do.
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, bar = m_table->verticalScrollBar()] {
+        if (!m_deps.offers.paging || m_deps.model->searchText().trimmed().isEmpty())
+            return;
+        if (m_deps.model->hasMoreRows() && !m_deps.model->loadingMoreRows() && bar->value() >= bar->maximum() - 200)
+            emit moreRowsWanted();
+    });
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         const Invoice& row = m_tableModel->rowAt(index.row());
         if (index.column() == 0) {
@@ -569,8 +578,7 @@ QWidget* InvoicingScreen::makeCompact()
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, bar = scroll->verticalScrollBar()] {
         if (!m_deps.offers.paging || m_deps.model->hasDrilldown())
             return;
-        const FinanceDocumentListState state = m_deps.model->listState();
-        if (state.hasMore && !state.isLoadingMore && bar->value() >= bar->maximum() - 200)
+        if (m_deps.model->hasMoreRows() && !m_deps.model->loadingMoreRows() && bar->value() >= bar->maximum() - 200)
             emit moreRowsWanted();
     });
     auto* list = new QWidget(scroll);
@@ -980,9 +988,8 @@ void InvoicingScreen::showStates()
         InvoiceCardList::Inputs inputs;
         inputs.rows = m_tableRows;
         inputs.now = m_deps.clock->now();
-        const FinanceDocumentListState state = m_deps.model->listState();
-        inputs.hasMore = state.hasMore;
-        inputs.loadingMore = state.isLoadingMore;
+        inputs.hasMore = m_deps.model->hasMoreRows();
+        inputs.loadingMore = m_deps.model->loadingMoreRows();
         m_grid->setInputs(std::move(inputs));
         m_content->setCurrentIndex(4);
     } else {

@@ -69,6 +69,10 @@ HttpServer::HttpServer(const Router &router, ServerServices &services, int worke
     // A thread makes its event dispatcher (a descriptor of its own) when it first runs, and Qt aborts
     // the process if that fails. Left to the scheduler, a worker may first run while a flood of
     // connections has used up every descriptor: wait until each one runs before accepting any.
+    // Each worker opens its database connection first, all of them at once, so that the first
+    // request a worker serves does not wait for a new database session (some milliseconds).
+    for (const auto &worker : m_workers)
+        QMetaObject::invokeMethod(worker.get(), [w = worker.get()] { w->openDatabase(); }, Qt::QueuedConnection);
     for (const auto &worker : m_workers)
         QMetaObject::invokeMethod(worker.get(), [] {}, Qt::BlockingQueuedConnection);
     m_resumeTimer.setSingleShot(true);

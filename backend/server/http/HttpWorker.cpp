@@ -1,6 +1,7 @@
 #include "http/HttpWorker.h"
 
 #include "core/ServerServices.h"
+#include "db/PgError.h"
 #include "http/ConnectionBudget.h"
 #include "http/HttpConnection.h"
 #include "http/WorkerDatabase.h"
@@ -27,6 +28,14 @@ WorkerDatabase &HttpWorker::database()
     if (!m_database)
         m_database = std::make_unique<WorkerDatabase>(m_services.appConnInfo());
     return *m_database;
+}
+
+void HttpWorker::openDatabase()
+{
+    try {
+        database().connection();
+    } catch (const PgError &) {
+    }
 }
 
 void HttpWorker::adopt(qintptr socketDescriptor, quint64 id)

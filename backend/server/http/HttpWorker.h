@@ -36,6 +36,9 @@ public:
     ServerServices &services() const { return m_services; }
     ConnectionBudget &budget() const { return m_budget; }
     WorkerDatabase &database();
+    // Opens the database connection ahead of the first request (worker thread only). A database
+    // that does not answer now is tried again by that request, which reports it.
+    void openDatabase();
 
     // Bookkeeping for connections, so new sockets go to the least busy worker.
     void connectionClosed() { m_connections.fetch_sub(1, std::memory_order_relaxed); }

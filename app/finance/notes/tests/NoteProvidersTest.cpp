@@ -158,7 +158,7 @@ TEST_F(NoteProvidersTest, TheLiveListReadsOncePerBurstOfChanges)
     // A later single change: when it has been shown, every reload of the burst has run.
     insertNote(u"received"_qs, QDate(2025, 4, 1));
     ASSERT_TRUE(waitUntil([&] { return size() == 4; }));
-    EXPECT_EQ(reads() - initial, 4) << "two loads of a page and the empty page after it";
+    EXPECT_EQ(reads() - initial, 2) << "two loads, each of one page";
 
     // Another company's rows are not delivered, so nothing is read for them.
     const QString other = seed.createCompany(u"Elsewhere"_qs);
@@ -166,7 +166,7 @@ TEST_F(NoteProvidersTest, TheLiveListReadsOncePerBurstOfChanges)
         nlohmann::json::array({other.toStdString()}));
     insertNote(u"received"_qs, QDate(2025, 4, 2));
     ASSERT_TRUE(waitUntil([&] { return size() == 5; }));
-    EXPECT_EQ(reads() - initial, 6);
+    EXPECT_EQ(reads() - initial, 3);
 }
 
 TEST_F(NoteProvidersTest, TheNotesAreTheCombinedListsSourcesAndFindTheirInvoices)
@@ -187,9 +187,8 @@ TEST_F(NoteProvidersTest, TheNotesAreTheCombinedListsSourcesAndFindTheirInvoices
     ASSERT_TRUE(waitUntil([&] { return container.read(noteCountProvider).valueOrNull() != nullptr; }));
     EXPECT_EQ(container.read(noteCountProvider).value(), 1);
 
-    auto searching = container.listen(searchInvoicesByNumberProvider(u"CN-77"_qs));
-    ASSERT_TRUE(waitUntil([&] { return !container.read(searchInvoicesByNumberProvider(u"CN-77"_qs)).isLoading(); }));
-    const QList<Invoice>& found = container.read(searchInvoicesByNumberProvider(u"CN-77"_qs)).value();
+    const QList<Invoice> found = runTask(searchInvoicesRemotely(container.read(invoiceRepositoryProvider),
+        container.read(fieldEncryptionProvider), u"CN-77"_qs));
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].invoiceNumber, u"ORIG-1"_qs);
 
@@ -235,7 +234,7 @@ TEST_F(NoteProvidersTest, ASignOutWhileFinanceDocumentsAreReadEndsEachRead)
              return documents(account.read(financeAnalyticsRepositoryProvider).loadDocuments(std::nullopt, {}, period));
          }},
         {"the search by number", [&](ProviderContainer& account) {
-             return invoices(searchInvoicesByNumber(account.read(invoiceRepositoryProvider),
+             return invoices(searchInvoicesRemotely(account.read(invoiceRepositoryProvider),
                  account.read(fieldEncryptionProvider), u"CN-9"_qs));
          }},
         {"a page of the invoices", [&](ProviderContainer& account) {

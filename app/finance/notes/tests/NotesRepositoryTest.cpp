@@ -438,6 +438,16 @@ TEST_F(NotesRepositoryTest, TheListIsCachedOrderedAndInvalidated)
     closed.advance();
     runTask(credits->loadListSafely(LiveListSink<CreditNote>(gone, publish)));
     EXPECT_EQ(shown.size(), 2) << "a closed list receives nothing";
+
+    // The live list is the newest page, not every note: of 4 + 60 it holds the newest 50.
+    seed.exec(u"insert into public.credit_notes (company_id, credit_note_number, issue_date) "
+              "select $1, 'MANY-' || lpad(n::text, 2, '0'), '2025-03-01' from generate_series(1, 60) as n"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    runTask(credits->loadListSafely(LiveListSink<CreditNote>(guard.ticket(), runs, 4, publish)));
+    ASSERT_EQ(shown.size(), 3);
+    ASSERT_EQ(shown[2].value().size(), 50);
+    for (const CreditNote& note : shown[2].value())
+        EXPECT_TRUE(note.creditNoteNumber.startsWith(u"MANY-"_qs)) << note.creditNoteNumber.toStdString();
     Q_UNUSED(first);
     Q_UNUSED(second);
 }
@@ -611,9 +621,10 @@ TEST_F(NotesRepositoryTest, InvoicesAreFoundByTheirNotesNumbersAndLiteralText)
     EXPECT_EQ(numbers(u"A_1"_qs), QList<QString>()) << "_ is a character";
     EXPECT_EQ(numbers(u",1(x)'\\_"_qs), QList<QString>({tricky.invoiceNumber}));
     EXPECT_EQ(numbers(u"),("_qs), QList<QString>());
-    EXPECT_TRUE(runTask(searchInvoicesByNumber(*invoices, encryption.fields, u"   "_qs)).isEmpty());
+    EXPECT_TRUE(runTask(searchInvoicesRemotely(*invoices, encryption.fields, u"   "_qs)).isEmpty());
 
-    const QList<Invoice> merged = runTask(searchInvoicesByNumber(*invoices, encryption.fields, u"A-100"_qs));
+    // A-100 itself comes both by its number and as the credit note's original.
+    const QList<Invoice> merged = runTask(searchInvoicesRemotely(*invoices, encryption.fields, u"A-100"_qs));
     ASSERT_EQ(merged.size(), 2);
     EXPECT_EQ(QSet<QString>({*merged[0].id, *merged[1].id}), QSet<QString>({*plain.id, *percent.id})) << "each once";
 
@@ -983,7 +994,9 @@ TEST_F(NotesRepositoryTest, TheSearchFindsDocumentsByTheirEncryptedClientInPages
     QList<QString> acme;
     for (int n = 0; n < 3; ++n)
         acme.append(*runTask(invoices->createInvoice(withClient(u"S-%1"_qs.arg(n), u"Acme Logistics"_qs, u"BG123456789"_qs))).id);
-    const Invoice balkan = runTask(invoices->createInvoice(withClient(u"S-9"_qs, u"Balkan Freight"_qs, u"BG555000111"_qs)));
+    Invoice balkanDraft = withClient(u"S-9"_qs, u"Balkan Freight"_qs, u"BG555000111"_qs);
+    balkanDraft.items[0].unitPrice = 1440.75; // an amount no other document holds
+    const Invoice balkan = runTask(invoices->createInvoice(balkanDraft));
     CreditNote credit = creditDraft(u"CN-S1"_qs);
     credit.clientName = u"Balkan Freight"_qs;
     const CreditNote storedCredit = runTask(credits->createCreditNote(credit));
@@ -1012,7 +1025,7 @@ TEST_F(NotesRepositoryTest, TheSearchFindsDocumentsByTheirEncryptedClientInPages
     };
     for (const Case& c : {Case{u"acme  LOG"_qs, newestFirst}, Case{u"BG12345"_qs, newestFirst},
              Case{u"BG555000"_qs, {*balkan.id}}, Case{u"Freight"_qs, {*balkan.id}}, Case{u"CA1234"_qs, {acme[2], acme[1], acme[0]}},
-             Case{u"Nowhere Ltd"_qs, {}}}) {
+             Case{u"1440.7"_qs, {*balkan.id}}, Case{u"Nowhere Ltd"_qs, {}}}) {
         const QList<QString> found = ids(runTask(searchFinanceDocuments(*client, encryption.fields, kind, c.text, 50)));
         QList<QString> expected = c.found;
         if (c.text == u"CA1234"_qs)
@@ -1026,15 +1039,16 @@ TEST_F(NotesRepositoryTest, TheSearchFindsDocumentsByTheirEncryptedClientInPages
     EXPECT_EQ(ids(runTask(searchFinanceDocuments(*client, encryption.fields, *credits->searchKind(), u"balkan"_qs, 50))),
         QList<QString>({*storedCredit.id})) << "notes by their client too";
 
-    // The backend names only the documents whose tokens hold the text's.
-    {
+    // The backend names only the documents whose tokens hold the text's: a name's, or an amount's
+    // digits.
+    for (const QString& text : {u"balkan"_qs, u"1440.7"_qs}) {
         SearchTokenHasher hasher(*companySearchTokenKey(encryption.service, companyId));
-        const FinanceSearchQueryTokens query = financeSearchQueryTokens(u"balkan"_qs, hasher);
-        ASSERT_TRUE(query.text && query.plate);
+        const FinanceSearchQueryTokens query = financeSearchQueryTokens(text, hasher);
+        ASSERT_TRUE(query.text && query.plate) << text.toStdString();
         nlohmann::json args{{"p_company_id", companyId.toStdString()}, {"p_kind", "invoice"}, {"p_text_tokens", *query.text},
             {"p_plate_tokens", *query.plate}};
         const Json named = runTask(client->rpc(u"search_finance_document_candidates"_qs, args).execute());
-        ASSERT_EQ(named.size(), 1u);
+        ASSERT_EQ(named.size(), 1u) << text.toStdString();
         EXPECT_EQ(named[0].value("id", std::string()), balkan.id->toStdString());
     }
 
