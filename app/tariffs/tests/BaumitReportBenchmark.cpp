@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -212,14 +213,8 @@ int main(int argc, char** argv)
     // The destinations to add: the customer's whole history, each address pair once on the
     // server, through the repository and as the same statement over libpq as the same user; and
     // the bare distinct pairs of the stored stops alone (no editor rows worked in).
-    backend::PgConnection bareDb(testing::accountBackend().authenticatorConnInfo());
-    {
-        backend::PgParams p;
-        bareDb.exec("SET ROLE authenticated");
-        bareDb.exec("SELECT set_config('request.jwt.claim.sub', " + p.add(userId)
-                    + ", false), set_config('request.jwt.claim.role', 'authenticated', false)",
-            p);
-    }
+    const std::unique_ptr<backend::PgConnection> bareUser = testing::accountBackend().asSignedInUser(userId);
+    backend::PgConnection& bareDb = *bareUser;
     std::vector<double> uses, usesBare, pairsBare;
     qsizetype useCount = 0, numbers = 0;
     for (int round = 0; round < kRounds; ++round) {
