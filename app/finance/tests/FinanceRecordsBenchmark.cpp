@@ -6,6 +6,7 @@
 //   build/app/finance/tests/finance_records_benchmark
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
@@ -25,6 +26,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -155,6 +158,24 @@ int main(int argc, char** argv)
         const QByteArray title = QByteArray("expenses of ") + what;
         timed((title + ": fetchExpenseRecords").constData(),
             [&] { found = runTask(fetchExpenseRecords(*client, encryption, period)).size(); });
+        timed((title + ": the same pages over the bare REST client").constData(), [&] {
+            found = 0;
+            std::optional<std::pair<QString, QString>> after;
+            for (;;) {
+                RestQuery query = client->from(u"expenses"_qs);
+                query.select(u"*"_qs).gte(u"expense_date"_qs, start.toDateTime().date().toString(Qt::ISODate));
+                query.lte(u"expense_date"_qs, after ? after->first : now.toDateTime().date().toString(Qt::ISODate));
+                if (after)
+                    query.anyOf({RestCondition::lt(u"expense_date"_qs, after->first), RestCondition::lt(u"id"_qs, after->second)});
+                query.order(u"expense_date"_qs, RestOrder::desc()).order(u"id"_qs, RestOrder::desc()).limit(2000);
+                const Json rows = runTask(query.execute());
+                found += qsizetype(rows.size());
+                if (rows.size() < 2000)
+                    break;
+                after = std::pair{QString::fromStdString(rows.back().at("expense_date").get<std::string>()),
+                    QString::fromStdString(rows.back().at("id").get<std::string>())};
+            }
+        });
         timed((title + ": the same statement over libpq").constData(), [&] {
             PgParams p;
             bareRows("SELECT * FROM public.expenses WHERE expense_date >= " + p.add(start.toDateTime().date().toString(Qt::ISODate))
