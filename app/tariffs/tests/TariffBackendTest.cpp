@@ -516,8 +516,9 @@ TEST_F(TariffBackendTest, TheReportDataPagesTheBaumitWorkOrdersAndTheDebitInvoic
 
     // Without the key, with another key and for a driver there is no report, nor any destination.
     const auto failure = [&](BaumitReportRepository& repository) {
-        const QString destinations = failureOf([&] { runTask(repository.loadDestinationUses()); });
+        // The report first: a key that changes while its pages are read is held again afterwards.
         const QString report = failureOf([&] { runTask(repository.loadReportData(march, marchEnd)); });
+        const QString destinations = failureOf([&] { runTask(repository.loadDestinationUses()); });
         EXPECT_TRUE(destinations == report || report == u"encryption-changed"_qs) << destinations.toStdString();
         return report;
     };
