@@ -2,6 +2,8 @@
 
 #include "core/Jwt.h"
 #include "db/Migrator.h"
+#include "db/PgConnection.h"
+#include "db/PgParams.h"
 #include "paths/BuildPaths.h"
 
 #include <QCryptographicHash>
@@ -375,6 +377,17 @@ QByteArray BackendHarness::authenticatorConnInfo() const
 std::unique_ptr<PgConnection> BackendHarness::superuser() const
 {
     return std::make_unique<PgConnection>(superuserConnInfo());
+}
+
+std::unique_ptr<PgConnection> BackendHarness::asSignedInUser(const QString &userId) const
+{
+    auto db = std::make_unique<PgConnection>(authenticatorConnInfo());
+    PgParams p;
+    db->exec("SET ROLE authenticated");
+    db->exec("SELECT set_config('request.jwt.claim.sub', " + p.add(userId) +
+                 ", false), set_config('request.jwt.claim.role', 'authenticated', false)",
+             p);
+    return db;
 }
 
 } // namespace quorvane::backend::testing

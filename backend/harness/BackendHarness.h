@@ -65,6 +65,9 @@ public:
     QByteArray superuserConnInfo() const;
     // As the server itself connects: the "authenticator" role, rights only through SET ROLE.
     QByteArray authenticatorConnInfo() const;
+    // As the server reads for a signed-in user: the authenticator in the role "authenticated" with
+    // the user's claims, under row-level security; for timing a statement beside its REST read.
+    std::unique_ptr<PgConnection> asSignedInUser(const QString &userId) const;
 
 private:
     BackendHarness() = default;

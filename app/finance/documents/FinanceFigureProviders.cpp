@@ -6,6 +6,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/JsonReader.h"
 #include "core/util/ProviderHelpers.h"
@@ -24,6 +25,9 @@
 #include "work_orders/api/TripsRepositoryProvider.h"
 
 #include <QDate>
+
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -417,23 +421,36 @@ FuelExpenditureDocument fuelExpenditureDocumentOf(const FinanceAnalyticsDocument
 
 QCoro::Task<QList<Expense>> fetchExpenseRecords(BackendClient& client, const FieldEncryption& fields, DateTimeRange period)
 {
+    // In pages, each after the last row of the one before: one read is cut at the backend's
+    // most rows (a year of a busy company's expenses is more).
+    constexpr int kPage = 2000;
     const QString from = sofiaCalendarDay(period.start).toString(Qt::ISODate);
     const QString to = sofiaCalendarDay(period.end).toString(Qt::ISODate);
-    const Json rows = co_await client.from(u"expenses"_s)
-                          .select(u"*"_s)
-                          .gte(u"expense_date"_s, RestValue(from))
-                          .lte(u"expense_date"_s, RestValue(to))
-                          .order(u"expense_date"_s, RestOrder::desc())
-                          .execute();
     QList<Expense> expenses;
-    if (!rows.is_array())
-        co_return expenses;
-    expenses.reserve(qsizetype(rows.size()));
-    for (const Json& row : rows) {
-        QCoro::Task<Json> opening = fields.decryptRecordFields(row, expenseEncryptedFieldSchema());
-        expenses.append(expenseOfRow(co_await std::move(opening)));
+    std::optional<std::pair<QString, QString>> after;
+    for (;;) {
+        RestQuery query = client.from(u"expenses"_s);
+        query.select(u"*"_s).gte(u"expense_date"_s, RestValue(from)).lte(u"expense_date"_s, RestValue(after ? after->first : to));
+        if (after) {
+            query.anyOf({RestCondition::lt(u"expense_date"_s, RestValue(after->first)),
+                RestCondition::lt(u"id"_s, RestValue(after->second))});
+        }
+        query.order(u"expense_date"_s, RestOrder::desc()).order(u"id"_s, RestOrder::desc()).limit(kPage);
+        const Json rows = co_await query.execute();
+        if (!rows.is_array() || rows.empty())
+            co_return expenses;
+        expenses.reserve(expenses.size() + qsizetype(rows.size()));
+        for (const Json& row : rows) {
+            QCoro::Task<Json> opening = fields.decryptRecordFields(row, expenseEncryptedFieldSchema());
+            expenses.append(expenseOfRow(co_await std::move(opening)));
+        }
+        const JsonReader last(rows.back());
+        const std::optional<QString> lastDay = last.text("expense_date");
+        const std::optional<QString> lastId = last.text("id");
+        if (qsizetype(rows.size()) < kPage || !lastDay || !lastId || (after && after->first == *lastDay && after->second == *lastId))
+            co_return expenses;
+        after = std::pair{*lastDay, *lastId};
     }
-    co_return expenses;
 }
 
 const FutureProviderFamily<QList<FinanceAnalyticsDocument>, DateTimeRange> financeDocumentsForRangeProvider{

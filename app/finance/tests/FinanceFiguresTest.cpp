@@ -13,6 +13,7 @@
 #include "testing/WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,26 @@ TEST_F(FinanceFiguresTest, TheCompanysFiguresOfThePeriod)
     EXPECT_DOUBLE_EQ(expenses[0].amount, 110);
     EXPECT_EQ(expenses[0].currency, u"USD"_qs);
     EXPECT_EQ(expenses[0].vendorName, std::optional<QString>(u"Shell"_qs));
+}
+
+// A period holding more expenses than the backend sends in one read (12,000 on three days of
+// March, many on one day) reads every one of them once, newest day first, its edges kept.
+TEST_F(FinanceFiguresTest, AYearOfABusyCompanysExpensesIsReadWhole)
+{
+    seed.exec(u"insert into public.expenses (company_id, description, amount, currency, expense_date) "
+              "select $1, 'Toll ' || i, 1, 'EUR', date '2025-03-01' + (i % 3) * 15 from generate_series(1, 12000) as i"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const QList<Expense> expenses = runTask(readFuture(*owner->account, financeExpenseRecordsProvider(march2025())));
+    ASSERT_EQ(expenses.size(), 12001) << "with the parking of 10 March; the tolls of April left out";
+    QSet<QString> ids;
+    for (qsizetype i = 0; i < expenses.size(); ++i) {
+        ids.insert(expenses[i].id.value_or(QString()));
+        if (i > 0)
+            ASSERT_LE(expenses[i].expenseDate, expenses[i - 1].expenseDate) << i;
+    }
+    EXPECT_EQ(ids.size(), expenses.size());
+    EXPECT_EQ(expenses.first().expenseDate.toDateTime().date(), QDate(2025, 3, 31));
+    EXPECT_EQ(expenses.last().expenseDate.toDateTime().date(), QDate(2025, 3, 1));
 }
 
 TEST_F(FinanceFiguresTest, OneTrucksShareFollowsTheWorkOrdersOfTheLines)

@@ -260,6 +260,44 @@ TEST_F(AddressRepositoryTest, UsageRowsAreUniquePerWorkOrderAndConfinedToTheComp
     EXPECT_TRUE(usages(entry.id).empty());
 }
 
+// The list's counts follow the uses as they are written, changed and removed: a work order counts
+// once per entry however many customers and kinds it used it for, and a use for another
+// company's customer (written past the rule) counts for nothing.
+TEST_F(AddressRepositoryTest, TheListsCountsFollowTheUsesAsTheyAreWritten)
+{
+    const Address north = runTask(repoA->upsertStopAddress(place(u"North 1"_qs, u"North"_qs)));
+    const Address south = runTask(repoA->upsertStopAddress(place(u"South 1"_qs, u"South"_qs)));
+    const QString second = customer(a.companyId, u"Second"_qs);
+    const QString foreign = customer(b.companyId, u"Foreign"_qs);
+    const QString t1 = newId(), t2 = newId(), t3 = newId(), t4 = newId();
+    const auto counts = [&] {
+        QStringList shown;
+        for (const Address& entry : runTask(repoA->fetchAddressesWithUsage()))
+            shown.append(entry.companyName + u' ' + QString::number(entry.usageCount));
+        return shown;
+    };
+    const auto use = [&](const Address& entry, const QString& customerId, const char* kind, const QString& trip) {
+        seed.exec(u"insert into public.address_customer_usages (address_id, customer_id, activity_type, trip_id) values ($1, $2, $3, $4)"_qs,
+            Json::array({entry.id.toStdString(), customerId.toStdString(), kind, trip.toStdString()}));
+    };
+    use(north, customerA, "loading", t1);
+    use(north, second, "loading", t1);
+    use(north, customerA, "unloading", t1);
+    use(north, customerA, "loading", t2);
+    use(south, customerA, "loading", t3);
+    use(south, foreign, "loading", t4);
+    EXPECT_EQ(counts(), (QStringList{u"North 2"_qs, u"South 1"_qs}));
+    seed.exec(u"update public.address_customer_usages set address_id = $2 where address_id = $1 and trip_id = $3"_qs,
+        Json::array({north.id.toStdString(), south.id.toStdString(), t2.toStdString()}));
+    EXPECT_EQ(counts(), (QStringList{u"South 2"_qs, u"North 1"_qs}));
+    seed.exec(u"delete from public.address_customer_usages where address_id = $1"_qs, Json::array({north.id.toStdString()}));
+    EXPECT_EQ(counts(), (QStringList{u"South 2"_qs, u"North 1"_qs})) << "an entry without uses counts 1";
+    seed.exec(u"delete from public.customers where id = $1"_qs, Json::array({customerA.toStdString()}));
+    QStringList left = counts();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{u"North 1"_qs, u"South 1"_qs})) << "the uses of a removed customer went with it";
+}
+
 TEST_F(AddressRepositoryTest, ListStopsAtItsLimitAndSearchesTakeTheTextLiterally)
 {
     seed.exec(u"insert into public.addresses (company_id, company_name, address, last_used_at) "

@@ -7,7 +7,10 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/Instant.h"
 #include "tariffs/data/TariffAccess.h"
+
+#include <array>
 
 namespace quorvane {
 
@@ -15,6 +18,8 @@ namespace {
 
 constexpr int kWorkOrderPage = 25;
 constexpr int kInvoicePage = 500;
+// A destination use's earliest zoned and earliest wall-clock loading time.
+constexpr std::array<const char*, 2> kLoadingTimeKeys{"first_zoned_loading_at", "first_wall_clock_loading_at"};
 
 const QString kWorkOrderColumns = QStringLiteral(
     "id,trip_number,company_id,customer_id,supplier_id,truck_plate_number,trailer_plate_number,is_forwarder,"
@@ -75,34 +80,80 @@ QCoro::Task<BaumitImportConfig> BaumitReportRepository::ensureConfig(QString use
     co_return *config;
 }
 
-QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadReportData(bool includeInvoices, QDate first, QDate last)
+QCoro::Task<BaumitReportRepository::ReadStart> BaumitReportRepository::startRead()
 {
-    const bool withinDays = first.isValid() || last.isValid();
-    if (withinDays && (!first.isValid() || !last.isValid() || last < first))
-        throw ArgumentError(QStringLiteral("invalid-baumit-report-period"));
     const std::optional<QString> signedIn = signedInUserId(m_client);
     if (!signedIn)
         reportUnavailable();
-    const QString userId = *signedIn;
-    const BaumitImportConfig config = co_await ensureConfig(userId);
-    const QString customerId = config.customerId;
+    ReadStart start;
+    start.userId = *signedIn;
+    start.config = co_await ensureConfig(start.userId);
     if (!m_encryption.hasKey())
         throw StateError(QStringLiteral("encryption-unavailable"));
-    const std::int64_t epoch = m_encryption.keyEpoch();
-    ensureKeyUnchanged(userId, epoch);
+    start.epoch = m_encryption.keyEpoch();
+    ensureKeyUnchanged(start.userId, start.epoch);
+    co_return start;
+}
+
+QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadDestinationUses()
+{
+    const ReadStart start = co_await startRead();
+    Json arguments = Json::object();
+    arguments["p_company_id"] = m_tariffCompanyId.toStdString();
+    arguments["p_customer_id"] = start.config.customerId.toStdString();
+    Json rows = co_await m_client.rpc(QStringLiteral("get_customer_destination_uses"), std::move(arguments)).execute();
+    ensureKeyUnchanged(start.userId, start.epoch);
+    if (!rows.is_array())
+        throw FormatError(QStringLiteral("invalid-baumit-destination-uses"));
+    BaumitWorkOrderSet data;
+    data.userId = start.userId;
+    data.customerId = start.config.customerId;
+    for (const Json& row : rows) {
+        if (!row.is_object())
+            throw FormatError(QStringLiteral("invalid-baumit-destination-uses"));
+        BaumitDestinationUse use;
+        use.loadingAddress = textOf(row, "loading_address");
+        use.unloadingAddress = textOf(row, "unloading_address");
+        if (const auto numbers = row.find("work_order_numbers"); numbers != row.end() && numbers->is_array()) {
+            for (const Json& number : *numbers) {
+                if (number.is_string())
+                    use.workOrderNumbers.append(QString::fromStdString(number.get<std::string>()));
+            }
+        }
+        // Either time may give the earlier day here.
+        for (const char* key : kLoadingTimeKeys) {
+            const std::optional<Instant> at = Instant::parseIso(textOf(row, key));
+            if (!at)
+                continue;
+            const QDate day = at->toDateTime().toLocalTime().date();
+            if (day.isValid() && (!use.firstLoadingDate || day < *use.firstLoadingDate))
+                use.firstLoadingDate = day;
+        }
+        data.destinationUses.append(std::move(use));
+    }
+    co_return data;
+}
+
+QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadReportData(QDate first, QDate last, bool includeInvoices)
+{
+    if (!first.isValid() || !last.isValid() || last < first)
+        throw ArgumentError(QStringLiteral("invalid-baumit-report-period"));
+    const ReadStart start = co_await startRead();
+    const QString& userId = start.userId;
+    const QString& customerId = start.config.customerId;
+    const std::int64_t epoch = start.epoch;
 
     BaumitWorkOrderSet data;
     data.userId = userId;
     data.customerId = customerId;
     std::optional<QString> cursor;
     for (;;) {
-        RestQuery query = m_client.from(withinDays ? kReportWorkOrderRelation : QStringLiteral("trips"));
+        RestQuery query = m_client.from(kReportWorkOrderRelation);
         query.select(kWorkOrderColumns)
             .eq(QStringLiteral("company_id"), m_tariffCompanyId)
             .anyOf({RestCondition::eq(QStringLiteral("customer_id"), customerId),
                 RestCondition::eq(QStringLiteral("supplier_id"), customerId)});
-        if (withinDays)
-            boundToReportDays(query, first, last);
+        boundToReportDays(query, first, last);
         if (cursor)
             query.gt(QStringLiteral("id"), *cursor);
         query.order(QStringLiteral("id")).limit(kWorkOrderPage);

@@ -1,9 +1,10 @@
 #pragma once
 
 // The Baumit customer's work orders and the tariff company's debit invoices, paged out of the
-// backend for the Baumit report and for finding destinations the tariff lacks. Work orders are
-// decrypted here and stay in memory; after every page and every row the signed-in user and the
-// company key are checked against those the load started with.
+// backend for the Baumit report, and the address pairs of the customer's work orders for finding
+// destinations the tariff lacks. Work orders are decrypted here and stay in memory; after every
+// page and every row the signed-in user and the company key are checked against those the load
+// started with.
 
 #include "tariffs/data/BaumitTariffRepository.h"
 #include "tariffs/logic/BaumitSuggestions.h"
@@ -42,14 +43,24 @@ public:
     // tariff company who is no driver and the company's configuration is enabled (for
     // `expectedCustomerId` when given); "account-changed" when another user signed in meanwhile.
     QCoro::Task<BaumitImportConfig> ensureConfig(QString userId, std::optional<QString> expectedCustomerId = std::nullopt);
-    // StateError "baumit-report-unavailable" (nobody signed in, or the gate), "encryption-unavailable"
-    // (no company key), "encryption-changed" (the key changed meanwhile), "account-changed" or
-    // "baumit-report-pagination-stalled" (a page that does not move past the last id). With the days
-    // of a report, only the work orders that may load within them (see boundToReportDays); without
-    // them (the destination discovery), every one of the customer's.
-    QCoro::Task<BaumitWorkOrderSet> loadReportData(bool includeInvoices = true, QDate first = {}, QDate last = {});
+    // The work orders that may load within the report's days (see boundToReportDays). StateError
+    // "baumit-report-unavailable" (nobody signed in, or the gate), "encryption-unavailable" (no
+    // company key), "encryption-changed" (the key changed meanwhile), "account-changed" or
+    // "baumit-report-pagination-stalled" (a page that does not move past the last id);
+    // ArgumentError "invalid-baumit-report-period" for days missing or backwards.
+    QCoro::Task<BaumitWorkOrderSet> loadReportData(QDate first, QDate last, bool includeInvoices = true);
+    // The destination uses of the customer's whole history, each distinct address pair once as the
+    // backend groups them, with no work order read. Fails as loadReportData does.
+    QCoro::Task<BaumitWorkOrderSet> loadDestinationUses();
 
 private:
+    // The signed-in user, the gate passed, and the key epoch held.
+    struct ReadStart {
+        QString userId;
+        BaumitImportConfig config;
+        std::int64_t epoch = 0;
+    };
+    QCoro::Task<ReadStart> startRead();
     // The account guard, then "encryption-changed" unless the key of `epoch` is still held.
     void ensureKeyUnchanged(const QString& userId, std::int64_t epoch) const;
 

@@ -32,7 +32,7 @@ QCoro::Task<BaumitReport> BaumitReportService::buildReport(QDate end, QDate star
 {
     const bool hadKey = m_encryption.hasKey();
     const std::int64_t epoch = m_encryption.keyEpoch();
-    const BaumitWorkOrderSet data = co_await m_reports.loadReportData(true, start, end);
+    const BaumitWorkOrderSet data = co_await m_reports.loadReportData(start, end);
     std::optional<BaumitDestinationMatcher> matcher;
     try {
         const auto loaded = std::make_shared<std::optional<BaumitDestinationMatcher>>();

@@ -82,7 +82,7 @@ const FutureProvider<BaumitWorkOrderSet> baumitDiscoveryProvider{"baumitDiscover
     [](Ref ref) -> QCoro::Task<BaumitWorkOrderSet> {
         ref.watch(authStateProvider);
         BaumitReportRepository& repository = ref.watch(baumitReportRepositoryProvider);
-        BaumitWorkOrderSet data = co_await repository.loadReportData(false);
+        BaumitWorkOrderSet data = co_await repository.loadDestinationUses();
         co_await repository.ensureConfig(data.userId, data.customerId);
         co_return data;
     }};

@@ -1,7 +1,6 @@
 #include "tariffs/logic/BaumitSuggestions.h"
 
 #include "core/enums/EnumSupport.h"
-#include "tariffs/logic/AustrotermTariffs.h"
 #include "tariffs/logic/BaumitMatcher.h"
 #include "tariffs/logic/PlaceNames.h"
 
@@ -27,33 +26,18 @@ QList<BaumitDestinationSuggestion> buildDestinationSuggestions(const BaumitTarif
     QList<QString> order;
     QHash<QString, BaumitDestinationSuggestion> groups;
     QHash<QString, BaumitQuoteStatus> statuses;
-    QSet<QString> seen;
-    for (const Trip& workOrder : workOrders.workOrders) {
-        if (seen.contains(workOrder.id))
-            continue;
-        seen.insert(workOrder.id);
-        if (workOrder.customerId != workOrders.customerId && workOrder.supplierId != workOrders.customerId)
-            continue;
-        const QList<TariffRouteStop> stops = collectTariffRouteStops(workOrder);
-        std::optional<TariffRouteStop> loading;
-        QList<TariffRouteStop> unloading;
-        for (const TariffRouteStop& stop : stops) {
-            if (stop.type == TripActivityType::loading && !loading)
-                loading = stop;
-            if (stop.type == TripActivityType::unloading)
-                unloading.append(stop);
-        }
-        const std::optional<BaumitPlant> plant = plantOfLoadingAddress(loading ? loading->address : QString());
+    QHash<QString, QSet<QString>> numbersOf;
+    for (const BaumitDestinationUse& use : workOrders.destinationUses) {
+        const std::optional<BaumitPlant> plant = plantOfLoadingAddress(use.loadingAddress);
         if (!plant)
             continue;
-        const QString address = unloading.isEmpty() ? QString() : unloading.last().address;
+        const QString& address = use.unloadingAddress;
         if (address.trimmed().isEmpty())
             continue;
         const QString addressKey = enumName(*plant) + u'|' + address.trimmed().toLower();
-        if (!statuses.contains(addressKey)) {
-            statuses.insert(addressKey,
-                quoteBaumitDestination(matcher, address, std::nullopt, plant, int(unloading.size())).status);
-        }
+        // A use has its last unloading stop, so at least one; the count changes no status.
+        if (!statuses.contains(addressKey))
+            statuses.insert(addressKey, quoteBaumitDestination(matcher, address, std::nullopt, plant, 1).status);
         const BaumitQuoteStatus status = statuses.value(addressKey);
         if (status != BaumitQuoteStatus::unmatched && status != BaumitQuoteStatus::ambiguous)
             continue;
@@ -73,13 +57,15 @@ QList<BaumitDestinationSuggestion> buildDestinationSuggestions(const BaumitTarif
         BaumitDestinationSuggestion& group = groups[groupKey];
         if (!group.sourceAddresses.contains(address))
             group.sourceAddresses.append(address);
-        if (!group.workOrderNumbers.contains(workOrder.tripNumber))
-            group.workOrderNumbers.append(workOrder.tripNumber);
-        if (loading && loading->dateTime) {
-            const QDate day = loading->dateTime->toLocalTime().date();
-            if (!group.firstLoadingDate || day < *group.firstLoadingDate)
-                group.firstLoadingDate = day;
+        QSet<QString>& numbers = numbersOf[groupKey];
+        for (const QString& number : use.workOrderNumbers) {
+            if (!numbers.contains(number)) {
+                numbers.insert(number);
+                group.workOrderNumbers.append(number);
+            }
         }
+        if (use.firstLoadingDate && (!group.firstLoadingDate || *use.firstLoadingDate < *group.firstLoadingDate))
+            group.firstLoadingDate = use.firstLoadingDate;
     }
     QList<BaumitDestinationSuggestion> suggestions;
     for (const QString& key : order) {

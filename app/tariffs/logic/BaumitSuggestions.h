@@ -18,13 +18,25 @@
 
 namespace quorvane {
 
+// One pair of first loading and last unloading address among the Baumit customer's work orders:
+// the numbers of the work orders that have it and the earliest day one of them loads.
+struct BaumitDestinationUse {
+    QString loadingAddress;
+    QString unloadingAddress;
+    QStringList workOrderNumbers;
+    std::optional<QDate> firstLoadingDate;
+};
+
 // The Baumit customer's work orders of the tariff company as one user read them, with the debit
-// invoices of the company when the reader asked for them (rows as the backend gave them).
+// invoices of the company when the reader asked for them (rows as the backend gave them); or,
+// for the destinations to add, the address pairs of the customer's work orders, in the order of
+// the first work order that has each.
 struct BaumitWorkOrderSet {
     QString userId;
     QString customerId;
     QList<Trip> workOrders;
     QList<Json> invoiceRows;
+    QList<BaumitDestinationUse> destinationUses;
 };
 
 struct BaumitDestinationSuggestion {
@@ -40,7 +52,7 @@ struct BaumitDestinationSuggestion {
 
 // Whether a destination of `plant` already has the key of `name`.
 bool hasSameDestination(const BaumitTariffCatalogue& catalogue, BaumitPlant plant, const QString& name);
-// Sorted by name.
+// From the set's destination uses; sorted by name.
 QList<BaumitDestinationSuggestion> buildDestinationSuggestions(const BaumitTariffCatalogue& catalogue,
     const BaumitWorkOrderSet& workOrders);
 

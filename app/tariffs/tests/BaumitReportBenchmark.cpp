@@ -3,7 +3,8 @@
 // (work orders in pages of 25 read and turned into work orders, the debit invoices in pages of
 // 500, the tariff's breakdown of each price, the report built) and its workbook written, beside
 // the same page reads over the bare REST client plus the same cells written unstyled, and once the
-// bare pages of the customer's whole history, which the report read before its days bound it. The seeded
+// bare pages of the customer's whole history, which the report read before its days bound it; then
+// the destinations to add over that whole history (400 unloading places) beside libpq. The seeded
 // work orders are stored in the clear, so their decryption passes them through. Prints the
 // figures; run by hand:
 //   build/app/tariffs/tests/tariffs_report_benchmark
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -40,6 +42,8 @@ namespace {
 
 constexpr int kLoads = 1000;
 constexpr int kHistory = 99000;
+// The distinct unloading places of that history.
+constexpr int kHistoryPlaces = 400;
 constexpr int kRounds = 5;
 
 const QString kTripColumns = QStringLiteral(
@@ -139,11 +143,14 @@ int main(int argc, char** argv)
         const QByteArray company = p.add(tenant);
         const QByteArray customer = p.add(baumit);
         const QByteArray count = p.add(QByteArray::number(kHistory));
+        const QByteArray places = p.add(QByteArray::number(kHistoryPlaces));
         db.exec("INSERT INTO public.trips (company_id, trip_number, customer_id, truck_plate_number, activities, "
                 "pricing_configuration) "
                 "SELECT " + company + "::uuid, 'H-' || n, " + customer + "::uuid, 'CA1234AB', "
                 "jsonb_build_array(jsonb_build_object('stop_id', 'a', 'type', 'loading', 'address', 'Завод Баумит, гр. Елин Пелин', "
-                "'dateTime', to_char(date '2024-01-01' + n % 720, 'YYYY-MM-DD') || 'T08:00:00.000', 'timeType', 'fixed')), "
+                "'dateTime', to_char(date '2024-01-01' + n % 720, 'YYYY-MM-DD') || 'T08:00:00.000', 'timeType', 'fixed'), "
+                "jsonb_build_object('stop_id', 'b', 'type', 'unloading', 'address', 'Склад ' || n % " + places + "::int || ', гр. Габрово', "
+                "'dateTime', to_char(date '2024-01-01' + n % 720, 'YYYY-MM-DD') || 'T16:00:00.000', 'timeType', 'fixed')), "
                 "jsonb_build_object('pricingType', 'rateBased', 'ratePrice', 150, 'currency', 'EUR') "
                 "FROM generate_series(1, " + count + "::int) n", p);
         db.exec("SET session_replication_role = origin");
@@ -202,5 +209,39 @@ int main(int argc, char** argv)
     std::printf("bare page reads + unstyled cells written      median %8.1f ms\n", median(bare));
     std::printf("report read, decrypted, priced and built      median %8.1f ms\n", median(built));
     std::printf("report workbook written (styles, formulas)    median %8.1f ms\n", median(written));
+
+    // The destinations to add: the customer's whole history, each address pair once on the
+    // server, through the repository and as the same statement over libpq as the same user; and
+    // the bare distinct pairs of the stored stops alone (no editor rows worked in).
+    const std::unique_ptr<backend::PgConnection> bareUser = testing::accountBackend().asSignedInUser(userId);
+    backend::PgConnection& bareDb = *bareUser;
+    std::vector<double> uses, usesBare, pairsBare;
+    qsizetype useCount = 0, numbers = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        uses.push_back(ms([&] {
+            const BaumitWorkOrderSet found = runTask(reports.loadDestinationUses());
+            useCount = found.destinationUses.size();
+            numbers = 0;
+            for (const BaumitDestinationUse& use : found.destinationUses)
+                numbers += use.workOrderNumbers.size();
+        }));
+        usesBare.push_back(ms([&] {
+            backend::PgParams p;
+            bareDb.exec("SELECT * FROM public.get_customer_destination_uses(" + p.add(tenant) + "::uuid, " + p.add(baumit)
+                            + "::uuid)",
+                p);
+        }));
+        pairsBare.push_back(ms([&] {
+            backend::PgParams p;
+            bareDb.exec("SELECT activities -> 0 ->> 'address', activities -> -1 ->> 'address', array_agg(trip_number) "
+                        "FROM public.trips WHERE company_id = " + p.add(tenant) + "::uuid AND customer_id = " + p.add(baumit)
+                            + "::uuid GROUP BY 1, 2",
+                p);
+        }));
+    }
+    std::printf("destination uses: %lld pairs of %lld work orders\n", qlonglong(useCount), qlonglong(numbers));
+    std::printf("destination uses through the repository       median %8.1f ms\n", median(uses));
+    std::printf("the same statement over libpq                 median %8.1f ms\n", median(usesBare));
+    std::printf("bare distinct stored stop pairs over libpq    median %8.1f ms\n", median(pairsBare));
     return 0;
 }

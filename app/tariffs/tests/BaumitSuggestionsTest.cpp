@@ -1,5 +1,5 @@
-// The destinations to add or review: the Baumit work orders whose last unloading address no
-// destination fits, or several do, grouped by the place they name.
+// The destinations to add or review: the address pairs of the Baumit work orders whose last
+// unloading address no destination fits, or several do, grouped by the place they name.
 
 #include "tariffs/logic/BaumitSuggestions.h"
 #include "testing/TestSupport.h"
@@ -12,21 +12,9 @@ namespace {
 const QString kSuggestionTenant = u"11111111-1111-1111-1111-111111111111"_qs;
 const QString kBaumitCustomer = u"baumit"_qs;
 
-Trip baumitOrder(const char* id, const char* number, const char* loading, const char* unloading, const char* when)
+BaumitDestinationUse use(const char* loading, const char* unloading, QStringList numbers, std::optional<QDate> firstLoading)
 {
-    Trip trip;
-    trip.id = QString::fromUtf8(id);
-    trip.tripNumber = QString::fromUtf8(number);
-    trip.customerId = kBaumitCustomer;
-    TripActivity load;
-    load.type = TripActivityType::loading;
-    load.address = QString::fromUtf8(loading);
-    load.dateTime = *Instant::parseIso(QString::fromUtf8(when));
-    TripActivity unload = load;
-    unload.type = TripActivityType::unloading;
-    unload.address = QString::fromUtf8(unloading);
-    trip.activities = {load, unload};
-    return trip;
+    return BaumitDestinationUse{QString::fromUtf8(loading), QString::fromUtf8(unloading), std::move(numbers), firstLoading};
 }
 
 BaumitTariffCatalogue suggestionCatalogue()
@@ -44,32 +32,30 @@ BaumitTariffCatalogue suggestionCatalogue()
 TEST(BaumitSuggestionsTest, UnpricedPlacesAreGroupedByTheirName)
 {
     const char* yambol = "Промишлена зона, Ямбол";
-    BaumitWorkOrderSet set{u"user"_qs, kBaumitCustomer, {
-        baumitOrder("1", "W-9", yambol, "ул. Роза 5, с. Мирово, обл. Стара Загора", "2026-03-05T08:00:00Z"),
-        baumitOrder("2", "W-3", yambol, "с. Мирово, Стара Загора", "2026-03-02T08:00:00Z"),
-        baumitOrder("3", "W-1", yambol, "с. Мирово, Стара Загора", "2026-03-01T08:00:00Z"),
-        baumitOrder("4", "W-4", yambol, "Ruse", "2026-03-01T08:00:00Z"), // a destination without prices still fits
-        baumitOrder("5", "W-5", "Ямбол / Елин Пелин", "Varna", "2026-03-01T08:00:00Z"), // both plants: not considered
-        baumitOrder("6", "W-6", yambol, "ул. Роза 5", "2026-03-01T08:00:00Z"), // no place to name
-        baumitOrder("7", "W-7", yambol, "с. Могила", "2026-03-01T08:00:00Z"), // ambiguous, no region
-        baumitOrder("3", "W-1", yambol, "с. Мирово, Стара Загора", "2026-03-01T08:00:00Z"), // seen twice
+    BaumitWorkOrderSet set{u"user"_qs, kBaumitCustomer, {}, {}, {
+        use(yambol, "ул. Роза 5, с. Мирово, обл. Стара Загора", {u"W-9"_qs}, QDate(2026, 3, 5)),
+        use(yambol, "с. Мирово, Стара Загора", {u"W-3"_qs, u"W-1"_qs}, QDate(2026, 3, 2)),
+        use("Завод, Ямбол", "с. Мирово, Стара Загора", {u"W-1"_qs, u"W-2"_qs}, QDate(2026, 3, 1)), // W-1 once
+        use(yambol, "Ruse", {u"W-4"_qs}, QDate(2026, 3, 1)), // a destination without prices still fits
+        use("Ямбол / Елин Пелин", "Varna", {u"W-5"_qs}, QDate(2026, 3, 1)), // both plants: not considered
+        use(yambol, "ул. Роза 5", {u"W-6"_qs}, QDate(2026, 3, 1)), // no place to name
+        use(yambol, "с. Могила", {u"W-7"_qs}, std::nullopt), // ambiguous, no region
+        use(yambol, "  ", {u"W-10"_qs}, QDate(2026, 3, 1)), // no unloading place
     }};
-    Trip other = baumitOrder("8", "W-8", yambol, "Varna", "2026-03-01T08:00:00Z");
-    other.customerId = u"someone else"_qs;
-    set.workOrders.append(other);
 
     const QList<BaumitDestinationSuggestion> suggestions = buildDestinationSuggestions(suggestionCatalogue(), set);
     ASSERT_EQ(suggestions.size(), 4);
     EXPECT_EQ(suggestions[0].name, QString());
     EXPECT_FALSE(suggestions[0].canAdd);
     EXPECT_EQ(suggestions[1].name, u"Мирово"_qs);
-    EXPECT_EQ(suggestions[1].workOrderNumbers, (QStringList{u"W-1"_qs, u"W-3"_qs}));
+    EXPECT_EQ(suggestions[1].workOrderNumbers, (QStringList{u"W-1"_qs, u"W-2"_qs, u"W-3"_qs}));
     EXPECT_EQ(suggestions[1].sourceAddresses, QStringList{u"с. Мирово, Стара Загора"_qs});
     EXPECT_EQ(suggestions[1].firstLoadingDate, QDate(2026, 3, 1));
     EXPECT_TRUE(suggestions[1].canAdd);
     EXPECT_EQ(suggestions[2].name, u"Мирово (Стара Загора)"_qs);
     EXPECT_EQ(suggestions[3].name, u"Могила"_qs);
     EXPECT_EQ(suggestions[3].status, BaumitQuoteStatus::ambiguous);
+    EXPECT_EQ(suggestions[3].firstLoadingDate, std::nullopt);
     EXPECT_FALSE(suggestions[3].canAdd);
 
     EXPECT_TRUE(hasSameDestination(suggestionCatalogue(), BaumitPlant::yambol, u"Русе"_qs));

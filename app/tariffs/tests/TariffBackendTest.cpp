@@ -498,7 +498,9 @@ TEST_F(TariffBackendTest, TheReportDataPagesTheBaumitWorkOrdersAndTheDebitInvoic
     encryption.service.initialize(QByteArray(32, 'k'), tenant, owner.id);
     BaumitReportRepository reports(*owner.client, *members, *config, encryption.service,
         [this](Json row) { return readTripRow(encryption.fields, std::move(row)); }, tenant);
-    const BaumitWorkOrderSet data = runTask(reports.loadReportData());
+    const QDate march(2026, 3, 1);
+    const QDate marchEnd(2026, 3, 31);
+    const BaumitWorkOrderSet data = runTask(reports.loadReportData(march, marchEnd));
     EXPECT_EQ(data.userId, owner.id);
     EXPECT_EQ(data.customerId, baumit);
     QStringList read;
@@ -510,25 +512,15 @@ TEST_F(TariffBackendTest, TheReportDataPagesTheBaumitWorkOrdersAndTheDebitInvoic
     ASSERT_EQ(data.invoiceRows.size(), 1);
     EXPECT_EQ(data.invoiceRows.first().at("invoice_number"), "F-1");
     EXPECT_TRUE(data.invoiceRows.first().at("invoice_line_items").is_array());
-    EXPECT_TRUE(runTask(reports.loadReportData(false)).invoiceRows.isEmpty());
+    EXPECT_TRUE(runTask(reports.loadReportData(march, marchEnd, false)).invoiceRows.isEmpty());
 
-    // The discovery provider reads the same work orders for the signed-in member. Its containers
-    // stay to the end of the test: a read of the provider's that started after the first one may
-    // still be under way when the first answers.
-    ProviderContainer app({overrideBackendClient(*owner.client), encryption.override(),
-                              tariffSettingsProvider.overrideWithValue(TariffSettings{tenant, QString()})},
-        testing::systemClock());
-    ProviderContainer account(app, ProviderScope::account,
-        {customersRepositoryProvider.overrideWith([&](Ref& ref) {
-            return std::make_unique<CustomersRepository>(*owner.client, encryption.fields, ref.clock());
-        })});
-    const BaumitWorkOrderSet found = runTask(readFuture(account, baumitDiscoveryProvider));
-    EXPECT_EQ(found.workOrders.size(), 31);
-    EXPECT_TRUE(found.invoiceRows.isEmpty());
-
-    // Without the key, with another key and for a driver there is no report.
+    // Without the key, with another key and for a driver there is no report, nor any destination.
     const auto failure = [&](BaumitReportRepository& repository) {
-        return failureOf([&] { runTask(repository.loadReportData()); });
+        // The report first: a key that changes while its pages are read is held again afterwards.
+        const QString report = failureOf([&] { runTask(repository.loadReportData(march, marchEnd)); });
+        const QString destinations = failureOf([&] { runTask(repository.loadDestinationUses()); });
+        EXPECT_TRUE(destinations == report || report == u"encryption-changed"_qs) << destinations.toStdString();
+        return report;
     };
     // Every read of the work orders waits, whoever else reads them meanwhile.
     seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/trips"}, {"delay_ms", 600}, {"times", 10}});
@@ -549,7 +541,139 @@ TEST_F(TariffBackendTest, TheReportDataPagesTheBaumitWorkOrdersAndTheDebitInvoic
     CompanyMembershipRepository clerkMembers(*clerk.client);
     BaumitReportRepository clerkReports(*clerk.client, clerkMembers, *config, encryption.service,
         [this](Json row) { return readTripRow(encryption.fields, std::move(row)); }, tenant);
-    EXPECT_EQ(runTask(clerkReports.loadReportData(false)).workOrders.size(), 31);
+    EXPECT_EQ(runTask(clerkReports.loadReportData(march, marchEnd, false)).workOrders.size(), 31);
+}
+
+// The destinations to add come from the backend's distinct pairs of first loading and last
+// unloading address of the Baumit customer's work orders (as customer or as supplier), the stops
+// in the order the editor's rows give them, each pair with its work orders' numbers and first
+// loading day, in the order of the first work order having it; no work order is read.
+TEST_F(TariffBackendTest, TheDiscoveryGivesEachAddressPairOfTheCustomersWorkOrdersOnce)
+{
+    const QString other = *seed.value(u"insert into public.customers (company_id, name, email) values ($1, 'Other', '') returning id::text"_qs,
+        Json::array({tenant.toStdString()}));
+    const auto stop = [](const char* id, const char* type, const char* address, const char* at) {
+        Json s{{"type", type}, {"address", address}, {"dateTime", at}, {"timeType", "fixed"}};
+        if (id)
+            s["stop_id"] = id;
+        return s;
+    };
+    const auto formRow = [](const char* id, const char* type, const char* address, const char* at) {
+        Json r{{"type", type}, {"address", address}};
+        if (id)
+            r["stop_id"] = id;
+        if (at)
+            r["date_time"] = at;
+        return r;
+    };
+    const char* elinPelin = "Завод Баумит, гр. Елин Пелин";
+    const char* yambol = "Промишлена зона, Ямбол";
+    const char* mirovo = "с. Мирово, Стара Загора";
+    struct Case {
+        const char* number;
+        const char* column;
+        bool baumitsOwn;
+        Json stops;
+        Json rows;
+        const char* pair; // "loading|unloading" of the use it counts in, or none
+    };
+    const QList<Case> cases{
+        {"A-1", "customer_id", true, Json::array({stop("a", "loading", elinPelin, "2026-03-05T08:00:00.000"),
+                                              stop("b", "unloading", mirovo, "2026-03-05T16:00:00.000")}), nullptr, "ep|mirovo"},
+        {"A-2", "customer_id", true, Json::array({stop("a", "loading", elinPelin, "2026-03-02T23:30:00Z"),
+                                              stop("b", "unloading", mirovo, "2026-03-03T10:00:00Z")}), Json::array(), "ep|mirovo"},
+        {"A-3", "supplier_id", true, Json::array({stop("a", "loading", elinPelin, "2026-03-04T08:00:00.000"),
+                                              stop("b", "unloading", mirovo, "2026-03-04T16:00:00.000")}), nullptr, "ep|mirovo"},
+        // The editor's rows put Varna last: the stored order alone would end at Ruse.
+        {"B-1", "customer_id", true,
+            Json::array({stop("s2", "unloading", "Varna", "2026-04-01T16:00:00.000"), stop("s3", "unloading", "Ruse", "2026-04-01T12:00:00.000"),
+                stop("s1", "loading", yambol, "2026-04-01T08:00:00.000")}),
+            Json::array({formRow("s1", "loading", yambol, nullptr), formRow("s3", "unloading", "Ruse", nullptr),
+                formRow("s2", "unloading", "Varna", nullptr)}),
+            "yambol|Varna"},
+        // A row matched by kind and address; a row no stop matches keeps its own place and time;
+        // a row of no known kind is passed over.
+        {"B-2", "customer_id", true, Json::array({stop(nullptr, "loading", yambol, "not a time")}),
+            Json::array({formRow(nullptr, "custom-kind", "Burgas", nullptr), formRow(nullptr, "loading", yambol, nullptr),
+                formRow(nullptr, "unloading", "Габрово", "2026-02-01T08:00:00.000")}),
+            "yambol|Габрово"},
+        {"C-1", "customer_id", false, Json::array({stop("a", "loading", elinPelin, "2026-01-01T08:00:00.000"),
+                                               stop("b", "unloading", mirovo, "2026-01-01T16:00:00.000")}), nullptr, nullptr},
+        {"C-2", "customer_id", true, Json::array({stop("a", "loading", elinPelin, "2026-01-01T08:00:00.000")}), nullptr, nullptr},
+        {"C-3", "customer_id", true, Json::array({stop("a", "loading", elinPelin, "2026-01-01T08:00:00.000"),
+                                              stop("b", "unloading", "  ", "2026-01-01T16:00:00.000")}), nullptr, nullptr},
+        {"C-4", "customer_id", true, Json::array({stop("b", "unloading", mirovo, "2026-01-01T16:00:00.000")}), nullptr, nullptr},
+    };
+    QMap<QString, QString> firstIdOf;
+    for (const Case& c : cases) {
+        const QString id = *seed.value(QString(u"insert into public.trips (company_id, trip_number, %1, activities, activity_form_rows) "
+                                                "values ($1, $2, $3, $4::jsonb, $5::jsonb) returning id::text"_qs)
+                                           .arg(QString::fromLatin1(c.column)),
+            Json::array({tenant.toStdString(), c.number, (c.baumitsOwn ? baumit : other).toStdString(), c.stops.dump(),
+                c.rows.is_null() ? Json(nullptr) : Json(c.rows.dump())}));
+        if (c.pair && (!firstIdOf.contains(QString::fromUtf8(c.pair)) || id < firstIdOf.value(QString::fromUtf8(c.pair))))
+            firstIdOf.insert(QString::fromUtf8(c.pair), id);
+    }
+
+    encryption.service.initialize(QByteArray(32, 'k'), tenant, owner.id);
+    ProviderContainer app({overrideBackendClient(*owner.client), encryption.override(),
+                              tariffSettingsProvider.overrideWithValue(TariffSettings{tenant, QString()})},
+        testing::systemClock());
+    ProviderContainer account(app, ProviderScope::account,
+        {customersRepositoryProvider.overrideWith([&](Ref& ref) {
+            return std::make_unique<CustomersRepository>(*owner.client, encryption.fields, ref.clock());
+        })});
+    const BaumitWorkOrderSet found = runTask(readFuture(account, baumitDiscoveryProvider));
+    EXPECT_EQ(found.userId, owner.id);
+    EXPECT_EQ(found.customerId, baumit);
+    EXPECT_TRUE(found.workOrders.isEmpty());
+
+    const QDate zonedDay = QDateTime(QDate(2026, 3, 2), QTime(23, 30), Qt::UTC).toLocalTime().date();
+    const struct {
+        const char* pair;
+        const char* loading;
+        const char* unloading;
+        QStringList numbers;
+        std::optional<QDate> firstLoading;
+    } expected[] = {
+        {"ep|mirovo", elinPelin, mirovo, {u"A-1"_qs, u"A-2"_qs, u"A-3"_qs}, std::min(zonedDay, QDate(2026, 3, 4))},
+        {"yambol|Varna", yambol, "Varna", {u"B-1"_qs}, QDate(2026, 4, 1)},
+        {"yambol|Габрово", yambol, "Габрово", {u"B-2"_qs}, std::nullopt},
+    };
+    QStringList order = firstIdOf.keys();
+    std::sort(order.begin(), order.end(), [&](const QString& a, const QString& b) { return firstIdOf.value(a) < firstIdOf.value(b); });
+    ASSERT_EQ(found.destinationUses.size(), qsizetype(std::size(expected)));
+    for (qsizetype i = 0; i < found.destinationUses.size(); ++i) {
+        const BaumitDestinationUse& use = found.destinationUses[i];
+        const auto& e = *std::find_if(std::begin(expected), std::end(expected),
+            [&](const auto& each) { return QString::fromUtf8(each.pair) == order[i]; });
+        EXPECT_EQ(use.loadingAddress, QString::fromUtf8(e.loading)) << e.pair;
+        EXPECT_EQ(use.unloadingAddress, QString::fromUtf8(e.unloading)) << e.pair;
+        EXPECT_EQ(use.workOrderNumbers, e.numbers) << e.pair;
+        EXPECT_EQ(use.firstLoadingDate, e.firstLoading) << e.pair;
+    }
+
+    // They are kept as the work orders are written: one given to another customer leaves, one
+    // given an unloading place comes in.
+    seed.exec(u"update public.trips set customer_id = $2 where company_id = $1 and trip_number = 'B-1'"_qs,
+        Json::array({tenant.toStdString(), other.toStdString()}));
+    seed.exec(u"update public.trips set activities = activities || $2::jsonb where company_id = $1 and trip_number = 'C-2'"_qs,
+        Json::array({tenant.toStdString(), Json::array({stop("b", "unloading", "Varna", "2026-01-01T16:00:00.000")}).dump()}));
+    const auto tariffs = repositoryOf(*owner.client);
+    BaumitReportRepository reports(*owner.client, *members, *config, encryption.service,
+        [this](Json row) { return readTripRow(encryption.fields, std::move(row)); }, tenant);
+    QStringList pairs;
+    for (const BaumitDestinationUse& use : runTask(reports.loadDestinationUses()).destinationUses)
+        pairs.append(use.unloadingAddress + u": "_qs + use.workOrderNumbers.join(u',') + u" from "_qs + use.loadingAddress);
+    pairs.sort();
+    EXPECT_EQ(pairs, (QStringList{u"Varna: C-2 from Завод Баумит, гр. Елин Пелин"_qs, u"Габрово: B-2 from Промишлена зона, Ямбол"_qs,
+                         u"с. Мирово, Стара Загора: A-1,A-2,A-3 from Завод Баумит, гр. Елин Пелин"_qs}));
+
+    // Another company's work orders are not the caller's to count.
+    const QString elsewhere = seed.createCompany(u"Elsewhere"_qs);
+    EXPECT_FALSE(refusal(*owner.client, u"get_customer_destination_uses"_qs,
+        Json{{"p_company_id", elsewhere.toStdString()}, {"p_customer_id", baumit.toStdString()}})
+                     .isEmpty());
 }
 
 class AustrotermBackendTest : public TariffBackendTest {
@@ -668,13 +792,16 @@ TEST_F(AustrotermBackendTest, TheConfigurationIsChecked)
 
 // The reports read the work orders that may load within their days, by the first stop's day on
 // the server: from a month before the first day to the day after the last. The destination
-// discovery alone reads the customer's whole history.
+// discovery counts the customer's whole history, each address pair once, on the server.
 TEST_F(AustrotermBackendTest, TheReportsReadOnlyTheWorkOrdersThatMayLoadWithinTheirDays)
 {
     const auto trip = [&](const QString& customer, const QString& number, const char* firstStop) {
         Json stops = Json::array();
         if (firstStop)
             stops.push_back(Json{{"stop_id", "s1"}, {"type", "loading"}, {"address", "Elin Pelin"}, {"dateTime", firstStop},
+                {"timeType", "fixed"}});
+        if (firstStop)
+            stops.push_back(Json{{"stop_id", "s2"}, {"type", "unloading"}, {"address", "Varna"}, {"dateTime", firstStop},
                 {"timeType", "fixed"}});
         return *seed.value(u"insert into public.trips (company_id, trip_number, customer_id, activities) values ($1, $2, $3, "
                            "$4::jsonb) returning id::text"_qs,
@@ -705,13 +832,14 @@ TEST_F(AustrotermBackendTest, TheReportsReadOnlyTheWorkOrdersThatMayLoadWithinTh
     BaumitReportRepository baumitReports(*owner.client, membersHere, baumitConfig, encryption.service, readRow, tenant);
     AustrotermReportService austrotermReports(austrotermTariffs, *owner.client, encryption.service, readRow, tenant);
 
-    QStringList everyBaumit;
+    QStringList everyBaumitWithStops;
     QStringList inDaysBaumit;
     QStringList inDaysAustroterm;
     for (const Case& c : cases) {
         const QString b = trip(baumit, u"B "_qs + QString::fromUtf8(c.number), c.firstStop);
         const QString a = trip(austroterm, u"A "_qs + QString::fromUtf8(c.number), c.firstStop);
-        everyBaumit.append(b);
+        if (c.firstStop)
+            everyBaumitWithStops.append(u"B "_qs + QString::fromUtf8(c.number));
         if (c.read) {
             inDaysBaumit.append(b);
             inDaysAustroterm.append(a);
@@ -732,16 +860,21 @@ TEST_F(AustrotermBackendTest, TheReportsReadOnlyTheWorkOrdersThatMayLoadWithinTh
         QStringList expected;
     };
     const QList<Read> reads{
-        {"Baumit report, its days", [&] { return runTask(baumitReports.loadReportData(false, first, last)).workOrders; }, inDaysBaumit},
+        {"Baumit report, its days", [&] { return runTask(baumitReports.loadReportData(first, last, false)).workOrders; }, inDaysBaumit},
         {"Austroterm report, its days", [&] { return runTask(austrotermReports.loadReportTrips(owner.id, first, last)); },
             inDaysAustroterm},
-        {"Baumit destination discovery, the customer's whole history",
-            [&] { return runTask(baumitReports.loadReportData(false)).workOrders; }, everyBaumit},
     };
     for (Read read : reads) {
         read.expected.sort();
         EXPECT_EQ(idsOf(read.call()), read.expected) << read.name;
     }
+    everyBaumitWithStops.sort();
+    // The destination discovery counts the customer's whole history, each address pair once on
+    // the server, and reads no work order.
+    const BaumitWorkOrderSet discovery = runTask(baumitReports.loadDestinationUses());
+    EXPECT_TRUE(discovery.workOrders.isEmpty());
+    ASSERT_EQ(discovery.destinationUses.size(), 1);
+    EXPECT_EQ(discovery.destinationUses.first().workOrderNumbers, everyBaumitWithStops);
     // The report keeps the loadings within its days from what was read.
     const AustrotermReport report = runTask(austrotermReports.buildReport(first, last));
     QStringList rows;
@@ -750,8 +883,8 @@ TEST_F(AustrotermBackendTest, TheReportsReadOnlyTheWorkOrdersThatMayLoadWithinTh
     EXPECT_EQ(rows, (QStringList{u"A first day"_qs, u"A last day, late"_qs}));
 
     // Days backwards, or only one of them, read nothing.
-    EXPECT_EQ(failureOf([&] { runTask(baumitReports.loadReportData(false, last, first)); }), u"invalid-baumit-report-period"_qs);
-    EXPECT_EQ(failureOf([&] { runTask(baumitReports.loadReportData(false, first)); }), u"invalid-baumit-report-period"_qs);
+    EXPECT_EQ(failureOf([&] { runTask(baumitReports.loadReportData(last, first, false)); }), u"invalid-baumit-report-period"_qs);
+    EXPECT_EQ(failureOf([&] { runTask(baumitReports.loadReportData(first, QDate(), false)); }), u"invalid-baumit-report-period"_qs);
     EXPECT_EQ(failureOf([&] { runTask(austrotermReports.loadReportTrips(owner.id, last, first)); }), u"invalid-report-period"_qs);
 }
 

@@ -875,8 +875,8 @@ TEST_F(TariffScreensTest, TheBaumitDialogSuggestsThePlacesOfWorkOrdersWithoutATa
     EXPECT_EQ(editor->validFrom(), QDate(2026, 3, 2));
     editor->reject();
 
-    // Work orders that cannot be read leave the catalogue shown, with the notice and no suggestions.
-    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/trips"}, {"status", 503},
+    // Destinations that cannot be read leave the catalogue shown, with the notice and no suggestions.
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/get_customer_destination_uses"}, {"status", 503},
         {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", 10}});
     child<QToolButton>(dialog, "baumit-refresh")->click();
     ASSERT_TRUE(eventually([&] { return !dialog->busy() && shown(dialog, "baumit-notice"); }, 15000));

@@ -1,0 +1,172 @@
+// The address book's reads at a company's size: 50,000 entries of 500 company names, each used on
+// three work orders of 1,000 customers, and 50,000 saved places of those customers. The list of
+// the most used (the book's first page and the company-name field's empty list) and the searches
+// a user starts (company name, address text, a company's entries; a stop's saved places), each
+// through its repository, cold (its own repository), beside the same statement over bare libpq as
+// the same user under row-level security. Prints the figures; run by hand:
+//   build/app/partners/tests/partners_address_book_benchmark
+
+#include "core/backend/BackendClient.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "db/PgConnection.h"
+#include "db/PgParams.h"
+#include "db/PgResult.h"
+#include "domain/customers/CustomersRepository.h"
+#include "partners/api/AddressRepository.h"
+#include "testing/BenchTiming.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <memory>
+#include <vector>
+
+using namespace quorvane;
+using backend::PgConnection;
+using backend::PgParams;
+using quorvane::testing::loadAverages;
+using quorvane::testing::median;
+using quorvane::testing::ms;
+using quorvane::testing::runTask;
+
+namespace {
+
+constexpr int kAddresses = 50000;
+constexpr int kCustomers = 1000;
+constexpr int kRounds = 5;
+
+// Entry i is "ул. Шипка i, София" of "Транс i % 500 ООД", last used i minutes ago, on work orders
+// W-i, W-i+1 and W-i+2 of customer i % 1,000.
+void seed(PgConnection& db, const QString& companyId)
+{
+    PgParams p;
+    const QByteArray company = p.add(companyId);
+    db.exec("SET session_replication_role = replica");
+    db.exec("INSERT INTO public.customers (company_id, name, email) SELECT " + company
+                + "::uuid, 'Клиент ' || i, '' FROM generate_series(1, " + QByteArray::number(kCustomers) + ") AS i",
+        p);
+    db.exec("INSERT INTO public.addresses (company_id, company_name, address, lat, lng, usage_count, last_used_at) "
+            "SELECT " + company + "::uuid, 'Транс ' || (i % 500) || ' ООД', 'ул. Шипка ' || i || ', София', 42.7, 23.3, 1, "
+            "now() - i * interval '1 minute' FROM generate_series(1, " + QByteArray::number(kAddresses) + ") AS i",
+        p);
+    db.exec("INSERT INTO public.address_customer_usages (address_id, customer_id, activity_type, trip_id, last_used_at) "
+            "SELECT a.id, c.id, 'loading', 'W-' || (n + k), a.last_used_at "
+            "FROM (SELECT id, last_used_at, row_number() OVER (ORDER BY last_used_at DESC) AS n FROM public.addresses "
+            "      WHERE company_id = " + company + "::uuid) AS a "
+            "JOIN (SELECT id, row_number() OVER (ORDER BY id) - 1 AS m FROM public.customers WHERE company_id = " + company
+            + "::uuid) AS c ON c.m = a.n % " + QByteArray::number(kCustomers) + ", generate_series(0, 2) AS k",
+        p);
+    db.exec("INSERT INTO public.customer_saved_addresses (customer_id, company_id, address, usage_count, last_used_at) "
+            "SELECT c.id, c.company_id, 'ул. Шипка ' || (row_number() OVER ()) || ', София', 1 + (row_number() OVER ()) % 40, "
+            "now() - (row_number() OVER ()) * interval '1 minute' "
+            "FROM public.customers AS c, generate_series(1, 50) AS k WHERE c.company_id = " + company + "::uuid",
+        p);
+    db.exec("SET session_replication_role = origin");
+    for (const char* table : {"customers", "addresses", "address_customer_usages", "customer_saved_addresses"})
+        db.exec(QByteArray("VACUUM (ANALYZE) public.") + table);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    testing::AccountSeed seedAccount;
+    auto client = testing::newBackendClient();
+    const QString companyId = seedAccount.createCompany(u"Address Book Benchmark"_qs);
+    const QString userId = seedAccount.signInMember(*client, companyId, u"addressbook"_qs, u"Book"_qs);
+    {
+        auto db = testing::accountBackend().superuser();
+        std::printf("seeded %d entries of 500 names, 3 uses each by %d customers: %.0f ms\n", kAddresses, kCustomers,
+            ms([&] { seed(*db, companyId); }));
+    }
+    const std::unique_ptr<PgConnection> bareDb = testing::accountBackend().asSignedInUser(userId);
+    PgConnection& bare = *bareDb;
+    std::printf("load averages at the start: %s\n\n", loadAverages().constData());
+
+    qsizetype found = 0;
+    const auto timed = [&](const char* title, const std::function<void()>& work) {
+        std::vector<double> figures;
+        for (int r = 0; r < kRounds; ++r)
+            figures.push_back(ms(work));
+        std::printf("%-82s median %8.1f ms  (%lld rows)\n", title, median(figures), qlonglong(found));
+    };
+    const auto bareRows = [&](const QByteArray& sql, const PgParams& params) { found = bare.exec(sql, params).rows(); };
+    const auto repository = [&] { return AddressRepository(*client, testing::systemClock()); };
+
+    for (const int limit : {AddressRepository::defaultListLimit, 50}) {
+        const QByteArray title = "the " + QByteArray::number(limit) + " most used";
+        timed((title + ": fetchAddressesWithUsage").constData(),
+            [&] { found = runTask(repository().fetchAddressesWithUsage(limit)).size(); });
+        timed((title + ": the same statement over libpq").constData(), [&] {
+            PgParams p;
+            bareRows("SELECT * FROM public.get_addresses_with_usage_count(" + p.add(QString::number(limit)) + "::integer)", p);
+        });
+    }
+    const auto searched = [&](const char* title, const char* column, const QString& text, int limit,
+                              const std::function<qsizetype()>& call) {
+        timed((QByteArray(title) + ": AddressRepository").constData(), [&] { found = call(); });
+        timed((QByteArray(title) + ": the same statement over libpq").constData(), [&] {
+            PgParams p;
+            bareRows(QByteArray("SELECT * FROM public.addresses WHERE ") + column + " ILIKE " + p.add(u'%' + text + u'%')
+                         + " ORDER BY usage_count DESC, last_used_at DESC LIMIT " + QByteArray::number(limit),
+                p);
+        });
+    };
+    searched("company name, many entries hold it", "company_name", u"Транс 42"_qs, 10,
+        [&] { return runTask(repository().searchByCompanyName(u"Транс 42"_qs)).size(); });
+    searched("company name, none holds it", "company_name", u"Витоша"_qs, 10,
+        [&] { return runTask(repository().searchByCompanyName(u"Витоша"_qs)).size(); });
+    searched("address text, one entry", "address", u"Шипка 43210,"_qs, 20,
+        [&] { return runTask(repository().searchByAddressText(u"Шипка 43210,"_qs)).size(); });
+    searched("address text, none holds it", "address", u"Витоша"_qs, 20,
+        [&] { return runTask(repository().searchByAddressText(u"Витоша"_qs)).size(); });
+    timed("a company's entries (findByCompanyName)",
+        [&] { found = runTask(repository().findByCompanyName(u"Транс 42 ООД"_qs)).size(); });
+    timed("a company's entries: the same statement over libpq", [&] {
+        PgParams p;
+        bareRows("SELECT * FROM public.addresses WHERE company_name = " + p.add(u"Транс 42 ООД"_qs) + " ORDER BY last_used_at DESC", p);
+    });
+
+    // A stop's saved places: the company's (a text many hold, one that none holds, none typed) and
+    // one customer's without a text (all of its 50).
+    EncryptionService service;
+    FieldEncryption encryption(service);
+    const QString oneCustomer = bare.exec("SELECT id::text FROM public.customers ORDER BY id LIMIT 1").text(0, 0);
+    const struct {
+        const char* title;
+        std::optional<QString> customerId;
+        QString text;
+        QByteArray sql;
+    } places[] = {
+        {"saved places of the company, a text many hold", std::nullopt, u"Шипка 1"_qs,
+            "company_id = $1::uuid AND address ILIKE $2 ORDER BY usage_count DESC LIMIT 10"},
+        {"saved places of the company, a text none holds", std::nullopt, u"Витоша"_qs,
+            "company_id = $1::uuid AND address ILIKE $2 ORDER BY usage_count DESC LIMIT 10"},
+        {"saved places of the company, nothing typed", std::nullopt, QString(),
+            "company_id = $1::uuid ORDER BY usage_count DESC, last_used_at DESC LIMIT 20"},
+        {"saved places of one customer, nothing typed", oneCustomer, QString(),
+            "customer_id = $1::uuid ORDER BY usage_count DESC, last_used_at DESC"},
+    };
+    for (const auto& place : places) {
+        timed((QByteArray(place.title) + ": searchSavedAddresses").constData(), [&] {
+            CustomersRepository customers(*client, encryption, testing::systemClock());
+            found = runTask(customers.searchSavedAddresses(place.customerId, place.text, companyId)).size();
+        });
+        timed((QByteArray(place.title) + ": the same statement over libpq").constData(), [&] {
+            PgParams p;
+            p.add(place.customerId.value_or(companyId));
+            if (!place.text.isEmpty())
+                p.add(u'%' + place.text + u'%');
+            bareRows("SELECT * FROM public.customer_saved_addresses WHERE " + place.sql, p);
+        });
+    }
+    return 0;
+}
