@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/PlainToolTip.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TableZoom.h"
 #include "core/ui/ThemeAccess.h"
@@ -162,8 +163,9 @@ public:
         const GenericTableColumn& column = m_columns[index.column() - 1];
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             return m_rows->text(row, column.id);
+        case Qt::ToolTipRole:
+            return plainToolTip(m_rows->text(row, column.id));
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
         case secondLineRole:

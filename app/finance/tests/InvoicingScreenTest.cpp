@@ -37,6 +37,9 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/WaitUntil.h"
 
+#include <QToolTip>
+#include <QTextDocument>
+#include <QHelpEvent>
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
@@ -2482,6 +2485,19 @@ TEST_F(InvoicingScreenTest, TheTableHeadingsShowTheirMarksAndRowsTheirSecondLine
     EXPECT_EQ(kind.data(Qt::DisplayRole).toString(), u"Credit Note"_s);
     EXPECT_EQ(kind.data(tableRowRoles::secondLine).toString(), u"Original: 0000000040"_s);
     EXPECT_TRUE(kind.data(Qt::ToolTipRole).toString().contains(u"Original: 0000000040"_s));
+    // A client's name that looks like markup reads as typed in its cell's tooltip.
+    const QModelIndex gamma = table->model()->index(rowOf(*page, u"inv-2"_s), sectionOf(u"clientName"_s));
+    table->scrollTo(gamma);
+    QCoreApplication::processEvents();
+    const QRect gammaCell = table->visualRect(gamma);
+    QHelpEvent hover(QEvent::ToolTip, gammaCell.center(), table->viewport()->mapToGlobal(gammaCell.center()));
+    QApplication::sendEvent(table->viewport(), &hover);
+    ASSERT_TRUE(testing::waitUntil([] { return QToolTip::isVisible(); }));
+    QTextDocument shownTip;
+    shownTip.setHtml(QToolTip::text());
+    EXPECT_TRUE(Qt::mightBeRichText(QToolTip::text()));
+    EXPECT_EQ(shownTip.toPlainText(), u"Gamma <i>Freight</i>"_s) << QToolTip::text().toStdString();
+    QToolTip::hideText();
 
     selection.setSelection({u"credit-note:c1"_s});
     ASSERT_TRUE(testing::waitUntil([&] { return table->model()->index(creditRow, 0).data(tableRowRoles::selected).toBool(); }));

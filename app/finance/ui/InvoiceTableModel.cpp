@@ -8,6 +8,7 @@
 
 #include "core/util/SofiaTime.h"
 #include "core/ui/GenericTable.h"
+#include "core/ui/PlainToolTip.h"
 
 #include <QColor>
 #include <QFont>
@@ -126,7 +127,7 @@ QVariant InvoiceTableModel::data(const QModelIndex& index, int role) const
     case tableRowRoles::secondLine:
         return cellText(row, column).section(u'\n', 1);
     case Qt::ToolTipRole:
-        return cellText(row, column);
+        return plainToolTip(cellText(row, column));
     case Qt::ForegroundRole:
         if (column.id == u"documentType") {
             if (documentKind(row) == FinanceDocumentTableType::creditNote)

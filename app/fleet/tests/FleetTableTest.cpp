@@ -165,6 +165,35 @@ TEST_F(FleetScreensTest, TheSelectionBarKeepsItsButtonsWholeAtSixHundredPixels)
     }
 }
 
+// At 600 px the screen fits the window in both languages and themes: its rows wrap or move their
+// actions, and the rows' buttons and texts stay whole.
+TEST_F(FleetScreensTest, TheScreenFitsSixHundredPixelsInBothLanguages)
+{
+    runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            const QString suffix = QStringLiteral("%1-%2").arg(dark ? u"dark"_qs : u"light"_qs, language == Language::english ? u"en"_qs : u"bg"_qs);
+            SCOPED_TRACE(suffix.toStdString());
+            auto* screen = show(new FleetManagementScreen(context()), dark, language, QSize(600, 640));
+            ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 1; }));
+            QTest::qWait(50);
+            EXPECT_LE(screen->minimumSizeHint().width(), 600);
+            EXPECT_EQ(window->width(), 600) << "the screen holds the window wider";
+            for (const char* name : {"fleetAddVehicle", "fleetMaintenanceAlerts", "fleetFilterButton", "fleetSavedViewsButton"}) {
+                auto* button = child<QAbstractButton>(screen, name);
+                ASSERT_NE(button, nullptr) << name;
+                EXPECT_TRUE((QRegion(button->rect()) - button->visibleRegion()).isEmpty()) << name << " cut";
+                EXPECT_GE(button->width(), button->sizeHint().width()) << name << " squeezed";
+            }
+            for (const char* name : {"fleetTitle", "fleetVehicleCount"}) {
+                auto* label = child<QLabel>(screen, name);
+                EXPECT_GE(label->width(), label->sizeHint().width()) << name << " cut: " << label->text().toStdString();
+            }
+            EXPECT_TRUE(window->grab().save(QDir(screenshotDir()).filePath(u"fleet-screen-600-"_qs + suffix + u".png"_qs)));
+        }
+    }
+}
+
 } // namespace
 } // namespace fleettest
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #include "fleet/ui/FleetManagementScreen.h"
 
+#include "core/ui/FlowLayout.h"
 #include "core/ui/TableLoadingSkeleton.h"
 
 #include "core/auth/AccountSession.h"
@@ -105,6 +106,32 @@ FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* paren
 
 FleetManagementScreen::~FleetManagementScreen() = default;
 
+bool FleetManagementScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // A new width, or a text of the line that changed its size.
+    if (watched == m_listBar && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        placeListBarAlerts();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FleetManagementScreen::placeListBarAlerts()
+{
+    const int spacing = std::max(0, m_listLine->spacing());
+    const int needed = m_count->sizeHint().width() + spacing + m_layoutSwitch->sizeHint().width() + spacing + m_alerts->sizeHint().width();
+    const bool under = needed > m_listBar->width();
+    if (under == m_alertsUnder)
+        return;
+    m_alertsUnder = under;
+    m_listLine->removeWidget(m_alerts);
+    m_alertsLine->removeWidget(m_alerts);
+    if (under)
+        m_alertsLine->insertWidget(0, m_alerts);
+    else
+        m_listLine->insertWidget(2, m_alerts);
+    // Placed at once: what is shown at this width is already where it goes.
+    m_listBar->layout()->activate();
+}
+
 QHBoxLayout* FleetManagementScreen::makeTitleBar()
 {
     auto* bar = new QHBoxLayout;
@@ -144,19 +171,34 @@ QWidget* FleetManagementScreen::makeVehiclesPage()
     vehiclesLayout->addLayout(searchRow);
     m_count = plainTextLabel();
     m_count->setObjectName(QStringLiteral("fleetVehicleCount"));
-    auto* listBar = new QHBoxLayout;
-    listBar->setSpacing(12);
-    listBar->addWidget(m_count);
-    listBar->addWidget(new FleetLayoutSwitch(m_account, this));
-    auto* alerts = variantButton(QStringLiteral("fleetMaintenanceAlerts"), QString(), "text", this);
-    alerts->setIcon(materialIconOf(0xe869, themeOf(this).scheme.primary, 18));
-    connect(alerts, &QPushButton::clicked, this, [this] {
+    // The count, the layout switch and the alerts on one line; where it is too short (the
+    // Bulgarian texts need some 720 px) the alerts move to a line of their own under it.
+    m_listBar = new QWidget;
+    m_listBar->setObjectName(QStringLiteral("fleetListBar"));
+    auto* listLines = new QVBoxLayout(m_listBar);
+    listLines->setContentsMargins(0, 0, 0, 0);
+    listLines->setSpacing(8);
+    m_listLine = new QHBoxLayout;
+    m_listLine->setSpacing(12);
+    m_listLine->addWidget(m_count);
+    m_layoutSwitch = new FleetLayoutSwitch(m_account, this);
+    m_listLine->addWidget(m_layoutSwitch);
+    m_alerts = variantButton(QStringLiteral("fleetMaintenanceAlerts"), QString(), "text", this);
+    m_alerts->setIcon(materialIconOf(0xe869, themeOf(this).scheme.primary, 18));
+    connect(m_alerts, &QPushButton::clicked, this, [this] {
         if (m_account)
             openFleetMaintenanceAlerts(this, *m_account, m_context.router, false);
     });
-    listBar->addWidget(alerts);
-    listBar->addStretch(1);
-    vehiclesLayout->addLayout(listBar);
+    // Its width holds the window no wider: a line too short for it moves it under.
+    m_alerts->setMinimumWidth(1);
+    m_listLine->addWidget(m_alerts);
+    m_listLine->addStretch(1);
+    listLines->addLayout(m_listLine);
+    m_alertsLine = new QHBoxLayout;
+    m_alertsLine->addStretch(1);
+    listLines->addLayout(m_alertsLine);
+    m_listBar->installEventFilter(this);
+    vehiclesLayout->addWidget(m_listBar);
 
     m_selectionBar = new FleetSelectionBar(this);
     connect(m_selectionBar, &FleetSelectionBar::clearRequested, this, [this] { setSelection({}); });

@@ -46,12 +46,15 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The screen's parts: the titles with the add button; the vehicles' page (search, filters,
     // the list bar, the selection bar and the list's states); the assignments' page; the lists and
     // settings it follows.
     QHBoxLayout* makeTitleBar();
+    // Puts the alerts beside the layout switch when the list bar's line holds them, else under it.
+    void placeListBarAlerts();
     QWidget* makeVehiclesPage();
     QWidget* makeAssignmentsPage();
     // A loading, empty or failed list: the same centred text and retry in both list sections.
@@ -78,6 +81,12 @@ private:
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
+    QWidget* m_listBar = nullptr;
+    QHBoxLayout* m_listLine = nullptr;
+    QHBoxLayout* m_alertsLine = nullptr;
+    QWidget* m_layoutSwitch = nullptr;
+    QPushButton* m_alerts = nullptr;
+    bool m_alertsUnder = false;
     QPushButton* m_add = nullptr;
     FleetSectionTabBar* m_tabs = nullptr;
     QStackedWidget* m_sections = nullptr;

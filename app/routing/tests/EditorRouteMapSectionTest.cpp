@@ -44,6 +44,7 @@
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrderRouteViews.h"
 
+#include <QTextDocument>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -510,7 +511,10 @@ TEST_F(EditorRouteMapSectionTest, TruckAccessHandsTheChosenEntranceToTheStopAsIt
 TEST_F(EditorRouteMapSectionTest, PassThroughPlacesAreAddedToTheLegAndRemovedAndStalePicksRefused)
 {
     auto window = testing::makeWindow(QSize(640, 300));
-    draft().replaceRows({kSofia, kPlovdiv, kBurgas}, {});
+    // The last stop's address looks like markup: the chip's tooltip names it as typed.
+    ActivityFormRow port = kBurgas;
+    port.address = u"<b>Burgas</b> & port"_s;
+    draft().replaceRows({kSofia, kPlovdiv, port}, {});
     ASSERT_TRUE(settle());
     // The picker answers one second after it opened, on the manual clock; `during` runs while it is open.
     std::optional<std::pair<int, AddressSelection>> answer;
@@ -550,7 +554,10 @@ TEST_F(EditorRouteMapSectionTest, PassThroughPlacesAreAddedToTheLegAndRemovedAnd
     QLabel* chip = testing::eventuallyLastChild<QLabel>(section, "routePassThroughLabel", [](QLabel* l) { return l->isVisible(); }, 15000);
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->text(), u"Stara Zagora"_s);
-    EXPECT_EQ(chip->parentWidget()->toolTip(), u"Plovdiv → Burgas"_s);
+    QTextDocument tip;
+    tip.setHtml(chip->parentWidget()->toolTip());
+    EXPECT_TRUE(Qt::mightBeRichText(chip->parentWidget()->toolTip()));
+    EXPECT_EQ(tip.toPlainText(), u"Plovdiv → <b>Burgas</b> & port"_s) << chip->parentWidget()->toolTip().toStdString();
     testing::saveThemedPictures(window.get(), u"editor-pass-through-places"_s);
 
     // Its delete action takes it off the leg once no load runs.

@@ -3,6 +3,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/PlainToolTip.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "routing/api/CompanyRoutingSettings.h"
@@ -497,7 +498,7 @@ void PassThroughPlacesSection::rebuild()
                 continue;
             auto* chip = new QFrame(chips);
             chip->setObjectName(u"routePassThroughChip"_s);
-            chip->setToolTip(draft.rows[leg].address + u" → "_s + draft.rows[leg + 1].address);
+            chip->setToolTip(plainToolTip(draft.rows[leg].address + u" → "_s + draft.rows[leg + 1].address));
             chip->setStyleSheet(u"QFrame#routePassThroughChip { border: 1px solid %1; border-radius: 8px; }"_s.arg(theme.scheme.outlineVariant.name()));
             auto* row = new QHBoxLayout(chip);
             row->setContentsMargins(8, 2, 2, 2);

@@ -287,9 +287,11 @@ TrafficBanDayBlock::TrafficBanDayBlock(const TrafficBanRestriction& day, QWidget
     title->setFont(themeOf(this).font(TextStyleRole::titleSmall));
     heading->addWidget(title, 1);
     auto* count = trafficBanLabel(QString::number(day.countries.size()), QStringLiteral("trafficBanDayCount"), this);
+    // The light accent is the pill's ground in both themes: its figure is the light theme's ink
+    // (the darker accent on it was all but unreadable).
     const AppPalette& p = AppPalette::of(this);
     count->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; padding: 1px 8px; }")
-                             .arg(cssColor(p.accentLight), cssColor(p.accentDark)));
+                             .arg(cssColor(p.accentLight), cssColor(AppPalette::light().neutral900)));
     heading->addWidget(count);
     column->addLayout(heading);
     m_grid = new QWidget(this);

@@ -231,6 +231,12 @@ public:
     bool hasPendingRecalculation() const { return m_recalcTimer.isPending(); }
     std::optional<int> pendingLeg() const { return m_pendingLeg; }
     bool hasPendingTimeZoneLookup() const { return m_timeZoneTimer.isPending(); }
+    // Starts at once what of the route still waits for its pause: the look-ups of typed addresses
+    // and the recalculation (a save does, so that it carries the route's estimate).
+    void runPendingRouteWork();
+    // A recalculation or a typed address's look-up waits for its pause, a calculation runs, or its
+    // tolls are being estimated.
+    bool isRouteWorkPending() const;
 
 private:
     // No calculation running, failed or in progress.
@@ -240,6 +246,8 @@ private:
     // The current state with `rows`, its drawn route and calculation progress dropped.
     RouteDraftState withRowsAndNoRoute(QList<ActivityFormRow> rows) const;
     void ensureIdentities(QList<ActivityFormRow>& rows);
+    // The typed address of the row `identity` at `revision` looked up, and routed when it stays unplaced.
+    void resolveTypedRow(const QString& identity, int revision);
 
     Clock& m_clock;
     RouteDraftHooks m_hooks;

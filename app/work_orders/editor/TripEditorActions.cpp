@@ -95,16 +95,26 @@ void showSaveFailure(TripEditorActionContext& context, const std::exception_ptr&
         context.services->showMessage(workOrderSaveErrorMessage(failure, context.language), true);
 }
 
-// The price settled and the field being edited committed; false when the action must stop (a
-// refused price, or the editor gone meanwhile).
-QCoro::Task<bool> settleBeforeSave(TripEditorActionContext& context)
+struct SaveSettled {
+    // False when the action must stop (a refused price, or the editor gone meanwhile).
+    bool goOn = false;
+    // The route was calculated (or needed no calculation): the save carries its estimate.
+    bool routeEstimated = true;
+};
+
+// The price settled, the field being edited committed and the route calculated.
+QCoro::Task<SaveSettled> settleBeforeSave(TripEditorActionContext& context)
 {
     const AsyncGuard::Ticket alive = context.editor.ticket();
     if (!co_await context.services->awaitTariffPrice())
-        co_return false;
+        co_return SaveSettled{};
     context.services->releaseFocus();
     co_await context.clock.sleep(std::chrono::milliseconds(50));
-    co_return alive && context.editor.mounted();
+    if (!alive || !context.editor.mounted())
+        co_return SaveSettled{};
+    // The committed field may have moved a stop: its route is asked for now, not after the pause.
+    const bool routed = co_await context.services->settleRouteEstimate();
+    co_return SaveSettled{alive && context.editor.mounted(), routed};
 }
 
 QCoro::Task<bool> notificationsAllowSave(TripEditorActionServices& hooks)
@@ -152,7 +162,8 @@ QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
     TripEditorState& editor = context.editor;
     TripEditorActionServices& hooks = *context.services;
     const AsyncGuard::Ticket alive = editor.ticket();
-    if (!co_await settleBeforeSave(context))
+    const SaveSettled settled = co_await settleBeforeSave(context);
+    if (!settled.goOn)
         co_return;
     if (hooks.routeLegBusy()) {
         hooks.showMessage(kFinishRouteBeforeSaving.pick(context.language), true);
@@ -203,7 +214,9 @@ QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
     hooks.startRoutePriceHistory(saved);
     if (!editor.mounted())
         co_return;
-    if (!validator.carrierHistoryWarningShown())
+    if (!settled.routeEstimated)
+        hooks.showMessage(kSavedWithoutRouteEstimate.pick(context.language).arg(saved.tripNumber), true);
+    else if (!validator.carrierHistoryWarningShown())
         hooks.showMessage(context.language == Language::english ? u"Work order "_qs + saved.tripNumber + u" saved successfully"_qs
                                                                 : u"Заявка "_qs + saved.tripNumber + u" е запазена успешно"_qs,
             false);
@@ -219,7 +232,8 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
     TripEditorActionServices& hooks = *context.services;
     const Language language = context.language;
     const AsyncGuard::Ticket alive = editor.ticket();
-    if (!co_await settleBeforeSave(context))
+    const SaveSettled settled = co_await settleBeforeSave(context);
+    if (!settled.goOn)
         co_return;
     const std::optional<Worker> driver = editor.container().read(editorDriverProvider);
     if (sendToDriverApp) {

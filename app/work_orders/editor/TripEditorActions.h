@@ -61,6 +61,10 @@ public:
     virtual void leaveEditor() = 0;
     // Waits for a tariff price being worked out; false stops the action (it says why itself).
     virtual QCoro::Task<bool> awaitTariffPrice() = 0;
+    // Starts at once a route calculation still waiting for its pause and waits for the route to be
+    // calculated, so that the save carries its estimate; false when the route could not be
+    // calculated (the save goes on with the estimate left empty).
+    virtual QCoro::Task<bool> settleRouteEstimate() = 0;
     // The two notification checks; false stops (they show their own messages).
     virtual QCoro::Task<bool> prepareArrivalNotificationSettings() = 0;
     virtual QCoro::Task<bool> validateArrivalGeofenceSettings() = 0;
@@ -127,6 +131,9 @@ private:
 // PDF; the saved work order unchanged when there is none.
 QCoro::Task<Trip> attachImportedDocumentAfterSave(TripEditorActionContext& context, Trip saved);
 
+// "%1" is the work order's number.
+inline constexpr TextPair kSavedWithoutRouteEstimate{"Work order %1 saved without a route estimate: the route could not be calculated.",
+    "Заявка %1 е запазена без оценка на маршрута: маршрутът не можа да бъде изчислен."};
 inline constexpr TextPair kFinishRouteBeforeSaving{"Finish recalculating the route or discard pending route edits before saving.",
     "Изчакайте преизчисляването на маршрута или отхвърлете чакащите промени преди запис."};
 

@@ -54,6 +54,10 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
     co_await context.clock.sleep(std::chrono::milliseconds(50));
     if (!mounted())
         co_return std::nullopt;
+    // The document shows the route's estimate: a calculation waiting for its pause runs now.
+    co_await editorHooks.settleRouteEstimate();
+    if (!mounted())
+        co_return std::nullopt;
 
     ProviderContainer& form = editor.container();
     const std::optional<Truck> truck = form.read(editorTruckProvider);

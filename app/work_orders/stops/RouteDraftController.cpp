@@ -679,16 +679,46 @@ int RouteDraftController::editStopAddressText(int index, const QString& text)
         auto it = self->m_rowTimers.find(key);
         if (it != self->m_rowTimers.end() && !it->second.isPending())
             self->m_rowTimers.erase(it);
-        const int current = self->indexOfRow(key);
-        if (current < 0)
-            return;
-        self->m_hooks.resolveTypedAddress(current, wanted);
-        // Still unplaced after the pause: the route calculation looks the address up itself.
-        const ActivityFormRow& typed = self->m_state.rows[current];
-        if (typed.addressRevision == wanted && typed.addressResolutionState == ActivityAddressResolutionState::resolving)
-            self->calculateRoute(std::max(current - 1, 0));
+        self->resolveTypedRow(key, wanted);
     }));
     return revision;
+}
+
+void RouteDraftController::resolveTypedRow(const QString& identity, int revision)
+{
+    const int current = indexOfRow(identity);
+    if (current < 0)
+        return;
+    m_hooks.resolveTypedAddress(current, revision);
+    // Still unplaced after the pause: the route calculation looks the address up itself.
+    const ActivityFormRow& typed = m_state.rows[current];
+    if (typed.addressRevision == revision && typed.addressResolutionState == ActivityAddressResolutionState::resolving)
+        calculateRoute(std::max(current - 1, 0));
+}
+
+void RouteDraftController::runPendingRouteWork()
+{
+    QList<QString> typed;
+    for (const auto& [identity, timer] : m_rowTimers) {
+        if (timer.isPending())
+            typed.append(identity);
+    }
+    // The typed addresses first: a look-up that places its row asks for the route itself.
+    for (const QString& identity : typed) {
+        cancelRowTimer(identity);
+        const int index = indexOfRow(identity);
+        if (index >= 0)
+            resolveTypedRow(identity, m_state.rows[index].addressRevision);
+    }
+    if (m_recalcTimer.isPending())
+        calculateRoute(m_pendingLeg.value_or(0));
+}
+
+bool RouteDraftController::isRouteWorkPending() const
+{
+    if (m_state.isCalculating || !m_state.pendingTollLegs.isEmpty() || m_recalcTimer.isPending())
+        return true;
+    return std::any_of(m_rowTimers.cbegin(), m_rowTimers.cend(), [](const auto& entry) { return entry.second.isPending(); });
 }
 
 void RouteDraftController::applyTypedAddressResolution(const QString& identity, int revision, const QString& text,

@@ -20,6 +20,7 @@ public:
     void showMessage(const QString& text, bool) override { messages.append(text); }
     void leaveEditor() override { ++left; }
     QCoro::Task<bool> awaitTariffPrice() override { co_return true; }
+    QCoro::Task<bool> settleRouteEstimate() override { co_return routeEstimated; }
     QCoro::Task<bool> prepareArrivalNotificationSettings() override { co_return true; }
     QCoro::Task<bool> validateArrivalGeofenceSettings() override { co_return true; }
     QCoro::Task<bool> confirmGoodsAssignment(QList<TripActivity>, QList<Goods>, QSet<QString>) override { co_return true; }
@@ -40,6 +41,7 @@ public:
     QStringList messages;
     int left = 0;
     bool legBusy = false;
+    bool routeEstimated = true;
 
 private:
     const QList<ActivityFormRow>& m_rows;

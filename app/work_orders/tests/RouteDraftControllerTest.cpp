@@ -287,6 +287,48 @@ TEST(RouteDraftRows, BurstOfEditsGivesOneRunFromTheEarliestLeg)
     EXPECT_EQ(calls.runs, QList<int>{0});
 }
 
+// What waits for its pause runs at once when asked (a save asks): a recalculation, and a typed
+// address's look-up, which routes its row when the look-up leaves it unplaced; neither runs again
+// after the pause.
+TEST(RouteDraftRows, PendingRouteWorkRunsAtOnceWhenAsked)
+{
+    ManualClock clock;
+    Calls calls;
+    RouteDraftController draft(clock, recordingHooks(calls));
+    draft.restoreFromSavedStops(locatedRows(3), true, {}, {});
+    EXPECT_FALSE(draft.isRouteWorkPending());
+
+    ActivityFormRow moved = draft.rows()[2];
+    moved.location->longitude += 0.01;
+    draft.setRow(2, moved);
+    EXPECT_TRUE(draft.isRouteWorkPending());
+    draft.runPendingRouteWork();
+    EXPECT_EQ(calls.runs, QList<int>{1});
+    EXPECT_FALSE(draft.isRouteWorkPending());
+
+    const QString identity = draft.rows()[1].identity;
+    const int revision = draft.editStopAddressText(1, u"Plovdiv"_qs);
+    EXPECT_TRUE(draft.isRouteWorkPending());
+    draft.runPendingRouteWork();
+    EXPECT_EQ(calls.resolutions, (QList<std::pair<int, int>>{{1, revision}}));
+    EXPECT_EQ(calls.runs, (QList<int>{1, 0})) << "still unplaced: the calculation looks it up";
+    EXPECT_FALSE(draft.hasRowTimer(identity));
+    EXPECT_FALSE(draft.isRouteWorkPending());
+
+    clock.advance(1s);
+    EXPECT_EQ(calls.resolutions.size(), 1);
+    EXPECT_EQ(calls.runs.size(), 2);
+
+    // A running calculation and its toll estimates are waited for too.
+    const int run = draft.startRun();
+    draft.publishRunProgress(run, u"Calculating"_qs, QString(), 0);
+    EXPECT_TRUE(draft.isRouteWorkPending());
+    draft.applyRunResult(run, draft.rows(), {}, {}, QSet<int>{0});
+    EXPECT_TRUE(draft.isRouteWorkPending());
+    draft.finishTollEstimate(run, 0);
+    EXPECT_FALSE(draft.isRouteWorkPending());
+}
+
 TEST(RouteDraftRows, OneLocatedRowClearsTheRoute)
 {
     ManualClock clock;

@@ -7,6 +7,7 @@
 #include "work_orders/documents/TripDocumentsPanel.h"
 #include "work_orders/ui/TripDocumentsPanelView.h"
 
+#include <QTextDocument>
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
@@ -97,6 +98,8 @@ TEST(TripDocumentsPanelViewTest, PicksListsRemovesAndShowsWhatWasRefused)
     EXPECT_EQ(child<QLabel>(view, "tripDocumentsCaption")->text(),
         u"Allowed file formats: JPG, PNG, PDF, TIF · Maximum allowed file size: 50 MB"_s);
     nextPick = filesOf(1, 9);
+    // A name that looks like markup is shown, and named in its tooltip, as it is.
+    (*nextPick)[1] = u"/docs/<b>cmr & co.jpg"_s;
     browse();
     ASSERT_TRUE(eventually([&] { return view->findChildren<QWidget*>(u"tripDocumentsFile"_s).size() == 9 && !panel.busy(); }));
     EXPECT_EQ(child<QPushButton>(view, "tripDocumentsImportButton")->text(), u"Add Document"_s);
@@ -106,6 +109,14 @@ TEST(TripDocumentsPanelViewTest, PicksListsRemovesAndShowsWhatWasRefused)
     EXPECT_EQ(sizes[0]->text(), u"1.5 KB"_s);
     EXPECT_EQ(sizes[1]->text(), u"0 B"_s);
     EXPECT_EQ(view->findChildren<QLabel*>(u"tripDocumentsFileName"_s)[0]->text(), u"order-1.pdf"_s);
+    {
+        QLabel* marked = view->findChildren<QLabel*>(u"tripDocumentsFileName"_s)[1];
+        EXPECT_EQ(marked->text(), u"<b>cmr & co.jpg"_s);
+        QTextDocument tip;
+        tip.setHtml(marked->toolTip());
+        EXPECT_TRUE(Qt::mightBeRichText(marked->toolTip()));
+        EXPECT_EQ(tip.toPlainText(), u"<b>cmr & co.jpg"_s) << marked->toolTip().toStdString();
+    }
     // The extraction stub reads nothing, so the error row says it in the extraction's words.
     ASSERT_TRUE(eventually([&] { return view->findChild<QWidget*>(u"tripDocumentsError"_s) != nullptr; }));
 

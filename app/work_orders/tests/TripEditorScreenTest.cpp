@@ -2540,6 +2540,70 @@ TEST_F(TripEditorRoutePanelsTest, TheRoutePanelsShowOnTheWideAndNarrowPage)
     panelPictures(u"work-order-editor-route-panels-narrow-step"_qs, u"mobile-work-order-step-body-route"_qs);
 }
 
+// A stop moved just before Save: the route still waiting for its pause is asked for at once and the
+// saved work order carries its estimate. A route service that fails holds the save back no longer:
+// the work order is saved with the estimate left empty, and the user is told.
+TEST_F(TripEditorRoutePanelsTest, ASaveRightAfterAStopMovedCarriesTheRouteEstimate)
+{
+    // Each case moves the unloading elsewhere: a leg routed before is taken from the draft's cache.
+    struct Case {
+        const char* number;
+        const char* place;
+        LatLng position;
+        double kilometres;
+        bool routeFails;
+    };
+    for (const Case& c : {Case{"E-300", "Plovdiv", {42.1354, 24.7453}, 132, false}, Case{"E-301", "Burgas", {42.5048, 27.4626}, 342, true}}) {
+        SCOPED_TRACE(c.number);
+        const Trip saved = createSaved(c.number);
+        TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        ASSERT_TRUE(saved.activities[0].routePointsToNext) << "stored with its line to Varna";
+        if (c.routeFails)
+            ptvFake.queue(QList<RoutingFakeFailure>(8, RoutingFakeFailure::unauthorized));
+        const int asked = int(ptvFake.requestLog().size());
+
+        // Varna is replaced and Save is clicked within the pause.
+        RouteDraftController& draft = account->read(routeDraftProvider);
+        ASSERT_TRUE(draft.applyStopLocation(1, QString::fromLatin1(c.place), u"BG"_qs, std::nullopt, c.position));
+        ASSERT_TRUE(draft.hasPendingRecalculation());
+        click(named(u"work-order-save"_qs));
+        ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); })) << "the save goes through: " << message().toStdString();
+        EXPECT_GT(ptvFake.requestLog().size(), asked) << "the route was asked for";
+
+        // The messages of the save, in their order (the customer of the loaded order is created first).
+        QStringList said;
+        MessageHost* host = MessageHost::of(window.get());
+        while (!host->currentText().isEmpty()) {
+            said.append(host->currentText());
+            host->dismissCurrent();
+        }
+        repository->invalidateAll();
+        const std::optional<Trip> stored = runTask(repository->fetchTrip(saved.id, true));
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->activities.size(), 2);
+        EXPECT_EQ(stored->activities[1].address, QString::fromLatin1(c.place));
+        if (c.routeFails) {
+            EXPECT_EQ(stored->activities[0].distanceToNext, 0) << "no estimate of the old route is kept";
+            EXPECT_EQ(stored->activities[0].timeToNext, 0);
+            EXPECT_FALSE(stored->activities[0].routePointsToNext);
+            EXPECT_TRUE(said.contains(u"Work order E-301 saved without a route estimate: the route could not be calculated."_qs)) << said.join(u" | "_qs).toStdString();
+            EXPECT_FALSE(said.contains(u"Work order E-301 saved successfully"_qs));
+        } else {
+            // The fake drives the straight line (Varna lay about 380 km away).
+            EXPECT_NEAR(stored->activities[0].distanceToNext / 1000.0, c.kilometres, 15);
+            EXPECT_GT(stored->activities[0].timeToNext, 0);
+            ASSERT_TRUE(stored->activities[0].routePointsToNext);
+            ASSERT_FALSE(stored->activities[0].routePointsToNext->isEmpty());
+            EXPECT_NEAR(stored->activities[0].routePointsToNext->last().value(0), c.position.latitude, 0.01) << "the line ends there";
+            EXPECT_TRUE(said.contains(u"Work order E-300 saved successfully"_qs)) << said.join(u" | "_qs).toStdString();
+        }
+        closeOpenSurfaces(window.get());
+        window.reset();
+        navigations.clear();
+    }
+}
+
 } // namespace
 } // namespace quorvane::testing
 

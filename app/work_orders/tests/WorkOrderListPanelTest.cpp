@@ -67,6 +67,9 @@
 #include <qcoro/qcorotimer.h>
 #include <qcoro/qcorosignal.h>
 #include "domain/common/DomainRevisions.h"
+#include <QToolTip>
+#include <QTextDocument>
+#include <QHelpEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include "work_orders/ui/BulkImportOverview.h"
@@ -315,6 +318,45 @@ TEST_F(WorkOrderListPanelTest, WideListShowsRowsTotalsSortAndLoadsMore)
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     sortFromMenu("sortAscending");
     ASSERT_TRUE(waitUntil([&] { return query.query().pagination.limit == 50; }));
+}
+
+// The route cell's tooltip names the stops as they were typed: an address that looks like markup
+// reads with its angle brackets.
+TEST_F(WorkOrderListPanelTest, TheRouteTooltipReadsTheStopsAsTyped)
+{
+    TripSaveValues typed = valuesFor("Acme Logistics", "2026-12-21T08:00:00", "CB 5555 EE");
+    typed.stops[0].address = u"<b>Sofia</b> & Co"_qs;
+    typed.stops[1].address = u"Varna <Port 2>"_qs;
+    runTask(repository->createTripWithNumber(typed, u"W-5"_qs));
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 5; }));
+    auto* table = named<QTableView>(u"workOrderListTable"_qs);
+    auto* generic = named<GenericTable>(u"work_orders_table"_qs);
+    int route = -1;
+    for (int section = 0; section < table->model()->columnCount(); ++section) {
+        if (generic->columnIdAt(section) == u"route")
+            route = section;
+    }
+    ASSERT_GE(route, 0);
+    int row = -1;
+    for (int r = 0; r < tableRows(); ++r) {
+        if (table->model()->index(r, 1).data().toString().contains(u"W-5"_qs))
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    const QModelIndex cell = table->model()->index(row, route);
+    table->scrollTo(cell);
+    QCoreApplication::processEvents();
+    const QPoint at = table->visualRect(cell).center();
+    QHelpEvent hover(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &hover);
+    ASSERT_TRUE(waitUntil([] { return QToolTip::isVisible(); }));
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    const QString read = Qt::mightBeRichText(QToolTip::text()) ? shown.toPlainText() : QToolTip::text();
+    EXPECT_TRUE(read.contains(u"<b>Sofia</b> & Co"_qs)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"Varna <Port 2>"_qs)) << read.toStdString();
+    QToolTip::hideText();
 }
 
 // Each sort the filter sheet offers beyond the dates (the parties, the prices, the revenue, the

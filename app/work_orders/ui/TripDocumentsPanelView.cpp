@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/PlainToolTip.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
@@ -130,7 +131,7 @@ void TripDocumentsPanelView::rebuild()
             name->setObjectName(u"tripDocumentsFileName"_s);
             name->setTextFormat(Qt::PlainText);
             name->setText(name->fontMetrics().elidedText(pickedFileName(files[i]), Qt::ElideRight, 320));
-            name->setToolTip(pickedFileName(files[i]));
+            name->setToolTip(plainToolTip(pickedFileName(files[i])));
             texts->addWidget(name);
             QLabel* size = textLabel(formatImportFileSize(m_panel.fileSizeOf(files[i])), tile, u"tripDocumentsFileSize"_s);
             size->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));

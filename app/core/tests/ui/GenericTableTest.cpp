@@ -28,6 +28,9 @@
 #include <QMouseEvent>
 #include <QListWidget>
 #include <QTableView>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTest>
 
 #include <cmath>
@@ -223,6 +226,41 @@ TEST(GenericTableTest, TheFilterBarCountsAgainstTheTotalAndHiddenColumnsLeaveThe
     table.setZoom(0.6, false);
     EXPECT_EQ(view->columnWidth(1), 120);
     EXPECT_DOUBLE_EQ(table.columnWidth(u"name"_qs), 200) << "the stored width does not follow the zoom";
+}
+
+// What a tooltip reads on screen: Qt draws a text that looks like markup as rich text.
+QString toolTipAsRead()
+{
+    const QString text = QToolTip::text();
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+// A cell's tooltip says its text as typed: names that look like markup, ampersands and angle
+// brackets are not read as markup.
+TEST(GenericTableTest, ACellsTooltipReadsAsItsTextWhateverItHolds)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable table(options(preferences, false));
+    const QList<City> cities{{u"1"_qs, u"<b>Bold</b> Freight & Co"_qs, u"BG"_qs}, {u"2"_qs, u"Wien <Süd>"_qs, u"AT"_qs},
+        {u"3"_qs, u"Plain Sofia"_qs, u"BG"_qs}};
+    table.setRows(rowsOf(cities));
+    table.resize(QSize(500, 300));
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    QTableView* view = table.view();
+    for (int row = 0; row < cities.size(); ++row) {
+        SCOPED_TRACE(cities[row].name.toStdString());
+        const QRect cell = view->visualRect(view->model()->index(row, 1));
+        QHelpEvent hover(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(view->viewport(), &hover);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+        EXPECT_EQ(toolTipAsRead(), cities[row].name);
+        QToolTip::hideText();
+    }
 }
 
 TEST(GenericTableTest, TheMenuSortsASortableTableAndTheZoomIsKept)

@@ -10,6 +10,7 @@
 #include "core/ui/MultiValueFilterField.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/NavigationWidgets.h"
+#include "core/ui/PlainToolTip.h"
 #include "core/ui/PickersAndTiles.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ScreenState.h"
@@ -23,6 +24,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -250,4 +252,23 @@ TEST(PlainTextLabels, APlainMessageAfterARichOneIsPlainAgain)
     EXPECT_EQ(host->currentText(), QStringLiteral("<b>x</b> deleted"));
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(shownText(label), QStringLiteral("<b>x</b> deleted"));
+}
+
+// A tooltip of a caller's text reads as typed: Qt draws a tooltip that looks like markup as rich
+// text, so the text goes there as rich text saying exactly it.
+TEST(PlainTextLabels, TooltipsOfACallersTextReadAsTyped)
+{
+    const auto read = [](const QString& tip) {
+        if (!Qt::mightBeRichText(tip))
+            return tip;
+        QTextDocument document;
+        document.setHtml(tip);
+        return document.toPlainText();
+    };
+    for (const QString& text : kHostileTexts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(read(plainToolTip(text)), text);
+    }
+    EXPECT_EQ(read(plainToolTip(u"two\nlines"_qs)), u"two\nlines"_qs) << "line breaks kept";
+    EXPECT_EQ(plainToolTip(QString()), QString()) << "no tooltip stays none";
 }

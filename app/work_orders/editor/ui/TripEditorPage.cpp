@@ -384,6 +384,21 @@ public:
             showErrorSnackMessage(page.data(), kPageBaumitPriceNotUpdated.pick(language));
         co_return settled;
     }
+    // Polled: the draft tells its listeners of every change, and a wait of a save is rare.
+    QCoro::Task<bool> settleRouteEstimate() override
+    {
+        const QPointer<TripEditorPage> page(&m_page);
+        Clock& clock = m_page.m_account.clock();
+        while (page) {
+            page->m_draft.runPendingRouteWork();
+            // A failure that kept the route shown before still leaves that estimate to save.
+            const RouteDraftState& route = page->m_draft.state();
+            if (!page->m_draft.isRouteWorkPending())
+                co_return !route.routeFailed || !route.legPolylines.isEmpty();
+            co_await clock.sleep(std::chrono::milliseconds(25));
+        }
+        co_return false;
+    }
     // The arrival notifications' and the predicted arrival times' checks, in that order.
     QCoro::Task<bool> prepareArrivalNotificationSettings() override
     {

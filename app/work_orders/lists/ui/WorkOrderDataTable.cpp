@@ -5,6 +5,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/GenericTable.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/PlainToolTip.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "work_orders/api/WorkOrderActivityProgress.h"
@@ -134,7 +135,7 @@ public:
             QToolTip::hideText();
             return true;
         }
-        QToolTip::showText(event->globalPos(), tip, view);
+        QToolTip::showText(event->globalPos(), plainToolTip(tip), view);
         return true;
     }
 
