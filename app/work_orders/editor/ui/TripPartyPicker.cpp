@@ -38,6 +38,8 @@ namespace {
 
 constexpr int kPartyTypingPauseMs = 150;
 constexpr int kPartySplitWidth = 700;
+// The first customers by name whose names hold a searched text, offered to choose from.
+constexpr int kShipperSearchMatches = 200;
 
 constexpr TextPair kPartySupplier{"Supplier", "Доставчик"};
 constexpr TextPair kPartySupplierSubtitle{"Company that gives you the transport order.", "Компанията, която ви дава транспортната поръчка."};
@@ -143,12 +145,14 @@ QCoro::Task<std::optional<Customer>> pickCustomerFromNameSearch(QPointer<QWidget
     }
     QList<Customer> matches;
     try {
-        // Read afresh: the cached list may lag behind a customer a colleague just added.
-        auto load = account.read(customersRepositoryProvider).loadCustomers();
-        const QList<Customer> all = co_await std::move(load);
-        for (const Customer& customer : all)
-            if (customer.name.contains(text, Qt::CaseInsensitive))
-                matches.append(customer);
+        // Read afresh, and only the names that hold the text: the backend narrows by the search
+        // tokens, the rule decides. A colleague's customer just added is among them.
+        CustomerSearch search;
+        search.text = text;
+        search.matches = [text](const Customer& customer) { return customer.name.contains(text, Qt::CaseInsensitive); };
+        auto finding = account.read(customersRepositoryProvider).searchCustomers(search, std::nullopt, kShipperSearchMatches);
+        const CustomerPage found = co_await std::move(finding);
+        matches = found.customers;
     } catch (...) {
         // A failed read is told as such: "no match" would invite creating the customer twice.
         const QString reason = failureText(std::current_exception());
