@@ -1,4 +1,4 @@
-#include "partners/customers/CustomerListPages.h"
+#include "partners/api/CustomerListPages.h"
 
 #include "core/backend/RealtimeClient.h"
 #include "core/runtime/BackgroundTask.h"
@@ -52,6 +52,8 @@ void CustomerListPages::read(int limit, bool append)
     CustomerSearch search;
     search.text = m_text;
     search.order = m_order;
+    if (m_rule)
+        search.matches = m_rule(m_text);
     std::optional<CustomerPageCursor> after = append ? m_next : std::nullopt;
     startOwnedTask(current, QStringLiteral("customerListPage"),
         [this, current, search = std::move(search), after = std::move(after), limit, append]() -> QCoro::Task<void> {

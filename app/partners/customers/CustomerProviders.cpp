@@ -14,7 +14,7 @@
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerLabelActionsNotifier.h"
 #include "partners/customers/CustomerLabelsRepository.h"
-#include "partners/customers/CustomerListPages.h"
+#include "partners/api/CustomerListPages.h"
 #include "partners/customers/CustomerSearchTokenBackfill.h"
 #include "partners/customers/CustomerStats.h"
 #include "partners/customers/KeyedCustomerLoad.h"

@@ -17,7 +17,7 @@
 #include "db/PgParams.h"
 #include "core/encryption/SearchTokenKey.h"
 #include "domain/customers/CustomersRepository.h"
-#include "partners/customers/CustomerListPages.h"
+#include "partners/api/CustomerListPages.h"
 #include "partners/customers/CustomerSearchTokenBackfill.h"
 #include "partners/customers/CustomerFormRules.h"
 #include "partners/tests/CustomerSeeding.h"
@@ -84,7 +84,7 @@ bool benchPagedSearch(testing::AccountSeed& seed, BackendClient& client, Encrypt
     CustomersRepository repository(client, encryption, testing::systemClock());
     CustomerSearchTokenBackfill backfill(repository);
     int filled = 0;
-    const double filling = ms([&] { filled = runTask(backfill.run()); });
+    const double filling = ms([&] { filled = runTask(backfill.run(), std::chrono::minutes(30)); });
     {
         auto db = testing::accountBackend().superuser();
         db->exec("VACUUM (ANALYZE) app.customer_search_tokens");
@@ -143,6 +143,7 @@ bool benchPagedSearch(testing::AccountSeed& seed, BackendClient& client, Encrypt
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     testing::AccountSeed seed;
     EncryptionService service;
     FieldEncryption encryption(service);

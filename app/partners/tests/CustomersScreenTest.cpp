@@ -19,7 +19,7 @@
 #include "partners/api/CustomerTrips.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerFormRules.h"
-#include "partners/customers/CustomerListPages.h"
+#include "partners/api/CustomerListPages.h"
 #include "partners/ui/CustomerCardDelegate.h"
 #include "partners/ui/CustomerFormDialog.h"
 #include "partners/ui/CustomerListWidgets.h"

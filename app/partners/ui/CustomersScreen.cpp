@@ -27,7 +27,7 @@
 #include "partners/api/CustomerProviders.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerFormRules.h"
-#include "partners/customers/CustomerListPages.h"
+#include "partners/api/CustomerListPages.h"
 #include "partners/customers/CustomerSearchTokenBackfill.h"
 #include "partners/ui/CustomerCardDelegate.h"
 #include "partners/ui/CustomerFormDialog.h"

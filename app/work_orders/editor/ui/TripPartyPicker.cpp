@@ -12,8 +12,10 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/backend/BackendClient.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
+#include "partners/api/CustomerListPages.h"
 #include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ui/EditorHeading.h"
@@ -29,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -193,10 +196,14 @@ ShipperPickerSheet::ShipperPickerSheet(ProviderContainer& account, std::function
     m_search->setObjectName(QStringLiteral("work-order-shipper-sheet-search"));
     m_search->addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
     layout->addWidget(m_search);
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_query = text.toLower();
-        fill();
+    CustomersRepository& customers = m_account.read(customersRepositoryProvider);
+    m_pages = new CustomerListPages(customers, CustomerListOrder::nameDescending, this);
+    m_pages->setRule([](const QString& text) {
+        return [text](const Customer& customer) { return shipperSheetMatch(customer, text); };
     });
+    m_pages->follow(customers.client().realtime());
+    connect(m_pages, &CustomerListPages::changed, this, [this] { fill(); });
+    connect(m_search, &QLineEdit::textEdited, m_pages, &CustomerListPages::setText);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -207,7 +214,15 @@ ShipperPickerSheet::ShipperPickerSheet(ProviderContainer& account, std::function
     m_rowsLayout->setSpacing(4);
     scroll->setWidget(m_rows);
     layout->addWidget(scroll, 1);
-    m_listen = m_account.listen(customersListProvider, [this] { fill(); });
+    // The next page once the last rows come into sight.
+    const auto nearTheEnd = [this, scroll] {
+        const QScrollBar* bar = scroll->verticalScrollBar();
+        if (m_pages->hasMore() && bar->value() >= bar->maximum() - scroll->viewport()->height())
+            m_pages->loadMore();
+    };
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, nearTheEnd);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, nearTheEnd);
+    m_pages->setText(QString());
     fill();
     QTimer::singleShot(0, m_search, [search = m_search] { search->setFocus(); });
 }
@@ -222,22 +237,19 @@ void ShipperPickerSheet::fill()
     }
     const AppStrings& strings = AppStrings::of(this);
     const auto& theme = themeOf(this);
-    const AsyncValue<QList<Customer>> state = m_account.read(customersListProvider);
-    const QList<Customer>* list = state.valueOrNull();
-    if (state.hasError()) {
-        QLabel* error = plainTextLabel(strings(kPartySheetError) + failureText(state.error()), m_rows);
+    if (m_pages->error() && !m_pages->hasAnswer()) {
+        QLabel* error = plainTextLabel(strings(kPartySheetError) + failureText(m_pages->error()), m_rows);
         error->setObjectName(QStringLiteral("work-order-shipper-sheet-error"));
         error->setWordWrap(true);
         error->setAlignment(Qt::AlignCenter);
         m_rowsLayout->addWidget(error, 1);
         return;
     }
-    if (!list) {
+    if (!m_pages->hasAnswer()) {
         m_rowsLayout->addWidget(busyBar(QStringLiteral("work-order-shipper-sheet-loading"), m_rows), 1, Qt::AlignCenter);
         return;
     }
-    for (int position : shipperSheetMatches(*list, m_query)) {
-        const Customer customer = (*list)[position];
+    for (const Customer& customer : m_pages->customers()) {
         auto* row = new QPushButton(m_rows);
         row->setObjectName(QStringLiteral("work-order-shipper-row"));
         row->setFlat(true);

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace quorvane {
@@ -44,6 +45,10 @@ public:
     // Reads the rows again on every change of the `customers` table and every error of that
     // subscription.
     void follow(RealtimeClient& realtime);
+    // The rule that decides for each customer read, made for each text; none: the customer list's
+    // own (customerMatchesSearch).
+    using Rule = std::function<std::function<bool(const Customer&)>(const QString& text)>;
+    void setRule(Rule rule) { m_rule = std::move(rule); }
 
     const QString& text() const { return m_text; }
     const QList<Customer>& customers() const { return m_customers; }
@@ -63,6 +68,7 @@ private:
 
     CustomersRepository& m_repository;
     CustomerListOrder m_order;
+    Rule m_rule;
     QString m_text;
     bool m_started = false;
     QList<Customer> m_customers;
