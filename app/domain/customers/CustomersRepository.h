@@ -49,7 +49,8 @@ public:
     // A page of the search: up to `limit` customers that are not deleted and that the search's
     // rule accepts, in its order after `after` (none: from the first). The backend names the
     // candidates by their search tokens (customers without tokens always come); each is read,
-    // decrypted and decided here. Failures as loadCustomers.
+    // decrypted and decided here. A page reads at most about 1,200 candidates: one that ends
+    // short with a next cursor may be followed by more. Failures as loadCustomers.
     QCoro::Task<CustomerPage> searchCustomers(CustomerSearch search, std::optional<CustomerPageCursor> after, int limit);
     // The customers of `ids` that are not deleted, as the backend gives them (another company's,
     // deleted and unknown ids are left out).

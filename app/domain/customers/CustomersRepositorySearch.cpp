@@ -33,6 +33,9 @@ constexpr const char* kSourceColumns[] = {"name", "email", "phone_number", "vat_
 // for its address.
 constexpr int kFirstCandidates = 100;
 constexpr int kMostCandidates = 400;
+// Candidates one page reads at most: a text the tokens cannot narrow (shorter than a piece) that
+// few customers hold ends its page there, and the next page goes on after the last one read.
+constexpr int kPageCandidates = 1200;
 
 // The stored texts of the searched columns of a row, every column present (null when none).
 Json sourceOf(const Json& row)
@@ -114,6 +117,7 @@ QCoro::Task<CustomerPage> CustomersRepository::searchCustomers(CustomerSearch se
     }
 
     std::optional<CustomerPageCursor> cursor = std::move(after);
+    int candidatesRead = 0;
     int batch = std::clamp(limit + 1, 1, kFirstCandidates);
     if (text.isEmpty())
         batch = std::min(limit + 1, kMostCandidates);
@@ -158,6 +162,11 @@ QCoro::Task<CustomerPage> CustomersRepository::searchCustomers(CustomerSearch se
         }
         if (int(candidates.size()) < batch)
             co_return page;
+        candidatesRead += int(candidates.size());
+        if (candidatesRead >= kPageCandidates) {
+            page.next = cursor;
+            co_return page;
+        }
         // Few of the candidates matched: the text narrows little, so ask for more at a time.
         if (matched * 4 < int(candidates.size()))
             batch = std::min(batch * 4, kMostCandidates);

@@ -76,6 +76,11 @@ void CustomerListPages::read(int limit, bool append)
                     m_customers = std::move(page->customers);
                 m_next = page->next;
                 m_answered = true;
+                // A page that ended on its read limit before it found anything goes on at once.
+                if (m_customers.isEmpty() && m_next) {
+                    read(kPage, true);
+                    co_return;
+                }
             }
             emit changed();
         });

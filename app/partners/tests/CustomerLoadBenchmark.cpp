@@ -96,7 +96,8 @@ bool benchPagedSearch(testing::AccountSeed& seed, BackendClient& client, Encrypt
         return false;
     SearchTokenHasher hasher(*key);
     const QList<std::pair<const char*, QString>> searches{{"the list (no text)", QString()},
-        {"by name", u"Логистик 4321 "_qs}, {"by VAT number", u"BG100004321"_qs}, {"no match", u"Витоша"_qs}};
+        {"by name", u"Логистик 4321 "_qs}, {"by VAT number", u"BG100004321"_qs}, {"no match", u"Витоша"_qs},
+        {"no match, two letters", u"ъщ"_qs}};
     for (const auto& [what, text] : searches) {
         std::vector<double> repo, bare;
         qsizetype shown = 0;
@@ -132,7 +133,7 @@ bool benchPagedSearch(testing::AccountSeed& seed, BackendClient& client, Encrypt
                     q);
             }));
         }
-        std::printf("first page, %-20s median %7.1f ms, libpq %7.1f ms  (%lld shown)\n", what, median(repo), median(bare),
+        std::printf("first page, %-22s median %7.1f ms, libpq %7.1f ms  (%lld shown)\n", what, median(repo), median(bare),
             qlonglong(shown));
     }
     return true;

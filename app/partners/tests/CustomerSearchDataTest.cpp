@@ -138,6 +138,23 @@ TEST_F(CustomerSearchDataTest, ASearchFindsCustomersByTheirPlainAndEncryptedColu
     EXPECT_EQ(candidates(u"шипка"_qs), 1);
 }
 
+// A text shorter than a piece narrows nothing: a page ends after about 1,200 candidates, even
+// empty, and the next goes on, so that a rare short text answers at once and is still found.
+TEST_F(CustomerSearchDataTest, APageOfATextTheTokensCannotNarrowEndsOnItsReadLimitAndTheNextGoesOn)
+{
+    seed.exec(u"insert into public.customers (company_id, name, email) "
+              "select $1, 'Customer ' || lpad(g::text, 4, '0'), '' from generate_series(1, 1500) g"_qs,
+              Json::array({companyId.toStdString()}));
+    save("Zq Cargo", "+359888300001", "Pleven", "Ana Zlateva");
+    CustomerSearch search;
+    search.text = u"zq"_qs;
+    search.order = CustomerListOrder::nameAscending;
+    const CustomerPage first = runTask(repository.searchCustomers(search, std::nullopt, 10));
+    EXPECT_TRUE(first.customers.isEmpty());
+    ASSERT_TRUE(first.next) << "the page ended on its read limit, not at the end";
+    EXPECT_EQ(walk(u"zq"_qs, CustomerListOrder::nameAscending, 10), QStringList{u"Zq Cargo"_qs});
+}
+
 TEST_F(CustomerSearchDataTest, OlderCustomersGetTheirTokensFromTheFillInAndAChangeDropsThem)
 {
     const Customer first = save("Delta Freight", "+359888200001", "Varna, Port 1", "Stoyan Kolev");

@@ -153,20 +153,32 @@ void CustomerPickerField::search(const QString& text)
     query.latinNameForm = normalizeCompanyName(text);
     CustomersRepository* customers = &m_account.read(customersRepositoryProvider);
     startOwnedTask(current, u"customerPickerSearch"_qs, [this, current, customers, query = std::move(query)]() -> QCoro::Task<void> {
-        std::optional<CustomerPage> page;
-        try {
-            auto finding = customers->searchCustomers(query, std::nullopt, kRankedCandidates);
-            page = co_await std::move(finding);
-        } catch (const std::exception&) {
+        QList<Customer> found;
+        std::optional<CustomerPageCursor> after;
+        // A page may end on its read limit before it is full: the next goes on after it, and what
+        // came so far is offered meanwhile.
+        for (;;) {
+            std::optional<CustomerPage> page;
+            try {
+                auto finding = customers->searchCustomers(query, after, int(kRankedCandidates - found.size()));
+                page = co_await std::move(finding);
+            } catch (const std::exception&) {
+            }
+            if (!current)
+                co_return;
+            m_loadFailed = !page;
+            if (page) {
+                found.append(page->customers);
+                m_results = found;
+            }
+            const bool more = page && page->next && found.size() < kRankedCandidates;
+            rebuildState();
+            if (!m_loadFailed)
+                showSuggestions();
+            if (!more)
+                break;
+            after = page->next;
         }
-        if (!current)
-            co_return;
-        m_loadFailed = !page;
-        if (page)
-            m_results = std::move(page->customers);
-        rebuildState();
-        if (!m_loadFailed)
-            showSuggestions();
         emit searched();
     });
 }

@@ -447,7 +447,8 @@ void CompactCustomersScreen::rebuild()
         m_content->setCurrentIndex(1);
         return;
     }
-    if (!m_list->hasAnswer()) {
+    // Still looking: a search that has found nothing yet reads on.
+    if (!m_list->hasAnswer() || (m_list->customers().isEmpty() && m_list->isLoading())) {
         m_content->setCurrentIndex(0);
         return;
     }

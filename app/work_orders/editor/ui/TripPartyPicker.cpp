@@ -153,9 +153,14 @@ QCoro::Task<std::optional<Customer>> pickCustomerFromNameSearch(QPointer<QWidget
         CustomerSearch search;
         search.text = text;
         search.matches = [text](const Customer& customer) { return customer.name.contains(text, Qt::CaseInsensitive); };
-        auto finding = account.read(customersRepositoryProvider).searchCustomers(search, std::nullopt, kShipperSearchMatches);
-        const CustomerPage found = co_await std::move(finding);
-        matches = found.customers;
+        std::optional<CustomerPageCursor> after;
+        do {
+            auto finding = account.read(customersRepositoryProvider).searchCustomers(search, after,
+                kShipperSearchMatches - int(matches.size()));
+            const CustomerPage found = co_await std::move(finding);
+            matches.append(found.customers);
+            after = found.next;
+        } while (after && matches.size() < kShipperSearchMatches);
     } catch (...) {
         // A failed read is told as such: "no match" would invite creating the customer twice.
         const QString reason = failureText(std::current_exception());
