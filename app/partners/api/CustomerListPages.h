@@ -49,6 +49,9 @@ public:
     // own (customerMatchesSearch).
     using Rule = std::function<std::function<bool(const Customer&)>(const QString& text)>;
     void setRule(Rule rule) { m_rule = std::move(rule); }
+    // The Latin form of each text that a customer's name may hold instead (CustomerSearch's
+    // latinNameForm); none: the text alone narrows.
+    void setLatinNameForm(std::function<QString(const QString&)> form) { m_latinNameForm = std::move(form); }
 
     const QString& text() const { return m_text; }
     const QList<Customer>& customers() const { return m_customers; }
@@ -69,6 +72,7 @@ private:
     CustomersRepository& m_repository;
     CustomerListOrder m_order;
     Rule m_rule;
+    std::function<QString(const QString&)> m_latinNameForm;
     QString m_text;
     bool m_started = false;
     QList<Customer> m_customers;

@@ -54,6 +54,8 @@ void CustomerListPages::read(int limit, bool append)
     search.order = m_order;
     if (m_rule)
         search.matches = m_rule(m_text);
+    if (m_latinNameForm)
+        search.latinNameForm = m_latinNameForm(m_text);
     std::optional<CustomerPageCursor> after = append ? m_next : std::nullopt;
     startOwnedTask(current, QStringLiteral("customerListPage"),
         [this, current, search = std::move(search), after = std::move(after), limit, append]() -> QCoro::Task<void> {
