@@ -10,50 +10,6 @@ namespace quorvane {
 
 namespace {
 
-// Latin form of a small Bulgarian Cyrillic letter; null for other characters. "ь" maps to the
-// empty text.
-const char16_t* latinForCyrillic(QChar c)
-{
-    switch (c.unicode()) {
-    case u'а': return u"a";
-    case u'б': return u"b";
-    case u'в': return u"b";
-    case u'г': return u"g";
-    case u'д': return u"d";
-    case u'е': return u"e";
-    case u'ж': return u"zh";
-    case u'з': return u"z";
-    case u'и': return u"i";
-    case u'й': return u"i";
-    case u'к': return u"k";
-    case u'л': return u"l";
-    case u'м': return u"m";
-    case u'н': return u"n";
-    case u'о': return u"o";
-    case u'п': return u"p";
-    case u'р': return u"p";
-    case u'с': return u"c";
-    case u'т': return u"t";
-    case u'у': return u"u";
-    case u'ф': return u"f";
-    case u'х': return u"h";
-    case u'ц': return u"ts";
-    case u'ч': return u"ch";
-    case u'ш': return u"sh";
-    case u'щ': return u"sht";
-    case u'ъ': return u"a";
-    case u'ь': return u"";
-    case u'ю': return u"yu";
-    case u'я': return u"ya";
-    default: return nullptr;
-    }
-}
-
-bool isAsciiLetterOrDigit(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-}
-
 const QRegularExpression& eikPattern()
 {
     static const QRegularExpression pattern(QStringLiteral(R"(^\d{9}(\d{4})?$)"));
@@ -75,26 +31,6 @@ QString normalizeMatchName(QStringView text)
     QString lower = text.toString().toLower();
     lower.replace(other, QStringLiteral(" "));
     return collapseWhitespaceLower(lower);
-}
-
-QString transliterateCyrillic(QStringView text)
-{
-    const QString lower = text.toString().toLower();
-    QString latin;
-    latin.reserve(lower.size() + 8);
-    for (QChar c : lower) {
-        if (const char16_t* mapped = latinForCyrillic(c))
-            latin.append(QString::fromUtf16(mapped));
-        else
-            latin.append(c);
-    }
-    latin.replace(QStringLiteral("eood"), QStringLiteral("ltd"));
-    latin.replace(QStringLiteral("ood"), QStringLiteral("ltd"));
-    for (QChar& c : latin) {
-        if (!isAsciiLetterOrDigit(c) && c != u'_' && !c.isSpace())
-            c = u' ';
-    }
-    return collapseWhitespaceLower(latin);
 }
 
 QString stripLegalFormSuffixes(QStringView text)

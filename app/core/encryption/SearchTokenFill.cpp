@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 namespace quorvane {
@@ -73,6 +74,30 @@ void SearchTokenFillRuns::showProgress(const QString& companyId, SearchTokenFill
 {
     m_progress.insert(companyId, progress);
     emit progressChanged();
+}
+
+QCoro::Task<int> fillSearchTokenPages(SearchTokenFillRuns& runs, QString companyId, SearchTokenFillProgress& progress,
+    int pageSize, std::function<QCoro::Task<SearchTokenFillPage>(QString afterId)> page, AsyncGuard::Ticket alive)
+{
+    int stored = 0;
+    QString after;
+    for (;;) {
+        auto filling = page(after);
+        const SearchTokenFillPage step = co_await std::move(filling);
+        if (!alive)
+            throw OwnerGoneError();
+        if (step.read == 0)
+            break;
+        stored += step.stored;
+        progress.done += step.read;
+        // Records written without tokens meanwhile are filled in too.
+        progress.total = std::max(progress.total, progress.done);
+        runs.showProgress(companyId, progress);
+        after = step.lastId;
+        if (step.read < pageSize || after.isEmpty())
+            break;
+    }
+    co_return stored;
 }
 
 } // namespace quorvane

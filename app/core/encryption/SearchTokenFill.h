@@ -6,6 +6,8 @@
 // waits for it, a completed company is not filled again, and a failed run is left for the next
 // ask. They also keep how far the run under way has come, for the line that tells it.
 
+#include "core/runtime/AsyncGuard.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -26,6 +28,23 @@ struct SearchTokenFillProgress {
     qsizetype done = 0;
     qsizetype total = 0;
 };
+
+// One page of a fill-in: how many records it read (0: none left), how many of them got tokens,
+// and the id of the last one read, which the next page starts after.
+struct SearchTokenFillPage {
+    int read = 0;
+    int stored = 0;
+    QString lastId;
+};
+
+class SearchTokenFillRuns;
+
+// Fills in the records of one kind a page of `pageSize` at a time (`page` reads the page after an
+// id, none the first), until a page comes back short, adding each page's records to `progress`
+// (the records written without tokens meanwhile raise its total) and showing it on `runs`.
+// OwnerGoneError once `alive` expired after a page. Answers how many records got tokens.
+QCoro::Task<int> fillSearchTokenPages(SearchTokenFillRuns& runs, QString companyId, SearchTokenFillProgress& progress,
+    int pageSize, std::function<QCoro::Task<SearchTokenFillPage>(QString afterId)> page, AsyncGuard::Ticket alive);
 
 class SearchTokenFillRuns : public QObject {
     Q_OBJECT

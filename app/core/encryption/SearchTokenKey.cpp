@@ -135,4 +135,14 @@ std::optional<std::vector<qint32>> queryPieceTokens(SearchTokenHasher& hasher, c
     return tokens;
 }
 
+Json searchTokensJson(const std::optional<std::vector<qint32>>& tokens)
+{
+    if (!tokens)
+        return Json();
+    Json out = Json::array();
+    for (const qint32 token : *tokens)
+        out.push_back(token);
+    return out;
+}
+
 } // namespace quorvane

@@ -6,6 +6,8 @@
 // bytes of HMAC-SHA-256(token key, kind byte + the piece as UTF-16LE). Four bytes make tokens of
 // different pieces collide now and then: a collision only lets a row through, the client decides.
 
+#include "core/runtime/Json.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QStringView>
@@ -58,6 +60,9 @@ void appendPieceTokens(SearchTokenHasher& hasher, char kind, QStringView form, s
 std::vector<qint32> textAndPlateTokens(SearchTokenHasher& hasher, const QStringList& texts, const QStringList& plates);
 // Tokens sorted and each once, as they are stored and sent.
 void sortDistinctTokens(std::vector<qint32>& tokens);
+// Tokens as the backend's procedures take them: a list of numbers, or null for none (a form that
+// narrows nothing).
+Json searchTokensJson(const std::optional<std::vector<qint32>>& tokens);
 // What a searched form asks of a row's tokens: its pieces' tokens, sorted and distinct; none when
 // the form is shorter than a piece (it narrows nothing).
 std::optional<std::vector<qint32>> queryPieceTokens(SearchTokenHasher& hasher, char kind, QStringView form);

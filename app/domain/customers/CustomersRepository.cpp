@@ -167,8 +167,10 @@ QCoro::Task<Customer> CustomersRepository::createCustomer(Customer customer)
                       .execute();
     Json stored = co_await std::move(insert);
     scope.verifyUnchanged();
-    Customer result = decryptCustomer(std::move(stored));
+    Customer result = decryptCustomer(stored);
     scope.verifyUnchanged();
+    auto remembering = rememberSearchTokens(scope, std::move(stored));
+    co_await std::move(remembering);
     co_return result;
 }
 
@@ -194,8 +196,10 @@ QCoro::Task<Customer> CustomersRepository::updateCustomer(Customer customer)
     auto write = query.execute();
     Json stored = co_await std::move(write);
     scope.verifyUnchanged();
-    Customer result = decryptCustomer(std::move(stored));
+    Customer result = decryptCustomer(stored);
     scope.verifyUnchanged();
+    auto remembering = rememberSearchTokens(scope, std::move(stored));
+    co_await std::move(remembering);
     co_return result;
 }
 

@@ -2,11 +2,13 @@
 
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/encryption/SearchTokenFill.h"
 #include "core/runtime/Clock.h"
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/customers/CustomerAccessScope.h"
 #include "domain/customers/CustomerRows.h"
+#include "domain/customers/CustomerSearch.h"
 
 #include <QList>
 
@@ -42,6 +44,24 @@ public:
 
     // The key loaded, then a scope that knows the company (see loadCustomers for its failures).
     QCoro::Task<CustomerAccessScope> customerAccessContext();
+
+    // --- the search ------------------------------------------------------------------------------
+    // A page of the search: up to `limit` customers that are not deleted and that the search's
+    // rule accepts, in its order after `after` (none: from the first). The backend names the
+    // candidates by their search tokens (customers without tokens always come); each is read,
+    // decrypted and decided here. A page reads at most about 1,200 candidates: one that ends
+    // short with a next cursor may be followed by more. Failures as loadCustomers.
+    QCoro::Task<CustomerPage> searchCustomers(CustomerSearch search, std::optional<CustomerPageCursor> after, int limit);
+    // The customers of `ids` that are not deleted, as the backend gives them (another company's,
+    // deleted and unknown ids are left out).
+    QCoro::Task<QList<Customer>> customersByIds(QList<QString> ids);
+
+    // One step of the fill-in of the tokens of customers that have none (written before the
+    // search kept tokens, or by a write that sent none): up to `limit` of them in id order after
+    // `afterId`. `read` 0: none left.
+    QCoro::Task<SearchTokenFillPage> fillSearchTokens(QString afterId, int limit);
+    // How many of the company's customers that are not deleted have no tokens.
+    QCoro::Task<qint64> countCustomersWithoutSearchTokens();
 
     // One customer that is not deleted; the backend's error when there is none.
     QCoro::Task<Customer> getCustomer(QString id);
@@ -108,6 +128,13 @@ public:
 
 private:
     Customer decryptCustomer(Json row) const;
+    // Stores the tokens of the customers read as `rows` (their stored columns, envelopes
+    // encrypted), each only while its searched columns still hold those texts. Answers how many
+    // got tokens; none without the company's key.
+    QCoro::Task<int> storeSearchTokens(const CustomerAccessScope& scope, const Json& rows);
+    // The same after a save, whose failure leaves the customer without tokens (its search reads
+    // it until the fill-in gives it some) rather than failing the save.
+    QCoro::Task<void> rememberSearchTokens(const CustomerAccessScope& scope, Json storedRow);
 
     BackendClient& m_client;
     Clock& m_clock;

@@ -32,16 +32,6 @@ namespace {
 // Candidates asked of the backend at a time: most of them match when the tokens narrow.
 constexpr int kCandidateBatch = 100;
 
-Json tokensJson(const std::optional<std::vector<qint32>>& tokens)
-{
-    if (!tokens)
-        return Json();
-    Json out = Json::array();
-    for (const qint32 token : *tokens)
-        out.push_back(token);
-    return out;
-}
-
 QString textOf(const Json& row, const char* key)
 {
     const auto it = row.find(key);
@@ -104,7 +94,7 @@ QCoro::Task<int> storeTokensOfSources(BackendClient& client, const FieldEncrypti
         Json row = Json::object();
         row["id"] = source.value("id", Json());
         row["source_key"] = source.value("source_key", Json());
-        row["tokens"] = tokensJson(financeDocumentSearchTokens(financeDocumentRow(*found), hasher));
+        row["tokens"] = searchTokensJson(financeDocumentSearchTokens(financeDocumentRow(*found), hasher));
         rows.push_back(std::move(row));
     }
     if (rows.empty())
@@ -249,8 +239,8 @@ QCoro::Task<FinanceDocumentPage> searchFinanceDocuments(BackendClient& client, c
         Json args = Json::object();
         args["p_company_id"] = company->toStdString();
         args["p_kind"] = kind.kind.toStdString();
-        args["p_text_tokens"] = tokensJson(query.text);
-        args["p_plate_tokens"] = tokensJson(query.plate);
+        args["p_text_tokens"] = searchTokensJson(query.text);
+        args["p_plate_tokens"] = searchTokensJson(query.plate);
         args["p_before_created_at"] = beforeAt ? Json(beforeAt->toStdString()) : Json();
         args["p_before_id"] = beforeId ? Json(beforeId->toStdString()) : Json();
         args["p_limit"] = kCandidateBatch;
@@ -398,23 +388,14 @@ QCoro::Task<int> FinanceSearchTokenBackfill::fill(QString companyId)
     m_runs.showProgress(companyId, progress);
     int stored = 0;
     for (const FinanceSearchKind& kind : kinds) {
-        QString after;
-        for (;;) {
-            auto filling = fillFinanceSearchTokens(client, fields, kind, after, kPage);
-            const FinanceTokenFillStep step = co_await std::move(filling);
-            if (!alive)
-                throw OwnerGoneError();
-            if (step.read == 0)
-                break;
-            stored += step.stored;
-            progress.done += step.read;
-            // Documents written without tokens meanwhile are filled in too.
-            progress.total = std::max(progress.total, progress.done);
-            m_runs.showProgress(companyId, progress);
-            after = step.lastId;
-            if (step.read < kPage || after.isEmpty())
-                break;
-        }
+        auto filling = fillSearchTokenPages(m_runs, companyId, progress, kPage,
+            [&client, &fields, kind](QString after) -> QCoro::Task<SearchTokenFillPage> {
+                auto step = fillFinanceSearchTokens(client, fields, kind, after, kPage);
+                const FinanceTokenFillStep filled = co_await std::move(step);
+                co_return SearchTokenFillPage{filled.read, filled.stored, filled.lastId};
+            },
+            alive);
+        stored += co_await std::move(filling);
     }
     co_return stored;
 }

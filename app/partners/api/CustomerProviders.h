@@ -15,6 +15,9 @@ class CustomerActionsNotifier;
 class CustomerLabelActionsNotifier;
 class CustomerLabelChanges;
 class CustomerLabelsRepository;
+class CustomerListReloads;
+class CustomerSearchTokenBackfill;
+class ProviderContainer;
 class CustomerTripsService;
 struct AddressCustomerUsage;
 struct CustomerContractor;
@@ -81,6 +84,15 @@ extern const Provider<CustomerActionsNotifier> customerActionsProvider;
 
 // The customer list's search text, shared by the layouts so that it survives a change of width.
 extern const Provider<QString> customerSearchQueryProvider;
+
+// The fill-in of the search tokens of the company's customers that have none, started when the
+// customer list opens.
+extern const Provider<CustomerSearchTokenBackfill> customerSearchTokenBackfillProvider;
+
+// After a save or a deletion: the account's paged customer lists read their rows again, and the
+// whole list (customersListProvider) is loaded anew for those who follow it.
+extern const Provider<CustomerListReloads> customerListReloadsProvider;
+void reloadCustomerLists(ProviderContainer& account);
 
 // The company's addresses the customer's work orders used, most used first, then latest use.
 extern const FutureProviderFamily<QList<AddressCustomerUsage>, QString> customerAddressUsagesProvider;

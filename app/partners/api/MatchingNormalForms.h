@@ -3,6 +3,8 @@
 // Normal forms that make names, tax identifiers, e-mails and plates from documents, imports and
 // typing comparable with the register's own records.
 
+#include "domain/customers/CustomerSearch.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -15,11 +17,7 @@ namespace quorvane {
 // collapsed and trimmed: the form in which driver and customer names are compared.
 QString normalizeMatchName(QStringView text);
 
-// Lower case with Bulgarian Cyrillic mapped to Latin by the look of the capitals (в→b, р→p, с→c),
-// "eood"/"ood" turned into "ltd" anywhere, everything but ASCII letters, digits, "_" and white
-// space blanked, white space collapsed. Both sides of a comparison use the same table, so two
-// Cyrillic spellings stay comparable while a Cyrillic name and its phonetic Latin form may not.
-QString transliterateCyrillic(QStringView text);
+// transliterateCyrillic (CustomerSearch.h): the Latin form these start from.
 // Drops one trailing legal form (" ltd", " llc", " inc", " ad", " sa") and trims.
 QString stripLegalFormSuffixes(QStringView text);
 QString normalizeCompanyName(QStringView text);

@@ -117,18 +117,6 @@ TextFieldValue formatCustomerFieldInput(CustomerFieldInput field, const TextFiel
     return TextFieldValue{text, TextRange{cursor, cursor}, TextRange{}};
 }
 
-bool customerMatchesSearch(const Customer& customer, const QString& query)
-{
-    const QString needle = query.trimmed();
-    if (needle.isEmpty())
-        return true;
-    const auto has = [&needle](const QString& value) { return value.contains(needle, Qt::CaseInsensitive); };
-    const auto hasOptional = [&has](const std::optional<QString>& value) { return value && has(*value); };
-    return has(customer.name) || has(customer.email) || hasOptional(customer.phoneNumber)
-        || hasOptional(customer.vatNumber) || hasOptional(customer.responsiblePerson) || hasOptional(customer.address)
-        || hasOptional(customer.iban) || has(customer.id);
-}
-
 QList<Customer> filterCustomersBySearch(const QList<Customer>& customers, const QString& query)
 {
     if (query.trimmed().isEmpty())

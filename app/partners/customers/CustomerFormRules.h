@@ -5,6 +5,7 @@
 #include "core/format/TextFieldValue.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/CustomerRecords.h"
+#include "domain/customers/CustomerSearch.h"
 
 #include <QList>
 #include <QString>
@@ -31,10 +32,7 @@ int customerFieldMaxLength(CustomerFieldInput field);
 TextFieldValue formatCustomerFieldInput(CustomerFieldInput field, const TextFieldValue& oldValue,
                                         const TextFieldValue& newValue);
 
-// Whether the customer's name, e-mail, phone, VAT number, responsible person, address, IBAN or id
-// contains the trimmed query, case ignored; the EIK is not searched. A blank query matches every
-// customer. The query is plain text, never a pattern.
-bool customerMatchesSearch(const Customer& customer, const QString& query);
+// customerMatchesSearch (CustomerSearch.h) decides which customers the list shows.
 // The customers that match, in their order; the list itself for a blank query.
 QList<Customer> filterCustomersBySearch(const QList<Customer>& customers, const QString& query);
 

@@ -14,6 +14,8 @@
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerLabelActionsNotifier.h"
 #include "partners/customers/CustomerLabelsRepository.h"
+#include "partners/api/CustomerListPages.h"
+#include "partners/customers/CustomerSearchTokenBackfill.h"
 #include "partners/customers/CustomerStats.h"
 #include "partners/customers/KeyedCustomerLoad.h"
 
@@ -89,6 +91,19 @@ const Provider<CustomerActionsNotifier> customerActionsProvider{"customerActions
 
 const Provider<QString> customerSearchQueryProvider{"customerSearchQuery", ProviderScope::account,
     [](Ref&) { return QString(); }};
+
+const Provider<CustomerSearchTokenBackfill> customerSearchTokenBackfillProvider{"customerSearchTokenBackfill",
+    ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<CustomerSearchTokenBackfill>(ref.watch(customersRepositoryProvider)); }};
+
+const Provider<CustomerListReloads> customerListReloadsProvider{"customerListReloads", ProviderScope::account,
+    [](Ref&) { return std::make_unique<CustomerListReloads>(); }};
+
+void reloadCustomerLists(ProviderContainer& account)
+{
+    account.invalidate(customersListProvider);
+    account.read(customerListReloadsProvider).request();
+}
 
 const FutureProviderFamily<QList<AddressCustomerUsage>, QString> customerAddressUsagesProvider{
     "customerAddressUsages", ProviderScope::account,

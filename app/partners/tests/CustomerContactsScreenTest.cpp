@@ -20,6 +20,9 @@
 #include "core/shell/AppStrings.h"
 #include "partners/ui/SavedAssetsSection.h"
 #include "partners/ui/TextController.h"
+#include "partners/customers/CustomerSearchTokenBackfill.h"
+
+#include <QSignalSpy>
 #include "testing/TestSupport.h"
 
 #include "domain/customers/CustomerDataProviders.h"
@@ -265,6 +268,46 @@ TEST_F(CustomerContactsScreenTest, PickerRanksChoosesAndKeepsChips)
     EXPECT_TRUE(input->text().isEmpty());
     EXPECT_FALSE(picker->validate());
     EXPECT_EQ(child<QLabel>(picker, "customerPickerMessage")->text(), u"Please enter a customer name"_qs);
+}
+
+// The picker asks the backend for the customers a text may find, never the whole register: a
+// name typed in Latin letters finds one written in Cyrillic through its tokens once the fill-in
+// gave them, among hundreds that the text leaves out.
+TEST_F(CustomerContactsScreenTest, ThePickerAsksTheBackendAndFindsACyrillicNameTypedInLatin)
+{
+    seed.exec(u"insert into public.customers (company_id, name, email) "
+              "select $1, 'Customer ' || lpad(g::text, 3, '0'), '' from generate_series(1, 300) g"_qs,
+              SeedJson::array({companyId.toStdString()}));
+    const QString balkan = addCustomer("Балкан Логистик ЕООД", "office@balkan.bg");
+    EXPECT_EQ(runTask(account->read(customerSearchTokenBackfillProvider).run()), 301);
+    auto window = testing::makeWindow(QSize(520, 360));
+    QWidget* page = host(window.get());
+    TextController controller;
+    auto* picker = new CustomerPickerField(*account, &controller, page);
+    page->layout()->addWidget(picker);
+    window->show();
+    auto* input = child<QLineEdit>(picker, "customerPickerInput");
+    input->setFocus();
+    const auto offered = [&](const char* text) {
+        QSignalSpy answered(picker, &CustomerPickerField::searched);
+        input->clear();
+        input->insert(QString::fromUtf8(text)); // typed: Cyrillic is beyond the key simulation
+        // The last keystroke's answer overtakes the earlier ones.
+        EXPECT_TRUE(eventually([&] { return !answered.isEmpty() && picker->isSuggestionListShown(); }, 15000)) << text;
+        QStringList names;
+        for (const Customer& c : picker->options())
+            names << c.name;
+        return names;
+    };
+    EXPECT_EQ(offered("balkan"), QStringList{u"Балкан Логистик ЕООД"_qs});
+    EXPECT_EQ(offered("Балкан"), QStringList{u"Балкан Логистик ЕООД"_qs});
+    const QStringList customers = offered("customer 29");
+    ASSERT_EQ(customers.size(), 10);
+    EXPECT_EQ(customers.first(), u"Customer 290"_qs) << "the ranking orders what the backend found";
+    QTest::keyClick(input, Qt::Key_Return);
+    ASSERT_TRUE(picker->chosen());
+    EXPECT_EQ(picker->chosen()->name, u"Customer 290"_qs);
+    EXPECT_NE(picker->chosen()->id, balkan);
 }
 
 TEST_F(CustomerContactsScreenTest, MolFieldOffersTheCustomersMols)

@@ -15,7 +15,10 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
+#include "core/encryption/SearchTokenKey.h"
 #include "domain/customers/CustomersRepository.h"
+#include "partners/api/CustomerListPages.h"
+#include "partners/customers/CustomerSearchTokenBackfill.h"
 #include "partners/customers/CustomerFormRules.h"
 #include "partners/tests/CustomerSeeding.h"
 #include "testing/BenchTiming.h"
@@ -57,11 +60,91 @@ qsizetype bareRead(BackendClient& client, const QString& companyId)
     }
 }
 
+// The paged search of a company of `count` customers: their tokens filled in, then the first page
+// of the list and of three typed searches read cold through the repository, beside the same two
+// statements (the candidates, then the rows by id) over bare libpq as the same user. Before the
+// fill-in, the list search read every customer and filtered in the client (above).
+bool benchPagedSearch(testing::AccountSeed& seed, BackendClient& client, EncryptionService& service,
+    FieldEncryption& encryption, backend::PgConnection& bareDb, int count)
+{
+    const QString companyId = seed.createCompany(u"Customer Search Benchmark %1"_qs.arg(count));
+    if (!testing::signInWithCompanyKey(seed, client, service, companyId, u"customersearch%1"_qs.arg(count)))
+        return false;
+    {
+        backend::PgParams p;
+        bareDb.exec("SELECT set_config('request.jwt.claim.sub', " + p.add(*seed.value(
+                        u"select user_id::text from public.company_members where company_id = $1 limit 1"_qs,
+                        nlohmann::json::array({companyId.toStdString()}))) + ", false)", p);
+    }
+    const double seeding = ms([&] { testing::seedEncryptedCustomers(encryption, client, companyId, count, kPage); });
+    {
+        auto db = testing::accountBackend().superuser();
+        db->exec("VACUUM (ANALYZE) public.customers");
+    }
+    CustomersRepository repository(client, encryption, testing::systemClock());
+    CustomerSearchTokenBackfill backfill(repository);
+    int filled = 0;
+    const double filling = ms([&] { filled = runTask(backfill.run(), std::chrono::minutes(30)); });
+    {
+        auto db = testing::accountBackend().superuser();
+        db->exec("VACUUM (ANALYZE) app.customer_search_tokens");
+    }
+    std::printf("\n%d customers: seeded in %.0f ms; fill-in of the search tokens (CustomerSearchTokenBackfill) %.0f ms for %d\n",
+        count, seeding, filling, filled);
+    const std::optional<QByteArray> key = companySearchTokenKey(service, companyId);
+    if (!key)
+        return false;
+    SearchTokenHasher hasher(*key);
+    const QList<std::pair<const char*, QString>> searches{{"the list (no text)", QString()},
+        {"by name", u"Логистик 4321 "_qs}, {"by VAT number", u"BG100004321"_qs}, {"no match", u"Витоша"_qs},
+        {"no match, two letters", u"ъщ"_qs}};
+    for (const auto& [what, text] : searches) {
+        std::vector<double> repo, bare;
+        qsizetype shown = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            service.cache().clear();
+            CustomerSearch search;
+            search.text = text;
+            repo.push_back(ms([&] {
+                CustomersRepository own(client, encryption, testing::systemClock());
+                shown = runTask(own.searchCustomers(search, std::nullopt, CustomerListPages::kPage)).customers.size();
+            }));
+            bare.push_back(ms([&, text = text] {
+                backend::PgParams p;
+                const QByteArray company = p.add(companyId);
+                QByteArray tokens = "NULL";
+                if (const auto query = customerQueryTokens(hasher, text.trimmed())) {
+                    QStringList list;
+                    for (const qint32 token : *query)
+                        list << QString::number(token);
+                    tokens = p.add(u'{' + list.join(u',') + u'}');
+                }
+                const backend::PgResult ids = bareDb.exec("SELECT id FROM public.search_customer_candidates(" + company
+                        + "::uuid, " + tokens + "::integer[], NULL, false, NULL, NULL, "
+                        + QByteArray::number(CustomerListPages::kPage + 1) + ")", p);
+                QStringList idList;
+                for (int row = 0; row < ids.rows(); ++row)
+                    idList << ids.text(row, 0);
+                backend::PgParams q;
+                bareDb.exec("SELECT c.*, (SELECT json_agg(json_build_object('label_id', a.label_id, 'customer_labels', to_json(l))) "
+                            "FROM public.customer_label_assignments a JOIN public.customer_labels l ON l.id = a.label_id "
+                            "WHERE a.customer_id = c.id) FROM public.customers c WHERE c.company_id = " + q.add(companyId)
+                                + "::uuid AND NOT c.is_deleted AND c.id = ANY (" + q.add(u'{' + idList.join(u',') + u'}') + "::uuid[])",
+                    q);
+            }));
+        }
+        std::printf("first page, %-22s median %7.1f ms, libpq %7.1f ms  (%lld shown)\n", what, median(repo), median(bare),
+            qlonglong(shown));
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     testing::AccountSeed seed;
     EncryptionService service;
     FieldEncryption encryption(service);
@@ -145,5 +228,7 @@ FROM public.customers AS c, generate_series(1, 5) AS k WHERE c.company_id = )" +
         std::printf("saved places search, %-28s median %8.1f ms, libpq %8.1f ms  (%lld found)\n", what, median(repo),
             median(bareTimes), qlonglong(found));
     }
-    return loaded == kCustomers && read == kCustomers ? 0 : 1;
+    const bool searched = benchPagedSearch(seed, *client, service, encryption, bareDb, 10000)
+        && benchPagedSearch(seed, *client, service, encryption, bareDb, 100000);
+    return loaded == kCustomers && read == kCustomers && searched ? 0 : 1;
 }

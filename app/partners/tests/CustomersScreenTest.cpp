@@ -19,6 +19,7 @@
 #include "partners/api/CustomerTrips.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerFormRules.h"
+#include "partners/api/CustomerListPages.h"
 #include "partners/ui/CustomerCardDelegate.h"
 #include "partners/ui/CustomerFormDialog.h"
 #include "partners/ui/CustomerListWidgets.h"
@@ -37,6 +38,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -728,6 +730,104 @@ TEST_F(CustomersScreenTest, AddOnceEvenWhenClickedTwiceThenDelete)
     EXPECT_EQ(seed.value(u"select is_deleted::text from public.customers where company_id = $1"_qs,
                          Json::array({companyId.toStdString()})), u"true"_qs);
     ASSERT_TRUE(eventually([&] { return screen->findChild<QWidget*>(u"customersEmpty"_qs)->isVisible(); }, 15000));
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// The list reads a page at a time from the backend, in each layout's order, and the next as its
+// end comes into sight; a typed search is the backend's; customers written before the search kept
+// tokens get them from the fill-in the page starts, whose progress the line over the list tells.
+TEST_F(CustomersScreenTest, TheListReadsItsPagesAsItScrollsAndTellsTheSearchsFillIn)
+{
+    seed.exec(u"insert into public.customers (company_id, name, email, address) "
+              "select $1, 'Customer ' || lpad(g::text, 3, '0'), '', 'Street ' || g from generate_series(1, 230) g"_qs,
+              Json::array({companyId.toStdString()}));
+    addCustomer("Zeta Логистик", "BG999000111", "zeta@example.bg", "+359 88 999 0001", "Varna, Port 7");
+    const auto withTokens = [&] {
+        return seed.value(u"select count(*) from app.customer_search_tokens where company_id = $1"_qs,
+                          Json::array({companyId.toStdString()}))->toInt();
+    };
+    // The stores are held, so that the line stands still while it is looked at.
+    seed.fault({{"kind", "delay"}, {"method", "POST"}, {"path", "/rest/v1/rpc/set_customer_search_tokens"},
+                {"delay_ms", 5000}, {"times", -1}});
+
+    auto window = testing::makeWindow(QSize(1200, 760));
+    CustomersScreen* screen = open(window.get());
+    // The page is built again when it takes the window's theme: the line is looked up anew.
+    const auto fillLine = [&]() -> QString {
+        for (auto* note : screen->findChildren<QWidget*>(u"customerTokenFillNote"_qs))
+            if (note->isVisible())
+                return note->findChild<QLabel*>(u"customerTokenFillText"_qs)->text();
+        return {};
+    };
+    ASSERT_TRUE(eventually([&] { return fillLine() == u"Preparing the search: 0 of 231 customers"_qs; }, 15000))
+        << fillLine().toStdString();
+    CustomerRowsView* rows = nullptr;
+    const auto shownRows = [&](int count) {
+        return eventually([&] {
+            rows = visibleRows(screen);
+            return rows && rows->rowsModel()->rowCount() == count && !screen->pages()->isLoading();
+        }, 15000);
+    };
+    ASSERT_TRUE(shownRows(CustomerListPages::kPage));
+    EXPECT_EQ(rows->rowsModel()->customerAt(0).name, u"Zeta Логистик"_qs);
+    EXPECT_EQ(rows->rowsModel()->customerAt(1).name, u"Customer 230"_qs) << "by name, descending";
+    EXPECT_EQ(child<QLabel>(screen, "customersCount")->text(), u"100+ total"_qs);
+    testing::saveThemedPictures(window.get(), u"customers-token-fill"_qs);
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_TRUE(eventually([&] { return fillLine() == u"Подготовка на търсенето: 0 от 231 клиента"_qs; }))
+        << fillLine().toStdString();
+    AppStrings::setScope(window.get(), Language::english);
+
+    const auto scrollToEnd = [&] {
+        rows = visibleRows(screen);
+        rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
+    };
+    scrollToEnd();
+    ASSERT_TRUE(shownRows(2 * CustomerListPages::kPage));
+    scrollToEnd();
+    ASSERT_TRUE(shownRows(231));
+    EXPECT_FALSE(screen->pages()->hasMore());
+    EXPECT_EQ(child<QLabel>(screen, "customersCount")->text(), u"231 total"_qs);
+    QStringList names;
+    for (int i = 0; i < rows->rowsModel()->rowCount(); ++i)
+        names << rows->rowsModel()->customerAt(i).name;
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 231) << "every customer once";
+
+    // Searched on the backend by an encrypted column, while the customers still have no tokens
+    // and after the fill-in gave them some.
+    QLineEdit* search = nullptr;
+    for (auto* field : screen->findChildren<QLineEdit*>(u"customerSearchField"_qs))
+        if (field->isVisible())
+            search = field;
+    ASSERT_TRUE(search);
+    search->setText(u"PORT 7"_qs);
+    ASSERT_TRUE(shownRows(1));
+    EXPECT_EQ(rows->rowsModel()->customerAt(0).name, u"Zeta Логистик"_qs);
+    seed.clearFaults();
+    EXPECT_TRUE(eventually([&] { return fillLine().isEmpty(); }, 30000));
+    EXPECT_EQ(withTokens(), 231);
+    search->setText(u"street 23"_qs);
+    ASSERT_TRUE(shownRows(2));
+    EXPECT_EQ(rows->rowsModel()->customerAt(0).name, u"Customer 230"_qs);
+    EXPECT_EQ(rows->rowsModel()->customerAt(1).name, u"Customer 023"_qs);
+
+    // The compact cards: by name ascending, read further as they scroll.
+    search->clear();
+    window->resize(420, 760);
+    CompactCustomersScreen* compact = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        compact = screen->compactScreen();
+        return compact && compact->cardList()->isVisible() && compact->builtCards() == CustomerListPages::kPage
+            && !compact->pages()->isLoading();
+    }, 15000));
+    EXPECT_EQ(compact->cardsModel()->customerAt(0).name, u"Customer 001"_qs);
+    compact->cardList()->verticalScrollBar()->setValue(compact->cardList()->verticalScrollBar()->maximum());
+    EXPECT_TRUE(eventually([&] { return compact->builtCards() == 2 * CustomerListPages::kPage; }, 15000));
 }
 
 } // namespace

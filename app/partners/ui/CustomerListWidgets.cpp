@@ -131,7 +131,7 @@ void CustomerListPanel::deleteBySwipe(const Customer& customer)
         co_await std::move(removal);
         if (!actions || actions->state().kind == CustomerActionState::Kind::failed)
             co_return;
-        account->invalidate(customersListProvider);
+        reloadCustomerLists(*account);
         if (self && self->m_selected && self->m_selected->id == customer.id)
             emit self->selectionCleared();
         if (host)
@@ -185,9 +185,12 @@ CustomerMasterDetailView::CustomerMasterDetailView(const PageContext& services, 
     connect(m_rows, &CustomerRowsView::deleteRequested, this, &CustomerMasterDetailView::deleteRequested);
 }
 
-void CustomerMasterDetailView::setCustomers(const QList<Customer>& customers, const std::optional<Customer>& selected)
+void CustomerMasterDetailView::setCustomers(const QList<Customer>& customers, const std::optional<Customer>& selected,
+                                            bool more)
 {
-    m_count->setText(QString::number(customers.size()) + AppStrings::of(this)(customerListWidgetsTexts::total));
+    // While further pages may follow, the count is of the rows read so far: "100+".
+    m_count->setText(QString::number(customers.size()) + (more ? QStringLiteral("+") : QString())
+                     + AppStrings::of(this)(customerListWidgetsTexts::total));
     m_rows->setCustomers(customers, selected ? selected->id : QString());
     // The detail is built again only when what it shows changed.
     if (!m_detailBuilt || m_shown != selected)

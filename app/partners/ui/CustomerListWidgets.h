@@ -72,7 +72,8 @@ class CustomerMasterDetailView : public QWidget {
     Q_OBJECT
 public:
     CustomerMasterDetailView(const PageContext& services, QWidget* parent = nullptr);
-    void setCustomers(const QList<Customer>& customers, const std::optional<Customer>& selected);
+    // `more`: further pages may follow the rows given.
+    void setCustomers(const QList<Customer>& customers, const std::optional<Customer>& selected, bool more = false);
     CustomerRowsView* rows() const { return m_rows; }
 
 signals:

@@ -7,7 +7,10 @@
 #include "core/ui/SuggestionOverlay.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/runtime/BackgroundTask.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "partners/api/CustomerQueryMatch.h"
 #include "partners/api/MatchingNormalForms.h"
 #include "partners/customers/CustomerPickerRanking.h"
 #include "partners/ui/TextController.h"
@@ -92,12 +95,10 @@ CustomerPickerField::CustomerPickerField(ProviderContainer& account, TextControl
             m_controller->setText(text);
         if (m_invalid)
             validate();
-        if (!m_loadFailed)
-            showSuggestions();
+        search(text);
     });
 
     setController(controller);
-    m_subscription = m_account.listen(customersListProvider, [this] { rebuildState(); });
     rebuildState();
 }
 
@@ -135,13 +136,51 @@ void CustomerPickerField::controllerChanged(const QString& text)
 
 QList<Customer> CustomerPickerField::options() const
 {
-    const auto& value = m_account.read(customersListProvider);
-    if (!value.hasValue())
-        return {};
-    // The list's compared forms are made once per loaded list, not on every keystroke.
-    if (!m_index || !(m_index->customers() == value.value()))
-        m_index = std::make_unique<CustomerPickerIndex>(value.value());
+    // The answer's compared forms are made once per answer, not on every look.
+    if (!m_index || !(m_index->customers() == m_results))
+        m_index = std::make_unique<CustomerPickerIndex>(m_results);
     return m_index->rank(m_input->text());
+}
+
+void CustomerPickerField::search(const QString& text)
+{
+    m_searches.advance();
+    const AsyncGuard::Ticket current = m_searches.ticket() & AsyncGuard::ticketFor(this);
+    CustomerSearch query;
+    query.text = text;
+    query.order = CustomerListOrder::nameAscending;
+    query.matches = [text](const Customer& customer) { return customerMatchesQuery(customer, text); };
+    query.latinNameForm = normalizeCompanyName(text);
+    CustomersRepository* customers = &m_account.read(customersRepositoryProvider);
+    startOwnedTask(current, u"customerPickerSearch"_qs, [this, current, customers, query = std::move(query)]() -> QCoro::Task<void> {
+        QList<Customer> found;
+        std::optional<CustomerPageCursor> after;
+        // A page may end on its read limit before it is full: the next goes on after it, and what
+        // came so far is offered meanwhile.
+        for (;;) {
+            std::optional<CustomerPage> page;
+            try {
+                auto finding = customers->searchCustomers(query, after, int(kRankedCandidates - found.size()));
+                page = co_await std::move(finding);
+            } catch (const std::exception&) {
+            }
+            if (!current)
+                co_return;
+            m_loadFailed = !page;
+            if (page) {
+                found.append(page->customers);
+                m_results = found;
+            }
+            const bool more = page && page->next && found.size() < kRankedCandidates;
+            rebuildState();
+            if (!m_loadFailed)
+                showSuggestions();
+            if (!more)
+                break;
+            after = page->next;
+        }
+        emit searched();
+    });
 }
 
 bool CustomerPickerField::isSuggestionListShown() const
@@ -153,12 +192,7 @@ void CustomerPickerField::rebuildState()
 {
     const AppStrings& strings = AppStrings::of(this);
     m_caption->setText(strings(customerPickerFieldTexts::business));
-    const auto& value = m_account.read(customersListProvider);
-    const bool loading = !value.hasValue() && !value.hasError();
-    m_loadFailed = !value.hasValue() && value.hasError();
-    m_busy->setVisible(loading);
-    m_input->setVisible(!loading);
-    m_caption->setVisible(!loading);
+    m_busy->setVisible(false);
     if (m_loadFailed) {
         hideSuggestions();
         m_message->setText(strings(customerPickerFieldTexts::loadFailed));
@@ -266,8 +300,8 @@ bool CustomerPickerField::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_input) {
         switch (event->type()) {
         case QEvent::FocusIn:
-            if (!m_loadFailed)
-                QTimer::singleShot(0, this, [this] { showSuggestions(); });
+            // The customers as they are now, whatever changed since the last look.
+            QTimer::singleShot(0, this, [this] { search(m_input->text()); });
             break;
         case QEvent::FocusOut:
             // Late enough that a click on a row reaches the row first.

@@ -4,6 +4,8 @@
 #include "domain/catalogue/CustomerRecords.h"
 #endif
 
+#include "core/runtime/AsyncGuard.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -33,6 +35,8 @@ public:
     static constexpr int kListMaxHeight = 200;
     // Rows built into the list; the ranking puts the wanted customer among the first.
     static constexpr int kMaxRows = 50;
+    // Customers a search reads from the backend, in name order, for the ranking to order.
+    static constexpr int kRankedCandidates = 200;
 
     CustomerPickerField(ProviderContainer& account, TextController* controller, QWidget* parent = nullptr);
     ~CustomerPickerField() override;
@@ -41,7 +45,8 @@ public:
     void setController(TextController* controller);
     QLineEdit* input() const { return m_input; }
     const std::optional<Customer>& chosen() const { return m_chosen; }
-    // The options for the current text, best first (all of them, not only the rows shown).
+    // The options for the current text among the last search's answer, best first (all of them,
+    // not only the rows shown).
     QList<Customer> options() const;
     bool isSuggestionListShown() const;
     void choose(const Customer& customer);
@@ -50,6 +55,8 @@ public:
 
 signals:
     void selected(const quorvane::Customer& customer);
+    // A search's answer came (or it failed).
+    void searched();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,10 +68,13 @@ private:
     void showSuggestions();
     void hideSuggestions();
     void controllerChanged(const QString& text);
+    // Asks the backend for the customers the text may find; the suggestions follow the answer.
+    void search(const QString& text);
 
     ProviderContainer& m_account;
     QPointer<TextController> m_controller;
-    std::unique_ptr<ProviderSubscription> m_subscription;
+    AsyncGuard m_searches;
+    QList<Customer> m_results;
     QLabel* m_caption;
     QLineEdit* m_input;
     QProgressBar* m_busy;

@@ -16,14 +16,19 @@
 #include "core/ui/NavigationWidgets.h"
 #include "core/ui/NoSearchResultsView.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/SearchTokenFillNote.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/WidePageScaffold.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "core/backend/BackendClient.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerFormRules.h"
+#include "partners/api/CustomerListPages.h"
+#include "partners/customers/CustomerSearchTokenBackfill.h"
 #include "partners/ui/CustomerCardDelegate.h"
 #include "partners/ui/CustomerFormDialog.h"
 #include "partners/ui/CustomerListWidgets.h"
@@ -37,7 +42,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -136,10 +143,51 @@ void openFormFrom(QWidget* context, ProviderContainer* account, std::optional<Cu
                        const std::optional<Customer> saved = co_await std::move(open);
                        if (!saved || !self)
                            co_return;
-                       account->invalidate(customersListProvider);
+                       reloadCustomerLists(*account);
                        if (onSaved)
                            onSaved(*saved);
                    });
+}
+
+// A list of the account's customers read a page at a time (the owner gives it the shared search
+// text, and every change of it): it follows the table's changes and the screens' saves, reads the next page as the view's end
+// comes into sight, and starts the fill-in of the search tokens, reading the rows again after it.
+CustomerListPages* pagedCustomers(ProviderContainer& account, CustomerListOrder order, QWidget* owner,
+                                  std::function<void()> onChange)
+{
+    CustomersRepository& repository = account.read(customersRepositoryProvider);
+    auto* pages = new CustomerListPages(repository, order, owner);
+    QObject::connect(pages, &CustomerListPages::changed, owner, std::move(onChange));
+    QObject::connect(&account.read(customerListReloadsProvider), &CustomerListReloads::requested, pages,
+                     &CustomerListPages::reload);
+    CustomerSearchTokenBackfill& backfill = account.read(customerSearchTokenBackfillProvider);
+    QObject::connect(&backfill, &CustomerSearchTokenBackfill::filled, pages, &CustomerListPages::reload);
+    pages->follow(repository.client().realtime());
+    startOwnedTask(pages, QStringLiteral("customerSearchTokenFill"), [&backfill]() -> QCoro::Task<void> {
+        auto running = backfill.run();
+        co_await std::move(running);
+    });
+    return pages;
+}
+
+// The next page once the view's last rows come into sight, and while the rows shown leave room.
+void readMoreAtTheEnd(QAbstractItemView* view, CustomerListPages* pages)
+{
+    const auto near = [view, pages] {
+        const QScrollBar* bar = view->verticalScrollBar();
+        if (view->isVisible() && pages->hasMore() && bar->value() >= bar->maximum() - view->viewport()->height())
+            pages->loadMore();
+    };
+    QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, pages, near);
+    QObject::connect(view->verticalScrollBar(), &QScrollBar::rangeChanged, pages, near);
+    QObject::connect(pages, &CustomerListPages::changed, view, [view, near] { QTimer::singleShot(0, view, near); });
+}
+
+// The line over a list while the customers' search tokens are filled in.
+SearchTokenFillNote* tokenFillNote(ProviderContainer& account, QWidget* parent)
+{
+    return new SearchTokenFillNote(account.read(customerSearchTokenBackfillProvider).runs(), &customerSearchTokenFillText,
+                                   QStringLiteral("customerTokenFill"), parent);
 }
 
 } // namespace
@@ -149,13 +197,17 @@ CustomersScreen::CustomersScreen(PageContext services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("customersScreen"));
+    ProviderContainer& account = *m_services.account;
+    // Before the pages: the wide page's rows read more of it as they scroll.
+    m_list = pagedCustomers(account, CustomerListOrder::nameDescending, this, [this] { rebuild(); });
     // A new compact page each time the window narrows: its search field starts empty.
     m_pages = new CompactWideSwitcher(this, {[this] { return buildWidePage(); },
                                              [this] { return new CompactCustomersScreen(m_services, this); },
                                              [this] { rebuild(); }});
-    ProviderContainer& account = *m_services.account;
-    m_listSubscription = account.listen(customersListProvider, [this] { rebuild(); });
-    m_searchSubscription = account.listen(customerSearchQueryProvider, [this] { rebuild(); });
+    m_searchSubscription = account.listen(customerSearchQueryProvider, [this] {
+        m_list->setText(m_services.account->read(customerSearchQueryProvider));
+    });
+    m_list->setText(account.read(customerSearchQueryProvider));
     rebuild();
 }
 
@@ -174,7 +226,7 @@ QWidget* CustomersScreen::buildWidePage()
 
     QToolButton* refreshButton = iconToolButton(QStringLiteral("customersRefresh"), materialIcon::refresh,
                                                 theme.scheme.onSurface, strings(customersScreenTexts::refresh), this);
-    connect(refreshButton, &QToolButton::clicked, this, [account] { account->invalidate(customersListProvider); });
+    connect(refreshButton, &QToolButton::clicked, this, [account] { reloadCustomerLists(*account); });
     QPushButton* addButton = variantButton(QStringLiteral("addCustomerButton"), strings(customersScreenTexts::addCustomer), "filled", this);
     addButton->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
     connect(addButton, &QPushButton::clicked, this, [this] { openCustomerForm(std::nullopt); });
@@ -182,7 +234,7 @@ QWidget* CustomersScreen::buildWidePage()
     m_body = new QStackedWidget(this);
     m_loading = centredBusyPage("customersLoading", m_body);
     m_error = errorView("customersError", customersScreenTexts::tryAgain, &m_errorText,
-                        [account] { account->invalidate(customersListProvider); }, m_body);
+                        [account] { reloadCustomerLists(*account); }, m_body);
     m_empty = emptyView(false, [this] { openCustomerForm(std::nullopt); }, m_body);
     m_listPanel = new CustomerListPanel(m_services, m_body);
     connect(m_listPanel, &CustomerListPanel::selectionCleared, this, [this] { select(std::nullopt); });
@@ -194,7 +246,14 @@ QWidget* CustomersScreen::buildWidePage()
     connect(m_masterDetail, &CustomerMasterDetailView::addRequested, this, [this] { openCustomerForm(std::nullopt); });
     for (QWidget* page : {m_loading, m_error, m_empty, static_cast<QWidget*>(m_listPanel), static_cast<QWidget*>(m_masterDetail)})
         m_body->addWidget(page);
-    return new WidePageScaffold({m_body, strings(customersScreenTexts::title), QStringLiteral("customersTitle"), {refreshButton, addButton}},
+    for (CustomerRowsView* rows : {m_listPanel->rows(), m_masterDetail->rows()})
+        readMoreAtTheEnd(rows, m_list);
+    auto* column = new QWidget(this);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->addWidget(tokenFillNote(*account, column));
+    columnLayout->addWidget(m_body, 1);
+    return new WidePageScaffold({column, strings(customersScreenTexts::title), QStringLiteral("customersTitle"), {refreshButton, addButton}},
                                 m_services.router, m_services.navigation, this);
 }
 
@@ -206,34 +265,32 @@ void CustomersScreen::paintEvent(QPaintEvent*)
 
 void CustomersScreen::rebuild()
 {
-    if (currentLayout() == CustomersLayout::compact)
+    if (currentLayout() == CustomersLayout::compact || !m_body)
         return;
-    ProviderContainer& account = *m_services.account;
-    const AsyncValue<QList<Customer>>& state = account.read(customersListProvider);
-    if (state.hasError()) {
-        m_errorText->setText(failureText(state.error()));
+    // A list that shows rows keeps them when a later read fails.
+    if (m_list->error() && !m_list->hasAnswer()) {
+        m_errorText->setText(failureText(m_list->error()));
         m_body->setCurrentWidget(m_error);
         return;
     }
-    if (!state.hasValue()) {
+    if (!m_list->hasAnswer()) {
         m_body->setCurrentWidget(m_loading);
         return;
     }
-    if (state.value().isEmpty()) {
+    const QList<Customer>& shown = m_list->customers();
+    if (shown.isEmpty() && m_list->text().isEmpty()) {
         m_body->setCurrentWidget(m_empty);
         return;
     }
     // A selected customer changed by anyone is shown as the list has it now. One missing from
     // the list stays selected: a customer just saved is there only after the list reloads.
     if (m_selection) {
-        const QList<Customer>& all = state.value();
-        const auto it = std::find_if(all.begin(), all.end(), [&](const Customer& c) { return c.id == m_selection->id; });
-        if (it != all.end())
+        const auto it = std::find_if(shown.begin(), shown.end(), [&](const Customer& c) { return c.id == m_selection->id; });
+        if (it != shown.end())
             m_selection = *it;
     }
-    const QList<Customer> shown = filterCustomersBySearch(state.value(), account.read(customerSearchQueryProvider));
     if (currentLayout() == CustomersLayout::masterDetail) {
-        m_masterDetail->setCustomers(shown, m_selection);
+        m_masterDetail->setCustomers(shown, m_selection, m_list->hasMore());
         m_body->setCurrentWidget(m_masterDetail);
     } else {
         m_listPanel->setCustomers(shown, m_selection);
@@ -270,7 +327,7 @@ void CustomersScreen::confirmAndDeleteCustomer(const Customer& customer)
         if (!deleted)
             co_return;
         if (*deleted)
-            account->invalidate(customersListProvider);
+            reloadCustomerLists(*account);
         if (self && self->m_selection && self->m_selection->id == customer.id)
             self->select(std::nullopt);
     });
@@ -306,7 +363,7 @@ CompactCustomersScreen::CompactCustomersScreen(PageContext services, QWidget* pa
     m_content = new QStackedWidget(body);
     m_content->addWidget(centredBusyPage("compactCustomersLoading", m_content));
     m_content->addWidget(errorView("compactCustomersError", customersScreenTexts::retry, &m_errorText,
-                                   [account] { account->invalidate(customersListProvider); }, m_content));
+                                   [account] { reloadCustomerLists(*account); }, m_content));
     m_content->addWidget(emptyView(true, [this] { openFormFrom(this, m_services.account, std::nullopt, {}); }, m_content));
     m_content->addWidget(buildNoSearchResultsView(m_content));
     m_model = new CustomerRowsModel(this);
@@ -324,6 +381,7 @@ CompactCustomersScreen::CompactCustomersScreen(PageContext services, QWidget* pa
     m_cards->setBatchSize(50);
     m_cards->viewport()->setCursor(Qt::PointingHandCursor);
     m_content->addWidget(m_cards);
+    column->addWidget(tokenFillNote(*account, body));
     column->addWidget(m_content, 1);
     connect(m_cards, &ItemListView::tapped, this, [this](const QModelIndex& index, int area) {
         tapCard(m_model->customerAt(index.row()), area);
@@ -344,13 +402,17 @@ CompactCustomersScreen::CompactCustomersScreen(PageContext services, QWidget* pa
     options.title = strings(customersScreenTexts::title);
     options.floatingButton = fab;
     options.onRefresh = [account]() -> QCoro::Task<> {
-        account->invalidate(customersListProvider);
+        reloadCustomerLists(*account);
         co_return;
     };
     m_scaffold = customer_ui::fillCompactPage(this, std::move(options), m_services.router, m_services.navigation);
 
-    m_listSubscription = account->listen(customersListProvider, [this] { rebuild(); });
-    m_searchSubscription = account->listen(customerSearchQueryProvider, [this] { rebuild(); });
+    m_list = pagedCustomers(*account, CustomerListOrder::nameAscending, this, [this] { rebuild(); });
+    readMoreAtTheEnd(m_cards, m_list);
+    m_searchSubscription = account->listen(customerSearchQueryProvider, [this] {
+        m_list->setText(m_services.account->read(customerSearchQueryProvider));
+    });
+    m_list->setText(account->read(customerSearchQueryProvider));
     rebuild();
 }
 
@@ -378,22 +440,24 @@ int CompactCustomersScreen::builtCards() const
 
 void CompactCustomersScreen::rebuild()
 {
-    ProviderContainer& account = *m_services.account;
-    const AsyncValue<QList<Customer>>& state = account.read(customersListProvider);
-    if (state.hasError()) {
-        m_errorText->setText(failureText(state.error()));
+    if (!m_list)
+        return;
+    if (m_list->error() && !m_list->hasAnswer()) {
+        m_errorText->setText(failureText(m_list->error()));
         m_content->setCurrentIndex(1);
         return;
     }
-    if (!state.hasValue()) {
+    // Still looking: a search that has found nothing yet reads on.
+    if (!m_list->hasAnswer() || (m_list->customers().isEmpty() && m_list->isLoading())) {
         m_content->setCurrentIndex(0);
         return;
     }
-    if (state.value().isEmpty()) {
+    // The backend gives the cards in the compact order (sortCustomersByName's).
+    const QList<Customer>& shown = m_list->customers();
+    if (shown.isEmpty() && m_list->text().isEmpty()) {
         m_content->setCurrentIndex(2);
         return;
     }
-    const QList<Customer> shown = sortCustomersByName(filterCustomersBySearch(state.value(), account.read(customerSearchQueryProvider)));
     if (shown.isEmpty()) {
         m_content->setCurrentIndex(3);
         return;
@@ -503,7 +567,7 @@ void CompactCustomersScreen::deleteCustomer(const Customer& customer, bool askFi
         if (!deleted)
             co_return;
         // A card swiped away whose deletion failed comes back with the reloaded list.
-        account->invalidate(customersListProvider);
+        reloadCustomerLists(*account);
         if (self && *deleted)
             showFloatingSnackMessage(self.data(), customer.name + AppStrings::of(self)(customersScreenTexts::deletedSuffix));
     });

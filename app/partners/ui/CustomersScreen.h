@@ -24,6 +24,7 @@ namespace quorvane {
 
 class CompactCustomersScreen;
 class CompactPageScaffold;
+class CustomerListPages;
 class CustomerListPanel;
 class CustomerMasterDetailView;
 class CustomerRowsModel;
@@ -44,6 +45,8 @@ public:
     const std::optional<Customer>& selection() const { return m_selection; }
     CustomersLayout currentLayout() const { return m_pages->layout(); }
     CompactCustomersScreen* compactScreen() const;
+    // The wide layouts' rows, read a page at a time.
+    CustomerListPages* pages() const { return m_list; }
 
     void openCustomerForm(std::optional<Customer> customer);
     // The wide layouts' deletion: the question, the soft delete, the selection cleared.
@@ -59,7 +62,7 @@ private:
 
     PageContext m_services;
     std::optional<Customer> m_selection;
-    std::unique_ptr<ProviderSubscription> m_listSubscription;
+    CustomerListPages* m_list = nullptr;
     std::unique_ptr<ProviderSubscription> m_searchSubscription;
     CompactWideSwitcher* m_pages;
     QStackedWidget* m_body = nullptr;
@@ -92,6 +95,7 @@ public:
     int builtCards() const;
     ItemListView* cardList() const { return m_cards; }
     const CustomerRowsModel* cardsModel() const { return m_model; }
+    CustomerListPages* pages() const { return m_list; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -105,7 +109,7 @@ private:
     QLineEdit* m_search = nullptr;
     QPushButton* m_fab = nullptr;
     bool m_restylePending = false;
-    std::unique_ptr<ProviderSubscription> m_listSubscription;
+    CustomerListPages* m_list = nullptr;
     std::unique_ptr<ProviderSubscription> m_searchSubscription;
     QStackedWidget* m_content;
     QLabel* m_errorText;

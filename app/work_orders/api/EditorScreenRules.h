@@ -82,6 +82,8 @@ QList<int> partyNameSuggestions(const QList<Customer>& customers, const QString&
 // The rows of the shipper sheet: with an empty query every customer, otherwise those whose name or
 // VAT number contains the query as typed (not trimmed), any letter case.
 QList<int> shipperSheetMatches(const QList<Customer>& customers, const QString& query);
+// The same of one customer.
+bool shipperSheetMatch(const Customer& customer, const QString& query);
 // The letter of a customer's avatar: the name's first character in capitals, "?" for none.
 QString shipperAvatarLetter(const Customer& customer);
 

@@ -230,15 +230,18 @@ QList<int> partyNameSuggestions(const QList<Customer>& customers, const QString&
     return found;
 }
 
-QList<int> shipperSheetMatches(const QList<Customer>& customers, const QString& query)
+bool shipperSheetMatch(const Customer& customer, const QString& query)
 {
     const QString q = query.toLower();
+    return q.isEmpty() || customer.name.toLower().contains(q) || (customer.vatNumber && customer.vatNumber->toLower().contains(q));
+}
+
+QList<int> shipperSheetMatches(const QList<Customer>& customers, const QString& query)
+{
     QList<int> found;
-    for (int i = 0; i < customers.size(); ++i) {
-        const Customer& c = customers[i];
-        if (q.isEmpty() || c.name.toLower().contains(q) || (c.vatNumber && c.vatNumber->toLower().contains(q)))
+    for (int i = 0; i < customers.size(); ++i)
+        if (shipperSheetMatch(customers[i], query))
             found.append(i);
-    }
     return found;
 }
 

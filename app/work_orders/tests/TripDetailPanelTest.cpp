@@ -12,6 +12,8 @@
 #include "core/util/SofiaTime.h"
 #include "documents/api/DocumentProviders.h"
 #include "people/PeopleModule.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "work_orders/ui/WorkOrderQuickEditDialog.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/detail/ui/CopyableWorkOrderTitle.h"
 #include "work_orders/detail/ui/DetailBlocks.h"
@@ -21,6 +23,8 @@
 #include "work_orders/detail/ui/FollowingDetailScroll.h"
 #include "testing/WaitUntil.h"
 
+#include <QLineEdit>
+#include <QListWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -144,7 +148,9 @@ protected:
         ensureTimeZonesInitialized();
         AppModules modules;
         registerPeopleModule(modules);
-        openAccount({currentCompanyNameProvider.overrideWithValue(std::optional<QString>(u"Lists Transport"_qs))}, modules.appOverrides());
+        std::vector<ProviderOverride> appOverrides = modules.appOverrides();
+        appOverrides.push_back(overrideCustomersRepository());
+        openAccount({currentCompanyNameProvider.overrideWithValue(std::optional<QString>(u"Lists Transport"_qs))}, appOverrides);
         const Trip savedOwn = runTask(repository->createTripWithNumber(ownOrder(), u"2026-0318"_qs));
         const Trip savedForwarded = runTask(repository->createTripWithNumber(forwardedOrder(), u"2026-0319"_qs));
         own = *runTask(repository->fetchTrip(savedOwn.id, true));
@@ -258,6 +264,41 @@ TEST_F(TripDetailPanelTest, AnOwnOrderReadBackFromTheBackend)
         shownPanel->resize(460, window->height());
         EXPECT_TRUE(shownPanel->grab().save(QDir(testing::screenshotDir()).filePath(u"work-order-detail-own-"_qs + suffix + u".png"_qs)));
     });
+}
+
+// The carrier's quick edit offers the customers its search finds on the backend, a name written
+// in Cyrillic typed in Latin letters too.
+TEST_F(TripDetailPanelTest, TheCarrierQuickEditOffersTheCustomersItsSearchFinds)
+{
+    for (const char* name : {"Балкан Транс", "Gamma Cargo", "Delta Freight"})
+        seed.exec(u"insert into public.customers (company_id, name, email) values ($1, $2, '')"_qs,
+                  nlohmann::json::array({companyId.toStdString(), name}));
+    TripDetailPanel* panel = open({.trip = forwarded, .allowQuickEdits = true, .width = 460});
+    testing::click(panel->findChild<QToolButton*>(u"detailChangeCarrier"_qs));
+    QListWidget* list = nullptr;
+    QLineEdit* search = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<WorkOrderQuickEditDialog*>(top); dialog && dialog->isVisible()) {
+                list = dialog->findChild<QListWidget*>(u"quick-edit-carriers"_qs);
+                search = dialog->findChild<QLineEdit*>(u"quick-edit-carrier-search"_qs);
+            }
+        return list && search && list->count() == 3;
+    }, 15000)) << (list ? list->count() : -1);
+    const auto offered = [&](const QString& text) {
+        search->setText(text);
+        QStringList names;
+        testing::eventually([&] {
+            names.clear();
+            for (int row = 0; row < list->count(); ++row)
+                names << list->item(row)->text();
+            return names.size() == 1;
+        }, 15000);
+        return names;
+    };
+    EXPECT_EQ(offered(u"balkan"_qs), QStringList{u"Балкан Транс"_qs});
+    EXPECT_EQ(offered(u"freight"_qs), QStringList{u"Delta Freight"_qs});
+    testing::closeOpenSurfaces(window.get());
 }
 
 TEST_F(TripDetailPanelTest, AForwardedOrderWithQuickEditsAndItsMoney)

@@ -1574,9 +1574,12 @@ TEST_F(TripEditorScreenTest, SupplierSearchAndShipperSheet)
     ASSERT_TRUE(eventually([&] { return named(u"work-order-shipper-row"_qs) != nullptr; }));
     EXPECT_EQ(named(u"work-order-shipper-sheet"_qs)->findChildren<QPushButton*>(u"work-order-shipper-row"_qs).size(), 2);
     QTest::keyClicks(sheetSearch, u"bg111"_qs);
-    QCoreApplication::processEvents();
-    const QList<QPushButton*> rows = named(u"work-order-shipper-sheet"_qs)->findChildren<QPushButton*>(u"work-order-shipper-row"_qs);
-    ASSERT_EQ(rows.size(), 1);
+    // The sheet asks the backend for what the text finds.
+    QList<QPushButton*> rows;
+    ASSERT_TRUE(eventually([&] {
+        rows = named(u"work-order-shipper-sheet"_qs)->findChildren<QPushButton*>(u"work-order-shipper-row"_qs);
+        return rows.size() == 1;
+    })) << rows.size();
     EXPECT_EQ(rows[0]->findChild<QLabel*>(u"work-order-shipper-avatar"_qs)->text(), u"R"_qs);
     EXPECT_EQ(rows[0]->findChild<QLabel*>(u"work-order-shipper-vat"_qs)->text(), u"BG111222333"_qs);
     click(named<QPushButton>(u"work-order-shipper-row"_qs));

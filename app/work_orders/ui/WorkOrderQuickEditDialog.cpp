@@ -125,6 +125,7 @@ WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEdit
         connect(m_carrierSearch, &QLineEdit::textChanged, this, [this](const QString& text) {
             m_state.carrierQuery = text;
             fillCarriers();
+            emit carrierQueryChanged(text);
         });
         connect(m_carriers, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
             const QString id = item->data(Qt::UserRole).toString();

@@ -49,6 +49,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
+
+signals:
+    // The carrier search's text changed: the list may ask the backend for what it finds.
+    void carrierQueryChanged(const QString& text);
 private:
     QLineEdit* addNumberField(const QString& objectName, const QString& label, const QString& text, bool money);
     void refresh();

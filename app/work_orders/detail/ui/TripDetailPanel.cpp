@@ -33,6 +33,11 @@
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/workers/WorkerProviders.h"
 #include "partners/api/CustomerProviders.h"
+#include "core/backend/BackendClient.h"
+#include "domain/customers/CustomersRepository.h"
+#include "partners/api/MatchingNormalForms.h"
+#include "partners/api/CustomerQueryMatch.h"
+#include "partners/api/CustomerListPages.h"
 #include "documents/api/CompanyDocumentStorage.h"
 
 #include <QAbstractButton>
@@ -1548,12 +1553,26 @@ QCoro::Task<std::optional<Trip>> TripDetailPanel::openOwnQuickEdit(Trip trip, Wo
     // The dialog follows the lists it offers while it is open.
     std::vector<std::unique_ptr<ProviderSubscription>> watching;
     if (section == WorkOrderQuickEditSection::carrier) {
-        const auto showCustomers = [guard, account] {
-            if (guard)
-                guard->setCustomerList(account->read(customersListProvider), [account] { account->invalidate(customersListProvider); });
-        };
-        watching.push_back(account->listen(customersListProvider, showCustomers));
-        showCustomers();
+        // The carriers its search finds, read from the backend as it is typed (the first ones by
+        // name while it is empty), never the whole customer list.
+        CustomersRepository& customers = account->read(customersRepositoryProvider);
+        auto* carriers = new CustomerListPages(customers, CustomerListOrder::nameAscending, dialog);
+        carriers->setRule([](const QString& text) {
+            return [text](const Customer& customer) { return customerMatchesQuery(customer, text); };
+        });
+        carriers->setLatinNameForm([](const QString& text) { return normalizeCompanyName(text); });
+        carriers->follow(customers.client().realtime());
+        QObject::connect(carriers, &CustomerListPages::changed, dialog, [guard, carriers] {
+            if (!guard)
+                return;
+            const AsyncValue<QList<Customer>> shown = carriers->error() && !carriers->hasAnswer()
+                ? AsyncValue<QList<Customer>>::failure(carriers->error())
+                : carriers->hasAnswer() ? AsyncValue<QList<Customer>>::data(carriers->customers())
+                                        : AsyncValue<QList<Customer>>::loading();
+            guard->setCustomerList(shown, [carriers] { carriers->reload(); });
+        });
+        QObject::connect(dialog, &WorkOrderQuickEditDialog::carrierQueryChanged, carriers, &CustomerListPages::setText);
+        carriers->setText(QString());
     } else if (section == WorkOrderQuickEditSection::vehicle) {
         const auto showVehicles = [guard, account] {
             if (!guard)

@@ -12,8 +12,10 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/backend/BackendClient.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
+#include "partners/api/CustomerListPages.h"
 #include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ui/EditorHeading.h"
@@ -29,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,6 +41,8 @@ namespace {
 
 constexpr int kPartyTypingPauseMs = 150;
 constexpr int kPartySplitWidth = 700;
+// The first customers by name whose names hold a searched text, offered to choose from.
+constexpr int kShipperSearchMatches = 200;
 
 constexpr TextPair kPartySupplier{"Supplier", "Доставчик"};
 constexpr TextPair kPartySupplierSubtitle{"Company that gives you the transport order.", "Компанията, която ви дава транспортната поръчка."};
@@ -143,12 +148,19 @@ QCoro::Task<std::optional<Customer>> pickCustomerFromNameSearch(QPointer<QWidget
     }
     QList<Customer> matches;
     try {
-        // Read afresh: the cached list may lag behind a customer a colleague just added.
-        auto load = account.read(customersRepositoryProvider).loadCustomers();
-        const QList<Customer> all = co_await std::move(load);
-        for (const Customer& customer : all)
-            if (customer.name.contains(text, Qt::CaseInsensitive))
-                matches.append(customer);
+        // Read afresh, and only the names that hold the text: the backend narrows by the search
+        // tokens, the rule decides. A colleague's customer just added is among them.
+        CustomerSearch search;
+        search.text = text;
+        search.matches = [text](const Customer& customer) { return customer.name.contains(text, Qt::CaseInsensitive); };
+        std::optional<CustomerPageCursor> after;
+        do {
+            auto finding = account.read(customersRepositoryProvider).searchCustomers(search, after,
+                kShipperSearchMatches - int(matches.size()));
+            const CustomerPage found = co_await std::move(finding);
+            matches.append(found.customers);
+            after = found.next;
+        } while (after && matches.size() < kShipperSearchMatches);
     } catch (...) {
         // A failed read is told as such: "no match" would invite creating the customer twice.
         const QString reason = failureText(std::current_exception());
@@ -189,10 +201,14 @@ ShipperPickerSheet::ShipperPickerSheet(ProviderContainer& account, std::function
     m_search->setObjectName(QStringLiteral("work-order-shipper-sheet-search"));
     m_search->addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
     layout->addWidget(m_search);
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_query = text.toLower();
-        fill();
+    CustomersRepository& customers = m_account.read(customersRepositoryProvider);
+    m_pages = new CustomerListPages(customers, CustomerListOrder::nameDescending, this);
+    m_pages->setRule([](const QString& text) {
+        return [text](const Customer& customer) { return shipperSheetMatch(customer, text); };
     });
+    m_pages->follow(customers.client().realtime());
+    connect(m_pages, &CustomerListPages::changed, this, [this] { fill(); });
+    connect(m_search, &QLineEdit::textEdited, m_pages, &CustomerListPages::setText);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -203,7 +219,15 @@ ShipperPickerSheet::ShipperPickerSheet(ProviderContainer& account, std::function
     m_rowsLayout->setSpacing(4);
     scroll->setWidget(m_rows);
     layout->addWidget(scroll, 1);
-    m_listen = m_account.listen(customersListProvider, [this] { fill(); });
+    // The next page once the last rows come into sight.
+    const auto nearTheEnd = [this, scroll] {
+        const QScrollBar* bar = scroll->verticalScrollBar();
+        if (m_pages->hasMore() && bar->value() >= bar->maximum() - scroll->viewport()->height())
+            m_pages->loadMore();
+    };
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, nearTheEnd);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, nearTheEnd);
+    m_pages->setText(QString());
     fill();
     QTimer::singleShot(0, m_search, [search = m_search] { search->setFocus(); });
 }
@@ -218,22 +242,19 @@ void ShipperPickerSheet::fill()
     }
     const AppStrings& strings = AppStrings::of(this);
     const auto& theme = themeOf(this);
-    const AsyncValue<QList<Customer>> state = m_account.read(customersListProvider);
-    const QList<Customer>* list = state.valueOrNull();
-    if (state.hasError()) {
-        QLabel* error = plainTextLabel(strings(kPartySheetError) + failureText(state.error()), m_rows);
+    if (m_pages->error() && !m_pages->hasAnswer()) {
+        QLabel* error = plainTextLabel(strings(kPartySheetError) + failureText(m_pages->error()), m_rows);
         error->setObjectName(QStringLiteral("work-order-shipper-sheet-error"));
         error->setWordWrap(true);
         error->setAlignment(Qt::AlignCenter);
         m_rowsLayout->addWidget(error, 1);
         return;
     }
-    if (!list) {
+    if (!m_pages->hasAnswer()) {
         m_rowsLayout->addWidget(busyBar(QStringLiteral("work-order-shipper-sheet-loading"), m_rows), 1, Qt::AlignCenter);
         return;
     }
-    for (int position : shipperSheetMatches(*list, m_query)) {
-        const Customer customer = (*list)[position];
+    for (const Customer& customer : m_pages->customers()) {
         auto* row = new QPushButton(m_rows);
         row->setObjectName(QStringLiteral("work-order-shipper-row"));
         row->setFlat(true);

@@ -29,6 +29,8 @@ class QProgressBar;
 
 namespace quorvane {
 
+class CustomerListPages;
+
 class PartyListErrorField;
 class PartyListLoadingField;
 class PendingPartyNotice;
@@ -59,8 +61,8 @@ private:
     QLineEdit* m_search = nullptr;
     QWidget* m_rows = nullptr;
     QBoxLayout* m_rowsLayout = nullptr;
-    QString m_query;
-    std::unique_ptr<ProviderSubscription> m_listen;
+    // The customers the query finds, read from the backend a page at a time as the rows scroll.
+    CustomerListPages* m_pages = nullptr;
 };
 
 // Opens the sheet over `context` (70 % of the window high); the picked customer, none when it was

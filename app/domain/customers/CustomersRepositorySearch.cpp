@@ -1,0 +1,258 @@
+// The customer search: its pages through the search tokens, the reads by id, and the tokens kept
+// with each save and filled in for the customers that have none.
+
+#include "domain/customers/CustomersRepository.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/encryption/SearchTokenKey.h"
+#include "core/runtime/AppErrors.h"
+#include "domain/customers/CustomerAccessScope.h"
+#include "domain/customers/CustomerRows.h"
+#include "domain/customers/CustomerSearch.h"
+#include "domain/customers/CustomersRepositoryInternal.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+using customers_repository_detail::customerText;
+
+namespace {
+
+const QString kSearchSelect = u"*,customer_label_assignments(label_id,customer_labels(*))"_s;
+// The columns a customer's tokens are made of, as the backend compares them.
+constexpr const char* kSourceColumns[] = {"name", "email", "phone_number", "vat_number", "responsible_person", "address", "iban"};
+// Candidates asked of the backend at a time: at first a page's worth and a little more, more
+// after a batch of which few matched. The ids go into one read, so the batch stays short enough
+// for its address.
+constexpr int kFirstCandidates = 100;
+constexpr int kMostCandidates = 400;
+// Candidates one page reads at most: a text the tokens cannot narrow (shorter than a piece) that
+// few customers hold ends its page there, and the next page goes on after the last one read.
+constexpr int kPageCandidates = 1200;
+
+// The stored texts of the searched columns of a row, every column present (null when none).
+Json sourceOf(const Json& row)
+{
+    Json source = Json::object();
+    for (const char* column : kSourceColumns) {
+        const auto it = row.find(column);
+        source[column] = it == row.end() ? Json() : *it;
+    }
+    return source;
+}
+
+QString requireCompany(const CustomerAccessScope& scope)
+{
+    if (!scope.companyId())
+        throw StateError(u"Customer access requires a company"_s);
+    return *scope.companyId();
+}
+
+} // namespace
+
+QCoro::Task<QList<Customer>> CustomersRepository::customersByIds(QList<QString> ids)
+{
+    ids.removeAll(QString());
+    QList<Customer> out;
+    if (ids.isEmpty())
+        co_return out;
+    auto contextTask = customerAccessContext();
+    const CustomerAccessScope scope = co_await std::move(contextTask);
+    const QString companyId = requireCompany(scope);
+    for (qsizetype from = 0; from < ids.size(); from += kMostCandidates) {
+        QList<RestValue> values;
+        for (const QString& id : ids.mid(from, kMostCandidates))
+            values.append(RestValue(id));
+        RestQuery query = m_client.from(customers_repository_detail::kCustomers);
+        query.select(kSearchSelect).eq(u"company_id"_s, companyId).eq(u"is_deleted"_s, false).in(u"id"_s, values);
+        auto reading = query.execute();
+        Json rows = co_await std::move(reading);
+        scope.verifyUnchanged();
+        if (!rows.is_array())
+            continue;
+        for (Json& row : rows)
+            out.append(decryptCustomer(std::move(row)));
+    }
+    co_return out;
+}
+
+QCoro::Task<CustomerPage> CustomersRepository::searchCustomers(CustomerSearch search,
+    std::optional<CustomerPageCursor> after, int limit)
+{
+    CustomerPage page;
+    if (limit <= 0)
+        co_return page;
+    auto contextTask = customerAccessContext();
+    const CustomerAccessScope scope = co_await std::move(contextTask);
+    const QString companyId = requireCompany(scope);
+    const QString text = search.text.trimmed();
+    std::function<bool(const Customer&)> matches = search.matches;
+    if (!matches)
+        matches = [text](const Customer& customer) { return customerMatchesSearch(customer, text); };
+
+    Json tokens, nameTokens;
+    if (!text.isEmpty()) {
+        const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
+        if (!key)
+            throw StateError(u"Encryption is not initialized for customer access"_s);
+        SearchTokenHasher hasher(*key);
+        const std::optional<std::vector<qint32>> textTokens = customerQueryTokens(hasher, text);
+        std::optional<std::vector<qint32>> latinTokens;
+        bool narrows = textTokens.has_value();
+        if (!search.latinNameForm.isEmpty()) {
+            latinTokens = customerLatinNameQueryTokens(hasher, search.latinNameForm);
+            narrows = narrows && latinTokens.has_value();
+        }
+        if (narrows) {
+            tokens = searchTokensJson(textTokens);
+            nameTokens = searchTokensJson(latinTokens);
+        }
+    }
+
+    std::optional<CustomerPageCursor> cursor = std::move(after);
+    int candidatesRead = 0;
+    int batch = std::clamp(limit + 1, 1, kFirstCandidates);
+    if (text.isEmpty())
+        batch = std::min(limit + 1, kMostCandidates);
+    for (;;) {
+        Json args = Json::object();
+        args["p_company_id"] = companyId.toStdString();
+        args["p_tokens"] = tokens;
+        args["p_name_tokens"] = nameTokens;
+        args["p_ascending"] = search.order == CustomerListOrder::nameAscending;
+        args["p_after_name"] = cursor ? Json(cursor->name.toStdString()) : Json();
+        args["p_after_id"] = cursor ? Json(cursor->id.toStdString()) : Json();
+        args["p_limit"] = batch;
+        const RestQuery asking = m_client.rpc(u"search_customer_candidates"_s, std::move(args));
+        auto asked = asking.execute();
+        const Json candidates = co_await std::move(asked);
+        scope.verifyUnchanged();
+        if (!candidates.is_array() || candidates.empty())
+            co_return page;
+        QList<QString> ids;
+        for (const Json& candidate : candidates)
+            ids.append(customerText(candidate, "id"));
+        auto reading = customersByIds(ids);
+        const QList<Customer> read = co_await std::move(reading);
+        QHash<QString, const Customer*> byId;
+        for (const Customer& customer : read)
+            byId.insert(customer.id, &customer);
+        int matched = 0;
+        for (const Json& candidate : candidates) {
+            const QString id = customerText(candidate, "id");
+            const CustomerPageCursor here{customerText(candidate, "name"), id};
+            const Customer* customer = byId.value(id);
+            // A customer deleted since it was named is passed over.
+            if (customer && matches(*customer)) {
+                if (page.customers.size() == limit) {
+                    page.next = cursor;
+                    co_return page;
+                }
+                page.customers.append(*customer);
+                ++matched;
+            }
+            cursor = here;
+        }
+        if (int(candidates.size()) < batch)
+            co_return page;
+        candidatesRead += int(candidates.size());
+        if (candidatesRead >= kPageCandidates) {
+            page.next = cursor;
+            co_return page;
+        }
+        // Few of the candidates matched: the text narrows little, so ask for more at a time.
+        if (matched * 4 < int(candidates.size()))
+            batch = std::min(batch * 4, kMostCandidates);
+    }
+}
+
+QCoro::Task<int> CustomersRepository::storeSearchTokens(const CustomerAccessScope& scope, const Json& rows)
+{
+    const QString companyId = requireCompany(scope);
+    const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
+    if (!key || !rows.is_array() || rows.empty())
+        co_return 0;
+    const std::int64_t epoch = m_encryption.service().keyEpoch();
+    SearchTokenHasher hasher(*key);
+    Json stored = Json::array();
+    for (const Json& row : rows) {
+        Json source = row.contains("source") ? row["source"] : sourceOf(row);
+        Json plain = m_encryption.decryptRecordFieldsNow(source, customerEncryptedFieldSchema());
+        plain["id"] = row.value("id", Json());
+        if (!plain["email"].is_string())
+            plain["email"] = "";
+        const Customer customer = customerFromRow(plain);
+        Json entry = Json::object();
+        entry["id"] = row.value("id", Json());
+        entry["source"] = std::move(source);
+        entry["tokens"] = searchTokensJson(customerSearchTokens(customer, hasher));
+        stored.push_back(std::move(entry));
+    }
+    // Texts decrypted while the key changed would give the tokens of what did not decrypt.
+    m_encryption.service().checkKeyEpoch(epoch);
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_rows"] = std::move(stored);
+    const RestQuery storing = m_client.rpc(u"set_customer_search_tokens"_s, std::move(args));
+    auto written = storing.execute();
+    const Json count = co_await std::move(written);
+    scope.verifyUnchanged();
+    co_return count.is_number_integer() ? count.get<int>() : 0;
+}
+
+QCoro::Task<void> CustomersRepository::rememberSearchTokens(const CustomerAccessScope& scope, Json storedRow)
+{
+    Json rows = Json::array();
+    rows.push_back(std::move(storedRow));
+    try {
+        auto storing = storeSearchTokens(scope, rows);
+        co_await std::move(storing);
+    } catch (const std::exception&) {
+        // The customer keeps no tokens: its search reads it until the fill-in gives it some.
+    }
+}
+
+QCoro::Task<SearchTokenFillPage> CustomersRepository::fillSearchTokens(QString afterId, int limit)
+{
+    SearchTokenFillPage step;
+    auto contextTask = customerAccessContext();
+    const CustomerAccessScope scope = co_await std::move(contextTask);
+    const QString companyId = requireCompany(scope);
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_after_id"] = afterId.isEmpty() ? Json() : Json(afterId.toStdString());
+    args["p_limit"] = limit;
+    const RestQuery reading = m_client.rpc(u"get_customer_search_token_sources"_s, std::move(args));
+    auto read = reading.execute();
+    const Json sources = co_await std::move(read);
+    scope.verifyUnchanged();
+    if (!sources.is_array() || sources.empty())
+        co_return step;
+    step.read = int(sources.size());
+    step.lastId = customerText(sources.back(), "id");
+    auto storing = storeSearchTokens(scope, sources);
+    step.stored = co_await std::move(storing);
+    co_return step;
+}
+
+QCoro::Task<qint64> CustomersRepository::countCustomersWithoutSearchTokens()
+{
+    auto contextTask = customerAccessContext();
+    const CustomerAccessScope scope = co_await std::move(contextTask);
+    Json args = Json::object();
+    args["p_company_id"] = requireCompany(scope).toStdString();
+    const RestQuery counting = m_client.rpc(u"count_customers_without_search_tokens"_s, std::move(args));
+    auto counted = counting.execute();
+    const Json left = co_await std::move(counted);
+    scope.verifyUnchanged();
+    co_return left.is_number_integer() ? left.get<qint64>() : 0;
+}
+
+} // namespace quorvane
