@@ -20,6 +20,13 @@ namespace quorvane {
 // Payments are listed when due within 30 days from now (overdue ones too).
 inline constexpr qint64 kUpcomingPaymentSeconds = 2592000;
 
+// Amounts as a ranked list shows them, to the cent: two rows that read the same are equal,
+// whatever order their documents were added up in.
+qint64 rankedCents(double amount);
+// The order of ranked rows whose amounts are equal, so a list reads the same on every opening
+// whatever order its documents came in: by name ignoring case, then exactly.
+bool rankedNameBefore(const QString& a, const QString& b);
+
 // One supplier (or customer) of a ranked list, amount in the reporting currency.
 struct CounterpartyTotal {
     QString name;
@@ -37,7 +44,8 @@ struct FinanceTypeTotal {
     friend bool operator==(const FinanceTypeTotal&, const FinanceTypeTotal&) = default;
 };
 
-// The revenue and the expenses of a scope by line type, each side largest first.
+// The revenue and the expenses of a scope by line type, each side largest first (equal amounts by
+// label).
 struct FinanceTypeBreakdown {
     QList<FinanceTypeTotal> incomeTypes;
     QList<FinanceTypeTotal> expenseTypes;
@@ -66,7 +74,7 @@ QList<FinanceAnalyticsDocument> documentsIssuedWithin(const QList<FinanceAnalyti
 // the whole days until it is due, cut toward zero.
 UpcomingPayment buildUpcomingPayment(const FinanceAnalyticsDocument& document, const QString& currency, const Instant& now);
 // The open documents (not cancelled, "draft", "sent" or "overdue", with a due date) due within
-// 30 days, earliest first.
+// 30 days, earliest first; those due at once by customer name, then by id.
 QList<UpcomingPayment> upcomingPaymentsOf(const QList<FinanceAnalyticsDocument>& documents, const QString& currency,
     const Instant& now);
 
@@ -77,12 +85,12 @@ FinanceSummary summarizeFinanceDocuments(const QList<FinanceAnalyticsDocument>& 
 // upcoming payments come from these documents alone.
 FinanceSummary summarizeAllocatedDocuments(const QList<VehicleReportRow>& allocated, const Instant& now);
 
-// The income documents' gross per customer name as stored ("Unknown" when blank), largest first,
-// of whole documents or of one truck's shares of them.
+// The income documents' gross per customer name as stored ("Unknown" when blank), largest first
+// (equal amounts by name), of whole documents or of one truck's shares of them.
 QList<CounterpartyTotal> revenueByCustomer(const QList<FinanceAnalyticsDocument>& documents, const QString& currency);
 QList<CounterpartyTotal> revenueByCustomerOfShares(const QList<VehicleReportRow>& allocated);
 
-// The expense documents' gross per supplier name as stored, largest first.
+// The expense documents' gross per supplier name as stored, largest first (equal amounts by name).
 QList<CounterpartyTotal> expensesBySupplier(const QList<FinanceAnalyticsDocument>& documents, const QString& currency);
 // The same over one truck's shares of the documents (already in the reporting currency); a blank
 // supplier name is "Unknown".

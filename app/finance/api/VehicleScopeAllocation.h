@@ -76,7 +76,7 @@ struct TruckFinance {
 
 // The trucks' revenue and expenses of the documents (relevant ones, credit notes negative), the
 // keys outside `fleetPlates` left out when it is not empty; keys with neither are dropped, the
-// rest sorted by profit, largest first.
+// rest sorted by profit, largest first (equal profits by key).
 QCoro::Task<QList<TruckFinance>> truckFinanceOf(QList<FinanceAnalyticsDocument> documents, QString currency,
     ScopeTripLookup lookup, QSet<QString> fleetPlates);
 // The work orders the documents name, on their lines and as their own, each once and trimmed.

@@ -7,6 +7,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -26,8 +27,13 @@ bool dueWithinWindow(const UpcomingPayment& payment, const Instant& now)
 
 void sortByDueDate(QList<UpcomingPayment>& payments)
 {
-    std::stable_sort(payments.begin(), payments.end(),
-        [](const UpcomingPayment& a, const UpcomingPayment& b) { return a.dueDate < b.dueDate; });
+    std::stable_sort(payments.begin(), payments.end(), [](const UpcomingPayment& a, const UpcomingPayment& b) {
+        if (a.dueDate != b.dueDate)
+            return a.dueDate < b.dueDate;
+        if (a.customerName != b.customerName)
+            return rankedNameBefore(a.customerName, b.customerName);
+        return a.invoiceId < b.invoiceId;
+    });
 }
 
 qint64 wholeDaysBetween(const Instant& from, const Instant& to)
@@ -99,8 +105,10 @@ public:
         for (const UpcomingPayment& payment : std::as_const(upcoming))
             m_summary.projectedCashFlow += payment.amount;
         m_summary.upcomingPayments = std::move(upcoming);
-        std::stable_sort(m_customers.begin(), m_customers.end(),
-            [](const CustomerRevenue& a, const CustomerRevenue& b) { return a.totalRevenue > b.totalRevenue; });
+        std::stable_sort(m_customers.begin(), m_customers.end(), [](const CustomerRevenue& a, const CustomerRevenue& b) {
+            const qint64 left = rankedCents(a.totalRevenue), right = rankedCents(b.totalRevenue);
+            return left != right ? left > right : rankedNameBefore(a.customerName, b.customerName);
+        });
         m_summary.topCustomers = m_customers.mid(0, 5);
         m_summary.monthlyData = m_months.values();
         m_summary.netProfit = m_summary.totalRevenue - m_summary.totalExpenses;
@@ -116,6 +124,17 @@ private:
 };
 
 } // namespace
+
+qint64 rankedCents(double amount)
+{
+    return std::llround(amount * 100);
+}
+
+bool rankedNameBefore(const QString& a, const QString& b)
+{
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
 
 QList<FinanceAnalyticsDocument> documentsIssuedWithin(const QList<FinanceAnalyticsDocument>& documents, QDate first, QDate last)
 {
@@ -189,11 +208,13 @@ public:
         m_rows[*it].amount += amount;
         m_rows[*it].documentCount += 1;
     }
-    // Largest first; equal amounts keep their order.
+    // Largest first; equal amounts by name.
     QList<CounterpartyTotal> ranked()
     {
-        std::stable_sort(m_rows.begin(), m_rows.end(),
-            [](const CounterpartyTotal& a, const CounterpartyTotal& b) { return a.amount > b.amount; });
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const CounterpartyTotal& a, const CounterpartyTotal& b) {
+            const qint64 left = rankedCents(a.amount), right = rankedCents(b.amount);
+            return left != right ? left > right : rankedNameBefore(a.name, b.name);
+        });
         return m_rows;
     }
 

@@ -38,8 +38,10 @@ public:
     }
     QList<FinanceTypeTotal> ranked()
     {
-        std::stable_sort(m_rows.begin(), m_rows.end(),
-            [](const FinanceTypeTotal& a, const FinanceTypeTotal& b) { return a.amount > b.amount; });
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const FinanceTypeTotal& a, const FinanceTypeTotal& b) {
+            const qint64 left = rankedCents(a.amount), right = rankedCents(b.amount);
+            return left != right ? left > right : rankedNameBefore(a.label, b.label);
+        });
         return m_rows;
     }
 

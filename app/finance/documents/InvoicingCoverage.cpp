@@ -2,6 +2,7 @@
 
 #include "core/util/SofiaTime.h"
 #include "finance/api/FinanceLedger.h"
+#include "finance/api/FinanceSummary.h"
 #include "work_orders/api/TripRevenue.h"
 
 #include <algorithm>
@@ -82,8 +83,14 @@ UninvoicedTripAging ageUninvoicedTrips(const QList<Trip>& workOrders, const QSet
         bucket.count += 1;
         bucket.revenue += amount;
     }
-    std::stable_sort(aging.trips.begin(), aging.trips.end(),
-        [](const UninvoicedTrip& a, const UninvoicedTrip& b) { return a.ageDays > b.ageDays; });
+    // Oldest first; work orders of one age by number, then by id.
+    std::stable_sort(aging.trips.begin(), aging.trips.end(), [](const UninvoicedTrip& a, const UninvoicedTrip& b) {
+        if (a.ageDays != b.ageDays)
+            return a.ageDays > b.ageDays;
+        if (a.tripNumber != b.tripNumber)
+            return rankedNameBefore(a.tripNumber, b.tripNumber);
+        return a.tripId < b.tripId;
+    });
     aging.oldestTrips = aging.trips.mid(0, 10);
     return aging;
 }

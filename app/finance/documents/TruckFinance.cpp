@@ -111,7 +111,8 @@ QList<TruckFinance> rankedByProfit(const QList<QString>& order, const QHash<QStr
             rows.append(row);
     }
     std::stable_sort(rows.begin(), rows.end(), [](const TruckFinance& a, const TruckFinance& b) {
-        return a.revenue - a.expenses > b.revenue - b.expenses;
+        const qint64 left = rankedCents(a.revenue - a.expenses), right = rankedCents(b.revenue - b.expenses);
+        return left != right ? left > right : rankedNameBefore(a.vehicleKey, b.vehicleKey);
     });
     return rows;
 }

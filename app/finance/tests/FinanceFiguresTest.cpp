@@ -1,6 +1,7 @@
 // The finance figures of a period on the real local backend: the company's summary, upcoming
-// payments, expenses per supplier, one truck's share, the ledger and operating expense records; a driver of the company and a
-// member of another company read none of it.
+// payments, expenses per supplier, one truck's share, the ledger and operating expense records, and
+// the order of rows with equal amounts; a driver of the company and a member of another company
+// read none of it.
 
 #include "core/auth/EncryptionProviders.h"
 #include "core/encryption/FieldEncryption.h"
@@ -196,6 +197,85 @@ TEST_F(FinanceFiguresTest, OneTrucksShareFollowsTheWorkOrdersOfTheLines)
     // Without a truck the scope has no shares.
     EXPECT_TRUE(runTask(readFuture(account, allocatedFinanceDocumentsProvider(FinanceScope{march2025(), std::nullopt, std::nullopt})))
                     .isEmpty());
+}
+
+// Rows of equal amounts are listed by name, capitals or not, whatever order their documents were
+// saved in: the customers, the suppliers, each side's line types, the trucks, the payments due on
+// one day and the work orders loaded on one day.
+TEST_F(FinanceFiguresTest, EqualAmountsAreListedByName)
+{
+    const auto insertTruck = [&](const char* plate) {
+        return *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, $2) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), plate}));
+    };
+    const auto insertTrip = [&](const char* number, const QString& truck, const char* plate) {
+        return *seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number) "
+                           "values ($1, $2, $3, $4) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), number, truck.toStdString(), plate}));
+    };
+    const QString cb = insertTruck("CB 1000 AA");
+    const QString onPb = insertTrip("WO-1", insertTruck("PB 2000 BB"), "PB 2000 BB");
+    const QString onCb = insertTrip("WO-2", cb, "CB 1000 AA");
+    // Two work orders of the fleet no document names, loaded the same morning.
+    const Json stops = Json::array({Json{{"stop_id", "s1"}, {"type", "loading"}, {"dateTime", "2025-03-12T08:00:00.000"},
+        {"timeType", "fixed"}, {"address", "Sofia"}}});
+    for (const char* number : {"WO-D", "WO-C"})
+        seed.exec(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, client_price, activities) "
+                  "values ($1, $2, $3, 'CB 1000 AA', 250, $4::jsonb)"_qs,
+            nlohmann::json::array({companyId.toStdString(), number, cb.toStdString(), stops.dump()}));
+    InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+    // Each as much as Acme's F-1 (1,200, due on 20 March) or Fuel Ltd's S-1 (120).
+    struct Saved {
+        const char* number;
+        const char* party;
+        PaymentType direction;
+        double price;
+        const char* type;
+        QString trip;
+    };
+    for (const Saved& saved : {Saved{"F-3", "Zeta Haulage", PaymentType::debit, 1000, "Tolls", onPb},
+             Saved{"F-4", "beta Foods", PaymentType::debit, 1000, "Demurrage", onCb},
+             Saved{"S-3", "Tyre Co", PaymentType::credit, 100, "Tyres", {}},
+             Saved{"S-4", "axle Parts", PaymentType::credit, 100, "Parts", {}}}) {
+        Invoice document = testing::sampleInvoice(QString::fromLatin1(saved.number), 1, saved.price, u"2025-03-20"_qs);
+        document.clientName = QString::fromLatin1(saved.party);
+        document.paymentType = saved.direction;
+        document.items[0].itemType = QString::fromLatin1(saved.type);
+        if (!saved.trip.isEmpty())
+            document.items[0].tripId = saved.trip;
+        if (saved.direction == PaymentType::credit) {
+            document.status = InvoiceStatus::paid;
+            document.issueDate = *Instant::parseIso(u"2025-03-15"_qs);
+        }
+        runTask(invoices.createInvoice(document));
+    }
+
+    ProviderContainer& account = *owner->account;
+    const FinanceScope scope{march2025(), std::nullopt, std::nullopt};
+    const auto names = [](const auto& rows, auto field) {
+        QStringList out;
+        for (const auto& row : rows)
+            out.append(row.*field);
+        return out;
+    };
+    EXPECT_EQ(names(runTask(readFuture(account, revenueByCustomerProvider(scope))), &CounterpartyTotal::name),
+        (QStringList{u"Acme"_qs, u"beta Foods"_qs, u"Zeta Haulage"_qs}));
+    EXPECT_EQ(names(runTask(readFuture(account, vendorExpensesProvider(scope))), &CounterpartyTotal::name),
+        (QStringList{u"axle Parts"_qs, u"Fuel Ltd"_qs, u"Tyre Co"_qs}));
+    const FinanceSummary summary = runTask(readFuture(account, financeSummaryProvider(scope)));
+    EXPECT_EQ(names(summary.topCustomers, &CustomerRevenue::customerName),
+        (QStringList{u"Acme"_qs, u"beta Foods"_qs, u"Zeta Haulage"_qs}));
+    EXPECT_EQ(names(runTask(readFuture(account, upcomingPaymentsProvider(scope))), &UpcomingPayment::customerName),
+        (QStringList{u"Acme"_qs, u"beta Foods"_qs, u"Zeta Haulage"_qs}));
+    const FinanceTypeBreakdown types = runTask(readFuture(account, financeTypeBreakdownProvider(scope)));
+    EXPECT_EQ(names(types.incomeTypes, &FinanceTypeTotal::label), (QStringList{u"Demurrage"_qs, u"Income"_qs, u"Tolls"_qs}));
+    EXPECT_EQ(names(types.expenseTypes, &FinanceTypeTotal::label), (QStringList{u"Expense"_qs, u"Parts"_qs, u"Tyres"_qs}));
+    const QList<TruckFinance> trucks = runTask(readFuture(account, truckFinanceProvider(scope)));
+    ASSERT_EQ(trucks.size(), 2);
+    EXPECT_LT(trucks[0].vehicleKey, trucks[1].vehicleKey);
+    EXPECT_DOUBLE_EQ(trucks[0].revenue - trucks[0].expenses, trucks[1].revenue - trucks[1].expenses);
+    const UninvoicedTripAging aging = runTask(readFuture(account, uninvoicedTripAgingProvider(scope)));
+    EXPECT_EQ(names(aging.trips, &UninvoicedTrip::tripNumber), (QStringList{u"WO-C"_qs, u"WO-D"_qs}));
 }
 
 // The document index is read again every 300 s while it is read, and stays 120 s after its last

@@ -5,6 +5,7 @@
 #include "core/util/NumberText.h"
 #include "domain/catalogue/CompanyCalendar.h"
 #include "domain/catalogue/CostCategoryLabels.h"
+#include "finance/api/FinanceSummary.h"
 #include "insights/reports/FinanceReportText.h"
 
 #include <QSet>
@@ -100,8 +101,11 @@ ReportTable turnoverTable(const FinanceReportInput& input, TextPair title, const
         column(input, {"Share", "Дял"}, 1, Align::right), column(input, {"Open", "Отворени"}, 1, Align::right),
         column(input, {"Overdue", "Просрочени"}, 1, Align::right)};
     QList<QString> keys = parties.keys;
-    std::stable_sort(keys.begin(), keys.end(),
-        [&](const QString& a, const QString& b) { return parties.values[a].gross > parties.values[b].gross; });
+    // Largest first; parties of equal amounts by name.
+    std::stable_sort(keys.begin(), keys.end(), [&](const QString& a, const QString& b) {
+        const qint64 left = rankedCents(parties.values[a].gross), right = rankedCents(parties.values[b].gross);
+        return left != right ? left > right : rankedNameBefore(a, b);
+    });
     double total = 0;
     for (const PartyTurnover& party : parties.values)
         total += party.gross;

@@ -5,6 +5,7 @@
 #include "core/util/PlateNumbers.h"
 #include "domain/catalogue/CompanyCalendar.h"
 #include "domain/catalogue/CostCategoryLabels.h"
+#include "finance/api/FinanceSummary.h"
 #include "work_orders/api/TripRevenue.h"
 
 #include <QHash>
@@ -467,8 +468,11 @@ QList<ReportTable> fleetOverviewTables(const TransportReportInput& input, const 
         customers[key].first += 1;
         customers[key].second += row.revenue;
     }
-    std::stable_sort(customerKeys.begin(), customerKeys.end(),
-        [&](const QString& a, const QString& b) { return customers[a].second > customers[b].second; });
+    // Largest first; customers of equal income by name.
+    std::stable_sort(customerKeys.begin(), customerKeys.end(), [&](const QString& a, const QString& b) {
+        const qint64 left = rankedCents(customers[a].second), right = rankedCents(customers[b].second);
+        return left != right ? left > right : rankedNameBefore(a, b);
+    });
     ReportTable byCustomer;
     byCustomer.title = t.tx({"Income by customer", "Приходи по клиент"});
     byCustomer.columns = {t.column(kCustomer, 3, Align::left), t.column(kOrders, 1, Align::right), t.column({"Income", "Приходи"}, 1, Align::right)};
@@ -485,8 +489,11 @@ QList<ReportTable> fleetOverviewTables(const TransportReportInput& input, const 
         categories[key].first += 1;
         categories[key].second += e.gross;
     }
-    std::stable_sort(categoryKeys.begin(), categoryKeys.end(),
-        [&](const QString& a, const QString& b) { return std::abs(categories[a].second) > std::abs(categories[b].second); });
+    // Largest first, whatever the sign; categories of equal amounts by name.
+    std::stable_sort(categoryKeys.begin(), categoryKeys.end(), [&](const QString& a, const QString& b) {
+        const qint64 left = rankedCents(std::abs(categories[a].second)), right = rankedCents(std::abs(categories[b].second));
+        return left != right ? left > right : rankedNameBefore(a, b);
+    });
     ReportTable byCategory;
     byCategory.title = t.tx({"Expenses by category", "Разходи по категория"});
     byCategory.note = t.tx({"Combined across all trucks, including signed credit/debit-note adjustments.",

@@ -367,6 +367,22 @@ TEST(FinanceReportTablesTest, TurnoverMergesPartiesAndSharesCreditNotes)
     EXPECT_EQ(none.headlineMetrics[0].value, u"EUR 0.00"_qs);
 }
 
+// Parties of equal amounts by name, capitals or not, whatever order their documents came in.
+TEST(FinanceReportTablesTest, TurnoverListsPartiesOfEqualAmountsByName)
+{
+    const QList<FinanceAnalyticsDocument> documents{
+        Doc(kInvoice, "e1", "2025-03-01", kIn, 100).client(u"Zeta"_qs),
+        Doc(kInvoice, "e2", "2025-03-02", kIn, 100).client(u"alpha"_qs),
+        Doc(kInvoice, "e3", "2025-03-03", kIn, 300).client(u"Omega"_qs),
+        Doc(kInvoice, "e4", "2025-03-04", kIn, 100).client(u"Beta"_qs),
+    };
+    const ReportDocument report = buildFinanceReportDocument(input(FinanceReportType::customerVendorTurnover, documents));
+    QStringList names;
+    for (const ReportRow& row : report.tables[0].rows)
+        names.append(row.cells[0]);
+    EXPECT_EQ(names, (QStringList{u"Omega"_qs, u"alpha"_qs, u"Beta"_qs, u"Zeta"_qs}));
+}
+
 TEST(FinanceReportTablesTest, RegisterColumnsRowsAndAuditSection)
 {
     const QList<FinanceAnalyticsDocument> documents{

@@ -621,9 +621,13 @@ TEST_F(FinanceScreenTest, FormsByWidthLinksAndActions)
 
 TEST_F(FinanceScreenTest, TheTruckChipKeepsEveryFigureToOneTruckAndShowsAStoredTruckThatLeftTheFleet)
 {
-    const QString volvo = *seed.value(u"insert into public.trucks (company_id, plate_number, make, model) values "
-                                      "($1, 'CA 1234 AB', 'Volvo', 'FH') returning id"_qs,
-        nlohmann::json::array({companyId.toStdString()}));
+    // A fixed id: the chip shows it once the truck has left the fleet, in the pictures too. A run
+    // stopped before the truck left may have left it behind.
+    const QString volvo = u"5b0c7e2a-0d4f-4c1e-9a6b-3f2d8e71c4a9"_qs;
+    seed.exec(u"delete from public.trucks where id = $1"_qs, nlohmann::json::array({volvo.toStdString()}));
+    seed.exec(u"insert into public.trucks (id, company_id, plate_number, make, model) values "
+              "($1, $2, 'CA 1234 AB', 'Volvo', 'FH')"_qs,
+        nlohmann::json::array({volvo.toStdString(), companyId.toStdString()}));
     seed.exec(u"insert into public.trucks (company_id, plate_number) values ($1, 'PB 9 XX')"_qs,
         nlohmann::json::array({companyId.toStdString()}));
     QWidget window;
@@ -1464,7 +1468,17 @@ TEST_F(FinanceScreenTest, TheVendorAndCustomerSearchesKeepTheNamedRowsAndOpenThe
     window.findChild<QPushButton*>(u"financeVendorSearchAll"_qs)->click();
     QDialog* vendors = nullptr;
     ASSERT_TRUE(eventually([&] { return (vendors = window.findChild<QDialog*>(u"financeVendorDialog"_qs)) != nullptr; }));
-    EXPECT_NE(vendors->findChild<QWidget*>(u"financeVendorDialogRow_7"_qs), nullptr);
+    // Largest first; the six of equal amounts by name, not in the order they were saved.
+    const QStringList byAmountThenName{u"Fuel Ltd"_qs, u"Beta Oil"_qs, u"Delta Parts"_qs, u"Epsilon Wash"_qs, u"Eta Tolls"_qs,
+        u"Gamma Tyres"_qs, u"Zeta Road"_qs};
+    for (qsizetype i = 0; i < byAmountThenName.size(); ++i) {
+        auto* row = vendors->findChild<QWidget*>(u"financeVendorDialogRow_"_qs + QString::number(i + 1));
+        ASSERT_NE(row, nullptr) << i + 1;
+        EXPECT_EQ(text(*row, u"rankedAmountTitle"_qs), byAmountThenName[i]) << i + 1;
+        if (i < 5)
+            EXPECT_EQ(text(*window.findChild<QWidget*>(u"financeVendor_"_qs + QString::number(i + 1)), u"rankedAmountTitle"_qs),
+                byAmountThenName[i]) << "the card's row " << i + 1;
+    }
     testing::saveThemedPictures(vendors, u"finance-vendor-dialog"_qs);
     vendors->findChild<QLineEdit*>(u"financeVendorDialogSearch"_qs)->setText(u"  OIL "_qs);
     ASSERT_TRUE(eventually([&] { return vendors->findChild<QWidget*>(u"financeVendorDialogRow_2"_qs) == nullptr; }));

@@ -351,6 +351,34 @@ TEST(TransportReportTablesTest, FleetOverviewTotals)
     EXPECT_EQ(report.tables.size(), 3);
 }
 
+// Customers and expense categories of equal amounts by name, whatever order their rows came in.
+TEST(TransportReportTablesTest, EqualAmountsAreListedByName)
+{
+    QList<TransportReportRow> rows;
+    for (const char* customer : {"Zeta Cargo", "alfa Trans", "Beta Logistics"}) {
+        Trip trip = order(customer);
+        trip.customerName = QString::fromLatin1(customer);
+        rows.append(row(trip, 100));
+    }
+    TransportReportInput in = input(TransportReportType::truckWorkOrderLedger, rows);
+    in.dataset.expenses = {
+        {QDate(2025, 3, 3), u"Financial document"_qs, u"S"_qs, u"V"_qs, u"Tolls"_qs, 50, 0, 50, {}},
+        {QDate(2025, 3, 4), u"Financial document"_qs, u"C"_qs, u"V"_qs, u"Service"_qs, -50, 0, -50, {}},
+        {QDate(2025, 3, 5), u"Financial document"_qs, u"F"_qs, u"V"_qs, u"Fuel"_qs, 50, 0, 50, {}},
+    };
+    const ReportDocument report = buildTransportReportDocument(in);
+    ASSERT_EQ(report.tables.size(), 3);
+    const auto firstCells = [](const ReportTable& table) {
+        QStringList cells;
+        for (const ReportRow& r : table.rows)
+            if (!r.bold)
+                cells.append(r.cells[0]);
+        return cells;
+    };
+    EXPECT_EQ(firstCells(report.tables[1]), (QStringList{u"alfa Trans"_qs, u"Beta Logistics"_qs, u"Zeta Cargo"_qs}));
+    EXPECT_EQ(firstCells(report.tables[2]), (QStringList{u"Fuel"_qs, u"Service"_qs, u"Tolls"_qs}));
+}
+
 // Every kind (the ledger with and without a truck) in both languages, read back from its PDF.
 TEST(TransportReportPdfTest, EveryKindRendersInBothLanguages)
 {

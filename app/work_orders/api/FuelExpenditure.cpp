@@ -115,7 +115,11 @@ QList<TruckFuelExpenditure> computeFuelExpenditureByTruck(const QList<FuelExpend
         if (entry.litres > 0)
             rows.append({key, entry.litres, entry.pricedLitres, entry.spend, int(entry.documents.size())});
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.spend > b.spend; });
+    // Largest spend first; spends equal to the cent by plate.
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        const qint64 left = std::llround(a.spend * 100), right = std::llround(b.spend * 100);
+        return left != right ? left > right : a.truckKey < b.truckKey;
+    });
     return rows;
 }
 

@@ -43,8 +43,8 @@ bool isFuelExpenditureDocument(const FuelExpenditureDocument& document, const Da
 // share in the reporting currency.
 using FuelBooking = std::function<void(const FuelExpenditureDocument& document, const QString& truckKey, double spend)>;
 
-// One row per truck with more than 0 litres, the largest spend first. `plateFilter` keeps one
-// plate; a non-empty `allowedKeys` keeps only those.
+// One row per truck with more than 0 litres, the largest spend first (equal spends by plate).
+// `plateFilter` keeps one plate; a non-empty `allowedKeys` keeps only those.
 QList<TruckFuelExpenditure> computeFuelExpenditureByTruck(const QList<FuelExpenditureDocument>& documents,
     const DateTimeRange& range, const QString& reportingCurrency, const FuelTruckLookup& trucks,
     const std::optional<QString>& plateFilter = std::nullopt, const QSet<QString>& allowedKeys = {},

@@ -489,6 +489,14 @@ TEST(FuelExpenditureTest, LinesGoToTheTrucksTheyName)
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one[0].truckKey, u"CB3333CC"_qs);
     EXPECT_TRUE(computeFuelExpenditureByTruck(documents, december, u"EUR"_qs, trucks, std::nullopt, {u"CB9999ZZ"_qs}).isEmpty());
+
+    // Equal spends by plate, whatever order their lines came in.
+    const QList<TruckFuelExpenditure> tied = computeFuelExpenditureByTruck(
+        {purchase("invoice:4", {fuelLine(10, 1.1, "Diesel PB 2222 BB"), fuelLine(10, 1.1, "Diesel CB 2222 BB")})}, december,
+        u"EUR"_qs, trucks);
+    ASSERT_EQ(tied.size(), 2);
+    EXPECT_EQ(tied[0].truckKey, u"CB2222BB"_qs);
+    EXPECT_EQ(tied[1].truckKey, u"PB2222BB"_qs);
     EXPECT_EQ(linePlateKeys(fuelLine(1, 1, "no plate here")), QSet<QString>{});
 }
 
