@@ -6,6 +6,8 @@
 #include "tachograph/data/TachoRowReading.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace quorvane {
 
@@ -90,6 +92,9 @@ TachoDayRange tachoWholeDays(Instant start, Instant end)
 QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> TachoRepository::fetchDailyRecordsByImport(QStringList importIds)
 {
     constexpr qsizetype chunkSize = 100;
+    // A vehicle unit's download holds up to a year of days: a hundred of them outgrow one read's
+    // row limit, so each chunk's days come in keyset pages (newest first, one day's rows by id).
+    constexpr int pageSize = 2000;
     QHash<QString, QList<TachoDailyRecord>> out;
     for (const QString& id : importIds)
         out.insert(id, {});
@@ -97,21 +102,36 @@ QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> TachoRepository::fetchDaily
         QList<RestValue> ids;
         for (const QString& id : importIds.mid(from, chunkSize))
             ids.append(id);
-        const Json rows = co_await m_client.from(QStringLiteral("tacho_daily_records"))
-                              .select()
-                              .in(QStringLiteral("import_id"), ids)
-                              .order(QStringLiteral("record_date"), RestOrder::desc().nullsLast())
-                              .execute();
-        if (!rows.is_array())
-            throw std::runtime_error("tacho_daily_records: not a list");
-        for (const Json& row : rows) {
-            if (!row.is_object())
-                continue;
-            const auto importId = row.find("import_id");
-            if (importId == row.end() || !importId->is_string())
-                continue;
-            const QString key = QString::fromStdString(importId->get<std::string>());
-            out[key].append(tachoDailyRecordFromJson(row));
+        std::optional<std::pair<QString, QString>> after;  // record_date, id of the last row read
+        for (;;) {
+            RestQuery query = m_client.from(QStringLiteral("tacho_daily_records"));
+            query.select().in(QStringLiteral("import_id"), ids);
+            if (after) {
+                query.anyOf({RestCondition::lt(QStringLiteral("record_date"), after->first),
+                    RestCondition::all({RestCondition::eq(QStringLiteral("record_date"), after->first),
+                        RestCondition::gt(QStringLiteral("id"), after->second)})});
+            }
+            query.order(QStringLiteral("record_date"), RestOrder::desc()).order(QStringLiteral("id")).limit(pageSize);
+            const Json rows = co_await query.execute();
+            if (!rows.is_array())
+                throw std::runtime_error("tacho_daily_records: not a list");
+            for (const Json& row : rows) {
+                if (!row.is_object())
+                    continue;
+                const auto importId = row.find("import_id");
+                if (importId == row.end() || !importId->is_string())
+                    continue;
+                const QString key = QString::fromStdString(importId->get<std::string>());
+                out[key].append(tachoDailyRecordFromJson(row));
+            }
+            if (rows.size() < std::size_t(pageSize))
+                break;
+            const Json& last = rows.back();
+            const std::pair next{QString::fromStdString(last.value("record_date", std::string())),
+                QString::fromStdString(last.value("id", std::string()))};
+            if (next.first.isEmpty() || next.second.isEmpty() || (after && next == *after))
+                throw std::runtime_error("tacho_daily_records: the pages did not advance");
+            after = next;
         }
     }
     co_return out;

@@ -214,5 +214,57 @@ TEST_F(TachoDataHealthTest, snapshotsOfAPeriodAreWholeBulgarianDaysNewestFirstAt
     EXPECT_TRUE(runTask(stranger->repository->fetchSnapshotHistory(company, yearStart, yearEnd)).empty());
 }
 
+// Years of saved downloads outgrow one REST read's row limit (10,000): the health card still gives
+// every identity its marks, and the saved list's days of many year-long vehicle downloads come
+// whole.
+TEST_F(TachoDataHealthTest, yearsOfDownloadsAndTheirDaysAreReadWholePastOneReadsRowLimit)
+{
+    const QString company = seed.createCompany(u"Archive Transport"_qs);
+    const std::string c = company.toStdString();
+    const QString busy = subject(company, "driver", "h2 busy card");
+    const QString vehicle = subject(company, "vehicle", "h1 CB7777AB");
+    // 10,500 parsed downloads of one card over the years, then one of the vehicle, saved last.
+    seed.exec(u"INSERT INTO public.tacho_imports (company_id, subject_id, file_name, driver_card_number, imported_at, storage_path, "
+              "content_sha256, byte_size, parser_version, parse_status, coverage_end) SELECT $1::uuid, $2::uuid, 'card.ddd', 'C1', "
+              "timestamptz '2015-01-01T08:00:00Z' + i * interval '6 hours', 'x/' || i, md5(i::text) || md5(i::text), 10, '1', "
+              "'parsed', date '2015-01-01' + i / 4 FROM generate_series(1, 10500) i"_qs, {c, busy.toStdString()});
+    const QString vehicleImport = insert(u"INSERT INTO public.tacho_imports (company_id, subject_id, file_name, driver_card_number, "
+        "imported_at, storage_path, content_sha256, byte_size, parser_version, parse_status, coverage_end) VALUES ($1::uuid, $2::uuid, "
+        "'vu.ddd', 'CB7777AB', '2022-03-01T10:00:00Z', 'x/vu', repeat('f', 64), 10, '1', 'parsed', '2022-02-27') RETURNING id::text"_qs,
+        {c, vehicle.toStdString()});
+    auto office = member(company, u"member"_qs);
+    const QList<TachoSubjectHealth> health = runTask(office->repository->fetchDataHealth(company));
+    ASSERT_EQ(health.size(), 2);
+    EXPECT_EQ(health[0].coverageDate, QDate(2015, 1, 1).addDays(10500 / 4));
+    ASSERT_TRUE(health[0].rawArchiveDate);
+    EXPECT_EQ(health[0].rawArchiveDate->toIsoUtc(), u"2022-03-10T08:00:00.000000Z"_qs) << "the newest of 10,500";
+    EXPECT_EQ(health[1].coverageDate, QDate(2022, 2, 27)) << "the download saved after the limit's worth";
+    ASSERT_TRUE(health[1].rawArchiveDate);
+    EXPECT_EQ(health[1].rawArchiveDate->toIsoUtc(), u"2022-03-01T10:00:00.000000Z"_qs);
+
+    // Thirty vehicle downloads of a year each: 10,950 days in one chunk of imports.
+    QStringList imports;
+    for (int n = 0; n < 30; ++n) {
+        const QString id = insert(u"INSERT INTO public.tacho_imports (company_id, subject_id, file_name, driver_card_number, imported_at, "
+            "storage_path, content_sha256, byte_size, parser_version, parse_status) VALUES ($1::uuid, $2::uuid, 'vu.ddd', 'CB7777AB', "
+            "now(), 'x/vu' || $3::int, repeat(to_hex(10 + $3::int % 6), 60) || lpad($3::text, 4, '0'), 10, '1', 'parsed') RETURNING id::text"_qs,
+            {c, vehicle.toStdString(), n});
+        seed.exec(u"INSERT INTO public.tacho_daily_records (company_id, subject_id, import_id, record_date, source_type, source_priority) "
+                  "SELECT $1::uuid, $2::uuid, $3::uuid, date '2023-01-01' + d, 'ddd', 100 FROM generate_series(0, 364) d"_qs,
+            {c, vehicle.toStdString(), id.toStdString()});
+        imports.append(id);
+    }
+    imports.append(vehicleImport);
+    const QHash<QString, QList<TachoDailyRecord>> days = runTask(office->repository->fetchDailyRecordsByImport(imports));
+    ASSERT_EQ(days.size(), 31);
+    for (const QString& id : imports.first(30)) {
+        const QList<TachoDailyRecord>& list = days.value(id);
+        ASSERT_EQ(list.size(), 365) << id.toStdString();
+        EXPECT_TRUE(list.first().date.toIsoUtc().startsWith(u"2023-12-31")) << "newest first";
+        EXPECT_TRUE(list.last().date.toIsoUtc().startsWith(u"2023-01-01"));
+    }
+    EXPECT_TRUE(days.value(vehicleImport).isEmpty());
+}
+
 } // namespace
 } // namespace quorvane
