@@ -264,6 +264,14 @@ TEST_F(TachoDataHealthTest, yearsOfDownloadsAndTheirDaysAreReadWholePastOneReads
         EXPECT_TRUE(list.last().date.toIsoUtc().startsWith(u"2023-01-01"));
     }
     EXPECT_TRUE(days.value(vehicleImport).isEmpty());
+
+    // The cards' summaries of 1,800 imports: more ids than one request's head (64 KiB) holds.
+    const QStringList many = insert(u"SELECT string_agg(id::text, ',' ORDER BY imported_at DESC) FROM (SELECT id, imported_at "
+                                    "FROM public.tacho_imports WHERE subject_id = $1::uuid ORDER BY imported_at DESC LIMIT 1800) newest"_qs,
+        {busy.toStdString()}).split(u',');
+    ASSERT_EQ(many.size(), 1800);
+    const QList<TachoImportSummary> summaries = runTask(office->repository->fetchImportSummaries(many));
+    EXPECT_EQ(summaries.size(), 1800);
 }
 
 } // namespace
