@@ -94,6 +94,7 @@ constexpr TextPair exportNothing{"No matching results for the selected range.", 
 constexpr TextPair exportExcel{"Export Excel", "Експортирай в Excel"};
 constexpr TextPair exported{"Exported tachograph range to Excel", "Периодът от тахографа е експортиран в Excel"};
 constexpr TextPair exportFailed{"Failed to export Excel: ", "Неуспешен експорт в Excel: "};
+constexpr TextPair loadMore{"Load more", "Зареди още"};
 } // namespace tachoScreenTexts
 
 namespace {
@@ -350,7 +351,10 @@ QWidget* TachoScreen::buildSectionHead(QWidget* parent)
     m_searchClear->setAutoRaise(true);
     searchRow->addWidget(m_searchClear);
     column->addLayout(searchRow);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        m_cardLimit = kTachoImportCardsPage;
+        rebuild();
+    });
     connect(m_searchClear, &QToolButton::clicked, m_search, &QLineEdit::clear);
     auto* chipsHost = new QWidget(head);
     auto* chips = new FlowLayout(chipsHost, 8);
@@ -361,6 +365,7 @@ QWidget* TachoScreen::buildSectionHead(QWidget* parent)
         chip->setCheckable(true);
         connect(chip, &QPushButton::clicked, this, [this, filter] {
             m_filter = filter;
+            m_cardLimit = kTachoImportCardsPage;
             QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
         });
         chips->addWidget(chip);
@@ -371,6 +376,7 @@ QWidget* TachoScreen::buildSectionHead(QWidget* parent)
     m_filterClear->setIcon(materialIconOf(materialIcon::filterList, AppPalette::of(parent).neutral600, 16));
     connect(m_filterClear, &QPushButton::clicked, this, [this] {
         m_filter = TachoImportFilter::all;
+        m_cardLimit = kTachoImportCardsPage;
         m_search->clear();
         QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
     });
@@ -554,7 +560,6 @@ void TachoScreen::rebuild()
         return;
     }
     addOverview(*imports);
-    askSummaries(*imports);
     followLinkedLists(*imports);
     const QList<Worker> workers = m_watchingWorkers ? loadedList(*m_context.account, workersStreamProvider) : QList<Worker>();
     const QList<Truck> vehicles = m_watchingTrucks ? loadedList(*m_context.account, fleetTrucksStreamProvider) : QList<Truck>();
@@ -567,7 +572,21 @@ void TachoScreen::rebuild()
     const QList<TachoImportRecord> shown = filterSavedImports(*imports, m_filter, m_search->text(), workerNames);
     const bool filtered = m_filter != TachoImportFilter::all || !m_search->text().trimmed().isEmpty();
     refreshFilterBar(*imports, shown, filtered, wide);
-    addImportCards(shown, workers, vehicles, wide);
+    // Cards, and their summaries, for the first pages of the matching imports only.
+    const QList<TachoImportRecord> carded = shown.first(std::min<qsizetype>(shown.size(), m_cardLimit));
+    askSummaries(carded);
+    addImportCards(carded, workers, vehicles, wide);
+    if (carded.size() < shown.size()) {
+        auto* more = new QPushButton(materialIconOf(materialIcon::expandMore, AppPalette::of(this).accent, 18), s(loadMore), m_rowsHost);
+        more->setObjectName(QStringLiteral("tachoImportsLoadMore"));
+        more->setFlat(true);
+        connect(more, &QPushButton::clicked, this, [this] {
+            m_cardLimit += kTachoImportCardsPage;
+            QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        });
+        // Before the stretch that ends the list.
+        m_rows->insertWidget(m_rows->count() - 1, more, 0, Qt::AlignHCenter);
+    }
 }
 
 void TachoScreen::showImportsNotLoaded()

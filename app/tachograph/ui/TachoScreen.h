@@ -32,6 +32,10 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+// The saved imports' cards built at once: years of downloads are thousands of them, so the list
+// shows the newest matching ones a page at a time.
+inline constexpr int kTachoImportCardsPage = 60;
+
 class ComplianceReviewCard;
 class TachoDataHealthCard;
 class TachoImportsLive;
@@ -128,6 +132,9 @@ private:
     QLabel* m_sectionTitle = nullptr;
     QLabel* m_count = nullptr;
     TachoImportFilter m_filter = TachoImportFilter::all;
+    // How many of the matching imports have cards: a page, and a page more with each Load more;
+    // a new search or filter starts again from one page.
+    int m_cardLimit = kTachoImportCardsPage;
     int m_columns = 0;
     bool m_gridRebuildQueued = false;
     QVBoxLayout* m_rows = nullptr;
