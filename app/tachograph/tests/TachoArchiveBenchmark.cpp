@@ -23,6 +23,7 @@
 #include "testing/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDate>
 
 #include <algorithm>
 #include <cstdio>
@@ -191,6 +192,16 @@ int main(int argc, char** argv)
     report("  of the first 50", rounds, [&] { testing::runTask(repository.fetchImportSummaries(ids.first(std::min<qsizetype>(50, ids.size())))); });
     report("days of every import (fetchDailyRecordsByImport)", 1, [&] { testing::runTask(repository.fetchDailyRecordsByImport(ids)); });
     report("  bare libpq, the same rows in one statement", 1, [&] { bare.run("SELECT * FROM public.tacho_daily_records WHERE import_id IS NOT NULL"); });
+    report("overview sums, all time (fetchSavedRangeSummary)", rounds, [&] { testing::runTask(repository.fetchSavedRangeSummary(std::nullopt)); });
+    report("  bare libpq, the same function", rounds, [&] { bare.run("SELECT * FROM public.tacho_saved_days_summary()"); });
+    const QDate today = QDate::currentDate();
+    const TachoDayRange month{today.addDays(-30), today};
+    report("overview sums, last 30 days (fetchSavedRangeSummary)", rounds, [&] { testing::runTask(repository.fetchSavedRangeSummary(month)); });
+    report("  bare libpq, the same function", rounds, [&] {
+        bare.run("SELECT * FROM public.tacho_saved_days_summary('" + month.start.toString(Qt::ISODate).toLatin1() + "', '" +
+            month.end.toString(Qt::ISODate).toLatin1() + "')");
+    });
+    report("export's days, last 30 days (fetchSavedDaysInRange)", rounds, [&] { testing::runTask(repository.fetchSavedDaysInRange(month)); });
     report("data health card (fetchDataHealth)", rounds, [&] { testing::runTask(repository.fetchDataHealth(a.companyId)); });
     report("  bare libpq, the marks of every identity", rounds,
         [&] { bare.run("SELECT subject_id, coverage_end, archived_at FROM public.tacho_subject_import_marks WHERE company_id = " + company); });

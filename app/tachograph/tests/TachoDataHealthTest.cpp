@@ -274,5 +274,74 @@ TEST_F(TachoDataHealthTest, yearsOfDownloadsAndTheirDaysAreReadWholePastOneReads
     EXPECT_EQ(summaries.size(), 1800);
 }
 
+// The page's overview sums the saved days on the backend, as the client sums the same days:
+// each kind apart, a day two downloads hold counted twice, a distance only where days have one,
+// over all days or a range, and only the caller's company.
+TEST_F(TachoDataHealthTest, theSavedDaysAreSummedByTheBackendAsTheClientSumsThem)
+{
+    const QString company = seed.createCompany(u"Summary Transport"_qs);
+    const std::string c = company.toStdString();
+    const auto saved = [&](const char* card, const char* hash) {
+        return insert(u"INSERT INTO public.tacho_imports (company_id, file_name, driver_card_number, imported_at, storage_path, "
+                      "content_sha256, byte_size, parser_version, parse_status) VALUES ($1::uuid, 'f.ddd', $2, now(), 'x/' || $3, "
+                      "repeat($3, 64), 10, '1', 'parsed') RETURNING id::text"_qs, {c, card, hash});
+    };
+    const auto days = [&](const QString& importId, const char* first, int count, nlohmann::json distance) {
+        seed.exec(u"INSERT INTO public.tacho_daily_records (company_id, import_id, record_date, total_driving_minutes, total_rest_minutes, "
+                  "total_work_minutes, total_availability_minutes, distance_km, source_type, source_priority) SELECT $1::uuid, $2::uuid, "
+                  "$3::date + d, 100 + d, 600, 60, 30, $5::double precision, 'ddd', 100 FROM generate_series(0, $4::int - 1) d"_qs,
+            {c, importId.toStdString(), first, count, distance});
+    };
+    const QString cardA = saved("BG0001", "a");
+    const QString cardB = saved("BG0002", "b");
+    const QString unit = saved("VU_CB1234AB", "c");
+    const QString empty = saved("BG0003", "d");
+    days(cardA, "2026-03-01", 10, 250.5);
+    days(cardB, "2026-03-05", 10, nullptr);  // five days the first card also holds
+    days(unit, "2026-02-20", 40, 410.0);
+    auto office = member(company, u"member"_qs);
+    const QHash<QString, QList<TachoDailyRecord>> read = runTask(office->repository->fetchDailyRecordsByImport({cardA, cardB, unit, empty}));
+    QList<TachoFile> files;
+    for (const auto& [id, card] : {std::pair{cardA, "BG0001"}, std::pair{cardB, "BG0002"}, std::pair{unit, "VU_CB1234AB"}, std::pair{empty, "BG0003"}}) {
+        TachoImportRecord record;
+        record.id = id;
+        record.driverCardNumber = QString::fromLatin1(card);
+        files.append(savedImportAsTachoFile(record, read.value(id)));
+    }
+    const std::optional<TachoDayRange> ranges[] = {
+        std::nullopt,
+        TachoDayRange{QDate(2026, 3, 6), QDate(2026, 3, 12)},
+        TachoDayRange{QDate(2026, 3, 20), QDate(2026, 3, 31)},  // the unit's last days only
+        TachoDayRange{QDate(2025, 1, 1), QDate(2025, 12, 31)},  // none
+    };
+    for (const std::optional<TachoDayRange>& range : ranges) {
+        SCOPED_TRACE(range ? range->start.toString(Qt::ISODate).toStdString() : std::string("all"));
+        const TachoRangeSummary expected = summarizeTachoRange(files, range);
+        const TachoRangeSummary backend = runTask(office->repository->fetchSavedRangeSummary(range));
+        EXPECT_EQ(backend.dateRange, expected.dateRange);
+        EXPECT_EQ(backend.driverCard, expected.driverCard);
+        EXPECT_EQ(backend.vehicleUnit, expected.vehicleUnit);
+    }
+    const TachoRangeSummary all = runTask(office->repository->fetchSavedRangeSummary(std::nullopt));
+    EXPECT_EQ(all.driverCard.dailyRecordCount, 20) << "the shared days count twice";
+    EXPECT_EQ(all.driverCard.importsWithActivity, 2);
+    ASSERT_TRUE(all.driverCard.totals.distanceKm);
+    EXPECT_DOUBLE_EQ(*all.driverCard.totals.distanceKm, 2505.0);
+    EXPECT_EQ(all.dateRange, (TachoDayRange{QDate(2026, 2, 20), QDate(2026, 3, 31)}));
+    // The export's read: the days of the range of every saved import.
+    const QHash<QString, QList<TachoDailyRecord>> inRange =
+        runTask(office->repository->fetchSavedDaysInRange(TachoDayRange{QDate(2026, 3, 10), QDate(2026, 3, 14)}));
+    EXPECT_EQ(inRange.value(cardA).size(), 1);
+    EXPECT_EQ(inRange.value(cardB).size(), 5);
+    EXPECT_EQ(inRange.value(unit).size(), 5);
+    EXPECT_FALSE(inRange.contains(empty));
+
+    auto driver = member(company, u"driver"_qs);
+    EXPECT_FALSE(runTask(driver->repository->fetchSavedRangeSummary(std::nullopt)).dateRange) << "drivers read no tachograph data";
+    auto stranger = member(seed.createCompany(u"Other Summary"_qs), u"owner"_qs);
+    EXPECT_FALSE(runTask(stranger->repository->fetchSavedRangeSummary(std::nullopt)).dateRange);
+    EXPECT_TRUE(runTask(stranger->repository->fetchSavedDaysInRange(TachoDayRange{QDate(2026, 1, 1), QDate(2026, 12, 31)})).isEmpty());
+}
+
 } // namespace
 } // namespace quorvane

@@ -94,10 +94,10 @@ private:
     // so each is read once.
     QCoro::Task<void> loadSummaries(QStringList importIds);
     QCoro::Task<void> confirmAndDeleteImport(TachoImportRecord record);
-    // The days of the listed imports not read yet; an import's days never change once saved.
-    QCoro::Task<void> loadDays(QStringList importIds);
-    QList<TachoFile> rangeFiles() const;
-    // The summary of all days, once every listed import's days are read.
+    // The overview's sums over all saved days and over the picked range, for the list and range
+    // the basis names.
+    QCoro::Task<void> loadRangeSummary(QString basis, std::optional<TachoDayRange> picked);
+    // The sums over all saved days, once read.
     std::optional<TachoRangeSummary> allTimeSummary() const;
     std::optional<TachoDayRange> effectiveRange() const;
 
@@ -139,9 +139,10 @@ private:
     bool m_gridRebuildQueued = false;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsHost = nullptr;
-    QHash<QString, QList<TachoDailyRecord>> m_days;
-    QSet<QString> m_daysAsked;
-    bool m_daysFailed = false;
+    // The overview's sums and the list and range they were asked for.
+    std::optional<TachoRangeSummary> m_allTime;
+    std::optional<TachoRangeSummary> m_rangeSummary;
+    QString m_rangeBasis;
     // The overview's range: all days while the preset is all time, else the days picked.
     DateRangePreset m_preset = DateRangePreset::allTime;
     std::optional<TachoDayRange> m_pickedRange;
