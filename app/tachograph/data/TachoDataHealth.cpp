@@ -130,16 +130,15 @@ QList<TachoSubjectHealth> foldTachoDataHealth(const TachoHealthReads& reads, QDa
             g->health.effectiveSource = tachoDistanceSourceLabel(healthText(row, "provider").value_or(QString()));
         }
     }
-    for (const Json& row : reads.imports) {
+    for (const Json& row : reads.importMarks) {
         const std::optional<QString> subject = healthText(row, "subject_id");
         Gathered* g = subject ? find(*subject) : nullptr;
         if (!g)
             continue;
         keepLater(g->health.coverageDate, healthDate(row, "coverage_end"));
-        const std::optional<Instant> imported = healthInstant(row, "imported_at");
-        if (healthText(row, "source_type") == u"ddd" && healthText(row, "parse_status") == u"parsed" && imported
-            && (!g->health.rawArchiveDate || *imported > *g->health.rawArchiveDate))
-            g->health.rawArchiveDate = imported;
+        const std::optional<Instant> archived = healthInstant(row, "archived_at");
+        if (archived && (!g->health.rawArchiveDate || *archived > *g->health.rawArchiveDate))
+            g->health.rawArchiveDate = archived;
     }
     for (const Json& row : reads.effectiveRecords) {
         Gathered* g = find(requiredSubjectId(row, "subject_id"));
@@ -230,10 +229,11 @@ QCoro::Task<QList<TachoSubjectHealth>> TachoRepository::fetchDataHealth(QString 
                                      .in(QStringLiteral("subject_id"), ids)
                                      .order(QStringLiteral("created_at"))
                                      .execute();
-    QCoro::Task<Json> imports = m_client.from(QStringLiteral("tacho_imports"))
-                                    .select(QStringLiteral("subject_id,source_type,imported_at,coverage_end,parse_status"))
-                                    .in(QStringLiteral("subject_id"), ids)
-                                    .execute();
+    // One row of marks per identity, however many downloads it has saved over the years.
+    QCoro::Task<Json> importMarks = m_client.from(QStringLiteral("tacho_subject_import_marks"))
+                                        .select(QStringLiteral("subject_id,coverage_end,archived_at"))
+                                        .in(QStringLiteral("subject_id"), ids)
+                                        .execute();
     QCoro::Task<Json> effective = m_client.from(QStringLiteral("tacho_effective_daily_records"))
                                       .select(QStringLiteral("subject_id,record_date,source_type,source_updated_at,end_odometer"))
                                       .in(QStringLiteral("subject_id"), ids)
@@ -249,11 +249,11 @@ QCoro::Task<QList<TachoSubjectHealth>> TachoRepository::fetchDataHealth(QString 
                          .execute();
     }
     reads.bindings = co_await std::move(bindings);
-    reads.imports = co_await std::move(imports);
+    reads.importMarks = co_await std::move(importMarks);
     reads.effectiveRecords = co_await std::move(effective);
     if (activities)
         reads.vehicleActivities = co_await std::move(*activities);
-    for (const Json* rows : {&reads.bindings, &reads.imports, &reads.effectiveRecords, &reads.vehicleActivities})
+    for (const Json* rows : {&reads.bindings, &reads.importMarks, &reads.effectiveRecords, &reads.vehicleActivities})
         if (!rows->is_array())
             throw FormatError(QStringLiteral("Tachograph data health answered without a list"));
     // A binding's error is its provider account's last finished run's.

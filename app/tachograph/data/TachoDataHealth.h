@@ -49,7 +49,7 @@ struct TachoHealthReads {
     Json subjects = Json::array();          // id, subject_type, display_name, worker_id, truck_id, workers{name}
     Json bindings = Json::array();          // subject_id, provider, provider_account_id
     Json accountRuns = Json::array();       // provider_account_id, status, error_message (newest first)
-    Json imports = Json::array();           // subject_id, source_type, imported_at, coverage_end, parse_status
+    Json importMarks = Json::array();       // subject_id, coverage_end, archived_at (one row per identity)
     Json effectiveRecords = Json::array();  // subject_id, record_date, source_type, source_updated_at, end_odometer (newest first)
     Json vehicleActivities = Json::array(); // subject_id, record_date, activities
 };

@@ -6,6 +6,11 @@
 #include "tachograph/data/TachoRowReading.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <optional>
+#include <utility>
 
 namespace quorvane {
 
@@ -87,21 +92,26 @@ TachoDayRange tachoWholeDays(Instant start, Instant end)
     return TachoDayRange{first, end.toDateTime().date()};
 }
 
-QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> TachoRepository::fetchDailyRecordsByImport(QStringList importIds)
+namespace {
+
+// Every row the filter leaves of tacho_daily_records in keyset pages, newest first and one day's
+// rows by id, appended to their import's list: past one read's row limit nothing is cut.
+// The filter is held by the caller, which awaits the read.
+QCoro::Task<> readDaysInPages(BackendClient& client, const std::function<void(RestQuery&)>& filter, QHash<QString, QList<TachoDailyRecord>>& out)
 {
-    constexpr qsizetype chunkSize = 100;
-    QHash<QString, QList<TachoDailyRecord>> out;
-    for (const QString& id : importIds)
-        out.insert(id, {});
-    for (qsizetype from = 0; from < importIds.size(); from += chunkSize) {
-        QList<RestValue> ids;
-        for (const QString& id : importIds.mid(from, chunkSize))
-            ids.append(id);
-        const Json rows = co_await m_client.from(QStringLiteral("tacho_daily_records"))
-                              .select()
-                              .in(QStringLiteral("import_id"), ids)
-                              .order(QStringLiteral("record_date"), RestOrder::desc().nullsLast())
-                              .execute();
+    constexpr int pageSize = 2000;
+    std::optional<std::pair<QString, QString>> after;  // record_date, id of the last row read
+    for (;;) {
+        RestQuery query = client.from(QStringLiteral("tacho_daily_records"));
+        query.select();
+        filter(query);
+        if (after) {
+            query.anyOf({RestCondition::lt(QStringLiteral("record_date"), after->first),
+                RestCondition::all({RestCondition::eq(QStringLiteral("record_date"), after->first),
+                    RestCondition::gt(QStringLiteral("id"), after->second)})});
+        }
+        query.order(QStringLiteral("record_date"), RestOrder::desc()).order(QStringLiteral("id")).limit(pageSize);
+        const Json rows = co_await query.execute();
         if (!rows.is_array())
             throw std::runtime_error("tacho_daily_records: not a list");
         for (const Json& row : rows) {
@@ -110,11 +120,90 @@ QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> TachoRepository::fetchDaily
             const auto importId = row.find("import_id");
             if (importId == row.end() || !importId->is_string())
                 continue;
-            const QString key = QString::fromStdString(importId->get<std::string>());
-            out[key].append(tachoDailyRecordFromJson(row));
+            out[QString::fromStdString(importId->get<std::string>())].append(tachoDailyRecordFromJson(row));
         }
+        if (rows.size() < std::size_t(pageSize))
+            co_return;
+        const Json& last = rows.back();
+        const std::pair next{QString::fromStdString(last.value("record_date", std::string())),
+            QString::fromStdString(last.value("id", std::string()))};
+        if (next.first.isEmpty() || next.second.isEmpty() || (after && next == *after))
+            throw std::runtime_error("tacho_daily_records: the pages did not advance");
+        after = next;
+    }
+}
+
+qint64 wholeNumber(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    return it != row.end() && it->is_number() ? qint64(std::trunc(it->get<double>())) : 0;
+}
+
+} // namespace
+
+QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> TachoRepository::fetchDailyRecordsByImport(QStringList importIds)
+{
+    // A vehicle unit's download holds up to a year of days: a hundred of them outgrow one read's
+    // row limit, hence the pages.
+    constexpr qsizetype chunkSize = 100;
+    QHash<QString, QList<TachoDailyRecord>> out;
+    for (const QString& id : importIds)
+        out.insert(id, {});
+    for (qsizetype from = 0; from < importIds.size(); from += chunkSize) {
+        QList<RestValue> ids;
+        for (const QString& id : importIds.mid(from, chunkSize))
+            ids.append(id);
+        const std::function<void(RestQuery&)> filter = [ids](RestQuery& query) { query.in(QStringLiteral("import_id"), ids); };
+        co_await readDaysInPages(m_client, filter, out);
     }
     co_return out;
+}
+
+QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> TachoRepository::fetchSavedDaysInRange(TachoDayRange range)
+{
+    QHash<QString, QList<TachoDailyRecord>> out;
+    const std::function<void(RestQuery&)> filter = [range](RestQuery& query) {
+        query.notNull(QStringLiteral("import_id")).gte(QStringLiteral("record_date"), range.start).lte(QStringLiteral("record_date"), range.end);
+    };
+    co_await readDaysInPages(m_client, filter, out);
+    co_return out;
+}
+
+QCoro::Task<TachoRangeSummary> TachoRepository::fetchSavedRangeSummary(std::optional<TachoDayRange> range)
+{
+    Json arguments = Json::object();
+    if (range) {
+        arguments["p_first_day"] = range->start.toString(Qt::ISODate).toStdString();
+        arguments["p_last_day"] = range->end.toString(Qt::ISODate).toStdString();
+    }
+    const RestQuery query = m_client.rpc(QStringLiteral("tacho_saved_days_summary"), std::move(arguments));
+    const Json rows = co_await query.execute();
+    if (!rows.is_array())
+        throw std::runtime_error("tacho_saved_days_summary: not a list");
+    TachoRangeSummary summary;
+    for (const Json& row : rows) {
+        if (!row.is_object())
+            continue;
+        const auto unit = row.find("vehicle_unit");
+        TachoRangeTotals& kind = unit != row.end() && unit->is_boolean() && unit->get<bool>() ? summary.vehicleUnit : summary.driverCard;
+        kind.importsWithActivity = int(wholeNumber(row, "imports_with_activity"));
+        kind.dailyRecordCount = int(wholeNumber(row, "day_count"));
+        kind.totals.drivingMinutes = wholeNumber(row, "total_driving_minutes");
+        kind.totals.restMinutes = wholeNumber(row, "total_rest_minutes");
+        kind.totals.workMinutes = wholeNumber(row, "total_work_minutes");
+        kind.totals.availabilityMinutes = wholeNumber(row, "total_availability_minutes");
+        if (const auto distance = row.find("distance_km"); distance != row.end() && distance->is_number())
+            kind.totals.distanceKm = distance->get<double>();
+        const QDate first = QDate::fromString(QString::fromStdString(row.value("first_day", std::string())), Qt::ISODate);
+        const QDate last = QDate::fromString(QString::fromStdString(row.value("last_day", std::string())), Qt::ISODate);
+        if (!first.isValid() || !last.isValid())
+            continue;
+        if (!summary.dateRange)
+            summary.dateRange = TachoDayRange{first, last};
+        summary.dateRange->start = std::min(summary.dateRange->start, first);
+        summary.dateRange->end = std::max(summary.dateRange->end, last);
+    }
+    co_return summary;
 }
 
 } // namespace quorvane

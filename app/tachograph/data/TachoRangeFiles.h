@@ -1,8 +1,8 @@
 #pragma once
 
-// The saved imports as downloads with their days, for the overview of a range of days over all of
-// them and its export. An import's days never change once saved, so the screen keeps them per
-// import and reads only the imports it has not read yet.
+// The saved imports as downloads with their days, for the export of a range of days over all of
+// them, and the sums of such a range (the page asks the backend for those, which sums them the
+// same way).
 
 #include "domain/catalogue/TachographRecords.h"
 #include "tachograph/api/TachoImportRecord.h"

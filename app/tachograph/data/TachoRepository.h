@@ -7,6 +7,7 @@
 #include "tachograph/api/TachoComplianceFinding.h"
 #include "tachograph/data/TachoDataHealth.h"
 #include "tachograph/data/TachoDriverHours.h"
+#include "tachograph/data/TachoRangeFiles.h"
 #include "tachograph/data/WorkOrderTachoSummary.h"
 #include "tachograph/api/TachoImportRecord.h"
 
@@ -64,12 +65,21 @@ public:
     // meanwhile neither repeat nor push rows out.
     QCoro::Task<QList<TachoImportRecord>> fetchAllImports();
 
-    // The summaries of these imports, in one request; an import the backend has not is absent.
+    // The summaries of these imports, 100 a request; an import the backend has not is absent.
     QCoro::Task<QList<TachoImportSummary>> fetchImportSummaries(QStringList importIds);
 
-    // The days of these imports, newest first, read 100 imports a request, one request after
-    // another; each id is present (with no days when it has none). Fails with the cause.
+    // The days of these imports, newest first, read 100 imports at a time in pages, one request
+    // after another; each id is present (with no days when it has none). Fails with the cause.
     QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> fetchDailyRecordsByImport(QStringList importIds);
+
+    // The saved imports' days summed by the backend for driver cards and vehicle units apart,
+    // over the range (over all of them without one), as summarizeTachoRange sums them. Fails with
+    // the cause.
+    QCoro::Task<TachoRangeSummary> fetchSavedRangeSummary(std::optional<TachoDayRange> range);
+
+    // The days of every saved import that lie in the range, newest first, by import id (an import
+    // without days in it is absent), in pages. Fails with the cause.
+    QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> fetchSavedDaysInRange(TachoDayRange range);
 
     // The work order's tachograph figures: the effective days from `start` to `end` of the
     // company's driver subject of the worker; none without a subject or days. Fails with the cause.

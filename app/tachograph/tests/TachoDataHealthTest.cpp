@@ -214,5 +214,134 @@ TEST_F(TachoDataHealthTest, snapshotsOfAPeriodAreWholeBulgarianDaysNewestFirstAt
     EXPECT_TRUE(runTask(stranger->repository->fetchSnapshotHistory(company, yearStart, yearEnd)).empty());
 }
 
+// Years of saved downloads outgrow one REST read's row limit (10,000): the health card still gives
+// every identity its marks, and the saved list's days of many year-long vehicle downloads come
+// whole.
+TEST_F(TachoDataHealthTest, yearsOfDownloadsAndTheirDaysAreReadWholePastOneReadsRowLimit)
+{
+    const QString company = seed.createCompany(u"Archive Transport"_qs);
+    const std::string c = company.toStdString();
+    const QString busy = subject(company, "driver", "h2 busy card");
+    const QString vehicle = subject(company, "vehicle", "h1 CB7777AB");
+    // 10,500 parsed downloads of one card over the years, then one of the vehicle, saved last.
+    seed.exec(u"INSERT INTO public.tacho_imports (company_id, subject_id, file_name, driver_card_number, imported_at, storage_path, "
+              "content_sha256, byte_size, parser_version, parse_status, coverage_end) SELECT $1::uuid, $2::uuid, 'card.ddd', 'C1', "
+              "timestamptz '2015-01-01T08:00:00Z' + i * interval '6 hours', 'x/' || i, md5(i::text) || md5(i::text), 10, '1', "
+              "'parsed', date '2015-01-01' + i / 4 FROM generate_series(1, 10500) i"_qs, {c, busy.toStdString()});
+    const QString vehicleImport = insert(u"INSERT INTO public.tacho_imports (company_id, subject_id, file_name, driver_card_number, "
+        "imported_at, storage_path, content_sha256, byte_size, parser_version, parse_status, coverage_end) VALUES ($1::uuid, $2::uuid, "
+        "'vu.ddd', 'CB7777AB', '2022-03-01T10:00:00Z', 'x/vu', repeat('f', 64), 10, '1', 'parsed', '2022-02-27') RETURNING id::text"_qs,
+        {c, vehicle.toStdString()});
+    auto office = member(company, u"member"_qs);
+    const QList<TachoSubjectHealth> health = runTask(office->repository->fetchDataHealth(company));
+    ASSERT_EQ(health.size(), 2);
+    EXPECT_EQ(health[0].coverageDate, QDate(2015, 1, 1).addDays(10500 / 4));
+    ASSERT_TRUE(health[0].rawArchiveDate);
+    EXPECT_EQ(health[0].rawArchiveDate->toIsoUtc(), u"2022-03-10T08:00:00.000000Z"_qs) << "the newest of 10,500";
+    EXPECT_EQ(health[1].coverageDate, QDate(2022, 2, 27)) << "the download saved after the limit's worth";
+    ASSERT_TRUE(health[1].rawArchiveDate);
+    EXPECT_EQ(health[1].rawArchiveDate->toIsoUtc(), u"2022-03-01T10:00:00.000000Z"_qs);
+
+    // Thirty vehicle downloads of a year each: 10,950 days in one chunk of imports.
+    QStringList imports;
+    for (int n = 0; n < 30; ++n) {
+        const QString id = insert(u"INSERT INTO public.tacho_imports (company_id, subject_id, file_name, driver_card_number, imported_at, "
+            "storage_path, content_sha256, byte_size, parser_version, parse_status) VALUES ($1::uuid, $2::uuid, 'vu.ddd', 'CB7777AB', "
+            "now(), 'x/vu' || $3::int, repeat(to_hex(10 + $3::int % 6), 60) || lpad($3::text, 4, '0'), 10, '1', 'parsed') RETURNING id::text"_qs,
+            {c, vehicle.toStdString(), n});
+        seed.exec(u"INSERT INTO public.tacho_daily_records (company_id, subject_id, import_id, record_date, source_type, source_priority) "
+                  "SELECT $1::uuid, $2::uuid, $3::uuid, date '2023-01-01' + d, 'ddd', 100 FROM generate_series(0, 364) d"_qs,
+            {c, vehicle.toStdString(), id.toStdString()});
+        imports.append(id);
+    }
+    imports.append(vehicleImport);
+    const QHash<QString, QList<TachoDailyRecord>> days = runTask(office->repository->fetchDailyRecordsByImport(imports));
+    ASSERT_EQ(days.size(), 31);
+    for (const QString& id : imports.first(30)) {
+        const QList<TachoDailyRecord>& list = days.value(id);
+        ASSERT_EQ(list.size(), 365) << id.toStdString();
+        EXPECT_TRUE(list.first().date.toIsoUtc().startsWith(u"2023-12-31")) << "newest first";
+        EXPECT_TRUE(list.last().date.toIsoUtc().startsWith(u"2023-01-01"));
+    }
+    EXPECT_TRUE(days.value(vehicleImport).isEmpty());
+
+    // The cards' summaries of 1,800 imports: more ids than one request's head (64 KiB) holds.
+    const QStringList many = insert(u"SELECT string_agg(id::text, ',' ORDER BY imported_at DESC) FROM (SELECT id, imported_at "
+                                    "FROM public.tacho_imports WHERE subject_id = $1::uuid ORDER BY imported_at DESC LIMIT 1800) newest"_qs,
+        {busy.toStdString()}).split(u',');
+    ASSERT_EQ(many.size(), 1800);
+    const QList<TachoImportSummary> summaries = runTask(office->repository->fetchImportSummaries(many));
+    EXPECT_EQ(summaries.size(), 1800);
+}
+
+// The page's overview sums the saved days on the backend, as the client sums the same days:
+// each kind apart, a day two downloads hold counted twice, a distance only where days have one,
+// over all days or a range, and only the caller's company.
+TEST_F(TachoDataHealthTest, theSavedDaysAreSummedByTheBackendAsTheClientSumsThem)
+{
+    const QString company = seed.createCompany(u"Summary Transport"_qs);
+    const std::string c = company.toStdString();
+    const auto saved = [&](const char* card, const char* hash) {
+        return insert(u"INSERT INTO public.tacho_imports (company_id, file_name, driver_card_number, imported_at, storage_path, "
+                      "content_sha256, byte_size, parser_version, parse_status) VALUES ($1::uuid, 'f.ddd', $2, now(), 'x/' || $3, "
+                      "repeat($3, 64), 10, '1', 'parsed') RETURNING id::text"_qs, {c, card, hash});
+    };
+    const auto days = [&](const QString& importId, const char* first, int count, nlohmann::json distance) {
+        seed.exec(u"INSERT INTO public.tacho_daily_records (company_id, import_id, record_date, total_driving_minutes, total_rest_minutes, "
+                  "total_work_minutes, total_availability_minutes, distance_km, source_type, source_priority) SELECT $1::uuid, $2::uuid, "
+                  "$3::date + d, 100 + d, 600, 60, 30, $5::double precision, 'ddd', 100 FROM generate_series(0, $4::int - 1) d"_qs,
+            {c, importId.toStdString(), first, count, distance});
+    };
+    const QString cardA = saved("BG0001", "a");
+    const QString cardB = saved("BG0002", "b");
+    const QString unit = saved("VU_CB1234AB", "c");
+    const QString empty = saved("BG0003", "d");
+    days(cardA, "2026-03-01", 10, 250.5);
+    days(cardB, "2026-03-05", 10, nullptr);  // five days the first card also holds
+    days(unit, "2026-02-20", 40, 410.0);
+    auto office = member(company, u"member"_qs);
+    const QHash<QString, QList<TachoDailyRecord>> read = runTask(office->repository->fetchDailyRecordsByImport({cardA, cardB, unit, empty}));
+    QList<TachoFile> files;
+    for (const auto& [id, card] : {std::pair{cardA, "BG0001"}, std::pair{cardB, "BG0002"}, std::pair{unit, "VU_CB1234AB"}, std::pair{empty, "BG0003"}}) {
+        TachoImportRecord record;
+        record.id = id;
+        record.driverCardNumber = QString::fromLatin1(card);
+        files.append(savedImportAsTachoFile(record, read.value(id)));
+    }
+    const std::optional<TachoDayRange> ranges[] = {
+        std::nullopt,
+        TachoDayRange{QDate(2026, 3, 6), QDate(2026, 3, 12)},
+        TachoDayRange{QDate(2026, 3, 20), QDate(2026, 3, 31)},  // the unit's last days only
+        TachoDayRange{QDate(2025, 1, 1), QDate(2025, 12, 31)},  // none
+    };
+    for (const std::optional<TachoDayRange>& range : ranges) {
+        SCOPED_TRACE(range ? range->start.toString(Qt::ISODate).toStdString() : std::string("all"));
+        const TachoRangeSummary expected = summarizeTachoRange(files, range);
+        const TachoRangeSummary backend = runTask(office->repository->fetchSavedRangeSummary(range));
+        EXPECT_EQ(backend.dateRange, expected.dateRange);
+        EXPECT_EQ(backend.driverCard, expected.driverCard);
+        EXPECT_EQ(backend.vehicleUnit, expected.vehicleUnit);
+    }
+    const TachoRangeSummary all = runTask(office->repository->fetchSavedRangeSummary(std::nullopt));
+    EXPECT_EQ(all.driverCard.dailyRecordCount, 20) << "the shared days count twice";
+    EXPECT_EQ(all.driverCard.importsWithActivity, 2);
+    ASSERT_TRUE(all.driverCard.totals.distanceKm);
+    EXPECT_DOUBLE_EQ(*all.driverCard.totals.distanceKm, 2505.0);
+    EXPECT_EQ(all.dateRange, (TachoDayRange{QDate(2026, 2, 20), QDate(2026, 3, 31)}));
+    // The export's read: the days of the range of every saved import.
+    const QHash<QString, QList<TachoDailyRecord>> inRange =
+        runTask(office->repository->fetchSavedDaysInRange(TachoDayRange{QDate(2026, 3, 10), QDate(2026, 3, 14)}));
+    EXPECT_EQ(inRange.value(cardA).size(), 1);
+    EXPECT_EQ(inRange.value(cardB).size(), 5);
+    EXPECT_EQ(inRange.value(unit).size(), 5);
+    EXPECT_FALSE(inRange.contains(empty));
+
+    auto driver = member(company, u"driver"_qs);
+    EXPECT_FALSE(runTask(driver->repository->fetchSavedRangeSummary(std::nullopt)).dateRange) << "drivers read no tachograph data";
+    auto stranger = member(seed.createCompany(u"Other Summary"_qs), u"owner"_qs);
+    EXPECT_FALSE(runTask(stranger->repository->fetchSavedRangeSummary(std::nullopt)).dateRange);
+    EXPECT_TRUE(runTask(stranger->repository->fetchSavedDaysInRange(TachoDayRange{QDate(2026, 1, 1), QDate(2026, 12, 31)})).isEmpty());
+}
+
 } // namespace
 } // namespace quorvane

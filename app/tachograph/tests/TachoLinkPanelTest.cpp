@@ -42,8 +42,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -572,6 +576,84 @@ TEST_F(TachoLinkPanelTest, TheListsCardsNameTheirLinkAndOnlyOwnersDeleteThem)
     ASSERT_TRUE(waitUntil([&] { return cardOf(screen, card) != nullptr; }, 15000));
     EXPECT_EQ(cardOf(screen, card)->findChild<QToolButton*>(u"savedImportDelete"_qs), nullptr);
     ASSERT_TRUE(waitUntil([&] { return !member->account->read(workersStreamProvider).isLoading(); }, 15000));
+}
+
+// Years of downloads are thousands of cards: the list builds the newest matching page of them, and
+// Load more adds a page; a new search starts again from one page.
+TEST_F(TachoLinkPanelTest, TheListShowsTheNewestPageOfCardsAndLoadMoreAddsTheNext)
+{
+    seed.exec(u"INSERT INTO public.tacho_imports (company_id, file_name, driver_card_number, driver_first_name, driver_last_name, "
+              "imported_at, storage_path, content_sha256, byte_size, parser_version, parse_status) SELECT $1::uuid, "
+              "'card_' || lpad(i::text, 3, '0') || '.ddd', 'BG' || lpad(i::text, 14, '0'), 'Ivan', CASE WHEN i % 25 = 0 THEN 'Zlatev' "
+              "ELSE 'Petrov' END, timestamptz '2026-01-01T08:00:00Z' + i * interval '1 day', 'x/' || i, md5(i::text) || md5(i::text), "
+              "10, '1', 'parsed' FROM generate_series(1, 130) i"_qs,
+        Json::array({companyId.toStdString()}));
+    Session* owner = signIn(u"owner"_qs);
+    window = std::make_unique<QWidget>();
+    window->resize(1300, 900);
+    host = new MessageHost(window.get(), clock);
+    PageContext context;
+    context.account = owner->account.get();
+    auto* screen = new TachoScreen(context, window.get());
+    screen->resize(window->size());
+    window->show();
+    const auto cards = [&] {
+        int shown = 0;
+        for (QPushButton* row : screen->findChildren<QPushButton*>(u"tachoImportRow"_qs))
+            shown += row->isVisible() ? 1 : 0;
+        return shown;
+    };
+    const auto loadMore = [&]() -> QPushButton* {
+        QPushButton* button = screen->findChild<QPushButton*>(u"tachoImportsLoadMore"_qs);
+        return button && button->isVisible() ? button : nullptr;
+    };
+    struct Step {
+        const char* search;
+        int clicks;
+        int cards;
+        bool more;
+    };
+    const Step steps[] = {
+        {"", 0, kTachoImportCardsPage, true},
+        {"", 1, 2 * kTachoImportCardsPage, true},
+        {"", 1, 130, false},
+        {"zlatev", 0, 5, false},  // every 25th: a page of its own, however far back
+        {"", 0, kTachoImportCardsPage, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.search) + " " + std::to_string(step.cards));
+        if (screen->findChild<QLineEdit*>(u"tachoImportSearch"_qs)->text() != QLatin1StringView(step.search))
+            screen->findChild<QLineEdit*>(u"tachoImportSearch"_qs)->setText(QString::fromLatin1(step.search));
+        for (int click = 0; click < step.clicks; ++click) {
+            ASSERT_TRUE(waitUntil([&] { return loadMore() != nullptr; }, 15000));
+            loadMore()->click();
+        }
+        ASSERT_TRUE(waitUntil([&] { return cards() == step.cards; }, 15000)) << cards();
+        EXPECT_EQ(loadMore() != nullptr, step.more);
+        EXPECT_EQ(screen->findChild<QLabel*>(u"tachoImportsCount"_qs)->text(),
+            *step.search ? u"5 of 130"_qs : u"130 total"_qs) << "the count is of every matching import";
+    }
+    // The newest first: the first card is the last download.
+    const QList<QPushButton*> rows = screen->findChildren<QPushButton*>(u"tachoImportRow"_qs);
+    const auto newest = std::find_if(rows.begin(), rows.end(), [](QPushButton* row) { return row->isVisible(); });
+    ASSERT_NE(newest, rows.end());
+    EXPECT_EQ((*newest)->property("importId").toString(),
+        seed.value(u"SELECT id::text FROM public.tacho_imports WHERE company_id = $1::uuid ORDER BY imported_at DESC LIMIT 1"_qs,
+            Json::array({companyId.toStdString()})).value_or(QString()));
+    // The pictures show the list's end with its Load more.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        ASSERT_TRUE(waitUntil([&] { return loadMore() != nullptr && cards() == kTachoImportCardsPage; }, 15000));
+        QScrollArea* scroll = nullptr;
+        for (QScrollArea* each : screen->findChildren<QScrollArea*>())
+            if (!scroll && each->isAncestorOf(loadMore()))
+                scroll = each;
+        ASSERT_TRUE(scroll);
+        QCoreApplication::processEvents();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(loadMore()->visibleRegion().boundingRect().height() > 0) << "the button is in view";
+        window->grab().save(QDir(testing::screenshotDir()).filePath(u"tacho-saved-imports-load-more-"_qs + suffix + u".png"_qs));
+    });
 }
 
 } // namespace links

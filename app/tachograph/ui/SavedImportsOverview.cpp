@@ -96,7 +96,7 @@ SavedImportsOverview::SavedImportsOverview(Inputs in, Actions actions, const Clo
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(8);
 
-    const TachoRangeSummary summary = summarizeTachoRange(in.files, in.effectiveRange);
+    const TachoRangeSummary summary = in.rangeSummary.value_or(TachoRangeSummary{});
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);

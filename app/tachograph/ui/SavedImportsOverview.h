@@ -26,7 +26,8 @@ public:
         bool compact = false;
         int driverImports = 0;
         int truckImports = 0;
-        QList<TachoFile> files;
+        // The sums over the effective range; none while they are read or their read failed.
+        std::optional<TachoRangeSummary> rangeSummary;
         // None while the days are read or their read failed.
         std::optional<TachoRangeSummary> allTime;
         std::optional<TachoDayRange> effectiveRange;

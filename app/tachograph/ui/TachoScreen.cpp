@@ -94,6 +94,7 @@ constexpr TextPair exportNothing{"No matching results for the selected range.", 
 constexpr TextPair exportExcel{"Export Excel", "Експортирай в Excel"};
 constexpr TextPair exported{"Exported tachograph range to Excel", "Периодът от тахографа е експортиран в Excel"};
 constexpr TextPair exportFailed{"Failed to export Excel: ", "Неуспешен експорт в Excel: "};
+constexpr TextPair loadMore{"Load more", "Зареди още"};
 } // namespace tachoScreenTexts
 
 namespace {
@@ -350,7 +351,10 @@ QWidget* TachoScreen::buildSectionHead(QWidget* parent)
     m_searchClear->setAutoRaise(true);
     searchRow->addWidget(m_searchClear);
     column->addLayout(searchRow);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        m_cardLimit = kTachoImportCardsPage;
+        rebuild();
+    });
     connect(m_searchClear, &QToolButton::clicked, m_search, &QLineEdit::clear);
     auto* chipsHost = new QWidget(head);
     auto* chips = new FlowLayout(chipsHost, 8);
@@ -361,6 +365,7 @@ QWidget* TachoScreen::buildSectionHead(QWidget* parent)
         chip->setCheckable(true);
         connect(chip, &QPushButton::clicked, this, [this, filter] {
             m_filter = filter;
+            m_cardLimit = kTachoImportCardsPage;
             QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
         });
         chips->addWidget(chip);
@@ -371,6 +376,7 @@ QWidget* TachoScreen::buildSectionHead(QWidget* parent)
     m_filterClear->setIcon(materialIconOf(materialIcon::filterList, AppPalette::of(parent).neutral600, 16));
     connect(m_filterClear, &QPushButton::clicked, this, [this] {
         m_filter = TachoImportFilter::all;
+        m_cardLimit = kTachoImportCardsPage;
         m_search->clear();
         QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
     });
@@ -421,47 +427,34 @@ QCoro::Task<void> TachoScreen::loadSummaries(QStringList importIds)
     rebuild();
 }
 
-QCoro::Task<void> TachoScreen::loadDays(QStringList importIds)
+QCoro::Task<void> TachoScreen::loadRangeSummary(QString basis, std::optional<TachoDayRange> picked)
 {
     QPointer<TachoScreen> self(this);
-    std::optional<QHash<QString, QList<TachoDailyRecord>>> days;
+    std::optional<TachoRangeSummary> all;
+    std::optional<TachoRangeSummary> inRange;
     try {
-        days = co_await m_context.account->read(tachoRepositoryProvider).fetchDailyRecordsByImport(importIds);
+        all = co_await m_context.account->read(tachoRepositoryProvider).fetchSavedRangeSummary(std::nullopt);
+        if (!self)
+            co_return;
+        if (picked)
+            inRange = co_await m_context.account->read(tachoRepositoryProvider).fetchSavedRangeSummary(picked);
+        else
+            inRange = all;
     } catch (...) {
-        qWarning().noquote() << "Tachograph daily records could not be loaded:" << failureText(std::current_exception());
+        qWarning().noquote() << "Tachograph range summary could not be loaded:" << failureText(std::current_exception());
     }
-    if (!self)
+    // An answer to a list or range since changed is dropped: the newer one is on its way.
+    if (!self || basis != m_rangeBasis)
         co_return;
-    if (!days) {
-        // Asked again with the next change of the list.
-        m_daysFailed = true;
-        for (const QString& id : importIds)
-            m_daysAsked.remove(id);
-    } else {
-        m_daysFailed = false;
-        m_days.insert(*days);
-    }
+    // A failure is asked again with the next change of the list or range.
+    m_allTime = all;
+    m_rangeSummary = inRange;
     rebuild();
-}
-
-QList<TachoFile> TachoScreen::rangeFiles() const
-{
-    QList<TachoFile> files;
-    if (!m_live || !m_live->imports())
-        return files;
-    for (const TachoImportRecord& record : *m_live->imports())
-        files.append(savedImportAsTachoFile(record, m_days.value(record.id)));
-    return files;
 }
 
 std::optional<TachoRangeSummary> TachoScreen::allTimeSummary() const
 {
-    if (m_daysFailed || !m_live || !m_live->imports())
-        return std::nullopt;
-    for (const TachoImportRecord& record : *m_live->imports())
-        if (!m_days.contains(record.id))
-            return std::nullopt;
-    return summarizeTachoRange(rangeFiles());
+    return m_allTime;
 }
 
 std::optional<TachoDayRange> TachoScreen::effectiveRange() const
@@ -480,9 +473,7 @@ QCoro::Task<void> TachoScreen::exportRange()
     if (!m_context.account || !range || m_exporting)
         co_return;
     const AppStrings& s = AppStrings::of(this);
-    const QList<TachoFile> files = rangeFiles();
-    const TachoRangeSummary summary = summarizeTachoRange(files, range);
-    if (summary.driverCard.dailyRecordCount == 0 && summary.vehicleUnit.dailyRecordCount == 0) {
+    if (m_rangeSummary && m_rangeSummary->driverCard.dailyRecordCount == 0 && m_rangeSummary->vehicleUnit.dailyRecordCount == 0) {
         showFloatingSnackMessage(this, s(exportNothing));
         co_return;
     }
@@ -492,12 +483,25 @@ QCoro::Task<void> TachoScreen::exportRange()
     destination.documentsFolder = m_exportTarget.documentsFolder ? m_exportTarget.documentsFolder : [] { return standardDocumentsFolder(); };
     destination.clock = &m_context.account->clock();
     destination.openFile = m_exportTarget.openFile;
+    QString language = QStringLiteral("en");
+    if (s.localeName().startsWith(u"bg"))
+        language = QStringLiteral("bg");
+    // The days of the range only, read for the export.
+    TachoRepository& repository = m_context.account->read(tachoRepositoryProvider);
+    const QList<TachoImportRecord> imports = m_live && m_live->imports() ? *m_live->imports() : QList<TachoImportRecord>();
     std::optional<QString> failure;
+    bool nothing = false;
     try {
-        QString language = QStringLiteral("en");
-        if (s.localeName().startsWith(u"bg"))
-            language = QStringLiteral("bg");
-        co_await exportTachoRange(files, language, *range, destination);
+        const QHash<QString, QList<TachoDailyRecord>> days = co_await repository.fetchSavedDaysInRange(*range);
+        if (!self)
+            co_return;
+        QList<TachoFile> files;
+        for (const TachoImportRecord& record : imports)
+            if (const auto it = days.constFind(record.id); it != days.constEnd())
+                files.append(savedImportAsTachoFile(record, *it));
+        nothing = files.isEmpty();
+        if (!nothing)
+            co_await exportTachoRange(files, language, *range, destination);
     } catch (...) {
         failure = failureText(std::current_exception());
         qWarning().noquote() << "Tachograph range export failed:" << *failure;
@@ -509,6 +513,8 @@ QCoro::Task<void> TachoScreen::exportRange()
     m_exporting = false;
     if (failure)
         showErrorSnackMessage(this, s(exportFailed) + *failure);
+    else if (nothing)
+        showFloatingSnackMessage(this, s(exportNothing));
     else
         showSnackMessage(this, s(exported));
 }
@@ -554,7 +560,6 @@ void TachoScreen::rebuild()
         return;
     }
     addOverview(*imports);
-    askSummaries(*imports);
     followLinkedLists(*imports);
     const QList<Worker> workers = m_watchingWorkers ? loadedList(*m_context.account, workersStreamProvider) : QList<Worker>();
     const QList<Truck> vehicles = m_watchingTrucks ? loadedList(*m_context.account, fleetTrucksStreamProvider) : QList<Truck>();
@@ -567,7 +572,21 @@ void TachoScreen::rebuild()
     const QList<TachoImportRecord> shown = filterSavedImports(*imports, m_filter, m_search->text(), workerNames);
     const bool filtered = m_filter != TachoImportFilter::all || !m_search->text().trimmed().isEmpty();
     refreshFilterBar(*imports, shown, filtered, wide);
-    addImportCards(shown, workers, vehicles, wide);
+    // Cards, and their summaries, for the first pages of the matching imports only.
+    const QList<TachoImportRecord> carded = shown.first(std::min<qsizetype>(shown.size(), m_cardLimit));
+    askSummaries(carded);
+    addImportCards(carded, workers, vehicles, wide);
+    if (carded.size() < shown.size()) {
+        auto* more = new QPushButton(materialIconOf(materialIcon::expandMore, AppPalette::of(this).accent, 18), s(loadMore), m_rowsHost);
+        more->setObjectName(QStringLiteral("tachoImportsLoadMore"));
+        more->setFlat(true);
+        connect(more, &QPushButton::clicked, this, [this] {
+            m_cardLimit += kTachoImportCardsPage;
+            QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        });
+        // Before the stretch that ends the list.
+        m_rows->insertWidget(m_rows->count() - 1, more, 0, Qt::AlignHCenter);
+    }
 }
 
 void TachoScreen::showImportsNotLoaded()
@@ -595,22 +614,30 @@ void TachoScreen::addOverview(const QList<TachoImportRecord>& imports)
 {
     if (imports.isEmpty())
         m_overview->addWidget(emptyCard(m_rowsHost));
-    QStringList daysUnasked;
-    for (const TachoImportRecord& record : imports)
-        if (!m_daysAsked.contains(record.id) && !m_days.contains(record.id))
-            daysUnasked.append(record.id);
-    if (!daysUnasked.isEmpty() && m_context.account) {
-        for (const QString& id : daysUnasked)
-            m_daysAsked.insert(id);
-        startOwnedTask(this, QStringLiteral("tachoImportDays"), [this, daysUnasked] { return loadDays(daysUnasked); });
+    // The overview's sums come from the backend, asked again when the list or the picked range
+    // changes (an import's days never change once saved).
+    const std::optional<TachoDayRange> picked = m_preset == DateRangePreset::allTime ? std::nullopt : m_pickedRange;
+    const QString basis = QStringLiteral("%1|%2|%3|%4")
+                              .arg(imports.size())
+                              .arg(imports.isEmpty() ? QString() : imports.first().id + imports.last().id)
+                              .arg(picked ? picked->start.toString(Qt::ISODate) : QString())
+                              .arg(picked ? picked->end.toString(Qt::ISODate) : QString());
+    if (basis != m_rangeBasis && m_context.account) {
+        const bool listChanged = m_rangeBasis.section(u'|', 0, 1) != basis.section(u'|', 0, 1);
+        m_rangeBasis = basis;
+        if (listChanged)
+            m_allTime.reset();
+        m_rangeSummary.reset();
+        startOwnedTask(this, QStringLiteral("tachoRangeSummary"), [this, basis, picked] { return loadRangeSummary(basis, picked); });
     }
     {
         SavedImportsOverview::Inputs inputs;
         inputs.compact = width() < 600;
         for (const TachoImportRecord& record : imports)
             ++(isVehicleUnitCardNumber(record.driverCardNumber) ? inputs.truckImports : inputs.driverImports);
-        inputs.files = rangeFiles();
-        inputs.allTime = allTimeSummary();
+        inputs.rangeSummary = m_rangeSummary;
+        // Busy until the sums of the range shown have come.
+        inputs.allTime = m_rangeSummary ? allTimeSummary() : std::nullopt;
         inputs.effectiveRange = effectiveRange();
         inputs.preset = m_preset;
         SavedImportsOverview::Actions actions;

@@ -32,6 +32,10 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+// The saved imports' cards built at once: years of downloads are thousands of them, so the list
+// shows the newest matching ones a page at a time.
+inline constexpr int kTachoImportCardsPage = 60;
+
 class ComplianceReviewCard;
 class TachoDataHealthCard;
 class TachoImportsLive;
@@ -90,10 +94,10 @@ private:
     // so each is read once.
     QCoro::Task<void> loadSummaries(QStringList importIds);
     QCoro::Task<void> confirmAndDeleteImport(TachoImportRecord record);
-    // The days of the listed imports not read yet; an import's days never change once saved.
-    QCoro::Task<void> loadDays(QStringList importIds);
-    QList<TachoFile> rangeFiles() const;
-    // The summary of all days, once every listed import's days are read.
+    // The overview's sums over all saved days and over the picked range, for the list and range
+    // the basis names.
+    QCoro::Task<void> loadRangeSummary(QString basis, std::optional<TachoDayRange> picked);
+    // The sums over all saved days, once read.
     std::optional<TachoRangeSummary> allTimeSummary() const;
     std::optional<TachoDayRange> effectiveRange() const;
 
@@ -128,13 +132,17 @@ private:
     QLabel* m_sectionTitle = nullptr;
     QLabel* m_count = nullptr;
     TachoImportFilter m_filter = TachoImportFilter::all;
+    // How many of the matching imports have cards: a page, and a page more with each Load more;
+    // a new search or filter starts again from one page.
+    int m_cardLimit = kTachoImportCardsPage;
     int m_columns = 0;
     bool m_gridRebuildQueued = false;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsHost = nullptr;
-    QHash<QString, QList<TachoDailyRecord>> m_days;
-    QSet<QString> m_daysAsked;
-    bool m_daysFailed = false;
+    // The overview's sums and the list and range they were asked for.
+    std::optional<TachoRangeSummary> m_allTime;
+    std::optional<TachoRangeSummary> m_rangeSummary;
+    QString m_rangeBasis;
     // The overview's range: all days while the preset is all time, else the days picked.
     DateRangePreset m_preset = DateRangePreset::allTime;
     std::optional<TachoDayRange> m_pickedRange;
