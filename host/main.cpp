@@ -173,10 +173,13 @@ int main(int argc, char** argv)
     const RecoveryLinkHandoff::Guard guard = guardTaken.get();
     if (guard.alreadyRunning) {
         const RecoveryLinkHandoff::Outcome outcome = runToEnd(handoff.forward(arguments, true));
-        if (outcome.result == RecoveryLinkHandoff::Result::handedOver)
+        if (outcome.result == RecoveryLinkHandoff::Result::handedOver) {
+            finishLoadingAppFonts();
             return 0;
+        }
         if (outcome.result == RecoveryLinkHandoff::Result::failed) {
             std::fprintf(stderr, "%s\n", qPrintable(outcome.error));
+            finishLoadingAppFonts();
             return 1;
         }
     }
@@ -185,5 +188,7 @@ int main(int argc, char** argv)
     // the window is shown, and are under way while it is mapped and first painted.
     window.gate()->start();
     window.show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    finishLoadingAppFonts();
+    return exitCode;
 }

@@ -1,5 +1,5 @@
 // The application's fonts as the executable loads them: on a worker thread while the window is
-// made, waited for before the first text.
+// made, waited for before the first text, the worker ended before the application.
 #include "core/shell/AppTheme.h"
 #include "core/ui/AppFonts.h"
 #include "core/ui/MaterialIcons.h"
@@ -30,4 +30,7 @@ TEST(AppFonts, LoadedOnAWorkerThreadTheyResolveOnceWaitedFor)
     EXPECT_TRUE(QFontMetrics(materialIconFont(24)).inFont(QChar(materialIcon::checkCircle)));
     EXPECT_EQ(loadAppFonts(directory), 0) << "the fonts are registered once";
     waitForAppFonts();
+    // The worker's warm-up ends before the application does.
+    finishLoadingAppFonts();
+    finishLoadingAppFonts();
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 
 namespace quorvane {
 
@@ -30,9 +31,16 @@ int loadAppFonts(const QString& directory)
 }
 
 namespace {
-std::future<int>& fontsBeingLoaded()
+// The worker that loads the fonts, and the moment it has registered them (its warm-up of the text
+// typeface goes on after that).
+struct FontLoading {
+    std::future<int> registered;
+    std::future<void> worker;
+};
+
+FontLoading& fontLoading()
 {
-    static std::future<int> loading;
+    static FontLoading loading;
     return loading;
 }
 
@@ -53,20 +61,38 @@ void resolveAppTypeface()
 
 void startLoadingAppFonts(const QString& directory)
 {
-    std::future<int>& loading = fontsBeingLoaded();
-    if (!loading.valid())
-        loading = std::async(std::launch::async, [directory] {
-            const int count = loadAppFonts(directory);
-            resolveAppTypeface();
-            return count;
-        });
+    FontLoading& loading = fontLoading();
+    if (loading.worker.valid())
+        return;
+    auto registered = std::make_shared<std::promise<int>>();
+    loading.registered = registered->get_future();
+    loading.worker = std::async(std::launch::async, [directory, registered] {
+        try {
+            registered->set_value(loadAppFonts(directory));
+        } catch (...) {
+            registered->set_exception(std::current_exception());
+            return;
+        }
+        // The main thread may make its first widgets and measure its first text meanwhile: the
+        // font database lets one thread in at a time, and the main thread finds the fallbacks
+        // this one sorted.
+        resolveAppTypeface();
+    });
 }
 
 void waitForAppFonts()
 {
-    std::future<int>& loading = fontsBeingLoaded();
-    if (loading.valid())
-        loading.get();
+    FontLoading& loading = fontLoading();
+    if (loading.registered.valid())
+        loading.registered.get();
+}
+
+void finishLoadingAppFonts()
+{
+    waitForAppFonts();
+    FontLoading& loading = fontLoading();
+    if (loading.worker.valid())
+        loading.worker.get();
 }
 
 QString defaultFontDirectory()

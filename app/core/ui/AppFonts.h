@@ -9,11 +9,15 @@ namespace quorvane {
 int loadAppFonts(const QString& directory);
 
 // `loadAppFonts(directory)` on a worker thread, which also sets the font database up (fontconfig
-// reads its configuration and the system's fonts), while the start goes on. `waitForAppFonts`
-// returns once that is done; the first text measured must wait for it, or a font resolved without
-// the application's fonts keeps the family it fell back to.
+// reads its configuration and the system's fonts), while the start goes on; the worker then sorts
+// the fallbacks of the application's text typeface. `waitForAppFonts` returns once the fonts are
+// registered; the first text measured must wait for it, or a font resolved without the
+// application's fonts keeps the family it fell back to. `finishLoadingAppFonts` returns once the
+// worker has ended, and is called before the application object goes: the worker uses its font
+// database.
 void startLoadingAppFonts(const QString& directory);
 void waitForAppFonts();
+void finishLoadingAppFonts();
 
 // Where the fonts lie: $QUORVANE_ASSETS_DIR/fonts, else assets/fonts beside the executable's
 // build or installation folder.
