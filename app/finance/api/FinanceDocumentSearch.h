@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -91,5 +92,25 @@ struct FinanceSearchResult {
 };
 QCoro::Task<FinanceSearchResult> searchFinanceDocumentPages(InvoiceRepository& invoices, const FieldEncryption& fields,
     FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, QString text, int limit, FinanceSearchCursors from = {});
+
+// What the invoicing table's column filters keep, a page of each kind (`limit` each) newest first,
+// as the backend narrows them by the plain columns `filters` names (backendColumnFilters' form);
+// the other filters are the caller's to apply to the rows. Where each kind's next page starts
+// beside them; a kind whose cursor has no more, or a note source the backend cannot read, is not
+// read.
+QCoro::Task<FinanceSearchResult> filterFinanceDocumentPages(InvoiceRepository& invoices, FinanceNoteSource* debitNotes,
+    FinanceNoteSource* creditNotes, Json filters, int limit, FinanceSearchCursors from = {});
+
+// The values a column filter of the invoicing table offers over every document of the company,
+// as the backend lists them: the kinds present, the stored statuses and payment types, the
+// document numbers; `capped` when the column holds more than were sent.
+struct FinanceColumnValues {
+    QStringList values;
+    bool capped = false;
+};
+// Whether the backend lists the values of the column (others are read from the loaded rows).
+bool financeColumnValuesOnBackend(QStringView columnId);
+// At most `cap` distinct values of the column, in order.
+QCoro::Task<FinanceColumnValues> readFinanceColumnValues(InvoiceRepository& invoices, QString columnId, int cap);
 
 } // namespace quorvane

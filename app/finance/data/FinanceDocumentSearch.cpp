@@ -70,6 +70,28 @@ QCoro::Task<QHash<QString, FinanceDocument>> readDocuments(BackendClient& client
     co_return out;
 }
 
+// The candidates a procedure names ({id, created_at} rows, newest first) and their documents.
+struct Candidates {
+    Json rows = Json::array();
+    QHash<QString, FinanceDocument> documents;
+};
+QCoro::Task<Candidates> askCandidates(BackendClient& client, const FinanceSearchKind& kind, QString procedure, Json args)
+{
+    Candidates out;
+    const RestQuery asking = client.rpc(procedure, std::move(args));
+    auto asked = asking.execute();
+    Json rows = co_await std::move(asked);
+    if (!rows.is_array() || rows.empty())
+        co_return out;
+    QList<QString> ids;
+    for (const Json& candidate : rows)
+        ids.append(textOf(candidate, "id"));
+    out.rows = std::move(rows);
+    auto reading = readDocuments(client, kind, ids);
+    out.documents = co_await std::move(reading);
+    co_return out;
+}
+
 // Stores the tokens of the source rows ({id, source_key}) read before the documents themselves.
 QCoro::Task<int> storeTokensOfSources(BackendClient& client, const FieldEncryption& fields, const FinanceSearchKind& kind,
     const QString& companyId, const Json& sources)
@@ -244,16 +266,12 @@ QCoro::Task<FinanceDocumentPage> searchFinanceDocuments(BackendClient& client, c
         args["p_before_created_at"] = beforeAt ? Json(beforeAt->toStdString()) : Json();
         args["p_before_id"] = beforeId ? Json(beforeId->toStdString()) : Json();
         args["p_limit"] = kCandidateBatch;
-        const RestQuery asking = client.rpc(u"search_finance_document_candidates"_s, std::move(args));
-        auto asked = asking.execute();
-        const Json candidates = co_await std::move(asked);
-        if (!candidates.is_array() || candidates.empty())
+        auto asking = askCandidates(client, kind, u"search_finance_document_candidates"_s, std::move(args));
+        const Candidates read = co_await std::move(asking);
+        const Json& candidates = read.rows;
+        const QHash<QString, FinanceDocument>& documents = read.documents;
+        if (candidates.empty())
             co_return page;
-        QList<QString> ids;
-        for (const Json& candidate : candidates)
-            ids.append(textOf(candidate, "id"));
-        auto reading = readDocuments(client, kind, ids);
-        const QHash<QString, FinanceDocument> documents = co_await std::move(reading);
         for (const Json& candidate : candidates) {
             const QString id = textOf(candidate, "id");
             beforeAt = textOf(candidate, "created_at");
@@ -398,6 +416,106 @@ QCoro::Task<int> FinanceSearchTokenBackfill::fill(QString companyId)
         stored += co_await std::move(filling);
     }
     co_return stored;
+}
+
+namespace {
+
+// A page of the kind's documents the filters can keep, before the cursor.
+QCoro::Task<FinanceDocumentPage> filteredDocuments(BackendClient& client, FinanceSearchKind kind, QString companyId,
+    Json filters, int limit, FinanceSearchCursor after)
+{
+    FinanceDocumentPage page;
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_kind"] = kind.kind.toStdString();
+    args["p_filters"] = std::move(filters);
+    args["p_before_created_at"] = after.createdAt ? Json(after.createdAt->toUtc().toIsoUtc().toStdString()) : Json();
+    args["p_before_id"] = after.id ? Json(after.id->toStdString()) : Json();
+    args["p_limit"] = limit;
+    auto asking = askCandidates(client, kind, u"get_finance_filtered_document_candidates"_s, std::move(args));
+    const Candidates read = co_await std::move(asking);
+    for (const Json& candidate : read.rows)
+        if (const auto found = read.documents.constFind(textOf(candidate, "id")); found != read.documents.constEnd())
+            page.items.append(*found);
+    if (int(read.rows.size()) == limit) {
+        page.hasMore = true;
+        page.nextCreatedAt = Instant::parseIso(textOf(read.rows.back(), "created_at"));
+        page.nextId = textOf(read.rows.back(), "id");
+    }
+    co_return page;
+}
+
+} // namespace
+
+QCoro::Task<FinanceSearchResult> filterFinanceDocumentPages(InvoiceRepository& invoices, FinanceNoteSource* debitNotes,
+    FinanceNoteSource* creditNotes, Json filters, int limit, FinanceSearchCursors from)
+{
+    FinanceSearchResult result;
+    result.next = {{false, {}, {}}, {false, {}, {}}, {false, {}, {}}};
+    if (limit <= 0)
+        co_return result;
+    BackendClient& client = invoices.client();
+    auto finding = invoices.currentCompanyId();
+    const QString companyId = co_await std::move(finding);
+    if (from.invoices.more) {
+        auto reading = filteredDocuments(client, FinanceSearchKind::invoices(invoices), companyId, filters, limit, from.invoices);
+        const FinanceDocumentPage page = co_await std::move(reading);
+        for (const FinanceDocument& document : page.items)
+            if (const Invoice* invoice = std::get_if<Invoice>(&document))
+                result.invoices.append(*invoice);
+        result.next.invoices = cursorAfter(page);
+    }
+    for (const auto& [source, after, next] : {std::tuple{debitNotes, &from.debitNotes, &result.next.debitNotes},
+             std::tuple{creditNotes, &from.creditNotes, &result.next.creditNotes}}) {
+        const std::optional<FinanceSearchKind> kind = source ? source->searchKind() : std::nullopt;
+        if (!kind || !after->more)
+            continue;
+        auto reading = filteredDocuments(client, *kind, companyId, filters, limit, *after);
+        const FinanceDocumentPage page = co_await std::move(reading);
+        for (const FinanceDocument& document : page.items) {
+            if (const DebitNote* debit = std::get_if<DebitNote>(&document))
+                result.debitNotes.append(*debit);
+            else if (const CreditNote* credit = std::get_if<CreditNote>(&document))
+                result.creditNotes.append(*credit);
+        }
+        *next = cursorAfter(page);
+    }
+    co_return result;
+}
+
+bool financeColumnValuesOnBackend(QStringView columnId)
+{
+    return columnId == u"documentType" || columnId == u"status" || columnId == u"paymentType"
+        || columnId == u"invoiceNumber";
+}
+
+QCoro::Task<FinanceColumnValues> readFinanceColumnValues(InvoiceRepository& invoices, QString columnId, int cap)
+{
+    FinanceColumnValues out;
+    if (!financeColumnValuesOnBackend(columnId) || cap <= 0)
+        co_return out;
+    auto finding = invoices.currentCompanyId();
+    const QString companyId = co_await std::move(finding);
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_column"] = columnId.toStdString();
+    // One more than shown tells whether the column holds more.
+    args["p_limit"] = cap + 1;
+    const RestQuery asking = invoices.client().rpc(u"get_finance_document_column_values"_s, std::move(args));
+    auto asked = asking.execute();
+    const Json rows = co_await std::move(asked);
+    if (!rows.is_array())
+        co_return out;
+    for (const Json& row : rows) {
+        const Json value = row.is_object() ? row.value("value", Json()) : row;
+        if (value.is_string())
+            out.values.append(QString::fromStdString(value.get<std::string>()));
+    }
+    if (out.values.size() > cap) {
+        out.values.resize(cap);
+        out.capped = true;
+    }
+    co_return out;
 }
 
 QString financeSearchTokenFillText(const SearchTokenFillProgress& progress, Language language)

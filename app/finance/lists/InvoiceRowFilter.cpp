@@ -234,6 +234,45 @@ QString invoiceCategoriesSortKey(const Invoice& row)
     return categories.join(u", "_s);
 }
 
+Json backendColumnFilters(const ColumnFilters& filters)
+{
+    Json out = Json::object();
+    for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
+        const QString& key = it.key();
+        if (it.value().isEmpty())
+            continue;
+        if (isDateKey(key)) {
+            const std::optional<QString> value = firstRangeValue(it.value());
+            if (!value)
+                continue;
+            const auto [from, to] = parseDateRangeFilterValue(*value);
+            Json range = Json::object();
+            range["from"] = from ? Json(from->toString(Qt::ISODate).toStdString()) : Json();
+            range["to"] = to ? Json(to->toString(Qt::ISODate).toStdString()) : Json();
+            out[key.toStdString()] = std::move(range);
+            continue;
+        }
+        const auto stored = [&](const QString& value) {
+            if (key == u"status")
+                return enumFromName<InvoiceStatus>(value).has_value();
+            if (key == u"paymentType")
+                return enumFromName<PaymentType>(value).has_value();
+            if (key == u"documentType")
+                return value == u"Invoice" || value == u"Debit Note" || value == u"Credit Note";
+            return key == u"invoiceNumber";
+        };
+        if (!std::all_of(it.value().cbegin(), it.value().cend(), stored))
+            continue;
+        QStringList values(it.value().cbegin(), it.value().cend());
+        values.sort();
+        Json list = Json::array();
+        for (const QString& value : values)
+            list.push_back(value.toStdString());
+        out[key.toStdString()] = std::move(list);
+    }
+    return out;
+}
+
 QList<Invoice> applyColumnFilters(const ColumnFilters& filters, const QList<InvoiceTableColumn>& columns,
     const QList<Invoice>& rows)
 {

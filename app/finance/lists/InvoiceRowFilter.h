@@ -4,6 +4,7 @@
 // values a column filter offers. Filters are the table's stored ones: column id to the values a
 // row must show; the sort is a column and a direction.
 
+#include "core/runtime/Json.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/editor/InvoiceLabels.h"
 
@@ -38,6 +39,12 @@ QString invoiceCategoriesSortKey(const Invoice& row);
 // one of `columns` is ignored: nothing can be read for it.
 QList<Invoice> applyColumnFilters(const ColumnFilters& filters, const QList<InvoiceTableColumn>& columns,
     const QList<Invoice>& rows);
+
+// The part of `filters` the backend narrows the documents by: the kinds, statuses, payment types
+// and numbers chosen, and the date ranges ({"from", "to"} days). A column with a value the
+// backend does not store as it is (a status named by its label) is left to the rows' filter, as
+// are the columns the backend cannot read.
+Json backendColumnFilters(const ColumnFilters& filters);
 
 // <0, 0, >0 for the sort (column, ascending). With columns, documentType, status and paymentType
 // compare by their cell texts. Rows without the time of a createdAt or updatedAt sort last in

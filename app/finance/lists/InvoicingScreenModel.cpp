@@ -128,6 +128,15 @@ qsizetype invoicingTotalCount(bool drilldown, const QString& searchText, qsizety
     return qsizetype(invoices + notes);
 }
 
+QCoro::Task<FinanceSearchResult> InvoicingDocumentSource::filterPage(Json filters, FinanceSearchCursors from)
+{
+    (void)filters;
+    (void)from;
+    FinanceSearchResult none;
+    none.next = {{false, {}, {}}, {false, {}, {}}, {false, {}, {}}};
+    co_return none;
+}
+
 InvoicingScreenModel::InvoicingScreenModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_deps(std::move(dependencies))
 {
@@ -184,12 +193,25 @@ bool InvoicingScreenModel::showsServerSearch() const
         && *m_serverSearchedText == m_searchText.trimmed();
 }
 
+bool InvoicingScreenModel::wantsServerFilter() const
+{
+    return !hasDrilldown() && m_deps.source && m_deps.source->filtersOnServer() && !m_filters.isEmpty()
+        && m_searchText.trimmed().isEmpty();
+}
+
+bool InvoicingScreenModel::showsServerFilter() const
+{
+    return wantsServerFilter() && m_serverFiltered && *m_serverFiltered == m_filters;
+}
+
 bool InvoicingScreenModel::hasMoreRows() const
 {
     if (hasDrilldown())
         return false;
     if (showsServerSearch())
         return m_serverSearchNext.anyMore();
+    if (wantsServerFilter())
+        return showsServerFilter() && m_serverFilterNext.anyMore();
     return listState().hasMore;
 }
 
@@ -197,13 +219,62 @@ bool InvoicingScreenModel::loadingMoreRows() const
 {
     if (showsServerSearch())
         return m_searchLoadingMore;
+    if (wantsServerFilter())
+        return m_filterLoading;
     return listState().isLoadingMore;
+}
+
+QCoro::Task<void> InvoicingScreenModel::loadFilterPage(bool first)
+{
+    if (m_filterLoading || !m_deps.source || !wantsServerFilter())
+        co_return;
+    const auto ticket = m_guard.ticket();
+    const ColumnFilters filters = m_filters;
+    const FinanceSearchCursors from = first ? FinanceSearchCursors{} : m_serverFilterNext;
+    m_filterLoading = true;
+    emit changed();
+    std::optional<FinanceSearchResult> page;
+    std::optional<QString> failure;
+    try {
+        page = co_await m_deps.source->filterPage(backendColumnFilters(filters), from);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!ticket)
+        co_return;
+    m_filterLoading = false;
+    // An answer for filters no longer set is dropped.
+    if (page && wantsServerFilter() && m_filters == filters) {
+        if (first) {
+            m_invoiceFilterResults.clear();
+            m_debitFilterResults.clear();
+            m_creditFilterResults.clear();
+        }
+        m_invoiceFilterResults.append(page->invoices);
+        m_debitFilterResults.append(page->debitNotes);
+        m_creditFilterResults.append(page->creditNotes);
+        m_serverFiltered = filters;
+        m_serverFilterNext = page->next;
+    }
+    if (failure) {
+        // Asked again at the next build only once the filters change or the list is refreshed.
+        m_serverFiltered = filters;
+        m_serverFilterNext = {{false, {}, {}}, {false, {}, {}}, {false, {}, {}}};
+        emit message(TextPair{"Error loading invoices", "Грешка при зареждане на фактурите"}.pick(m_deps.language) + u": "_s
+            + *failure);
+    }
+    emit changed();
 }
 
 QCoro::Task<void> InvoicingScreenModel::loadMoreRows()
 {
     if (hasDrilldown())
         co_return;
+    if (!showsServerSearch() && wantsServerFilter()) {
+        if (showsServerFilter() && m_serverFilterNext.anyMore())
+            co_await loadFilterPage(false);
+        co_return;
+    }
     if (!showsServerSearch()) {
         if (m_deps.list)
             co_await m_deps.list->loadNextPage();
@@ -263,6 +334,11 @@ FinanceRows InvoicingScreenModel::rows() const
         sources.invoiceSearchResults = m_invoiceSearchResults;
         sources.debitNoteSearchResults = m_debitSearchResults;
         sources.creditNoteSearchResults = m_creditSearchResults;
+    }
+    if (showsServerFilter()) {
+        sources.invoiceSearchResults += m_invoiceFilterResults;
+        sources.debitNoteSearchResults += m_debitFilterResults;
+        sources.creditNoteSearchResults += m_creditFilterResults;
     }
     sources.searchText = m_searchText;
     sources.filters = m_filters;
@@ -335,6 +411,13 @@ QList<Invoice> InvoicingScreenModel::filterSourceRows() const
     return buildWideFinanceRows(loadedSources(), m_deps.columns).shown;
 }
 
+std::function<QCoro::Task<FinanceColumnValues>()> InvoicingScreenModel::columnValuesLoader(const QString& columnId) const
+{
+    if (!m_deps.source || m_deps.drilldown)
+        return {};
+    return m_deps.source->columnValuesLoader(columnId);
+}
+
 void InvoicingScreenModel::requestAllFinanceDocuments()
 {
     if (hasDrilldown() || !m_deps.source)
@@ -387,14 +470,24 @@ void InvoicingScreenModel::scheduleInvoiceFilterPreload()
 bool InvoicingScreenModel::wantsAllPages() const
 {
     // A search reads its further rows as the user asks for them (the backend search's next page, or
-    // the list's where the backend cannot search): only a column filter reads the list through.
-    return !m_filters.isEmpty();
+    // the list's where the backend cannot search), and so do filters the backend answers: only
+    // other column filters read the list through.
+    return !m_filters.isEmpty() && !wantsServerFilter();
 }
 
 void InvoicingScreenModel::afterBuild()
 {
     if (hasDrilldown())
         return;
+    if (wantsServerFilter()) {
+        // The backend's first page for filters set anew; the full set is read only when a
+        // filter's popup lists values from the rows.
+        if (!m_filterLoading && (!m_serverFiltered || *m_serverFiltered != m_filters)) {
+            const auto ticket = m_guard.ticket();
+            startOwnedTask(ticket, u"invoiceFilterPage"_s, [this] { return loadFilterPage(true); });
+        }
+        return;
+    }
     if (!m_filters.isEmpty())
         scheduleInvoiceFilterPreload();
     const FinanceDocumentListState state = listState();
@@ -493,6 +586,7 @@ QCoro::Task<void> InvoicingScreenModel::refresh()
         m_deps.selection->setSelectAllInProgress(false);
     ++m_allDocumentsGeneration;
     m_allDocuments.reset();
+    m_serverFiltered.reset();
     if (m_deps.source)
         m_deps.source->dropAllDocuments();
     emit changed();

@@ -102,6 +102,17 @@ public:
     virtual void afterFrame(std::function<void()> callback) = 0;
     // The backend search's next page of `text` from `from`, a page of each kind that has more.
     virtual QCoro::Task<FinanceSearchResult> searchNextPage(QString text, FinanceSearchCursors from) = 0;
+    // Whether the backend narrows the documents by the column filters (filterPage).
+    virtual bool filtersOnServer() const { return false; }
+    // The page of each kind the filters (backendColumnFilters' form) can keep, from `from`.
+    virtual QCoro::Task<FinanceSearchResult> filterPage(Json filters, FinanceSearchCursors from);
+    // What reads the values a column filter offers over every document, when the backend lists
+    // them for the column; none: the filter lists the values of the rows it has.
+    virtual std::function<QCoro::Task<FinanceColumnValues>()> columnValuesLoader(const QString& columnId)
+    {
+        (void)columnId;
+        return {};
+    }
 };
 
 class InvoicingScreenModel : public QObject {
@@ -133,6 +144,9 @@ public:
     void setServerSearchResults(const QString& text, FinanceSearchResult result);
     // A backend-answered search is what the rows show.
     bool showsServerSearch() const;
+    // The backend's pages of what the column filters keep are what the rows show (no search text,
+    // a source that filters on the server); more rows are the filter's next pages, not the list's.
+    bool showsServerFilter() const;
     // Whether more rows can come and are not on their way: the search's next page while it answers,
     // else the list's next page.
     bool hasMoreRows() const;
@@ -167,6 +181,9 @@ public:
     QList<Invoice> filterSourceRows() const;
     // Starts the full set's load unless one is pending or done; a failed one is dropped first.
     void requestAllFinanceDocuments();
+    // The reader of the column's filter values over every document; none without a source or
+    // where the backend does not list them.
+    std::function<QCoro::Task<FinanceColumnValues>()> columnValuesLoader(const QString& columnId) const;
     // One preload after the frame while none is pending or done, however often this is called.
     void scheduleInvoiceFilterPreload();
     bool preloadScheduled() const { return m_preloadScheduled; }
@@ -188,6 +205,9 @@ signals:
 
 private:
     QCoro::Task<void> runAutoPaging();
+    bool wantsServerFilter() const;
+    // The filter's first page (the answer for the filters now set) or its next one.
+    QCoro::Task<void> loadFilterPage(bool first);
     bool wantsAllPages() const;
     FinanceRowSources loadedSources() const;
     QSet<QString> matchingIds(const QList<Invoice>& extra) const;
@@ -203,6 +223,13 @@ private:
     std::optional<QString> m_serverSearchedText;
     FinanceSearchCursors m_serverSearchNext;
     bool m_searchLoadingMore = false;
+    // The filters the backend's filter pages answer, the rows they sent, where they go on.
+    std::optional<ColumnFilters> m_serverFiltered;
+    QList<Invoice> m_invoiceFilterResults;
+    QList<DebitNote> m_debitFilterResults;
+    QList<CreditNote> m_creditFilterResults;
+    FinanceSearchCursors m_serverFilterNext;
+    bool m_filterLoading = false;
     std::optional<qint64> m_invoiceCount;
     std::optional<qint64> m_noteCount;
     std::optional<AsyncValue<QList<Invoice>>> m_allDocuments;

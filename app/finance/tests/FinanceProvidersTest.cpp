@@ -878,6 +878,155 @@ TEST(FinanceProviders, TheColumnFilterOffersTheClientsOfTheWholeSetWhateverTheFi
     EXPECT_TRUE(waitUntil([&] { return (values = offered()) == clients; }, 20s)) << values.join(u',').toStdString();
 }
 
+// The backend lists a column's filter values over the company's invoices and notes: the kinds
+// present, the stored statuses and payment types (a credit note without one is a credit), the
+// numbers in order up to the cap, and tells when it cut them; a driver of the company gets none.
+TEST(FinanceProviders, TheBackendListsAColumnsFilterValuesOverEveryDocumentUpToTheCap)
+{
+    testing::AccountSeed seed;
+    const QString company = seed.createCompany(u"Column Values Transport"_qs);
+    Member owner(seed, company, u"owner"_qs, testing::systemClock());
+    Member driver(seed, company, u"driver"_qs, testing::systemClock());
+    Member other(seed, seed.createCompany(u"Column Values Other"_qs), u"owner"_qs, testing::systemClock());
+    InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
+    for (const auto& [number, status] : {std::pair{u"CV-2"_qs, InvoiceStatus::paid}, std::pair{u"CV-1"_qs, InvoiceStatus::draft},
+             std::pair{u"CV-3"_qs, InvoiceStatus::paid}}) {
+        Invoice invoice = testing::sampleInvoice(number, 1, 100, u"2099-03-31"_qs);
+        invoice.status = status;
+        runTask(invoices.createInvoice(invoice));
+    }
+    CreditNote note = receivedCreditNote(u"CV-CN-1"_qs, u"CV-1"_qs);
+    note.paymentType.reset();
+    runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note));
+    other.invoice(u"OTHER-1"_qs);
+
+    const struct {
+        QString column;
+        int cap;
+        QStringList values;
+        bool capped;
+    } cases[] = {
+        {u"documentType"_qs, 10, {u"Credit Note"_qs, u"Invoice"_qs}, false},
+        {u"status"_qs, 10, {u"draft"_qs, u"paid"_qs, u"received"_qs}, false},
+        {u"paymentType"_qs, 10, {u"credit"_qs, u"debit"_qs}, false},
+        {u"invoiceNumber"_qs, 10, {u"CV-1"_qs, u"CV-2"_qs, u"CV-3"_qs, u"CV-CN-1"_qs}, false},
+        {u"invoiceNumber"_qs, 2, {u"CV-1"_qs, u"CV-2"_qs}, true},
+        {u"clientName"_qs, 10, {}, false}, // encrypted: read from the rows
+    };
+    for (const auto& c : cases) {
+        const FinanceColumnValues read = runTask(readFinanceColumnValues(invoices, c.column, c.cap));
+        EXPECT_EQ(read.values, c.values) << c.column.toStdString() << " " << read.values.join(u',').toStdString();
+        EXPECT_EQ(read.capped, c.capped) << c.column.toStdString();
+    }
+    EXPECT_THROW(runTask(readFinanceColumnValues(driver.account->read(invoiceRepositoryProvider), u"status"_qs, 10)),
+        std::exception);
+}
+
+// The Invoice # column's filter lists the numbers of every document of the company, past the first
+// page, as the backend sends them: the screen does not read the whole set for it.
+TEST(FinanceProviders, TheNumberColumnsFilterListsEveryNumberWithoutReadingTheWholeSet)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Number Values Transport"_qs), u"owner"_qs, testing::systemClock(), {},
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    QStringList numbers;
+    for (int i = 0; i < 55; ++i) {
+        numbers.append(u"NV-%1"_qs.arg(i, 2, 10, QChar(u'0')));
+        runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(
+            testing::sampleInvoice(numbers.last(), 1, 100, u"2099-03-31"_qs)));
+    }
+    ShownInvoicingPage shown(owner);
+    InvoicingScreen* screen = shown.screen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 50; })) << "the first page";
+    QHeaderView* header = screen->findChild<QTableView*>(u"invoiceTable"_qs)->horizontalHeader();
+    for (int i = 0; i < screen->tableModel()->columnCount(); ++i)
+        if (screen->tableModel()->columnId(i) == u"invoiceNumber")
+            header->customContextMenuRequested(QPoint(header->sectionViewportPosition(i) + 2, 2));
+    QWidget* popup = shown.page.findChild<QWidget*>(u"invoiceColumnFilterPopup"_qs);
+    ASSERT_NE(popup, nullptr);
+    auto* list = popup->findChild<QListWidget*>(u"columnFilterList"_qs);
+    ASSERT_NE(list, nullptr);
+    QStringList values;
+    EXPECT_TRUE(waitUntil([&] {
+        values.clear();
+        for (int i = 0; i < list->count(); ++i)
+            values.append(list->item(i)->text());
+        return values == numbers;
+    })) << values.join(u',').toStdString();
+    EXPECT_FALSE(popup->findChild<QLabel*>(u"invoiceColumnFilterCapped"_qs)->isVisible()) << "not capped";
+    EXPECT_FALSE(owner.account->exists(allFinanceDocumentsProvider));
+    popup->close();
+}
+
+// A column filter's rows come from the backend a page at a time, the old documents past the list's
+// first page included, without the list read through or the whole set loaded: the plain columns
+// and the date ranges narrow on the backend, the other filters on the rows it sends; the next page
+// comes as the table scrolls to its end.
+TEST(FinanceProviders, TheBackendAnswersTheColumnFiltersAPageAtATime)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    // The application's note sources: the backend reads their notes.
+    Member owner(seed, seed.createCompany(u"Filter Pages Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    InvoiceRepository& repository = owner.account->read(invoiceRepositoryProvider);
+    // The oldest three are paid, two of them for another client and issued later.
+    for (int i = 0; i < 58; ++i) {
+        Invoice invoice = testing::sampleInvoice(u"FP-%1"_qs.arg(i, 2, 10, QChar(u'0')), 1, 100, u"2099-03-31"_qs);
+        if (i < 3) {
+            invoice.status = InvoiceStatus::paid;
+            invoice.clientName = i == 0 ? u"Acme"_qs : u"Beta Cargo"_qs;
+            if (i > 0)
+                invoice.issueDate = *Instant::parseIso(u"2025-06-10"_qs);
+        }
+        runTask(repository.createInvoice(invoice));
+    }
+    runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(receivedCreditNote(u"FP-CN-1"_qs, u"FP-00"_qs)));
+    ShownInvoicingPage shown(owner);
+    InvoicingScreen* screen = shown.screen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 50; })) << "the first page";
+    InvoiceTableSettings& settings = owner.account->read(invoiceTableSettingsProvider);
+    ASSERT_TRUE(waitUntil([&] { return settings.filters().loaded(); }));
+    const auto shownNumbers = [&] {
+        QStringList numbers;
+        for (const Invoice& row : screen->tableRows())
+            numbers.append(row.invoiceNumber);
+        numbers.sort();
+        return numbers;
+    };
+    const struct {
+        const char* name;
+        ColumnFilters filters;
+        QStringList numbers;
+    } cases[] = {
+        {"a status", {{u"status"_qs, {u"paid"_qs}}}, {u"FP-00"_qs, u"FP-01"_qs, u"FP-02"_qs}},
+        {"a status and a client", {{u"status"_qs, {u"paid"_qs}}, {u"clientName"_qs, {u"Beta Cargo"_qs}}}, {u"FP-01"_qs, u"FP-02"_qs}},
+        {"a range of issue days", {{u"issueDate"_qs, {u"range:2025-06-01:2025-06-30"_qs}}}, {u"FP-01"_qs, u"FP-02"_qs}},
+        {"a kind", {{u"documentType"_qs, {u"Credit Note"_qs}}}, {u"FP-CN-1"_qs}},
+        {"numbers", {{u"invoiceNumber"_qs, {u"FP-00"_qs, u"FP-CN-1"_qs}}}, {u"FP-00"_qs, u"FP-CN-1"_qs}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.filters().clearAll();
+        for (auto it = c.filters.cbegin(); it != c.filters.cend(); ++it)
+            settings.filters().setColumnFilter(it.key(), it.value());
+        EXPECT_TRUE(waitUntil([&] { return shownNumbers() == c.numbers; })) << shownNumbers().join(u',').toStdString();
+    }
+    // The drafts and the sent: more than a page, the rest once the table is scrolled to its end.
+    settings.filters().clearAll();
+    settings.filters().setColumnFilter(u"status"_qs, {u"sent"_qs});
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 50; }));
+    auto* table = screen->findChild<QTableView*>(u"invoiceTable"_qs);
+    ASSERT_TRUE(waitUntil([&] { return table->verticalScrollBar()->maximum() > 0; }));
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    EXPECT_TRUE(waitUntil([&] { return screen->tableRows().size() == 55; })) << screen->tableRows().size();
+    EXPECT_FALSE(owner.account->exists(allFinanceDocumentsProvider)) << "no whole set read";
+    EXPECT_EQ(owner.account->read(financeDocumentListProvider).state().loadedCount(), 50) << "nor the list read through";
+}
+
 // A note list the backend refuses (its reads go out unsigned) is told above the compact cards,
 // the other note list and the invoices are not.
 TEST(FinanceProviders, TheInvoicingPageTellsOfTheNoteListTheBackendRefused)

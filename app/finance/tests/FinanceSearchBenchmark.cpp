@@ -193,6 +193,17 @@ void bareEveryNote(Bare& bare)
     }
 }
 
+// The documents of `ids` with their lines.
+void bareDocumentsOf(Bare& bare, const QStringList& ids, const char* table, const char* lines, const char* key)
+{
+    PgParams q;
+    const QByteArray idList = q.add(u'{' + ids.join(u',') + u'}');
+    bare.db.exec("SELECT d.*, (SELECT coalesce(json_agg(l), '[]') FROM public." + QByteArray(lines) + " AS l WHERE l."
+                     + QByteArray(key) + " = d.id) AS lines FROM public." + QByteArray(table) + " AS d WHERE d.id = ANY ("
+                     + idList + "::uuid[])",
+        q);
+}
+
 // The token search's statements for each kind: the candidates' first batch of 100 (as many as the
 // client asks at a time), then those documents with their lines.
 void bareTokenSearch(Bare& bare, const FieldEncryption& encryption, const QString& companyId, const QString& text,
@@ -228,14 +239,28 @@ void bareTokenSearch(Bare& bare, const FieldEncryption& encryption, const QStrin
             ids.append(candidates.text(row, 0));
         if (ids.isEmpty())
             continue;
-        PgParams q;
-        const QByteArray idList = q.add(u'{' + ids.join(u',') + u'}');
-        const QByteArray tb(table);
-        const QByteArray lt(lines);
-        const QByteArray fk(key);
-        bare.db.exec("SELECT d.*, (SELECT coalesce(json_agg(l), '[]') FROM public." + lt + " AS l WHERE l." + fk
-                         + " = d.id) AS lines FROM public." + tb + " AS d WHERE d.id = ANY (" + idList + "::uuid[])",
-            q);
+        bareDocumentsOf(bare, ids, table, lines, key);
+    }
+}
+
+// The filtered first page's statements for each kind: the candidates of the filters, then those
+// documents with their lines.
+void bareFilteredPage(Bare& bare, const QString& companyId, const QByteArray& filters)
+{
+    for (const auto& [kind, table, lines, key] : {std::tuple{"invoice", "invoices", "invoice_line_items", "invoice_id"},
+             std::tuple{"debit_note", "debit_notes", "debit_note_line_items", "debit_note_id"},
+             std::tuple{"credit_note", "credit_notes", "credit_note_line_items", "credit_note_id"}}) {
+        PgParams p;
+        const QByteArray asking = "SELECT id::text FROM public.get_finance_filtered_document_candidates(" + p.add(companyId)
+                                  + "::uuid, " + p.add(QString::fromLatin1(kind)) + ", " + p.add(QString::fromUtf8(filters))
+                                  + "::json, NULL, NULL, 50)";
+        const auto candidates = bare.db.exec(asking, p);
+        QStringList ids;
+        for (int row = 0; row < candidates.rows(); ++row)
+            ids.append(candidates.text(row, 0));
+        if (ids.isEmpty())
+            continue;
+        bareDocumentsOf(bare, ids, table, lines, key);
     }
 }
 
@@ -413,6 +438,35 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
         runTask(debits.fetchSummaries(), std::chrono::minutes(5));
         runTask(credits.fetchSummaries(), std::chrono::minutes(5));
     });
+    // The backend's list of a column's values, as the column filter asks it (the numbers: the
+    // widest of those it lists), beside the same call over libpq.
+    for (const QString& column : {u"status"_qs, u"invoiceNumber"_qs}) {
+        timed(u"column filter options on the backend, "_qs + column + u": readFinanceColumnValues"_qs, rounds, [&] {
+            InvoiceRepository invoices(*client, encryption);
+            runTask(readFinanceColumnValues(invoices, column, 1000), std::chrono::minutes(2));
+        });
+        timed(u"column filter options on the backend, "_qs + column + u": the same call over libpq"_qs, rounds, [&] {
+            PgParams p;
+            const QByteArray sql = "SELECT value FROM public.get_finance_document_column_values(" + p.add(companyId)
+                                   + "::uuid, " + p.add(column) + ", 1001)";
+            bare.db.exec(sql, p);
+        });
+    }
+    // A column filter's first page from the backend: a status a quarter of the documents hold, and
+    // an old month of issue days beside a status (the walk goes back two years).
+    for (const auto& [what, filters] : QList<std::pair<const char*, QByteArray>>{{"a status", R"({"status":["paid"]})"},
+             {"a status and an old month", R"({"status":["overdue"],"issueDate":{"from":"2025-01-01","to":"2025-01-31"}})"}}) {
+        timed(u"column filter, first page on the backend, "_qs + QString::fromLatin1(what) + u": filterFinanceDocumentPages"_qs,
+            rounds, [&] {
+                InvoiceRepository invoices(*client, encryption);
+                DebitNotesRepository debits(*client, encryption);
+                CreditNotesRepository credits(*client, encryption);
+                runTask(filterFinanceDocumentPages(invoices, &debits, &credits, Json::parse(filters.toStdString()), 50),
+                    std::chrono::minutes(2));
+            });
+        timed(u"column filter, first page on the backend, "_qs + QString::fromLatin1(what) + u": the same statements over libpq"_qs,
+            rounds, [&] { bareFilteredPage(bare, companyId, filters); });
+    }
     std::printf("\nload averages at the end: %s\n", loadAverages().constData());
     return 0;
 }

@@ -224,6 +224,27 @@ protected:
         return page;
     }
 
+    // A model of `list` (not of the drill-down set), and a screen's dependencies over such a model.
+    InvoicingScreenModel::Dependencies listModelDeps(FinanceDocumentListController& list)
+    {
+        InvoicingScreenModel::Dependencies deps;
+        deps.list = &list;
+        deps.selection = &selection;
+        deps.columns = invoiceTableColumnLabel(Language::english);
+        return deps;
+    }
+    InvoicingScreen::Dependencies listScreenDeps(InvoicingScreenModel& listModel)
+    {
+        InvoicingScreen::Dependencies deps;
+        deps.model = &listModel;
+        deps.settings = &settings;
+        deps.selection = &selection;
+        deps.viewMode = &viewMode;
+        deps.services = this;
+        deps.clock = &clock;
+        return deps;
+    }
+
     InvoicingScreenModel::Dependencies modelDeps()
     {
         InvoicingScreenModel::Dependencies deps;
@@ -2211,6 +2232,73 @@ TEST_F(InvoicingScreenTest, TheCompactCardsAskForTheNextPageNearTheirEnd)
         bar->setValue(bar->maximum() - 100);
         EXPECT_EQ(asked, hasMore ? 1 : 0);
         bar->setValue(0);
+    }
+}
+
+// A search answer that filled its page asks for the next one by itself while the table or the
+// cards cannot scroll, so a short answer does not wait for a scroll that cannot come; not once
+// the search has sent every match, nor while the view can scroll.
+TEST_F(InvoicingScreenTest, AFullSearchAnswerTooShortToScrollAsksForTheNextPage)
+{
+    FinanceListSources sources;
+    // The list holds a document the search does not find.
+    sources.invoicePage = [](int, std::optional<Instant>, std::optional<QString>) -> QCoro::Task<FinanceDocumentPage> {
+        Invoice plain;
+        plain.id = u"p1"_s;
+        plain.invoiceNumber = u"PLAIN-1"_s;
+        plain.clientName = u"Plain Haulage"_s;
+        plain.createdAt = morningOf(2025, 2, 1);
+        co_return FinanceDocumentPage{{FinanceDocument(plain)}, false, std::nullopt, std::nullopt};
+    };
+    sources.invalidateInvoices = [] {};
+    FinanceDocumentListController list(sources);
+    testing::runTask(list.refresh());
+    const auto matches = [](int count) {
+        QList<Invoice> rows;
+        for (int i = 0; i < count; ++i) {
+            Invoice invoice;
+            invoice.id = u"s%1"_s.arg(i);
+            invoice.invoiceNumber = u"ODD-%1"_s.arg(i);
+            invoice.clientName = u"Odd Cargo"_s;
+            invoice.createdAt = morningOf(2025, 3, 1);
+            rows.append(invoice);
+        }
+        return rows;
+    };
+    const struct {
+        const char* name;
+        QSize size;
+        int rows;
+        bool more;
+        bool asks;
+    } cases[] = {
+        {"a short full answer in the table", QSize(1200, 800), 3, true, true},
+        {"a short full answer in the cards", QSize(420, 700), 2, true, true},
+        {"a short answer that holds every match", QSize(1200, 800), 3, false, false},
+        {"a full answer the table can scroll", QSize(1200, 800), 40, true, false},
+        {"a full answer the cards can scroll", QSize(420, 700), 40, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoicingScreenModel searched(listModelDeps(list));
+        InvoicingScreen::Dependencies screenDeps = listScreenDeps(searched);
+        screenDeps.offers.paging = true;
+        auto window = testing::makeWindow(c.size);
+        InvoicingScreen page(std::move(screenDeps), window.get());
+        int asked = 0;
+        QObject::connect(&page, &InvoicingScreen::moreRowsWanted, &page, [&] { ++asked; });
+        page.setGeometry(window->rect());
+        window->show();
+        searched.setSearchText(u"odd"_s);
+        searched.setServerSearchResults(u"odd"_s,
+            FinanceSearchResult{matches(c.rows), {}, {}, {{c.more, {}, {}}, {false, {}, {}}, {false, {}, {}}}});
+        ASSERT_TRUE(testing::waitUntil([&] {
+            return int(page.isCompact() ? page.cardRows().size() : page.tableRows().size()) == c.rows;
+        }));
+        if (c.asks)
+            EXPECT_TRUE(testing::waitUntil([&] { return asked > 0; }));
+        else
+            EXPECT_FALSE(testing::waitUntil([&] { return asked > 0; }, 300));
     }
 }
 

@@ -2,13 +2,17 @@
 
 #include "core/enums/EnumSupport.h"
 #include "core/format/DateRangeFilterValue.h"
+#include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/TextLabels.h"
 #include "finance/lists/InvoiceRowFilter.h"
 #include "finance/ui/InvoiceTableSettings.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -29,6 +33,22 @@ std::function<QString(const QString&)> invoiceFilterValueLabel(const QString& co
             return type ? paymentTypeLabel(*type, language) : value;
         };
     return {};
+}
+
+// The column's values as the backend lists them, ordered as the menu shows them; when it sent only
+// the first of them the note under the list says so.
+QCoro::Task<QStringList> loadColumnValues(std::function<QCoro::Task<FinanceColumnValues>()> load,
+    QPointer<QLabel> cappedNote, Language language)
+{
+    auto reading = load();
+    FinanceColumnValues read = co_await std::move(reading);
+    std::stable_sort(read.values.begin(), read.values.end(), filterValueComesFirst);
+    if (cappedNote && read.capped) {
+        static constexpr TextPair text{"Showing the first %1 values", "Показани са първите %1 стойности"};
+        cappedNote->setText(text.pick(language).arg(read.values.size()));
+        cappedNote->show();
+    }
+    co_return read.values;
 }
 
 } // namespace
@@ -67,10 +87,25 @@ QWidget* openInvoiceColumnFilter(InvoiceColumnFilterState& state, const InvoiceC
     const QString languageTag = inputs.language == Language::bulgarian ? QStringLiteral("bg") : QStringLiteral("en");
     ColumnFilterMenu::Options options;
     const bool isDate = isInvoiceDateColumn(id);
+    // Said under the list when the backend sent only the first values of the column.
+    QPointer<QLabel> cappedNote;
     if (!isDate) {
-        QStringList values = distinctColumnValues(languageTag, id, InvoiceRowList(inputs.rows), inputs.columns);
-        std::stable_sort(values.begin(), values.end(), filterValueComesFirst);
-        options.model.options = values;
+        if (inputs.loadValues) {
+            cappedNote = plainTextLabel(popup);
+            cappedNote->setObjectName(QStringLiteral("invoiceColumnFilterCapped"));
+            cappedNote->setWordWrap(true);
+            cappedNote->setContentsMargins(12, 0, 12, 8);
+            cappedNote->hide();
+            const Language language = inputs.language;
+            options.model.hasOptionsLoader = true;
+            options.optionsLoader = [load = inputs.loadValues, cappedNote, language] {
+                return loadColumnValues(load, cappedNote, language);
+            };
+        } else {
+            QStringList values = distinctColumnValues(languageTag, id, InvoiceRowList(inputs.rows), inputs.columns);
+            std::stable_sort(values.begin(), values.end(), filterValueComesFirst);
+            options.model.options = values;
+        }
         options.model.selectedValues = settings->filters().value().value(id);
         options.model.labelOf = invoiceFilterValueLabel(id, inputs.language);
         options.model.compareValues = [](const QString& a, const QString& b) {
@@ -116,6 +151,8 @@ QWidget* openInvoiceColumnFilter(InvoiceColumnFilterState& state, const InvoiceC
     layout->setContentsMargins(0, 0, 0, 0);
     auto* menu = new ColumnFilterMenu(std::move(options), popup);
     layout->addWidget(menu);
+    if (cappedNote)
+        layout->addWidget(cappedNote);
     QObject::connect(menu, &ColumnFilterMenu::closed, popup, &QWidget::close);
     state.popup = popup;
     popup->move(header->viewport()->mapToGlobal(QPoint(x, header->height())));

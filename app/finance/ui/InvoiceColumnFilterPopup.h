@@ -4,6 +4,7 @@
 // column, placed just below its header cell and 280 wide. One popup at a time per table.
 
 #ifndef Q_MOC_RUN
+#include "finance/api/FinanceDocumentSearch.h"
 #include "finance/editor/InvoiceLabels.h"
 #endif
 
@@ -39,6 +40,8 @@ struct InvoiceColumnFilterInputs {
     InvoiceTableSettings* settings = nullptr;
     Language language = Language::english;
     const Clock* clock = nullptr; // the date range's calendar (none: a date column only sorts)
+    // Reads the column's values over every document; none: the values of `rows`.
+    std::function<QCoro::Task<FinanceColumnValues>()> loadValues;
 };
 
 // Does nothing while another popup of the table is open or when the header cell is not laid out;

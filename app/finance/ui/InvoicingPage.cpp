@@ -69,6 +69,8 @@ namespace quorvane {
 
 // The matches of each kind the backend's search answers with.
 constexpr int kServerSearchPage = 50;
+// The values a column filter offers at most; the popup says when a column holds more.
+constexpr int kColumnValuesCap = 1000;
 
 // The account's full document set for the screen's state, and the frames of the page.
 class InvoicingPage::Documents final : public InvoicingDocumentSource {
@@ -100,6 +102,21 @@ public:
         return searchFinanceDocumentPages(m_account.read(invoiceRepositoryProvider), m_account.read(fieldEncryptionProvider),
             m_account.read(debitNoteSourceProvider).get(), m_account.read(creditNoteSourceProvider).get(), std::move(text),
             kServerSearchPage, from);
+    }
+    bool filtersOnServer() const override { return true; }
+    QCoro::Task<FinanceSearchResult> filterPage(Json filters, FinanceSearchCursors from) override
+    {
+        return filterFinanceDocumentPages(m_account.read(invoiceRepositoryProvider), m_account.read(debitNoteSourceProvider).get(),
+            m_account.read(creditNoteSourceProvider).get(), std::move(filters), kServerSearchPage, from);
+    }
+    std::function<QCoro::Task<FinanceColumnValues>()> columnValuesLoader(const QString& columnId) override
+    {
+        if (!financeColumnValuesOnBackend(columnId))
+            return {};
+        ProviderContainer* account = &m_account;
+        return [account, columnId] {
+            return readFinanceColumnValues(account->read(invoiceRepositoryProvider), columnId, kColumnValuesCap);
+        };
     }
 
 private:

@@ -50,8 +50,11 @@
 #include <QComboBox>
 #include <QTableView>
 #include <QTimer>
+#include <QLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +106,7 @@ const InvoiceListSortField kSortFields[] = {InvoiceListSortField::created, Invoi
 InvoicingScreen::InvoicingScreen(Dependencies dependencies, QWidget* parent) : QWidget(parent), m_deps(std::move(dependencies))
 {
     setObjectName(u"invoicingScreen"_s);
+    m_modelAlive = m_deps.model;
     m_rowActions = m_deps.offers.rowActions;
     if (m_deps.offers.invoiceActionDialog || m_deps.noteLookup)
         m_rowActions.insert(FinanceRowAction::open);
@@ -209,6 +213,7 @@ QWidget* InvoicingScreen::makeWide()
     if (addMenu)
         connect(keys, &KeyboardShortcutScope::newRequested, addMenu, &FinanceDocumentAddMenu::showMenu);
     m_cards = nullptr;
+    m_cardScroll = nullptr;
     m_chipsHost = nullptr;
     m_filterButton = nullptr;
     // The app bar (back while the page was pushed, the title, the actions) and the side navigation
@@ -411,13 +416,15 @@ void InvoicingScreen::makeTable(QWidget* page)
     m_table->setShowGrid(false);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QTableView::customContextMenuRequested, this, &InvoicingScreen::showRowMenu);
-    // A searched table reads its further matches near its end, as the cards do.
+    // A searched table, or one the backend filters, reads its further rows near its end, as the
+    // cards do.
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, bar = m_table->verticalScrollBar()] {
-        if (!m_deps.offers.paging || m_deps.model->searchText().trimmed().isEmpty())
+        if (!m_deps.offers.paging || (m_deps.model->searchText().trimmed().isEmpty() && !m_deps.model->showsServerFilter()))
             return;
         if (m_deps.model->hasMoreRows() && !m_deps.model->loadingMoreRows() && bar->value() >= bar->maximum() - 200)
             emit moreRowsWanted();
     });
+    connect(m_table->verticalScrollBar(), &QScrollBar::rangeChanged, this, &InvoicingScreen::askMoreRowsWhileUnscrollable);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         const Invoice& row = m_tableModel->rowAt(index.row());
         if (index.column() == 0) {
@@ -574,6 +581,8 @@ QWidget* InvoicingScreen::makeCompact()
     auto* scroll = new QScrollArea(page);
     scroll->setObjectName(u"invoiceCardList"_s);
     scroll->setWidgetResizable(true);
+    m_cardScroll = scroll;
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &InvoicingScreen::askMoreRowsWhileUnscrollable);
     // The next page near the end of the cards, once per page: never while one loads or none is due.
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, bar = scroll->verticalScrollBar()] {
         if (!m_deps.offers.paging || m_deps.model->hasDrilldown())
@@ -637,7 +646,8 @@ void InvoicingScreen::showColumnFilter(int section)
     const QString id = m_tableModel->columnId(section);
     if (id.isEmpty())
         return;
-    if (!isInvoiceDateColumn(id)) {
+    std::function<QCoro::Task<FinanceColumnValues>()> loadValues = m_deps.model->columnValuesLoader(id);
+    if (!isInvoiceDateColumn(id) && !loadValues) {
         // A failed full set is loaded again at the next opening.
         if (const auto& all = m_deps.model->allDocuments(); all && all->hasError())
             m_columnFilter.preloadStarted = false;
@@ -655,6 +665,7 @@ void InvoicingScreen::showColumnFilter(int section)
     inputs.rows = m_deps.model->filterSourceRows();
     inputs.settings = m_deps.settings;
     inputs.clock = m_deps.clock;
+    inputs.loadValues = std::move(loadValues);
     openInvoiceColumnFilter(m_columnFilter, inputs);
 }
 
@@ -682,6 +693,55 @@ void InvoicingScreen::refresh()
         m_progressCard->raise();
     // After drawing: the full set for the filters and the paging while searching or filtering.
     m_deps.model->afterBuild();
+    // Once laid out: the views' scroll ranges follow the new rows.
+    QTimer::singleShot(0, this, &InvoicingScreen::askMoreRowsWhileUnscrollable);
+}
+
+namespace {
+
+// The height a scroll area's content takes once its layout has shown the widgets just added to it
+// (a layout shows them a moment later, and leaves them out of its size until then).
+int laidOutHeight(const QWidget& content)
+{
+    const QLayout* layout = content.layout();
+    if (!layout)
+        return content.sizeHint().height();
+    const QMargins margins = layout->contentsMargins();
+    int height = margins.top() + margins.bottom();
+    for (int i = 0; i < layout->count(); ++i) {
+        const QWidget* widget = layout->itemAt(i)->widget();
+        if (!widget || (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            continue;
+        height += widget->sizeHint().height() + std::max(0, layout->spacing());
+    }
+    return height;
+}
+
+} // namespace
+
+void InvoicingScreen::askMoreRowsWhileUnscrollable()
+{
+    if (!m_modelAlive)
+        return;
+    InvoicingScreenModel& model = *m_deps.model;
+    if (!m_deps.offers.paging || model.hasDrilldown() || !(model.showsServerSearch() || model.showsServerFilter())
+        || !model.hasMoreRows() || model.loadingMoreRows())
+        return;
+    QAbstractScrollArea* view = nullptr;
+    for (QAbstractScrollArea* shown : {static_cast<QAbstractScrollArea*>(m_table), static_cast<QAbstractScrollArea*>(m_grid),
+             static_cast<QAbstractScrollArea*>(m_cardScroll)})
+        if (shown && shown->isVisible())
+            view = shown;
+    if (!view || view->verticalScrollBar()->maximum() > 0)
+        return;
+    // The rows' own extent, which is known before the scroll range follows it.
+    int content = 0;
+    if (auto* table = qobject_cast<QTableView*>(view))
+        content = table->verticalHeader()->length();
+    else if (auto* area = qobject_cast<QScrollArea*>(view); area && area->widget())
+        content = laidOutHeight(*area->widget());
+    if (content <= view->viewport()->height())
+        emit moreRowsWanted();
 }
 
 void InvoicingScreen::refreshTable(const FinanceRows& rows, Instant now)
@@ -1283,6 +1343,8 @@ void InvoicingScreen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_progressCard)
         setProgressCard(m_progress); // sized to the new width, and kept over a form made anew
+    // A taller view may hold the whole search answer.
+    QTimer::singleShot(0, this, &InvoicingScreen::askMoreRowsWhileUnscrollable);
 }
 
 } // namespace quorvane

@@ -34,6 +34,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QModelIndex;
+class QScrollArea;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
@@ -212,6 +213,10 @@ private:
     void reword();
     void showRowMenu(const QPoint& position);
     void showColumnFilter(int section);
+    // A search or filter answer that filled its page while the shown view cannot scroll asks for
+    // the next one: the user has no scroll to ask with. Asked again after each answer until the view can
+    // scroll or the search has sent every match.
+    void askMoreRowsWhileUnscrollable();
     void sortBy(InvoiceListSortField field);
     // Runs an action the menus offer: opening and deleting an invoice row the screen may answer
     // itself (its dialogs), the others are asked of the page.
@@ -256,6 +261,10 @@ private:
     InvoiceSelectionBar* m_selectionBar = nullptr;
     QLabel* m_sortLabel = nullptr;
     QVBoxLayout* m_cards = nullptr;
+    QPointer<QScrollArea> m_cardScroll;
+    // The model, gone before this screen when its page ends first (a view's range still changes
+    // while the screen's children go).
+    QPointer<InvoicingScreenModel> m_modelAlive;
     QWidget* m_chipsHost = nullptr;
     QList<Invoice> m_tableRows;
     QList<Invoice> m_cardRows;
