@@ -922,6 +922,40 @@ TEST(FinanceProviders, TheBackendListsAColumnsFilterValuesOverEveryDocumentUpToT
         std::exception);
 }
 
+// The search tokens' procedures run as their owner, so they refuse a driver themselves, as the
+// documents' policies do: a driver of the company finds no candidate, reads no source, counts
+// nothing and stores no token, while the owner of the same company does all four.
+TEST(FinanceProviders, TheSearchTokensProceduresGiveADriverNothing)
+{
+    testing::AccountSeed seed;
+    const QString company = seed.createCompany(u"Token Rights Transport"_qs);
+    Member owner(seed, company, u"owner"_qs, testing::systemClock());
+    Member driver(seed, company, u"driver"_qs, testing::systemClock());
+    const Invoice invoice = owner.invoice(u"TR-1"_qs);
+    seed.exec(u"delete from app.finance_document_search_tokens where document_id = $1"_qs,
+        nlohmann::json::array({invoice.id->toStdString()}));
+
+    const nlohmann::json search{{"p_company_id", company.toStdString()}, {"p_kind", "invoice"},
+        {"p_text_tokens", nullptr}, {"p_plate_tokens", nullptr}};
+    const nlohmann::json sources{{"p_company_id", company.toStdString()}, {"p_kind", "invoice"}};
+    const nlohmann::json count{{"p_company_id", company.toStdString()}};
+    const auto call = [](Member& m, const char* name, const nlohmann::json& args) {
+        return runTask(m.client->rpc(QString::fromLatin1(name), args).execute());
+    };
+    EXPECT_EQ(call(owner, "search_finance_document_candidates", search).size(), 1u);
+    EXPECT_EQ(call(owner, "get_finance_document_search_token_sources", sources).size(), 1u);
+    EXPECT_EQ(call(owner, "count_finance_documents_without_tokens", count).value("invoice", -1), 1);
+
+    EXPECT_EQ(call(driver, "search_finance_document_candidates", search).size(), 0u);
+    EXPECT_EQ(call(driver, "get_finance_document_search_token_sources", sources).size(), 0u);
+    EXPECT_TRUE(call(driver, "count_finance_documents_without_tokens", count).is_null());
+    const nlohmann::json rows = nlohmann::json::array(
+        {{{"id", invoice.id->toStdString()}, {"source_key", "x"}, {"tokens", nlohmann::json::array({1, 2})}}});
+    EXPECT_THROW(call(driver, "set_finance_document_search_tokens",
+                     {{"p_company_id", company.toStdString()}, {"p_kind", "invoice"}, {"p_rows", rows}}),
+        std::exception);
+}
+
 // The Invoice # column's filter lists the numbers of every document of the company, past the first
 // page, as the backend sends them: the screen does not read the whole set for it.
 TEST(FinanceProviders, TheNumberColumnsFilterListsEveryNumberWithoutReadingTheWholeSet)
