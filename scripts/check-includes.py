@@ -114,7 +114,7 @@ def own_headers(build_dir, entries, launch, jobs):
             changed_header = write_if_changed(check_header, text.read())
         check_pch = check_header + ".gch"
         found[os.path.normpath(batch_header)] = (check_header, include)
-        if (changed or changed_header or not os.path.exists(check_pch)
+        if (changed or changed_header or not os.path.exists(check_pch) or not os.path.exists(batch_pch)
                 or os.path.getmtime(check_pch) < os.path.getmtime(batch_pch)):
             command = [arguments[0], "-isystem", include]
             skip = False
@@ -195,7 +195,8 @@ def main():
         sys.exit(f"no compile_commands.json in {args.build_dir}: configure and build it first")
     with open(os.path.join(args.build_dir, "compile_commands.json")) as text:
         entries = json.load(text)
-    headers = own_headers(args.build_dir, entries, launcher_of(args.build_dir), args.jobs)
+    batched = any(BATCH.search(entry["file"]) for entry in entries)
+    headers = own_headers(args.build_dir, entries, launcher_of(args.build_dir), args.jobs) if batched else {}
     todo = checks(args.build_dir, entries, headers)
     if not todo:
         sys.exit(f"no unity batches in {args.build_dir}: it was configured with -DQUORVANE_UNITY=OFF, "
