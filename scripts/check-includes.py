@@ -91,8 +91,8 @@ def own_headers(build_dir, entries, launch, jobs):
         return {}
     with open(header) as text:
         original = text.read()
-    trimmed, found = JSON_LITERAL.subn(r"\1;", original)
-    if not found:
+    trimmed, literals = JSON_LITERAL.subn(r"\1;", original)
+    if not literals:
         print(f"include hygiene: {header} has no literal to leave out; checking on the batches' "
               "precompiled headers", flush=True)
         return {}
