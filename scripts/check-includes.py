@@ -98,49 +98,53 @@ def own_headers(build_dir, entries, launch, jobs):
         return {}
     root = os.path.join(os.path.abspath(build_dir), "include-check")
     include = os.path.join(root, "json")
-    changed = write_if_changed(os.path.join(include, "nlohmann", "json.hpp"), trimmed)
+    write_if_changed(os.path.join(include, "nlohmann", "json.hpp"), trimmed)
     found, todo = {}, []
     for entry in pchs:
         arguments = arguments_of(entry)
         batch_header = value_after(arguments, "-include")
-        batch_pch = value_after(arguments, "-o")
-        if batch_header is None or batch_pch is None:
+        if batch_header is None or value_after(arguments, "-o") is None:
             continue
-        if not os.path.isabs(batch_pch):
-            batch_pch = os.path.join(entry["directory"], batch_pch)
         name = os.path.basename(os.path.dirname(batch_header))
         check_header = os.path.join(root, name, "cmake_pch.hxx")
         with open(batch_header) as text:
-            changed_header = write_if_changed(check_header, text.read())
+            write_if_changed(check_header, text.read())
         check_pch = check_header + ".gch"
         found[os.path.normpath(batch_header)] = (check_header, include)
-        if (changed or changed_header or not os.path.exists(check_pch) or not os.path.exists(batch_pch)
-                or os.path.getmtime(check_pch) < os.path.getmtime(batch_pch)):
-            command = [arguments[0], "-isystem", include]
-            skip = False
-            for argument in arguments[1:]:
-                if skip:
-                    skip = False
-                    continue
-                if argument in ("-include", "-o"):
-                    command += [argument, check_header if argument == "-include" else check_pch]
-                    skip = True
-                elif argument in ("-MD", "-MMD"):
-                    continue
-                elif argument in ("-MF", "-MT", "-MQ"):
-                    skip = True
-                else:
-                    command.append(argument)
-            todo.append((check_pch, entry["directory"], launch + command))
+        command = [arguments[0], "-isystem", include]
+        skip = False
+        for argument in arguments[1:]:
+            if skip:
+                skip = False
+                continue
+            if argument in ("-include", "-o"):
+                command += [argument, check_header if argument == "-include" else check_pch]
+                skip = True
+            elif argument in ("-MD", "-MMD"):
+                continue
+            elif argument in ("-MF", "-MT", "-MQ"):
+                skip = True
+            else:
+                command.append(argument)
+        todo.append((check_pch, entry["directory"], launch + command))
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
         for check_pch, code, errors in pool.map(run, todo):
             if code != 0:
                 sys.exit(f"include hygiene: the check's precompiled header {check_pch} does not compile:\n{errors}")
-    if todo:
-        print(f"include hygiene: {len(todo)} precompiled headers of the check built "
-              f"({time.monotonic() - started:.0f} s)", flush=True)
+    print(f"include hygiene: {len(todo)} precompiled headers of the check built "
+          f"({time.monotonic() - started:.0f} s)", flush=True)
     return found
+
+
+def remove_own_headers(headers):
+    """The check's precompiled headers (180 to 200 MB each) go once it is done: the compiler cache
+    gives them back to the next check in a second or two."""
+    for check_header, _ in headers.values():
+        try:
+            os.remove(check_header + ".gch")
+        except FileNotFoundError:
+            pass
 
 
 def launcher_of(build_dir):
@@ -186,26 +190,12 @@ def run(check):
     return source, result.returncode, result.stderr
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("build_dir", nargs="?", default=os.environ.get("QUORVANE_BUILD_DIR", "build"))
-    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
-    args = parser.parse_args()
-    if not os.path.exists(os.path.join(args.build_dir, "compile_commands.json")):
-        sys.exit(f"no compile_commands.json in {args.build_dir}: configure and build it first")
-    with open(os.path.join(args.build_dir, "compile_commands.json")) as text:
-        entries = json.load(text)
-    batched = any(BATCH.search(entry["file"]) for entry in entries)
-    headers = own_headers(args.build_dir, entries, launcher_of(args.build_dir), args.jobs) if batched else {}
-    todo = checks(args.build_dir, entries, headers)
-    if not todo:
-        sys.exit(f"no unity batches in {args.build_dir}: it was configured with -DQUORVANE_UNITY=OFF, "
-                 "whose build compiles every file alone already")
+def check_all(todo, jobs):
     started = time.monotonic()
     failed = []
     done = 0
     step = max(1, len(todo) // 10)
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         for source, code, errors in pool.map(run, todo):
             done += 1
             if code != 0:
@@ -222,6 +212,29 @@ def main():
         return 1
     print(f"include hygiene: all {len(todo)} files that follow another in their batch compile on their own")
     return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build_dir", nargs="?", default=os.environ.get("QUORVANE_BUILD_DIR", "build"))
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    args = parser.parse_args()
+    if not os.path.exists(os.path.join(args.build_dir, "compile_commands.json")):
+        sys.exit(f"no compile_commands.json in {args.build_dir}: configure and build it first")
+    with open(os.path.join(args.build_dir, "compile_commands.json")) as text:
+        entries = json.load(text)
+    batched = any(BATCH.search(entry["file"]) for entry in entries)
+    if not batched:
+        sys.exit(f"no unity batches in {args.build_dir}: it was configured with -DQUORVANE_UNITY=OFF, "
+                 "whose build compiles every file alone already")
+    headers = own_headers(args.build_dir, entries, launcher_of(args.build_dir), args.jobs)
+    try:
+        todo = checks(args.build_dir, entries, headers)
+        if not todo:
+            sys.exit(f"no file follows another in a unity batch of {args.build_dir}")
+        return check_all(todo, args.jobs)
+    finally:
+        remove_own_headers(headers)
 
 
 if __name__ == "__main__":

@@ -75,6 +75,8 @@ def main():
                 trimmed = text.read()
             if 'return nlohmann::json::parse(s, s + n);' in trimmed or 'operator "" _json(const char* s' not in trimmed:
                 wrong.append("the check's json.hpp still defines the literal, or no longer declares it")
+            if os.path.exists(os.path.join(folder, 'build', 'include-check', 'pch', 'cmake_pch.hxx.gch')):
+                wrong.append("the check's precompiled header was left behind")
         if wrong:
             failed += 1
             print(f'FAIL {what}: {"; ".join(wrong)}\n{output}')
