@@ -78,6 +78,7 @@ void CustomerListPages::read(int limit, bool append)
                     m_customers = std::move(page->customers);
                 m_next = page->next;
                 m_answered = true;
+                m_everAnswered = true;
                 // A page that ended on its read limit before it found anything goes on at once.
                 if (m_customers.isEmpty() && m_next) {
                     read(kPage, true);
@@ -86,6 +87,15 @@ void CustomerListPages::read(int limit, bool append)
             }
             emit changed();
         });
+}
+
+AsyncValue<QList<Customer>> CustomerListPages::offered() const
+{
+    if (m_error)
+        return AsyncValue<QList<Customer>>::failure(m_error);
+    if (m_everAnswered)
+        return AsyncValue<QList<Customer>>::data(m_customers);
+    return AsyncValue<QList<Customer>>::loading();
 }
 
 void CustomerListPages::follow(RealtimeClient& realtime)
