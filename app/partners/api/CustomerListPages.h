@@ -36,7 +36,10 @@ public:
     ~CustomerListPages() override;
 
     // A new search from its first page when the trimmed text differs from the one shown (and at
-    // the first call); the rows shown stay until its answer comes.
+    // the first call); the rows shown stay until its answer comes. A page that finds nothing is
+    // followed by the next at once, except for a text shorter than a search-token piece (1 or 2
+    // characters): its search reads only the first page (about 1,200 customers in the list's
+    // order), and when none of those matches it shows no rows and has no more.
     void setText(const QString& text);
     // The rows shown read again, as many as are shown (at least a page); a read under way is
     // overtaken.

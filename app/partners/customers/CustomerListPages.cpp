@@ -1,6 +1,7 @@
 #include "partners/api/CustomerListPages.h"
 
 #include "core/backend/RealtimeClient.h"
+#include "core/encryption/SearchTokenKey.h"
 #include "core/runtime/BackgroundTask.h"
 #include "domain/customers/CustomersRepository.h"
 
@@ -79,10 +80,16 @@ void CustomerListPages::read(int limit, bool append)
                 m_next = page->next;
                 m_answered = true;
                 m_everAnswered = true;
-                // A page that ended on its read limit before it found anything goes on at once.
+                // A page that ended on its read limit before it found anything goes on at once; a
+                // text too short for the search tokens narrows nothing, and ends there instead of
+                // reading the whole register.
                 if (m_customers.isEmpty() && m_next) {
-                    read(kPage, true);
-                    co_return;
+                    if (!m_text.isEmpty() && m_text.size() < kSearchTokenPieceUnits) {
+                        m_next.reset();
+                    } else {
+                        read(kPage, true);
+                        co_return;
+                    }
                 }
             }
             emit changed();

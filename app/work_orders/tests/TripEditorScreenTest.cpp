@@ -1784,8 +1784,9 @@ TEST_F(TripEditorScreenTest, PartyFieldsClearAndStandInWhileTheCustomersAreUnrea
 // for the typed text, the first page of them before any typing, never the whole customer list.
 TEST_F(TripEditorScreenTest, PartyFieldsOfferWhatTheBackendsSearchFinds)
 {
-    seed.exec(u"insert into public.customers (company_id, name, email) select $1, 'Filler ' || lpad(g::text, 3, '0'), '' "
-              u"from generate_series(1, 120) g"_qs, nlohmann::json::array({companyId.toStdString()}));
+    // More customers than a search page reads, none of them with search tokens: each is a candidate.
+    seed.exec(u"insert into public.customers (company_id, name, email) select $1, 'Filler ' || lpad(g::text, 4, '0'), '' "
+              u"from generate_series(1, 1300) g"_qs, nlohmann::json::array({companyId.toStdString()}));
     // Last in the list's order (by name, descending): beyond its first page.
     const Customer target = addCustomer("Aaa Target Logistics", nullptr, {});
     struct Case {
@@ -1815,8 +1816,15 @@ TEST_F(TripEditorScreenTest, PartyFieldsOfferWhatTheBackendsSearchFinds)
         ASSERT_TRUE(eventually([&] { return visible<QLineEdit>(field) != nullptr; }, 15000));
         type(field, u"fill"_qs);
         ASSERT_TRUE(eventually([&] { return suggestions().size() == CustomerListPages::kPage; }, 15000)) << suggestions().size();
-        EXPECT_EQ(suggestions().first(), u"Filler 120"_qs);
-        EXPECT_FALSE(suggestions().contains(u"Filler 001"_qs)) << "a page, not every match";
+        EXPECT_EQ(suggestions().first(), u"Filler 1300"_qs);
+        EXPECT_FALSE(suggestions().contains(u"Filler 0001"_qs)) << "a page, not every match";
+        // Two letters narrow nothing: the search reads its first page only, where nothing matches.
+        type(field, u"aa"_qs);
+        QTest::qWait(1500);
+        EXPECT_EQ(suggestions(), QStringList());
+        // Three letters: the search reads on past the candidates that do not match.
+        type(field, u"aaa"_qs);
+        ASSERT_TRUE(eventually([&] { return suggestions() == QStringList{target.name}; }, 15000)) << suggestions().join(u", ").toStdString();
         type(field, u"target"_qs);
         ASSERT_TRUE(eventually([&] { return suggestions() == QStringList{target.name}; }, 15000)) << suggestions().join(u", ").toStdString();
         pickSuggestion(target.name);
