@@ -4,6 +4,7 @@
 // order, read from the backend as the list scrolls (loadMore), never the whole register at once.
 
 #include "core/runtime/AsyncGuard.h"
+#include "core/runtime/AsyncValue.h"
 
 // The record macros are beyond moc's parser; moc needs nothing of them.
 #ifndef Q_MOC_RUN
@@ -35,7 +36,10 @@ public:
     ~CustomerListPages() override;
 
     // A new search from its first page when the trimmed text differs from the one shown (and at
-    // the first call); the rows shown stay until its answer comes.
+    // the first call); the rows shown stay until its answer comes. A page that finds nothing is
+    // followed by the next at once, except for a text shorter than a search-token piece (1 or 2
+    // characters): its search reads only the first page (about 1,200 customers in the list's
+    // order), and when none of those matches it shows no rows and has no more.
     void setText(const QString& text);
     // The rows shown read again, as many as are shown (at least a page); a read under way is
     // overtaken.
@@ -61,6 +65,10 @@ public:
     bool hasMore() const { return m_next.has_value(); }
     // The last read's failure; none after a read that came.
     std::exception_ptr error() const { return m_error; }
+    // The rows as a field that follows the typed text offers them: the last read's failure while
+    // it stands, else loading until the first answer, then the rows shown, which stay while the
+    // read of a newer text is under way.
+    AsyncValue<QList<Customer>> offered() const;
 
 signals:
     // After every answer or failure, and when a read starts.
@@ -78,6 +86,7 @@ private:
     QList<Customer> m_customers;
     std::optional<CustomerPageCursor> m_next;
     bool m_answered = false;
+    bool m_everAnswered = false;
     bool m_loading = false;
     std::exception_ptr m_error;
     AsyncGuard m_reads;

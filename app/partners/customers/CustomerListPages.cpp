@@ -1,6 +1,7 @@
 #include "partners/api/CustomerListPages.h"
 
 #include "core/backend/RealtimeClient.h"
+#include "core/encryption/SearchTokenKey.h"
 #include "core/runtime/BackgroundTask.h"
 #include "domain/customers/CustomersRepository.h"
 
@@ -78,14 +79,30 @@ void CustomerListPages::read(int limit, bool append)
                     m_customers = std::move(page->customers);
                 m_next = page->next;
                 m_answered = true;
-                // A page that ended on its read limit before it found anything goes on at once.
+                m_everAnswered = true;
+                // A page that ended on its read limit before it found anything goes on at once; a
+                // text too short for the search tokens narrows nothing, and ends there instead of
+                // reading the whole register.
                 if (m_customers.isEmpty() && m_next) {
-                    read(kPage, true);
-                    co_return;
+                    if (!m_text.isEmpty() && m_text.size() < kSearchTokenPieceUnits) {
+                        m_next.reset();
+                    } else {
+                        read(kPage, true);
+                        co_return;
+                    }
                 }
             }
             emit changed();
         });
+}
+
+AsyncValue<QList<Customer>> CustomerListPages::offered() const
+{
+    if (m_error)
+        return AsyncValue<QList<Customer>>::failure(m_error);
+    if (m_everAnswered)
+        return AsyncValue<QList<Customer>>::data(m_customers);
+    return AsyncValue<QList<Customer>>::loading();
 }
 
 void CustomerListPages::follow(RealtimeClient& realtime)

@@ -157,6 +157,7 @@ QCoro::Task<Customer> WorkOrderSaveCustomers::createCustomer(Customer fresh)
     auto creating = customers.createCustomer(fresh);
     Customer stored = co_await std::move(creating);
     m_account.invalidate(customersListProvider);
+    reloadCustomerLists(m_account);
     co_return stored;
 }
 

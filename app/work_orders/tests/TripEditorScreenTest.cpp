@@ -13,6 +13,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
+#include "partners/api/CustomerListPages.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/customers/CarrierAssetsRepository.h"
 #include "people/api/PeopleExtensions.h"
@@ -1765,7 +1766,7 @@ TEST_F(TripEditorScreenTest, PartyFieldsClearAndStandInWhileTheCustomersAreUnrea
     // The customers cannot be read: a disabled field with the error in the carrier's place.
     seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/customers"}, {"status", 503},
         {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
-    account->invalidate(customersListProvider);
+    reloadCustomerLists(*account);
     QLineEdit* standIn = nullptr;
     ASSERT_TRUE(eventually([&] { return (standIn = visible<QLineEdit>(u"work-order-carrier-field-placeholder"_qs)) != nullptr
                                      && qobject_cast<PartyListErrorField*>(standIn) != nullptr; }, 20000));
@@ -1774,9 +1775,63 @@ TEST_F(TripEditorScreenTest, PartyFieldsClearAndStandInWhileTheCustomersAreUnrea
     EXPECT_EQ(visible<QLineEdit>(u"work-order-carrier-field"_qs), nullptr);
     pictures(u"work-order-editor-parties-unread"_qs);
     seed.clearFaults();
-    account->invalidate(customersListProvider);
+    reloadCustomerLists(*account);
     EXPECT_TRUE(eventually([&] { return visible<QLineEdit>(u"work-order-carrier-field"_qs) != nullptr; }, 20000));
     EXPECT_EQ(visible<QLineEdit>(u"work-order-carrier-field-placeholder"_qs), nullptr);
+}
+
+// The party fields of the wide and the narrow editor offer the customers the backend's search finds
+// for the typed text, the first page of them before any typing, never the whole customer list.
+TEST_F(TripEditorScreenTest, PartyFieldsOfferWhatTheBackendsSearchFinds)
+{
+    // More customers than a search page reads, none of them with search tokens: each is a candidate.
+    seed.exec(u"insert into public.customers (company_id, name, email) select $1, 'Filler ' || lpad(g::text, 4, '0'), '' "
+              u"from generate_series(1, 1300) g"_qs, nlohmann::json::array({companyId.toStdString()}));
+    // Last in the list's order (by name, descending): beyond its first page.
+    const Customer target = addCustomer("Aaa Target Logistics", nullptr, {});
+    struct Case {
+        QSize size;
+        const char* step;
+        const char* field;
+    };
+    const Case cases[] = {
+        {QSize(1280, 900), nullptr, "work-order-supplier-field"},
+        {QSize(599, 900), "mobile-work-order-step-customer", "work-order-shipper-field"},
+    };
+    const auto suggestions = [] {
+        QStringList names;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->objectName() == u"partySuggestions" && view->isVisible())
+                for (int row = 0; row < view->model()->rowCount(); ++row)
+                    names << view->model()->index(row, 0).data().toString().section(u'\n', 0, 0);
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        TripEditorPage* page = openPage(c.size);
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        if (c.step)
+            click(named(QString::fromLatin1(c.step)));
+        const QString field = QString::fromLatin1(c.field);
+        ASSERT_TRUE(eventually([&] { return visible<QLineEdit>(field) != nullptr; }, 15000));
+        type(field, u"fill"_qs);
+        ASSERT_TRUE(eventually([&] { return suggestions().size() == CustomerListPages::kPage; }, 15000)) << suggestions().size();
+        EXPECT_EQ(suggestions().first(), u"Filler 1300"_qs);
+        EXPECT_FALSE(suggestions().contains(u"Filler 0001"_qs)) << "a page, not every match";
+        // Two letters narrow nothing: the search reads its first page only, where nothing matches.
+        type(field, u"aa"_qs);
+        QTest::qWait(1500);
+        EXPECT_EQ(suggestions(), QStringList());
+        // Three letters: the search reads on past the candidates that do not match.
+        type(field, u"aaa"_qs);
+        ASSERT_TRUE(eventually([&] { return suggestions() == QStringList{target.name}; }, 15000)) << suggestions().join(u", ").toStdString();
+        type(field, u"target"_qs);
+        ASSERT_TRUE(eventually([&] { return suggestions() == QStringList{target.name}; }, 15000)) << suggestions().join(u", ").toStdString();
+        pickSuggestion(target.name);
+        ASSERT_TRUE(eventually([&] { return account->read(editorCustomerProvider) && account->read(editorCustomerProvider)->id == target.id; }));
+        closeOpenSurfaces(window.get());
+        window.reset();
+    }
 }
 
 // The truck field on the stored fleet: a picked truck brings its routing profile, its assigned

@@ -5,7 +5,6 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/TextLabels.h"
-#include "domain/customers/CustomerDataProviders.h"
 #include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "core/ui/CompactBlocks.h"
@@ -77,14 +76,10 @@ OrderPartiesCard::OrderPartiesCard(ProviderContainer& account, QWidget* parent) 
         layout->addWidget(view->block);
         m_rows.push_back(std::move(view));
     }
-    const auto showCustomers = [this] {
-        const AsyncValue<QList<Customer>> customers = m_account.read(customersListProvider);
-        for (auto& view : m_rows)
-            if (view->field.setCustomers)
-                view->field.setCustomers(customers);
-    };
-    m_keep.push_back(m_account.listen(customersListProvider, showCustomers));
-    showCustomers();
+    // Each row offers the customers its text finds on the backend, never the whole list.
+    for (auto& view : m_rows)
+        if (view->field.setCustomers)
+            offerPartyFieldCustomers(m_account, view->field, view->block, view->field.setCustomers);
     m_keep.push_back(m_account.listen(editorIsForwarderProvider, [this] { showForwarder(); }));
     for (auto& view : m_rows) {
         RowView* v = view.get();

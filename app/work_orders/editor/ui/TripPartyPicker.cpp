@@ -16,6 +16,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/CustomerListPages.h"
+#include "partners/api/CustomerProviders.h"
 #include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ui/EditorHeading.h"
@@ -309,6 +310,24 @@ QCoro::Task<std::optional<Customer>> openShipperPickerSheet(QPointer<QWidget> co
 
 // --- the section ---
 
+CustomerListPages* offerPartyFieldCustomers(ProviderContainer& account, const EditorPartyField& field, QObject* owner,
+    std::function<void(const AsyncValue<QList<Customer>>& customers)> offer)
+{
+    CustomersRepository& customers = account.read(customersRepositoryProvider);
+    auto* pages = new CustomerListPages(customers, CustomerListOrder::nameDescending, owner);
+    pages->setRule([](const QString& text) {
+        return [text](const Customer& customer) { return customer.name.contains(text, Qt::CaseInsensitive); };
+    });
+    pages->follow(customers.client().realtime());
+    QObject::connect(pages, &CustomerListPages::changed, owner, [pages, offer = std::move(offer)] { offer(pages->offered()); });
+    QObject::connect(&account.read(customerListReloadsProvider), &CustomerListReloads::requested, pages,
+        &CustomerListPages::reload);
+    QObject::connect(field.events, &EditorPartyFieldEvents::typed, pages, &CustomerListPages::setText);
+    QObject::connect(field.events, &EditorPartyFieldEvents::cleared, pages, [pages] { pages->setText(QString()); });
+    pages->setText(QString());
+    return pages;
+}
+
 TripPartyPicker::TripPartyPicker(ProviderContainer& account, QWidget* leading, QWidget* parent, Shows shows)
     : QWidget(parent), m_account(account), m_forwarder(account.read(editorIsForwarderProvider)),
       m_state(std::make_unique<WorkOrderPartiesStepState>(account))
@@ -399,8 +418,6 @@ TripPartyPicker::TripPartyPicker(ProviderContainer& account, QWidget* leading, Q
             view->field.hideSuggestions();
     };
     m_state->setHooks(std::move(hooks));
-    m_keep.push_back(m_account.listen(customersListProvider, [this] { showCustomers(); }));
-    showCustomers();
     // The fields show what the form holds once the section stands (and loads the parties' contacts).
     QTimer::singleShot(0, this, [this] { m_state->start(); });
     refresh();
@@ -491,6 +508,11 @@ QWidget* TripPartyPicker::buildSide(SideView& view, QWidget* parent)
         text->setObjectName(u"work-order-"_qs + view.key + u"-new-note-text"_qs);
     view.noteBox->hide();
     layout->addWidget(view.noteBox);
+    if (view.field.setCustomers) {
+        SideView* v = &view;
+        offerPartyFieldCustomers(m_account, view.field, box,
+            [this, v](const AsyncValue<QList<Customer>>& customers) { showCustomers(*v, customers); });
+    }
     return box;
 }
 
@@ -537,22 +559,18 @@ QWidget* TripPartyPicker::buildContact(SideView& view, QWidget* parent)
     return view.contactBox;
 }
 
-void TripPartyPicker::showCustomers()
+void TripPartyPicker::showCustomers(SideView& view, const AsyncValue<QList<Customer>>& customers)
 {
-    const AsyncValue<QList<Customer>> customers = m_account.read(customersListProvider);
     const bool listed = customers.valueOrNull() != nullptr;
-    for (auto& view : m_views) {
-        if (view->field.setCustomers)
-            view->field.setCustomers(customers);
-        if (view->loadingField) {
-            const bool failed = customers.hasError();
-            view->loadingField->setVisible(!listed && !failed);
-            view->errorField->setVisible(!listed && failed);
-            view->fieldBox->setVisible(listed);
-        }
-        if (view->loading)
-            view->loading->setVisible(customers.isLoading());
+    view.field.setCustomers(customers);
+    if (view.loadingField) {
+        const bool failed = customers.hasError();
+        view.loadingField->setVisible(!listed && !failed);
+        view.errorField->setVisible(!listed && failed);
+        view.fieldBox->setVisible(listed);
     }
+    if (view.loading)
+        view.loading->setVisible(customers.isLoading());
 }
 
 void TripPartyPicker::refresh()

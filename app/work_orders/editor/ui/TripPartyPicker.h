@@ -7,6 +7,7 @@
 // values live in the editor's form fields; the section only shows and edits them.
 
 #ifndef Q_MOC_RUN
+#include "core/runtime/AsyncValue.h"
 #include "domain/catalogue/CustomerRecords.h"
 #endif
 #include "work_orders/api/WorkOrderEditorFields.h"
@@ -69,6 +70,14 @@ private:
 // dismissed.
 QCoro::Task<std::optional<Customer>> openShipperPickerSheet(QPointer<QWidget> context, ProviderContainer& account);
 
+// The customers a party field offers: those whose name holds the trimmed text typed last, any
+// letter case (the first ones by name before any typing and after the clear button), read from the
+// backend in the customer list's order, the first page of them, again at each change of the
+// customers and at reloadCustomerLists. `offer` gets every state of it (CustomerListPages::offered).
+// Owned by `owner`.
+CustomerListPages* offerPartyFieldCustomers(ProviderContainer& account, const EditorPartyField& field, QObject* owner,
+    std::function<void(const AsyncValue<QList<Customer>>& customers)> offer);
+
 class TripPartyPicker : public QWidget {
 public:
     // What the section shows: the parties with their contacts, or only the contacts, for a screen
@@ -105,7 +114,7 @@ private:
     QWidget* buildSide(SideView& view, QWidget* parent);
     QWidget* buildContact(SideView& view, QWidget* parent);
     void refresh();
-    void showCustomers();
+    void showCustomers(SideView& view, const AsyncValue<QList<Customer>>& customers);
     void searchPressed(Side side);
     void place();
     SideView* viewOf(Side side);
