@@ -1,5 +1,7 @@
 #include "core/ui/ElidedLabel.h"
 
+#include "core/ui/PlainToolTip.h"
+
 #include <QFontMetrics>
 #include <QResizeEvent>
 
@@ -12,7 +14,7 @@ ElidedLabel::ElidedLabel(const QString& text, int lines, QWidget* parent) : QLab
     setTextFormat(Qt::PlainText);
     setWordWrap(lines > 1);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     refit();
 }
 

@@ -1872,6 +1872,49 @@ TEST(FinanceProviders, TheInvoicingPageCountsOnTheBackendAndAddsItsSearchMatches
     EXPECT_TRUE(waitUntil([&] { return screen->tableRows().size() == 4; }));
 }
 
+// A customer typed like markup is found by what was typed, brackets and ampersand included, and
+// its row, selected, is counted by the selection bar in both languages.
+TEST(FinanceProviders, ACustomerNamedLikeMarkupIsSearchedAndSelectedAsTyped)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Markup Search Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Invoice bold = testing::sampleInvoice(u"MK-1"_qs, 1, 100, u"2099-03-31"_qs);
+    bold.clientName = u"<b>Bold</b> Freight & Co"_qs;
+    bold = runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(bold));
+    owner.invoice(u"MK-2"_qs);
+
+    ShownInvoicingPage shown(owner);
+    InvoicingScreen* screen = shown.screen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 2; }));
+    const auto numbers = [&] {
+        QStringList found;
+        for (const Invoice& row : screen->tableRows())
+            found.append(row.invoiceNumber);
+        return found;
+    };
+    auto* search = screen->findChild<QLineEdit*>(u"invoiceSearchField"_qs);
+    for (const QString& typed : {u"<b>bold"_qs, u"& co"_qs, u"</B> FREIGHT"_qs}) {
+        search->setText(typed);
+        EXPECT_TRUE(waitUntil([&] { return numbers() == QStringList{u"MK-1"_qs}; }))
+            << typed.toStdString() << ": " << numbers().join(u", "_qs).toStdString();
+    }
+
+    auto* table = screen->findChild<QTableView*>(u"invoiceTable"_qs);
+    ASSERT_NE(table, nullptr);
+    table->clicked(table->model()->index(0, 0));
+    auto* count = screen->findChild<QLabel*>(u"invoiceSelectionBar"_qs);
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return count->isVisible() && count->text() == u"1 selected"_qs; })) << count->text().toStdString();
+    AppStrings::setScope(&shown.page, Language::bulgarian);
+    EXPECT_TRUE(waitUntil([&] { return count->text() == u"1 избрани"_qs; })) << count->text().toStdString();
+    AppStrings::setScope(&shown.page, Language::english);
+    search->clear();
+    EXPECT_TRUE(waitUntil([&] { return screen->tableRows().size() == 2; }));
+}
+
 // The stored documents without search tokens get theirs when the invoicing page opens: the line
 // over the list says how far the fill-in has come, in the interface's language, and goes when it
 // ends; every document then has its tokens, and the search typed meanwhile finds its match.

@@ -129,6 +129,25 @@ TEST_F(InvoicePdfBuilderTest, TheTextLayerSpellsLettersNotLigatures)
         EXPECT_FALSE(c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06) << "ligature U+" << std::hex << int(c.unicode());
 }
 
+// A customer, address and line typed like markup print as typed in both languages: the text
+// layer holds their angle brackets and ampersands.
+TEST_F(InvoicePdfBuilderTest, TextsThatLookLikeMarkupPrintAsTyped)
+{
+    const QStringList typed = {u"<b>Bold</b> Freight & Co"_s, u"<i>Dock</i> 5 &amp; 6"_s, u"<img src=x> pallets"_s};
+    Invoice invoice = fixtureInvoice(1);
+    invoice.clientName = typed[0];
+    invoice.clientAddress = typed[1];
+    invoice.items[0].description = typed[2];
+    for (const QString language : {u"en"_s, u"bg"_s}) {
+        InvoicePdfOptions options;
+        options.language = language;
+        const QString all = text(render(invoice, options));
+        for (const QString& text : typed)
+            EXPECT_TRUE(all.contains(text)) << language.toStdString() << ": " << text.toStdString() << " in "
+                                            << all.toStdString();
+    }
+}
+
 // Made at 00:30 in Sofia on New Year's Day, 22:30 UTC the evening before: the PDF prints the
 // company's day, the day the invoice is numbered by, whatever the machine's zone.
 TEST_F(InvoicePdfBuilderTest, DatesAreTheCompanysDays)

@@ -349,7 +349,7 @@ TEST(NoteEditorPageTest, LineCardsShowQuantitiesUnitsAndAmounts)
     const QList<NoteLineItemCard*> cards = page->findChildren<NoteLineItemCard*>(u"noteLineItemCard"_s);
     ASSERT_EQ(cards.size(), 2);
     const auto text = [](QWidget* card, const char* name) {
-        return child<QLabel>(card, name)->toolTip();
+        return testing::toolTipText(child<QLabel>(card, name));
     };
     EXPECT_EQ(text(cards[0], "noteLineQuantity"), u"Quantity: 2 tonnes"_s);
     EXPECT_EQ(text(cards[0], "noteLinePrice"), u"12.50 BGN"_s);
@@ -358,6 +358,11 @@ TEST(NoteEditorPageTest, LineCardsShowQuantitiesUnitsAndAmounts)
     EXPECT_EQ(text(cards[1], "noteLinePrice"), u"0.123457 BGN"_s);
     EXPECT_EQ(child<QLabel>(cards[1], "noteLineNotes")->text(), u"Notes: Two hours at the ramp"_s);
     EXPECT_EQ(cards[0]->findChild<QLabel*>(u"noteLineNotes"_s), nullptr);
+    LineItemDraft markupLine = page->fields().lineItems[0];
+    markupLine.description = u"<b>Bold</b> & cargo"_s;
+    NoteLineItemCard markupCard(markupLine, u"BGN"_s, {}, {});
+    EXPECT_EQ(text(&markupCard, "noteLineDescription"), markupLine.description)
+        << "a description that looks like markup says its brackets";
 
     // Deleting goes at once; adding goes through the line dialog and lands at the end.
     click(child<QToolButton>(cards[0], "noteLineDeleteButton"));

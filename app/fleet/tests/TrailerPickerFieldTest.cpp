@@ -5,6 +5,7 @@
 
 #include "fleet/tests/FleetScreensFixture.h"
 
+#include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "fleet/ui/TrailerPickerField.h"
@@ -29,7 +30,7 @@ bool clickTrailerRow(QWidget* window, const QString& name, const QString& title)
 {
     for (QWidget* row : window->findChildren<QWidget*>(name)) {
         auto* label = row->findChild<QLabel*>(u"suggestionTitle"_qs);
-        if (row->isVisible() && label && label->toolTip() == title) {
+        if (row->isVisible() && label && testing::toolTipText(label) == title) {
             QTest::mouseClick(row, Qt::LeftButton);
             return true;
         }

@@ -85,7 +85,7 @@ protected:
             return out;
         for (QWidget* row : overlay->findChildren<QWidget*>(QString::fromLatin1(rowName)))
             if (!row->isHidden())
-                out << row->findChild<QLabel*>(u"suggestionTitle"_qs)->toolTip();
+                out << testing::toolTipText(row->findChild<QLabel*>(u"suggestionTitle"_qs));
         return out;
     }
 

@@ -1996,7 +1996,7 @@ TEST_F(TripEditorScreenTest, DriverPickerShowsDrivingTimeAndThePhoneClears)
             for (QWidget* row : window->findChildren<QWidget*>(u"work-order-driver-option"_qs))
                 if (row->isVisible())
                     if (auto* subtitle = row->findChild<QLabel*>(u"suggestionSubtitle"_qs))
-                        subtitles.insert(row->toolTip().isEmpty() ? subtitle->toolTip() : row->toolTip(), subtitle->toolTip());
+                        subtitles.insert(row->toolTip().isEmpty() ? testing::toolTipText(subtitle) : row->toolTip(), testing::toolTipText(subtitle));
             return subtitles.size() >= 2;
         }, 10000));
         EXPECT_TRUE(subtitles.values().contains(u"Driver · AVAILABLE • 2h 0m usable"_qs)) << subtitles.values().join(u'|').toStdString();
@@ -2246,7 +2246,7 @@ TEST_F(TripEditorScreenTest, TrailerFieldOffersTheCustomersSavedTrailersFirst)
     }, 10000));
     auto* subtitle = first->findChild<QLabel*>(u"suggestionSubtitle"_qs);
     ASSERT_NE(subtitle, nullptr);
-    EXPECT_EQ(subtitle->toolTip(), u"Customer saved"_qs);
+    EXPECT_EQ(testing::toolTipText(subtitle), u"Customer saved"_qs);
     click(first);
     EXPECT_TRUE(eventually([&] { return account->read(editorTrailerPlateProvider) == u"CB 7777 SV"_qs; }));
     EXPECT_EQ(account->read(editorTrailerProvider), std::nullopt) << "no fleet trailer behind the saved plate";

@@ -5,6 +5,7 @@
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/ElidedLabel.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/MultiValueFilterField.h"
@@ -259,15 +260,19 @@ TEST(PlainTextLabels, APlainMessageAfterARichOneIsPlainAgain)
 TEST(PlainTextLabels, TooltipsOfACallersTextReadAsTyped)
 {
     const auto read = [](const QString& tip) {
-        if (!Qt::mightBeRichText(tip))
-            return tip;
-        QTextDocument document;
-        document.setHtml(tip);
-        return document.toPlainText();
+        QWidget holder;
+        holder.setToolTip(tip);
+        return toolTipText(&holder);
     };
     for (const QString& text : kHostileTexts) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(read(plainToolTip(text)), text);
+        // An elided label (a suggestion row's title or subtitle) says its whole text so, cut or not.
+        for (const int lines : {1, 2}) {
+            ElidedLabel label(text + u" and a long tail that does not fit"_qs, lines);
+            label.resize(40, 40);
+            EXPECT_EQ(toolTipText(&label), text + u" and a long tail that does not fit"_qs) << lines << " lines";
+        }
     }
     EXPECT_EQ(read(plainToolTip(u"two\nlines"_qs)), u"two\nlines"_qs) << "line breaks kept";
     EXPECT_EQ(plainToolTip(QString()), QString()) << "no tooltip stays none";

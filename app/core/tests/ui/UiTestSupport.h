@@ -118,6 +118,18 @@ inline QString shownText(const QLabel* label)
     return document.toPlainText();
 }
 
+// What `widget`'s tooltip says: a tooltip handed over as markup (as a text from data is, so that
+// it shows as typed) read back as the plain text it renders to.
+inline QString toolTipText(const QWidget* widget)
+{
+    const QString tip = widget->toolTip();
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
 // Ends the sheets and dialogs left open in `window`, so that the coroutines awaiting them finish.
 inline void closeOpenSurfaces(QWidget* window)
 {

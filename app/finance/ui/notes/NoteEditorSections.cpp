@@ -4,6 +4,7 @@
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/PlainToolTip.h"
 #include "core/ui/PdfPageView.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/ProgressIndicators.h"
@@ -74,7 +75,7 @@ public:
         setTextFormat(Qt::PlainText);
         setMinimumWidth(8);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(m_full);
+        setToolTip(plainToolTip(m_full));
         setText(m_full);
     }
     const QString& fullText() const { return m_full; }
