@@ -10,6 +10,9 @@
 #include "core/runtime/Instant.h"
 #include "tariffs/data/TariffAccess.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <array>
 
 namespace quorvane {
@@ -17,7 +20,9 @@ namespace quorvane {
 namespace {
 
 constexpr int kWorkOrderPage = 25;
-constexpr int kInvoicePage = 500;
+constexpr int kInvoicePage = 100;
+// Work orders whose invoices one read asks for.
+constexpr qsizetype kInvoiceWorkOrderBatch = 100;
 // A destination use's earliest zoned and earliest wall-clock loading time.
 constexpr std::array<const char*, 2> kLoadingTimeKeys{"first_zoned_loading_at", "first_wall_clock_loading_at"};
 
@@ -177,27 +182,64 @@ QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadReportData(QDate fir
     }
 
     if (includeInvoices && !data.workOrders.isEmpty()) {
-        cursor.reset();
-        for (;;) {
+        // Only the invoices that name a reported work order: by the invoices' own list of work
+        // orders and by their lines' work orders, both indexed, a batch of work orders at a time.
+        const auto debitInvoices = [this] {
             RestQuery query = m_client.from(QStringLiteral("invoices"));
             query.select(kInvoiceColumns)
                 .eq(QStringLiteral("company_id"), m_tariffCompanyId)
                 .eq(QStringLiteral("payment_type"), QStringLiteral("debit"))
                 .eq(QStringLiteral("is_proforma"), false)
                 .neq(QStringLiteral("status"), QStringLiteral("cancelled"));
-            if (cursor)
-                query.gt(QStringLiteral("id"), *cursor);
-            query.order(QStringLiteral("id")).limit(kInvoicePage);
-            Json page = co_await query.execute();
-            ensureKeyUnchanged(userId, epoch);
+            return query;
+        };
+        QHash<QString, Json> found;
+        const auto keep = [&](Json page) {
             if (!page.is_array())
                 throw FormatError(QStringLiteral("invalid-baumit-report-page"));
-            if (page.empty())
-                break;
-            cursor = nextCursor(page, cursor);
-            for (Json& row : page)
-                data.invoiceRows.append(std::move(row));
+            for (Json& row : page) {
+                const QString id = row.is_object() ? textOf(row, "id") : QString();
+                if (!id.isEmpty())
+                    found.insert(id, std::move(row));
+            }
+        };
+        for (qsizetype from = 0; from < data.workOrders.size(); from += kInvoiceWorkOrderBatch) {
+            Json ids = Json::array();
+            QList<RestValue> values;
+            for (qsizetype i = from; i < std::min(data.workOrders.size(), from + kInvoiceWorkOrderBatch); ++i) {
+                ids.push_back(data.workOrders.at(i).id.toStdString());
+                values.append(RestValue(data.workOrders.at(i).id));
+            }
+            RestQuery named = debitInvoices();
+            named.overlaps(QStringLiteral("trip_ids"), ids);
+            keep(co_await named.execute());
+            ensureKeyUnchanged(userId, epoch);
+            const Json lines = co_await m_client.from(QStringLiteral("invoice_line_items"))
+                                   .select(QStringLiteral("invoice_id"))
+                                   .eq(QStringLiteral("company_id"), m_tariffCompanyId)
+                                   .in(QStringLiteral("trip_id"), values)
+                                   .execute();
+            ensureKeyUnchanged(userId, epoch);
+            if (!lines.is_array())
+                throw FormatError(QStringLiteral("invalid-baumit-report-page"));
+            QList<RestValue> invoiceIds;
+            for (const Json& line : lines) {
+                const QString invoiceId = line.is_object() ? textOf(line, "invoice_id") : QString();
+                if (!invoiceId.isEmpty() && !found.contains(invoiceId))
+                    invoiceIds.append(RestValue(invoiceId));
+            }
+            for (qsizetype at = 0; at < invoiceIds.size(); at += kInvoicePage) {
+                RestQuery onLines = debitInvoices();
+                onLines.in(QStringLiteral("id"), invoiceIds.mid(at, kInvoicePage));
+                keep(co_await onLines.execute());
+                ensureKeyUnchanged(userId, epoch);
+            }
         }
+        // In id order, as the invoices' numbers are listed on a work order.
+        QList<QString> order = found.keys();
+        std::sort(order.begin(), order.end());
+        for (const QString& id : std::as_const(order))
+            data.invoiceRows.append(std::move(found[id]));
     }
     ensureKeyUnchanged(userId, epoch);
     co_return data;
