@@ -156,6 +156,20 @@ int main(int argc, char** argv)
                       "WHERE i.issue_date >= " + from + "::date AND i.issue_date < " + to + "::date", p);
         });
     }
+    // A period with a note on an earlier invoice also reads the company's numbers.
+    timed("the company's numbers for the notes' directions: readFinanceDocumentIndex", [&] {
+        found = runTask(readFinanceDocumentIndex(*client)).paymentTypesByNumber.size();
+    });
+    {
+        PgParams p;
+        const QByteArray from = p.add(today.addDays(-364).toString(Qt::ISODate));
+        const QByteArray to = p.add(today.addDays(1).toString(Qt::ISODate));
+        const auto plan = bare.exec("EXPLAIN SELECT * FROM public.invoices WHERE issue_date >= " + from
+                + "::date AND issue_date < " + to + "::date ORDER BY id LIMIT 1000", p);
+        std::printf("\nthe plan of a year's page:\n");
+        for (int row = 0; row < plan.rows(); ++row)
+            std::printf("  %s\n", plan.text(row, 0).toUtf8().constData());
+    }
     std::printf("\nload averages at the end: %s\n", loadAverages().constData());
     return 0;
 }
