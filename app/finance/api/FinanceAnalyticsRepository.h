@@ -7,6 +7,7 @@
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/InvoiceRepository.h"
 
+#include <QDate>
 #include <QList>
 #include <QSet>
 
@@ -39,6 +40,12 @@ FinanceAnalyticsDocument analyticsDocumentOfInvoice(const Invoice& invoice);
 QList<FinanceAnalyticsDocument> buildAnalyticsDocuments(const std::optional<FinanceDocumentIndex>& index,
     const QList<Invoice>& invoices, const QList<DebitNote>& debitNotes, const QList<CreditNote>& creditNotes);
 
+// The analytics documents of a read and the invoices they came from (excluded and pro forma ones too).
+struct FinanceIssuedDocuments {
+    QList<FinanceAnalyticsDocument> documents;
+    QList<Invoice> invoices;
+};
+
 class FinanceAnalyticsRepository {
 public:
     // `readIndex` reads the document index for a filter (none: no index is read).
@@ -55,6 +62,15 @@ public:
     {
         return collectDocuments(std::move(index), std::move(indexFuture), std::move(filter));
     }
+
+    // The invoices and notes issued from `first` to `last` (calendar days, both included), read
+    // through the issue-date index, as documents and as invoices, newest first as the repositories'
+    // lists. When a note names its original invoice, its direction comes from the awaited index, so
+    // that a note on an invoice of an earlier period keeps it.
+    QCoro::Task<FinanceIssuedDocuments> loadIssuedWithin(QDate first, QDate last, FinanceDocumentIndexLoad loadingIndex);
+
+    // The invoices alone of that read (excluded and pro forma ones too).
+    QCoro::Task<QList<Invoice>> invoicesIssuedWithin(QDate first, QDate last);
 
 private:
     InvoiceRepository& m_invoices;

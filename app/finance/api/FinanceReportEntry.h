@@ -25,7 +25,7 @@ namespace quorvane {
 struct FinanceReportData {
     QString companyName;
     QString logoUrl;
-    // Every analytics document (the repositories' lists) and every invoice.
+    // The analytics documents and the invoices issued in the period (up to its end for the aging).
     QList<FinanceAnalyticsDocument> documents;
     QList<Invoice> invoices;
     QString reportingCurrency;

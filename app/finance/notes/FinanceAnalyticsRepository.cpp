@@ -6,6 +6,9 @@
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
 
+#include <algorithm>
+#include <exception>
+
 namespace quorvane {
 
 FinanceAnalyticsDocument analyticsDocumentOfInvoice(const Invoice& invoice)
@@ -116,6 +119,85 @@ FinanceAnalyticsRepository::FinanceAnalyticsRepository(InvoiceRepository& invoic
     : m_invoices(invoices), m_debitNotes(debitNotes), m_creditNotes(creditNotes), m_fields(fields),
       m_readIndex(std::move(readIndex))
 {
+}
+
+namespace {
+
+// The repositories' own order of their lists: newest first, then by id.
+template <typename Document>
+void sortNewestFirst(QList<Document>& documents)
+{
+    std::stable_sort(documents.begin(), documents.end(), [](const Document& a, const Document& b) {
+        const std::int64_t ta = a.createdAt ? a.createdAt->microsSinceEpoch() : 0;
+        const std::int64_t tb = b.createdAt ? b.createdAt->microsSinceEpoch() : 0;
+        if (ta != tb)
+            return ta > tb;
+        return a.id.value_or(QString()) > b.id.value_or(QString());
+    });
+}
+
+template <typename Note>
+bool anyNamesAnOriginal(const QList<Note>& notes)
+{
+    return std::any_of(notes.cbegin(), notes.cend(),
+        [](const Note& note) { return !note.originalInvoiceNumber.value_or(QString()).trimmed().isEmpty(); });
+}
+
+} // namespace
+
+QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadIssuedWithin(QDate first, QDate last,
+    FinanceDocumentIndexLoad loadingIndex)
+{
+    FinanceRowFilter filter;
+    filter.issuedFrom = first;
+    filter.issuedTo = last;
+    // The three side by side; each awaited even after one failed, so that none is left running unowned.
+    QCoro::Task<QList<Invoice>> invoices = fetchInvoicesFiltered(m_invoices, m_fields, filter);
+    QCoro::Task<QList<DebitNote>> debits = m_debitNotes.fetchFiltered(filter);
+    QCoro::Task<QList<CreditNote>> credits = m_creditNotes.fetchFiltered(filter);
+    std::exception_ptr failure;
+    FinanceIssuedDocuments issued;
+    QList<DebitNote> loadedDebits;
+    QList<CreditNote> loadedCredits;
+    try {
+        issued.invoices = co_await std::move(invoices);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        loadedDebits = co_await std::move(debits);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        loadedCredits = co_await std::move(credits);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    sortNewestFirst(issued.invoices);
+    sortNewestFirst(loadedDebits);
+    sortNewestFirst(loadedCredits);
+    // Only a note naming its original invoice needs the company's numbers.
+    std::optional<FinanceDocumentIndex> index;
+    if (loadingIndex && (anyNamesAnOriginal(loadedDebits) || anyNamesAnOriginal(loadedCredits))) {
+        auto indexing = loadingIndex();
+        index = co_await std::move(indexing);
+    }
+    issued.documents = buildAnalyticsDocuments(index, issued.invoices, loadedDebits, loadedCredits);
+    co_return issued;
+}
+
+QCoro::Task<QList<Invoice>> FinanceAnalyticsRepository::invoicesIssuedWithin(QDate first, QDate last)
+{
+    FinanceRowFilter filter;
+    filter.issuedFrom = first;
+    filter.issuedTo = last;
+    auto reading = fetchInvoicesFiltered(m_invoices, m_fields, filter);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<FinanceAnalyticsDocument>> FinanceAnalyticsRepository::collectDocuments(

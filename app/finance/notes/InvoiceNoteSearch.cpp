@@ -16,6 +16,8 @@ namespace {
 
 const QString kSearchInvoiceSelect = QStringLiteral("*, invoice_line_items(*)");
 constexpr int kSearchLimit = 50;
+// The rows of one page of a filtered read.
+constexpr int kFilteredPage = 1000;
 
 QString searchRowText(const Json& row, const char* key)
 {
@@ -148,6 +150,8 @@ QCoro::Task<QList<Invoice>> fetchInvoicesFiltered(InvoiceRepository& invoices, c
     // A sign-out while the company key or a page loaded ends the account and this repository with it.
     throwIfAccountEnded(alive);
     FinanceRowsPaging paging;
+    // A period's pages in id order each sort the whole period again: fewer, larger pages.
+    paging.pageSize = kFilteredPage;
     paging.filter = filter;
     InvoiceRepository* repository = &invoices;
     BackendClient& client = invoices.client();

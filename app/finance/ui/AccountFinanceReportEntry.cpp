@@ -1,5 +1,6 @@
 #include "finance/api/FinanceReportEntry.h"
 
+#include "core/auth/AuthProviders.h"
 #include "core/pdf/PdfProviders.h"
 #include "core/runtime/Clock.h"
 #include "core/ui/DateSelection.h"
@@ -24,6 +25,9 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
+
+// Before any document a company can have issued.
+const QDate kEarliestIssueDay(1, 1, 1);
 
 Instant dayStart(QDate day)
 {
@@ -91,10 +95,17 @@ public:
     QCoro::Task<FinanceReportData> read(ProviderContainer& account, FinanceReportRequest request) const override
     {
         FinanceReportData data;
-        auto loading = account.read(financeAnalyticsRepositoryProvider).loadDocuments();
-        data.documents = co_await std::move(loading);
-        auto invoicesRead = account.read(invoiceRepositoryProvider).getInvoices();
-        data.invoices = co_await std::move(invoicesRead);
+        // The reports select by issue day: the period's documents, and for the aging everything
+        // issued up to its last day. A note takes its direction from the company's numbers read
+        // now (the figures' cached index may predate the last invoice).
+        const QDate first = request.type == FinanceReportType::receivablesPayablesAging ? kEarliestIssueDay
+                                                                                         : request.period.start;
+        BackendClient* client = &account.read(backendClientProvider);
+        auto loading = account.read(financeAnalyticsRepositoryProvider)
+                           .loadIssuedWithin(first, request.period.end, [client] { return readFinanceDocumentIndex(*client); });
+        FinanceIssuedDocuments issued = co_await std::move(loading);
+        data.documents = std::move(issued.documents);
+        data.invoices = std::move(issued.invoices);
         auto currencyRead = reportingCurrency(account);
         data.reportingCurrency = co_await std::move(currencyRead);
         const QString truckId = request.truckAllocation.value_or(QString()).trimmed();

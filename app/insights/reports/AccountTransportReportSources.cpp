@@ -10,6 +10,7 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/FinanceReportEntry.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/api/NoteProviders.h"
 #include "work_orders/api/TripGpsActualsSeams.h"
 #include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
@@ -81,7 +82,8 @@ public:
 
     QCoro::Task<QList<VehicleReportRow>> excludedDocuments(TransportLedgerQuery query) override
     {
-        QCoro::Task<QList<Invoice>> reading = m_account.read(invoiceRepositoryProvider).getInvoices();
+        QCoro::Task<QList<Invoice>> reading =
+            m_account.read(financeAnalyticsRepositoryProvider).invoicesIssuedWithin(query.period.start, query.period.end);
         const QList<Invoice> invoices = co_await std::move(reading);
         QList<FinanceAnalyticsDocument> excluded;
         for (const Invoice& invoice : invoices) {

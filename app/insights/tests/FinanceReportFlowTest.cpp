@@ -16,7 +16,12 @@
 #include "finance/api/FinanceReportEntry.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/tests/FinanceTestMember.h"
+#include "finance/api/FinanceAnalyticsRepository.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/notes/NotesRepository.h"
 #include "finance/ui/FinanceReportActions.h"
+#include "insights/reports/FinanceReport.h"
+#include "insights/reports/FinanceReportLines.h"
 #include "insights/tests/ReportReadBack.h"
 #include "insights/ui/FinanceReportFlow.h"
 #include "insights/ui/FinanceScreen.h"
@@ -34,6 +39,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +56,20 @@ Invoice issued(const QString& number, const QString& client, double amount, Paym
     invoice.paymentType = direction;
     invoice.issueDate = *Instant::parseIso(day);
     return invoice;
+}
+
+// The report's figures and rows as text, one line each.
+std::string printed(const ReportDocument& document)
+{
+    QStringList lines;
+    for (const ReportMetric& metric : document.headlineMetrics + document.summaryMetrics)
+        lines.append(metric.label + u": "_qs + metric.value);
+    for (const ReportTable& table : document.tables) {
+        lines.append(u"# "_qs + table.title + u' ' + table.countLabel.value_or(QString()));
+        for (const ReportRow& row : table.rows)
+            lines.append(QStringList(row.cells).join(u" | "_qs) + (row.muted ? u" (muted)"_qs : QString()));
+    }
+    return lines.join(u'\n').toStdString();
 }
 
 class FinanceReportFlowTest : public ::testing::Test {
@@ -234,6 +254,64 @@ TEST_F(FinanceReportFlowTest, EachKindFromTheFinanceTabEndsInAnOpenedPdfOfTheCom
     ASSERT_TRUE(eventually([&] { return opener.opened.size() == 6; }, 20000));
     EXPECT_EQ(opener.opened.last(), opener.opened.at(3));
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 5);
+}
+
+TEST_F(FinanceReportFlowTest, EachKindReadsTheDocumentsIssuedInItsPeriodAndFiguresAsFromEveryDocument)
+{
+    InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+    // The days at March's edges (R-1 and S-1 of the fixture lie inside).
+    runTask(invoices.createInvoice(issued(u"E-0"_qs, u"Before Client"_qs, 400, PaymentType::debit, u"2026-02-28"_qs)));
+    runTask(invoices.createInvoice(issued(u"E-1"_qs, u"First Client"_qs, 200, PaymentType::debit, u"2026-03-01"_qs)));
+    runTask(invoices.createInvoice(issued(u"E-2"_qs, u"Last Vendor"_qs, 50, PaymentType::credit, u"2026-03-31"_qs)));
+    runTask(invoices.createInvoice(issued(u"E-3"_qs, u"After Client"_qs, 900, PaymentType::debit, u"2026-04-01"_qs)));
+    Invoice excluded = runTask(invoices.createInvoice(issued(u"E-4"_qs, u"Audit Client"_qs, 70, PaymentType::debit, u"2026-03-31"_qs)));
+    runTask(invoices.setExcludedFromAnalytics(excluded, true));
+    Invoice proforma = issued(u"E-5"_qs, u"Proforma Client"_qs, 80, PaymentType::debit, u"2026-03-01"_qs);
+    proforma.isProforma = true;
+    runTask(invoices.createInvoice(proforma));
+    Invoice cancelled = issued(u"E-6"_qs, u"Cancelled Client"_qs, 90, PaymentType::debit, u"2026-03-15"_qs);
+    cancelled.status = InvoiceStatus::cancelled;
+    runTask(invoices.createInvoice(cancelled));
+    // A note of March on February's income invoice counts as income: its direction is that invoice's.
+    CreditNote note;
+    note.creditNoteNumber = u"CN-1"_qs;
+    note.issueDate = *Instant::parseIso(u"2026-03-15"_qs);
+    note.clientName = u"Before Client"_qs;
+    note.currency = u"EUR"_qs;
+    note.originalInvoiceNumber = u"E-0"_qs;
+    note.items = issued(u"E-0"_qs, u"Before Client"_qs, 40, PaymentType::debit, u"2026-03-15"_qs).items;
+    note.status = DocumentStatus::sent;
+    runTask(owner->account->read(creditNotesRepositoryProvider).createCreditNote(note));
+
+    const FinanceReportEntry& entry = owner->app->read(financeReportEntryPoint);
+    FinanceAnalyticsRepository& analytics = owner->account->read(financeAnalyticsRepositoryProvider);
+    const QList<Invoice> everyInvoice = runTask(invoices.getInvoices());
+    const QList<FinanceAnalyticsDocument> everyDocument = runTask(analytics.loadDocuments());
+    const auto numbers = [](const QList<Invoice>& list) {
+        QSet<QString> found;
+        for (const Invoice& invoice : list)
+            found.insert(invoice.invoiceNumber);
+        return found;
+    };
+    const QSet<QString> march{u"R-1"_qs, u"S-1"_qs, u"E-1"_qs, u"E-2"_qs, u"E-4"_qs, u"E-5"_qs, u"E-6"_qs};
+    for (const FinanceReportType type : enumValues<FinanceReportType>()) {
+        SCOPED_TRACE(int(type));
+        FinanceReportRequest request;
+        request.type = type;
+        request.period = ReportPeriod{QDate(2026, 3, 1), QDate(2026, 3, 31)};
+        const FinanceReportData data = runTask(entry.read(*owner->account, request));
+        QSet<QString> expected = march;
+        if (type == FinanceReportType::receivablesPayablesAging)
+            expected.insert(u"E-0"_qs);
+        EXPECT_EQ(numbers(data.invoices), expected) << "the invoices of the report's issue days, no others";
+
+        const auto report = [&](QList<FinanceAnalyticsDocument> documents, QList<Invoice> invoiceList) {
+            FinanceReportReads reads{ReportCompany{data.companyName, data.logoUrl}, std::move(documents),
+                std::move(invoiceList), data.reportingCurrency, {}, {}};
+            return buildFinanceReportDocument(assembleFinanceReportInput(request, std::nullopt, std::move(reads)));
+        };
+        EXPECT_EQ(printed(report(data.documents, data.invoices)), printed(report(everyDocument, everyInvoice)));
+    }
 }
 
 TEST_F(FinanceReportFlowTest, TheRegisterKeptToATruckShowsItsDocumentsAndItsExcludedOnes)

@@ -10,6 +10,9 @@
 #include "core/runtime/Instant.h"
 #include "tariffs/data/TariffAccess.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <array>
 
 namespace quorvane {
@@ -17,15 +20,14 @@ namespace quorvane {
 namespace {
 
 constexpr int kWorkOrderPage = 25;
-constexpr int kInvoicePage = 500;
+// Work orders whose invoices one read asks for.
+constexpr qsizetype kInvoiceWorkOrderBatch = 500;
 // A destination use's earliest zoned and earliest wall-clock loading time.
 constexpr std::array<const char*, 2> kLoadingTimeKeys{"first_zoned_loading_at", "first_wall_clock_loading_at"};
 
 const QString kWorkOrderColumns = QStringLiteral(
     "id,trip_number,company_id,customer_id,supplier_id,truck_plate_number,trailer_plate_number,is_forwarder,"
     "supplier_price,pricing_configuration,activities,activity_form_rows,goods,created_at,updated_at");
-const QString kInvoiceColumns =
-    QStringLiteral("id,company_id,invoice_number,trip_ids,payment_type,status,is_proforma,invoice_line_items(trip_id)");
 
 [[noreturn]] void reportUnavailable()
 {
@@ -176,28 +178,32 @@ QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadReportData(QDate fir
         cursor = next;
     }
 
+    QSet<QString> invoiceIds;
     if (includeInvoices && !data.workOrders.isEmpty()) {
-        cursor.reset();
-        for (;;) {
-            RestQuery query = m_client.from(QStringLiteral("invoices"));
-            query.select(kInvoiceColumns)
-                .eq(QStringLiteral("company_id"), m_tariffCompanyId)
-                .eq(QStringLiteral("payment_type"), QStringLiteral("debit"))
-                .eq(QStringLiteral("is_proforma"), false)
-                .neq(QStringLiteral("status"), QStringLiteral("cancelled"));
-            if (cursor)
-                query.gt(QStringLiteral("id"), *cursor);
-            query.order(QStringLiteral("id")).limit(kInvoicePage);
-            Json page = co_await query.execute();
+        // Only the income invoices that name a reported work order, in their list or on a line,
+        // a batch of work orders at a time; each batch's in id order.
+        for (qsizetype from = 0; from < data.workOrders.size(); from += kInvoiceWorkOrderBatch) {
+            Json ids = Json::array();
+            for (qsizetype i = from; i < std::min(data.workOrders.size(), from + kInvoiceWorkOrderBatch); ++i)
+                ids.push_back(data.workOrders.at(i).id.toStdString());
+            Json arguments = Json::object();
+            arguments["p_company_id"] = m_tariffCompanyId.toStdString();
+            arguments["p_trip_ids"] = std::move(ids);
+            Json rows = co_await m_client.rpc(QStringLiteral("get_income_invoices_of_work_orders"), std::move(arguments)).execute();
             ensureKeyUnchanged(userId, epoch);
-            if (!page.is_array())
+            if (!rows.is_array())
                 throw FormatError(QStringLiteral("invalid-baumit-report-page"));
-            if (page.empty())
-                break;
-            cursor = nextCursor(page, cursor);
-            for (Json& row : page)
-                data.invoiceRows.append(std::move(row));
+            for (Json& row : rows) {
+                const QString id = row.is_object() ? textOf(row, "id") : QString();
+                if (!id.isEmpty() && !invoiceIds.contains(id)) {
+                    invoiceIds.insert(id);
+                    data.invoiceRows.append(std::move(row));
+                }
+            }
         }
+        // In id order, as the invoices' numbers are listed on a work order.
+        std::sort(data.invoiceRows.begin(), data.invoiceRows.end(),
+            [](const Json& a, const Json& b) { return textOf(a, "id") < textOf(b, "id"); });
     }
     ensureKeyUnchanged(userId, epoch);
     co_return data;

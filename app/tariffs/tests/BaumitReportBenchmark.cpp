@@ -1,10 +1,12 @@
 // One month's Baumit report of 1,000 invoiced loads among 100,000 of the customer's work orders
-// (the other 99,000 load in 2024 and 2025) against the local backend: the report service
-// (work orders in pages of 25 read and turned into work orders, the debit invoices in pages of
-// 500, the tariff's breakdown of each price, the report built) and its workbook written, beside
-// the same page reads over the bare REST client plus the same cells written unstyled, and once the
-// bare pages of the customer's whole history, which the report read before its days bound it; then
-// the destinations to add over that whole history (400 unloading places) beside libpq. The seeded
+// (the other 99,000 load in 2024 and 2025, each on an income invoice of its own) against the local
+// backend: the report service (work orders in pages of 25 read and turned into work orders, the
+// income invoices naming them, the tariff's breakdown of each price, the report built) and its
+// workbook written, beside the same work-order pages over the bare REST client plus the same cells
+// written unstyled, and once the bare pages of the customer's whole history and of every income
+// invoice, which the report read before its days and its work orders bound them; then the
+// destinations to add over that whole history (400 unloading places) beside libpq, and the
+// report's invoices over libpq. The seeded
 // work orders are stored in the clear, so their decryption passes them through. Prints the
 // figures; run by hand:
 //   build/app/tariffs/tests/tariffs_report_benchmark
@@ -28,6 +30,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -44,6 +48,8 @@ constexpr int kLoads = 1000;
 constexpr int kHistory = 99000;
 // The distinct unloading places of that history.
 constexpr int kHistoryPlaces = 400;
+// The earlier loads' invoices, one each.
+constexpr int kHistoryInvoices = 99996;
 constexpr int kRounds = 5;
 
 const QString kTripColumns = QStringLiteral(
@@ -153,10 +159,20 @@ int main(int argc, char** argv)
                 "'dateTime', to_char(date '2024-01-01' + n % 720, 'YYYY-MM-DD') || 'T16:00:00.000', 'timeType', 'fixed')), "
                 "jsonb_build_object('pricingType', 'rateBased', 'ratePrice', 150, 'currency', 'EUR') "
                 "FROM generate_series(1, " + count + "::int) n", p);
+        // Each earlier load invoiced alone: 100,000 income invoices with the four of March.
+        backend::PgParams q;
+        const QByteArray owner = q.add(tenant);
+        db.exec("INSERT INTO public.invoices (company_id, invoice_number, issue_date, due_date, client_name, payment_type, "
+                "status, is_proforma, trip_ids) "
+                "SELECT t.company_id, 'H-' || t.trip_number, date '2025-12-31', date '2026-01-30', 'Baumit', 'debit', 'sent', "
+                "false, array[t.id::text] FROM public.trips t WHERE t.company_id = " + owner + "::uuid AND t.trip_number LIKE 'H-%' "
+                "LIMIT " + QByteArray::number(kHistoryInvoices), q);
         db.exec("SET session_replication_role = origin");
         db.exec("VACUUM (ANALYZE) public.trips");
+        db.exec("VACUUM (ANALYZE) public.invoices");
     });
-    std::printf("seeded %d loads and 4 invoices in %.0f ms, %d earlier loads in %.0f ms\n", kLoads, seeding, kHistory, history);
+    std::printf("seeded %d loads and 4 invoices in %.0f ms, %d earlier loads and %d invoices in %.0f ms\n", kLoads, seeding,
+        kHistory, kHistoryInvoices, history);
 
     BaumitReportRepository reports(*client, members, config, encryption.service,
         [&](Json row) { return readTripRow(encryption.fields, std::move(row)); }, tenant);
@@ -177,9 +193,6 @@ int main(int argc, char** argv)
         bare.push_back(ms([&] {
             const QList<Json> trips = barePages(*client, u"trips_dispatch"_qs, kTripColumns, tenant, 25,
                 std::pair{u"2026-01-29"_qs, u"2026-04-01"_qs});
-            barePages(*client, u"invoices"_qs,
-                u"id,company_id,invoice_number,trip_ids,payment_type,status,is_proforma,invoice_line_items(trip_id)"_qs,
-                tenant, 500);
             SpreadsheetWorkbook workbook;
             SpreadsheetSheet sheet = workbook.addSheet(u"март 2026"_qs);
             int r = 0;
@@ -202,6 +215,15 @@ int main(int argc, char** argv)
         }
         written.push_back(ms([&] { runTask(service.exportWorkbook(*report, destination)); }));
     }
+    // The income invoices as the report read them before: every one of the company's.
+    qsizetype invoiceRows = 0;
+    const double everyInvoice = ms([&] {
+        invoiceRows = barePages(*client, u"invoices"_qs,
+            u"id,company_id,invoice_number,trip_ids,payment_type,status,is_proforma,invoice_line_items(trip_id)"_qs,
+            tenant, 500).size();
+    });
+    std::printf("every income invoice, bare pages (the report's read before, once) %9.1f ms  (%lld rows)\n", everyInvoice,
+        qlonglong(invoiceRows));
     qsizetype wholeRows = 0;
     const double whole = ms([&] { wholeRows = barePages(*client, u"trips"_qs, kTripColumns, tenant, 25).size(); });
     std::printf("rows: report %lld, bare %lld, whole history %lld\n", qlonglong(rows), qlonglong(bareRows), qlonglong(wholeRows));
@@ -243,5 +265,39 @@ int main(int argc, char** argv)
     std::printf("destination uses through the repository       median %8.1f ms\n", median(uses));
     std::printf("the same statement over libpq                 median %8.1f ms\n", median(usesBare));
     std::printf("bare distinct stored stop pairs over libpq    median %8.1f ms\n", median(pairsBare));
+
+    // The report's income invoices as it reads them now: its read with and without them, and the
+    // same procedure over libpq (March's work orders, 500 at a time).
+    std::vector<double> withInvoices, withoutInvoices, namedBare;
+    qsizetype named = 0;
+    QList<QByteArray> batches;
+    {
+        backend::PgParams p;
+        const auto ids = bareDb.exec("SELECT id::text FROM public.trips WHERE company_id = " + p.add(tenant)
+                + "::uuid AND trip_number LIKE '202603-%' ORDER BY id", p);
+        for (int from = 0; from < ids.rows(); from += 500) {
+            QStringList part;
+            for (int row = from; row < std::min(ids.rows(), from + 500); ++row)
+                part.append(ids.text(row, 0));
+            batches.append((u'{' + part.join(u',') + u'}').toUtf8());
+        }
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        withInvoices.push_back(ms([&] {
+            named = runTask(reports.loadReportData(QDate(2026, 3, 1), QDate(2026, 3, 31))).invoiceRows.size();
+        }));
+        withoutInvoices.push_back(ms([&] { runTask(reports.loadReportData(QDate(2026, 3, 1), QDate(2026, 3, 31), false)); }));
+        namedBare.push_back(ms([&] {
+            for (const QByteArray& batch : std::as_const(batches)) {
+                backend::PgParams p;
+                bareDb.exec("SELECT * FROM public.get_income_invoices_of_work_orders(" + p.add(tenant) + "::uuid, "
+                                + p.add(batch) + "::text[])",
+                    p);
+            }
+        }));
+    }
+    std::printf("report data with its %lld invoices                 median %8.1f ms\n", qlonglong(named), median(withInvoices));
+    std::printf("report data without invoices                  median %8.1f ms\n", median(withoutInvoices));
+    std::printf("the invoices' procedure over libpq           median %8.1f ms\n", median(namedBare));
     return 0;
 }

@@ -483,16 +483,27 @@ TEST_F(TariffBackendTest, TheReportDataPagesTheBaumitWorkOrdersAndTheDebitInvoic
     for (int n = 1; n <= 30; ++n)
         baumitTrips.append(trip(u"202603-%1"_qs.arg(n, 4, 10, QLatin1Char('0')), "customer_id", baumit));
     baumitTrips.append(trip(u"202603-0031"_qs, "supplier_id", baumit));
-    trip(u"202603-0099"_qs, "customer_id", other);
-    const auto invoice = [&](const char* number, const char* status, bool proforma, const char* type = "debit") {
-        seed.exec(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, payment_type, status, "
-                  "is_proforma, trip_ids) values ($1, $2, date '2026-03-31', date '2026-04-30', 'Baumit', $3, "
-                  "$4, $5, array[$6]::text[])"_qs,
-            Json::array({tenant.toStdString(), number, type, status, proforma, baumitTrips.first().toStdString()}));
+    const QString otherTrip = trip(u"202603-0099"_qs, "customer_id", other);
+    // An invoice names a work order in its list or on a line (`onLine`).
+    const auto invoice = [&](const char* number, const char* status, bool proforma, const char* type = "debit",
+                             const QString& workOrder = {}, bool onLine = false) {
+        const QString named = workOrder.isEmpty() ? baumitTrips.first() : workOrder;
+        const QString id = *seed.value(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, "
+                  "payment_type, status, is_proforma, trip_ids) values ($1, $2, date '2026-03-31', date '2026-04-30', 'Baumit', $3, "
+                  "$4, $5, $6::text[]) returning id::text"_qs,
+            Json::array({tenant.toStdString(), number, type, status, proforma,
+                onLine ? "{}" : (u"{"_qs + named + u"}"_qs).toStdString()}));
+        if (onLine)
+            seed.exec(u"insert into public.invoice_line_items (invoice_id, company_id, trip_id) values ($1::uuid, $2, $3)"_qs,
+                Json::array({id.toStdString(), tenant.toStdString(), named.toStdString()}));
     };
     invoice("F-1", "draft", false);
     invoice("F-2", "draft", true);
     invoice("F-3", "cancelled", false);
+    invoice("F-4", "sent", false, "debit", baumitTrips.last(), true);
+    invoice("F-5", "sent", false, "debit", otherTrip);
+    invoice("F-6", "sent", false, "debit", otherTrip, true);
+    invoice("S-1", "received", false, "credit", baumitTrips.last(), true);
 
     const auto tariffs = repositoryOf(*owner.client);
     encryption.service.initialize(QByteArray(32, 'k'), tenant, owner.id);
@@ -509,9 +520,14 @@ TEST_F(TariffBackendTest, TheReportDataPagesTheBaumitWorkOrdersAndTheDebitInvoic
     QStringList expected = baumitTrips;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(read, expected);
-    ASSERT_EQ(data.invoiceRows.size(), 1);
-    EXPECT_EQ(data.invoiceRows.first().at("invoice_number"), "F-1");
-    EXPECT_TRUE(data.invoiceRows.first().at("invoice_line_items").is_array());
+    // The income invoices that count and name a reported work order, no others.
+    QStringList invoiceNumbers;
+    for (const Json& row : data.invoiceRows) {
+        invoiceNumbers.append(QString::fromStdString(row.at("invoice_number").get<std::string>()));
+        EXPECT_TRUE(row.at("invoice_line_items").is_array());
+    }
+    invoiceNumbers.sort();
+    EXPECT_EQ(invoiceNumbers, (QStringList{u"F-1"_qs, u"F-4"_qs}));
     EXPECT_TRUE(runTask(reports.loadReportData(march, marchEnd, false)).invoiceRows.isEmpty());
 
     // Without the key, with another key and for a driver there is no report, nor any destination.

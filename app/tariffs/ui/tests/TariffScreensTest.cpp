@@ -1008,8 +1008,8 @@ TEST_F(TariffScreensTest, TheBaumitReportWritesTheInvoicedLoadsOfThePeriodAndOpe
     EXPECT_EQ(opened.size(), 2);
 
     // Invoices that cannot be read: the error, nothing written.
-    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/invoices"}, {"status", 503},
-        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", 10}});
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/get_income_invoices_of_work_orders"},
+        {"status", 503}, {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", 10}});
     dialog->setPeriod(QDate(2026, 1, 1), QDate(2026, 1, 31));
     dialog->generate();
     ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 20000));
