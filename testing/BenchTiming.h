@@ -53,4 +53,18 @@ inline double median(std::vector<double> values)
     return percentile(std::move(values), 0.5);
 }
 
+// The wall times of `rounds` runs of `work` in milliseconds; `before` (emptying a cache, say) runs
+// ahead of each, untimed.
+inline std::vector<double> timesOf(int rounds, const std::function<void()>& work,
+                                   const std::function<void()>& before = nullptr)
+{
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        if (before)
+            before();
+        times.push_back(ms(work));
+    }
+    return times;
+}
+
 } // namespace quorvane::testing

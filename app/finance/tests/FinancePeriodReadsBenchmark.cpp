@@ -6,10 +6,9 @@
 //   build/app/finance/tests/finance_period_reads_benchmark
 
 #include "core/backend/BackendClient.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
-#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
@@ -29,12 +28,6 @@
 #include <vector>
 
 using namespace quorvane;
-using backend::PgConnection;
-using backend::PgParams;
-using quorvane::testing::loadAverages;
-using quorvane::testing::median;
-using quorvane::testing::ms;
-using quorvane::testing::runTask;
 
 namespace {
 
@@ -42,25 +35,12 @@ constexpr int kInvoices = 100000;
 constexpr int kExpenses = 100000;
 constexpr int kRounds = 3;
 
-// Real envelopes of a few values of a column, as a text[] literal, reused over the seeded rows.
-QByteArray envelopes(const FieldEncryption& encryption, const char* column, const QString& pattern, int count)
-{
-    QStringList quoted;
-    for (int i = 0; i < count; ++i) {
-        const Json row = encryption.encryptFieldsNow(Json{{column, pattern.arg(i).toStdString()}}, {column});
-        QString text = QString::fromStdString(row[column].get<std::string>());
-        quoted.append(u'"' + text.replace(u"\\"_qs, u"\\\\"_qs).replace(u"\""_qs, u"\\\""_qs) + u'"');
-    }
-    return (u'{' + quoted.join(u',') + u'}').toUtf8();
-}
-
 // Invoice i is issued i % 1095 days ago, every tenth an expense one; expense i likewise.
-void seed(const FieldEncryption& encryption, PgConnection& db, const QString& companyId)
+void seed(const FieldEncryption& encryption, backend::PgConnection& db, const QString& companyId)
 {
-    const QByteArray clients = envelopes(encryption, "client_name", u"Клиент %1 ЕООД"_qs, 500);
-    const QByteArray descriptions = envelopes(encryption, "description", u"Превоз София - Виена %1"_qs, 200);
-    db.exec("SET session_replication_role = replica");
-    PgParams p;
+    const QByteArray clients = testing::envelopeArray(encryption, "client_name", testing::numbered(u"Клиент %1 ЕООД"_qs, 500));
+    const QByteArray descriptions = testing::envelopeArray(encryption, "description", testing::numbered(u"Превоз София - Виена %1"_qs, 200));
+    backend::PgParams p;
     const QByteArray company = p.add(companyId);
     const QByteArray names = p.add(clients);
     db.exec("INSERT INTO public.invoices (company_id, invoice_number, issue_date, due_date, client_name, status, payment_type, "
@@ -69,7 +49,7 @@ void seed(const FieldEncryption& encryption, PgConnection& db, const QString& co
             + names + "::text[])[1 + i % 500], 'sent', CASE WHEN i % 10 = 0 THEN 'credit' ELSE 'debit' END, 'EUR', 20.0, "
             "now() - i * interval '1 minute', now() FROM generate_series(1, " + QByteArray::number(kInvoices) + ") AS i",
         p);
-    PgParams l;
+    backend::PgParams l;
     l.add(companyId);
     const QByteArray lines = l.add(descriptions);
     db.exec("INSERT INTO public.invoice_line_items (invoice_id, company_id, position, item_type, description, quantity, "
@@ -78,15 +58,12 @@ void seed(const FieldEncryption& encryption, PgConnection& db, const QString& co
             "'count', 100 + inv.invoice_number::bigint % 900 FROM public.invoices AS inv WHERE inv.company_id = " + company
             + "::uuid",
         l);
-    PgParams e;
+    backend::PgParams e;
     e.add(companyId);
     db.exec("INSERT INTO public.expenses (company_id, description, amount, currency, expense_date, created_at) "
             "SELECT " + company + "::uuid, 'Паркинг', 10 + i % 90, 'EUR', current_date - i % 1095, now() "
             "FROM generate_series(1, " + QByteArray::number(kExpenses) + ") AS i",
         e);
-    db.exec("SET session_replication_role = origin");
-    for (const char* table : {"invoices", "invoice_line_items", "expenses"})
-        db.exec(QByteArray("VACUUM (ANALYZE) public.") + table);
 }
 
 } // namespace
@@ -94,62 +71,46 @@ void seed(const FieldEncryption& encryption, PgConnection& db, const QString& co
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    testing::AccountSeed seedAccount;
-    EncryptionService service;
-    FieldEncryption encryption(service);
-    auto client = testing::newBackendClient();
-    const QString companyId = seedAccount.createCompany(u"Finance Period Benchmark"_qs);
-    const QString userId = seedAccount.signInMember(*client, companyId, u"financeperiod"_qs, u"Period"_qs);
-    CompanyKeyLoader loader(*client, service);
-    if (!runTask(ensureCompanyKeyLoaded(loader))) {
-        std::fprintf(stderr, "no company key\n");
+    testing::BenchCompany bench;
+    if (!bench.start(u"Finance Period Benchmark"_qs, u"financeperiod"_qs, u"Period"_qs))
         return 1;
-    }
-    {
-        auto db = testing::accountBackend().superuser();
-        std::printf("seeded %d invoices with a line each and %d expenses: %.0f ms\n", kInvoices, kExpenses,
-            ms([&] { seed(encryption, *db, companyId); }));
-    }
-    const std::unique_ptr<PgConnection> bareDb = testing::accountBackend().asSignedInUser(userId);
-    PgConnection& bare = *bareDb;
-    std::printf("load averages at the start: %s\n\n", loadAverages().constData());
+    const double seeding = bench.seedRows({"invoices", "invoice_line_items", "expenses"},
+        [&](backend::PgConnection& db) { seed(bench.encryption, db, bench.companyId); });
+    std::printf("seeded %d invoices with a line each and %d expenses: %.0f ms\n", kInvoices, kExpenses, seeding);
+    backend::PgConnection& bare = bench.bare();
+    std::printf("load averages at the start: %s\n\n", testing::loadAverages().constData());
 
     qsizetype found = 0;
     const auto timed = [&](const QByteArray& title, const std::function<void()>& work) {
-        std::vector<double> figures;
-        for (int r = 0; r < kRounds; ++r) {
-            service.cache().clear();
-            figures.push_back(ms(work));
-        }
-        std::printf("%-72s median %8.1f ms  (%lld rows)\n", title.constData(), median(figures), qlonglong(found));
+        const auto figures = bench.coldTimes(kRounds, work);
+        std::printf("%-72s median %8.1f ms  (%lld rows)\n", title.constData(), testing::median(figures), qlonglong(found));
     };
 
     timed("every invoice (the reports' read before): getInvoices", [&] {
-        InvoiceRepository invoices(*client, encryption);
-        found = runTask(invoices.getInvoices()).size();
+        InvoiceRepository invoices(*bench.client, bench.encryption);
+        found = testing::runTask(invoices.getInvoices()).size();
     });
     const QDate today = QDate::currentDate();
     for (const auto& [what, days] : {std::pair{"a month", 30}, std::pair{"a year", 365}}) {
         const QDate first = today.addDays(-days + 1);
         const QByteArray title = QByteArray("the invoices and notes of ") + what;
         timed(title + ": loadIssuedWithin", [&] {
-            InvoiceRepository invoices(*client, encryption);
-            DebitNotesRepository debits(*client, encryption);
-            CreditNotesRepository credits(*client, encryption);
-            FinanceAnalyticsRepository analytics(invoices, debits, credits, encryption);
-            found = runTask(analytics.loadIssuedWithin(first, today, {})).invoices.size();
+            InvoiceRepository invoices(*bench.client, bench.encryption);
+            DebitNotesRepository debits(*bench.client, bench.encryption);
+            CreditNotesRepository credits(*bench.client, bench.encryption);
+            FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
+            found = testing::runTask(analytics.loadIssuedWithin(first, today, {})).invoices.size();
         });
         timed(title + ": the same statements over libpq", [&] {
             found = 0;
             for (const char* table : {"invoices", "debit_notes", "credit_notes"}) {
-                PgParams p;
+                backend::PgParams p;
                 const QByteArray from = p.add(first.toString(Qt::ISODate));
                 const QByteArray to = p.add(today.addDays(1).toString(Qt::ISODate));
                 found += bare.exec(QByteArray("SELECT * FROM public.") + table + " WHERE issue_date >= " + from
                         + "::date AND issue_date < " + to + "::date ORDER BY id", p).rows();
             }
-            PgParams p;
+            backend::PgParams p;
             const QByteArray from = p.add(first.toString(Qt::ISODate));
             const QByteArray to = p.add(today.addDays(1).toString(Qt::ISODate));
             bare.exec("SELECT l.* FROM public.invoice_line_items l JOIN public.invoices i ON i.id = l.invoice_id "
@@ -158,10 +119,10 @@ int main(int argc, char** argv)
     }
     // A period with a note on an earlier invoice also reads the company's numbers.
     timed("the company's numbers for the notes' directions: readFinanceDocumentIndex", [&] {
-        found = runTask(readFinanceDocumentIndex(*client)).paymentTypesByNumber.size();
+        found = testing::runTask(readFinanceDocumentIndex(*bench.client)).paymentTypesByNumber.size();
     });
     {
-        PgParams p;
+        backend::PgParams p;
         const QByteArray from = p.add(today.addDays(-364).toString(Qt::ISODate));
         const QByteArray to = p.add(today.addDays(1).toString(Qt::ISODate));
         const auto plan = bare.exec("EXPLAIN SELECT * FROM public.invoices WHERE issue_date >= " + from
@@ -170,6 +131,6 @@ int main(int argc, char** argv)
         for (int row = 0; row < plan.rows(); ++row)
             std::printf("  %s\n", plan.text(row, 0).toUtf8().constData());
     }
-    std::printf("\nload averages at the end: %s\n", loadAverages().constData());
+    std::printf("\nload averages at the end: %s\n", testing::loadAverages().constData());
     return 0;
 }

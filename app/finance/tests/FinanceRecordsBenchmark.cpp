@@ -7,10 +7,9 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
-#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
@@ -32,12 +31,6 @@
 #include <vector>
 
 using namespace quorvane;
-using backend::PgConnection;
-using backend::PgParams;
-using quorvane::testing::loadAverages;
-using quorvane::testing::median;
-using quorvane::testing::ms;
-using quorvane::testing::runTask;
 
 namespace {
 
@@ -47,29 +40,16 @@ constexpr int kPaidInvoices = 20000;
 constexpr int kImported = 20000;
 constexpr int kRounds = 5;
 
-// Real envelopes of a few values of a column, as a text[] literal, reused over the seeded rows.
-QByteArray envelopes(const FieldEncryption& encryption, const char* column, const QString& pattern, int count)
-{
-    QStringList quoted;
-    for (int i = 0; i < count; ++i) {
-        const Json row = encryption.encryptFieldsNow(Json{{column, pattern.arg(i).toStdString()}}, {column});
-        QString text = QString::fromStdString(row[column].get<std::string>());
-        quoted.append(u'"' + text.replace(u"\\"_qs, u"\\\\"_qs).replace(u"\""_qs, u"\\\""_qs) + u'"');
-    }
-    return (u'{' + quoted.join(u',') + u'}').toUtf8();
-}
-
 // Expense i is dated i / 100,000 of three years ago; invoice i of the paid ones is number
 // 2025000000 + i with five payments; imported invoice i is number IN-i of one of 500 suppliers.
-void seed(const FieldEncryption& encryption, PgConnection& db, const QString& companyId)
+void seed(const FieldEncryption& encryption, backend::PgConnection& db, const QString& companyId)
 {
-    const QByteArray vendorValues = envelopes(encryption, "vendor_name", u"Паркинг %1 ООД"_qs, 200);
-    const QByteArray supplierValues = envelopes(encryption, "client_name", u"Доставчик %1 ЕООД"_qs, 500);
-    const QByteArray vatValues = envelopes(encryption, "client_vat_number", u"BG2000%1"_qs, 500);
-    const QByteArray referenceValues = envelopes(encryption, "reference", u"ПН-%1"_qs, 100);
-    db.exec("SET session_replication_role = replica");
+    const QByteArray vendorValues = testing::envelopeArray(encryption, "vendor_name", testing::numbered(u"Паркинг %1 ООД"_qs, 200));
+    const QByteArray supplierValues = testing::envelopeArray(encryption, "client_name", testing::numbered(u"Доставчик %1 ЕООД"_qs, 500));
+    const QByteArray vatValues = testing::envelopeArray(encryption, "client_vat_number", testing::numbered(u"BG2000%1"_qs, 500));
+    const QByteArray referenceValues = testing::envelopeArray(encryption, "reference", testing::numbered(u"ПН-%1"_qs, 100));
     {
-        PgParams p;
+        backend::PgParams p;
         const QByteArray company = p.add(companyId);
         const QByteArray vendors = p.add(vendorValues);
         db.exec("INSERT INTO public.expenses (company_id, description, amount, currency, expense_date, vendor_name, created_at) "
@@ -79,7 +59,7 @@ void seed(const FieldEncryption& encryption, PgConnection& db, const QString& co
             p);
     }
     {
-        PgParams p;
+        backend::PgParams p;
         const QByteArray company = p.add(companyId);
         const QByteArray suppliers = p.add(supplierValues);
         db.exec("INSERT INTO public.invoices (company_id, invoice_number, issue_date, due_date, client_name, status, "
@@ -97,7 +77,7 @@ void seed(const FieldEncryption& encryption, PgConnection& db, const QString& co
             p);
     }
     {
-        PgParams p;
+        backend::PgParams p;
         const QByteArray company = p.add(companyId);
         const QByteArray references = p.add(referenceValues);
         db.exec("INSERT INTO public.invoice_payments (company_id, invoice_id, request_id, paid_on, amount, currency, method, "
@@ -108,9 +88,6 @@ void seed(const FieldEncryption& encryption, PgConnection& db, const QString& co
                 "WHERE inv.company_id = " + company + "::uuid AND inv.payment_type = 'debit'",
             p);
     }
-    db.exec("SET session_replication_role = origin");
-    for (const char* table : {"expenses", "invoices", "invoice_payments"})
-        db.exec(QByteArray("VACUUM (ANALYZE) public.") + table);
 }
 
 } // namespace
@@ -118,37 +95,21 @@ void seed(const FieldEncryption& encryption, PgConnection& db, const QString& co
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    testing::AccountSeed seedAccount;
-    EncryptionService service;
-    FieldEncryption encryption(service);
-    auto client = testing::newBackendClient();
-    const QString companyId = seedAccount.createCompany(u"Finance Records Benchmark"_qs);
-    const QString userId = seedAccount.signInMember(*client, companyId, u"financerecords"_qs, u"Records"_qs);
-    CompanyKeyLoader loader(*client, service);
-    if (!runTask(ensureCompanyKeyLoaded(loader))) {
-        std::fprintf(stderr, "no company key\n");
+    testing::BenchCompany bench;
+    if (!bench.start(u"Finance Records Benchmark"_qs, u"financerecords"_qs, u"Records"_qs))
         return 1;
-    }
-    {
-        auto db = testing::accountBackend().superuser();
-        std::printf("seeded %d expenses, %d payments on %d invoices, %d imported invoices: %.0f ms\n", kExpenses, kPayments,
-            kPaidInvoices, kImported, ms([&] { seed(encryption, *db, companyId); }));
-    }
-    const std::unique_ptr<PgConnection> bareDb = testing::accountBackend().asSignedInUser(userId);
-    PgConnection& bare = *bareDb;
-    std::printf("load averages at the start: %s\n\n", loadAverages().constData());
+    const double seeding = bench.seedRows({"expenses", "invoices", "invoice_payments"},
+        [&](backend::PgConnection& db) { seed(bench.encryption, db, bench.companyId); });
+    std::printf("seeded %d expenses, %d payments on %d invoices, %d imported invoices: %.0f ms\n", kExpenses, kPayments, kPaidInvoices, kImported, seeding);
+    backend::PgConnection& bare = bench.bare();
+    std::printf("load averages at the start: %s\n\n", testing::loadAverages().constData());
 
     qsizetype found = 0;
     const auto timed = [&](const char* title, const std::function<void()>& work) {
-        std::vector<double> figures;
-        for (int r = 0; r < kRounds; ++r) {
-            service.cache().clear();
-            figures.push_back(ms(work));
-        }
-        std::printf("%-72s median %8.1f ms  (%lld rows)\n", title, median(figures), qlonglong(found));
+        const auto figures = bench.coldTimes(kRounds, work);
+        std::printf("%-72s median %8.1f ms  (%lld rows)\n", title, testing::median(figures), qlonglong(found));
     };
-    const auto bareRows = [&](const QByteArray& sql, const PgParams& params) { found = bare.exec(sql, params).rows(); };
+    const auto bareRows = [&](const QByteArray& sql, const backend::PgParams& params) { found = bare.exec(sql, params).rows(); };
 
     // The finance figures' expenses of a period: this month and the last twelve.
     const Instant now = Instant::nowUtc();
@@ -157,18 +118,18 @@ int main(int argc, char** argv)
         const DateTimeRange period{start, now};
         const QByteArray title = QByteArray("expenses of ") + what;
         timed((title + ": fetchExpenseRecords").constData(),
-            [&] { found = runTask(fetchExpenseRecords(*client, encryption, period)).size(); });
+            [&] { found = testing::runTask(fetchExpenseRecords(*bench.client, bench.encryption, period)).size(); });
         timed((title + ": the same pages over the bare REST client").constData(), [&] {
             found = 0;
             std::optional<std::pair<QString, QString>> after;
             for (;;) {
-                RestQuery query = client->from(u"expenses"_qs);
+                RestQuery query = bench.client->from(u"expenses"_qs);
                 query.select(u"*"_qs).gte(u"expense_date"_qs, start.toDateTime().date().toString(Qt::ISODate));
                 query.lte(u"expense_date"_qs, after ? after->first : now.toDateTime().date().toString(Qt::ISODate));
                 if (after)
                     query.anyOf({RestCondition::lt(u"expense_date"_qs, after->first), RestCondition::lt(u"id"_qs, after->second)});
                 query.order(u"expense_date"_qs, RestOrder::desc()).order(u"id"_qs, RestOrder::desc()).limit(2000);
-                const Json rows = runTask(query.execute());
+                const Json rows = testing::runTask(query.execute());
                 found += qsizetype(rows.size());
                 if (rows.size() < 2000)
                     break;
@@ -177,7 +138,7 @@ int main(int argc, char** argv)
             }
         });
         timed((title + ": the same statement over libpq").constData(), [&] {
-            PgParams p;
+            backend::PgParams p;
             bareRows("SELECT * FROM public.expenses WHERE expense_date >= " + p.add(start.toDateTime().date().toString(Qt::ISODate))
                          + "::date AND expense_date <= " + p.add(now.toDateTime().date().toString(Qt::ISODate))
                          + "::date ORDER BY expense_date DESC",
@@ -188,16 +149,16 @@ int main(int argc, char** argv)
     // One invoice's payments panel.
     QString paidId;
     {
-        PgParams p;
+        backend::PgParams p;
         const auto result = bare.exec("SELECT id::text FROM public.invoices WHERE invoice_number = " + p.add(u"2025012345"_qs), p);
         paidId = result.text(0, 0);
     }
     timed("an invoice's payments (of 100,000): fetchSummary", [&] {
-        InvoicePaymentRepository payments(*client, encryption);
-        found = runTask(payments.fetchSummary(paidId)).payments.size();
+        InvoicePaymentRepository payments(*bench.client, bench.encryption);
+        found = testing::runTask(payments.fetchSummary(paidId)).payments.size();
     });
     timed("an invoice's payments: the same statements over libpq", [&] {
-        PgParams p;
+        backend::PgParams p;
         const QByteArray id = p.add(paidId);
         bare.exec("SELECT public.invoice_payment_summary(" + id + "::uuid)", p);
         bareRows("SELECT * FROM public.invoice_payments WHERE invoice_id = " + id
@@ -215,24 +176,24 @@ int main(int argc, char** argv)
     outgoing.invoiceNumber = u"2025012345"_qs;
     outgoing.paymentType = PaymentType::debit;
     timed("import: an incoming duplicate (findExistingInvoiceForImport)", [&] {
-        InvoiceRepository invoices(*client, encryption);
-        found = runTask(invoices.findExistingInvoiceForImport(incoming)) ? 1 : 0;
+        InvoiceRepository invoices(*bench.client, bench.encryption);
+        found = testing::runTask(invoices.findExistingInvoiceForImport(incoming)) ? 1 : 0;
     });
     timed("import: an outgoing one of the same number (findExistingInvoiceForImport)", [&] {
-        InvoiceRepository invoices(*client, encryption);
-        found = runTask(invoices.findExistingInvoiceForImport(outgoing)) ? 1 : 0;
+        InvoiceRepository invoices(*bench.client, bench.encryption);
+        found = testing::runTask(invoices.findExistingInvoiceForImport(outgoing)) ? 1 : 0;
     });
     timed("import review: the number taken by the supplier (hasIncomingDuplicate)", [&] {
-        InvoiceRepository invoices(*client, encryption);
-        found = runTask(invoices.hasIncomingDuplicate(incoming.invoiceNumber, std::nullopt, incoming.clientName,
+        InvoiceRepository invoices(*bench.client, bench.encryption);
+        found = testing::runTask(invoices.hasIncomingDuplicate(incoming.invoiceNumber, std::nullopt, incoming.clientName,
                     incoming.clientVatNumber, std::nullopt))
                     ? 1
                     : 0;
     });
     timed("import: the number's invoices with their lines over libpq", [&] {
-        PgParams p;
+        backend::PgParams p;
         bareRows("SELECT i.*, (SELECT coalesce(json_agg(l), '[]') FROM public.invoice_line_items AS l WHERE l.invoice_id = i.id) "
-                 "FROM public.invoices AS i WHERE i.company_id = " + p.add(companyId) + "::uuid AND i.invoice_number = "
+                 "FROM public.invoices AS i WHERE i.company_id = " + p.add(bench.companyId) + "::uuid AND i.invoice_number = "
                      + p.add(incoming.invoiceNumber) + " AND i.payment_type = 'credit'",
             p);
     });

@@ -8,13 +8,12 @@
 // With title parts, only the timings whose titles contain one of them run (the seed always does).
 
 #include "core/backend/BackendClient.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/encryption/SearchTokenKey.h"
 #include "finance/api/FinanceDocuments.h"
-#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
@@ -39,56 +38,29 @@
 #include <vector>
 
 using namespace quorvane;
-using backend::PgConnection;
-using backend::PgParams;
-using quorvane::testing::loadAverages;
-using quorvane::testing::median;
-using quorvane::testing::ms;
-using quorvane::testing::runTask;
 
 namespace {
 
 constexpr int kInvoices = 100000;
 constexpr int kNotesOfEachKind = 10000;
 
-// Real envelopes of a few values per column, reused over the seeded rows.
-QByteArray envelopeArray(const FieldEncryption& encryption, const char* column, const QStringList& plaintexts)
-{
-    QStringList quoted;
-    for (const QString& plain : plaintexts) {
-        const Json row = encryption.encryptFieldsNow(Json{{column, plain.toStdString()}}, {column});
-        QString text = QString::fromStdString(row[column].get<std::string>());
-        quoted.append(u'"' + text.replace(u"\\"_qs, u"\\\\"_qs).replace(u"\""_qs, u"\\\""_qs) + u'"');
-    }
-    return (u'{' + quoted.join(u',') + u'}').toUtf8();
-}
-
-QStringList numbered(const QString& pattern, int count)
-{
-    QStringList out;
-    for (int i = 0; i < count; ++i)
-        out.append(pattern.arg(i));
-    return out;
-}
-
 // Invoice i is number 2024000000 + i, created i / 100,000 of three years ago, for one of 700
 // clients; its notes name every tenth invoice as their original.
-void seed(const FieldEncryption& encryption, PgConnection& db, const QString& companyId)
+void seed(const FieldEncryption& encryption, backend::PgConnection& db, const QString& companyId)
 {
     // The counts and the company are the benchmark's own; the envelopes go as parameters.
     const QByteArray company = "'" + companyId.toLatin1() + "'";
     const QByteArray n = QByteArray::number(kInvoices);
     const QByteArray notes = QByteArray::number(kNotesOfEachKind);
-    const QByteArray nameValues = envelopeArray(encryption, "client_name", numbered(u"Транс Логистик %1 ЕООД"_qs, 700));
-    const QByteArray vatValues = envelopeArray(encryption, "client_vat_number", numbered(u"BG1000%1"_qs, 700));
-    const QByteArray addressValues = envelopeArray(encryption, "client_address", numbered(u"ул. Шипка %1, София"_qs, 97));
-    const QByteArray lineValues = envelopeArray(encryption, "description",
+    const QByteArray nameValues = testing::envelopeArray(encryption, "client_name", testing::numbered(u"Транс Логистик %1 ЕООД"_qs, 700));
+    const QByteArray vatValues = testing::envelopeArray(encryption, "client_vat_number", testing::numbered(u"BG1000%1"_qs, 700));
+    const QByteArray addressValues = testing::envelopeArray(encryption, "client_address", testing::numbered(u"ул. Шипка %1, София"_qs, 97));
+    const QByteArray lineValues = testing::envelopeArray(encryption, "description",
         {u"Превоз София - Берлин"_qs, u"Превоз Пловдив - Виена"_qs, u"Гориво"_qs, u"Престой"_qs});
-    PgParams p;
+    backend::PgParams p;
     const QByteArray names = p.add(nameValues);
     const QByteArray vats = p.add(vatValues);
     const QByteArray addresses = p.add(addressValues);
-    db.exec("SET session_replication_role = replica");
     db.exec(R"(
 INSERT INTO public.invoices (id, company_id, invoice_number, issue_date, due_date, client_name, client_vat_number,
   client_address, status, payment_type, currency, tax_rate, created_at, updated_at)
@@ -98,7 +70,7 @@ SELECT gen_random_uuid(), )" + company + R"(::uuid, (2024000000 + i)::text, t.cr
   CASE WHEN i % 10 = 0 THEN 'BGN' ELSE 'EUR' END, 20.0, t.created, t.created
 FROM generate_series(1, )" + n + R"(::int) AS i,
      LATERAL (SELECT now() - ((1 - i::double precision / )" + n + R"(::int) * interval '1095 days') AS created) AS t)", p);
-    PgParams lp;
+    backend::PgParams lp;
     const QByteArray lines = lp.add(lineValues);
     db.exec(R"(
 INSERT INTO public.invoice_line_items (company_id, invoice_id, position, description, vehicle, quantity, unit_price, quantity_type, item_type)
@@ -120,24 +92,12 @@ JOIN public.invoices AS inv ON inv.company_id = )" + company + R"(::uuid AND inv
 SELECT note.company_id, note.id, 0, ()" + lines + R"(::text[])[1], 'CA 1001 AB', 1, 90, 'count', 'transport'
 FROM public.)" + k + "_notes AS note WHERE note.company_id = " + company + "::uuid", lp);
     }
-    db.exec("SET session_replication_role = origin");
-    for (const char* table : {"invoices", "invoice_line_items", "debit_notes", "debit_note_line_items", "credit_notes",
-             "credit_note_line_items"})
-        db.exec(QByteArray("VACUUM (ANALYZE) public.") + table);
 }
 
 // The statements over bare libpq as the signed-in user, under row-level security.
 struct Bare {
-    PgConnection db;
-    Bare(const QByteArray& connInfo, const QString& userId) : db(connInfo)
-    {
-        PgParams p;
-        db.exec("SET ROLE authenticated");
-        db.exec("SELECT set_config('request.jwt.claim.sub', " + p.add(userId)
-                + ", false), set_config('request.jwt.claim.role', 'authenticated', false)",
-            p);
-    }
-    void explain(const char* title, const QByteArray& sql, const PgParams& params)
+    backend::PgConnection& db;
+    void explain(const char* title, const QByteArray& sql, const backend::PgParams& params)
     {
         std::printf("\nEXPLAIN ANALYZE %s:\n", title);
         const auto result = db.exec("EXPLAIN (ANALYZE, BUFFERS OFF, TIMING OFF, SUMMARY ON) " + sql, params);
@@ -151,7 +111,7 @@ struct Bare {
 // number contains it, then the invoices those notes name.
 void bareNumberSearch(Bare& bare, const QString& text, bool explain)
 {
-    PgParams p;
+    backend::PgParams p;
     const QByteArray pattern = p.add(u'%' + text + u'%');
     const QByteArray invoices = R"(SELECT i.*, (SELECT coalesce(json_agg(l), '[]') FROM public.invoice_line_items AS l
   WHERE l.invoice_id = i.id) AS invoice_line_items
@@ -162,7 +122,7 @@ ORDER BY i.created_at DESC NULLS LAST, i.id DESC NULLS LAST LIMIT 50)";
     bare.db.exec(invoices, p);
     QStringList originals;
     for (const char* kind : {"debit", "credit"}) {
-        PgParams q;
+        backend::PgParams q;
         const QByteArray like = q.add(u'%' + text + u'%');
         const QByteArray k(kind);
         const QByteArray sql = "SELECT " + k + "_note_number, original_invoice_number FROM public." + k + "_notes WHERE " + k
@@ -176,7 +136,7 @@ ORDER BY i.created_at DESC NULLS LAST, i.id DESC NULLS LAST LIMIT 50)";
     }
     if (originals.isEmpty())
         return;
-    PgParams r;
+    backend::PgParams r;
     const QByteArray numbers = r.add(u'{' + originals.join(u',') + u'}');
     bare.db.exec(R"(SELECT i.*, (SELECT coalesce(json_agg(l), '[]') FROM public.invoice_line_items AS l
   WHERE l.invoice_id = i.id) AS invoice_line_items
@@ -196,12 +156,24 @@ void bareEveryNote(Bare& bare)
 // The documents of `ids` with their lines.
 void bareDocumentsOf(Bare& bare, const QStringList& ids, const char* table, const char* lines, const char* key)
 {
-    PgParams q;
+    backend::PgParams q;
     const QByteArray idList = q.add(u'{' + ids.join(u',') + u'}');
     bare.db.exec("SELECT d.*, (SELECT coalesce(json_agg(l), '[]') FROM public." + QByteArray(lines) + " AS l WHERE l."
                      + QByteArray(key) + " = d.id) AS lines FROM public." + QByteArray(table) + " AS d WHERE d.id = ANY ("
                      + idList + "::uuid[])",
         q);
+}
+
+// The documents the candidates statement `asking` names, with their lines.
+void bareDocumentsNamedBy(Bare& bare, const QByteArray& asking, const backend::PgParams& params, const char* table,
+    const char* lines, const char* key)
+{
+    const auto candidates = bare.db.exec(asking, params);
+    QStringList ids;
+    for (int row = 0; row < candidates.rows(); ++row)
+        ids.append(candidates.text(row, 0));
+    if (!ids.isEmpty())
+        bareDocumentsOf(bare, ids, table, lines, key);
 }
 
 // The token search's statements for each kind: the candidates' first batch of 100 (as many as the
@@ -222,7 +194,7 @@ void bareTokenSearch(Bare& bare, const FieldEncryption& encryption, const QStrin
     for (const auto& [kind, table, lines, key] : {std::tuple{"invoice", "invoices", "invoice_line_items", "invoice_id"},
              std::tuple{"debit_note", "debit_notes", "debit_note_line_items", "debit_note_id"},
              std::tuple{"credit_note", "credit_notes", "credit_note_line_items", "credit_note_id"}}) {
-        PgParams p;
+        backend::PgParams p;
         const QByteArray company = p.add(companyId);
         const QByteArray k = p.add(QString::fromLatin1(kind));
         const std::optional<QString> textTokens = array(query.text);
@@ -233,13 +205,7 @@ void bareTokenSearch(Bare& bare, const FieldEncryption& encryption, const QStrin
                                   + ", " + t + "::integer[], " + pl + "::integer[], NULL, NULL, 100)";
         if (explain)
             bare.explain(kind, asking, p);
-        const auto candidates = bare.db.exec(asking, p);
-        QStringList ids;
-        for (int row = 0; row < candidates.rows(); ++row)
-            ids.append(candidates.text(row, 0));
-        if (ids.isEmpty())
-            continue;
-        bareDocumentsOf(bare, ids, table, lines, key);
+        bareDocumentsNamedBy(bare, asking, p, table, lines, key);
     }
 }
 
@@ -250,17 +216,11 @@ void bareFilteredPage(Bare& bare, const QString& companyId, const QByteArray& fi
     for (const auto& [kind, table, lines, key] : {std::tuple{"invoice", "invoices", "invoice_line_items", "invoice_id"},
              std::tuple{"debit_note", "debit_notes", "debit_note_line_items", "debit_note_id"},
              std::tuple{"credit_note", "credit_notes", "credit_note_line_items", "credit_note_id"}}) {
-        PgParams p;
+        backend::PgParams p;
         const QByteArray asking = "SELECT id::text FROM public.get_finance_filtered_document_candidates(" + p.add(companyId)
                                   + "::uuid, " + p.add(QString::fromLatin1(kind)) + ", " + p.add(QString::fromUtf8(filters))
                                   + "::json, NULL, NULL, 50)";
-        const auto candidates = bare.db.exec(asking, p);
-        QStringList ids;
-        for (int row = 0; row < candidates.rows(); ++row)
-            ids.append(candidates.text(row, 0));
-        if (ids.isEmpty())
-            continue;
-        bareDocumentsOf(bare, ids, table, lines, key);
+        bareDocumentsNamedBy(bare, asking, p, table, lines, key);
     }
 }
 
@@ -269,25 +229,14 @@ void bareFilteredPage(Bare& bare, const QString& companyId, const QByteArray& fi
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    testing::AccountSeed seedAccount;
-    EncryptionService service;
-    FieldEncryption encryption(service);
-    auto client = testing::newBackendClient();
-    const QString companyId = seedAccount.createCompany(u"Finance Search Benchmark"_qs);
-    const QString userId = seedAccount.signInMember(*client, companyId, u"financesearch"_qs, u"Search"_qs);
-    CompanyKeyLoader loader(*client, service);
-    if (!runTask(ensureCompanyKeyLoaded(loader))) {
-        std::fprintf(stderr, "no company key\n");
+    testing::BenchCompany bench;
+    if (!bench.start(u"Finance Search Benchmark"_qs, u"financesearch"_qs, u"Search"_qs))
         return 1;
-    }
-    {
-        auto db = testing::accountBackend().superuser();
-        std::printf("seeded %d invoices of 2 lines, %d debit and %d credit notes of 1 line: %.0f ms\n", kInvoices,
-            kNotesOfEachKind, kNotesOfEachKind, ms([&] { seed(encryption, *db, companyId); }));
-    }
-    Bare bare(testing::accountBackend().authenticatorConnInfo(), userId);
-    std::printf("load averages at the start: %s\n\n", loadAverages().constData());
+    const double seeding = bench.seedRows({"invoices", "invoice_line_items", "debit_notes", "debit_note_line_items", "credit_notes", "credit_note_line_items"},
+        [&](backend::PgConnection& db) { seed(bench.encryption, db, bench.companyId); });
+    std::printf("seeded %d invoices of 2 lines, %d debit and %d credit notes of 1 line: %.0f ms\n", kInvoices, kNotesOfEachKind, kNotesOfEachKind, seeding);
+    Bare bare{bench.bare()};
+    std::printf("load averages at the start: %s\n\n", testing::loadAverages().constData());
 
     const int rounds = qEnvironmentVariableIntValue("QUORVANE_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("QUORVANE_BENCH_ROUNDS") : 5;
     QStringList only;
@@ -302,12 +251,8 @@ int main(int argc, char** argv)
     const auto timed = [&](const QString& title, int times, const std::function<void()>& work) {
         if (!wanted(title))
             return;
-        std::vector<double> figures;
-        for (int r = 0; r < times; ++r) {
-            service.cache().clear();
-            figures.push_back(ms(work));
-        }
-        std::printf("%-70s median %8.1f ms  best %8.1f ms\n", qPrintable(title), median(figures),
+        const auto figures = bench.coldTimes(times, work);
+        std::printf("%-70s median %8.1f ms  best %8.1f ms\n", qPrintable(title), testing::median(figures),
             *std::min_element(figures.begin(), figures.end()));
     };
 
@@ -318,8 +263,8 @@ int main(int argc, char** argv)
     for (const auto& [what, text] : texts) {
         const QString title = u"number search, "_qs + QString::fromLatin1(what);
         timed(title + u": searchInvoicesRemotely"_qs, rounds, [&] {
-            InvoiceRepository invoices(*client, encryption);
-            runTask(searchInvoicesRemotely(invoices, encryption, text));
+            InvoiceRepository invoices(*bench.client, bench.encryption);
+            testing::runTask(searchInvoicesRemotely(invoices, bench.encryption, text));
         });
         timed(title + u": the same statements over libpq"_qs, rounds, [&] { bareNumberSearch(bare, text, false); });
     }
@@ -327,34 +272,34 @@ int main(int argc, char** argv)
         bareNumberSearch(bare, u"Логистик 42"_qs, true);
 
     timed(u"note search (findNotesForSearchText), a client's name"_qs, rounds, [&] {
-        DebitNotesRepository debits(*client, encryption);
-        CreditNotesRepository credits(*client, encryption);
-        runTask(findNotesForSearchText(&credits, &debits, u"Логистик 42"_qs));
+        DebitNotesRepository debits(*bench.client, bench.encryption);
+        CreditNotesRepository credits(*bench.client, bench.encryption);
+        testing::runTask(findNotesForSearchText(&credits, &debits, u"Логистик 42"_qs));
     });
     timed(u"note search: every note with its lines over libpq"_qs, rounds, [&] { bareEveryNote(bare); });
 
     timed(u"invoicing list, first page of 50"_qs, rounds, [&] {
-        InvoiceRepository invoices(*client, encryption);
-        DebitNotesRepository debits(*client, encryption);
-        CreditNotesRepository credits(*client, encryption);
+        InvoiceRepository invoices(*bench.client, bench.encryption);
+        DebitNotesRepository debits(*bench.client, bench.encryption);
+        CreditNotesRepository credits(*bench.client, bench.encryption);
         FinanceDocumentListController list(FinanceListSources::of(invoices, &debits, &credits));
-        runTask(list.loadFirstPage());
+        testing::runTask(list.loadFirstPage());
     });
     // A page deep in the history (after 99,000 invoices), as "load more" and the paging below read it.
     {
         auto db = testing::accountBackend().superuser();
-        PgParams p;
+        backend::PgParams p;
         const auto cursor = db->exec("SELECT to_json(created_at) #>> '{}', id::text FROM public.invoices WHERE company_id = "
-                                         + p.add(companyId) + "::uuid ORDER BY created_at DESC, id DESC OFFSET 98999 LIMIT 1",
+                                         + p.add(bench.companyId) + "::uuid ORDER BY created_at DESC, id DESC OFFSET 98999 LIMIT 1",
             p);
         const std::optional<Instant> at = Instant::parseIso(cursor.text(0, 0));
         const QString id = cursor.text(0, 1);
         timed(u"invoicing list, a page after 99,000 invoices: fetchInvoicePage"_qs, rounds, [&] {
-            InvoiceRepository invoices(*client, encryption);
-            runTask(invoices.fetchInvoicePage(50, at, id));
+            InvoiceRepository invoices(*bench.client, bench.encryption);
+            testing::runTask(invoices.fetchInvoicePage(50, at, id));
         });
         timed(u"invoicing list, a page after 99,000 invoices: the same statement over libpq"_qs, rounds, [&] {
-            PgParams q;
+            backend::PgParams q;
             const QByteArray time = q.add(cursor.text(0, 0));
             const QByteArray after = q.add(id);
             bare.db.exec(R"(SELECT i.*, (SELECT coalesce(json_agg(l), '[]') FROM public.invoice_line_items AS l
@@ -367,16 +312,16 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
     // While a search text is set the screen reads page after page until none is left, and
     // filters the loaded rows in memory: the whole history read into the client.
     if (wanted(u"every page"_qs)) {
-        InvoiceRepository invoices(*client, encryption);
-        DebitNotesRepository debits(*client, encryption);
-        CreditNotesRepository credits(*client, encryption);
+        InvoiceRepository invoices(*bench.client, bench.encryption);
+        DebitNotesRepository debits(*bench.client, bench.encryption);
+        CreditNotesRepository credits(*bench.client, bench.encryption);
         FinanceDocumentListController list(FinanceListSources::of(invoices, &debits, &credits));
-        service.cache().clear();
+        bench.service.cache().clear();
         int pages = 0;
-        const double took = ms([&] {
-            runTask(list.loadFirstPage());
+        const double took = testing::ms([&] {
+            testing::runTask(list.loadFirstPage());
             while (list.state().hasMore && !list.state().error && pages < 100000) {
-                runTask(list.loadNextPage(), std::chrono::minutes(5));
+                testing::runTask(list.loadNextPage(), std::chrono::minutes(5));
                 ++pages;
             }
         });
@@ -387,15 +332,15 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
     // tokens (the seed writes none), then the first page of each kind for a client's name and a
     // VAT number, cold.
     if (wanted(u"tokens"_qs)) {
-        InvoiceRepository invoices(*client, encryption);
-        DebitNotesRepository debits(*client, encryption);
-        CreditNotesRepository credits(*client, encryption);
+        InvoiceRepository invoices(*bench.client, bench.encryption);
+        DebitNotesRepository debits(*bench.client, bench.encryption);
+        CreditNotesRepository credits(*bench.client, bench.encryption);
         // The application's fill-in, as the invoicing page starts it.
-        FinanceSearchTokenBackfill backfill(*client, encryption, invoices,
+        FinanceSearchTokenBackfill backfill(*bench.client, bench.encryption, invoices,
             std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &debits),
             std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &credits));
         int filled = 0;
-        const double filling = ms([&] { filled = runTask(backfill.run(), std::chrono::minutes(10)); });
+        const double filling = testing::ms([&] { filled = testing::runTask(backfill.run(), std::chrono::minutes(10)); });
         std::printf("%-70s %8.1f ms  (%d documents)\n", "search tokens filled in (FinanceSearchTokenBackfill)", filling, filled);
         for (const auto& [what, text] : QList<std::pair<const char*, QString>>{{"a number", u"2024054321"_qs},
                  {"a client's name", u"Логистик 42"_qs}, {"a VAT number", u"BG100042"_qs},
@@ -404,50 +349,50 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
             // notes name.
             FinanceSearchResult first;
             timed(u"invoicing search on the backend, first pages, "_qs + QString::fromLatin1(what), rounds, [&] {
-                InvoiceRepository fresh(*client, encryption);
-                DebitNotesRepository freshDebits(*client, encryption);
-                CreditNotesRepository freshCredits(*client, encryption);
-                first = runTask(searchFinanceDocumentPages(fresh, encryption, &freshDebits, &freshCredits, text, 50),
+                InvoiceRepository fresh(*bench.client, bench.encryption);
+                DebitNotesRepository freshDebits(*bench.client, bench.encryption);
+                CreditNotesRepository freshCredits(*bench.client, bench.encryption);
+                first = testing::runTask(searchFinanceDocumentPages(fresh, bench.encryption, &freshDebits, &freshCredits, text, 50),
                     std::chrono::minutes(2));
-                runTask(searchInvoicesRemotely(fresh, encryption, text));
+                testing::runTask(searchInvoicesRemotely(fresh, bench.encryption, text));
             });
             std::printf("%-70s %lld + %lld + %lld\n", "  found (invoices + debit + credit notes)", qlonglong(first.invoices.size()),
                 qlonglong(first.debitNotes.size()), qlonglong(first.creditNotes.size()));
             if (first.next.anyMore())
                 timed(u"invoicing search on the backend, the next pages, "_qs + QString::fromLatin1(what), rounds, [&] {
-                    InvoiceRepository fresh(*client, encryption);
-                    DebitNotesRepository freshDebits(*client, encryption);
-                    CreditNotesRepository freshCredits(*client, encryption);
-                    runTask(searchFinanceDocumentPages(fresh, encryption, &freshDebits, &freshCredits, text, 50, first.next),
+                    InvoiceRepository fresh(*bench.client, bench.encryption);
+                    DebitNotesRepository freshDebits(*bench.client, bench.encryption);
+                    CreditNotesRepository freshCredits(*bench.client, bench.encryption);
+                    testing::runTask(searchFinanceDocumentPages(fresh, bench.encryption, &freshDebits, &freshCredits, text, 50, first.next),
                         std::chrono::minutes(2));
                 });
             timed(u"invoicing search, the same statements over libpq, "_qs + QString::fromLatin1(what), rounds, [&] {
-                bareTokenSearch(bare, encryption, companyId, text);
+                bareTokenSearch(bare, bench.encryption, bench.companyId, text);
                 bareNumberSearch(bare, text, false);
             });
             timed(u"invoicing search, the token statements alone over libpq, "_qs + QString::fromLatin1(what), rounds,
-                [&] { bareTokenSearch(bare, encryption, companyId, text); });
+                [&] { bareTokenSearch(bare, bench.encryption, bench.companyId, text); });
         }
     }
     // What one column filter offers its values from: every document's summary.
     timed(u"column filter options: every document's summary"_qs, rounds, [&] {
-        InvoiceRepository invoices(*client, encryption);
-        DebitNotesRepository debits(*client, encryption);
-        CreditNotesRepository credits(*client, encryption);
-        runTask(invoices.fetchInvoiceSummaries(), std::chrono::minutes(5));
-        runTask(debits.fetchSummaries(), std::chrono::minutes(5));
-        runTask(credits.fetchSummaries(), std::chrono::minutes(5));
+        InvoiceRepository invoices(*bench.client, bench.encryption);
+        DebitNotesRepository debits(*bench.client, bench.encryption);
+        CreditNotesRepository credits(*bench.client, bench.encryption);
+        testing::runTask(invoices.fetchInvoiceSummaries(), std::chrono::minutes(5));
+        testing::runTask(debits.fetchSummaries(), std::chrono::minutes(5));
+        testing::runTask(credits.fetchSummaries(), std::chrono::minutes(5));
     });
     // The backend's list of a column's values, as the column filter asks it (the numbers: the
     // widest of those it lists), beside the same call over libpq.
     for (const QString& column : {u"status"_qs, u"invoiceNumber"_qs}) {
         timed(u"column filter options on the backend, "_qs + column + u": readFinanceColumnValues"_qs, rounds, [&] {
-            InvoiceRepository invoices(*client, encryption);
-            runTask(readFinanceColumnValues(invoices, column, 1000), std::chrono::minutes(2));
+            InvoiceRepository invoices(*bench.client, bench.encryption);
+            testing::runTask(readFinanceColumnValues(invoices, column, 1000), std::chrono::minutes(2));
         });
         timed(u"column filter options on the backend, "_qs + column + u": the same call over libpq"_qs, rounds, [&] {
-            PgParams p;
-            const QByteArray sql = "SELECT value FROM public.get_finance_document_column_values(" + p.add(companyId)
+            backend::PgParams p;
+            const QByteArray sql = "SELECT value FROM public.get_finance_document_column_values(" + p.add(bench.companyId)
                                    + "::uuid, " + p.add(column) + ", 1001)";
             bare.db.exec(sql, p);
         });
@@ -458,15 +403,15 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
              {"a status and an old month", R"({"status":["overdue"],"issueDate":{"from":"2025-01-01","to":"2025-01-31"}})"}}) {
         timed(u"column filter, first page on the backend, "_qs + QString::fromLatin1(what) + u": filterFinanceDocumentPages"_qs,
             rounds, [&] {
-                InvoiceRepository invoices(*client, encryption);
-                DebitNotesRepository debits(*client, encryption);
-                CreditNotesRepository credits(*client, encryption);
-                runTask(filterFinanceDocumentPages(invoices, &debits, &credits, Json::parse(filters.toStdString()), 50),
+                InvoiceRepository invoices(*bench.client, bench.encryption);
+                DebitNotesRepository debits(*bench.client, bench.encryption);
+                CreditNotesRepository credits(*bench.client, bench.encryption);
+                testing::runTask(filterFinanceDocumentPages(invoices, &debits, &credits, Json::parse(filters.toStdString()), 50),
                     std::chrono::minutes(2));
             });
         timed(u"column filter, first page on the backend, "_qs + QString::fromLatin1(what) + u": the same statements over libpq"_qs,
-            rounds, [&] { bareFilteredPage(bare, companyId, filters); });
+            rounds, [&] { bareFilteredPage(bare, bench.companyId, filters); });
     }
-    std::printf("\nload averages at the end: %s\n", loadAverages().constData());
+    std::printf("\nload averages at the end: %s\n", testing::loadAverages().constData());
     return 0;
 }

@@ -7,9 +7,7 @@
 //   build/app/partners/tests/partners_address_book_benchmark
 
 #include "core/backend/BackendClient.h"
-#include "core/encryption/EncryptionService.h"
-#include "core/encryption/FieldEncryption.h"
-#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
@@ -28,12 +26,6 @@
 #include <vector>
 
 using namespace quorvane;
-using backend::PgConnection;
-using backend::PgParams;
-using quorvane::testing::loadAverages;
-using quorvane::testing::median;
-using quorvane::testing::ms;
-using quorvane::testing::runTask;
 
 namespace {
 
@@ -43,11 +35,10 @@ constexpr int kRounds = 5;
 
 // Entry i is "ул. Шипка i, София" of "Транс i % 500 ООД", last used i minutes ago, on work orders
 // W-i, W-i+1 and W-i+2 of customer i % 1,000.
-void seed(PgConnection& db, const QString& companyId)
+void seed(backend::PgConnection& db, const QString& companyId)
 {
-    PgParams p;
+    backend::PgParams p;
     const QByteArray company = p.add(companyId);
-    db.exec("SET session_replication_role = replica");
     db.exec("INSERT INTO public.customers (company_id, name, email) SELECT " + company
                 + "::uuid, 'Клиент ' || i, '' FROM generate_series(1, " + QByteArray::number(kCustomers) + ") AS i",
         p);
@@ -67,9 +58,6 @@ void seed(PgConnection& db, const QString& companyId)
             "now() - (row_number() OVER ()) * interval '1 minute' "
             "FROM public.customers AS c, generate_series(1, 50) AS k WHERE c.company_id = " + company + "::uuid",
         p);
-    db.exec("SET session_replication_role = origin");
-    for (const char* table : {"customers", "addresses", "address_customer_usages", "customer_saved_addresses"})
-        db.exec(QByteArray("VACUUM (ANALYZE) public.") + table);
 }
 
 } // namespace
@@ -77,36 +65,28 @@ void seed(PgConnection& db, const QString& companyId)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    testing::AccountSeed seedAccount;
-    auto client = testing::newBackendClient();
-    const QString companyId = seedAccount.createCompany(u"Address Book Benchmark"_qs);
-    const QString userId = seedAccount.signInMember(*client, companyId, u"addressbook"_qs, u"Book"_qs);
-    {
-        auto db = testing::accountBackend().superuser();
-        std::printf("seeded %d entries of 500 names, 3 uses each by %d customers: %.0f ms\n", kAddresses, kCustomers,
-            ms([&] { seed(*db, companyId); }));
-    }
-    const std::unique_ptr<PgConnection> bareDb = testing::accountBackend().asSignedInUser(userId);
-    PgConnection& bare = *bareDb;
-    std::printf("load averages at the start: %s\n\n", loadAverages().constData());
+    testing::BenchCompany bench;
+    bench.join(u"Address Book Benchmark"_qs, u"addressbook"_qs, u"Book"_qs);
+    const double seeding = bench.seedRows({"customers", "addresses", "address_customer_usages", "customer_saved_addresses"},
+        [&](backend::PgConnection& db) { seed(db, bench.companyId); });
+    std::printf("seeded %d entries of 500 names, 3 uses each by %d customers: %.0f ms\n", kAddresses, kCustomers, seeding);
+    backend::PgConnection& bare = bench.bare();
+    std::printf("load averages at the start: %s\n\n", testing::loadAverages().constData());
 
     qsizetype found = 0;
     const auto timed = [&](const char* title, const std::function<void()>& work) {
-        std::vector<double> figures;
-        for (int r = 0; r < kRounds; ++r)
-            figures.push_back(ms(work));
-        std::printf("%-82s median %8.1f ms  (%lld rows)\n", title, median(figures), qlonglong(found));
+        const double figure = testing::median(testing::timesOf(kRounds, work));
+        std::printf("%-82s median %8.1f ms  (%lld rows)\n", title, figure, qlonglong(found));
     };
-    const auto bareRows = [&](const QByteArray& sql, const PgParams& params) { found = bare.exec(sql, params).rows(); };
-    const auto repository = [&] { return AddressRepository(*client, testing::systemClock()); };
+    const auto bareRows = [&](const QByteArray& sql, const backend::PgParams& params) { found = bare.exec(sql, params).rows(); };
+    const auto repository = [&] { return AddressRepository(*bench.client, testing::systemClock()); };
 
     for (const int limit : {AddressRepository::defaultListLimit, 50}) {
         const QByteArray title = "the " + QByteArray::number(limit) + " most used";
         timed((title + ": fetchAddressesWithUsage").constData(),
-            [&] { found = runTask(repository().fetchAddressesWithUsage(limit)).size(); });
+            [&] { found = testing::runTask(repository().fetchAddressesWithUsage(limit)).size(); });
         timed((title + ": the same statement over libpq").constData(), [&] {
-            PgParams p;
+            backend::PgParams p;
             bareRows("SELECT * FROM public.get_addresses_with_usage_count(" + p.add(QString::number(limit)) + "::integer)", p);
         });
     }
@@ -114,31 +94,29 @@ int main(int argc, char** argv)
                               const std::function<qsizetype()>& call) {
         timed((QByteArray(title) + ": AddressRepository").constData(), [&] { found = call(); });
         timed((QByteArray(title) + ": the same statement over libpq").constData(), [&] {
-            PgParams p;
+            backend::PgParams p;
             bareRows(QByteArray("SELECT * FROM public.addresses WHERE ") + column + " ILIKE " + p.add(u'%' + text + u'%')
                          + " ORDER BY usage_count DESC, last_used_at DESC LIMIT " + QByteArray::number(limit),
                 p);
         });
     };
     searched("company name, many entries hold it", "company_name", u"Транс 42"_qs, 10,
-        [&] { return runTask(repository().searchByCompanyName(u"Транс 42"_qs)).size(); });
+        [&] { return testing::runTask(repository().searchByCompanyName(u"Транс 42"_qs)).size(); });
     searched("company name, none holds it", "company_name", u"Витоша"_qs, 10,
-        [&] { return runTask(repository().searchByCompanyName(u"Витоша"_qs)).size(); });
+        [&] { return testing::runTask(repository().searchByCompanyName(u"Витоша"_qs)).size(); });
     searched("address text, one entry", "address", u"Шипка 43210,"_qs, 20,
-        [&] { return runTask(repository().searchByAddressText(u"Шипка 43210,"_qs)).size(); });
+        [&] { return testing::runTask(repository().searchByAddressText(u"Шипка 43210,"_qs)).size(); });
     searched("address text, none holds it", "address", u"Витоша"_qs, 20,
-        [&] { return runTask(repository().searchByAddressText(u"Витоша"_qs)).size(); });
+        [&] { return testing::runTask(repository().searchByAddressText(u"Витоша"_qs)).size(); });
     timed("a company's entries (findByCompanyName)",
-        [&] { found = runTask(repository().findByCompanyName(u"Транс 42 ООД"_qs)).size(); });
+        [&] { found = testing::runTask(repository().findByCompanyName(u"Транс 42 ООД"_qs)).size(); });
     timed("a company's entries: the same statement over libpq", [&] {
-        PgParams p;
+        backend::PgParams p;
         bareRows("SELECT * FROM public.addresses WHERE company_name = " + p.add(u"Транс 42 ООД"_qs) + " ORDER BY last_used_at DESC", p);
     });
 
     // A stop's saved places: the company's (a text many hold, one that none holds, none typed) and
     // one customer's without a text (all of its 50).
-    EncryptionService service;
-    FieldEncryption encryption(service);
     const QString oneCustomer = bare.exec("SELECT id::text FROM public.customers ORDER BY id LIMIT 1").text(0, 0);
     const struct {
         const char* title;
@@ -157,12 +135,12 @@ int main(int argc, char** argv)
     };
     for (const auto& place : places) {
         timed((QByteArray(place.title) + ": searchSavedAddresses").constData(), [&] {
-            CustomersRepository customers(*client, encryption, testing::systemClock());
-            found = runTask(customers.searchSavedAddresses(place.customerId, place.text, companyId)).size();
+            CustomersRepository customers(*bench.client, bench.encryption, testing::systemClock());
+            found = testing::runTask(customers.searchSavedAddresses(place.customerId, place.text, bench.companyId)).size();
         });
         timed((QByteArray(place.title) + ": the same statement over libpq").constData(), [&] {
-            PgParams p;
-            p.add(place.customerId.value_or(companyId));
+            backend::PgParams p;
+            p.add(place.customerId.value_or(bench.companyId));
             if (!place.text.isEmpty())
                 p.add(u'%' + place.text + u'%');
             bareRows("SELECT * FROM public.customer_saved_addresses WHERE " + place.sql, p);

@@ -12,7 +12,7 @@
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
-#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "core/encryption/SearchTokenKey.h"
@@ -30,10 +30,6 @@
 #include <cstdio>
 
 using namespace quorvane;
-using quorvane::testing::loadAverages;
-using quorvane::testing::median;
-using quorvane::testing::ms;
-using quorvane::testing::runTask;
 
 namespace {
 
@@ -53,7 +49,7 @@ qsizetype bareRead(BackendClient& client, const QString& companyId)
             .order(u"name"_qs, RestOrder::desc().nullsLast())
             .order(u"id"_qs, RestOrder::desc().nullsLast())
             .range(offset, offset + kPage - 1);
-        const Json rows = runTask(query.execute());
+        const Json rows = testing::runTask(query.execute());
         count += qsizetype(rows.size());
         if (qsizetype(rows.size()) < kPage)
             return count;
@@ -76,7 +72,7 @@ bool benchPagedSearch(testing::AccountSeed& seed, BackendClient& client, Encrypt
                         u"select user_id::text from public.company_members where company_id = $1 limit 1"_qs,
                         nlohmann::json::array({companyId.toStdString()}))) + ", false)", p);
     }
-    const double seeding = ms([&] { testing::seedEncryptedCustomers(encryption, client, companyId, count, kPage); });
+    const double seeding = testing::ms([&] { testing::seedEncryptedCustomers(encryption, client, companyId, count, kPage); });
     {
         auto db = testing::accountBackend().superuser();
         db->exec("VACUUM (ANALYZE) public.customers");
@@ -84,7 +80,7 @@ bool benchPagedSearch(testing::AccountSeed& seed, BackendClient& client, Encrypt
     CustomersRepository repository(client, encryption, testing::systemClock());
     CustomerSearchTokenBackfill backfill(repository);
     int filled = 0;
-    const double filling = ms([&] { filled = runTask(backfill.run(), std::chrono::minutes(30)); });
+    const double filling = testing::ms([&] { filled = testing::runTask(backfill.run(), std::chrono::minutes(30)); });
     {
         auto db = testing::accountBackend().superuser();
         db->exec("VACUUM (ANALYZE) app.customer_search_tokens");
@@ -105,11 +101,11 @@ bool benchPagedSearch(testing::AccountSeed& seed, BackendClient& client, Encrypt
             service.cache().clear();
             CustomerSearch search;
             search.text = text;
-            repo.push_back(ms([&] {
+            repo.push_back(testing::ms([&] {
                 CustomersRepository own(client, encryption, testing::systemClock());
-                shown = runTask(own.searchCustomers(search, std::nullopt, CustomerListPages::kPage)).customers.size();
+                shown = testing::runTask(own.searchCustomers(search, std::nullopt, CustomerListPages::kPage)).customers.size();
             }));
-            bare.push_back(ms([&, text = text] {
+            bare.push_back(testing::ms([&, text = text] {
                 backend::PgParams p;
                 const QByteArray company = p.add(companyId);
                 QByteArray tokens = "NULL";
@@ -133,7 +129,7 @@ bool benchPagedSearch(testing::AccountSeed& seed, BackendClient& client, Encrypt
                     q);
             }));
         }
-        std::printf("first page, %-22s median %7.1f ms, libpq %7.1f ms  (%lld shown)\n", what, median(repo), median(bare),
+        std::printf("first page, %-22s median %7.1f ms, libpq %7.1f ms  (%lld shown)\n", what, testing::median(repo), testing::median(bare),
             qlonglong(shown));
     }
     return true;
@@ -144,54 +140,45 @@ bool benchPagedSearch(testing::AccountSeed& seed, BackendClient& client, Encrypt
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    testing::AccountSeed seed;
-    EncryptionService service;
-    FieldEncryption encryption(service);
-    auto client = testing::newBackendClient();
-    const QString companyId = seed.createCompany(u"Customer Load Benchmark"_qs);
-    const QString userId = seed.signInMember(*client, companyId, u"customerload"_qs, u"Bench"_qs);
-    CompanyKeyLoader loader(*client, service);
-    if (!runTask(ensureCompanyKeyLoaded(loader))) {
-        std::fprintf(stderr, "no company key\n");
+    testing::BenchCompany bench;
+    if (!bench.start(u"Customer Load Benchmark"_qs, u"customerload"_qs, u"Bench"_qs))
         return 1;
-    }
-    const double seeding = ms([&] { testing::seedEncryptedCustomers(encryption, *client, companyId, kCustomers, kPage); });
+    const double seeding = testing::ms([&] { testing::seedEncryptedCustomers(bench.encryption, *bench.client, bench.companyId, kCustomers, kPage); });
     std::printf("seeded %d customers (6 encrypted columns each) in %.0f ms\n", kCustomers, seeding);
 
-    CustomersRepository repository(*client, encryption, testing::systemClock());
+    CustomersRepository repository(*bench.client, bench.encryption, testing::systemClock());
     std::vector<double> bare, cold, warm;
     qsizetype loaded = 0, read = 0;
     for (int round = 0; round < kRounds; ++round) {
-        bare.push_back(ms([&] { read = bareRead(*client, companyId); }));
-        service.cache().clear();
-        cold.push_back(ms([&] { loaded = runTask(repository.loadCustomers()).size(); }));
-        warm.push_back(ms([&] { loaded = runTask(repository.loadCustomers()).size(); }));
+        bare.push_back(testing::ms([&] { read = bareRead(*bench.client, bench.companyId); }));
+        bench.service.cache().clear();
+        cold.push_back(testing::ms([&] { loaded = testing::runTask(repository.loadCustomers()).size(); }));
+        warm.push_back(testing::ms([&] { loaded = testing::runTask(repository.loadCustomers()).size(); }));
     }
-    std::printf("load averages: %s\n", loadAverages().constData());
+    std::printf("load averages: %s\n", testing::loadAverages().constData());
     std::printf("rows: repository %lld, bare %lld\n", qlonglong(loaded), qlonglong(read));
-    std::printf("bare REST read (10 pages, no decryption)  median %8.1f ms\n", median(bare));
-    std::printf("loadCustomers, decryption cache empty     median %8.1f ms\n", median(cold));
-    std::printf("loadCustomers, decryption cache warm      median %8.1f ms\n", median(warm));
+    std::printf("bare REST read (10 pages, no decryption)  median %8.1f ms\n", testing::median(bare));
+    std::printf("loadCustomers, decryption cache empty     median %8.1f ms\n", testing::median(cold));
+    std::printf("loadCustomers, decryption cache warm      median %8.1f ms\n", testing::median(warm));
 
     // The customer list's search: the list read, then filtered in memory, as the screen does.
     std::vector<double> listSearch;
     qsizetype shown = 0;
     for (int round = 0; round < kRounds; ++round) {
-        service.cache().clear();
-        listSearch.push_back(ms([&] {
-            CustomersRepository own(*client, encryption, testing::systemClock());
-            shown = filterCustomersBySearch(runTask(own.loadCustomers()), u"логистик 99"_qs).size();
+        bench.service.cache().clear();
+        listSearch.push_back(testing::ms([&] {
+            CustomersRepository own(*bench.client, bench.encryption, testing::systemClock());
+            shown = filterCustomersBySearch(testing::runTask(own.loadCustomers()), u"логистик 99"_qs).size();
         }));
     }
-    std::printf("customer list search, cold (load + filter)  median %8.1f ms  (%lld shown)\n", median(listSearch),
+    std::printf("customer list search, cold (load + filter)  median %8.1f ms  (%lld shown)\n", testing::median(listSearch),
         qlonglong(shown));
 
     // Five saved places for each customer, as the work orders' stops leave them.
     {
         auto db = testing::accountBackend().superuser();
         backend::PgParams p;
-        const QByteArray company = p.add(companyId);
+        const QByteArray company = p.add(bench.companyId);
         db->exec("SET session_replication_role = replica");
         db->exec(R"(INSERT INTO public.customer_saved_addresses (customer_id, company_id, address, usage_count, last_used_at)
 SELECT c.id, c.company_id, 'ул. Шипка ' || (row_number() OVER ()) || ', София ' || k, 1 + (row_number() OVER ()) % 40,
@@ -200,35 +187,28 @@ FROM public.customers AS c, generate_series(1, 5) AS k WHERE c.company_id = )" +
         db->exec("SET session_replication_role = origin");
         db->exec("VACUUM (ANALYZE) public.customer_saved_addresses");
     }
-    backend::PgConnection bareDb(testing::accountBackend().authenticatorConnInfo());
-    {
-        backend::PgParams p;
-        bareDb.exec("SET ROLE authenticated");
-        bareDb.exec("SELECT set_config('request.jwt.claim.sub', " + p.add(userId)
-                    + ", false), set_config('request.jwt.claim.role', 'authenticated', false)",
-            p);
-    }
+    backend::PgConnection& bareDb = bench.bare();
     const QList<std::pair<const char*, QString>> places{{"a street many places share", u"Шипка 1"_qs}, {"one place", u"Шипка 43210,"_qs},
         {"no place", u"Витоша"_qs}};
     for (const auto& [what, text] : places) {
         std::vector<double> repo, bareTimes;
         qsizetype found = 0;
         for (int round = 0; round < kRounds; ++round) {
-            repo.push_back(ms([&, text = text] {
-                CustomersRepository own(*client, encryption, testing::systemClock());
-                found = runTask(own.searchSavedAddresses(std::nullopt, text, companyId)).size();
+            repo.push_back(testing::ms([&, text = text] {
+                CustomersRepository own(*bench.client, bench.encryption, testing::systemClock());
+                found = testing::runTask(own.searchSavedAddresses(std::nullopt, text, bench.companyId)).size();
             }));
-            bareTimes.push_back(ms([&, text = text] {
+            bareTimes.push_back(testing::ms([&, text = text] {
                 backend::PgParams p;
-                bareDb.exec("SELECT * FROM public.customer_saved_addresses WHERE company_id = " + p.add(companyId)
+                bareDb.exec("SELECT * FROM public.customer_saved_addresses WHERE company_id = " + p.add(bench.companyId)
                                 + "::uuid AND address ILIKE " + p.add(u'%' + text + u'%') + " ORDER BY usage_count DESC LIMIT 10",
                     p);
             }));
         }
-        std::printf("saved places search, %-28s median %8.1f ms, libpq %8.1f ms  (%lld found)\n", what, median(repo),
-            median(bareTimes), qlonglong(found));
+        std::printf("saved places search, %-28s median %8.1f ms, libpq %8.1f ms  (%lld found)\n", what, testing::median(repo),
+            testing::median(bareTimes), qlonglong(found));
     }
-    const bool searched = benchPagedSearch(seed, *client, service, encryption, bareDb, 10000)
-        && benchPagedSearch(seed, *client, service, encryption, bareDb, 100000);
+    const bool searched = benchPagedSearch(bench.seed, *bench.client, bench.service, bench.encryption, bareDb, 10000)
+        && benchPagedSearch(bench.seed, *bench.client, bench.service, bench.encryption, bareDb, 100000);
     return loaded == kCustomers && read == kCustomers && searched ? 0 : 1;
 }

@@ -7,16 +7,13 @@
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
-#include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
-#include "core/backend/BackendHttpChain.h"
-#include "core/backend/ConnectionMonitor.h"
-#include "core/backend/ConnectionProbe.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/runtime/Clock.h"
+#include "core/tests/auth/BenchAccounts.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
@@ -40,16 +37,10 @@
 #include <vector>
 
 using namespace quorvane;
-using backend::PgConnection;
-using backend::PgParams;
-using backend::testing::BackendHarness;
 using backend::testing::StandinHooks;
-using quorvane::testing::median;
-using quorvane::testing::ms;
 
 namespace {
 
-const QString kPassword = u"Correct-Horse-Battery-9"_qs;
 constexpr int kWorkers = 2000;
 constexpr int kRounds = 7;
 
@@ -59,24 +50,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    auto backend = BackendHarness::start({});
-    StandinHooks hooks(*backend);
-    hooks.relaxAuth();
-    ConnectionMonitor monitor(std::make_shared<ConnectionProbe>(QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey()),
-                                  testing::systemClock()),
-        testing::systemClock());
-    const QString email = StandinHooks::uniqueEmail(u"workersbench"_qs);
-    const QString userId = QString::fromStdString(hooks.createUser(email, kPassword)["id"].get<std::string>());
-    const QString companyId = QString::fromStdString(
-        hooks.sql(u"insert into public.companies (name) values ($1) returning id"_qs, nlohmann::json::array({"Bench Transport"}))[0]["id"].get<std::string>());
-    hooks.sql(u"insert into public.company_members (company_id, user_id, role) values ($1, $2, 'owner')"_qs,
-        nlohmann::json::array({companyId.toStdString(), userId.toStdString()}));
+    testing::PrivateBenchBackend bench;
+    StandinHooks& hooks = bench.hooks;
+    const testing::BenchOwner owner = bench.signInOwner(u"workersbench"_qs, u"Bench Transport"_qs);
+    const QString& userId = owner.userId;
     hooks.sql(u"insert into public.profiles (id, name, company_id) values ($1, 'Bench', $2)"_qs,
-        nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
-    BackendConfig config{QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey())};
+        nlohmann::json::array({userId.toStdString(), owner.companyId.toStdString()}));
+    BackendClient& client = *owner.client;
     testing::TestEncryption encryption;
-    BackendClient client(config, buildBackendHttpClient(&monitor, testing::systemClock()), testing::systemClock());
-    testing::runTask(client.auth().signInWithPassword(email, kPassword));
     CompanyKeyLoader loader(client, encryption.service);
     if (!testing::runTask(ensureCompanyKeyLoaded(loader))) {
         std::printf("the company key could not be loaded\n");
@@ -85,7 +66,7 @@ int main(int argc, char** argv)
 
     // Every row its own envelopes, so decryption is real work and no cached plaintext helps.
     WorkersRepository repository(client, encryption.fields);
-    std::printf("creating %d workers with encrypted phone, e-mail and job title: %.0f ms\n", kWorkers, ms([&] {
+    std::printf("creating %d workers with encrypted phone, e-mail and job title: %.0f ms\n", kWorkers, testing::ms([&] {
         for (int i = 0; i < kWorkers; ++i)
             testing::runTask(repository.createWorker(QStringLiteral("Worker %1").arg(i),
                 i % 3 == 0 ? u"Driver"_qs : u"Mechanic"_qs, QStringLiteral("worker%1@bench.example").arg(i),
@@ -120,7 +101,7 @@ int main(int argc, char** argv)
             encryption.service.cache().clear();
         const QString name = QStringLiteral("Renamed %1 %2").arg(round).arg(coldCache ? u"cold"_qs : u"warm"_qs);
         int kept = 0;
-        const double elapsed = ms([&] {
+        const double elapsed = testing::ms([&] {
             hooks.sql(u"update public.workers set name = $1 where name = 'Worker 7' or name like 'Renamed %'"_qs,
                 nlohmann::json::array({name.toStdString()}));
             testing::waitUntil([&] {
@@ -140,32 +121,18 @@ int main(int argc, char** argv)
             kept = matches;
         }
         std::printf("realtime change -> reload of %d workers, decrypted (%s cache) and searched: median %7.1f ms  best %7.1f ms  (%d match \"driver\")\n",
-            kWorkers, cold ? "cold" : "warm", median(times), *std::min_element(times.begin(), times.end()), kept);
+            kWorkers, cold ? "cold" : "warm", testing::median(times), *std::min_element(times.begin(), times.end()), kept);
     }
 
-    std::vector<double> times;
-    for (int r = 0; r < kRounds; ++r) {
-        encryption.service.cache().clear();
-        times.push_back(ms([&] { testing::runTask(repository.fetchWorkers()); }));
-    }
-    std::printf("WorkersRepository.fetchWorkers (REST + decryption, cold cache):                  median %7.1f ms\n", median(times));
-    times.clear();
+    std::vector<double> times = testing::timesOf(kRounds, [&] { testing::runTask(repository.fetchWorkers()); },
+        [&] { encryption.service.cache().clear(); });
+    std::printf("WorkersRepository.fetchWorkers (REST + decryption, cold cache):                  median %7.1f ms\n", testing::median(times));
     QList<Worker> fetched = testing::runTask(repository.fetchWorkers());
-    for (int r = 0; r < kRounds; ++r)
-        times.push_back(ms([&] { filterWorkersBySearch(fetched, u"driver"_qs); }));
-    std::printf("filterWorkersBySearch over %d workers:                                       median %7.3f ms\n", kWorkers, median(times));
+    times = testing::timesOf(kRounds, [&] { filterWorkersBySearch(fetched, u"driver"_qs); });
+    std::printf("filterWorkersBySearch over %d workers:                                       median %7.3f ms\n", kWorkers, testing::median(times));
 
-    PgConnection bare(backend->authenticatorConnInfo());
-    {
-        PgParams p;
-        bare.exec("SET ROLE authenticated");
-        bare.exec("SELECT set_config('request.jwt.claims', json_build_object('sub', " + p.add(userId) +
-                      "::text, 'role', 'authenticated')::text, false)",
-            p);
-    }
-    times.clear();
-    for (int r = 0; r < kRounds; ++r)
-        times.push_back(ms([&] { bare.exec("SELECT * FROM public.workers ORDER BY created_at DESC"); }));
-    std::printf("bare libpq, the same rows (no decryption):                                       median %7.1f ms\n", median(times));
+    const std::unique_ptr<backend::PgConnection> bare = bench.harness->asSignedInUser(userId);
+    times = testing::timesOf(kRounds, [&] { bare->exec("SELECT * FROM public.workers ORDER BY created_at DESC"); });
+    std::printf("bare libpq, the same rows (no decryption):                                       median %7.1f ms\n", testing::median(times));
     return 0;
 }

@@ -4,17 +4,12 @@
 // a page deep behind the keyset cursor, with the plan. Prints the figures; run by hand:
 //   build/app/settings/tests/settings_audit_benchmark
 
-#include "core/backend/AuthClient.h"
-#include "core/backend/BackendClient.h"
-#include "core/backend/BackendHttpChain.h"
-#include "core/backend/ConnectionMonitor.h"
-#include "core/backend/ConnectionProbe.h"
 #include "core/runtime/Clock.h"
+#include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
 #include "settings/audit/AuditRepository.h"
-#include "standin/StandinHooks.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -28,42 +23,12 @@
 #include <vector>
 
 using namespace quorvane;
-using backend::PgConnection;
-using backend::PgParams;
-using backend::testing::BackendHarness;
-using backend::testing::StandinHooks;
-using quorvane::testing::median;
-using quorvane::testing::ms;
 
 namespace {
 
-const QString kPassword = u"Correct-Horse-Battery-9"_qs;
-
-struct Account {
-    QString userId;
-    QString companyId;
-    std::unique_ptr<BackendClient> client;
-};
-
-Account signIn(StandinHooks& hooks, const BackendHarness& backend, ConnectionMonitor& monitor, const QString& company)
+void seed(backend::PgConnection& db, const QString& companyId, int count)
 {
-    Account a;
-    const QString email = StandinHooks::uniqueEmail(u"auditbench"_qs);
-    a.userId = QString::fromStdString(hooks.createUser(email, kPassword)["id"].get<std::string>());
-    a.companyId = QString::fromStdString(
-        hooks.sql(u"insert into public.companies (name) values ($1) returning id"_qs, nlohmann::json::array({company.toStdString()}))[0]["id"]
-            .get<std::string>());
-    hooks.sql(u"insert into public.company_members (company_id, user_id, role) values ($1, $2, 'owner')"_qs,
-        nlohmann::json::array({a.companyId.toStdString(), a.userId.toStdString()}));
-    BackendConfig config{QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey())};
-    a.client = std::make_unique<BackendClient>(config, buildBackendHttpClient(&monitor, testing::systemClock()), testing::systemClock());
-    testing::runTask(a.client->auth().signInWithPassword(email, kPassword));
-    return a;
-}
-
-void seed(PgConnection& db, const QString& companyId, int count)
-{
-    PgParams p;
+    backend::PgParams p;
     const QByteArray company = p.add(companyId);
     const QByteArray n = p.add(QByteArray::number(count));
     db.exec(R"(
@@ -77,7 +42,7 @@ SELECT )" + company + R"(::uuid, now() - i * interval '37 seconds',
   (ARRAY['Balkan Cargo','Danube Freight','Rila Transport','Pirin Trade','Black Sea Shipping','Acme Logistics'])[1 + i % 6] || ' ' || i,
   NULL, 2, 'tx:' || i
 FROM generate_series(1, )" + n + R"(::int) AS i)", p);
-    PgParams q;
+    backend::PgParams q;
     db.exec("INSERT INTO public.audit_event_changes (event_id, company_id, sort_order, field_path, new_value) "
             "SELECT e.id, e.company_id, k, (ARRAY['name','notes'])[k + 1], to_jsonb('value ' || k) "
             "FROM public.audit_events e, generate_series(0, 1) AS k WHERE e.company_id = " + q.add(companyId) + "::uuid", q);
@@ -87,18 +52,8 @@ FROM generate_series(1, )" + n + R"(::int) AS i)", p);
 
 // The SQL of a timeline page, over bare libpq as the same user under row-level security.
 struct Bare {
-    PgConnection db;
-    explicit Bare(const BackendHarness& backend, const QString& userId) : db(backend.authenticatorConnInfo())
-    {
-        PgParams p;
-        db.exec("SET ROLE authenticated");
-        db.exec("SELECT set_config('request.jwt.claims', json_build_object('sub', " + p.add(userId) +
-                    "::text, 'role', 'authenticated')::text, false)", p);
-    }
-    double run(const QByteArray& sql)
-    {
-        return ms([&] { db.exec(sql); });
-    }
+    std::unique_ptr<backend::PgConnection> connection;
+    backend::PgConnection& db = *connection;
     void explain(const QByteArray& sql)
     {
         const auto result = db.exec("EXPLAIN (ANALYZE, BUFFERS OFF, TIMING OFF, SUMMARY ON) " + sql);
@@ -122,17 +77,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    auto backend = BackendHarness::start({});
-    StandinHooks hooks(*backend);
-    hooks.relaxAuth();
-    ConnectionMonitor monitor(std::make_shared<ConnectionProbe>(QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey()),
-                                  testing::systemClock()),
-        testing::systemClock());
-    Account other = signIn(hooks, *backend, monitor, u"Other Transport"_qs);
-    Account a = signIn(hooks, *backend, monitor, u"Bench Transport"_qs);
+    testing::PrivateBenchBackend bench;
+    const auto& backend = bench.harness;
+    const testing::BenchOwner other = bench.signInOwner(u"auditbench"_qs, u"Other Transport"_qs);
+    const testing::BenchOwner a = bench.signInOwner(u"auditbench"_qs, u"Bench Transport"_qs);
     {
         auto db = backend->superuser();
-        std::printf("seeding 100,000 + 10,000 audit events with two changes each: %.0f ms\n", ms([&] {
+        std::printf("seeding 100,000 + 10,000 audit events with two changes each: %.0f ms\n", testing::ms([&] {
             seed(*db, a.companyId, 100000);
             seed(*db, other.companyId, 10000);
         }));
@@ -144,36 +95,28 @@ int main(int argc, char** argv)
     query.search = u"cargo"_qs;
 
     AuditTimelinePage first;
-    std::vector<double> times;
-    for (int r = 0; r < rounds; ++r)
-        times.push_back(ms([&] { first = testing::runTask(repository.fetchTimelinePage(query)); }));
+    std::vector<double> times = testing::timesOf(rounds, [&] { first = testing::runTask(repository.fetchTimelinePage(query)); });
     std::printf("\nAuditRepository, page of 200 with the search filter (first page):   median %7.1f ms  best %7.1f ms  (%lld events, more: %s)\n",
-        median(times), *std::min_element(times.begin(), times.end()), qlonglong(first.events.size()), first.hasMore ? "yes" : "no");
+        testing::median(times), *std::min_element(times.begin(), times.end()), qlonglong(first.events.size()), first.hasMore ? "yes" : "no");
 
     // Deep: walk to the 40th page, then time one page there.
     AuditTimelineQuery deep = query;
     deep.cursor = first.nextCursor;
     for (int page = 2; page < 40 && deep.cursor; ++page)
         deep.cursor = testing::runTask(repository.fetchTimelinePage(deep)).nextCursor;
-    times.clear();
-    for (int r = 0; r < rounds; ++r)
-        times.push_back(ms([&] { testing::runTask(repository.fetchTimelinePage(deep)); }));
+    times = testing::timesOf(rounds, [&] { testing::runTask(repository.fetchTimelinePage(deep)); });
     std::printf("AuditRepository, page of 200 with the search filter (page 40):      median %7.1f ms  best %7.1f ms\n",
-        median(times), *std::min_element(times.begin(), times.end()));
+        testing::median(times), *std::min_element(times.begin(), times.end()));
 
-    Bare bare(*backend, a.userId);
+    Bare bare{backend->asSignedInUser(a.userId)};
     const QByteArray firstSql = pageSql(a.companyId, QByteArray());
     const QByteArray deepSql = pageSql(a.companyId,
         " AND (e.occurred_at < '" + deep.cursor->occurredAt.toIsoUtc().toLatin1() + "' OR (e.occurred_at = '" +
             deep.cursor->occurredAt.toIsoUtc().toLatin1() + "' AND e.id < '" + deep.cursor->id.toLatin1() + "'))");
-    times.clear();
-    for (int r = 0; r < rounds; ++r)
-        times.push_back(bare.run(firstSql));
-    std::printf("bare libpq, same SQL (first page):                                   median %7.1f ms\n", median(times));
-    times.clear();
-    for (int r = 0; r < rounds; ++r)
-        times.push_back(bare.run(deepSql));
-    std::printf("bare libpq, same SQL (page 40):                                      median %7.1f ms\n", median(times));
+    times = testing::timesOf(rounds, [&] { bare.db.exec(firstSql); });
+    std::printf("bare libpq, same SQL (first page):                                   median %7.1f ms\n", testing::median(times));
+    times = testing::timesOf(rounds, [&] { bare.db.exec(deepSql); });
+    std::printf("bare libpq, same SQL (page 40):                                      median %7.1f ms\n", testing::median(times));
     std::printf("\nEXPLAIN ANALYZE (first page, bare):\n");
     bare.explain(firstSql);
     return 0;

@@ -5,18 +5,13 @@
 // run by hand:
 //   build/app/tachograph/tests/tachograph_archive_benchmark [years]
 
-#include "core/backend/AuthClient.h"
-#include "core/backend/BackendClient.h"
-#include "core/backend/BackendHttpChain.h"
-#include "core/backend/ConnectionMonitor.h"
-#include "core/backend/ConnectionProbe.h"
 #include "core/runtime/Clock.h"
+#include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentSession.h"
-#include "standin/StandinHooks.h"
 #include "tachograph/data/TachoRepository.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
@@ -30,43 +25,13 @@
 #include <vector>
 
 using namespace quorvane;
-using backend::PgConnection;
-using backend::PgParams;
-using backend::testing::BackendHarness;
-using backend::testing::StandinHooks;
-using quorvane::testing::median;
-using quorvane::testing::ms;
 
 namespace {
-
-const QString kPassword = u"Correct-Horse-Battery-9"_qs;
-
-struct Account {
-    QString userId;
-    QString companyId;
-    std::unique_ptr<BackendClient> client;
-};
-
-Account signIn(StandinHooks& hooks, const BackendHarness& backend, ConnectionMonitor& monitor)
-{
-    Account a;
-    const QString email = StandinHooks::uniqueEmail(u"tachobench"_qs);
-    a.userId = QString::fromStdString(hooks.createUser(email, kPassword)["id"].get<std::string>());
-    a.companyId = QString::fromStdString(
-        hooks.sql(u"insert into public.companies (name) values ('Archive Bench Transport') returning id"_qs, nlohmann::json::array())[0]["id"]
-            .get<std::string>());
-    hooks.sql(u"insert into public.company_members (company_id, user_id, role) values ($1, $2, 'owner')"_qs,
-        nlohmann::json::array({a.companyId.toStdString(), a.userId.toStdString()}));
-    BackendConfig config{QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey())};
-    a.client = std::make_unique<BackendClient>(config, buildBackendHttpClient(&monitor, testing::systemClock()), testing::systemClock());
-    testing::runTask(a.client->auth().signInWithPassword(email, kPassword));
-    return a;
-}
 
 // 100 driver cards downloaded every 28 days (28 days each) and 40 vehicle units every 91 days
 // (91 days each) over `years`, each day with twelve activities.
 template<typename... Args>
-void run(PgConnection& db, const QByteArray& sql, Args&&... args)
+void run(backend::PgConnection& db, const QByteArray& sql, Args&&... args)
 {
     try {
         db.exec(sql, std::forward<Args>(args)...);
@@ -76,16 +41,16 @@ void run(PgConnection& db, const QByteArray& sql, Args&&... args)
     }
 }
 
-void seed(PgConnection& db, const QString& companyId, int years)
+void seed(backend::PgConnection& db, const QString& companyId, int years)
 {
-    PgParams p;
+    backend::PgParams p;
     const QByteArray company = p.add(companyId);
     run(db, R"(
 INSERT INTO public.tacho_subjects (company_id, subject_type, display_name, driver_card_number, vehicle_registration)
 SELECT )" + company + R"(::uuid, CASE WHEN s <= 100 THEN 'driver' ELSE 'vehicle' END, 'Subject ' || s,
   CASE WHEN s <= 100 THEN 'BG' || lpad(s::text, 14, '0') END, CASE WHEN s > 100 THEN 'CB' || lpad(s::text, 4, '0') || 'AB' END
 FROM generate_series(1, 140) s)", p);
-    PgParams i;
+    backend::PgParams i;
     const QByteArray c2 = i.add(companyId);
     const QByteArray y2 = i.add(QByteArray::number(years));
     run(db, R"(
@@ -104,7 +69,7 @@ SELECT )" + c2 + R"(::uuid, subject_id, card || '_' || k || '.ddd', card, 'Ivan'
   md5(subject_id::text || k) || md5(k || subject_id::text), 30000, '1', 'parsed',
   current_date - (365 * )" + y2 + R"(::int - k * span), current_date - (365 * )" + y2 + R"(::int - (k + 1) * span) - 1
 FROM spans)", i);
-    PgParams q;
+    backend::PgParams q;
     run(db, R"(
 INSERT INTO public.tacho_daily_records (company_id, subject_id, import_id, record_date, total_driving_minutes, total_rest_minutes,
   total_work_minutes, distance_km, activities, source_type, source_priority)
@@ -120,28 +85,11 @@ WHERE i.company_id = )" + q.add(companyId) + "::uuid", q);
     run(db, "ANALYZE public.tacho_daily_records");
 }
 
-struct Bare {
-    PgConnection db;
-    Bare(const BackendHarness& backend, const QString& userId) : db(backend.authenticatorConnInfo())
-    {
-        PgParams p;
-        db.exec("SET ROLE authenticated");
-        db.exec("SELECT set_config('request.jwt.claims', json_build_object('sub', " + p.add(userId) +
-                    "::text, 'role', 'authenticated')::text, false)", p);
-    }
-    double run(const QByteArray& sql)
-    {
-        return ms([&] { db.exec(sql); });
-    }
-};
-
 template<typename F>
 void report(const char* what, int rounds, F&& read)
 {
-    std::vector<double> times;
-    for (int r = 0; r < rounds; ++r)
-        times.push_back(ms(read));
-    std::printf("%-72s first %8.1f ms  median %8.1f ms\n", what, times.front(), median(times));
+    const std::vector<double> times = testing::timesOf(rounds, read);
+    std::printf("%-72s first %8.1f ms  median %8.1f ms\n", what, times.front(), testing::median(times));
 }
 
 } // namespace
@@ -151,18 +99,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int years = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    auto backend = BackendHarness::start({});
-    StandinHooks hooks(*backend);
-    hooks.relaxAuth();
-    ConnectionMonitor monitor(std::make_shared<ConnectionProbe>(QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey()),
-                                  testing::systemClock()),
-        testing::systemClock());
-    Account a = signIn(hooks, *backend, monitor);
+    testing::PrivateBenchBackend bench;
+    const auto& backend = bench.harness;
+    const testing::BenchOwner a = bench.signInOwner(u"tachobench"_qs, u"Archive Bench Transport"_qs);
     {
         auto db = backend->superuser();
         double took = 0;
         try {
-            took = ms([&] { seed(*db, a.companyId, years); });
+            took = testing::ms([&] { seed(*db, a.companyId, years); });
         } catch (const std::exception& error) {
             std::printf("seeding failed: %s\n", error.what());
             return 1;
@@ -175,38 +119,39 @@ int main(int argc, char** argv)
     session.begin(a.userId, a.companyId);
     CompanyDocumentStorage storage(*a.client, session, a.userId, a.companyId);
     TachoRepository repository(*a.client, storage);
-    Bare bare(*backend, a.userId);
+    const std::unique_ptr<backend::PgConnection> bareDb = backend->asSignedInUser(a.userId);
+    const auto bareRun = [&](const QByteArray& sql) { bareDb->exec(sql); };
     const QByteArray company = "'" + a.companyId.toLatin1() + "'";
     const int rounds = 5;
 
     QList<TachoImportRecord> imports;
     report("saved imports list, every import (fetchAllImports)", rounds, [&] { imports = testing::runTask(repository.fetchAllImports()); });
     report("  bare libpq, the same rows in one statement", rounds,
-        [&] { bare.run("SELECT * FROM public.tacho_imports ORDER BY imported_at DESC, id"); });
+        [&] { bareRun("SELECT * FROM public.tacho_imports ORDER BY imported_at DESC, id"); });
     report("  bare libpq, the first 50", rounds,
-        [&] { bare.run("SELECT * FROM public.tacho_imports ORDER BY imported_at DESC, id LIMIT 50"); });
+        [&] { bareRun("SELECT * FROM public.tacho_imports ORDER BY imported_at DESC, id LIMIT 50"); });
     QStringList ids;
     for (const TachoImportRecord& record : imports)
         ids.append(record.id);
     report("card summaries of every import (fetchImportSummaries)", 1, [&] { testing::runTask(repository.fetchImportSummaries(ids)); });
     report("  of the first 50", rounds, [&] { testing::runTask(repository.fetchImportSummaries(ids.first(std::min<qsizetype>(50, ids.size())))); });
     report("days of every import (fetchDailyRecordsByImport)", 1, [&] { testing::runTask(repository.fetchDailyRecordsByImport(ids)); });
-    report("  bare libpq, the same rows in one statement", 1, [&] { bare.run("SELECT * FROM public.tacho_daily_records WHERE import_id IS NOT NULL"); });
+    report("  bare libpq, the same rows in one statement", 1, [&] { bareRun("SELECT * FROM public.tacho_daily_records WHERE import_id IS NOT NULL"); });
     report("overview sums, all time (fetchSavedRangeSummary)", rounds, [&] { testing::runTask(repository.fetchSavedRangeSummary(std::nullopt)); });
-    report("  bare libpq, the same function", rounds, [&] { bare.run("SELECT * FROM public.tacho_saved_days_summary()"); });
+    report("  bare libpq, the same function", rounds, [&] { bareRun("SELECT * FROM public.tacho_saved_days_summary()"); });
     const QDate today = QDate::currentDate();
     const TachoDayRange month{today.addDays(-30), today};
     report("overview sums, last 30 days (fetchSavedRangeSummary)", rounds, [&] { testing::runTask(repository.fetchSavedRangeSummary(month)); });
     report("  bare libpq, the same function", rounds, [&] {
-        bare.run("SELECT * FROM public.tacho_saved_days_summary('" + month.start.toString(Qt::ISODate).toLatin1() + "', '" +
+        bareRun("SELECT * FROM public.tacho_saved_days_summary('" + month.start.toString(Qt::ISODate).toLatin1() + "', '" +
             month.end.toString(Qt::ISODate).toLatin1() + "')");
     });
     report("export's days, last 30 days (fetchSavedDaysInRange)", rounds, [&] { testing::runTask(repository.fetchSavedDaysInRange(month)); });
     report("data health card (fetchDataHealth)", rounds, [&] { testing::runTask(repository.fetchDataHealth(a.companyId)); });
     report("  bare libpq, the marks of every identity", rounds,
-        [&] { bare.run("SELECT subject_id, coverage_end, archived_at FROM public.tacho_subject_import_marks WHERE company_id = " + company); });
+        [&] { bareRun("SELECT subject_id, coverage_end, archived_at FROM public.tacho_subject_import_marks WHERE company_id = " + company); });
     report("  bare libpq, every import's marks (the read before)", rounds, [&] {
-        bare.run("SELECT subject_id, source_type, imported_at, coverage_end, parse_status FROM public.tacho_imports WHERE company_id = " +
+        bareRun("SELECT subject_id, source_type, imported_at, coverage_end, parse_status FROM public.tacho_imports WHERE company_id = " +
             company);
     });
     return 0;
