@@ -130,11 +130,11 @@ quorvane_read_costs(${QUORVANE_UNITY_COSTS} QUORVANE_UNITY_COST:)
 # earlier runs; a fresh clone has none, and ran them in the order they are declared, so that suites
 # of two minutes started among the last and ran on while the other cores had nothing left to do.
 # cmake/test-costs.txt holds each test's seconds from an earlier whole run (scripts/build-times.py
-# BUILD_DIR --test-costs), which a fresh folder orders by; a test that runs alone (DISPLAY) comes
-# first, where it waits for no running test to end. A test the table does not know runs after
+# BUILD_DIR --test-costs), which a fresh folder orders by. A test the table does not know runs after
 # those it knows.
 set(QUORVANE_TEST_COSTS ${CMAKE_CURRENT_LIST_DIR}/test-costs.txt)
 quorvane_read_costs(${QUORVANE_TEST_COSTS} QUORVANE_TEST_COST:)
+set(QUORVANE_DISPLAY_TEST_PROCESSORS 3 CACHE STRING "ctest slots a test on its own display takes (the application, its backend, the display server)")
 
 # `share`: the percent of the other files' cost that a batch's estimate counts.
 function(quorvane_use_unity target share)
@@ -538,18 +538,25 @@ function(quorvane_add_engine_module name)
   target_link_libraries(${library} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# quorvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [NO_LEAK_CHECK] [DISPLAY] [SESSION_BUS])
+# quorvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [NO_LEAK_CHECK] [DISPLAY]
+#                   [SESSION_BUS] [SHARDS n])
 # One test executable with the shared GoogleTest main, over the least application object its links
 # allow: QCoreApplication, QGuiApplication or QApplication (on the offscreen platform).
 # NO_LEAK_CHECK turns off LeakSanitizer for the test in sanitizer builds (say why where it is used).
-# DISPLAY runs the test on a real display server instead: its own Xvfb (xvfb-run, 1920x1080) with
-# the xcb platform, as the executable meets a desktop, and with no other test beside it.
+# DISPLAY runs the test on a real display server instead: an Xvfb of its own (own-display.sh,
+# 1920x1080) with the xcb platform, as the executable meets a desktop; it runs beside other tests,
+# counted as QUORVANE_DISPLAY_TEST_PROCESSORS of ctest's slots (the application, its backend and
+# the display server each take a core while it works).
 # SESSION_BUS runs the test on a private D-Bus session bus of its own (dbus-run-session).
+# SHARDS splits the executable's tests into n ctest entries, name.1 to name.n (GoogleTest's
+# GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX: the i-th of every n tests in their order), which run
+# side by side: for suites of long tests that each stand alone (each its own process, backend and
+# display). Each entry's timeout is the test's.
 function(quorvane_add_test name)
   if(NOT QUORVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "NO_LEAK_CHECK;DISPLAY;SESSION_BUS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_LEAK_CHECK;DISPLAY;SESSION_BUS" "TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   quorvane_use_pch(${name})
@@ -563,6 +570,10 @@ function(quorvane_add_test name)
   set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_NO_LEAK_CHECK ${ARG_NO_LEAK_CHECK})
   set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_DISPLAY ${ARG_DISPLAY})
   set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_SESSION_BUS ${ARG_SESSION_BUS})
+  if(ARG_SHARDS AND NOT ARG_SHARDS MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "quorvane_add_test(${name}): SHARDS must be a positive number, not '${ARG_SHARDS}'")
+  endif()
+  set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_SHARDS ${ARG_SHARDS})
 endfunction()
 
 # Registers every test executable with CTest and finishes every target (quorvane_finish_targets).
@@ -576,6 +587,7 @@ function(quorvane_add_collected_tests)
     get_property(no_leak_check GLOBAL PROPERTY QUORVANE_TEST_${name}_NO_LEAK_CHECK)
     get_property(display GLOBAL PROPERTY QUORVANE_TEST_${name}_DISPLAY)
     get_property(session_bus GLOBAL PROPERTY QUORVANE_TEST_${name}_SESSION_BUS)
+    get_property(shards GLOBAL PROPERTY QUORVANE_TEST_${name}_SHARDS)
     if(display)
       set(platform xcb)
     else()
@@ -598,27 +610,42 @@ function(quorvane_add_collected_tests)
       list(APPEND env "QUORVANE_TEST_TIME_FACTOR=3")
     endif()
     if(display)
-      find_program(QUORVANE_XVFB_RUN xvfb-run REQUIRED)
-      add_test(NAME ${name} COMMAND ${QUORVANE_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
-      # Alone: a whole application against the backend, timed by what a person sees.
-      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+      find_program(QUORVANE_XVFB Xvfb REQUIRED)
+      set(command sh ${PROJECT_SOURCE_DIR}/cmake/own-display.sh 1920x1080x24 $<TARGET_FILE:${name}>)
     elseif(session_bus)
       find_program(QUORVANE_DBUS_RUN_SESSION dbus-run-session REQUIRED)
-      add_test(NAME ${name} COMMAND ${QUORVANE_DBUS_RUN_SESSION} -- $<TARGET_FILE:${name}>)
+      set(command ${QUORVANE_DBUS_RUN_SESSION} -- $<TARGET_FILE:${name}>)
     else()
-      add_test(NAME ${name} COMMAND ${name})
+      set(command ${name})
     endif()
-    get_property(cost GLOBAL PROPERTY QUORVANE_TEST_COST:${name})
-    if(NOT cost MATCHES "^[0-9]+$")
-      set(cost 0)
+    if(shards)
+      set(entries)
+      foreach(index RANGE 1 ${shards})
+        list(APPEND entries ${name}.${index})
+      endforeach()
+    else()
+      set(entries ${name})
     endif()
-    if(display)
-      math(EXPR cost "${cost} + 1000000")
-    endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}" COST ${cost})
-    if(labels)
-      set_tests_properties(${name} PROPERTIES LABELS "${labels}")
-    endif()
+    set(index 0)
+    foreach(entry IN LISTS entries)
+      add_test(NAME ${entry} COMMAND ${command})
+      set(entry_env "${env}")
+      if(shards)
+        list(APPEND entry_env "GTEST_TOTAL_SHARDS=${shards}" "GTEST_SHARD_INDEX=${index}")
+        math(EXPR index "${index} + 1")
+      endif()
+      get_property(cost GLOBAL PROPERTY QUORVANE_TEST_COST:${entry})
+      if(NOT cost MATCHES "^[0-9]+$")
+        set(cost 0)
+      endif()
+      set_tests_properties(${entry} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${entry_env}" COST ${cost})
+      if(display)
+        set_tests_properties(${entry} PROPERTIES PROCESSORS ${QUORVANE_DISPLAY_TEST_PROCESSORS})
+      endif()
+      if(labels)
+        set_tests_properties(${entry} PROPERTIES LABELS "${labels}")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
