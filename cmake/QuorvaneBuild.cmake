@@ -13,6 +13,18 @@ if(NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER)
   endif()
 endif()
 
+# Writes `text` to `path` unless it holds it already, so that a reconfigure that changes nothing
+# rebuilds nothing (for the copies of installed headers that the build adjusts).
+function(quorvane_write_if_changed path text)
+  set(old)
+  if(EXISTS ${path})
+    file(READ ${path} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${path} "${text}")
+  endif()
+endfunction()
+
 add_compile_options(-Wall -Wextra)
 
 # GCC collects its garbage from a few hundred megabytes of heap on, which took a tenth of the

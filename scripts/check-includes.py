@@ -18,8 +18,9 @@ its string literal "..."_json (json::parse over a character range) pulls in the 
 batch's precompiled header (BUILD_DIR/include-check), by the very command of the batch's one, over a
 copy of json.hpp in which that literal (and "..."_json_pointer) is declared and not defined. Every
 name stays the same and a file that uses a literal still compiles (-fsyntax-only needs no body), so
-a file passes or fails as it would on the batch's header. A json.hpp without those literals is
-checked on the batch's header.
+a file passes or fails as it would on the batch's header. A json.hpp without those definitions (the
+build's own copy, cmake/JsonWithoutLiterals.cmake, deletes both literals) is checked on the batch's
+header, which then costs as little.
 """
 import argparse
 import concurrent.futures
@@ -93,7 +94,7 @@ def own_headers(build_dir, entries, launch, jobs):
         original = text.read()
     trimmed, literals = JSON_LITERAL.subn(r"\1;", original)
     if not literals:
-        print(f"include hygiene: {header} has no literal to leave out; checking on the batches' "
+        print(f"include hygiene: {header} defines no literal; checking on the batches' "
               "precompiled headers", flush=True)
         return {}
     root = os.path.join(os.path.abspath(build_dir), "include-check")
