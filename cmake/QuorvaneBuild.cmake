@@ -146,6 +146,13 @@ quorvane_read_costs(${QUORVANE_UNITY_COSTS} QUORVANE_UNITY_COST:)
 # those it knows.
 set(QUORVANE_TEST_COSTS ${CMAKE_CURRENT_LIST_DIR}/test-costs.txt)
 quorvane_read_costs(${QUORVANE_TEST_COSTS} QUORVANE_TEST_COST:)
+# cmake/test-shards.txt splits the longest suites, which would otherwise end the run alone, into n
+# ctest entries each, name.1 to name.n (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX: the
+# i-th of every n tests in their order), which run side by side, each in a process of its own with
+# its own backend (and display). A suite listed there runs its tests in any grouping: none of them
+# leans on what another left behind. Each entry keeps the suite's timeout and labels.
+set(QUORVANE_TEST_SHARDS ${CMAKE_CURRENT_LIST_DIR}/test-shards.txt)
+quorvane_read_costs(${QUORVANE_TEST_SHARDS} QUORVANE_TEST_SHARDS:)
 set(QUORVANE_DISPLAY_TEST_PROCESSORS 3 CACHE STRING "ctest slots a test on its own display takes (the application, its backend, the display server)")
 
 # `share`: the percent of the other files' cost that a batch's estimate counts.
@@ -551,7 +558,7 @@ function(quorvane_add_engine_module name)
 endfunction()
 
 # quorvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [NO_LEAK_CHECK] [DISPLAY]
-#                   [SESSION_BUS] [SHARDS n])
+#                   [SESSION_BUS])
 # One test executable with the shared GoogleTest main, over the least application object its links
 # allow: QCoreApplication, QGuiApplication or QApplication (on the offscreen platform).
 # NO_LEAK_CHECK turns off LeakSanitizer for the test in sanitizer builds (say why where it is used).
@@ -560,15 +567,11 @@ endfunction()
 # counted as QUORVANE_DISPLAY_TEST_PROCESSORS of ctest's slots (the application, its backend and
 # the display server each take a core while it works).
 # SESSION_BUS runs the test on a private D-Bus session bus of its own (dbus-run-session).
-# SHARDS splits the executable's tests into n ctest entries, name.1 to name.n (GoogleTest's
-# GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX: the i-th of every n tests in their order), which run
-# side by side: for suites of long tests that each stand alone (each its own process, backend and
-# display). Each entry's timeout is the test's.
 function(quorvane_add_test name)
   if(NOT QUORVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "NO_LEAK_CHECK;DISPLAY;SESSION_BUS" "TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_LEAK_CHECK;DISPLAY;SESSION_BUS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   quorvane_use_pch(${name})
@@ -582,10 +585,6 @@ function(quorvane_add_test name)
   set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_NO_LEAK_CHECK ${ARG_NO_LEAK_CHECK})
   set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_DISPLAY ${ARG_DISPLAY})
   set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_SESSION_BUS ${ARG_SESSION_BUS})
-  if(ARG_SHARDS AND NOT ARG_SHARDS MATCHES "^[1-9][0-9]*$")
-    message(FATAL_ERROR "quorvane_add_test(${name}): SHARDS must be a positive number, not '${ARG_SHARDS}'")
-  endif()
-  set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_SHARDS ${ARG_SHARDS})
 endfunction()
 
 # Registers every test executable with CTest and finishes every target (quorvane_finish_targets).
@@ -599,7 +598,7 @@ function(quorvane_add_collected_tests)
     get_property(no_leak_check GLOBAL PROPERTY QUORVANE_TEST_${name}_NO_LEAK_CHECK)
     get_property(display GLOBAL PROPERTY QUORVANE_TEST_${name}_DISPLAY)
     get_property(session_bus GLOBAL PROPERTY QUORVANE_TEST_${name}_SESSION_BUS)
-    get_property(shards GLOBAL PROPERTY QUORVANE_TEST_${name}_SHARDS)
+    get_property(shards GLOBAL PROPERTY QUORVANE_TEST_SHARDS:${name})
     if(display)
       set(platform xcb)
     else()
@@ -630,7 +629,7 @@ function(quorvane_add_collected_tests)
     else()
       set(command ${name})
     endif()
-    if(shards)
+    if(shards GREATER 1)
       set(entries)
       foreach(index RANGE 1 ${shards})
         list(APPEND entries ${name}.${index})
@@ -642,7 +641,7 @@ function(quorvane_add_collected_tests)
     foreach(entry IN LISTS entries)
       add_test(NAME ${entry} COMMAND ${command})
       set(entry_env "${env}")
-      if(shards)
+      if(shards GREATER 1)
         list(APPEND entry_env "GTEST_TOTAL_SHARDS=${shards}" "GTEST_SHARD_INDEX=${index}")
         math(EXPR index "${index} + 1")
       endif()

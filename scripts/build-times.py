@@ -269,13 +269,16 @@ def report_test_costs(build_dir):
     path = os.path.join(build_dir, "Testing", "Temporary", "CTestCostData.txt")
     if not os.path.exists(path):
         sys.exit(f"no {path}: run the tests of {build_dir} first")
+    # ctest keeps the times of tests the folder no longer has (a suite since split into shards).
+    listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build_dir, capture_output=True, text=True)
+    current = {test["name"] for test in json.loads(listing.stdout)["tests"]} if listing.returncode == 0 else None
     costs = {}
     with open(path) as text:
         for line in text:
             fields = line.split()
             if fields == ["---"]:
                 break  # the names of the tests that failed follow
-            if len(fields) == 3:
+            if len(fields) == 3 and (current is None or fields[0] in current):
                 costs[fields[0]] = max(1, int(float(fields[2]) + 0.5))
     print("# Seconds each test takes (rounded), by which a fresh build folder orders its tests, the dearest")
     print("# first (cmake/QuorvaneBuild.cmake). Written by scripts/build-times.py BUILD_DIR --test-costs after")
