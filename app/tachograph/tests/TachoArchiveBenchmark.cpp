@@ -12,7 +12,10 @@
 #include "db/PgResult.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentSession.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
 #include "tachograph/data/TachoRepository.h"
+#include "tachograph/data/TachoRowReading.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -124,12 +127,55 @@ int main(int argc, char** argv)
     const QByteArray company = "'" + a.companyId.toLatin1() + "'";
     const int rounds = 5;
 
+    // The list as it read before: every import, in keyset pages of 200 through REST.
     QList<TachoImportRecord> imports;
-    report("saved imports list, every import (fetchAllImports)", rounds, [&] { imports = testing::runTask(repository.fetchAllImports()); });
+    report("saved imports list before: every import, pages of 200", rounds, [&] {
+        imports.clear();
+        std::optional<TachoImportRecord> last;
+        for (;;) {
+            RestQuery query = a.client->from(u"tacho_imports"_qs).select();
+            if (last)
+                query.anyOf({RestCondition::lt(u"imported_at"_qs, RestValue(last->importedAt)),
+                    RestCondition::all({RestCondition::eq(u"imported_at"_qs, RestValue(last->importedAt)),
+                        RestCondition::gt(u"id"_qs, last->id)})});
+            query.order(u"imported_at"_qs, RestOrder::desc()).order(u"id"_qs, RestOrder::asc()).limit(200);
+            const Json rows = testing::runTask(query.execute());
+            for (const Json& row : rows)
+                imports.append(tachoImportRecordFromJson(row));
+            if (rows.size() < 200)
+                break;
+            last = imports.last();
+        }
+    });
     report("  bare libpq, the same rows in one statement", rounds,
         [&] { bareRun("SELECT * FROM public.tacho_imports ORDER BY imported_at DESC, id"); });
     report("  bare libpq, the first 50", rounds,
         [&] { bareRun("SELECT * FROM public.tacho_imports ORDER BY imported_at DESC, id LIMIT 50"); });
+    // The list now: its counts and first page, as the screen asks for them.
+    const auto firstPage = [&](TachoImportFilter kind, const QString& search) {
+        testing::runTask(repository.fetchImportCounts(kind, search));
+        testing::runTask(repository.fetchImportsPage(kind, search, std::nullopt, 60));
+    };
+    const struct {
+        const char* what;
+        TachoImportFilter kind;
+        const char* search;
+        const char* bare;
+    } lists[] = {
+        {"saved imports list, counts and first 60 (fetchImportCounts, fetchImportsPage)", TachoImportFilter::all, "", "''"},
+        {"  search by a driver's name, \"petrov 42\"", TachoImportFilter::all, "petrov 42", "'petrov 42'"},
+        {"  search by a card number, \"BG0000000000007\"", TachoImportFilter::all, "BG0000000000007", "'BG0000000000007'"},
+        {"  search with no match, \"nobody\"", TachoImportFilter::all, "nobody", "'nobody'"},
+        {"  vehicle units, no text", TachoImportFilter::trucks, "", "''"},
+    };
+    for (const auto& list : lists) {
+        report(list.what, rounds, [&] { firstPage(list.kind, QString::fromUtf8(list.search)); });
+        const QByteArray kind = list.kind == TachoImportFilter::trucks ? "'trucks'" : "'all'";
+        report("    bare libpq, the same two functions", rounds, [&] {
+            bareRun("SELECT * FROM public.tacho_imports_counts(" + kind + ", " + list.bare + ")");
+            bareRun("SELECT * FROM public.tacho_imports_page(" + kind + ", " + list.bare + ", NULL, NULL, 60)");
+        });
+    }
     QStringList ids;
     for (const TachoImportRecord& record : imports)
         ids.append(record.id);
