@@ -176,8 +176,10 @@ QCoro::Task<TachoImportCounts> TachoRepository::fetchImportCounts(TachoImportFil
         const auto it = row->find(key);
         return it != row->end() && it->is_number() ? it->get<int>() : 0;
     };
-    TachoImportCounts counts{.imports = number("import_count"), .vehicleUnits = number("vehicle_unit_count"),
-        .matching = number("matching_count")};
+    TachoImportCounts counts;
+    counts.imports = number("import_count");
+    counts.vehicleUnits = number("vehicle_unit_count");
+    counts.matching = number("matching_count");
     if (const auto it = row->find("newest_id"); it != row->end() && it->is_string())
         counts.newestId = QString::fromStdString(it->get<std::string>());
     co_return counts;

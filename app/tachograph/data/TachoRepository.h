@@ -107,7 +107,8 @@ public:
     QCoro::Task<QList<TachoDriverHours>> fetchDriverHours(Instant now);
 
     // The health of each of the company's active subjects, in the order of their names (descending):
-    // at most six reads whatever their number. Fails with the cause.
+    // at most four reads whatever their number, the figures of
+    // their downloads and recent days summed by the backend. Fails with the cause.
     QCoro::Task<QList<TachoSubjectHealth>> fetchDataHealth(QString companyId);
 
     // The company's archived provider counters observed from `start` (included) to `end`, newest

@@ -194,11 +194,19 @@ int main(int argc, char** argv)
     });
     report("export's days, last 30 days (fetchSavedDaysInRange)", rounds, [&] { testing::runTask(repository.fetchSavedDaysInRange(month)); });
     report("data health card (fetchDataHealth)", rounds, [&] { testing::runTask(repository.fetchDataHealth(a.companyId)); });
-    report("  bare libpq, the marks of every identity", rounds,
-        [&] { bareRun("SELECT subject_id, coverage_end, archived_at FROM public.tacho_subject_import_marks WHERE company_id = " + company); });
-    report("  bare libpq, every import's marks (the read before)", rounds, [&] {
-        bareRun("SELECT subject_id, source_type, imported_at, coverage_end, parse_status FROM public.tacho_imports WHERE company_id = " +
-            company);
+    const QByteArray recordFrom = "'" + today.addDays(-kTachoHealthRecordDays).toString(Qt::ISODate).toLatin1() + "'";
+    const QByteArray activityFrom = "'" + today.addDays(-kTachoHealthActivityDays).toString(Qt::ISODate).toLatin1() + "'";
+    report("  bare libpq, its figures (tacho_subject_health_marks)", rounds,
+        [&] { bareRun("SELECT * FROM public.tacho_subject_health_marks(" + recordFrom + ", " + activityFrom + ")"); });
+    // What the card read before, each identity's rows under the tables' row filters.
+    const QByteArray subjects = "(SELECT id FROM public.tacho_subjects WHERE company_id = " + company + ")";
+    const QByteArray vehicles = "(SELECT id FROM public.tacho_subjects WHERE subject_type = 'vehicle' AND company_id = " + company + ")";
+    report("  bare libpq, the reads before: marks, 120 effective days, 14 days' activities", rounds, [&] {
+        bareRun("SELECT subject_id, coverage_end, archived_at FROM public.tacho_subject_import_marks WHERE subject_id IN " + subjects);
+        bareRun("SELECT subject_id, record_date, source_type, source_updated_at, end_odometer FROM public.tacho_effective_daily_records "
+                "WHERE subject_id IN " + subjects + " AND record_date >= " + recordFrom);
+        bareRun("SELECT subject_id, record_date, activities FROM public.tacho_effective_daily_records WHERE subject_id IN " + vehicles +
+                " AND record_date >= " + activityFrom);
     });
     return 0;
 }

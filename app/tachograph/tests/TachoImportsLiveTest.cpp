@@ -189,6 +189,28 @@ TEST_F(TachoImportsLiveTest, theBackendSearchesTheListsTextsAndTheLinkedWorkersN
     }
 }
 
+TEST_F(TachoImportsLiveTest, theListHoldsThePagesAskedForAndTheImportsAPageFollows)
+{
+    seedImports(130, 0);
+    TachoImportsLive live(*client, *repository, clock, companyId);
+    live.start();
+    ASSERT_TRUE(waitUntil([&] { return live.imports() && live.imports()->size() == kTachoImportCardsPage; }, 15000));
+    EXPECT_EQ(live.counts().matching, 130);
+    const QString oldest = seed.value(u"SELECT id::text FROM public.tacho_imports WHERE company_id = $1::uuid ORDER BY imported_at LIMIT 1"_qs,
+        Json::array({companyId.toStdString()})).value_or(QString());
+    EXPECT_FALSE(live.record(oldest)) << "past the first page";
+    live.follow(oldest);
+    ASSERT_TRUE(waitUntil([&] { return live.record(oldest) != nullptr; }, 15000));
+    EXPECT_EQ(live.record(oldest)->fileName, u"f1"_qs);
+    EXPECT_EQ(live.imports()->size(), kTachoImportCardsPage) << "the list's pages are as they were";
+    live.showMore();
+    ASSERT_TRUE(waitUntil([&] { return live.imports()->size() == 2 * kTachoImportCardsPage; }, 15000));
+    live.setQuery(TachoImportFilter::all, u" F13"_qs);
+    ASSERT_TRUE(waitUntil([&] { return live.imports()->size() == 2 && live.counts().matching == 2; }, 15000));
+    EXPECT_EQ(live.counts().imports, 130);
+    EXPECT_TRUE(live.record(oldest)) << "followed whatever the search";
+}
+
 TEST_F(TachoImportsLiveTest, theListFollowsChangesTicksAndPassingFailures)
 {
     seedImports(3, 0);
