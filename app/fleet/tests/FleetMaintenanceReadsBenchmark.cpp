@@ -1,8 +1,10 @@
-// The service-due reads of a busy fleet: 200 trucks, three plans each and a record every month
-// for ten years of each plan (72,000 records), through MaintenanceService beside the read of every
-// record it made before (REST pages of 500 by id, 100 trucks a request) and the same SQL over bare
-// libpq as the same user, under the same row-level security; "first" is each read's first run
-// after seeding. Prints the figures; run by hand:
+// The maintenance and cost reads of a busy fleet: 200 trucks, three plans each and a record every
+// month for ten years of each plan (72,000 records), and three fixed costs a year for each truck
+// (6,000 rows). The service-due read through MaintenanceService beside the read of every record it
+// made before (REST pages of 500 by id, 100 trucks a request) and the same SQL over bare libpq as
+// the same user, under the same row-level security; the cost view's rows of a month beside the
+// same reads over every row. "first" is each read's first run after seeding. Prints the figures;
+// run by hand:
 //   build/app/fleet/tests/fleet_maintenance_reads_benchmark
 
 #include "core/backend/BackendClient.h"
@@ -12,11 +14,14 @@
 #include "db/PgParams.h"
 #include "domain/fleet/FleetRows.h"
 #include "domain/fleet/MaintenanceRepository.h"
+#include "fleet/api/FleetCosts.h"
+#include "fleet/costs/FleetCostReads.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDate>
 
 #include <cstdio>
 #include <vector>
@@ -63,7 +68,16 @@ int main(int argc, char** argv)
                      "now() - make_interval(months => m), 500000 - m * 4000, 150, 'EUR' FROM public.maintenance_schedules s "
                      "CROSS JOIN generate_series(1, 120) m WHERE s.company_id = " + c3 + "::uuid",
                 r);
+            backend::PgParams c;
+            const QByteArray c4 = c.add(a.companyId);
+            db->exec("INSERT INTO public.truck_costs (truck_id, company_id, cost_type, annual_cost, effective_from, effective_to) "
+                     "SELECT t.id, t.company_id, k.kind, 1200, date_trunc('year', now()) - make_interval(years => y), "
+                     "date_trunc('year', now()) - make_interval(years => y - 1) - interval '1 day' FROM public.trucks t "
+                     "CROSS JOIN (VALUES ('insurance'), ('tax'), ('lease')) k(kind) CROSS JOIN generate_series(0, 9) y "
+                     "WHERE t.company_id = " + c4 + "::uuid",
+                c);
             db->exec("SET session_replication_role = origin");
+            db->exec("VACUUM (ANALYZE) public.truck_costs");
             db->exec("VACUUM (ANALYZE) public.maintenance_records");
             db->exec("VACUUM (ANALYZE) public.maintenance_schedules");
         });
@@ -112,5 +126,18 @@ int main(int argc, char** argv)
     array += "]::uuid[]";
     report("  bare libpq, the latest records (maintenance_latest_records)", rounds,
         [&] { bareRun("SELECT * FROM public.maintenance_latest_records(" + array + ")"); });
+
+    const QDate today = QDate::currentDate();
+    const FleetCostPeriod month = fleetCostPeriodOfDays(today.addDays(-29), today);
+    const FleetCostPeriod always = fleetCostPeriodOfDays(QDate(1900, 1, 1), QDate(2100, 1, 1));
+    for (const auto& [what, window] : {std::pair{"cost view's rows, every row (the read before)", always},
+             std::pair{"cost view's rows, the last 30 days (fetchTruckCosts, fetchUninvoicedMaintenanceRecords)", month}}) {
+        qsizetype rows = 0;
+        report(what, rounds, [&] {
+            rows = testing::runTask(fetchTruckCosts(*a.client, ids, window)).size();
+            rows += testing::runTask(fetchUninvoicedMaintenanceRecords(*a.client, ids, window)).size();
+        });
+        std::printf("    %lld rows\n", static_cast<long long>(rows));
+    }
     return 0;
 }
