@@ -141,6 +141,13 @@ TEST_F(MaintenanceDataTest, ManyVehiclesAreReadInChunksAndEachScheduleGetsItsLat
     expected.sort();
     EXPECT_EQ(secondTrucks, expected) << "of one service day the record written later; a name whatever its blanks and case";
 
+    // Another company's member is picked nothing of these vehicles.
+    auto stranger = testing::newBackendClient();
+    seed.signInMember(*stranger, seed.createCompany(u"Other Plans Depot"_s), u"latest-stranger"_s);
+    MaintenanceRepository theirs(*stranger);
+    EXPECT_TRUE(runTask(theirs.fetchLatestRecordsForTrucks(ids)).isEmpty());
+    stranger->abortInFlight();
+
     // The per-vehicle reads: the latest service first; the shortest interval first.
     const QList<MaintenanceRecord> own = runTask(repository().fetchRecordsForTruck(ids.first()));
     ASSERT_EQ(own.size(), 1200);

@@ -178,6 +178,14 @@ TEST_F(TachoDataHealthTest, eachIdentityGetsItsStateFromItsTimelineDownloadsAndS
     EXPECT_TRUE(runTask(stranger->repository->fetchDataHealth(company)).isEmpty());
     auto driver = member(company, u"driver"_qs);
     EXPECT_TRUE(runTask(driver->repository->fetchDataHealth(company)).isEmpty()) << "drivers read no tachograph data";
+    // Nor do the figures' own procedure answer them anything.
+    for (Member* reader : {stranger.get(), driver.get()}) {
+        Json arguments = Json::object();
+        arguments["p_record_from"] = "2000-01-01";
+        arguments["p_activity_from"] = "2000-01-01";
+        const Json rows = runTask(reader->client->rpc(u"tacho_subject_health_marks"_qs, std::move(arguments)).execute());
+        EXPECT_TRUE(rows.is_array() && rows.empty()) << rows.dump();
+    }
 }
 
 TEST_F(TachoDataHealthTest, snapshotsOfAPeriodAreWholeBulgarianDaysNewestFirstAtMostAHundred)
