@@ -66,9 +66,20 @@ Json recordServiceValues(const MaintenanceRecord& record)
 }
 } // namespace
 
-QCoro::Task<QList<MaintenanceRecord>> MaintenanceRepository::fetchRecordsForTrucks(QStringList truckIds)
+QCoro::Task<QList<MaintenanceRecord>> MaintenanceRepository::fetchLatestRecordsForTrucks(QStringList truckIds)
 {
-    return readAllChunks(m_client, QStringLiteral("maintenance_records"), std::move(truckIds), false, maintenanceRecordFromRow);
+    QList<MaintenanceRecord> records;
+    for (qsizetype start = 0; start < truckIds.size(); start += kTrucksPerChunk) {
+        Json ids = Json::array();
+        for (const QString& id : truckIds.mid(start, kTrucksPerChunk))
+            ids.push_back(id.toStdString());
+        Json arguments = Json::object();
+        arguments["p_truck_ids"] = std::move(ids);
+        const Json rows = co_await m_client.rpc(QStringLiteral("maintenance_latest_records"), std::move(arguments)).execute();
+        for (const Json& row : rows.is_array() ? rows : Json::array())
+            records.append(maintenanceRecordFromRow(row));
+    }
+    co_return records;
 }
 
 QCoro::Task<QList<MaintenanceSchedule>> MaintenanceRepository::fetchActiveSchedulesForTrucks(QStringList truckIds)
@@ -216,7 +227,7 @@ QCoro::Task<MaintenanceBundle> MaintenanceService::loadForTrucks(QStringList tru
     // Both start before either is awaited, so that they run side by side; both are awaited even
     // after one failed, so that none is left running unowned.
     auto schedules = m_repository.fetchActiveSchedulesForTrucks(truckIds);
-    auto records = m_repository.fetchRecordsForTrucks(truckIds);
+    auto records = m_repository.fetchLatestRecordsForTrucks(truckIds);
     std::exception_ptr failure;
     try {
         bundle.schedules = co_await std::move(schedules);

@@ -45,11 +45,15 @@ public:
             m_onChange();
     }
 
-    // All records, and the active schedules, of the vehicles: read in chunks of 100 vehicles (in
-    // the order given) and pages of 500 rows by id, each chunk until an empty page. StateError
-    // "Maintenance pagination did not advance" when a page ends where the previous one did.
-    QCoro::Task<QList<MaintenanceRecord>> fetchRecordsForTrucks(QStringList truckIds);
+    // The active schedules of the vehicles: read in chunks of 100 vehicles (in the order given)
+    // and pages of 500 rows by id, each chunk until an empty page. StateError "Maintenance
+    // pagination did not advance" when a page ends where the previous one did.
     QCoro::Task<QList<MaintenanceSchedule>> fetchActiveSchedulesForTrucks(QStringList truckIds);
+    // For each active schedule of the vehicles the latest record that matches it (as the service
+    // due picks it: the same kind and name, for the schedule or for none; the latest service,
+    // then the latest written, then the least id), each record once, picked by the backend in
+    // chunks of 100 vehicles.
+    QCoro::Task<QList<MaintenanceRecord>> fetchLatestRecordsForTrucks(QStringList truckIds);
     // The vehicle's active schedules, the shortest kilometre interval first.
     QCoro::Task<QList<MaintenanceSchedule>> loadActiveMaintenanceSchedules(QString truckId);
     // The vehicle's records, the latest service first.
@@ -113,8 +117,8 @@ public:
     explicit MaintenanceService(MaintenanceRepository& repository) : m_repository(repository) {}
     MaintenanceRepository& repository() const { return m_repository; }
 
-    // The active schedules and the records of the vehicles, both read at the same time; nothing is
-    // asked for no vehicles. A failure of either read fails the load.
+    // The active schedules of the vehicles and the latest record of each, both read at the same
+    // time; nothing is asked for no vehicles. A failure of either read fails the load.
     QCoro::Task<MaintenanceBundle> loadForTrucks(QStringList truckIds);
     // The service-due items of one vehicle: its active schedules, then its records, evaluated at
     // `mileage` (none: the vehicle's own odometer) on `today`.

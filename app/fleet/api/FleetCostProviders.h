@@ -33,10 +33,11 @@ struct FleetCostKey {
 };
 size_t qHash(const FleetCostKey& key, size_t seed = 0);
 
-// Keyed by the company id; kept 120 s after its last reader and read again 300 s after it was
-// built. StateError "Company profile is not ready" unless the key's company is the signed-in
+// Keyed by the company id and the period: the trucks, their costs in effect in the period and the
+// maintenance records of the period's days; kept 120 s after its last reader and read again 300 s
+// after it was built. StateError "Company profile is not ready" unless the key's company is the signed-in
 // user's; the other providers here check the same.
-extern const FutureProviderFamily<FleetCostBaseData, QString> fleetCostBaseDataProvider;
+extern const FutureProviderFamily<FleetCostBaseData, FleetCostKey> fleetCostBaseDataProvider;
 
 // The base data, the expense documents of the period allocated to the trucks and the work orders
 // of the period's dispatch window, projected on a worker thread of its own.

@@ -64,13 +64,13 @@ QString dayKey(Instant at)
 
 
 
-QCoro::Task<FleetCostBaseData> loadFleetCostBaseData(Ref ref, const QString& key)
+QCoro::Task<FleetCostBaseData> loadFleetCostBaseData(Ref ref, const FleetCostKey& key)
 {
     keepAliveWithPeriodicRefresh(ref);
     ref.watch(storageScopeKeyProvider);
     ref.watch(tripsRevisionProvider);
     ref.watch(maintenanceRevisionProvider);
-    const QString company = requireCompanyProfile(ref, key);
+    const QString company = requireCompanyProfile(ref, key.companyId);
     BackendClient& client = ref.watch(backendClientProvider);
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetTrucksStreamProvider);
@@ -81,8 +81,8 @@ QCoro::Task<FleetCostBaseData> loadFleetCostBaseData(Ref ref, const QString& key
     for (const Truck& truck : base.trucks)
         ids.append(truck.id);
     // Both start once the trucks are known and are awaited together.
-    QCoro::Task<QList<TruckCost>> costs = fetchTruckCosts(client, ids);
-    QCoro::Task<QList<MaintenanceRecord>> records = fetchUninvoicedMaintenanceRecords(client, ids);
+    QCoro::Task<QList<TruckCost>> costs = fetchTruckCosts(client, ids, key.period);
+    QCoro::Task<QList<MaintenanceRecord>> records = fetchUninvoicedMaintenanceRecords(client, ids, key.period);
     base.truckCosts = co_await std::move(costs);
     base.maintenanceRecords = co_await std::move(records);
     base.reportingCurrency = co_await std::move(currencyRead);
@@ -98,7 +98,7 @@ QCoro::Task<FleetCostAnalysis> loadFleetCostProjection(Ref ref, const FleetCostK
     const QDate first = fleetCostDay(key.period.start);
     const QDate last = fleetCostDay(key.period.end).addDays(-1);
     const DateTimeRange range{key.period.start, Instant::fromDateTime(last.startOfDay())};
-    QCoro::Task<FleetCostBaseData> baseRead = watchFuture(ref, fleetCostBaseDataProvider(company));
+    QCoro::Task<FleetCostBaseData> baseRead = watchFuture(ref, fleetCostBaseDataProvider(FleetCostKey{company, key.period}));
     QCoro::Task<QList<FinanceAnalyticsDocument>> documentsRead = watchFuture(ref, financeDocumentsForRangeProvider(range));
     const FleetCostBaseData base = co_await std::move(baseRead);
     QList<FinanceAnalyticsDocument> documents = co_await std::move(documentsRead);
@@ -146,7 +146,7 @@ QCoro::Task<FleetPeriodUsage> loadFleetPeriodUsage(Ref ref, const FleetCostKey& 
     TripGpsHistoryStore* stored = &ref.watch(tripGpsHistoryStoreProvider);
     const Instant now = ref.clock().now();
     // The three start together and are awaited together.
-    QCoro::Task<FleetCostBaseData> baseRead = watchFuture(ref, fleetCostBaseDataProvider(company));
+    QCoro::Task<FleetCostBaseData> baseRead = watchFuture(ref, fleetCostBaseDataProvider(FleetCostKey{company, key.period}));
     QCoro::Task<QList<CompletedTripDistanceInput>> inputsRead = fetchCompletedTripDistanceInputs(client, key.period);
     QCoro::Task<QList<FleetDowntime>> downtimeRead = fetchFleetDowntime(client, company, key.period);
     const QList<Truck> trucks = (co_await std::move(baseRead)).trucks;
@@ -301,7 +301,7 @@ size_t qHash(const FleetCostKey& key, size_t seed)
     return ::qHash(key.companyId, seed) ^ ::qHash(key.period.start.toIsoUtc(), seed) ^ ::qHash(key.period.end.toIsoUtc(), seed + 1);
 }
 
-const FutureProviderFamily<FleetCostBaseData, QString> fleetCostBaseDataProvider{"fleetCostBaseData",
+const FutureProviderFamily<FleetCostBaseData, FleetCostKey> fleetCostBaseDataProvider{"fleetCostBaseData",
     ProviderScope::account, loadFleetCostBaseData, Retention::keepFor(std::chrono::seconds(120))};
 
 const FutureProviderFamily<FleetCostAnalysis, FleetCostKey> fleetCostProjectionProvider{"fleetCostProjection",
@@ -316,7 +316,7 @@ QCoro::Task<void> refreshFleetCosts(ProviderContainer& account, FleetCostKey key
         account.invalidate(financeAnalyticsRepositoryProvider);
         account.read(tripsRepositoryProvider).invalidateAll();
         invalidateFinanceViews(account);
-        account.invalidate(fleetCostBaseDataProvider(key.companyId));
+        account.invalidate(fleetCostBaseDataProvider(key));
         account.invalidate(fleetCostProjectionProvider(key));
         account.invalidate(fleetPeriodUsageProvider(key));
         QCoro::Task<FleetCostAnalysis> again = readFuture(account, fleetCostProjectionProvider(key));

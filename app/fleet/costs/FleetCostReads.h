@@ -27,10 +27,13 @@ class TripGpsHistoryStore;
 // The signed-in user's company when it is `key`; else StateError "Company profile is not ready".
 QString requireCompanyProfile(Ref& ref, const QString& key);
 
-// The cost rows of the trucks, 100 ids to a request, each read in pages of 500 by id.
-QCoro::Task<QList<TruckCost>> fetchTruckCosts(BackendClient& client, QList<QString> truckIds);
-// The maintenance records of the trucks without a source invoice, the same way.
-QCoro::Task<QList<MaintenanceRecord>> fetchUninvoicedMaintenanceRecords(BackendClient& client, QList<QString> truckIds);
+// The cost rows of the trucks in effect on some day of the window (a day either side included),
+// 100 ids to a request, each read in pages of 500 by id.
+QCoro::Task<QList<TruckCost>> fetchTruckCosts(BackendClient& client, QList<QString> truckIds, FleetCostPeriod window);
+// The maintenance records of the trucks without a source invoice serviced in the window (a day
+// either side included), the same way.
+QCoro::Task<QList<MaintenanceRecord>> fetchUninvoicedMaintenanceRecords(BackendClient& client, QList<QString> truckIds,
+    FleetCostPeriod window);
 
 // The company's downtime rows that overlap the period (open ones too), in pages of 500 by id.
 QCoro::Task<QList<FleetDowntime>> fetchFleetDowntime(BackendClient& client, QString company, FleetCostPeriod period);

@@ -8,6 +8,8 @@
 #include "core/runtime/AppErrors.h"
 #include "domain/fleet/FleetRows.h"
 
+#include <functional>
+
 namespace quorvane {
 
 namespace {
@@ -17,10 +19,10 @@ constexpr qint64 kPageRows = 500;
 
 namespace {
 
-// Every row of `table` for the trucks, 100 ids a request, each in keyset pages by id until a page
-// comes back empty.
+// The rows of `table` for the trucks that `narrow` admits, 100 ids a request, each in keyset pages
+// by id until a page comes back empty.
 template<typename T>
-QCoro::Task<QList<T>> readTruckRows(BackendClient& client, QString table, QList<QString> truckIds, bool uninvoiced,
+QCoro::Task<QList<T>> readTruckRows(BackendClient& client, QString table, QList<QString> truckIds, std::function<void(RestQuery&)> narrow,
     T (*read)(const Json&), QString stalled)
 {
     QList<T> rows;
@@ -32,8 +34,7 @@ QCoro::Task<QList<T>> readTruckRows(BackendClient& client, QString table, QList<
         for (;;) {
             RestQuery query = client.from(table);
             query.select(QStringLiteral("*")).in(QStringLiteral("truck_id"), chunk);
-            if (uninvoiced)
-                query.isNull(QStringLiteral("source_invoice_id"));
+            narrow(query);
             if (after)
                 query.gt(QStringLiteral("id"), *after);
             query.order(QStringLiteral("id")).limit(kPageRows);
@@ -51,6 +52,18 @@ QCoro::Task<QList<T>> readTruckRows(BackendClient& client, QString table, QList<
     co_return rows;
 }
 
+// The window's ends a day wider on either side: the rows are asked for by instant, the period's
+// days are the calendar's, and the callers keep only what lies on the period's days.
+RestValue windowStart(const FleetCostPeriod& window)
+{
+    return RestValue(window.start.addSecs(-24 * 3600).toIsoUtc());
+}
+
+RestValue windowEnd(const FleetCostPeriod& window)
+{
+    return RestValue(window.end.addSecs(24 * 3600).toIsoUtc());
+}
+
 TruckCost truckCostOfRow(const Json& row)
 {
     return records::fromJson<TruckCost>(row);
@@ -58,15 +71,26 @@ TruckCost truckCostOfRow(const Json& row)
 
 } // namespace
 
-QCoro::Task<QList<TruckCost>> fetchTruckCosts(BackendClient& client, QList<QString> truckIds)
+QCoro::Task<QList<TruckCost>> fetchTruckCosts(BackendClient& client, QList<QString> truckIds, FleetCostPeriod window)
 {
-    return readTruckRows(client, QStringLiteral("truck_costs"), std::move(truckIds), false, truckCostOfRow,
+    const auto inEffect = [window](RestQuery& query) {
+        query.lt(QStringLiteral("effective_from"), windowEnd(window))
+            .anyOf({RestCondition::isNull(QStringLiteral("effective_to")),
+                RestCondition::gte(QStringLiteral("effective_to"), windowStart(window))});
+    };
+    return readTruckRows(client, QStringLiteral("truck_costs"), std::move(truckIds), inEffect, truckCostOfRow,
         QStringLiteral("Fleet cost pagination did not advance"));
 }
 
-QCoro::Task<QList<MaintenanceRecord>> fetchUninvoicedMaintenanceRecords(BackendClient& client, QList<QString> truckIds)
+QCoro::Task<QList<MaintenanceRecord>> fetchUninvoicedMaintenanceRecords(BackendClient& client, QList<QString> truckIds,
+    FleetCostPeriod window)
 {
-    return readTruckRows(client, QStringLiteral("maintenance_records"), std::move(truckIds), true, maintenanceRecordFromRow,
+    const auto uninvoicedWithin = [window](RestQuery& query) {
+        query.isNull(QStringLiteral("source_invoice_id"))
+            .gte(QStringLiteral("service_date"), windowStart(window))
+            .lt(QStringLiteral("service_date"), windowEnd(window));
+    };
+    return readTruckRows(client, QStringLiteral("maintenance_records"), std::move(truckIds), uninvoicedWithin, maintenanceRecordFromRow,
         QStringLiteral("Fleet maintenance pagination did not advance"));
 }
 
@@ -77,9 +101,9 @@ QCoro::Task<QHash<QString, double>> annualCostsInEffect(BackendClient& client, Q
     QHash<QString, double> sums;
     if (truckIds.isEmpty())
         co_return sums;
-    QCoro::Task<QList<TruckCost>> reading = fetchTruckCosts(client, std::move(truckIds));
-    const QList<TruckCost> costs = co_await std::move(reading);
     const FleetCostPeriod day = fleetCostPeriodOfDays(today, today);
+    QCoro::Task<QList<TruckCost>> reading = fetchTruckCosts(client, std::move(truckIds), day);
+    const QList<TruckCost> costs = co_await std::move(reading);
     for (const TruckCost& cost : costs)
         if (!fixedCostSegments(cost, day).isEmpty())
             sums[cost.truckId] += cost.annualCost;

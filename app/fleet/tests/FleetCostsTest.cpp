@@ -579,20 +579,22 @@ TEST_F(TruckCostStoreTest, RecordedCostsAreTheCompanysSupplierInvoicesAndMainten
     line(invoice(other, "E-9", "credit", "received"), other, nullptr, "TE 1002", "Fuel", 999);
     seed.exec(u"insert into public.maintenance_records (company_id, truck_id, maintenance_type, service_date, odometer_at_service, "
               "cost, currency, source_invoice_id) values ($1, $2, 'oil_change', '2025-03-05T10:00:00Z', 900, 250, 'EUR', null), "
-              "($1, $2, 'service', '2025-03-06T10:00:00Z', 950, 400, 'EUR', $3::uuid)"_s,
+              "($1, $2, 'service', '2025-03-06T10:00:00Z', 950, 400, 'EUR', $3::uuid), "
+              "($1, $2, 'oil_change', '2025-02-20T10:00:00Z', 800, 70, 'EUR', null), "  // before the month
+              "($1, $2, 'oil_change', '2025-02-28T22:30:00Z', 850, 40, 'EUR', null)"_s,  // half past midnight of 1 March in Sofia
         nlohmann::json::array({companyId.toStdString(), a.toStdString(), booked}));
 
     const FleetCostKey key{companyId, fleetCostPeriodOfDays(day(2025, 3, 1), day(2025, 3, 31))};
     const FleetCostAnalysis analysis = runTask(readFuture(account(), fleetCostProjectionProvider(key)));
-    EXPECT_NEAR(analysis.groupTotal(FleetCostGroup::recorded, a), 80 + 250, 1e-9);
+    EXPECT_NEAR(analysis.groupTotal(FleetCostGroup::recorded, a), 80 + 250 + 40, 1e-9);
     EXPECT_NEAR(analysis.groupTotal(FleetCostGroup::recorded, b), 30, 1e-9);
     QStringList unassigned;
     for (const FleetCostLine& entry : analysis.entries)
         if (entry.group == FleetCostGroup::recorded && !entry.vehicleId)
             unassigned << entry.label + u' ' + entry.category + u' ' + QString::number(entry.amount.value_or(0));
     EXPECT_EQ(unassigned, QStringList{u"E-1 Parking 5"_s});
-    const FleetCostBaseData base = runTask(readFuture(account(), fleetCostBaseDataProvider(companyId)));
-    EXPECT_EQ(base.maintenanceRecords.size(), 1) << "the record made from an invoice is counted with the invoice";
+    const FleetCostBaseData base = runTask(readFuture(account(), fleetCostBaseDataProvider(key)));
+    EXPECT_EQ(base.maintenanceRecords.size(), 2) << "the record made from an invoice is counted with the invoice; February's is not read";
     EXPECT_EQ(base.trucks.size(), 2);
 
     const FleetCostKey foreign{other, key.period};
@@ -754,15 +756,15 @@ TEST_F(TruckCostStoreTest, KeysetReadsGoByChunksAndFailWhenTheCursorDoesNotAdvan
     for (int i = 1; i < 250; ++i)
         ids.append(QUuid::createUuid().toString(QUuid::WithoutBraces));
     requests->urls.clear();
-    EXPECT_EQ(runTask(fetchTruckCosts(*client, ids)).size(), 1);
+    EXPECT_EQ(runTask(fetchTruckCosts(*client, ids, march)).size(), 1);
     QList<int> chunkSizes;
     for (const QUrl& url : requests->urls)
         if (url.path().endsWith(u"/truck_costs"_s))
             chunkSizes.append(int(QUrlQuery(url).queryItemValue(u"truck_id"_s).count(u',') + 1));
     EXPECT_EQ(chunkSizes, (QList<int>{100, 100, 100, 50})) << "the first chunk's second page is the empty one";
     requests->urls.clear();
-    EXPECT_TRUE(runTask(fetchUninvoicedMaintenanceRecords(*client, {})).isEmpty());
-    EXPECT_TRUE(runTask(fetchTruckCosts(*client, {})).isEmpty());
+    EXPECT_TRUE(runTask(fetchUninvoicedMaintenanceRecords(*client, {}, march)).isEmpty());
+    EXPECT_TRUE(runTask(fetchTruckCosts(*client, {}, march)).isEmpty());
     EXPECT_TRUE(requests->urls.isEmpty()) << "no request without trucks";
 
     auto stuck = testing::newBackendClient(
@@ -776,8 +778,8 @@ TEST_F(TruckCostStoreTest, KeysetReadsGoByChunksAndFailWhenTheCursorDoesNotAdvan
         }
         return u"read through"_s;
     };
-    EXPECT_EQ(failure(fetchTruckCosts(*stuck, {a})), u"Fleet cost pagination did not advance"_s);
-    EXPECT_EQ(failure(fetchUninvoicedMaintenanceRecords(*stuck, {a})), u"Fleet maintenance pagination did not advance"_s);
+    EXPECT_EQ(failure(fetchTruckCosts(*stuck, {a}, march)), u"Fleet cost pagination did not advance"_s);
+    EXPECT_EQ(failure(fetchUninvoicedMaintenanceRecords(*stuck, {a}, march)), u"Fleet maintenance pagination did not advance"_s);
     EXPECT_EQ(failure(fetchFleetDowntime(*stuck, companyId, march)), u"Downtime pagination did not advance"_s);
     EXPECT_EQ(failure(fetchCompletedTripDistanceInputs(*stuck, march)), u"Completed trip pagination did not advance"_s);
     EXPECT_EQ(runTask(fetchFleetDowntime(*client, companyId, march)).size(), 1);

@@ -81,9 +81,10 @@ protected:
     }
 };
 
-// 250 vehicles go as chunks of 100, 100 and 50 ids; a chunk of 1,200 records is read in pages of
-// 500, 500 and 200 and an empty page; a chunk without rows costs one request; no vehicles cost none.
-TEST_F(MaintenanceDataTest, ManyVehiclesAreReadInChunksAndPagesEachRowOnce)
+// 250 vehicles go as chunks of 100, 100 and 50 ids; the schedules of a chunk are read in pages
+// until an empty one; the records are the latest of each active schedule, picked by the backend a
+// chunk at a time however many the vehicles had; no vehicles cost no request.
+TEST_F(MaintenanceDataTest, ManyVehiclesAreReadInChunksAndEachScheduleGetsItsLatestRecord)
 {
     const QStringList ids = seedTrucks(250, u"MX "_s);
     seed.exec(u"insert into public.maintenance_records (truck_id, company_id, maintenance_type, service_date, odometer_at_service) "
@@ -92,6 +93,26 @@ TEST_F(MaintenanceDataTest, ManyVehiclesAreReadInChunksAndPagesEachRowOnce)
     seed.exec(u"insert into public.maintenance_schedules (truck_id, company_id, maintenance_type, interval_km, is_active) "
               "values ($1, $3, 'oil_change', 15000, true), ($2, $3, 'service', 25000, true), ($2, $3, 'service', 30000, false)"_s,
         nlohmann::json::array({ids.first().toStdString(), ids.last().toStdString(), companyId.toStdString()}));
+    // The second vehicle: a plan of brakes and one of tyres, and records that match either, or
+    // neither (another plan's, another name).
+    const std::string second = ids[1].toStdString();
+    const std::string company = companyId.toStdString();
+    const auto insert = [&](const QString& sql, nlohmann::json params) { return seed.value(sql, std::move(params)).value_or(QString()); };
+    const QString brakes = insert(u"insert into public.maintenance_schedules (truck_id, company_id, maintenance_type, interval_km, is_active) "
+                                  "values ($1, $2, 'brake_inspection', 40000, true) returning id::text"_s, {second, company});
+    const QString tyres = insert(u"insert into public.maintenance_schedules (truck_id, company_id, maintenance_type, custom_type_name, "
+                                 "interval_km, is_active) values ($1, $2, 'custom', 'Tyres', 60000, true) returning id::text"_s, {second, company});
+    const auto recorded = [&](const char* type, nlohmann::json name, nlohmann::json schedule, const char* day, int writtenAgo, double km) {
+        return insert(u"insert into public.maintenance_records (truck_id, company_id, maintenance_type, custom_type_name, schedule_id, "
+                      "service_date, created_at, odometer_at_service) values ($1, $2, $3, $4, $5::uuid, $6::timestamptz, "
+                      "now() - make_interval(hours => $7::int), $8) returning id::text"_s,
+            {second, company, type, std::move(name), std::move(schedule), day, writtenAgo, km});
+    };
+    recorded("brake_inspection", nullptr, nullptr, "2026-03-01T08:00:00Z", 5, 1);
+    recorded("brake_inspection", nullptr, tyres.toStdString(), "2026-05-01T08:00:00Z", 1, 2);  // another plan's
+    const QString latestBrakes = recorded("brake_inspection", nullptr, brakes.toStdString(), "2026-03-01T08:00:00Z", 2, 3);  // written later
+    const QString latestTyres = recorded("custom", "  tyres ", nullptr, "2026-01-01T08:00:00Z", 1, 4);
+    recorded("custom", "Wheels", nullptr, "2026-06-01T08:00:00Z", 1, 5);
 
     requests->urls.clear();
     const MaintenanceBundle none = runTask(service().loadForTrucks({}));
@@ -99,16 +120,33 @@ TEST_F(MaintenanceDataTest, ManyVehiclesAreReadInChunksAndPagesEachRowOnce)
     EXPECT_TRUE(requests->urls.isEmpty()) << "no vehicles, no request";
 
     const MaintenanceBundle bundle = runTask(service().loadForTrucks(ids));
-    EXPECT_EQ(idsPerRequest(u"maintenance_records"_s), (QList<int>{100, 100, 100, 100, 100, 50}))
-        << "the first chunk in four pages (500, 500, 200, empty), then one empty page per chunk";
     EXPECT_EQ(idsPerRequest(u"maintenance_schedules"_s), (QList<int>{100, 100, 100, 50, 50}))
-        << "one schedule in the first chunk and one in the last: each chunk stops on an empty page";
-    EXPECT_EQ(bundle.records.size(), 1200);
-    QSet<QString> distinct;
-    for (const MaintenanceRecord& r : bundle.records)
-        distinct.insert(r.id);
-    EXPECT_EQ(distinct.size(), 1200) << "each record once";
-    ASSERT_EQ(bundle.schedules.size(), 2) << "the inactive schedule is left out";
+        << "schedules in the first chunk and one in the last: each chunk stops on an empty page";
+    EXPECT_EQ(std::count_if(requests->urls.cbegin(), requests->urls.cend(),
+                  [](const QUrl& url) { return url.path().endsWith(u"/rest/v1/rpc/maintenance_latest_records"_s); }),
+        3) << "one request a chunk of vehicles";
+    ASSERT_EQ(bundle.schedules.size(), 4) << "the inactive schedule is left out";
+    QHash<QString, MaintenanceRecord> byTruck;
+    QStringList secondTrucks;
+    for (const MaintenanceRecord& r : bundle.records) {
+        if (r.truckId == ids[1])
+            secondTrucks.append(r.id);
+        else
+            byTruck.insert(r.truckId, r);
+    }
+    ASSERT_EQ(bundle.records.size(), 3) << "the newest of 1,200 and the second vehicle's two";
+    EXPECT_DOUBLE_EQ(byTruck.value(ids.first()).odometerAtService, 100) << "the latest service";
+    secondTrucks.sort();
+    QStringList expected{latestBrakes, latestTyres};
+    expected.sort();
+    EXPECT_EQ(secondTrucks, expected) << "of one service day the record written later; a name whatever its blanks and case";
+
+    // Another company's member is picked nothing of these vehicles.
+    auto stranger = testing::newBackendClient();
+    seed.signInMember(*stranger, seed.createCompany(u"Other Plans Depot"_s), u"latest-stranger"_s);
+    MaintenanceRepository theirs(*stranger);
+    EXPECT_TRUE(runTask(theirs.fetchLatestRecordsForTrucks(ids)).isEmpty());
+    stranger->abortInFlight();
 
     // The per-vehicle reads: the latest service first; the shortest interval first.
     const QList<MaintenanceRecord> own = runTask(repository().fetchRecordsForTruck(ids.first()));

@@ -24,6 +24,18 @@ struct TachoImportRecord {
         (QString) sourceType)
 };
 
+// The saved imports list's kinds: every import, driver cards', vehicle units'.
+enum class TachoImportFilter { all, drivers, trucks };
+
+// The saved imports list's counts: every import, the vehicle units' among them, the imports a kind
+// and search admit, and the newest import's id (empty without one).
+struct TachoImportCounts {
+    int imports = 0;
+    int vehicleUnits = 0;
+    int matching = 0;
+    QString newestId;
+};
+
 // The first and last name, or the card number without them (a vehicle unit's "VU_" name too).
 QString tachoImportDisplayName(const TachoImportRecord& record);
 

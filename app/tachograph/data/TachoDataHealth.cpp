@@ -46,11 +46,6 @@ void keepLater(std::optional<QDate>& kept, std::optional<QDate> candidate)
         kept = candidate;
 }
 
-Instant utcMidnight(QDate day)
-{
-    return Instant::fromDateTime(QDateTime(day, QTime(0, 0), Qt::UTC));
-}
-
 QString requiredSubjectId(const Json& row, const char* what)
 {
     const std::optional<QString> id = healthText(row, what);
@@ -82,7 +77,6 @@ QList<TachoSubjectHealth> foldTachoDataHealth(const TachoHealthReads& reads, QDa
         TachoSubjectHealth health;
         bool linked = false;
         bool bound = false;
-        std::optional<Instant> updatedAt;
     };
     QList<Gathered> subjects;
     QHash<QString, qsizetype> byId;
@@ -130,46 +124,20 @@ QList<TachoSubjectHealth> foldTachoDataHealth(const TachoHealthReads& reads, QDa
             g->health.effectiveSource = tachoDistanceSourceLabel(healthText(row, "provider").value_or(QString()));
         }
     }
-    for (const Json& row : reads.importMarks) {
-        const std::optional<QString> subject = healthText(row, "subject_id");
-        Gathered* g = subject ? find(*subject) : nullptr;
+    for (const Json& row : reads.subjectMarks) {
+        Gathered* g = find(requiredSubjectId(row, "subject_id"));
         if (!g)
             continue;
         keepLater(g->health.coverageDate, healthDate(row, "coverage_end"));
-        const std::optional<Instant> archived = healthInstant(row, "archived_at");
-        if (archived && (!g->health.rawArchiveDate || *archived > *g->health.rawArchiveDate))
-            g->health.rawArchiveDate = archived;
-    }
-    for (const Json& row : reads.effectiveRecords) {
-        Gathered* g = find(requiredSubjectId(row, "subject_id"));
-        if (!g)
-            continue;
-        const std::optional<QDate> day = healthDate(row, "record_date");
-        keepLater(g->health.coverageDate, day);
-        const Instant updated = healthInstant(row, "source_updated_at").value_or(day ? utcMidnight(*day) : Instant::fromUtcMicros(0));
-        if (!g->updatedAt || updated > *g->updatedAt) {
-            g->updatedAt = updated;
-            g->health.effectiveSource = tachoDistanceSourceLabel(healthText(row, "source_type").value_or(QString()));
-        }
-        if (const auto odometer = row.find("end_odometer"); odometer != row.end() && odometer->is_number()) {
-            const qint64 km = qint64(std::trunc(odometer->get<double>()));
-            if (!g->health.latestOdometer || km > *g->health.latestOdometer)
-                g->health.latestOdometer = km;
-        }
-    }
-    for (const Json& row : reads.vehicleActivities) {
-        Gathered* g = find(requiredSubjectId(row, "subject_id"));
-        const auto activities = row.find("activities");
-        if (!g || activities == row.end() || !activities->is_array())
-            continue;
-        for (const Json& activity : *activities) {
-            const auto inserted = activity.is_object() ? activity.find("cardInserted") : activity.end();
-            if (inserted == activity.end() || !inserted->is_boolean() || inserted->get<bool>())
-                continue;
-            const auto minutes = activity.find("durationMinutes");
-            if (minutes != activity.end() && minutes->is_number())
-                g->health.cardAbsentMinutes += qint64(std::trunc(minutes->get<double>()));
-        }
+        keepLater(g->health.coverageDate, healthDate(row, "last_day"));
+        g->health.rawArchiveDate = healthInstant(row, "archived_at");
+        // The source of the day updated last, over the bindings' provider.
+        if (const std::optional<QString> source = healthText(row, "source_type"))
+            g->health.effectiveSource = tachoDistanceSourceLabel(*source);
+        if (const auto odometer = row.find("end_odometer"); odometer != row.end() && odometer->is_number())
+            g->health.latestOdometer = qint64(std::trunc(odometer->get<double>()));
+        if (const auto minutes = row.find("card_absent_minutes"); minutes != row.end() && minutes->is_number())
+            g->health.cardAbsentMinutes = qint64(std::trunc(minutes->get<double>()));
     }
 
     QList<TachoSubjectHealth> out;
@@ -216,44 +184,22 @@ QCoro::Task<QList<TachoSubjectHealth>> TachoRepository::fetchDataHealth(QString 
     if (reads.subjects.empty())
         co_return {};
     QList<RestValue> ids;
-    QList<RestValue> vehicleIds;
-    for (const Json& row : reads.subjects) {
-        const QString id = requiredSubjectId(row, "id");
-        ids.append(id);
-        if (healthText(row, "subject_type") == u"vehicle")
-            vehicleIds.append(id);
-    }
-    // The reads below start together; their answers are joined once all have come.
+    for (const Json& row : reads.subjects)
+        ids.append(requiredSubjectId(row, "id"));
+    // The two reads start together; their answers are joined once both have come.
     QCoro::Task<Json> bindings = m_client.from(QStringLiteral("tacho_source_bindings"))
                                      .select(QStringLiteral("subject_id,provider,provider_account_id"))
                                      .in(QStringLiteral("subject_id"), ids)
                                      .order(QStringLiteral("created_at"))
                                      .execute();
-    // One row of marks per identity, however many downloads it has saved over the years.
-    QCoro::Task<Json> importMarks = m_client.from(QStringLiteral("tacho_subject_import_marks"))
-                                        .select(QStringLiteral("subject_id,coverage_end,archived_at"))
-                                        .in(QStringLiteral("subject_id"), ids)
-                                        .execute();
-    QCoro::Task<Json> effective = m_client.from(QStringLiteral("tacho_effective_daily_records"))
-                                      .select(QStringLiteral("subject_id,record_date,source_type,source_updated_at,end_odometer"))
-                                      .in(QStringLiteral("subject_id"), ids)
-                                      .gte(QStringLiteral("record_date"), today.addDays(-kTachoHealthRecordDays).toString(Qt::ISODate))
-                                      .order(QStringLiteral("record_date"), RestOrder::desc().nullsLast())
-                                      .execute();
-    std::optional<QCoro::Task<Json>> activities;
-    if (!vehicleIds.isEmpty()) {
-        activities = m_client.from(QStringLiteral("tacho_effective_daily_records"))
-                         .select(QStringLiteral("subject_id,record_date,activities"))
-                         .in(QStringLiteral("subject_id"), vehicleIds)
-                         .gte(QStringLiteral("record_date"), today.addDays(-kTachoHealthActivityDays).toString(Qt::ISODate))
-                         .execute();
-    }
+    // One row of figures per identity, summed by the backend over its downloads and recent days.
+    Json arguments = Json::object();
+    arguments["p_record_from"] = today.addDays(-kTachoHealthRecordDays).toString(Qt::ISODate).toStdString();
+    arguments["p_activity_from"] = today.addDays(-kTachoHealthActivityDays).toString(Qt::ISODate).toStdString();
+    QCoro::Task<Json> marks = m_client.rpc(QStringLiteral("tacho_subject_health_marks"), std::move(arguments)).execute();
     reads.bindings = co_await std::move(bindings);
-    reads.importMarks = co_await std::move(importMarks);
-    reads.effectiveRecords = co_await std::move(effective);
-    if (activities)
-        reads.vehicleActivities = co_await std::move(*activities);
-    for (const Json* rows : {&reads.bindings, &reads.importMarks, &reads.effectiveRecords, &reads.vehicleActivities})
+    reads.subjectMarks = co_await std::move(marks);
+    for (const Json* rows : {&reads.bindings, &reads.subjectMarks})
         if (!rows->is_array())
             throw FormatError(QStringLiteral("Tachograph data health answered without a list"));
     // A binding's error is its provider account's last finished run's.

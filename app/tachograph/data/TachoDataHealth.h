@@ -49,9 +49,9 @@ struct TachoHealthReads {
     Json subjects = Json::array();          // id, subject_type, display_name, worker_id, truck_id, workers{name}
     Json bindings = Json::array();          // subject_id, provider, provider_account_id
     Json accountRuns = Json::array();       // provider_account_id, status, error_message (newest first)
-    Json importMarks = Json::array();       // subject_id, coverage_end, archived_at (one row per identity)
-    Json effectiveRecords = Json::array();  // subject_id, record_date, source_type, source_updated_at, end_odometer (newest first)
-    Json vehicleActivities = Json::array(); // subject_id, record_date, activities
+    // One row per identity: subject_id, coverage_end, archived_at (of its downloads), last_day,
+    // source_type, end_odometer (of its recent effective days), card_absent_minutes.
+    Json subjectMarks = Json::array();
 };
 
 // The subject's coverage note in `language`.

@@ -15,6 +15,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace quorvane {
 
 Q_LOGGING_CATEGORY(lcTachoRepository, "quorvane.tachograph.repository")
@@ -118,30 +120,88 @@ QCoro::Task<std::optional<TachoFile>> TachoRepository::loadImportDetail(QString 
     co_return std::nullopt;
 }
 
-QCoro::Task<QList<TachoImportRecord>> TachoRepository::fetchAllImports()
+namespace {
+
+QString importKindName(TachoImportFilter kind)
 {
-    constexpr int pageSize = 200;
-    QList<TachoImportRecord> all;
-    std::optional<std::pair<Instant, QString>> after;  // imported_at, id of the last row read
-    for (;;) {
-        RestQuery query = m_client.from(QStringLiteral("tacho_imports")).select();
-        if (after) {
-            query.anyOf({RestCondition::lt(QStringLiteral("imported_at"), RestValue(after->first)),
-                RestCondition::all({RestCondition::eq(QStringLiteral("imported_at"), RestValue(after->first)),
-                    RestCondition::gt(QStringLiteral("id"), after->second)})});
-        }
-        // Newest first; imports of one instant by id.
-        query.order(QStringLiteral("imported_at"), RestOrder::desc()).order(QStringLiteral("id"), RestOrder::asc()).limit(pageSize);
-        const Json rows = co_await query.execute();
-        if (!rows.is_array())
-            throw FormatError(QStringLiteral("Tachograph imports answered without a list"));
-        for (const Json& row : rows)
-            all.append(tachoImportRecordFromJson(row));
-        if (rows.size() < std::size_t(pageSize))
-            break;
-        after = std::pair{all.last().importedAt, all.last().id};
+    switch (kind) {
+    case TachoImportFilter::drivers:
+        return QStringLiteral("drivers");
+    case TachoImportFilter::trucks:
+        return QStringLiteral("trucks");
+    case TachoImportFilter::all:
+        break;
     }
-    co_return all;
+    return QStringLiteral("all");
+}
+
+QList<TachoImportRecord> importRecordsOf(const Json& rows)
+{
+    if (!rows.is_array())
+        throw FormatError(QStringLiteral("Tachograph imports answered without a list"));
+    QList<TachoImportRecord> records;
+    records.reserve(qsizetype(rows.size()));
+    for (const Json& row : rows)
+        records.append(tachoImportRecordFromJson(row));
+    return records;
+}
+
+} // namespace
+
+QCoro::Task<QList<TachoImportRecord>> TachoRepository::fetchImportsPage(TachoImportFilter kind, QString search,
+    std::optional<TachoImportRecord> after, int limit)
+{
+    Json arguments = Json::object();
+    arguments["p_kind"] = importKindName(kind).toStdString();
+    arguments["p_search"] = search.toStdString();
+    arguments["p_limit"] = std::clamp(limit, 1, 200);
+    if (after) {
+        arguments["p_after_imported_at"] = after->importedAt.toIsoUtc().toStdString();
+        arguments["p_after_id"] = after->id.toStdString();
+    }
+    const Json rows = co_await m_client.rpc(QStringLiteral("tacho_imports_page"), std::move(arguments)).execute();
+    co_return importRecordsOf(rows);
+}
+
+QCoro::Task<TachoImportCounts> TachoRepository::fetchImportCounts(TachoImportFilter kind, QString search)
+{
+    Json arguments = Json::object();
+    arguments["p_kind"] = importKindName(kind).toStdString();
+    arguments["p_search"] = search.toStdString();
+    const Json rows = co_await m_client.rpc(QStringLiteral("tacho_imports_counts"), std::move(arguments)).execute();
+    const Json* row = rows.is_array() && !rows.empty() ? &rows.front() : rows.is_object() ? &rows : nullptr;
+    if (!row || !row->is_object())
+        throw FormatError(QStringLiteral("Tachograph import counts answered without a row"));
+    const auto number = [&](const char* key) {
+        const auto it = row->find(key);
+        return it != row->end() && it->is_number() ? it->get<int>() : 0;
+    };
+    TachoImportCounts counts;
+    counts.imports = number("import_count");
+    counts.vehicleUnits = number("vehicle_unit_count");
+    counts.matching = number("matching_count");
+    if (const auto it = row->find("newest_id"); it != row->end() && it->is_string())
+        counts.newestId = QString::fromStdString(it->get<std::string>());
+    co_return counts;
+}
+
+QCoro::Task<QList<TachoImportRecord>> TachoRepository::fetchImportsByIds(QStringList importIds)
+{
+    QList<TachoImportRecord> records;
+    importIds.removeDuplicates();
+    // A hundred ids a request: a few hundred more would outgrow the request's head.
+    constexpr qsizetype chunkSize = 100;
+    for (qsizetype from = 0; from < importIds.size(); from += chunkSize) {
+        QList<RestValue> ids;
+        for (const QString& id : importIds.mid(from, chunkSize))
+            ids.append(id);
+        const Json rows = co_await m_client.from(QStringLiteral("tacho_imports")).select().in(QStringLiteral("id"), ids).execute();
+        records.append(importRecordsOf(rows));
+    }
+    std::sort(records.begin(), records.end(), [](const TachoImportRecord& a, const TachoImportRecord& b) {
+        return a.importedAt != b.importedAt ? a.importedAt > b.importedAt : a.id < b.id;
+    });
+    co_return records;
 }
 
 QCoro::Task<bool> TachoRepository::deleteImport(QString importId)

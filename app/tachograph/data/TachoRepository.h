@@ -60,10 +60,17 @@ public:
     // (gone, unreachable, malformed), with the cause in the log.
     QCoro::Task<std::optional<TachoFile>> loadImportDetail(QString importId);
 
-    // Every import of the signed-in company, newest first, read in pages of 200 that each continue
-    // after the last row of the one before (by imported_at, then id), so that imports saved
-    // meanwhile neither repeat nor push rows out.
-    QCoro::Task<QList<TachoImportRecord>> fetchAllImports();
+    // Up to `limit` (at most 200) imports of the kind whose texts or linked worker's name hold the
+    // trimmed search whatever its case, newest first (one instant's by id), after `after` when
+    // given: the backend searches and pages. Fails with the cause.
+    QCoro::Task<QList<TachoImportRecord>> fetchImportsPage(TachoImportFilter kind, QString search,
+        std::optional<TachoImportRecord> after, int limit);
+
+    // The list's counts for the kind and search (see TachoImportCounts). Fails with the cause.
+    QCoro::Task<TachoImportCounts> fetchImportCounts(TachoImportFilter kind, QString search);
+
+    // These imports, 100 ids a request, newest first; an import the company has not is absent.
+    QCoro::Task<QList<TachoImportRecord>> fetchImportsByIds(QStringList importIds);
 
     // The summaries of these imports, 100 a request; an import the backend has not is absent.
     QCoro::Task<QList<TachoImportSummary>> fetchImportSummaries(QStringList importIds);
@@ -100,7 +107,8 @@ public:
     QCoro::Task<QList<TachoDriverHours>> fetchDriverHours(Instant now);
 
     // The health of each of the company's active subjects, in the order of their names (descending):
-    // at most six reads whatever their number. Fails with the cause.
+    // at most four reads whatever their number, the figures of
+    // their downloads and recent days summed by the backend. Fails with the cause.
     QCoro::Task<QList<TachoSubjectHealth>> fetchDataHealth(QString companyId);
 
     // The company's archived provider counters observed from `start` (included) to `end`, newest

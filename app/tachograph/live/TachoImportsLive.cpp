@@ -14,7 +14,11 @@
 #include "core/shell/ShellProviders.h"
 #include "tachograph/data/TachoRepository.h"
 
+#include <QHash>
 #include <QLoggingCategory>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <atomic>
 
@@ -61,6 +65,15 @@ struct TachoImportsLive::State {
     RealtimeChannel* channel = nullptr;
     TimerHandle tick;
     std::optional<QList<TachoImportRecord>> imports;
+    TachoImportCounts counts;
+    // The list's kind and search, how many of its imports are wanted, and the query's generation:
+    // an answer to an older query is dropped.
+    TachoImportFilter kind = TachoImportFilter::all;
+    QString search;
+    int wanted = kTachoImportCardsPage;
+    int generation = 0;
+    QStringList followed;
+    QHash<QString, TachoImportRecord> followedRecords;
     std::exception_ptr error;
     bool running = false;
     bool rerun = false;
@@ -81,6 +94,49 @@ struct TachoImportsLive::State {
 
 namespace {
 
+struct LoadedList {
+    QList<TachoImportRecord> imports;
+    TachoImportCounts counts;
+    QList<TachoImportRecord> followed;
+};
+
+// The counts, the wanted number of newest imports of the query in pages of up to 200, and the
+// followed imports; nothing once the state ended (its repository may be gone with it).
+QCoro::Task<std::optional<LoadedList>> loadList(std::weak_ptr<TachoImportsLive::State> weak, TachoImportFilter kind, QString search,
+    int wanted, QStringList followed)
+{
+    const auto repository = [&weak]() -> TachoRepository* {
+        const std::shared_ptr<TachoImportsLive::State> state = weak.lock();
+        return state && !state->disposed ? &state->repository : nullptr;
+    };
+    LoadedList loaded;
+    TachoRepository* reader = repository();
+    if (!reader)
+        co_return std::nullopt;
+    loaded.counts = co_await reader->fetchImportCounts(kind, search);
+    std::optional<TachoImportRecord> after;
+    while (loaded.imports.size() < wanted) {
+        if (!(reader = repository()))
+            co_return std::nullopt;
+        const int ask = std::min(200, int(wanted - loaded.imports.size()));
+        const QList<TachoImportRecord> page = co_await reader->fetchImportsPage(kind, search, after, ask);
+        loaded.imports.append(page);
+        if (page.size() < ask)
+            break;
+        after = page.last();
+    }
+    QStringList unread;
+    for (const QString& id : followed)
+        if (std::none_of(loaded.imports.cbegin(), loaded.imports.cend(), [&](const TachoImportRecord& r) { return r.id == id; }))
+            unread.append(id);
+    if (!unread.isEmpty()) {
+        if (!(reader = repository()))
+            co_return std::nullopt;
+        loaded.followed = co_await reader->fetchImportsByIds(unread);
+    }
+    co_return loaded;
+}
+
 // One load after another while reruns were asked for; the state may end while a load awaits.
 QCoro::Task<> runLoads(std::weak_ptr<TachoImportsLive::State> weak)
 {
@@ -89,20 +145,31 @@ QCoro::Task<> runLoads(std::weak_ptr<TachoImportsLive::State> weak)
         if (!state || state->disposed)
             co_return;
         state->rerun = false;
-        TachoRepository& repository = state->repository;
+        const int generation = state->generation;
+        const TachoImportFilter kind = state->kind;
+        const QString search = state->search;
+        const int wanted = state->wanted;
+        const QStringList followed = state->followed;
         state.reset();
-        std::optional<QList<TachoImportRecord>> loaded;
+        std::optional<LoadedList> loaded;
         std::exception_ptr failure;
         try {
-            loaded = co_await repository.fetchAllImports();
+            loaded = co_await loadList(weak, kind, search, wanted, followed);
         } catch (...) {
             failure = std::current_exception();
         }
         state = weak.lock();
         if (!state || state->disposed)
             co_return;
-        if (loaded) {
-            state->imports = std::move(loaded);
+        if (generation != state->generation) {
+            // The list's query changed meanwhile: its own answer follows.
+            state->rerun = true;
+        } else if (loaded) {
+            state->imports = std::move(loaded->imports);
+            state->counts = loaded->counts;
+            state->followedRecords.clear();
+            for (TachoImportRecord& record : loaded->followed)
+                state->followedRecords.insert(record.id, std::move(record));
             state->error = nullptr;
             state->refreshFailed = false;
         } else {
@@ -112,11 +179,13 @@ QCoro::Task<> runLoads(std::weak_ptr<TachoImportsLive::State> weak)
                 state->refreshFailed = true;
             } else {
                 state->imports.reset();
+                state->counts = {};
                 state->error = failure;
                 state->refreshFailed = false;
             }
         }
-        emit state->signals_.stateChanged();
+        if (generation == state->generation)
+            emit state->signals_.stateChanged();
         if (!state->rerun || !state->mayReload()) {
             state->running = false;
             co_return;
@@ -206,9 +275,52 @@ void TachoImportsLive::refresh()
     requestLoad(m_state);
 }
 
+void TachoImportsLive::setQuery(TachoImportFilter kind, QString search)
+{
+    if (kind == m_state->kind && search == m_state->search)
+        return;
+    m_state->kind = kind;
+    m_state->search = std::move(search);
+    m_state->wanted = kTachoImportCardsPage;
+    ++m_state->generation;
+    requestLoad(m_state);
+}
+
+void TachoImportsLive::showMore()
+{
+    if (!m_state->imports || m_state->imports->size() < m_state->wanted)
+        return;
+    m_state->wanted += kTachoImportCardsPage;
+    requestLoad(m_state);
+}
+
+void TachoImportsLive::follow(QString importId)
+{
+    if (importId.isEmpty() || m_state->followed.contains(importId))
+        return;
+    m_state->followed.append(importId);
+    if (m_state->imports && !record(importId))
+        requestLoad(m_state);
+}
+
 const std::optional<QList<TachoImportRecord>>& TachoImportsLive::imports() const
 {
     return m_state->imports;
+}
+
+const TachoImportCounts& TachoImportsLive::counts() const
+{
+    return m_state->counts;
+}
+
+const TachoImportRecord* TachoImportsLive::record(const QString& importId) const
+{
+    if (m_state->imports)
+        for (const TachoImportRecord& record : *m_state->imports)
+            if (record.id == importId)
+                return &record;
+    const auto it = m_state->followedRecords.constFind(importId);
+    return it != m_state->followedRecords.constEnd() ? &*it : nullptr;
 }
 
 std::exception_ptr TachoImportsLive::error() const

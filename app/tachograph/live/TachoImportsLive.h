@@ -1,8 +1,10 @@
 #pragma once
 
-// The saved imports of the signed-in company, kept current: reloaded when the backend reports a
-// change of tacho_imports, every 300 s and on request, while the application is in the foreground. A reload that fails for a passing reason
-// keeps the last list and says so; live updates that cannot be joined are said as well.
+// The saved imports of the signed-in company that the list shows, kept current: the newest pages of
+// the imports its kind and search admit (the backend searches), their counts, and the imports a
+// page follows by id. Reloaded when the backend reports a change of tacho_imports, every 300 s and
+// on request, while the application is in the foreground. A reload that fails for a passing
+// reason keeps the last list and says so; live updates that cannot be joined are said as well.
 
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/TachographEnums.h"
@@ -25,6 +27,8 @@ class Clock;
 class TachoRepository;
 
 inline constexpr std::chrono::seconds kTachoRefreshInterval{300};
+// The imports the list shows first, and how many more each "Load more" brings.
+inline constexpr int kTachoImportCardsPage = 60;
 
 class TachoImportsLive {
 public:
@@ -42,8 +46,20 @@ public:
     // collapse into that one).
     void refresh();
 
-    // The list shown: the last good one (none before the first load and after a lasting failure).
+    // The kind and search of the list: a change reads the newest page of its imports again.
+    void setQuery(TachoImportFilter kind, QString search);
+    // Reads kTachoImportCardsPage more of the imports the kind and search admit.
+    void showMore();
+    // Keeps the import read, whatever the list's kind, search and pages (a page that shows it).
+    void follow(QString importId);
+
+    // The list shown: the newest imports the kind and search admit, as many as were asked for; the
+    // last good one (none before the first load and after a lasting failure).
     const std::optional<QList<TachoImportRecord>>& imports() const;
+    // The counts of the list shown (zeros without one).
+    const TachoImportCounts& counts() const;
+    // The import of the list shown or followed, null when neither holds it.
+    const TachoImportRecord* record(const QString& importId) const;
     // The failure of the last load when no list is shown.
     std::exception_ptr error() const;
     std::optional<TachoImportsLoadIssue> issue() const;

@@ -278,7 +278,7 @@ TEST_F(DddImportButtonTest, thePageFrameShowsTheEmptyCardTheErrorViewAndAMissing
 {
     // The first read of the list fails: the error view, without the cause; Retry reads again.
     signIn(u"member"_qs);
-    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/tacho_imports"}, {"status", 503},
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/tacho_imports_counts"}, {"status", 503},
         {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
     showScreen();
     ASSERT_TRUE(waitUntil([&] { return visibleLabel(screen, u"tachoImportsError"_qs, u"Error loading imports"_qs); }, 15000));

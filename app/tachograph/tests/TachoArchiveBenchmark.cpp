@@ -12,7 +12,10 @@
 #include "db/PgResult.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentSession.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
 #include "tachograph/data/TachoRepository.h"
+#include "tachograph/data/TachoRowReading.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -124,12 +127,55 @@ int main(int argc, char** argv)
     const QByteArray company = "'" + a.companyId.toLatin1() + "'";
     const int rounds = 5;
 
+    // The list as it read before: every import, in keyset pages of 200 through REST.
     QList<TachoImportRecord> imports;
-    report("saved imports list, every import (fetchAllImports)", rounds, [&] { imports = testing::runTask(repository.fetchAllImports()); });
+    report("saved imports list before: every import, pages of 200", rounds, [&] {
+        imports.clear();
+        std::optional<TachoImportRecord> last;
+        for (;;) {
+            RestQuery query = a.client->from(u"tacho_imports"_qs).select();
+            if (last)
+                query.anyOf({RestCondition::lt(u"imported_at"_qs, RestValue(last->importedAt)),
+                    RestCondition::all({RestCondition::eq(u"imported_at"_qs, RestValue(last->importedAt)),
+                        RestCondition::gt(u"id"_qs, last->id)})});
+            query.order(u"imported_at"_qs, RestOrder::desc()).order(u"id"_qs, RestOrder::asc()).limit(200);
+            const Json rows = testing::runTask(query.execute());
+            for (const Json& row : rows)
+                imports.append(tachoImportRecordFromJson(row));
+            if (rows.size() < 200)
+                break;
+            last = imports.last();
+        }
+    });
     report("  bare libpq, the same rows in one statement", rounds,
         [&] { bareRun("SELECT * FROM public.tacho_imports ORDER BY imported_at DESC, id"); });
     report("  bare libpq, the first 50", rounds,
         [&] { bareRun("SELECT * FROM public.tacho_imports ORDER BY imported_at DESC, id LIMIT 50"); });
+    // The list now: its counts and first page, as the screen asks for them.
+    const auto firstPage = [&](TachoImportFilter kind, const QString& search) {
+        testing::runTask(repository.fetchImportCounts(kind, search));
+        testing::runTask(repository.fetchImportsPage(kind, search, std::nullopt, 60));
+    };
+    const struct {
+        const char* what;
+        TachoImportFilter kind;
+        const char* search;
+        const char* bare;
+    } lists[] = {
+        {"saved imports list, counts and first 60 (fetchImportCounts, fetchImportsPage)", TachoImportFilter::all, "", "''"},
+        {"  search by a driver's name, \"petrov 42\"", TachoImportFilter::all, "petrov 42", "'petrov 42'"},
+        {"  search by a card number, \"BG0000000000007\"", TachoImportFilter::all, "BG0000000000007", "'BG0000000000007'"},
+        {"  search with no match, \"nobody\"", TachoImportFilter::all, "nobody", "'nobody'"},
+        {"  vehicle units, no text", TachoImportFilter::trucks, "", "''"},
+    };
+    for (const auto& list : lists) {
+        report(list.what, rounds, [&] { firstPage(list.kind, QString::fromUtf8(list.search)); });
+        const QByteArray kind = list.kind == TachoImportFilter::trucks ? "'trucks'" : "'all'";
+        report("    bare libpq, the same two functions", rounds, [&] {
+            bareRun("SELECT * FROM public.tacho_imports_counts(" + kind + ", " + list.bare + ")");
+            bareRun("SELECT * FROM public.tacho_imports_page(" + kind + ", " + list.bare + ", NULL, NULL, 60)");
+        });
+    }
     QStringList ids;
     for (const TachoImportRecord& record : imports)
         ids.append(record.id);
@@ -148,11 +194,19 @@ int main(int argc, char** argv)
     });
     report("export's days, last 30 days (fetchSavedDaysInRange)", rounds, [&] { testing::runTask(repository.fetchSavedDaysInRange(month)); });
     report("data health card (fetchDataHealth)", rounds, [&] { testing::runTask(repository.fetchDataHealth(a.companyId)); });
-    report("  bare libpq, the marks of every identity", rounds,
-        [&] { bareRun("SELECT subject_id, coverage_end, archived_at FROM public.tacho_subject_import_marks WHERE company_id = " + company); });
-    report("  bare libpq, every import's marks (the read before)", rounds, [&] {
-        bareRun("SELECT subject_id, source_type, imported_at, coverage_end, parse_status FROM public.tacho_imports WHERE company_id = " +
-            company);
+    const QByteArray recordFrom = "'" + today.addDays(-kTachoHealthRecordDays).toString(Qt::ISODate).toLatin1() + "'";
+    const QByteArray activityFrom = "'" + today.addDays(-kTachoHealthActivityDays).toString(Qt::ISODate).toLatin1() + "'";
+    report("  bare libpq, its figures (tacho_subject_health_marks)", rounds,
+        [&] { bareRun("SELECT * FROM public.tacho_subject_health_marks(" + recordFrom + ", " + activityFrom + ")"); });
+    // What the card read before, each identity's rows under the tables' row filters.
+    const QByteArray subjects = "(SELECT id FROM public.tacho_subjects WHERE company_id = " + company + ")";
+    const QByteArray vehicles = "(SELECT id FROM public.tacho_subjects WHERE subject_type = 'vehicle' AND company_id = " + company + ")";
+    report("  bare libpq, the reads before: marks, 120 effective days, 14 days' activities", rounds, [&] {
+        bareRun("SELECT subject_id, coverage_end, archived_at FROM public.tacho_subject_import_marks WHERE subject_id IN " + subjects);
+        bareRun("SELECT subject_id, record_date, source_type, source_updated_at, end_odometer FROM public.tacho_effective_daily_records "
+                "WHERE subject_id IN " + subjects + " AND record_date >= " + recordFrom);
+        bareRun("SELECT subject_id, record_date, activities FROM public.tacho_effective_daily_records WHERE subject_id IN " + vehicles +
+                " AND record_date >= " + activityFrom);
     });
     return 0;
 }

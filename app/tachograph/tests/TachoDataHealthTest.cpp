@@ -83,7 +83,12 @@ TEST_F(TachoDataHealthTest, eachIdentityGetsItsStateFromItsTimelineDownloadsAndS
     // Names sort the list (descending): each name says what its identity holds.
     const QString linked = subject(company, "driver", "s9 worker linked", worker);
     day(company, linked, 1, "ddd", 1700);
-    day(company, linked, 3, "range_gps", 1900);  // written last: its source is the newest update
+    day(company, linked, 3, "range_gps", 1900);  // written last of its recent days: its source is the newest update
+    // Neither a day before the recent ones nor a day's lower source counts, though written later.
+    day(company, linked, kTachoHealthRecordDays + 10, "ddd", 9000);
+    seed.exec(u"INSERT INTO public.tacho_daily_records (company_id, subject_id, record_date, source_type, source_priority, end_odometer) "
+              "VALUES ($1::uuid, $2::uuid, (now() AT TIME ZONE 'UTC')::date - 3, 'eurowag', 10, 5000)"_qs,
+        {c, linked.toStdString()});
     download(company, linked, "parsed", "2024-05-03T10:00:00Z", "a");
     download(company, linked, "partial", "2024-06-03T10:00:00Z", "b");
     subject(company, "driver", "s8 unlinked today");
@@ -98,6 +103,7 @@ TEST_F(TachoDataHealthTest, eachIdentityGetsItsStateFromItsTimelineDownloadsAndS
     day(company, vehicle, 0, "ddd", nullptr,
         R"([{"durationMinutes": 30, "cardInserted": false}, {"durationMinutes": 45, "cardInserted": false},
             {"durationMinutes": 60, "cardInserted": true}, {"durationMinutes": 20}])");
+    day(company, vehicle, kTachoHealthActivityDays + 6, "ddd", nullptr, R"([{"durationMinutes": 500, "cardInserted": false}])");
     const QString failed = subject(company, "driver", "s3 bound failing", worker);
     day(company, failed, 0);
     const QString recovered = subject(company, "driver", "s2 bound recovered");
@@ -160,7 +166,7 @@ TEST_F(TachoDataHealthTest, eachIdentityGetsItsStateFromItsTimelineDownloadsAndS
     ASSERT_TRUE(health[0].rawArchiveDate) << "only a parsed download counts as archived";
     EXPECT_EQ(health[0].rawArchiveDate->toIsoUtc(), u"2024-05-03T10:00:00.000000Z"_qs);
     EXPECT_FALSE(health[4].rawArchiveDate);
-    EXPECT_EQ(health[6].cardAbsentMinutes, 75) << "a missing flag is not a card left out";
+    EXPECT_EQ(health[6].cardAbsentMinutes, 75) << "a missing flag is not a card left out, nor is an older day's";
     EXPECT_TRUE(health[6].isVehicle());
     EXPECT_EQ(health[7].lastError, u"Provider refused the login"_qs);
     EXPECT_FALSE(health[8].lastError) << "the account's last run succeeded";
@@ -172,6 +178,14 @@ TEST_F(TachoDataHealthTest, eachIdentityGetsItsStateFromItsTimelineDownloadsAndS
     EXPECT_TRUE(runTask(stranger->repository->fetchDataHealth(company)).isEmpty());
     auto driver = member(company, u"driver"_qs);
     EXPECT_TRUE(runTask(driver->repository->fetchDataHealth(company)).isEmpty()) << "drivers read no tachograph data";
+    // Nor do the figures' own procedure answer them anything.
+    for (Member* reader : {stranger.get(), driver.get()}) {
+        Json arguments = Json::object();
+        arguments["p_record_from"] = "2000-01-01";
+        arguments["p_activity_from"] = "2000-01-01";
+        const Json rows = runTask(reader->client->rpc(u"tacho_subject_health_marks"_qs, std::move(arguments)).execute());
+        EXPECT_TRUE(rows.is_array() && rows.empty()) << rows.dump();
+    }
 }
 
 TEST_F(TachoDataHealthTest, snapshotsOfAPeriodAreWholeBulgarianDaysNewestFirstAtMostAHundred)

@@ -272,7 +272,7 @@ TEST(TachoProviderSync, EurowagVehicleStatesGiveTheirDriversCountersInTheSameCal
 
     // The saved imports list holds the provider's import beside the downloads, and it opens as
     // its days.
-    const QList<TachoImportRecord> imports = runTask(repository.fetchAllImports(), 20s);
+    const QList<TachoImportRecord> imports = runTask(repository.fetchImportsPage(TachoImportFilter::all, QString(), std::nullopt, 200), 20s);
     ASSERT_EQ(imports.size(), 1);
     EXPECT_EQ(imports[0].sourceType, u"eurowag"_s);
     EXPECT_EQ(imports[0].fileName, u"Eurowag API"_s);

@@ -175,6 +175,7 @@ TachoImportDetailPage::TachoImportDetailPage(const PageContext& context, QString
         connect(&m_controller->notifier(), &TachoImportSignals::stateChanged, m_relay.get(), [this] { rebuild(); });
         m_subscriptions.push_back(m_context.account->listen(currentCompanyMemberProvider, [this] { rebuild(); }));
         // The title follows the import's worker link and that worker's name.
+        m_context.account->read(tachoImportsLiveProvider).follow(m_importId);
         connect(&m_context.account->read(tachoImportsLiveProvider).notifier(), &TachoImportSignals::stateChanged, m_relay.get(),
             [this] { rebuild(); });
         m_subscriptions.push_back(m_context.account->listen(workersStreamProvider, [this] { rebuild(); }));
@@ -234,11 +235,7 @@ void TachoImportDetailPage::rebuild()
         return;
     }
     const TachoImportsLive& live = m_context.account->read(tachoImportsLiveProvider);
-    const TachoImportRecord* record = nullptr;
-    if (live.imports())
-        for (const TachoImportRecord& row : *live.imports())
-            if (row.id == m_importId)
-                record = &row;
+    const TachoImportRecord* record = live.record(m_importId);
     const AsyncValue<QList<Worker>>& workers = m_context.account->read(workersStreamProvider);
     const QList<Worker> known = workers.valueOrElse([](const QList<Worker>& list) { return list; }, [] { return QList<Worker>(); });
     m_title->setText(tachoImportTitle(tachoImportIdentity(loaded->file.driver, record, known), s));

@@ -71,16 +71,6 @@ constexpr TextPair unlinkTruckFailed{"Failed to unlink truck: %1", "Неуспе
 
 namespace {
 
-const TachoImportRecord* importRow(const std::optional<QList<TachoImportRecord>>& imports, const QString& id)
-{
-    if (!imports)
-        return nullptr;
-    for (const TachoImportRecord& record : *imports)
-        if (record.id == id)
-            return &record;
-    return nullptr;
-}
-
 template<typename T>
 QList<T> currentList(ProviderContainer& account, const Provider<AsyncValue<QList<T>>>& provider)
 {
@@ -140,6 +130,8 @@ TachoImportLinkPanel::TachoImportLinkPanel(ProviderContainer& account, QString i
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(16, 16, 16, 16);
     TachoImportsLive& live = m_account.read(tachoImportsLiveProvider);
+    // The panel shows the import's links whatever page of the list holds it.
+    live.follow(m_importId);
     connect(&live.notifier(), &TachoImportSignals::stateChanged, m_relay.get(), [this] { rebuild(); });
     m_subscriptions.push_back(m_account.listen(currentCompanyMemberProvider, [this] { rebuild(); }));
     if (m_vehicleUnit)
@@ -190,7 +182,7 @@ void TachoImportLinkPanel::rebuild()
         }
         return;
     }
-    const TachoImportRecord* row = importRow(live.imports(), m_importId);
+    const TachoImportRecord* row = live.record(m_importId);
 
     // The linked record: a worker of any state, a truck only when it is one.
     std::optional<Worker> worker;

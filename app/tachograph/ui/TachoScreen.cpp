@@ -212,6 +212,8 @@ TachoScreen::TachoScreen(const PageContext& context, QWidget* parent, TachoRoute
     }
     if (m_context.account) {
         m_live = &m_context.account->read(tachoImportsLiveProvider);
+        // The list opens on every import, whatever an earlier page searched.
+        m_live->setQuery(m_filter, QString());
         m_relay = std::make_unique<QObject>();
         connect(&m_live->notifier(), &TachoImportSignals::stateChanged, m_relay.get(), [this] { rebuild(); });
         // The cards offer the delete to owners and admins.
@@ -351,10 +353,8 @@ QWidget* TachoScreen::buildSectionHead(QWidget* parent)
     m_searchClear->setAutoRaise(true);
     searchRow->addWidget(m_searchClear);
     column->addLayout(searchRow);
-    connect(m_search, &QLineEdit::textChanged, this, [this] {
-        m_cardLimit = kTachoImportCardsPage;
-        rebuild();
-    });
+    // The backend searches: the list shows the answer when it comes.
+    connect(m_search, &QLineEdit::textChanged, this, [this] { askImports(); });
     connect(m_searchClear, &QToolButton::clicked, m_search, &QLineEdit::clear);
     auto* chipsHost = new QWidget(head);
     auto* chips = new FlowLayout(chipsHost, 8);
@@ -365,8 +365,7 @@ QWidget* TachoScreen::buildSectionHead(QWidget* parent)
         chip->setCheckable(true);
         connect(chip, &QPushButton::clicked, this, [this, filter] {
             m_filter = filter;
-            m_cardLimit = kTachoImportCardsPage;
-            QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+            askImports();
         });
         chips->addWidget(chip);
         m_filterChips.append(chip);
@@ -376,9 +375,8 @@ QWidget* TachoScreen::buildSectionHead(QWidget* parent)
     m_filterClear->setIcon(materialIconOf(materialIcon::filterList, AppPalette::of(parent).neutral600, 16));
     connect(m_filterClear, &QPushButton::clicked, this, [this] {
         m_filter = TachoImportFilter::all;
-        m_cardLimit = kTachoImportCardsPage;
         m_search->clear();
-        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        askImports();
     });
     chips->addWidget(m_filterClear);
     column->addWidget(chipsHost);
@@ -488,13 +486,19 @@ QCoro::Task<void> TachoScreen::exportRange()
         language = QStringLiteral("bg");
     // The days of the range only, read for the export.
     TachoRepository& repository = m_context.account->read(tachoRepositoryProvider);
-    const QList<TachoImportRecord> imports = m_live && m_live->imports() ? *m_live->imports() : QList<TachoImportRecord>();
     std::optional<QString> failure;
     bool nothing = false;
     try {
         const QHash<QString, QList<TachoDailyRecord>> days = co_await repository.fetchSavedDaysInRange(*range);
         if (!self)
             co_return;
+        // The imports that hold days of the range, newest first.
+        QList<TachoImportRecord> imports;
+        if (!days.isEmpty()) {
+            imports = co_await repository.fetchImportsByIds(days.keys());
+            if (!self)
+                co_return;
+        }
         QList<TachoFile> files;
         for (const TachoImportRecord& record : imports)
             if (const auto it = days.constFind(record.id); it != days.constEnd())
@@ -559,30 +563,27 @@ void TachoScreen::rebuild()
         showImportsNotLoaded();
         return;
     }
-    addOverview(*imports);
+    const TachoImportCounts& counts = m_live->counts();
+    addOverview(counts);
     followLinkedLists(*imports);
     const QList<Worker> workers = m_watchingWorkers ? loadedList(*m_context.account, workersStreamProvider) : QList<Worker>();
     const QList<Truck> vehicles = m_watchingTrucks ? loadedList(*m_context.account, fleetTrucksStreamProvider) : QList<Truck>();
-    QHash<QString, QString> workerNames;
-    for (const Worker& worker : workers)
-        workerNames.insert(worker.id, worker.name.toLower());
 
-    // The search, the chips and the count.
+    // The search, the chips and the count, of the backend's answer.
     const bool wide = width() >= 600;
-    const QList<TachoImportRecord> shown = filterSavedImports(*imports, m_filter, m_search->text(), workerNames);
     const bool filtered = m_filter != TachoImportFilter::all || !m_search->text().trimmed().isEmpty();
-    refreshFilterBar(*imports, shown, filtered, wide);
-    // Cards, and their summaries, for the first pages of the matching imports only.
-    const QList<TachoImportRecord> carded = shown.first(std::min<qsizetype>(shown.size(), m_cardLimit));
+    refreshFilterBar(counts, filtered, wide);
+    // Cards, and their summaries, for the pages of the matching imports read so far.
+    const QList<TachoImportRecord>& carded = *imports;
     askSummaries(carded);
     addImportCards(carded, workers, vehicles, wide);
-    if (carded.size() < shown.size()) {
+    if (carded.size() < counts.matching) {
         auto* more = new QPushButton(materialIconOf(materialIcon::expandMore, AppPalette::of(this).accent, 18), s(loadMore), m_rowsHost);
         more->setObjectName(QStringLiteral("tachoImportsLoadMore"));
         more->setFlat(true);
         connect(more, &QPushButton::clicked, this, [this] {
-            m_cardLimit += kTachoImportCardsPage;
-            QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+            if (m_live)
+                m_live->showMore();
         });
         // Before the stretch that ends the list.
         m_rows->insertWidget(m_rows->count() - 1, more, 0, Qt::AlignHCenter);
@@ -610,16 +611,24 @@ void TachoScreen::showImportsNotLoaded()
     m_rows->addStretch(1);
 }
 
-void TachoScreen::addOverview(const QList<TachoImportRecord>& imports)
+void TachoScreen::askImports()
 {
-    if (imports.isEmpty())
+    if (m_live)
+        m_live->setQuery(m_filter, m_search->text());
+    // The chips and the clear button follow at once; the cards with the answer.
+    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void TachoScreen::addOverview(const TachoImportCounts& counts)
+{
+    if (counts.imports == 0)
         m_overview->addWidget(emptyCard(m_rowsHost));
     // The overview's sums come from the backend, asked again when the list or the picked range
     // changes (an import's days never change once saved).
     const std::optional<TachoDayRange> picked = m_preset == DateRangePreset::allTime ? std::nullopt : m_pickedRange;
     const QString basis = QStringLiteral("%1|%2|%3|%4")
-                              .arg(imports.size())
-                              .arg(imports.isEmpty() ? QString() : imports.first().id + imports.last().id)
+                              .arg(counts.imports)
+                              .arg(counts.newestId)
                               .arg(picked ? picked->start.toString(Qt::ISODate) : QString())
                               .arg(picked ? picked->end.toString(Qt::ISODate) : QString());
     if (basis != m_rangeBasis && m_context.account) {
@@ -633,8 +642,8 @@ void TachoScreen::addOverview(const QList<TachoImportRecord>& imports)
     {
         SavedImportsOverview::Inputs inputs;
         inputs.compact = width() < 600;
-        for (const TachoImportRecord& record : imports)
-            ++(isVehicleUnitCardNumber(record.driverCardNumber) ? inputs.truckImports : inputs.driverImports);
+        inputs.truckImports = counts.vehicleUnits;
+        inputs.driverImports = counts.imports - counts.vehicleUnits;
         inputs.rangeSummary = m_rangeSummary;
         // Busy until the sums of the range shown have come.
         inputs.allTime = m_rangeSummary ? allTimeSummary() : std::nullopt;
@@ -686,31 +695,27 @@ void TachoScreen::followLinkedLists(const QList<TachoImportRecord>& imports)
     }
 }
 
-void TachoScreen::refreshFilterBar(const QList<TachoImportRecord>& imports, const QList<TachoImportRecord>& shown,
-    bool filtered, bool wide)
+void TachoScreen::refreshFilterBar(const TachoImportCounts& list, bool filtered, bool wide)
 {
     using namespace tachoScreenTexts;
     const AppStrings& s = AppStrings::of(this);
     m_search->setPlaceholderText(s(searchHint));
     m_searchClear->setToolTip(s(clearSearch));
     m_searchClear->setVisible(!m_search->text().isEmpty());
-    int trucks = 0;
-    for (const TachoImportRecord& record : imports)
-        trucks += record.driverCardNumber.startsWith(u"VU_") ? 1 : 0;
-    const int counts[] = {int(imports.size()), int(imports.size()) - trucks, trucks};
+    const int counts[] = {list.imports, list.imports - list.vehicleUnits, list.vehicleUnits};
     const TextPair chipTexts[] = {all, drivers, trucksChip};
     for (int i = 0; i < m_filterChips.size(); ++i) {
         m_filterChips[i]->setText(s(chipTexts[i]) + QStringLiteral(" (%1)").arg(counts[i]));
         m_filterChips[i]->setChecked(int(m_filter) == i);
     }
     m_filterClear->setVisible(filtered);
-    m_filterClear->setText(s(clearFilter) + QStringLiteral("%1)").arg(shown.size()));
+    m_filterClear->setText(s(clearFilter) + QStringLiteral("%1)").arg(list.matching));
     m_sectionTitle->setText(s(savedImports));
 
     if (wide)
-        m_count->setText(filtered ? QStringLiteral("%1 of %2").arg(shown.size()).arg(imports.size()) : QStringLiteral("%1 total").arg(shown.size()));
+        m_count->setText(filtered ? QStringLiteral("%1 of %2").arg(list.matching).arg(list.imports) : QStringLiteral("%1 total").arg(list.matching));
     else
-        m_count->setText(filtered ? QStringLiteral("%1/%2").arg(shown.size()).arg(imports.size()) : QString::number(shown.size()));
+        m_count->setText(filtered ? QStringLiteral("%1/%2").arg(list.matching).arg(list.imports) : QString::number(list.matching));
 }
 
 void TachoScreen::addImportCards(const QList<TachoImportRecord>& shown, const QList<Worker>& workers,

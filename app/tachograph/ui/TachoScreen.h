@@ -32,10 +32,6 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-// The saved imports' cards built at once: years of downloads are thousands of them, so the list
-// shows the newest matching ones a page at a time.
-inline constexpr int kTachoImportCardsPage = 60;
-
 class ComplianceReviewCard;
 class TachoDataHealthCard;
 class TachoImportsLive;
@@ -73,11 +69,12 @@ private:
     // the overview of the period; the summaries and the linked workers' and trucks' lists asked
     // for once; the search, chips and count; the cards of the imports shown.
     void showImportsNotLoaded();
-    void addOverview(const QList<TachoImportRecord>& imports);
+    // Asks the live list for the kind and search shown.
+    void askImports();
+    void addOverview(const TachoImportCounts& counts);
     void askSummaries(const QList<TachoImportRecord>& imports);
     void followLinkedLists(const QList<TachoImportRecord>& imports);
-    void refreshFilterBar(const QList<TachoImportRecord>& imports, const QList<TachoImportRecord>& shown, bool filtered,
-        bool wide);
+    void refreshFilterBar(const TachoImportCounts& list, bool filtered, bool wide);
     void addImportCards(const QList<TachoImportRecord>& shown, const QList<Worker>& workers, const QList<Truck>& vehicles,
         bool wide);
     // The narrow or wide forms of the title bar and the cards.
@@ -134,7 +131,6 @@ private:
     TachoImportFilter m_filter = TachoImportFilter::all;
     // How many of the matching imports have cards: a page, and a page more with each Load more;
     // a new search or filter starts again from one page.
-    int m_cardLimit = kTachoImportCardsPage;
     int m_columns = 0;
     bool m_gridRebuildQueued = false;
     QVBoxLayout* m_rows = nullptr;

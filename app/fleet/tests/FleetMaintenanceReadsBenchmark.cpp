@@ -1,0 +1,143 @@
+// The maintenance and cost reads of a busy fleet: 200 trucks, three plans each and a record every
+// month for ten years of each plan (72,000 records), and three fixed costs a year for each truck
+// (6,000 rows). The service-due read through MaintenanceService beside the read of every record it
+// made before (REST pages of 500 by id, 100 trucks a request) and the same SQL over bare libpq as
+// the same user, under the same row-level security; the cost view's rows of a month beside the
+// same reads over every row. "first" is each read's first run after seeding. Prints the figures;
+// run by hand:
+//   build/app/fleet/tests/fleet_maintenance_reads_benchmark
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
+#include "core/tests/auth/BenchAccounts.h"
+#include "db/PgConnection.h"
+#include "db/PgParams.h"
+#include "domain/fleet/FleetRows.h"
+#include "domain/fleet/MaintenanceRepository.h"
+#include "fleet/api/FleetCosts.h"
+#include "fleet/costs/FleetCostReads.h"
+#include "testing/BenchTiming.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <cstdio>
+#include <vector>
+
+using namespace quorvane;
+
+namespace {
+
+template<typename F>
+void report(const char* what, int rounds, F&& read)
+{
+    const std::vector<double> times = testing::timesOf(rounds, read);
+    std::printf("%-72s first %8.1f ms  median %8.1f ms\n", what, times.front(), testing::median(times));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    testing::PrivateBenchBackend bench;
+    const testing::BenchOwner a = bench.signInOwner(u"fleetreads"_qs, u"Maintenance Bench Transport"_qs);
+    {
+        auto db = bench.harness->superuser();
+        backend::PgParams p;
+        const QByteArray company = p.add(a.companyId);
+        const double took = testing::ms([&] {
+            db->exec("SET session_replication_role = replica");
+            db->exec("INSERT INTO public.trucks (company_id, plate_number, vehicle_type) SELECT " + company +
+                         "::uuid, 'MB ' || lpad(g::text, 4, '0'), 'truck' FROM generate_series(1, 200) g",
+                p);
+            backend::PgParams q;
+            const QByteArray c2 = q.add(a.companyId);
+            db->exec("INSERT INTO public.maintenance_schedules (truck_id, company_id, maintenance_type, interval_km, interval_days, is_active) "
+                     "SELECT t.id, t.company_id, k.kind, 30000, 365, true FROM public.trucks t "
+                     "CROSS JOIN (VALUES ('oil_change'), ('brake_inspection'), ('full_service')) k(kind) WHERE t.company_id = " +
+                         c2 + "::uuid",
+                q);
+            backend::PgParams r;
+            const QByteArray c3 = r.add(a.companyId);
+            db->exec("INSERT INTO public.maintenance_records (truck_id, company_id, schedule_id, maintenance_type, service_date, "
+                     "odometer_at_service, cost, currency) SELECT s.truck_id, s.company_id, s.id, s.maintenance_type, "
+                     "now() - make_interval(months => m), 500000 - m * 4000, 150, 'EUR' FROM public.maintenance_schedules s "
+                     "CROSS JOIN generate_series(1, 120) m WHERE s.company_id = " + c3 + "::uuid",
+                r);
+            backend::PgParams c;
+            const QByteArray c4 = c.add(a.companyId);
+            db->exec("INSERT INTO public.truck_costs (truck_id, company_id, cost_type, annual_cost, effective_from, effective_to) "
+                     "SELECT t.id, t.company_id, k.kind, 1200, date_trunc('year', now()) - make_interval(years => y), "
+                     "date_trunc('year', now()) - make_interval(years => y - 1) - interval '1 day' FROM public.trucks t "
+                     "CROSS JOIN (VALUES ('insurance'), ('tax'), ('lease')) k(kind) CROSS JOIN generate_series(0, 9) y "
+                     "WHERE t.company_id = " + c4 + "::uuid",
+                c);
+            db->exec("SET session_replication_role = origin");
+            db->exec("VACUUM (ANALYZE) public.truck_costs");
+            db->exec("VACUUM (ANALYZE) public.maintenance_records");
+            db->exec("VACUUM (ANALYZE) public.maintenance_schedules");
+        });
+        const auto counts = db->exec("SELECT (SELECT count(*) FROM public.trucks), (SELECT count(*) FROM public.maintenance_records)");
+        std::printf("seeded %s trucks, %s records: %.0f ms\n", counts.text(0, 0).toUtf8().constData(),
+            counts.text(0, 1).toUtf8().constData(), took);
+    }
+    MaintenanceRepository repository(*a.client);
+    MaintenanceService service(repository);
+    const std::unique_ptr<backend::PgConnection> bareDb = bench.harness->asSignedInUser(a.userId);
+    const auto bareRun = [&](const QByteArray& sql) { bareDb->exec(sql); };
+    QStringList ids;
+    for (const Json& row : testing::runTask(a.client->from(u"trucks"_qs).select(u"id"_qs).order(u"id"_qs).execute()))
+        ids.append(QString::fromStdString(row["id"].get<std::string>()));
+    const int rounds = 5;
+
+    report("every record of the trucks, the read before (pages of 500 by id)", rounds, [&] {
+        qsizetype read = 0;
+        for (qsizetype from = 0; from < ids.size(); from += 100) {
+            QList<RestValue> chunk;
+            for (const QString& id : ids.mid(from, 100))
+                chunk.append(RestValue(id));
+            std::optional<QString> after;
+            for (;;) {
+                RestQuery query = a.client->from(u"maintenance_records"_qs);
+                query.select(u"*"_qs).in(u"truck_id"_qs, chunk);
+                if (after)
+                    query.gt(u"id"_qs, *after);
+                query.order(u"id"_qs).limit(500);
+                const Json page = testing::runTask(query.execute());
+                if (!page.is_array() || page.empty())
+                    break;
+                for (const Json& row : page)
+                    maintenanceRecordFromRow(row);
+                read += qsizetype(page.size());
+                after = QString::fromStdString(page.back()["id"].get<std::string>());
+            }
+        }
+    });
+    report("  bare libpq, the same rows in one statement", rounds, [&] { bareRun("SELECT * FROM public.maintenance_records ORDER BY id"); });
+    report("schedules and each one's latest record (MaintenanceService::loadForTrucks)", rounds,
+        [&] { testing::runTask(service.loadForTrucks(ids)); });
+    QByteArray array = "ARRAY[";
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        array += (i ? ",'" : "'") + ids[i].toLatin1() + "'";
+    array += "]::uuid[]";
+    report("  bare libpq, the latest records (maintenance_latest_records)", rounds,
+        [&] { bareRun("SELECT * FROM public.maintenance_latest_records(" + array + ")"); });
+
+    const QDate today = QDate::currentDate();
+    const FleetCostPeriod month = fleetCostPeriodOfDays(today.addDays(-29), today);
+    const FleetCostPeriod always = fleetCostPeriodOfDays(QDate(1900, 1, 1), QDate(2100, 1, 1));
+    for (const auto& [what, window] : {std::pair{"cost view's rows, every row (the read before)", always},
+             std::pair{"cost view's rows, the last 30 days (fetchTruckCosts, fetchUninvoicedMaintenanceRecords)", month}}) {
+        qsizetype rows = 0;
+        report(what, rounds, [&] {
+            rows = testing::runTask(fetchTruckCosts(*a.client, ids, window)).size();
+            rows += testing::runTask(fetchUninvoicedMaintenanceRecords(*a.client, ids, window)).size();
+        });
+        std::printf("    %lld rows\n", static_cast<long long>(rows));
+    }
+    return 0;
+}
