@@ -59,9 +59,10 @@ QCoro::Task<PayrollPeriodPage> PayrollRepository::loadPayrollPeriodPage(PayrollP
             RestCondition::all({RestCondition::eq(QStringLiteral("period_start"), after->periodStart),
                 RestCondition::lt(QStringLiteral("id"), after->id)})});
     }
-    // One row past the page tells whether another follows.
-    query.order(QStringLiteral("period_start"), RestOrder::desc().nullsLast())
-        .order(QStringLiteral("id"), RestOrder::desc().nullsLast())
+    // One row past the page tells whether another follows. Neither column is ever null: the order
+    // is the indexes' own (a nulls-last order would sort every period of the company first).
+    query.order(QStringLiteral("period_start"), RestOrder::desc())
+        .order(QStringLiteral("id"), RestOrder::desc())
         .limit(limit + 1);
     const Json rows = co_await query.execute();
     if (!rows.is_array())
