@@ -1,13 +1,14 @@
 // The trucks' documents read at a busy company's size: 100 trucks holding 50,000 documents, of
 // which 2,000 are active (the rest deleted, which keeps them inactive), and the same with 12,000
 // active. Every active document of the company (the fleet's health, the evidence lines and the
-// operation dialog) and one truck's, through the repository, beside the same statement over bare
+// operation dialog), one truck's and the transport hub's expiring ones, through the repository, beside the same statement over bare
 // libpq as the same user under row-level security. Prints the figures; run by hand:
 //   build/app/fleet/tests/fleet_truck_document_reads_benchmark
 
 #include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
 #include "db/PgResult.h"
+#include "domain/home/HomeRecords.h"
 #include "fleet/logic/TruckDocuments.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
@@ -53,6 +54,13 @@ int main(int argc, char** argv)
         });
         timed((QByteArray(size) + ": one truck's (fetchForTruck)").constData(),
             [&] { found = testing::runTask(repository().fetchForTruck(truck)).size(); });
+        // The transport hub's documents expired or expiring within 30 days (every active one here).
+        timed((QByteArray(size) + ": expiring within 30 days (fetchExpiringDocuments)").constData(), [&] {
+            found = testing::runTask(ExpiringDocumentsRepository(*bench.client).fetchExpiringDocuments(bench.companyId)).size();
+        });
+        timed((QByteArray(size) + ": the same statement over libpq").constData(), [&] {
+            found = bare.exec("SELECT public.get_expiring_documents('" + company + "', 30)").rows();
+        });
     };
     reads("2,000 active");
     bench.seedRows({"truck_documents"}, [&](backend::PgConnection& db) {
