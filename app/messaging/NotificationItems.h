@@ -30,7 +30,8 @@ struct NotificationItem {
 struct NotificationFeedState {
     bool isLoading = false;
     bool isSavingReadState = false;
-    // Unread among all merged items, also those beyond the ones shown.
+    // Unread among all merged items, also those beyond the ones shown; the server counts its own up
+    // to 100, where the bell's badge says "99+".
     int unreadCount = 0;
     QList<NotificationItem> items;
     std::optional<QString> error;

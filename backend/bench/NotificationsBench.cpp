@@ -4,8 +4,9 @@
 //   company of 20 office members (10,000 notification rows), beside the same change with the
 //   notification trigger off;
 // - a burst of 500 tachograph findings of the same company, with and without its trigger;
-// - get_notification_feed of a user who holds 10,000 rows, beside a bare indexed select of the
-//   user's newest 50 rows.
+// - get_notification_feed of a user who holds 10,000 rows, and of one who holds 100,000 (90 days of
+//   a busy company's geofence alerts), none read, and the same with every row read, beside a bare
+//   indexed select of the user's newest 50 rows.
 //
 // Each burst is rolled back, so that every iteration starts from the same data.
 #include "core/Caller.h"
@@ -28,6 +29,7 @@ namespace {
 const QByteArray company = "e1100000-0000-4000-8000-000000000001";
 const QByteArray subject = "e1100000-0000-4000-8000-000000000051";
 const QByteArray reader = "e1100000-0000-4000-8000-000000000a00";
+const QByteArray busyReader = "e1100000-0000-4000-8000-000000000a01";
 const QByteArray geofence = "e1100000-0000-4000-8000-000000000061";
 
 BackendHarness &backend()
@@ -55,6 +57,11 @@ BackendHarness &backend()
                        "select '" + company + "', '" + reader + "', 'geofence_alert', 'geo:' || n, "
                        "jsonb_build_object('geofence_name', 'Depot ' || n), now() - n * interval '1 second' "
                        "from generate_series(1, 10000) n");
+        // A second member's 100,000 (their company's own trucks raise none in the bursts).
+        db->execScript("insert into public.notifications (company_id, recipient_user_id, kind, item_id, data, occurred_at) "
+                       "select '" + company + "', '" + busyReader + "', 'geofence_alert', 'geo:' || n, "
+                       "jsonb_build_object('geofence_name', 'Depot ' || n), now() - n * interval '1 second' "
+                       "from generate_series(1, 100000) n");
         db->execScript("analyze public.notifications");
         return started;
     }();
@@ -104,20 +111,20 @@ void truckStates(benchmark::State &state, bool triggers)
 void BM_TruckStatesWithTriggers(benchmark::State &state) { truckStates(state, true); }
 void BM_TruckStatesWithoutTriggers(benchmark::State &state) { truckStates(state, false); }
 
-Caller readerCaller()
+Caller readerCaller(const QByteArray &user = reader)
 {
     Caller caller;
     caller.role = Caller::Role::Authenticated;
-    caller.userId = QString::fromLatin1(reader);
-    caller.claims = {{"sub", reader.toStdString()}, {"role", "authenticated"}};
+    caller.userId = QString::fromLatin1(user);
+    caller.claims = {{"sub", user.toStdString()}, {"role", "authenticated"}};
     caller.claimsJson = QByteArray::fromStdString(caller.claims.dump());
     return caller;
 }
 
-void read(benchmark::State &state, const QByteArray &sql)
+void read(benchmark::State &state, const QByteArray &sql, const QByteArray &user = reader)
 {
     PgConnection connection(backend().authenticatorConnInfo());
-    const Caller caller = readerCaller();
+    const Caller caller = readerCaller(user);
     for (auto _ : state) {
         CallerTransaction tx(connection, caller, {});
         const PgResult result = tx.execAndCommit(sql);
@@ -128,6 +135,22 @@ void read(benchmark::State &state, const QByteArray &sql)
 void BM_FeedOfTenThousandRows(benchmark::State &state)
 {
     read(state, "select public.get_notification_feed(50, null)::text");
+}
+
+void BM_FeedOfAHundredThousandRows(benchmark::State &state)
+{
+    read(state, "select public.get_notification_feed(50, null)::text", busyReader);
+}
+
+// Every one of the 100,000 read: the unread count looks at each of them.
+void BM_FeedOfAHundredThousandReadRows(benchmark::State &state)
+{
+    const std::unique_ptr<PgConnection> db = backend().superuser();
+    db->execScript("insert into public.notification_reads (company_id, user_id, item_id) select company_id, recipient_user_id, item_id "
+                   "from public.notifications where recipient_user_id = '" + busyReader + "' on conflict do nothing");
+    db->execScript("analyze public.notification_reads");
+    read(state, "select public.get_notification_feed(50, null)::text", busyReader);
+    db->execScript("delete from public.notification_reads where user_id = '" + busyReader + "'");
 }
 
 void BM_BareIndexedSelectOfFifty(benchmark::State &state)
@@ -141,6 +164,8 @@ void BM_BareIndexedSelectOfFifty(benchmark::State &state)
 
 // The reads first: the rolled-back bursts leave dead rows behind until the next vacuum.
 BENCHMARK(BM_FeedOfTenThousandRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FeedOfAHundredThousandRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FeedOfAHundredThousandReadRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareIndexedSelectOfFifty)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TruckStatesWithTriggers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TruckStatesWithoutTriggers)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "fleet/logic/TruckDocuments.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/RowsInIdOrder.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
@@ -93,6 +94,8 @@ Json optionalText(const std::optional<QString>& value)
     return value ? Json(value->toStdString()) : Json();
 }
 
+constexpr int kDocumentPageRows = 5000;
+
 Json documentRow(const TruckDocumentValues& values)
 {
     Json row = Json::object();
@@ -141,15 +144,27 @@ QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchAll()
 
 QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchActive(QString companyId, std::optional<QString> truckId)
 {
-    RestQuery query = m_client.from(QStringLiteral("truck_documents"));
-    query.select(QStringLiteral("*")).eq(QStringLiteral("company_id"), companyId).eq(QStringLiteral("is_active"), true);
-    if (truckId)
-        query.eq(QStringLiteral("truck_id"), *truckId);
-    query.order(QStringLiteral("expiration_date"), RestOrder::asc());
-    const Json rows = co_await query.execute();
+    // In pages of id order, so that the server's cap on one answer's rows cuts nothing off.
+    BackendClient* client = &m_client;
+    auto reading = readRowsInIdOrder(
+        [client, companyId, truckId] {
+            RestQuery query = client->from(QStringLiteral("truck_documents"));
+            query.select(QStringLiteral("*")).eq(QStringLiteral("company_id"), companyId).eq(QStringLiteral("is_active"), true);
+            if (truckId)
+                query.eq(QStringLiteral("truck_id"), *truckId);
+            return query;
+        },
+        kDocumentPageRows, QStringLiteral("Truck documents pagination did not advance"));
+    const Json rows = co_await std::move(reading);
     QList<TruckDocument> documents;
     for (const Json& row : rows)
         documents.append(truckDocumentFromRow(row));
+    // The earliest expiry first, those without one last; the pages' id order among equals.
+    std::stable_sort(documents.begin(), documents.end(), [](const TruckDocument& a, const TruckDocument& b) {
+        if (!a.expirationDate || !b.expirationDate)
+            return a.expirationDate.has_value() && !b.expirationDate.has_value();
+        return *a.expirationDate < *b.expirationDate;
+    });
     co_return documents;
 }
 

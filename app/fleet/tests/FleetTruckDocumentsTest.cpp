@@ -4,6 +4,7 @@
 // both themes and both languages.
 
 #include "core/runtime/BackgroundTask.h"
+#include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "core/ui/DateSelection.h"
@@ -16,6 +17,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 
 namespace quorvane {
 namespace fleettest {
@@ -364,6 +366,33 @@ TEST_F(FleetScreensTest, ADeletedDocumentLeavesTheListWhenItsFileCannotBeRemoved
                   nlohmann::json::array({truck.id.toStdString()})),
         u"false"_qs);
     EXPECT_TRUE(eventually([&] { return documentRows(page) == 0; })) << "the list shows the document deleted";
+}
+
+// More active documents than one answer of the server holds (10,000 rows): every one is read, the
+// earliest expiry first and those without one last; deleted ones are not.
+TEST_F(FleetScreensTest, EveryActiveDocumentIsReadPastOneAnswersRowLimit)
+{
+    const Truck first = runTask(trucks().createTruck(vehicle(u"CB 4747 AB"_qs)));
+    const Truck second = runTask(trucks().createTruck(vehicle(u"CB 4848 AB"_qs)));
+    seed.exec(u"insert into public.truck_documents (truck_id, company_id, document_type, title, expiration_date, is_active) "
+              "select case when d % 10 = 0 then $2::uuid else $1::uuid end, $3::uuid, 'custom', 'Document ' || d, "
+              "case when d % 7 = 0 then null else '2020-01-01'::date + d % 2000 end, d <= 10100 "
+              "from generate_series(1, 10300) d"_qs,
+        nlohmann::json::array({first.id.toStdString(), second.id.toStdString(), companyId.toStdString()}));
+    TruckDocumentsRepository& repository = account().read(truckDocumentsRepositoryProvider);
+    const QList<TruckDocument> all = runTask(repository.fetchAll());
+    ASSERT_EQ(all.size(), 10100);
+    QSet<QString> ids;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        ids.insert(all[i].id);
+        ASSERT_TRUE(all[i].isActive);
+        if (i > 0 && all[i].expirationDate)
+            ASSERT_TRUE(all[i - 1].expirationDate && *all[i - 1].expirationDate <= *all[i].expirationDate) << i;
+    }
+    EXPECT_EQ(ids.size(), 10100);
+    EXPECT_FALSE(all.back().expirationDate) << "those without an expiry last";
+    EXPECT_EQ(runTask(repository.fetchForTruck(second.id)).size(), 1010);
+    EXPECT_EQ(runTask(repository.fetchForTruck(first.id)).size(), 9090);
 }
 
 } // namespace

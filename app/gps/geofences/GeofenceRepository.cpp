@@ -1,8 +1,11 @@
 #include "gps/geofences/GeofenceRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/RowsInIdOrder.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -11,6 +14,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 const QString kTable = u"geofences"_s;
+constexpr int kGeofencePageRows = 5000;
 
 QString textOrEmpty(const Json& object, const char* key)
 {
@@ -184,19 +188,35 @@ QCoro::Task<std::optional<Geofence>> GeofenceRepository::fetchGeofenceById(QStri
 
 QCoro::Task<QList<Geofence>> GeofenceRepository::fetchGeofences()
 {
-    const Json rows =
-        co_await m_client.from(kTable).select(u"*"_s).order(u"created_at"_s, RestOrder::desc().nullsLast()).execute();
-    co_return geofencesFrom(rows);
+    co_return co_await readNewestFirst(false);
 }
 
 QCoro::Task<QList<Geofence>> GeofenceRepository::fetchActiveGeofences()
 {
-    const Json rows = co_await m_client.from(kTable)
-                          .select(u"*"_s)
-                          .eq(u"is_active"_s, true)
-                          .order(u"created_at"_s, RestOrder::desc().nullsLast())
-                          .execute();
-    co_return geofencesFrom(rows);
+    co_return co_await readNewestFirst(true);
+}
+
+// In pages of id order, so that the server's cap on one answer's rows cuts nothing off; then the
+// newest first (equal times in id order).
+QCoro::Task<QList<Geofence>> GeofenceRepository::readNewestFirst(bool activeOnly)
+{
+    BackendClient* client = &m_client;
+    auto reading = readRowsInIdOrder(
+        [client, activeOnly] {
+            RestQuery query = client->from(kTable);
+            query.select(u"*"_s);
+            if (activeOnly)
+                query.eq(u"is_active"_s, true);
+            return query;
+        },
+        kGeofencePageRows, u"Geofence pagination did not advance"_s);
+    QList<Geofence> geofences = geofencesFrom(co_await std::move(reading));
+    std::stable_sort(geofences.begin(), geofences.end(), [](const Geofence& a, const Geofence& b) {
+        if (!a.createdAt || !b.createdAt)
+            return a.createdAt.has_value() && !b.createdAt.has_value();
+        return a.createdAt->toUtc().microsSinceEpoch() > b.createdAt->toUtc().microsSinceEpoch();
+    });
+    co_return geofences;
 }
 
 QCoro::Task<Geofence> GeofenceRepository::createGeofence(Geofence geofence)

@@ -32,7 +32,7 @@ public:
     explicit GeofenceRepository(BackendClient& client) : m_client(client) {}
 
     QCoro::Task<std::optional<Geofence>> fetchGeofenceById(QString id);
-    // Newest first.
+    // Every geofence of the caller's company (or the active ones), newest first, read in pages.
     QCoro::Task<QList<Geofence>> fetchGeofences();
     QCoro::Task<QList<Geofence>> fetchActiveGeofences();
     // The stored geofence with the backend's id and times; the company is the caller's.
@@ -47,6 +47,8 @@ public:
     QCoro::Task<void> deleteGeofences(QList<QString> ids);
 
 private:
+    QCoro::Task<QList<Geofence>> readNewestFirst(bool activeOnly);
+
     BackendClient& m_client;
 };
 

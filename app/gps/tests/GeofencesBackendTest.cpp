@@ -71,6 +71,26 @@ struct Companies : testing::GpsTestCompanies {
     }
 };
 
+// More geofences than one answer of the server holds (10,000 rows): the list and the live map's
+// active ones get every one, newest first.
+TEST(GeofencesBackend, EveryGeofenceIsReadPastOneAnswersRowLimit)
+{
+    Companies c;
+    c.seed.exec(u"insert into public.geofences (company_id, name, type, coordinates, radius, is_active, created_at) "
+                u"select $1::uuid, 'Depot ' || g, 'circle', jsonb_build_array(jsonb_build_object('lat', 42, 'lng', 23)), 500, "
+                u"g % 3 <> 0, now() - g * interval '1 second' from generate_series(1, 10050) g"_s,
+        Json::array({c.companyA.toStdString()}));
+    GeofenceRepository fences(*c.owner);
+    const QList<Geofence> all = testing::runTask(fences.fetchGeofences(), 60s);
+    ASSERT_EQ(all.size(), 10050);
+    EXPECT_EQ(all.front().name, u"Depot 1"_s);
+    EXPECT_EQ(all.back().name, u"Depot 10050"_s);
+    for (qsizetype i = 1; i < all.size(); ++i)
+        ASSERT_GE(all[i - 1].createdAt->toUtc().microsSinceEpoch(), all[i].createdAt->toUtc().microsSinceEpoch()) << i;
+    EXPECT_EQ(testing::runTask(fences.fetchActiveGeofences(), 60s).size(), 6700);
+    EXPECT_TRUE(testing::runTask(GeofenceRepository(*c.ownerB).fetchGeofences(), 20s).isEmpty());
+}
+
 TEST(GeofencesBackend, RowsStayInTheCompanyAndOnlyOfficeMembersWriteThem)
 {
     Companies c;

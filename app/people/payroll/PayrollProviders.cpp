@@ -44,13 +44,13 @@ const Provider<PayrollCalculator> payrollCalculatorProvider{"payrollCalculator",
         ref.watch(gpsFleetLinkRepositoryProvider), ref.watch(gpsAccountRegistryProvider), ref.clock());
 }};
 
-const FutureProviderFamily<QList<PayrollPeriod>, QString> payrollPeriodsProvider{"payrollPeriods", ProviderScope::account,
-    [](Ref ref, QString workerId) -> QCoro::Task<QList<PayrollPeriod>> {
+const FutureProviderFamily<PayrollPeriodList, PayrollPeriodFilter> payrollPeriodListProvider{"payrollPeriodList",
+    ProviderScope::account, [](Ref ref, PayrollPeriodFilter filter) -> QCoro::Task<PayrollPeriodList> {
         PayrollRepository& repository = ref.watch(payrollRepositoryProvider);
-        std::optional<QString> worker;
-        if (!workerId.isEmpty())
-            worker = workerId;
-        co_return co_await repository.loadPayrollPeriods(worker);
+        PayrollPeriodList list;
+        list.firstPage = co_await repository.loadPayrollPeriodPage(filter);
+        list.totals = co_await repository.loadPayrollPeriodTotals(filter);
+        co_return list;
     }};
 
 } // namespace quorvane

@@ -1,11 +1,12 @@
 #pragma once
 
-// The payroll pieces in the account's container, for the payroll screen: the periods (of one
-// worker, or of all for an empty id), the calculator, the payslip documents and their storage,
+// The payroll pieces in the account's container, for the payroll screen: the list's first page
+// and tiles (of a filter), the calculator, the payslip documents and their storage,
 // and the repository behind them. Everything ends with the account.
 
 #include "core/runtime/FutureProvider.h"
 #include "domain/catalogue/PayrollRecords.h"
+#include "people/payroll/PayrollRepository.h"
 
 #include <QList>
 #include <QString>
@@ -13,7 +14,6 @@
 namespace quorvane {
 
 class PayrollCalculator;
-class PayrollRepository;
 class PayslipDocumentService;
 class PayslipStorage;
 
@@ -22,7 +22,8 @@ extern const Provider<PayslipStorage> payslipStorageProvider;
 extern const Provider<PayslipDocumentService> payslipDocumentServiceProvider;
 extern const Provider<PayrollCalculator> payrollCalculatorProvider;
 
-// Newest start first; any failure fails the whole list.
-extern const FutureProviderFamily<QList<PayrollPeriod>, QString> payrollPeriodsProvider;
+// The first page of the filter's periods, newest start first, and its tiles; either failing
+// fails both. The screen reads the further pages from the repository as the list scrolls.
+extern const FutureProviderFamily<PayrollPeriodList, PayrollPeriodFilter> payrollPeriodListProvider;
 
 } // namespace quorvane

@@ -1,16 +1,20 @@
 #include "people/payroll/PayrollRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/enums/EnumSupport.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "domain/workers/AdvanceWorkspace.h"
 
 #include <QDateTime>
+#include <QHashFunctions>
+
+#include <algorithm>
 
 namespace quorvane {
 namespace {
 
-constexpr int kPeriodPage = 500;
+constexpr int kMaxPageRows = 500;
 
 QString periodsTable()
 {
@@ -25,6 +29,12 @@ Instant localMidnightUtc(const QDate& day)
 
 } // namespace
 
+size_t qHash(const PayrollPeriodFilter& filter, size_t seed)
+{
+    return qHashMulti(seed, filter.workerId.value_or(QString()), filter.workerId.has_value(),
+        filter.status ? int(*filter.status) + 1 : 0);
+}
+
 PayrollPeriod requirePayrollRow(const Json& reply)
 {
     if (reply.is_object())
@@ -34,34 +44,64 @@ PayrollPeriod requirePayrollRow(const Json& reply)
     throw FormatError(QStringLiteral("Unexpected payroll RPC response: ") + QString::fromStdString(reply.dump()));
 }
 
-QCoro::Task<QList<PayrollPeriod>> PayrollRepository::loadPayrollPeriods(std::optional<QString> workerId)
+QCoro::Task<PayrollPeriodPage> PayrollRepository::loadPayrollPeriodPage(PayrollPeriodFilter filter,
+    std::optional<PayrollPageCursor> after, int limit)
 {
-    QList<PayrollPeriod> periods;
-    std::optional<std::pair<QString, QString>> after;  // period_start, id of the last row read
-    for (;;) {
-        RestQuery query = m_client.from(periodsTable()).select();
-        if (workerId)
-            query.eq(QStringLiteral("worker_id"), *workerId);
-        if (after) {
-            query.anyOf({RestCondition::lt(QStringLiteral("period_start"), after->first),
-                RestCondition::all({RestCondition::eq(QStringLiteral("period_start"), after->first),
-                    RestCondition::lt(QStringLiteral("id"), after->second)})});
-        }
-        query.order(QStringLiteral("period_start"), RestOrder::desc().nullsLast())
-            .order(QStringLiteral("id"), RestOrder::desc().nullsLast())
-            .limit(kPeriodPage);
-        const Json rows = co_await query.execute();
-        if (!rows.is_array())
-            throw FormatError(QStringLiteral("Unexpected payroll RPC response: ") + QString::fromStdString(rows.dump()));
-        for (const Json& row : rows)
-            periods.append(records::fromJson<PayrollPeriod>(row));
-        if (rows.size() < std::size_t(kPeriodPage))
-            break;
-        const Json& last = rows.back();
-        after = std::pair{QString::fromStdString(last.value("period_start", std::string())),
+    if (limit < 1 || limit > kMaxPageRows)
+        throw ArgumentError(QStringLiteral("A payroll page holds 1 to 500 periods"));
+    RestQuery query = m_client.from(periodsTable()).select();
+    if (filter.workerId)
+        query.eq(QStringLiteral("worker_id"), *filter.workerId);
+    if (filter.status)
+        query.eq(QStringLiteral("status"), storedValue(*filter.status));
+    if (after) {
+        query.anyOf({RestCondition::lt(QStringLiteral("period_start"), after->periodStart),
+            RestCondition::all({RestCondition::eq(QStringLiteral("period_start"), after->periodStart),
+                RestCondition::lt(QStringLiteral("id"), after->id)})});
+    }
+    // One row past the page tells whether another follows. Neither column is ever null: the order
+    // is the indexes' own (a nulls-last order would sort every period of the company first).
+    query.order(QStringLiteral("period_start"), RestOrder::desc())
+        .order(QStringLiteral("id"), RestOrder::desc())
+        .limit(limit + 1);
+    const Json rows = co_await query.execute();
+    if (!rows.is_array())
+        throw FormatError(QStringLiteral("Unexpected payroll RPC response: ") + QString::fromStdString(rows.dump()));
+    PayrollPeriodPage page;
+    const std::size_t kept = std::min(rows.size(), std::size_t(limit));
+    for (std::size_t i = 0; i < kept; ++i)
+        page.periods.append(records::fromJson<PayrollPeriod>(rows[i]));
+    if (rows.size() > kept) {
+        const Json& last = rows[kept - 1];
+        page.next = PayrollPageCursor{QString::fromStdString(last.value("period_start", std::string())),
             QString::fromStdString(last.value("id", std::string()))};
     }
-    co_return periods;
+    co_return page;
+}
+
+QCoro::Task<PayrollPeriodTotals> PayrollRepository::loadPayrollPeriodTotals(PayrollPeriodFilter filter)
+{
+    Json arguments = Json::object();
+    arguments["p_worker_id"] = filter.workerId ? Json(filter.workerId->toStdString()) : Json(nullptr);
+    arguments["p_status"] = filter.status ? Json(storedValue(*filter.status).toStdString()) : Json(nullptr);
+    const Json reply = co_await m_client.rpc(QStringLiteral("payroll_period_totals"), std::move(arguments)).execute();
+    const auto count = [&reply](const char* key) {
+        const auto found = reply.find(key);
+        return found != reply.end() && found->is_number_integer() ? found->get<int>() : 0;
+    };
+    if (!reply.is_object() || !reply.contains("net") || !reply["net"].is_array())
+        throw FormatError(QStringLiteral("Unexpected payroll RPC response: ") + QString::fromStdString(reply.dump()));
+    PayrollPeriodTotals totals;
+    totals.drafts = count("draft");
+    totals.approved = count("approved");
+    totals.paid = count("paid");
+    totals.shown = count("shown");
+    for (const Json& each : reply["net"]) {
+        const auto amount = each.find("amount");
+        totals.netByCurrency.append({QString::fromStdString(each.value("currency", std::string())),
+            amount != each.end() && amount->is_number() ? amount->get<double>() : 0.0});
+    }
+    co_return totals;
 }
 
 QCoro::Task<QList<TripBonus>> PayrollRepository::loadTripBonuses(QString workerId, QDate periodStart, QDate periodEnd)

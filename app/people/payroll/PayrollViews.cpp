@@ -156,41 +156,14 @@ QStringList payrollEvidenceLines(const PayrollPeriod& period, Language language)
     return lines;
 }
 
-QList<PayrollPeriod> visiblePayrollPeriods(const QList<PayrollPeriod>& loaded, std::optional<PayrollStatus> status)
+QString payrollTotalsText(const QList<std::pair<QString, double>>& netByCurrency)
 {
-    if (!status)
-        return loaded;
-    QList<PayrollPeriod> shown;
-    for (const PayrollPeriod& period : loaded)
-        if (period.status == *status)
-            shown << period;
-    return shown;
-}
-
-QString payrollTotalsText(const QList<PayrollPeriod>& periods)
-{
-    QStringList currencies;
-    QList<double> sums;
-    for (const PayrollPeriod& period : periods) {
-        const qsizetype at = currencies.indexOf(period.currency);
-        if (at < 0) {
-            currencies << period.currency;
-            sums << payslipNetPay(period);
-        } else {
-            sums[at] += payslipNetPay(period);
-        }
-    }
-    if (currencies.isEmpty())
+    if (netByCurrency.isEmpty())
         return formatPayAmount(0) + QStringLiteral(" EUR");
     QStringList parts;
-    for (qsizetype i = 0; i < currencies.size(); ++i)
-        parts << formatPayAmount(sums[i]) + u' ' + currencies[i];
+    for (const auto& [currency, amount] : netByCurrency)
+        parts << formatPayAmount(amount) + u' ' + currency;
     return parts.join(QStringLiteral(" · "));
-}
-
-int countPayrollPeriods(const QList<PayrollPeriod>& periods, PayrollStatus status)
-{
-    return int(std::count_if(periods.begin(), periods.end(), [status](const PayrollPeriod& p) { return p.status == status; }));
 }
 
 int payrollTileWidth(int available)

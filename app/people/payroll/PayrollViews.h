@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -55,11 +56,8 @@ QString payrollSourceLabelsText(const Json& labels, Language language);
 // a non-empty text, and the period's review reason when present. Empty for an empty snapshot.
 QStringList payrollEvidenceLines(const PayrollPeriod& period, Language language);
 
-// The visible periods: all, or those of `status`.
-QList<PayrollPeriod> visiblePayrollPeriods(const QList<PayrollPeriod>& loaded, std::optional<PayrollStatus> status);
-// The net pay per currency in order of first appearance, "150.50 EUR · 20.00 BGN"; "0.00 EUR" for none.
-QString payrollTotalsText(const QList<PayrollPeriod>& periods);
-int countPayrollPeriods(const QList<PayrollPeriod>& periods, PayrollStatus status);
+// The net pay per currency in the order given, "150.50 EUR · 20.00 BGN"; "0.00 EUR" for none.
+QString payrollTotalsText(const QList<std::pair<QString, double>>& netByCurrency);
 // Two tiles a row from 680 px, 12 px apart; the whole width below.
 int payrollTileWidth(int available);
 

@@ -26,6 +26,7 @@
 #include "testing/fakes/AdvanceGpsFake.h"
 #include "people/payroll/PayrollRepository.h"
 #include "people/payroll/PayrollSaving.h"
+#include "people/payroll/PayrollViews.h"
 #include "people/payroll/PayslipStorage.h"
 #include "people/tests/LosingAnswerHttp.h"
 #include "testing/RunTask.h"
@@ -48,6 +49,22 @@ struct Member {
     std::unique_ptr<PayslipStorage> storage;
     std::unique_ptr<PayrollRepository> payroll;
 };
+
+// The list as the screen reads it on while the user scrolls to its end: page after page until
+// none follows.
+QList<PayrollPeriod> everyPeriod(Member& m, PayrollPeriodFilter filter, int pageRows = 500)
+{
+    QList<PayrollPeriod> periods;
+    std::optional<PayrollPageCursor> after;
+    for (int pages = 0; pages < 1000; ++pages) {
+        const PayrollPeriodPage page = runTask(m.payroll->loadPayrollPeriodPage(filter, after, pageRows));
+        periods += page.periods;
+        if (!page.next)
+            break;
+        after = page.next;
+    }
+    return periods;
+}
 
 QString failureCode(auto&& run)
 {
@@ -172,11 +189,11 @@ TEST_F(PayrollDataTest, APeriodIsSavedWithItsPayslipAndListed)
     const PayrollSaveOutcome april = save(*owner, workerId, QDate(2025, 4, 1), QDate(2025, 4, 30), calculation(false));
     ASSERT_EQ(april.result, PayrollSaveResult::created);
     EXPECT_TRUE(april.period->requiresReview);
-    const QList<PayrollPeriod> listed = runTask(owner->payroll->loadPayrollPeriods(workerId));
+    const QList<PayrollPeriod> listed = everyPeriod(*owner, {workerId, std::nullopt});
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(listed[0].id, april.period->id);
     EXPECT_EQ(listed[1].id, period.id);
-    EXPECT_EQ(runTask(owner->payroll->loadPayrollPeriods(newWorker(companyId, u"Nobody"_qs))).size(), 0);
+    EXPECT_EQ(everyPeriod(*owner, {newWorker(companyId, u"Nobody"_qs), std::nullopt}).size(), 0);
 }
 
 TEST_F(PayrollDataTest, AnOverlapIsRefusedAndItsPayslipRemoved)
@@ -276,7 +293,7 @@ TEST_F(PayrollDataTest, StatusStepsAndReviewsBelongToOwnersAndAdmins)
     int month = 5;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.who);
-        EXPECT_EQ(runTask(c.m->payroll->loadPayrollPeriods(std::nullopt)).size(), c.periods);
+        EXPECT_EQ(everyPeriod(*c.m, {}).size(), c.periods);
         PayrollCalculation calc = calculation(true);
         calc.workerId = workerId;
         // Straight to the procedure, with a path under the worker's folder of the caller's company.
@@ -371,20 +388,105 @@ TEST_F(PayrollDataTest, CompletedTripsAreFoundByTheirPayrollDay)
     EXPECT_EQ(failureCode([&] { page(*owner->client, std::nullopt, 501); }), u"22023"_qs);
 }
 
-// The screen's list: per worker, or every worker's for an empty id.
-TEST_F(PayrollDataTest, TheListProviderReadsPerWorkerOrAll)
+// The screen's first page and tiles, per worker or of every worker, per status or of any.
+TEST_F(PayrollDataTest, TheListProviderReadsTheFirstPageAndTilesOfItsFilter)
 {
     const QString other = newWorker(companyId, u"Other Driver"_qs);
     ASSERT_EQ(save(*owner, workerId, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(true)).result, PayrollSaveResult::created);
-    ASSERT_EQ(save(*owner, other, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(true)).result, PayrollSaveResult::created);
+    const PayrollSaveOutcome second = save(*owner, other, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(true));
+    ASSERT_EQ(second.result, PayrollSaveResult::created);
+    runTask(owner->payroll->transitionPayrollStatus(second.period->id, PayrollStatus::approved));
     ProviderContainer application({overrideBackendClient(*owner->client)}, testing::systemClock());
     ProviderContainer account(application, ProviderScope::account,
         std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(owner->userId)});
-    EXPECT_EQ(runTask(readFuture(account, payrollPeriodsProvider(workerId))).size(), 1);
-    EXPECT_EQ(runTask(readFuture(account, payrollPeriodsProvider(QString()))).size(), 2);
+    const struct {
+        PayrollPeriodFilter filter;
+        qsizetype rows;
+        int drafts;
+        int approved;
+    } cases[] = {
+        {{workerId, std::nullopt}, 1, 1, 0},
+        {{}, 2, 1, 1},
+        {{std::nullopt, PayrollStatus::approved}, 1, 1, 1},
+        {{workerId, PayrollStatus::approved}, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        const PayrollPeriodList list = runTask(readFuture(account, payrollPeriodListProvider(c.filter)));
+        EXPECT_EQ(list.firstPage.periods.size(), c.rows);
+        EXPECT_FALSE(list.firstPage.next);
+        EXPECT_EQ(list.totals.shown, c.rows);
+        EXPECT_EQ(list.totals.drafts, c.drafts) << "the counts follow the worker, not the status";
+        EXPECT_EQ(list.totals.approved, c.approved);
+    }
 }
 
-// More than one page: every period comes once, newest start first, ties by id descending.
+// The tiles as the backend counts and sums them are what every period of the filter read into the
+// client adds up to: net pay (less deductions) per currency, the newest period's currency first.
+// A driver and another company count nothing.
+TEST_F(PayrollDataTest, TheTilesAreCountedAndSummedByTheBackendAsFromEveryPeriod)
+{
+    const QString other = newWorker(companyId, u"Other Driver"_qs);
+    // 130 months of each worker: EUR, every fifth in BGN, the newest of `other` in RON; a deduction
+    // on every seventh; statuses in turn.
+    seed.exec(u"insert into public.payroll_periods (worker_id, company_id, period_start, period_end, total_earnings, deductions, "
+              "currency, status) "
+              "select w, $3::uuid, d::date, (d + interval '1 month' - interval '1 day')::date, 1000 + n * 10.25, "
+              "case when n % 7 = 0 then 33.33 else 0 end, "
+              "case when w = $2::uuid and n = 130 then 'RON' when n % 5 = 0 then 'BGN' else 'EUR' end, "
+              "(array['draft', 'approved', 'paid'])[1 + n % 3] "
+              "from unnest(array[$1::uuid, $2::uuid]) w, "
+              "generate_series(1, 130) n, lateral (select '2015-01-01'::date + (n - 1) * interval '1 month' as d) day"_qs,
+        nlohmann::json::array({workerId.toStdString(), other.toStdString(), companyId.toStdString()}));
+    const auto fromEveryPeriod = [](const QList<PayrollPeriod>& periods) {
+        QList<std::pair<QString, double>> sums;
+        for (const PayrollPeriod& p : periods) {
+            auto at = std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == p.currency; });
+            if (at == sums.end())
+                sums.append({p.currency, p.totalEarnings - p.deductions});
+            else
+                at->second += p.totalEarnings - p.deductions;
+        }
+        return sums;
+    };
+    const auto count = [](const QList<PayrollPeriod>& periods, PayrollStatus status) {
+        return int(std::count_if(periods.begin(), periods.end(), [&](const PayrollPeriod& p) { return p.status == status; }));
+    };
+    const PayrollPeriodFilter filters[] = {{}, {workerId, std::nullopt}, {other, std::nullopt}, {std::nullopt, PayrollStatus::paid},
+        {other, PayrollStatus::draft}};
+    for (const PayrollPeriodFilter& filter : filters) {
+        SCOPED_TRACE(filter.workerId.value_or(u"all"_qs).toStdString() + (filter.status ? " one status" : ""));
+        const PayrollPeriodTotals totals = runTask(owner->payroll->loadPayrollPeriodTotals(filter));
+        const QList<PayrollPeriod> shown = everyPeriod(*owner, filter, 37);
+        const QList<PayrollPeriod> ofWorker = everyPeriod(*owner, {filter.workerId, std::nullopt});
+        EXPECT_EQ(totals.shown, shown.size());
+        EXPECT_EQ(totals.drafts, count(ofWorker, PayrollStatus::draft));
+        EXPECT_EQ(totals.approved, count(ofWorker, PayrollStatus::approved));
+        EXPECT_EQ(totals.paid, count(ofWorker, PayrollStatus::paid));
+        const QList<std::pair<QString, double>> expected = fromEveryPeriod(shown);
+        ASSERT_EQ(totals.netByCurrency.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(totals.netByCurrency[i].first, expected[i].first) << i;
+            EXPECT_NEAR(totals.netByCurrency[i].second, expected[i].second, 0.005) << i;
+        }
+        EXPECT_EQ(payrollTotalsText(totals.netByCurrency), payrollTotalsText(expected));
+    }
+    EXPECT_EQ(runTask(owner->payroll->loadPayrollPeriodTotals({other, std::nullopt})).netByCurrency.front().first, u"RON"_qs);
+
+    auto driver = member(companyId, u"driver"_qs);
+    auto outsider = member(seed.createCompany(u"Outsider Tiles"_qs), u"owner"_qs);
+    for (Member* m : {driver.get(), outsider.get()}) {
+        const PayrollPeriodTotals totals = runTask(m->payroll->loadPayrollPeriodTotals({}));
+        EXPECT_EQ(totals.shown + totals.drafts + totals.approved + totals.paid, 0);
+        EXPECT_TRUE(totals.netByCurrency.isEmpty());
+        EXPECT_TRUE(runTask(m->payroll->loadPayrollPeriodPage({})).periods.isEmpty());
+    }
+    EXPECT_EQ(failureCode([&] { runTask(owner->payroll->loadPayrollPeriodPage({}, std::nullopt, 501)); }),
+        u"client: A payroll page holds 1 to 500 periods"_qs);
+}
+
+// Read on page by page: every period comes once, newest start first, ties by id descending, with
+// or without a filter.
 TEST_F(PayrollDataTest, TheListReadsAllPagesInOrder)
 {
     seed.exec(u"insert into public.payroll_periods (worker_id, company_id, period_start, period_end) "
@@ -396,7 +498,7 @@ TEST_F(PayrollDataTest, TheListReadsAllPagesInOrder)
               "insert into public.payroll_periods (worker_id, company_id, period_start, period_end) "
               "select w.id, $1::uuid, '2030-01-01', '2030-01-31' from w"_qs,
         nlohmann::json::array({companyId.toStdString()}));
-    const QList<PayrollPeriod> all = runTask(owner->payroll->loadPayrollPeriods(std::nullopt));
+    const QList<PayrollPeriod> all = everyPeriod(*owner, {});
     ASSERT_EQ(all.size(), 1701);
     QSet<QString> ids;
     for (qsizetype i = 0; i < all.size(); ++i) {
@@ -409,7 +511,14 @@ TEST_F(PayrollDataTest, TheListReadsAllPagesInOrder)
             ASSERT_GT(all[i - 1].periodStart, all[i].periodStart) << i;
     }
     EXPECT_EQ(ids.size(), 1701) << "no row twice";
-    EXPECT_EQ(runTask(owner->payroll->loadPayrollPeriods(workerId)).size(), 1200);
+    EXPECT_EQ(everyPeriod(*owner, {workerId, std::nullopt}).size(), 1200);
+    EXPECT_EQ(everyPeriod(*owner, {workerId, std::nullopt}, 50).size(), 1200);
+    const QList<PayrollPeriod> inSmallPages = everyPeriod(*owner, {}, 50);
+    ASSERT_EQ(inSmallPages.size(), all.size());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        ASSERT_EQ(inSmallPages[i].id, all[i].id) << i;
+    EXPECT_EQ(everyPeriod(*owner, {std::nullopt, PayrollStatus::paid}).size(), 0);
+    EXPECT_EQ(everyPeriod(*owner, {std::nullopt, PayrollStatus::draft}, 100).size(), 1701);
 }
 
 // The company's GPS links as the calculation reads them (the links' own repository is the GPS
@@ -535,7 +644,7 @@ TEST_F(PayrollCalculatorTest, AMonthFromTheTachographIsPaidToTheCent)
             QDate(2025, 3, 31)}));
     ASSERT_EQ(saved.result, PayrollSaveResult::created);
     EXPECT_TRUE(saved.period->requiresReview) << "the coverage is partial";
-    EXPECT_EQ(runTask(owner->payroll->loadPayrollPeriods(workerId)).size(), 1);
+    EXPECT_EQ(everyPeriod(*owner, {workerId, std::nullopt}).size(), 1);
 
     // Failures come before anything is read, or end it.
     Worker badRate = worker();

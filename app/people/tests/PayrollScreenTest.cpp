@@ -26,6 +26,7 @@
 #include "people/payroll/ui/CreatePayrollPeriodDialog.h"
 #include "people/advances/ui/AdvancesScreen.h"
 #include "people/payroll/ui/PayrollScreen.h"
+#include "domain/workers/WorkerProviders.h"
 #include "people/payroll/ui/PayrollWidgets.h"
 #include "people/payroll/ui/PayslipDialogs.h"
 #include "people/tests/LosingAnswerHttp.h"
@@ -47,6 +48,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -62,20 +66,10 @@ using testing::click;
 using testing::eventually;
 using testing::runTask;
 
-PayrollPeriod period(double total, double deductions, const char* currency, PayrollStatus status = PayrollStatus::draft)
-{
-    PayrollPeriod p;
-    p.totalEarnings = total;
-    p.deductions = deductions;
-    p.currency = QString::fromLatin1(currency);
-    p.status = status;
-    return p;
-}
-
 TEST(PayrollViewRules, TotalsTilesLabelsAndThresholds)
 {
-    // Net pay per currency in order of first appearance.
-    EXPECT_EQ(payrollTotalsText({period(100.5, 0, "EUR"), period(20, 0, "BGN"), period(75, 25, "EUR")}), u"150.50 EUR · 20.00 BGN"_qs);
+    // Net pay per currency in the backend's order (the newest period's currency first).
+    EXPECT_EQ(payrollTotalsText({{u"EUR"_qs, 150.5}, {u"BGN"_qs, 20}}), u"150.50 EUR · 20.00 BGN"_qs);
     EXPECT_EQ(payrollTotalsText({}), u"0.00 EUR"_qs);
     EXPECT_EQ(payrollTileWidth(700), 344);
     EXPECT_EQ(payrollTileWidth(680), 334);
@@ -470,6 +464,79 @@ TEST_F(PayrollScreenTest, TheBackArrowLeadsOnlyOverAnotherPage)
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(router.currentLocation(), u"/people"_qs);
     EXPECT_FALSE(router.canPop());
+}
+
+// Years of periods: the list shows its first page, reads the next as it is scrolled to its end,
+// and the tiles count and sum every period from the first; a reload keeps as many cards as shown.
+TEST_F(PayrollScreenTest, TheListReadsItsPagesAsItScrollsWithTilesOfEveryPeriod)
+{
+    // 130 months of Ivan, 100.00 EUR net each (110 less 10 on every other month), a third of them drafts.
+    seed.exec(u"insert into public.payroll_periods (worker_id, company_id, period_start, period_end, total_earnings, deductions, status) "
+              "select $1::uuid, $2::uuid, d, (d + interval '1 month' - interval '1 day')::date, "
+              "case when n % 2 = 0 then 110 else 100 end, case when n % 2 = 0 then 10 else 0 end, "
+              "(array['draft', 'approved', 'paid'])[1 + n % 3] "
+              "from generate_series(1, 130) n, lateral (select ('2015-01-01'::date + (n - 1) * interval '1 month')::date as d) day"_qs,
+        nlohmann::json::array({ivan.toStdString(), companyId.toStdString()}));
+    PayrollScreen* screen = showScreen(QSize(1024, 900));
+    // Settled: the membership and the workers' names read (each builds the page again).
+    ASSERT_TRUE(eventually([&] {
+        if (cards().size() != PayrollRepository::kPageRows)
+            return false;
+        auto* name = cards()[0]->findChild<QLabel*>(u"payslipWorkerName"_qs);
+        return name && !name->text().isEmpty() && account->read(currentCompanyMemberProvider).hasValue() &&
+               account->read(workersListProvider).hasValue();
+    }));
+    QTest::qWait(300);
+    ASSERT_TRUE(eventually([&] { return tileValue("payrollTileTotal") == u"13,000.00 EUR"_qs; }));
+    EXPECT_EQ(child<QLabel>(shown<PayrollSummaryTile>("payrollTileTotal"), "payrollSummaryTileSubtitle")->text(), u"130 payroll"_qs);
+    EXPECT_EQ(tileValue("payrollTileDraft"), u"43"_qs);
+    EXPECT_EQ(tileValue("payrollTileApproved"), u"44"_qs);
+    EXPECT_EQ(tileValue("payrollTilePaid"), u"43"_qs);
+
+    QPointer<QScrollArea> list = shown<QScrollArea>("payrollList");
+    ASSERT_NE(list, nullptr);
+    QScrollBar* bar = list->verticalScrollBar();
+    const auto scrollToEnd = [&] { bar->setValue(bar->maximum()); };
+    EXPECT_EQ(cards().size(), PayrollRepository::kPageRows) << "nothing more before the user scrolls";
+    scrollToEnd();
+    ASSERT_TRUE(eventually([&] { return cards().size() == 2 * PayrollRepository::kPageRows; }));
+    EXPECT_GT(bar->value(), 0) << "the list stays where the user scrolled";
+    // The user scrolls on to the new end once the cards are laid out.
+    ASSERT_TRUE(eventually([&] {
+        scrollToEnd();
+        return cards().size() == 130;
+    }));
+    scrollToEnd();
+    QTest::qWait(200);
+    EXPECT_EQ(cards().size(), 130);
+    ASSERT_TRUE(list) << "read on in place, never built again";
+    // Oldest last, no card twice.
+    QSet<QString> ids;
+    for (PayslipCard* c : cards())
+        ids.insert(c->property("payslipId").toString());
+    EXPECT_EQ(ids.size(), 130);
+    const QString oldest = seed.value(u"select id::text from public.payroll_periods where worker_id = $1 order by period_start limit 1"_qs,
+                                  nlohmann::json::array({ivan.toStdString()}))
+                               .value_or(QString());
+    EXPECT_EQ(cards().back()->property("payslipId").toString(), oldest);
+
+    // The oldest draft, on the third page, is approved; the reload reads on to every card shown.
+    const QString oldestDraft = seed.value(u"update public.payroll_periods set status = 'approved' where id = (select id from "
+                                           "public.payroll_periods where worker_id = $1 and status = 'draft' order by period_start limit 1) "
+                                           "returning id::text"_qs,
+                                        nlohmann::json::array({ivan.toStdString()}))
+                                    .value_or(QString());
+    screen->reloadPeriods();
+    ASSERT_TRUE(eventually([&] {
+        return cards().size() == 130 && card(oldestDraft) && card(oldestDraft)->findChild<QPushButton*>(u"payslipMarkPaid"_qs);
+    }));
+    EXPECT_EQ(tileValue("payrollTileApproved"), u"45"_qs);
+
+    // The status filter is the backend's: its first page, its own total.
+    screen->setStatusFilter(PayrollStatus::draft);
+    ASSERT_TRUE(eventually([&] { return cards().size() == 42 && tileValue("payrollTileTotal") == u"4,200.00 EUR"_qs; }));
+    for (PayslipCard* c : cards())
+        EXPECT_NE(c->findChild<QPushButton*>(u"payslipApprove"_qs), nullptr) << "drafts only";
 }
 
 TEST_F(PayrollScreenTest, NarrowTilesAndCardsStack)

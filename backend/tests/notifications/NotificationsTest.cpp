@@ -316,6 +316,34 @@ TEST_F(Notifications, markingAllShownLeavesTheRestUnreadAndASecondDeviceSeesTheM
                     companyA + "'"), 51);
 }
 
+// The unread ones are counted up to 100 (the bell shows "99+" from there), exactly below it,
+// read marks skipped wherever they stand; the page stays the merged order's first items.
+TEST_F(Notifications, theUnreadCountStopsAtTheHundredTheBellShowsAsNinetyNinePlus)
+{
+    sql("select app.notify_company('" + companyA + "', 'geofence_alert', 'g:' || n, null, '{}'::jsonb, now() - n * interval '1 second') "
+        "from generate_series(1, 250) n");
+    const struct {
+        int readFrom;
+        int readTo;
+        int unread;
+    } cases[] = {{0, -1, 100}, {1, 100, 100}, {101, 200, 50}, {201, 250, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.readTo);
+        Json ids = Json::array();
+        for (int n = c.readFrom; n <= c.readTo; ++n)
+            ids.push_back("g:" + std::to_string(n));
+        if (!ids.empty())
+            markRead(owner, ids);
+        const Json feed = feedOf(owner);
+        EXPECT_EQ(feed.at("unread_count"), c.unread);
+        const std::vector<std::string> shown = idsOf(feed);
+        ASSERT_EQ(shown.size(), 50u);
+        EXPECT_EQ(shown.front(), "g:1");
+        EXPECT_EQ(shown.back(), "g:50");
+    }
+    EXPECT_EQ(feedOf(member).at("unread_count"), 100) << "another user's marks count for nothing";
+}
+
 TEST_F(Notifications, badArgumentsAndCallersOutsideACompanyAreRefused)
 {
     Json many = Json::array();

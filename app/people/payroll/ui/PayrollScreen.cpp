@@ -35,10 +35,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace quorvane {
@@ -99,25 +101,107 @@ void PayrollScreen::listen()
         m_workers = account.listen(workersListProvider, rebuild);
     if (!m_member)
         m_member = account.listen(currentCompanyMemberProvider, rebuild);
-    m_periods = account.listen(payrollPeriodsProvider(m_workerFilter.value_or(QString())), rebuild);
+    m_periods = account.listen(payrollPeriodListProvider(filter()), [this] { listChanged(); });
+    listChanged();
+}
+
+PayrollPeriodFilter PayrollScreen::filter() const
+{
+    return PayrollPeriodFilter{m_workerFilter, m_statusFilter};
+}
+
+// A new first page drops the pages read after the one before; a reload reads on to as many periods
+// as the list showed.
+void PayrollScreen::listChanged()
+{
+    ++m_listGeneration;
+    m_further.clear();
+    m_next.reset();
+    m_readingMore = false;
+    const AsyncValue<PayrollPeriodList>& list = m_context.account->read(payrollPeriodListProvider(filter()));
+    if (list.hasValue()) {
+        m_next = list.value().firstPage.next;
+        if (m_next && m_keepRows > list.value().firstPage.periods.size())
+            startOwnedTask(this, QStringLiteral("payrollReadOn"), [this] { return readMore(); });
+        else
+            m_keepRows = 0;
+    }
+    scheduleBuild();
 }
 
 void PayrollScreen::setWorkerFilter(std::optional<QString> workerId)
 {
     m_workerFilter = std::move(workerId);
+    m_keepRows = 0;
     listen();
-    scheduleBuild();
 }
 
 void PayrollScreen::setStatusFilter(std::optional<PayrollStatus> status)
 {
     m_statusFilter = status;
-    scheduleBuild();
+    m_keepRows = 0;
+    listen();
 }
 
 void PayrollScreen::reloadPeriods()
 {
-    m_context.account->invalidate(payrollPeriodsProvider(m_workerFilter.value_or(QString())));
+    m_keepRows = shownPeriods();
+    m_context.account->invalidate(payrollPeriodListProvider(filter()));
+}
+
+int PayrollScreen::shownPeriods() const
+{
+    const AsyncValue<PayrollPeriodList>& list = m_context.account->read(payrollPeriodListProvider(filter()));
+    return int(list.hasValue() ? list.value().firstPage.periods.size() : 0) + int(m_further.size());
+}
+
+void PayrollScreen::readMoreWhenNearTheEnd()
+{
+    if (!m_next || m_readingMore || m_keepRows > 0 || !m_scroll || !m_cardsHost || !m_scroll->isVisible())
+        return;
+    // The cards' own height, not the scroll bar's range: that is known only once the list is laid out.
+    const int view = m_scroll->viewport()->height();
+    const int end = std::max(0, m_cardsHost->sizeHint().height() - view);
+    if (view <= 0 || (end > 0 && m_scroll->verticalScrollBar()->value() < end - view / 2))
+        return;
+    startOwnedTask(this, QStringLiteral("payrollReadMore"), [this] { return readMore(); });
+}
+
+QCoro::Task<void> PayrollScreen::readMore()
+{
+    if (m_readingMore || !m_next)
+        co_return;
+    QPointer<PayrollScreen> self(this);
+    const std::uint64_t generation = m_listGeneration;
+    m_readingMore = true;
+    PayrollRepository& repository = m_context.account->read(payrollRepositoryProvider);
+    QList<PayrollPeriod> read;
+    bool failed = false;
+    // A reload reads on to the periods the list showed before it; a scroll reads one page.
+    do {
+        try {
+            auto reading = repository.loadPayrollPeriodPage(filter(), m_next);
+            PayrollPeriodPage page = co_await std::move(reading);
+            if (!self || generation != m_listGeneration)
+                co_return;
+            read += page.periods;
+            m_further += page.periods;
+            m_next = page.next;
+        } catch (...) {
+            failed = true;
+        }
+        if (!self || generation != m_listGeneration)
+            co_return;
+    } while (!failed && m_next && shownPeriods() < m_keepRows);
+    m_readingMore = false;
+    m_keepRows = 0;
+    if (m_cards)
+        addCards(read);
+    // After a failure the next scroll tries again.
+    if (failed)
+        message(AppStrings::of(this)(payrollScreenTexts::loadFailed));
+    else
+        QTimer::singleShot(0, this, [this] { readMoreWhenNearTheEnd(); });
 }
 
 void PayrollScreen::scheduleBuild()
@@ -212,7 +296,9 @@ void PayrollScreen::build()
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
 
-    const AsyncValue<QList<PayrollPeriod>>& periods = account.read(payrollPeriodsProvider(m_workerFilter.value_or(QString())));
+    const AsyncValue<PayrollPeriodList>& periods = account.read(payrollPeriodListProvider(filter()));
+    m_scroll = nullptr;
+    m_cards = nullptr;
     if (periods.hasValue()) {
         column->addWidget(buildList(periods.value(), m_body), 1);
     } else if (periods.hasError()) {
@@ -246,21 +332,22 @@ void PayrollScreen::build()
     QTimer::singleShot(0, this, [this] { layoutTiles(); });
 }
 
-QWidget* PayrollScreen::buildList(const QList<PayrollPeriod>& loaded, QWidget* parent)
+QWidget* PayrollScreen::buildList(const PayrollPeriodList& list, QWidget* parent)
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     ProviderContainer& account = *m_context.account;
-    QHash<QString, QString> names;
+    m_names.clear();
     const AsyncValue<QList<Worker>>& workers = account.read(workersListProvider);
     if (workers.hasValue())
         for (const Worker& worker : workers.value())
-            names.insert(worker.id, worker.name);
+            m_names.insert(worker.id, worker.name);
     const AsyncValue<std::optional<CompanyMember>>& member = account.read(currentCompanyMemberProvider);
-    const bool manager = member.hasValue() && mayApproveOrPayPayroll(member.value());
-    const QList<PayrollPeriod> visible = visiblePayrollPeriods(loaded, m_statusFilter);
+    m_manager = member.hasValue() && mayApproveOrPayPayroll(member.value());
+    const PayrollPeriodTotals& totals = list.totals;
 
     auto* scroll = new QScrollArea(parent);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("payrollList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -279,17 +366,17 @@ QWidget* PayrollScreen::buildList(const QList<PayrollPeriod>& loaded, QWidget* p
         t->setObjectName(QString::fromLatin1(name));
         flow->addWidget(t);
     };
-    tile(materialIcon::payments, payrollScreenTexts::total, payrollTotalsText(visible),
-        QString::number(visible.size()) + u' ' + s(payrollScreenTexts::payroll).toLower(), "payrollTileTotal");
-    tile(peopleIcon::editNote, payrollScreenTexts::draft, QString::number(countPayrollPeriods(loaded, PayrollStatus::draft)),
+    tile(materialIcon::payments, payrollScreenTexts::total, payrollTotalsText(totals.netByCurrency),
+        QString::number(totals.shown) + u' ' + s(payrollScreenTexts::payroll).toLower(), "payrollTileTotal");
+    tile(peopleIcon::editNote, payrollScreenTexts::draft, QString::number(totals.drafts),
         s(payrollScreenTexts::createPayroll), "payrollTileDraft");
-    tile(peopleIcon::verified, payrollScreenTexts::approved, QString::number(countPayrollPeriods(loaded, PayrollStatus::approved)),
+    tile(peopleIcon::verified, payrollScreenTexts::approved, QString::number(totals.approved),
         s(payrollTexts::markPaid), "payrollTileApproved");
-    tile(materialIcon::doneAll, payrollScreenTexts::paid, QString::number(countPayrollPeriods(loaded, PayrollStatus::paid)),
+    tile(materialIcon::doneAll, payrollScreenTexts::paid, QString::number(totals.paid),
         s(payrollScreenTexts::status), "payrollTilePaid");
     column->addWidget(m_tiles);
 
-    if (visible.isEmpty()) {
+    if (list.firstPage.periods.isEmpty()) {
         auto* empty = new QWidget(content);
         empty->setObjectName(QStringLiteral("payrollEmpty"));
         auto* e = new QVBoxLayout(empty);
@@ -324,24 +411,37 @@ QWidget* PayrollScreen::buildList(const QList<PayrollPeriod>& loaded, QWidget* p
         e->addWidget(action, 0, Qt::AlignHCenter);
         column->addWidget(empty);
     }
-    for (const PayrollPeriod& period : visible) {
+    m_cardsHost = content;
+    m_cards = column;
+    column->addStretch(1);
+    addCards(list.firstPage.periods);
+    addCards(m_further);
+    scroll->setWidget(content);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { readMoreWhenNearTheEnd(); });
+    QTimer::singleShot(0, this, [this] { readMoreWhenNearTheEnd(); });
+    return scroll;
+}
+
+// The cards go before the list's closing stretch.
+void PayrollScreen::addCards(const QList<PayrollPeriod>& periods)
+{
+    if (!m_cards || !m_cardsHost)
+        return;
+    for (const PayrollPeriod& period : periods) {
         PayslipCard::Buttons buttons;
-        buttons.approve = manager && period.status == PayrollStatus::draft;
-        buttons.markPaid = manager && period.status == PayrollStatus::approved;
+        buttons.approve = m_manager && period.status == PayrollStatus::draft;
+        buttons.markPaid = m_manager && period.status == PayrollStatus::approved;
         buttons.openPdf = hasSavedPayslipPdf(period);
         std::optional<QString> name;
-        if (!m_workerFilter && names.contains(period.workerId))
-            name = names.value(period.workerId);
-        auto* card = new PayslipCard(period, name, m_inProgress.contains(period.id), buttons, content);
+        if (!m_workerFilter && m_names.contains(period.workerId))
+            name = m_names.value(period.workerId);
+        auto* card = new PayslipCard(period, name, m_inProgress.contains(period.id), buttons, m_cardsHost);
         connect(card, &PayslipCard::tapped, this, [this, period] { openDetail(period); });
         connect(card, &PayslipCard::approveClicked, this, [this, period] { changeStatus(period, PayrollStatus::approved); });
         connect(card, &PayslipCard::markPaidClicked, this, [this, period] { changeStatus(period, PayrollStatus::paid); });
         connect(card, &PayslipCard::openPdfClicked, this, [this, period] { openSavedPayslip(period); });
-        column->addWidget(card);
+        m_cards->insertWidget(m_cards->count() - 1, card);
     }
-    column->addStretch(1);
-    scroll->setWidget(content);
-    return scroll;
 }
 
 void PayrollScreen::openCreateDialog()

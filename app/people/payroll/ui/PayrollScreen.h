@@ -1,7 +1,8 @@
 #pragma once
 
 // The page of "/people/payroll": the payroll periods of the company's workers, filtered by worker
-// (on the server) and status (here), with four summary tiles, one card per period, the creation
+// and status (both on the server), with four summary tiles the backend counts and sums, one card
+// per period read a page at a time as the list scrolls, the creation
 // dialog, the period detail, approving, marking paid and opening the saved payslip. Approve and
 // Mark as Paid are offered to owners and admins only.
 
@@ -9,12 +10,16 @@
 #include "people/ui/NextTurnBuild.h"
 #include "core/shell/PageContext.h"
 #include "domain/catalogue/PayrollRecords.h"
+#include "people/payroll/PayrollRepository.h"
 #endif
+
+#include <QHash>
 
 #include <QSet>
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +48,7 @@ public:
     void openSavedPayslip(const PayrollPeriod& period);
     void openDetail(const PayrollPeriod& period);
     void openCreateDialog();
+    // Reads the list again, as many periods as it shows.
     void reloadPeriods();
 
 protected:
@@ -55,7 +61,14 @@ private:
     void scheduleBuild();
     void build();
     void layoutTiles();
-    QWidget* buildList(const QList<PayrollPeriod>& loaded, QWidget* parent);
+    PayrollPeriodFilter filter() const;
+    void listChanged();
+    QWidget* buildList(const PayrollPeriodList& list, QWidget* parent);
+    void addCards(const QList<PayrollPeriod>& periods);
+    int shownPeriods() const;
+    // The next page once the list is scrolled near its end (or cannot scroll), while one follows.
+    void readMoreWhenNearTheEnd();
+    QCoro::Task<void> readMore();
     // One action of a period under its row guard: a second one while it runs does nothing.
     void runRowAction(const QString& periodId, bool showProgress, const char* name,
         std::function<QCoro::Task<void>()> action);
@@ -78,6 +91,18 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_body = nullptr;
     QWidget* m_tiles = nullptr;
+    // The list's cards after the first page, where the next page begins, and how many periods a
+    // reload reads on to.
+    QList<PayrollPeriod> m_further;
+    std::optional<PayrollPageCursor> m_next;
+    bool m_readingMore = false;
+    int m_keepRows = 0;
+    std::uint64_t m_listGeneration = 0;
+    QPointer<QScrollArea> m_scroll;
+    QPointer<QWidget> m_cardsHost;
+    QVBoxLayout* m_cards = nullptr;
+    QHash<QString, QString> m_names;
+    bool m_manager = false;
     bool m_wide = true;
 };
 

@@ -1,0 +1,73 @@
+// The trucks' documents read at a busy company's size: 100 trucks holding 50,000 documents, of
+// which 2,000 are active (the rest deleted, which keeps them inactive), and the same with 12,000
+// active. Every active document of the company (the fleet's health, the evidence lines and the
+// operation dialog), one truck's and the transport hub's expiring ones, through the repository, beside the same statement over bare
+// libpq as the same user under row-level security. Prints the figures; run by hand:
+//   build/app/fleet/tests/fleet_truck_document_reads_benchmark
+
+#include "core/tests/auth/BenchAccounts.h"
+#include "db/PgConnection.h"
+#include "db/PgResult.h"
+#include "domain/home/HomeRecords.h"
+#include "fleet/logic/TruckDocuments.h"
+#include "testing/BenchTiming.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <functional>
+
+using namespace quorvane;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    testing::BenchCompany bench;
+    bench.join(u"Truck Document Benchmark"_qs, u"truckdocuments"_qs, u"Documents"_qs);
+    const QByteArray company = bench.companyId.toLatin1();
+    const double seeding = bench.seedRows({"trucks", "truck_documents"}, [&](backend::PgConnection& db) {
+        db.exec("INSERT INTO public.trucks (company_id, plate_number) SELECT '" + company
+            + "'::uuid, 'CB ' || lpad(t::text, 4, '0') || ' BE' FROM generate_series(1, 100) t");
+        db.exec("INSERT INTO public.truck_documents (truck_id, company_id, document_type, title, expiration_date, is_active) "
+                "SELECT t.id, t.company_id, (array['insurance', 'technical_inspection', 'custom'])[1 + d % 3], 'Document ' || d, "
+                "'2020-01-01'::date + d / 10, d > 480 "
+                "FROM public.trucks t, generate_series(1, 500) d WHERE t.company_id = '" + company + "'::uuid");
+    });
+    std::printf("seeded 100 trucks x 500 documents (2,000 active): %.0f ms\n", seeding);
+    backend::PgConnection& bare = bench.bare();
+    const QString truck = bare.exec("SELECT id::text FROM public.trucks ORDER BY id LIMIT 1").text(0, 0);
+    std::printf("load averages at the start: %s\n\n", testing::loadAverages().constData());
+    qsizetype found = 0;
+    const auto timed = [&](const char* title, const std::function<void()>& work) {
+        const std::vector<double> times = testing::timesOf(7, work);
+        std::printf("%-66s first %8.1f  median %8.1f ms  (%lld rows)\n", title, times.front(), testing::median(times), qlonglong(found));
+    };
+    const auto repository = [&] { return TruckDocumentsRepository(*bench.client, [&] { return std::optional<QString>(bench.companyId); }); };
+    const auto reads = [&](const char* size) {
+        timed((QByteArray(size) + ": every active document (fetchAll)").constData(),
+            [&] { found = testing::runTask(repository().fetchAll()).size(); });
+        timed((QByteArray(size) + ": the same statement over libpq").constData(), [&] {
+            found = bare.exec("SELECT * FROM public.truck_documents WHERE company_id = '" + company
+                + "' AND is_active ORDER BY expiration_date").rows();
+        });
+        timed((QByteArray(size) + ": one truck's (fetchForTruck)").constData(),
+            [&] { found = testing::runTask(repository().fetchForTruck(truck)).size(); });
+        // The transport hub's documents expired or expiring within 30 days (every active one here).
+        timed((QByteArray(size) + ": expiring within 30 days (fetchExpiringDocuments)").constData(), [&] {
+            found = testing::runTask(ExpiringDocumentsRepository(*bench.client).fetchExpiringDocuments(bench.companyId)).size();
+        });
+        timed((QByteArray(size) + ": the same statement over libpq").constData(), [&] {
+            found = bare.exec("SELECT public.get_expiring_documents('" + company + "', 30)").rows();
+        });
+    };
+    reads("2,000 active");
+    bench.seedRows({"truck_documents"}, [&](backend::PgConnection& db) {
+        db.exec("UPDATE public.truck_documents SET is_active = true WHERE company_id = '" + company
+            + "'::uuid AND title ~ '^Document (3[8-9][0-9]|4[0-9][0-9]|500)$'");
+    });
+    std::printf("\n");
+    reads("12,000 active");
+    return 0;
+}
