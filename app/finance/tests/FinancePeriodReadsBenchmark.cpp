@@ -2,7 +2,7 @@
 // 100,000 expenses over three years. The invoices of a month and of a year as the reports read them
 // now, beside the whole list they read before and beside the same statements over bare libpq as the
 // same user under row-level security. Each read cold (the decryption cache emptied, its own
-// repositories). Prints the figures; run by hand:
+// repositories). Then the numbers the notes name. Prints the figures; run by hand:
 //   build/app/finance/tests/finance_period_reads_benchmark
 
 #include "core/backend/BackendClient.h"
@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QStringList>
 
 #include <cstdio>
 #include <functional>
@@ -99,7 +100,7 @@ int main(int argc, char** argv)
             DebitNotesRepository debits(*bench.client, bench.encryption);
             CreditNotesRepository credits(*bench.client, bench.encryption);
             FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
-            found = testing::runTask(analytics.loadIssuedWithin(first, today, {})).invoices.size();
+            found = testing::runTask(analytics.loadIssuedWithin(first, today)).invoices.size();
         });
         timed(title + ": the same statements over libpq", [&] {
             found = 0;
@@ -117,10 +118,34 @@ int main(int argc, char** argv)
                       "WHERE i.issue_date >= " + from + "::date AND i.issue_date < " + to + "::date", p);
         });
     }
-    // A period with a note on an earlier invoice also reads the company's numbers.
-    timed("the company's numbers for the notes' directions: readFinanceDocumentIndex", [&] {
+    // A period with a note on an earlier invoice read the company's every number.
+    timed("the company's numbers for the notes' directions (before): readFinanceDocumentIndex", [&] {
         found = testing::runTask(readFinanceDocumentIndex(*bench.client)).paymentTypesByNumber.size();
     });
+    // What the reports read for them now: the invoices of the numbers the period's notes name.
+    for (const int named : {200, 2000}) {
+        QList<QString> numbers;
+        QStringList literal;
+        for (int i = 0; i < named; ++i) {
+            numbers.append(QString::number(2024000000 + 1 + i * (kInvoices / named)));
+            literal.append(numbers.last());
+        }
+        const QByteArray title = "the invoices of " + QByteArray::number(named) + " notes' numbers";
+        timed(title + ": readInvoiceDirectionsOfNumbers", [&] {
+            InvoiceRepository invoices(*bench.client, bench.encryption);
+            found = testing::runTask(readInvoiceDirectionsOfNumbers(invoices, numbers)).size();
+        });
+        timed(title + ": the same procedure over libpq", [&] {
+            found = 0;
+            for (qsizetype from = 0; from < literal.size(); from += 500) {
+                backend::PgParams p;
+                const QByteArray company = p.add(bench.companyId);
+                const QByteArray list = p.add(u"{"_qs + literal.mid(from, 500).join(u',') + u"}"_qs);
+                found += bare.exec("SELECT * FROM public.get_invoice_directions_of_numbers(" + company + "::uuid, " + list
+                        + "::text[])", p).rows();
+            }
+        });
+    }
     {
         backend::PgParams p;
         const QByteArray from = p.add(today.addDays(-364).toString(Qt::ISODate));
