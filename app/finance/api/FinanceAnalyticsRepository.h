@@ -67,6 +67,7 @@ public:
     // through the issue-date index, as documents and as invoices, newest first as the repositories'
     // lists. A note naming its original invoice takes the direction of the company's invoices with
     // that number, read for the period's notes alone, so that a note on an earlier invoice keeps it.
+    // The invoices come without the client's contact and bank details and notes, which no report shows.
     QCoro::Task<FinanceIssuedDocuments> loadIssuedWithin(QDate first, QDate last);
 
     // The invoices alone of that read (excluded and pro forma ones too).

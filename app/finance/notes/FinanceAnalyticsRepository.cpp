@@ -146,6 +146,14 @@ void addOriginalNumbers(const QList<Note>& notes, QSet<QString>& into)
     }
 }
 
+// What the reports show of an invoice: every column but the client's contact and bank details and
+// the notes, which no report prints (each an envelope to carry and decipher).
+const QString kReportInvoiceSelect = QStringLiteral(
+    "id, invoice_number, issue_date, due_date, payment_term_start_date, client_name, client_mol, fleet, status, "
+    "payment_type, payment_terms, purchase_order_number, tax_rate, tax_amount_override, total_amount_override, "
+    "source_total_amount, created_at, updated_at, file_url, currency, is_proforma, is_copy, exchange_rates, "
+    "exchange_rate_date, trip_ids, exclude_from_analytics, primary_trip_id, invoice_line_items(*)");
+
 // Numbers a call asks for: each may bring a few rows, well inside the backend's rows a read.
 constexpr qsizetype kDirectionNumbersPerCall = 500;
 
@@ -157,7 +165,7 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadIssuedWithin
     filter.issuedFrom = first;
     filter.issuedTo = last;
     // The three side by side; each awaited even after one failed, so that none is left running unowned.
-    QCoro::Task<QList<Invoice>> invoices = fetchInvoicesFiltered(m_invoices, m_fields, filter);
+    QCoro::Task<QList<Invoice>> invoices = fetchInvoicesFiltered(m_invoices, m_fields, filter, kReportInvoiceSelect);
     QCoro::Task<QList<DebitNote>> debits = m_debitNotes.fetchFiltered(filter);
     QCoro::Task<QList<CreditNote>> credits = m_creditNotes.fetchFiltered(filter);
     std::exception_ptr failure;

@@ -14,6 +14,7 @@
 #include "db/PgResult.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
@@ -44,10 +45,18 @@ void seed(const FieldEncryption& encryption, backend::PgConnection& db, const QS
     backend::PgParams p;
     const QByteArray company = p.add(companyId);
     const QByteArray names = p.add(clients);
-    db.exec("INSERT INTO public.invoices (company_id, invoice_number, issue_date, due_date, client_name, status, payment_type, "
-            "currency, tax_rate, created_at, updated_at) "
+    // Each client with its address, VAT number, e-mail, bank account and a note, as a company keeps them.
+    const QByteArray addresses = p.add(testing::envelopeArray(encryption, "client_address", testing::numbered(u"ул. Търговска %1, София"_qs, 500)));
+    const QByteArray vats = p.add(testing::envelopeArray(encryption, "client_vat_number", testing::numbered(u"BG20%1"_qs, 500)));
+    const QByteArray emails = p.add(testing::envelopeArray(encryption, "client_email", testing::numbered(u"office%1@example.bg"_qs, 500)));
+    const QByteArray ibans = p.add(testing::envelopeArray(encryption, "iban", testing::numbered(u"BG80BNBG966110203456%1"_qs, 500)));
+    const QByteArray notes = p.add(testing::envelopeArray(encryption, "notes", testing::numbered(u"Плащане по сметка до 30 дни, поръчка %1"_qs, 500)));
+    db.exec("INSERT INTO public.invoices (company_id, invoice_number, issue_date, due_date, client_name, client_address, "
+            "client_vat_number, client_email, iban, notes, status, payment_type, currency, tax_rate, created_at, updated_at) "
             "SELECT " + company + "::uuid, (2024000000 + i)::text, current_date - i % 1095, current_date - i % 1095 + 30, ("
-            + names + "::text[])[1 + i % 500], 'sent', CASE WHEN i % 10 = 0 THEN 'credit' ELSE 'debit' END, 'EUR', 20.0, "
+            + names + "::text[])[1 + i % 500], (" + addresses + "::text[])[1 + i % 500], (" + vats + "::text[])[1 + i % 500], ("
+            + emails + "::text[])[1 + i % 500], (" + ibans + "::text[])[1 + i % 500], (" + notes + "::text[])[1 + i % 500], "
+            "'sent', CASE WHEN i % 10 = 0 THEN 'credit' ELSE 'debit' END, 'EUR', 20.0, "
             "now() - i * interval '1 minute', now() FROM generate_series(1, " + QByteArray::number(kInvoices) + ") AS i",
         p);
     backend::PgParams l;
@@ -101,6 +110,13 @@ int main(int argc, char** argv)
             CreditNotesRepository credits(*bench.client, bench.encryption);
             FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
             found = testing::runTask(analytics.loadIssuedWithin(first, today)).invoices.size();
+        });
+        timed(title + ": its invoices with every column (the read before): fetchInvoicesFiltered", [&] {
+            InvoiceRepository invoices(*bench.client, bench.encryption);
+            FinanceRowFilter filter;
+            filter.issuedFrom = first;
+            filter.issuedTo = today;
+            found = testing::runTask(fetchInvoicesFiltered(invoices, bench.encryption, filter)).size();
         });
         timed(title + ": the same statements over libpq", [&] {
             found = 0;

@@ -58,6 +58,14 @@ Invoice issued(const QString& number, const QString& client, double amount, Paym
     invoice.clientName = client;
     invoice.paymentType = direction;
     invoice.issueDate = *Instant::parseIso(day);
+    // What the reports never print (their read leaves it out).
+    invoice.clientEmail = u"billing@"_qs + client.toLower().remove(u' ') + u".example"_qs;
+    invoice.clientAddress = u"1 Freight Street, Sofia"_qs;
+    invoice.clientVatNumber = u"BG123456789"_qs;
+    invoice.clientEik = u"123456789"_qs;
+    invoice.clientPhoneNumber = u"+359 2 000 0000"_qs;
+    invoice.iban = u"BG80BNBG96611020345678"_qs;
+    invoice.notes = u"Payment within 30 days"_qs;
     return invoice;
 }
 
@@ -346,6 +354,8 @@ TEST_F(FinanceReportFlowTest, EachKindReadsTheDocumentsIssuedInItsPeriodAndFigur
         if (type == FinanceReportType::receivablesPayablesAging)
             expected += QSet<QString>{u"E-0"_qs, u"A-9"_qs, u"a-9"_qs};
         EXPECT_EQ(numbers(data.invoices), expected) << "the invoices of the report's issue days, no others";
+        for (const Invoice& invoice : data.invoices)
+            EXPECT_FALSE(invoice.clientVatNumber || invoice.iban || invoice.notes) << "read without what no report prints";
         for (const auto& c : notes) {
             const auto it = std::find_if(data.documents.cbegin(), data.documents.cend(),
                 [&](const FinanceAnalyticsDocument& d) { return d.number == QString::fromLatin1(c.number); });
