@@ -134,6 +134,14 @@ int main(int argc, char** argv)
                       "WHERE i.issue_date >= " + from + "::date AND i.issue_date < " + to + "::date", p);
         });
     }
+    // The aging report reads every document issued up to its day.
+    timed("the aging report's documents, every one up to today: loadIssuedWithin", [&] {
+        InvoiceRepository invoices(*bench.client, bench.encryption);
+        DebitNotesRepository debits(*bench.client, bench.encryption);
+        CreditNotesRepository credits(*bench.client, bench.encryption);
+        FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
+        found = testing::runTask(analytics.loadIssuedWithin(QDate(1, 1, 1), today)).invoices.size();
+    });
     // A period with a note on an earlier invoice read the company's every number.
     timed("the company's numbers for the notes' directions (before): readFinanceDocumentIndex", [&] {
         found = testing::runTask(readFinanceDocumentIndex(*bench.client)).paymentTypesByNumber.size();
