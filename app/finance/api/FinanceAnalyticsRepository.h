@@ -65,9 +65,10 @@ public:
 
     // The invoices and notes issued from `first` to `last` (calendar days, both included), read
     // through the issue-date index, as documents and as invoices, newest first as the repositories'
-    // lists. When a note names its original invoice, its direction comes from the awaited index, so
-    // that a note on an invoice of an earlier period keeps it.
-    QCoro::Task<FinanceIssuedDocuments> loadIssuedWithin(QDate first, QDate last, FinanceDocumentIndexLoad loadingIndex);
+    // lists. A note naming its original invoice takes the direction of the company's invoices with
+    // that number, read for the period's notes alone, so that a note on an earlier invoice keeps it.
+    // The invoices come without the client's contact and bank details and notes, which no report shows.
+    QCoro::Task<FinanceIssuedDocuments> loadIssuedWithin(QDate first, QDate last);
 
     // The invoices alone of that read (excluded and pro forma ones too).
     QCoro::Task<QList<Invoice>> invoicesIssuedWithin(QDate first, QDate last);
@@ -88,6 +89,9 @@ QCoro::Task<Json> fetchFinanceIndexRows(BackendClient& client, QString table, QS
 // line's): a note follows the one payment type its original number has among the invoices, else
 // its own ("credit" no, "debit" yes), else its kind (a debit note yes, a credit note no).
 FinanceDocumentIndex buildFinanceDocumentIndex(const Json& creditNoteRows, const Json& debitNoteRows, const Json& invoiceRows);
+// The payment types of the member's company's invoices whose normalised number is one of `numbers`
+// normalised (the numbers a period's notes name), by that normalised number.
+QCoro::Task<InvoicePaymentTypeIndex> readInvoiceDirectionsOfNumbers(InvoiceRepository& invoices, QList<QString> numbers);
 // The index of the member's company: the three tables' light rows read side by side.
 QCoro::Task<FinanceDocumentIndex> readFinanceDocumentIndex(BackendClient& client);
 

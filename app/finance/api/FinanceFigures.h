@@ -47,8 +47,13 @@ struct FinanceLedgerKey {
 };
 
 // The operating expenses whose date lies in the period's days, newest first, the supplier name
-// deciphered. The read names no company: the backend keeps it to the member's own.
+// deciphered, with what the ledger shows of them (id, day, description, amount, currency,
+// supplier, work order, truck). The read names no company: the backend keeps it to the member's own.
 QCoro::Task<QList<Expense>> fetchExpenseRecords(BackendClient& client, const FieldEncryption& fields, DateTimeRange period);
+// The operating expenses dated `first` to `last` (both included) that name a work order, summed by
+// the backend per work order and currency, in work order and currency order (read in pages).
+QCoro::Task<QList<WorkOrderExpenseTotal>> fetchWorkOrderExpenseTotals(BackendClient& client, QString companyId, QDate first,
+    QDate last);
 
 // The documents with a line dated (its own date, else the document's) in the period's days, each
 // note with its direction from the company's index.

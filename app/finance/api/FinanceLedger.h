@@ -52,6 +52,15 @@ struct FinanceLedgerEntry {
     friend bool operator==(const FinanceLedgerEntry&, const FinanceLedgerEntry&) = default;
 };
 
+// A work order's operating expenses of a period in one currency, summed (the euro where the
+// records name none).
+struct WorkOrderExpenseTotal {
+    QString tripId;
+    QString currency;
+    double amount = 0;
+    friend bool operator==(const WorkOrderExpenseTotal&, const WorkOrderExpenseTotal&) = default;
+};
+
 struct FinanceLedger {
     std::optional<QString> truckId;
     double workOrderRevenue = 0;

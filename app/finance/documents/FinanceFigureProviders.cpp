@@ -8,6 +8,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
 #include "core/util/ProviderHelpers.h"
 #include "core/util/PlateNumbers.h"
@@ -26,6 +27,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -430,7 +432,8 @@ QCoro::Task<QList<Expense>> fetchExpenseRecords(BackendClient& client, const Fie
     std::optional<std::pair<QString, QString>> after;
     for (;;) {
         RestQuery query = client.from(u"expenses"_s);
-        query.select(u"*"_s).gte(u"expense_date"_s, RestValue(from)).lte(u"expense_date"_s, RestValue(after ? after->first : to));
+        query.select(u"id, expense_date, description, amount, currency, vendor_name, trip_id, truck_id"_s)
+            .gte(u"expense_date"_s, RestValue(from)).lte(u"expense_date"_s, RestValue(after ? after->first : to));
         if (after) {
             query.anyOf({RestCondition::lt(u"expense_date"_s, RestValue(after->first)),
                 RestCondition::lt(u"id"_s, RestValue(after->second))});
@@ -450,6 +453,38 @@ QCoro::Task<QList<Expense>> fetchExpenseRecords(BackendClient& client, const Fie
         if (qsizetype(rows.size()) < kPage || !lastDay || !lastId || (after && after->first == *lastDay && after->second == *lastId))
             co_return expenses;
         after = std::pair{*lastDay, *lastId};
+    }
+}
+
+QCoro::Task<QList<WorkOrderExpenseTotal>> fetchWorkOrderExpenseTotals(BackendClient& client, QString companyId, QDate first,
+    QDate last)
+{
+    // Work orders a page: each gives a row a currency, well inside one read's rows.
+    constexpr int kPage = 2000;
+    QList<WorkOrderExpenseTotal> totals;
+    std::optional<QString> after;
+    for (;;) {
+        Json arguments = Json::object();
+        arguments["p_company_id"] = companyId.toStdString();
+        arguments["p_first"] = first.toString(Qt::ISODate).toStdString();
+        arguments["p_last"] = last.toString(Qt::ISODate).toStdString();
+        arguments["p_after"] = after ? Json(after->toStdString()) : Json();
+        arguments["p_limit"] = kPage;
+        const RestQuery query = client.rpc(u"get_work_order_expense_totals"_s, std::move(arguments));
+        auto answering = query.execute();
+        const Json rows = co_await std::move(answering);
+        if (!rows.is_array())
+            throw FormatError(u"invalid-work-order-expense-totals"_s);
+        QSet<QString> orders;
+        for (const Json& row : rows) {
+            const JsonReader read(row);
+            totals.append(WorkOrderExpenseTotal{read.textOr("trip_id"), read.nonEmptyText("currency").value_or(u"EUR"_s),
+                read.numberOr("amount", 0)});
+            orders.insert(totals.last().tripId);
+        }
+        if (orders.size() < kPage || totals.isEmpty() || (after && *after == totals.last().tripId))
+            co_return totals;
+        after = totals.last().tripId;
     }
 }
 

@@ -137,22 +137,35 @@ void sortNewestFirst(QList<Document>& documents)
 }
 
 template <typename Note>
-bool anyNamesAnOriginal(const QList<Note>& notes)
+void addOriginalNumbers(const QList<Note>& notes, QSet<QString>& into)
 {
-    return std::any_of(notes.cbegin(), notes.cend(),
-        [](const Note& note) { return !note.originalInvoiceNumber.value_or(QString()).trimmed().isEmpty(); });
+    for (const Note& note : notes) {
+        const QString number = note.originalInvoiceNumber.value_or(QString()).trimmed();
+        if (!number.isEmpty())
+            into.insert(number);
+    }
 }
+
+// What the reports show of an invoice: every column but the client's contact and bank details and
+// the notes, which no report prints (each an envelope to carry and decipher).
+const QString kReportInvoiceSelect = QStringLiteral(
+    "id, invoice_number, issue_date, due_date, payment_term_start_date, client_name, client_mol, fleet, status, "
+    "payment_type, payment_terms, purchase_order_number, tax_rate, tax_amount_override, total_amount_override, "
+    "source_total_amount, created_at, updated_at, file_url, currency, is_proforma, is_copy, exchange_rates, "
+    "exchange_rate_date, trip_ids, exclude_from_analytics, primary_trip_id, invoice_line_items(*)");
+
+// Numbers a call asks for: each may bring a few rows, well inside the backend's rows a read.
+constexpr qsizetype kDirectionNumbersPerCall = 500;
 
 } // namespace
 
-QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadIssuedWithin(QDate first, QDate last,
-    FinanceDocumentIndexLoad loadingIndex)
+QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadIssuedWithin(QDate first, QDate last)
 {
     FinanceRowFilter filter;
     filter.issuedFrom = first;
     filter.issuedTo = last;
     // The three side by side; each awaited even after one failed, so that none is left running unowned.
-    QCoro::Task<QList<Invoice>> invoices = fetchInvoicesFiltered(m_invoices, m_fields, filter);
+    QCoro::Task<QList<Invoice>> invoices = fetchInvoicesFiltered(m_invoices, m_fields, filter, kReportInvoiceSelect);
     QCoro::Task<QList<DebitNote>> debits = m_debitNotes.fetchFiltered(filter);
     QCoro::Task<QList<CreditNote>> credits = m_creditNotes.fetchFiltered(filter);
     std::exception_ptr failure;
@@ -181,11 +194,16 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadIssuedWithin
     sortNewestFirst(issued.invoices);
     sortNewestFirst(loadedDebits);
     sortNewestFirst(loadedCredits);
-    // Only a note naming its original invoice needs the company's numbers.
+    // A note naming its original invoice takes the direction of the invoices with that number,
+    // whatever their issue day: only those numbers are read.
+    QSet<QString> originals;
+    addOriginalNumbers(loadedDebits, originals);
+    addOriginalNumbers(loadedCredits, originals);
     std::optional<FinanceDocumentIndex> index;
-    if (loadingIndex && (anyNamesAnOriginal(loadedDebits) || anyNamesAnOriginal(loadedCredits))) {
-        auto indexing = loadingIndex();
-        index = co_await std::move(indexing);
+    if (!originals.isEmpty()) {
+        auto reading = readInvoiceDirectionsOfNumbers(m_invoices, QList<QString>(originals.cbegin(), originals.cend()));
+        index.emplace();
+        index->paymentTypesByNumber = co_await std::move(reading);
     }
     issued.documents = buildAnalyticsDocuments(index, issued.invoices, loadedDebits, loadedCredits);
     co_return issued;
@@ -284,6 +302,47 @@ QCoro::Task<Json> fetchFinanceIndexRows(BackendClient& client, QString table, QS
             co_return all;
         lastId = pageLast;
     }
+}
+
+QCoro::Task<InvoicePaymentTypeIndex> readInvoiceDirectionsOfNumbers(InvoiceRepository& invoices, QList<QString> numbers)
+{
+    InvoicePaymentTypeIndex directions;
+    QSet<QString> wanted;
+    Json asked = Json::array();
+    for (const QString& number : numbers) {
+        const QString key = normaliseFinanceSearchText(number);
+        if (key.isEmpty() || wanted.contains(key))
+            continue;
+        wanted.insert(key);
+        asked.push_back(number.trimmed().toStdString());
+    }
+    if (asked.empty())
+        co_return directions;
+    auto finding = invoices.currentCompanyId();
+    const QString companyId = co_await std::move(finding);
+    for (std::size_t from = 0; from < asked.size(); from += kDirectionNumbersPerCall) {
+        Json batch = Json::array();
+        for (std::size_t i = from; i < std::min(asked.size(), from + std::size_t(kDirectionNumbersPerCall)); ++i)
+            batch.push_back(asked[i]);
+        Json arguments = Json::object();
+        arguments["p_company_id"] = companyId.toStdString();
+        arguments["p_numbers"] = std::move(batch);
+        const RestQuery query = invoices.client().rpc(QStringLiteral("get_invoice_directions_of_numbers"), std::move(arguments));
+        auto answering = query.execute();
+        const Json rows = co_await std::move(answering);
+        if (!rows.is_array())
+            throw FormatError(QStringLiteral("invalid-invoice-directions"));
+        // The backend narrows by the numbers' digits; the numbers themselves are compared here.
+        for (const Json& row : rows) {
+            const JsonReader read(row);
+            const QString key = normaliseFinanceSearchText(read.textOr("invoice_number"));
+            if (!wanted.contains(key))
+                continue;
+            directions[key].insert(read.textOr("payment_type") == QStringLiteral("credit") ? PaymentType::credit
+                                                                                           : PaymentType::debit);
+        }
+    }
+    co_return directions;
 }
 
 QCoro::Task<FinanceDocumentIndex> readFinanceDocumentIndex(BackendClient& client)

@@ -142,7 +142,7 @@ QCoro::Task<QList<Invoice>> searchInvoicesRemotely(InvoiceRepository& invoices, 
 }
 
 QCoro::Task<QList<Invoice>> fetchInvoicesFiltered(InvoiceRepository& invoices, const FieldEncryption& fields,
-    FinanceRowFilter filter)
+    FinanceRowFilter filter, std::optional<QString> select)
 {
     const AsyncGuard::Ticket alive = invoices.lifetime();
     CompanyKeyLoader loader(invoices.client(), fields.service());
@@ -159,7 +159,7 @@ QCoro::Task<QList<Invoice>> fetchInvoicesFiltered(InvoiceRepository& invoices, c
         throwIfAccountEnded(alive);
         return repository->parseInvoiceRow(std::move(row));
     };
-    auto reading = fetchFinanceRowsPaged(client, parseRow, kSearchInvoiceSelect, u"invoices"_qs, std::move(paging));
+    auto reading = fetchFinanceRowsPaged(client, parseRow, select.value_or(kSearchInvoiceSelect), u"invoices"_qs, std::move(paging));
     co_return co_await std::move(reading);
 }
 

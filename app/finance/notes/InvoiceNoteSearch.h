@@ -26,9 +26,10 @@ QCoro::Task<QList<Invoice>> searchInvoicesRemotely(InvoiceRepository& invoices, 
 // duplicate replacing the value in the earlier place.
 QList<Invoice> mergeInvoiceSearchResults(const QList<Invoice>& first, const QList<Invoice>& second);
 
-// The invoices of the filter, with their lines, after the encryption readiness check.
+// The invoices of the filter, with their lines, after the encryption readiness check; with a
+// select, only its columns (the others stay empty).
 QCoro::Task<QList<Invoice>> fetchInvoicesFiltered(InvoiceRepository& invoices, const FieldEncryption& fields,
-    FinanceRowFilter filter);
+    FinanceRowFilter filter, std::optional<QString> select = std::nullopt);
 
 // What a look-up by number found among the company's invoices that are not cancelled.
 struct InvoiceNumberLookup {

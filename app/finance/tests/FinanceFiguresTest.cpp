@@ -14,6 +14,7 @@
 #include "testing/WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,84 @@ TEST_F(FinanceFiguresTest, AYearOfABusyCompanysExpensesIsReadWhole)
     EXPECT_EQ(ids.size(), expenses.size());
     EXPECT_EQ(expenses.first().expenseDate.toDateTime().date(), QDate(2025, 3, 31));
     EXPECT_EQ(expenses.last().expenseDate.toDateTime().date(), QDate(2025, 3, 1));
+}
+
+// The work orders' operating expenses of a period come summed by the backend per work order and
+// currency, as the period's records sum: only the period's days, only expenses on a work order,
+// never another company's, a page of work orders after another; a driver is refused.
+TEST_F(FinanceFiguresTest, TheWorkOrdersExpensesAreSummedByTheBackendAsTheirRecordsSum)
+{
+    const auto insertTrip = [&](const QString& company, const char* number) {
+        return *seed.value(u"insert into public.trips (company_id, trip_number) values ($1, $2) returning id::text"_qs,
+            nlohmann::json::array({company.toStdString(), number}));
+    };
+    const QString first = insertTrip(companyId, "WO-A");
+    const QString second = insertTrip(companyId, "WO-B");
+    const QString otherCompany = seed.createCompany(u"Other Figures"_qs);
+    const QString foreign = insertTrip(otherCompany, "WO-X");
+    const struct {
+        QString company;
+        std::optional<QString> trip;
+        const char* amount;
+        const char* currency;
+        const char* day;
+    } rows[] = {
+        {companyId, first, "110.10", "USD", "2025-03-01"},
+        {companyId, first, "20.20", "USD", "2025-03-31"},
+        {companyId, first, "5", nullptr, "2025-03-15"},
+        {companyId, first, "7", "", "2025-03-16"},
+        {companyId, first, "99", "EUR", "2025-04-01"},
+        {companyId, first, "98", "EUR", "2025-02-28"},
+        {companyId, second, "12.5", "BGN", "2025-03-20"},
+        {companyId, std::nullopt, "1000", "EUR", "2025-03-20"},
+        {otherCompany, foreign, "500", "EUR", "2025-03-20"},
+    };
+    for (const auto& row : rows) {
+        seed.exec(u"insert into public.expenses (company_id, description, amount, currency, expense_date, trip_id) "
+                  "values ($1, 'Linked', $2::numeric, $3, $4::date, $5::uuid)"_qs,
+            nlohmann::json::array({row.company.toStdString(), row.amount,
+                row.currency ? nlohmann::json(row.currency) : nlohmann::json(), row.day,
+                row.trip ? nlohmann::json(row.trip->toStdString()) : nlohmann::json()}));
+    }
+    const QList<WorkOrderExpenseTotal> totals =
+        runTask(fetchWorkOrderExpenseTotals(*owner->client, companyId, QDate(2025, 3, 1), QDate(2025, 3, 31)));
+
+    // The period's records, summed by work order and currency as the report summed them.
+    QMap<std::pair<QString, QString>, double> fromRecords;
+    for (const Expense& e : runTask(readFuture(*owner->account, financeExpenseRecordsProvider(march2025())))) {
+        if (e.tripId)
+            fromRecords[{*e.tripId, e.currency}] += e.amount;
+    }
+    QMap<std::pair<QString, QString>, double> summed;
+    for (const WorkOrderExpenseTotal& t : totals)
+        summed[{t.tripId, t.currency}] += t.amount;
+    ASSERT_EQ(summed.keys(), fromRecords.keys());
+    for (auto it = summed.cbegin(); it != summed.cend(); ++it)
+        EXPECT_NEAR(it.value(), fromRecords.value(it.key()), 1e-9) << it.key().first.toStdString() << it.key().second.toStdString();
+    EXPECT_NEAR(summed.value({first, u"USD"_qs}), 130.3, 1e-9);
+    EXPECT_NEAR(summed.value({first, u"EUR"_qs}), 12, 1e-9) << "no currency and an empty one are the euro";
+    EXPECT_NEAR(summed.value({second, u"BGN"_qs}), 12.5, 1e-9);
+
+    // One work order a page: each page after the last, together the same rows.
+    nlohmann::json paged = nlohmann::json::array();
+    nlohmann::json after;
+    for (int page = 0; page < 5; ++page) {
+        const nlohmann::json rowsOfPage = runTask(owner->client->rpc(u"get_work_order_expense_totals"_qs,
+            {{"p_company_id", companyId.toStdString()}, {"p_first", "2025-03-01"}, {"p_last", "2025-03-31"},
+                {"p_after", after}, {"p_limit", 1}}).execute());
+        if (rowsOfPage.empty())
+            break;
+        for (const nlohmann::json& row : rowsOfPage)
+            paged.push_back(row);
+        after = rowsOfPage.back().at("trip_id");
+    }
+    EXPECT_EQ(paged.size(), std::size_t(totals.size()));
+
+    testing::FinanceTestMember driver(seed, companyId, u"driver"_qs, clock);
+    EXPECT_THROW(runTask(fetchWorkOrderExpenseTotals(*driver.client, companyId, QDate(2025, 3, 1), QDate(2025, 3, 31))),
+        std::exception);
+    EXPECT_THROW(runTask(fetchWorkOrderExpenseTotals(*owner->client, otherCompany, QDate(2025, 3, 1), QDate(2025, 3, 31))),
+        std::exception);
 }
 
 TEST_F(FinanceFiguresTest, OneTrucksShareFollowsTheWorkOrdersOfTheLines)

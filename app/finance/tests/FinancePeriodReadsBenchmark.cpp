@@ -2,7 +2,7 @@
 // 100,000 expenses over three years. The invoices of a month and of a year as the reports read them
 // now, beside the whole list they read before and beside the same statements over bare libpq as the
 // same user under row-level security. Each read cold (the decryption cache emptied, its own
-// repositories). Prints the figures; run by hand:
+// repositories). Then the numbers the notes name. Prints the figures; run by hand:
 //   build/app/finance/tests/finance_period_reads_benchmark
 
 #include "core/backend/BackendClient.h"
@@ -14,6 +14,7 @@
 #include "db/PgResult.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
@@ -21,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QStringList>
 
 #include <cstdio>
 #include <functional>
@@ -43,10 +45,18 @@ void seed(const FieldEncryption& encryption, backend::PgConnection& db, const QS
     backend::PgParams p;
     const QByteArray company = p.add(companyId);
     const QByteArray names = p.add(clients);
-    db.exec("INSERT INTO public.invoices (company_id, invoice_number, issue_date, due_date, client_name, status, payment_type, "
-            "currency, tax_rate, created_at, updated_at) "
+    // Each client with its address, VAT number, e-mail, bank account and a note, as a company keeps them.
+    const QByteArray addresses = p.add(testing::envelopeArray(encryption, "client_address", testing::numbered(u"ул. Търговска %1, София"_qs, 500)));
+    const QByteArray vats = p.add(testing::envelopeArray(encryption, "client_vat_number", testing::numbered(u"BG20%1"_qs, 500)));
+    const QByteArray emails = p.add(testing::envelopeArray(encryption, "client_email", testing::numbered(u"office%1@example.bg"_qs, 500)));
+    const QByteArray ibans = p.add(testing::envelopeArray(encryption, "iban", testing::numbered(u"BG80BNBG966110203456%1"_qs, 500)));
+    const QByteArray notes = p.add(testing::envelopeArray(encryption, "notes", testing::numbered(u"Плащане по сметка до 30 дни, поръчка %1"_qs, 500)));
+    db.exec("INSERT INTO public.invoices (company_id, invoice_number, issue_date, due_date, client_name, client_address, "
+            "client_vat_number, client_email, iban, notes, status, payment_type, currency, tax_rate, created_at, updated_at) "
             "SELECT " + company + "::uuid, (2024000000 + i)::text, current_date - i % 1095, current_date - i % 1095 + 30, ("
-            + names + "::text[])[1 + i % 500], 'sent', CASE WHEN i % 10 = 0 THEN 'credit' ELSE 'debit' END, 'EUR', 20.0, "
+            + names + "::text[])[1 + i % 500], (" + addresses + "::text[])[1 + i % 500], (" + vats + "::text[])[1 + i % 500], ("
+            + emails + "::text[])[1 + i % 500], (" + ibans + "::text[])[1 + i % 500], (" + notes + "::text[])[1 + i % 500], "
+            "'sent', CASE WHEN i % 10 = 0 THEN 'credit' ELSE 'debit' END, 'EUR', 20.0, "
             "now() - i * interval '1 minute', now() FROM generate_series(1, " + QByteArray::number(kInvoices) + ") AS i",
         p);
     backend::PgParams l;
@@ -99,7 +109,14 @@ int main(int argc, char** argv)
             DebitNotesRepository debits(*bench.client, bench.encryption);
             CreditNotesRepository credits(*bench.client, bench.encryption);
             FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
-            found = testing::runTask(analytics.loadIssuedWithin(first, today, {})).invoices.size();
+            found = testing::runTask(analytics.loadIssuedWithin(first, today)).invoices.size();
+        });
+        timed(title + ": its invoices with every column (the read before): fetchInvoicesFiltered", [&] {
+            InvoiceRepository invoices(*bench.client, bench.encryption);
+            FinanceRowFilter filter;
+            filter.issuedFrom = first;
+            filter.issuedTo = today;
+            found = testing::runTask(fetchInvoicesFiltered(invoices, bench.encryption, filter)).size();
         });
         timed(title + ": the same statements over libpq", [&] {
             found = 0;
@@ -117,10 +134,42 @@ int main(int argc, char** argv)
                       "WHERE i.issue_date >= " + from + "::date AND i.issue_date < " + to + "::date", p);
         });
     }
-    // A period with a note on an earlier invoice also reads the company's numbers.
-    timed("the company's numbers for the notes' directions: readFinanceDocumentIndex", [&] {
+    // The aging report reads every document issued up to its day.
+    timed("the aging report's documents, every one up to today: loadIssuedWithin", [&] {
+        InvoiceRepository invoices(*bench.client, bench.encryption);
+        DebitNotesRepository debits(*bench.client, bench.encryption);
+        CreditNotesRepository credits(*bench.client, bench.encryption);
+        FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
+        found = testing::runTask(analytics.loadIssuedWithin(QDate(1, 1, 1), today)).invoices.size();
+    });
+    // A period with a note on an earlier invoice read the company's every number.
+    timed("the company's numbers for the notes' directions (before): readFinanceDocumentIndex", [&] {
         found = testing::runTask(readFinanceDocumentIndex(*bench.client)).paymentTypesByNumber.size();
     });
+    // What the reports read for them now: the invoices of the numbers the period's notes name.
+    for (const int named : {200, 2000}) {
+        QList<QString> numbers;
+        QStringList literal;
+        for (int i = 0; i < named; ++i) {
+            numbers.append(QString::number(2024000000 + 1 + i * (kInvoices / named)));
+            literal.append(numbers.last());
+        }
+        const QByteArray title = "the invoices of " + QByteArray::number(named) + " notes' numbers";
+        timed(title + ": readInvoiceDirectionsOfNumbers", [&] {
+            InvoiceRepository invoices(*bench.client, bench.encryption);
+            found = testing::runTask(readInvoiceDirectionsOfNumbers(invoices, numbers)).size();
+        });
+        timed(title + ": the same procedure over libpq", [&] {
+            found = 0;
+            for (qsizetype from = 0; from < literal.size(); from += 500) {
+                backend::PgParams p;
+                const QByteArray company = p.add(bench.companyId);
+                const QByteArray list = p.add(u"{"_qs + literal.mid(from, 500).join(u',') + u"}"_qs);
+                found += bare.exec("SELECT * FROM public.get_invoice_directions_of_numbers(" + company + "::uuid, " + list
+                        + "::text[])", p).rows();
+            }
+        });
+    }
     {
         backend::PgParams p;
         const QByteArray from = p.add(today.addDays(-364).toString(Qt::ISODate));

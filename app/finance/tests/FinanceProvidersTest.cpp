@@ -22,6 +22,7 @@
 #include "domain/customers/CustomersRepository.h"
 #include "finance/tests/FixedInvoicePreferences.h"
 #include "finance/api/CustomerCountProvider.h"
+#include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NotePdfRenderer.h"
@@ -953,6 +954,43 @@ TEST(FinanceProviders, TheSearchTokensProceduresGiveADriverNothing)
         {{{"id", invoice.id->toStdString()}, {"source_key", "x"}, {"tokens", nlohmann::json::array({1, 2})}}});
     EXPECT_THROW(call(driver, "set_finance_document_search_tokens",
                      {{"p_company_id", company.toStdString()}, {"p_kind", "invoice"}, {"p_rows", rows}}),
+        std::exception);
+}
+
+// The notes' numbers are answered with the payment types of this company's invoices that carry
+// them, blanks and case aside; an invoice whose number has the same digits is not one of them,
+// another company's is never read, and a driver is refused as by the invoices' policies.
+TEST(FinanceProviders, TheNotesNumbersReadOnlyTheCompanysInvoicesOfThoseNumbers)
+{
+    testing::AccountSeed seed;
+    const QString company = seed.createCompany(u"Directions Transport"_qs);
+    Member owner(seed, company, u"owner"_qs, testing::systemClock());
+    Member driver(seed, company, u"driver"_qs, testing::systemClock());
+    const QString otherCompany = seed.createCompany(u"Other Directions"_qs);
+    Member other(seed, otherCompany, u"owner"_qs, testing::systemClock());
+    InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
+    const auto create = [](Member& member, const QString& number, PaymentType type) {
+        Invoice invoice = testing::sampleInvoice(number, 1, 100, u"2099-03-31"_qs);
+        invoice.paymentType = type;
+        runTask(member.account->read(invoiceRepositoryProvider).createInvoice(invoice));
+    };
+    create(owner, u"DIR-10"_qs, PaymentType::debit);
+    create(owner, u"IN 10"_qs, PaymentType::credit);
+    create(owner, u"Both-7"_qs, PaymentType::debit);
+    create(owner, u"both-7"_qs, PaymentType::credit);
+    create(owner, u"Plain"_qs, PaymentType::credit);
+    create(other, u"OTHER-10"_qs, PaymentType::debit);
+
+    const InvoicePaymentTypeIndex found = runTask(readInvoiceDirectionsOfNumbers(invoices,
+        {u" dir-10 "_qs, u"in  10"_qs, u"BOTH-7"_qs, u"plain"_qs, u"OTHER-10"_qs, u"NONE-10"_qs, u"  "_qs}));
+    const InvoicePaymentTypeIndex expected{{u"dir-10"_qs, {PaymentType::debit}}, {u"in 10"_qs, {PaymentType::credit}},
+        {u"both-7"_qs, {PaymentType::debit, PaymentType::credit}}, {u"plain"_qs, {PaymentType::credit}}};
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(runTask(readInvoiceDirectionsOfNumbers(invoices, {})).isEmpty());
+    EXPECT_THROW(runTask(readInvoiceDirectionsOfNumbers(driver.account->read(invoiceRepositoryProvider), {u"DIR-10"_qs})),
+        std::exception);
+    EXPECT_THROW(runTask(owner.client->rpc(u"get_invoice_directions_of_numbers"_qs,
+                     {{"p_company_id", otherCompany.toStdString()}, {"p_numbers", {"OTHER-10"}}}).execute()),
         std::exception);
 }
 

@@ -1,7 +1,7 @@
 // The reads of the operating expenses, an invoice's payments and the imported incoming invoices at
-// a company's size: 100,000 expenses over three years, 100,000 payments on 20,000 invoices and
-// 20,000 imported incoming invoices. Each read cold (the decryption cache emptied, its own
-// repository) beside the same statements over bare libpq as the same user under row-level
+// a company's size: 100,000 expenses over three years on 10,000 work orders, 100,000 payments on
+// 20,000 invoices and 20,000 imported incoming invoices. Each read cold (the decryption cache
+// emptied, its own repository) beside the same statements over bare libpq as the same user under row-level
 // security. Prints the figures; run by hand:
 //   build/app/finance/tests/finance_records_benchmark
 
@@ -35,6 +35,7 @@ using namespace quorvane;
 namespace {
 
 constexpr int kExpenses = 100000;
+constexpr int kWorkOrders = 10000;
 constexpr int kPayments = 100000;
 constexpr int kPaidInvoices = 20000;
 constexpr int kImported = 20000;
@@ -57,6 +58,15 @@ void seed(const FieldEncryption& encryption, backend::PgConnection& db, const QS
                 + QByteArray::number(kExpenses) + ") * interval '1095 days')::date, (" + vendors
                 + "::text[])[1 + i % 200], now() FROM generate_series(1, " + QByteArray::number(kExpenses) + ") AS i",
             p);
+        // Every expense on one of 10,000 work orders.
+        backend::PgParams t;
+        const QByteArray owner = t.add(companyId);
+        db.exec("INSERT INTO public.trips (company_id, trip_number) SELECT " + owner + "::uuid, 'WO-' || g "
+                "FROM generate_series(1, " + QByteArray::number(kWorkOrders) + ") AS g", t);
+        db.exec("UPDATE public.expenses AS e SET trip_id = w.id FROM (SELECT id, row_number() OVER (ORDER BY id) - 1 AS n "
+                "FROM public.trips WHERE company_id = " + owner + "::uuid) AS w "
+                "WHERE e.company_id = " + owner + "::uuid AND w.n = (hashtext(e.id::text) & 2147483647) % "
+                + QByteArray::number(kWorkOrders), t);
     }
     {
         backend::PgParams p;
@@ -98,7 +108,7 @@ int main(int argc, char** argv)
     testing::BenchCompany bench;
     if (!bench.start(u"Finance Records Benchmark"_qs, u"financerecords"_qs, u"Records"_qs))
         return 1;
-    const double seeding = bench.seedRows({"expenses", "invoices", "invoice_payments"},
+    const double seeding = bench.seedRows({"expenses", "trips", "invoices", "invoice_payments"},
         [&](backend::PgConnection& db) { seed(bench.encryption, db, bench.companyId); });
     std::printf("seeded %d expenses, %d payments on %d invoices, %d imported invoices: %.0f ms\n", kExpenses, kPayments, kPaidInvoices, kImported, seeding);
     backend::PgConnection& bare = bench.bare();
@@ -119,30 +129,64 @@ int main(int argc, char** argv)
         const QByteArray title = QByteArray("expenses of ") + what;
         timed((title + ": fetchExpenseRecords").constData(),
             [&] { found = testing::runTask(fetchExpenseRecords(*bench.client, bench.encryption, period)).size(); });
-        timed((title + ": the same pages over the bare REST client").constData(), [&] {
-            found = 0;
-            std::optional<std::pair<QString, QString>> after;
-            for (;;) {
-                RestQuery query = bench.client->from(u"expenses"_qs);
-                query.select(u"*"_qs).gte(u"expense_date"_qs, start.toDateTime().date().toString(Qt::ISODate));
-                query.lte(u"expense_date"_qs, after ? after->first : now.toDateTime().date().toString(Qt::ISODate));
-                if (after)
-                    query.anyOf({RestCondition::lt(u"expense_date"_qs, after->first), RestCondition::lt(u"id"_qs, after->second)});
-                query.order(u"expense_date"_qs, RestOrder::desc()).order(u"id"_qs, RestOrder::desc()).limit(2000);
-                const Json rows = testing::runTask(query.execute());
-                found += qsizetype(rows.size());
-                if (rows.size() < 2000)
-                    break;
-                after = std::pair{QString::fromStdString(rows.back().at("expense_date").get<std::string>()),
-                    QString::fromStdString(rows.back().at("id").get<std::string>())};
-            }
-        });
+        const std::pair<const char*, QString> selects[] = {{"every column (the read before)", u"*"_qs},
+            {"the ledger's columns", u"id, expense_date, description, amount, currency, vendor_name, trip_id, truck_id"_qs}};
+        for (const auto& [columns, select] : selects) {
+            timed((title + ": the same pages over the bare REST client, " + columns).constData(), [&] {
+                found = 0;
+                std::optional<std::pair<QString, QString>> after;
+                for (;;) {
+                    RestQuery query = bench.client->from(u"expenses"_qs);
+                    query.select(select).gte(u"expense_date"_qs, start.toDateTime().date().toString(Qt::ISODate));
+                    query.lte(u"expense_date"_qs, after ? after->first : now.toDateTime().date().toString(Qt::ISODate));
+                    if (after)
+                        query.anyOf({RestCondition::lt(u"expense_date"_qs, after->first), RestCondition::lt(u"id"_qs, after->second)});
+                    query.order(u"expense_date"_qs, RestOrder::desc()).order(u"id"_qs, RestOrder::desc()).limit(2000);
+                    const Json rows = testing::runTask(query.execute());
+                    found += qsizetype(rows.size());
+                    if (rows.size() < 2000)
+                        break;
+                    after = std::pair{QString::fromStdString(rows.back().at("expense_date").get<std::string>()),
+                        QString::fromStdString(rows.back().at("id").get<std::string>())};
+                }
+            });
+        }
         timed((title + ": the same statement over libpq").constData(), [&] {
             backend::PgParams p;
             bareRows("SELECT * FROM public.expenses WHERE expense_date >= " + p.add(start.toDateTime().date().toString(Qt::ISODate))
                          + "::date AND expense_date <= " + p.add(now.toDateTime().date().toString(Qt::ISODate))
                          + "::date ORDER BY expense_date DESC",
                 p);
+        });
+    }
+
+    // What the work-order profitability report reads of them now: a year's sums per work order.
+    {
+        const QDate last = now.toDateTime().date();
+        const QDate first = last.addDays(-365);
+        timed("a year's expenses summed per work order: fetchWorkOrderExpenseTotals", [&] {
+            found = testing::runTask(fetchWorkOrderExpenseTotals(*bench.client, bench.companyId, first, last)).size();
+        });
+        timed("the same procedure over libpq, its pages", [&] {
+            found = 0;
+            std::optional<QString> after;
+            for (;;) {
+                backend::PgParams p;
+                const QByteArray sql = "SELECT trip_id::text FROM public.get_work_order_expense_totals(" + p.add(bench.companyId)
+                    + "::uuid, " + p.add(first.toString(Qt::ISODate)) + "::date, " + p.add(last.toString(Qt::ISODate))
+                    + "::date, " + (after ? p.add(*after) + "::uuid" : QByteArray("NULL")) + ", 2000)";
+                const auto page = bare.exec(sql, p);
+                found += page.rows();
+                if (page.rows() < 2000 || (after && *after == page.text(page.rows() - 1, 0)))
+                    break;
+                after = page.text(page.rows() - 1, 0);
+            }
+        });
+        timed("the same sums over libpq, one statement", [&] {
+            backend::PgParams p;
+            bareRows("SELECT trip_id, currency, sum(amount) FROM public.expenses WHERE expense_date BETWEEN "
+                         + p.add(first.toString(Qt::ISODate)) + "::date AND " + p.add(last.toString(Qt::ISODate))
+                         + "::date GROUP BY 1, 2", p);
         });
     }
 

@@ -23,9 +23,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace quorvane {
 namespace {
@@ -85,6 +89,51 @@ protected:
     QString companyId;
     QString userId;
 };
+
+QCoro::Task<Invoice> idOnly(Json row, bool unreadable)
+{
+    if (unreadable)
+        throw FormatError(u"unreadable row"_qs);
+    Invoice invoice;
+    invoice.id = QString::fromStdString(row.at("id").get<std::string>());
+    co_return invoice;
+}
+
+// A paged read of a period brings every row of it once, in id order, across pages; a row that fails
+// to parse fails the read, wherever it lies, and the next read works.
+TEST_F(InvoiceRepositoryTest, APagedReadBringsEachRowOnceAndAFailingRowFailsIt)
+{
+    seed.exec(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, currency) "
+              "select $1, 'PG-' || i, date '2025-03-01' + i % 20, date '2025-04-30', 'x', 'EUR' "
+              "from generate_series(1, 45) as i"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const auto parsing = [](int failAt) {
+        auto parsed = std::make_shared<int>(0);
+        return FinanceRecordParser<Invoice>([parsed, failAt](Json row) { return idOnly(std::move(row), ++*parsed == failAt); });
+    };
+    FinanceRowsPaging paging;
+    paging.pageSize = 7;
+    paging.filter = FinanceRowFilter{QDate(2025, 3, 1), QDate(2025, 3, 31), std::nullopt, false};
+    const QList<Invoice> all = runTask(fetchFinanceRowsPaged(*client, parsing(0), u"id"_qs, u"invoices"_qs, paging));
+    QStringList ids;
+    for (const Invoice& invoice : all)
+        ids.append(invoice.id.value_or(QString()));
+    QStringList sorted = ids;
+    sorted.sort();
+    EXPECT_EQ(ids.size(), 45);
+    EXPECT_EQ(ids, sorted);
+    EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), 45);
+
+    for (const int failAt : {1, 10, 45}) {
+        SCOPED_TRACE(failAt);
+        FinanceRowsPaging again = paging;
+        again.seenIds = std::make_shared<QSet<QString>>();
+        EXPECT_THROW(runTask(fetchFinanceRowsPaged(*client, parsing(failAt), u"id"_qs, u"invoices"_qs, again)), FormatError);
+    }
+    FinanceRowsPaging last = paging;
+    last.seenIds = std::make_shared<QSet<QString>>();
+    EXPECT_EQ(runTask(fetchFinanceRowsPaged(*client, parsing(0), u"id"_qs, u"invoices"_qs, last)).size(), 45);
+}
 
 TEST_F(InvoiceRepositoryTest, SavedEncryptedReadBackAndUpdatedUnderTheRevision)
 {

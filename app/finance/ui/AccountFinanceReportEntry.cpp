@@ -96,13 +96,11 @@ public:
     {
         FinanceReportData data;
         // The reports select by issue day: the period's documents, and for the aging everything
-        // issued up to its last day. A note takes its direction from the company's numbers read
-        // now (the figures' cached index may predate the last invoice).
+        // issued up to its last day. A note takes its direction from the invoices with its original
+        // number, read now (the figures' cached index may predate the last invoice).
         const QDate first = request.type == FinanceReportType::receivablesPayablesAging ? kEarliestIssueDay
                                                                                          : request.period.start;
-        BackendClient* client = &account.read(backendClientProvider);
-        auto loading = account.read(financeAnalyticsRepositoryProvider)
-                           .loadIssuedWithin(first, request.period.end, [client] { return readFinanceDocumentIndex(*client); });
+        auto loading = account.read(financeAnalyticsRepositoryProvider).loadIssuedWithin(first, request.period.end);
         FinanceIssuedDocuments issued = co_await std::move(loading);
         data.documents = std::move(issued.documents);
         data.invoices = std::move(issued.invoices);

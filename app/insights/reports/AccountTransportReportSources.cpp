@@ -1,5 +1,6 @@
 #include "insights/reports/AccountTransportReportSources.h"
 
+#include "core/auth/AuthProviders.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
@@ -121,10 +122,12 @@ public:
         co_return rows;
     }
 
-    QCoro::Task<QList<Expense>> operatingExpenses(ReportPeriod period) override
+    QCoro::Task<QList<WorkOrderExpenseTotal>> workOrderExpenses(ReportPeriod period) override
     {
-        QCoro::Task<QList<Expense>> reading = readFuture(m_account, financeExpenseRecordsProvider(periodRange(period)));
-        co_return co_await std::move(reading);
+        auto finding = m_account.read(invoiceRepositoryProvider).currentCompanyId();
+        const QString companyId = co_await std::move(finding);
+        auto summing = fetchWorkOrderExpenseTotals(m_account.read(backendClientProvider), companyId, period.start, period.end);
+        co_return co_await std::move(summing);
     }
 
     QCoro::Task<QHash<QString, TripActualDistanceResult>> gpsActuals(QList<QString> tripIds) override

@@ -190,11 +190,11 @@ QCoro::Task<TransportReportDataset> assembleTransportReport(TransportReportSourc
         QSet<QString> ids;
         for (const Trip* trip : selected)
             ids.insert(trip->id);
-        const QList<Expense> expenses = co_await sources.operatingExpenses(request.period);
-        for (const Expense& expense : expenses) {
-            const QString tripId = expense.tripId.value_or(QString()).trimmed();
+        const QList<WorkOrderExpenseTotal> totals = co_await sources.workOrderExpenses(request.period);
+        for (const WorkOrderExpenseTotal& total : totals) {
+            const QString tripId = total.tripId.trimmed();
             if (!tripId.isEmpty() && ids.contains(tripId))
-                linked[tripId] += convertCurrency(expense.currency, reportingCurrency, expense.amount);
+                linked[tripId] += convertCurrency(total.currency, reportingCurrency, total.amount);
         }
     }
 

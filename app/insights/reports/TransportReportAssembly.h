@@ -58,8 +58,9 @@ public:
     // The invoices excluded from the analytics, issued in the period, with their part in the
     // truck's scope (documents with nothing in it left out).
     virtual QCoro::Task<QList<VehicleReportRow>> excludedDocuments(TransportLedgerQuery query) = 0;
-    // The operating expense records of the period.
-    virtual QCoro::Task<QList<Expense>> operatingExpenses(ReportPeriod period) = 0;
+    // The operating expenses of the period that name a work order, summed per work order and
+    // currency.
+    virtual QCoro::Task<QList<WorkOrderExpenseTotal>> workOrderExpenses(ReportPeriod period) = 0;
     // The GPS results of the orders asked, by id; by default there is no GPS source and no order
     // has a GPS distance.
     virtual QCoro::Task<QHash<QString, TripActualDistanceResult>> gpsActuals(QList<QString> tripIds);

@@ -43,6 +43,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace quorvane {
 namespace {
 
@@ -55,6 +58,14 @@ Invoice issued(const QString& number, const QString& client, double amount, Paym
     invoice.clientName = client;
     invoice.paymentType = direction;
     invoice.issueDate = *Instant::parseIso(day);
+    // What the reports never print (their read leaves it out).
+    invoice.clientEmail = u"billing@"_qs + client.toLower().remove(u' ') + u".example"_qs;
+    invoice.clientAddress = u"1 Freight Street, Sofia"_qs;
+    invoice.clientVatNumber = u"BG123456789"_qs;
+    invoice.clientEik = u"123456789"_qs;
+    invoice.clientPhoneNumber = u"+359 2 000 0000"_qs;
+    invoice.iban = u"BG80BNBG96611020345678"_qs;
+    invoice.notes = u"Payment within 30 days"_qs;
     return invoice;
 }
 
@@ -282,6 +293,45 @@ TEST_F(FinanceReportFlowTest, EachKindReadsTheDocumentsIssuedInItsPeriodAndFigur
     note.items = issued(u"E-0"_qs, u"Before Client"_qs, 40, PaymentType::debit, u"2026-03-15"_qs).items;
     note.status = DocumentStatus::sent;
     runTask(owner->account->read(creditNotesRepositoryProvider).createCreditNote(note));
+    // Notes whose originals are named with other blanks and case, share their digits with invoices
+    // of the other direction, carry one number in both directions, or are another company's.
+    Invoice incoming = issued(u"A-9"_qs, u"Both Ways"_qs, 30, PaymentType::credit, u"2026-02-10"_qs);
+    runTask(invoices.createInvoice(incoming));
+    runTask(invoices.createInvoice(issued(u"a-9"_qs, u"Both Ways"_qs, 30, PaymentType::debit, u"2026-02-11"_qs)));
+    const struct {
+        const char* number;
+        const char* original;
+        bool debit;
+        std::optional<PaymentType> direction;
+    } notes[] = {
+        {"DN-1", " r-1 ", true, PaymentType::debit},
+        {"CN-2", "S-1", false, PaymentType::credit},
+        {"CN-3", "e  2", false, std::nullopt},
+        {"DN-2", "A-9", true, std::nullopt},
+        {"CN-4", "X-1", false, std::nullopt},
+    };
+    for (const auto& c : notes) {
+        const Invoice lines = issued(QString::fromLatin1(c.number), u"Named Client"_qs, 25, PaymentType::debit, u"2026-03-10"_qs);
+        const auto fill = [&](auto& named) {
+            named.issueDate = lines.issueDate;
+            named.clientName = lines.clientName;
+            named.currency = u"EUR"_qs;
+            named.originalInvoiceNumber = QString::fromLatin1(c.original);
+            named.items = lines.items;
+            named.status = DocumentStatus::sent;
+        };
+        if (c.debit) {
+            DebitNote debit;
+            debit.debitNoteNumber = QString::fromLatin1(c.number);
+            fill(debit);
+            runTask(owner->account->read(debitNotesRepositoryProvider).createDebitNote(debit));
+        } else {
+            CreditNote credit;
+            credit.creditNoteNumber = QString::fromLatin1(c.number);
+            fill(credit);
+            runTask(owner->account->read(creditNotesRepositoryProvider).createCreditNote(credit));
+        }
+    }
 
     const FinanceReportEntry& entry = owner->app->read(financeReportEntryPoint);
     FinanceAnalyticsRepository& analytics = owner->account->read(financeAnalyticsRepositoryProvider);
@@ -302,8 +352,16 @@ TEST_F(FinanceReportFlowTest, EachKindReadsTheDocumentsIssuedInItsPeriodAndFigur
         const FinanceReportData data = runTask(entry.read(*owner->account, request));
         QSet<QString> expected = march;
         if (type == FinanceReportType::receivablesPayablesAging)
-            expected.insert(u"E-0"_qs);
+            expected += QSet<QString>{u"E-0"_qs, u"A-9"_qs, u"a-9"_qs};
         EXPECT_EQ(numbers(data.invoices), expected) << "the invoices of the report's issue days, no others";
+        for (const Invoice& invoice : data.invoices)
+            EXPECT_FALSE(invoice.clientVatNumber || invoice.iban || invoice.notes) << "read without what no report prints";
+        for (const auto& c : notes) {
+            const auto it = std::find_if(data.documents.cbegin(), data.documents.cend(),
+                [&](const FinanceAnalyticsDocument& d) { return d.number == QString::fromLatin1(c.number); });
+            ASSERT_NE(it, data.documents.cend()) << c.number;
+            EXPECT_EQ(it->sourcePaymentType, c.direction) << c.number;
+        }
 
         const auto report = [&](QList<FinanceAnalyticsDocument> documents, QList<Invoice> invoiceList) {
             FinanceReportReads reads{ReportCompany{data.companyName, data.logoUrl}, std::move(documents),

@@ -105,7 +105,10 @@ struct MemorySources : TransportReportSources {
     QCoro::Task<QList<Trip>> workOrders() override { co_return trips; }
     QCoro::Task<FinanceLedger> financeLedger(TransportLedgerQuery) override { co_return FinanceLedger{}; }
     QCoro::Task<QList<VehicleReportRow>> excludedDocuments(TransportLedgerQuery) override { co_return QList<VehicleReportRow>{}; }
-    QCoro::Task<QList<Expense>> operatingExpenses(ReportPeriod) override { co_return QList<Expense>{}; }
+    QCoro::Task<QList<WorkOrderExpenseTotal>> workOrderExpenses(ReportPeriod) override
+    {
+        co_return QList<WorkOrderExpenseTotal>{};
+    }
     QList<Trip> trips;
 };
 

@@ -58,7 +58,7 @@ enum class GpsMode { answers, fails, late };
 struct Fixture : TransportReportSources {
     QList<Trip> trips;
     FinanceLedger ledger;
-    QList<Expense> expenses;
+    QList<WorkOrderExpenseTotal> expenseTotals;
     QHash<QString, TripActualDistanceResult> gps;
     GpsMode gpsMode = GpsMode::answers;
     QList<QList<QString>> gpsAsked;
@@ -80,7 +80,7 @@ struct Fixture : TransportReportSources {
         co_return ledger;
     }
     QCoro::Task<QList<VehicleReportRow>> excludedDocuments(TransportLedgerQuery) override { co_return QList<VehicleReportRow>{}; }
-    QCoro::Task<QList<Expense>> operatingExpenses(ReportPeriod) override { co_return expenses; }
+    QCoro::Task<QList<WorkOrderExpenseTotal>> workOrderExpenses(ReportPeriod) override { co_return expenseTotals; }
     QCoro::Task<QHash<QString, TripActualDistanceResult>> gpsActuals(QList<QString> ids) override
     {
         gpsAsked.append(ids);
@@ -136,13 +136,7 @@ TEST(TransportAssemblyTest, ProfitabilityLinksExpensesAndEstimatesFourAtATime)
         f.trips[0].activities[0].tollCostToNext = 12;
         f.trips.append(assemblyOrder("fuelled", "2025-03-11T10:00:00+02:00"));
         f.trips.last().fuelCost = 40;
-        Expense linked;
-        linked.amount = 110;
-        linked.currency = u"USD"_qs;
-        linked.tripId = u" 1 "_qs;
-        Expense elsewhere = linked;
-        elsewhere.tripId = u"not-selected"_qs;
-        f.expenses = {linked, elsewhere};
+        f.expenseTotals = {{u" 1 "_qs, u"USD"_qs, 110}, {u"not-selected"_qs, u"USD"_qs, 110}};
             const TransportReportDataset dataset =
             runTask(assembleTransportReport(f, march(), TransportReportType::workOrderProfitability, u"EUR"_qs));
         ASSERT_EQ(dataset.rows.size(), orders + 1);

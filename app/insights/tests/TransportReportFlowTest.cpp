@@ -288,6 +288,13 @@ TEST_F(TransportReportFlowTest, ProfitabilityPricesTheFuelOfAnOrderWithTheSavedD
     seed.exec(u"update public.trips set total_distance = 100000, activities = jsonb_set(activities, '{0,tolls_by_country}', "
               "'{\"BG\": 12}') where company_id = $1 and trip_number = 'W-2'"_qs,
         nlohmann::json::array({companyId.toStdString()}));
+    // Its operating expenses of March, summed by the backend: 25 EUR and 11 USD (10 EUR at the fixed
+    // rate); April's is another period's.
+    seed.exec(u"insert into public.expenses (company_id, description, amount, currency, expense_date, trip_id) "
+              "select $1, 'Linked', x.amount, x.currency, x.day, t.id from public.trips t, (values "
+              "(25::numeric, 'EUR', date '2026-03-02'), (11, 'USD', date '2026-03-31'), (70, 'EUR', date '2026-04-01')) "
+              "as x (amount, currency, day) where t.company_id = $1 and t.trip_number = 'W-2'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
     owner->account->read(tripsRepositoryProvider).invalidateAll();
     QDialog* options = chooseKind(3);
     ASSERT_NE(options, nullptr);
@@ -296,7 +303,8 @@ TEST_F(TransportReportFlowTest, ProfitabilityPricesTheFuelOfAnOrderWithTheSavedD
     ASSERT_TRUE(eventually([&] { return opener.opened.size() == 1; }, 30000));
     const QString text = readBack(opener.opened.first());
     EXPECT_TRUE(text.contains(u"W-2"_qs)) << text.toStdString();
-    EXPECT_TRUE(text.contains(u"440.00"_qs)) << text.toStdString();
+    // Recorded 35.00; projected 500 - 35 - 60.
+    EXPECT_TRUE(text.contains(u"EUR 35.00 EUR 60.00 EUR 465.00 / 93.0% EUR 405.00"_qs.remove(u' '))) << text.toStdString();
 }
 
 TEST_F(TransportReportFlowTest, EachKindShowsItsPickersAndReturnsOnlyWhatWasChosen)
