@@ -18,10 +18,12 @@
 #include "core/shell/LocalSocketRecoveryHandoff.h"
 #include "core/shell/RecoveryLink.h"
 #include "core/ui/AppFonts.h"
+#include "core/ui/PreparedMaterialIcons.h"
 #include "core/ui/CrashReportNotice.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/auth/AuthWidgets.h"
+#include "core/ui/auth/LoginPage.h"
 #include "core/ui/QtDesktopRuntimeHost.h"
 #include "root/AppEntry.h"
 #include "root/AppRoot.h"
@@ -131,8 +133,9 @@ int main(int argc, char** argv)
     // The sign-in page's logo is read while the fonts load and the window is made.
     startReadingAppLogo();
     // The fonts load while the window is made and the start-up runs; the gate waits for them
-    // before it shows the first text.
-    startLoadingAppFonts(defaultFontDirectory());
+    // before it shows the first text. The same worker then draws the sign-in screen's icons.
+    const qreal ratio = application.devicePixelRatio();
+    startLoadingAppFonts(defaultFontDirectory(), [ratio] { prepareMaterialIcons(signInScreenIcons(), ratio); });
 
     std::optional<QString> initialLink;
     if (arguments.size() == 1 && isValidRecoveryLink(arguments.first().toUtf8()))
