@@ -116,19 +116,19 @@ int main(int argc, char** argv)
     });
 
     using namespace quorvane;
+    Clock& clock = SystemClock::instance();
+    LocalSocketRecoveryHandoff handoff(LocalSocketRecoveryHandoff::identityOfThisExecutable(), clock);
+    // Whether another start of this installation runs is told by its lock file, whose write waits
+    // for the disk: it is taken on a worker thread, from here on, while the application is named
+    // and the window is made, and known before the start-up begins or anything shows.
+    std::future<RecoveryLinkHandoff::Guard> guardTaken =
+        std::async(std::launch::async, [&handoff] { return handoff.acquire(); });
     prepareApplication();
     // A crash from here on leaves a report in the data folder, which the next start announces.
     CrashReporter crashReporter(crashReportFolderPath(),
                                 versionLabelText(QCoreApplication::applicationVersion(),
                                                  application.property("buildNumber").toString()));
-    Clock& clock = SystemClock::instance();
     const QStringList arguments = QApplication::arguments().mid(1);
-    LocalSocketRecoveryHandoff handoff(LocalSocketRecoveryHandoff::identityOfThisExecutable(), clock);
-    // Whether another start of this installation runs is told by its lock file, whose write waits
-    // for the disk: it is taken on a worker thread while the window is made, and known before the
-    // start-up begins or anything shows.
-    std::future<RecoveryLinkHandoff::Guard> guardTaken =
-        std::async(std::launch::async, [&handoff] { return handoff.acquire(); });
 
     // The sign-in page's logo is read while the fonts load and the window is made.
     startReadingAppLogo();
