@@ -37,7 +37,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QRandomGenerator>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -107,13 +106,8 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
     // The session bus is connected while the window is made: the stored session's read from the
     // keychain, the desktop notifications and the accessibility bridge wait for it otherwise,
-    // and without a bus in the environment the attempt to start one takes milliseconds. After it,
-    // the process's random generator takes its seed, a third of a millisecond the start-up would
-    // otherwise spend when the recovery listener's local socket first draws from it.
-    QThreadPool::globalInstance()->start([] {
-        QDBusConnection::sessionBus();
-        QRandomGenerator::global()->generate();
-    });
+    // and without a bus in the environment the attempt to start one takes milliseconds.
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
 
     using namespace quorvane;
     Clock& clock = SystemClock::instance();
