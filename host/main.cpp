@@ -18,10 +18,12 @@
 #include "core/shell/LocalSocketRecoveryHandoff.h"
 #include "core/shell/RecoveryLink.h"
 #include "core/ui/AppFonts.h"
+#include "core/ui/PreparedMaterialIcons.h"
 #include "core/ui/CrashReportNotice.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/auth/AuthWidgets.h"
+#include "core/ui/auth/LoginPage.h"
 #include "core/ui/QtDesktopRuntimeHost.h"
 #include "root/AppEntry.h"
 #include "root/AppRoot.h"
@@ -108,25 +110,26 @@ int main(int argc, char** argv)
     QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
 
     using namespace quorvane;
+    Clock& clock = SystemClock::instance();
+    LocalSocketRecoveryHandoff handoff(LocalSocketRecoveryHandoff::identityOfThisExecutable(), clock);
+    // Whether another start of this installation runs is told by its lock file, whose write waits
+    // for the disk: it is taken on a worker thread, from here on, while the application is named
+    // and the window is made, and known before the start-up begins or anything shows.
+    std::future<RecoveryLinkHandoff::Guard> guardTaken =
+        std::async(std::launch::async, [&handoff] { return handoff.acquire(); });
     prepareApplication();
     // A crash from here on leaves a report in the data folder, which the next start announces.
     CrashReporter crashReporter(crashReportFolderPath(),
                                 versionLabelText(QCoreApplication::applicationVersion(),
                                                  application.property("buildNumber").toString()));
-    Clock& clock = SystemClock::instance();
     const QStringList arguments = QApplication::arguments().mid(1);
-    LocalSocketRecoveryHandoff handoff(LocalSocketRecoveryHandoff::identityOfThisExecutable(), clock);
-    // Whether another start of this installation runs is told by its lock file, whose write waits
-    // for the disk: it is taken on a worker thread while the window is made, and known before the
-    // start-up begins or anything shows.
-    std::future<RecoveryLinkHandoff::Guard> guardTaken =
-        std::async(std::launch::async, [&handoff] { return handoff.acquire(); });
 
     // The sign-in page's logo is read while the fonts load and the window is made.
     startReadingAppLogo();
     // The fonts load while the window is made and the start-up runs; the gate waits for them
-    // before it shows the first text.
-    startLoadingAppFonts(defaultFontDirectory());
+    // before it shows the first text. The same worker then draws the sign-in screen's icons.
+    const qreal ratio = application.devicePixelRatio();
+    startLoadingAppFonts(defaultFontDirectory(), [ratio] { prepareMaterialIcons(signInScreenIcons(), ratio); });
 
     std::optional<QString> initialLink;
     if (arguments.size() == 1 && isValidRecoveryLink(arguments.first().toUtf8()))

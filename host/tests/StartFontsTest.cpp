@@ -3,11 +3,20 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/AppFonts.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/PreparedMaterialIcons.h"
+#include "core/ui/auth/LoginPage.h"
 
 #include <QDir>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,5 +41,41 @@ TEST(AppFonts, LoadedOnAWorkerThreadTheyResolveOnceWaitedFor)
     waitForAppFonts();
     // The worker's warm-up ends before the application does.
     finishLoadingAppFonts();
+    finishLoadingAppFonts();
+}
+
+// The start-up draws the sign-in screen's icons on the fonts' worker; the screen then shows the
+// very pixels it would have drawn itself on the window's thread.
+TEST(AppFonts, IconsDrawnOnAnotherThreadAreThePicturesTheWindowThreadDraws)
+{
+    const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
+    ASSERT_FALSE(build.isEmpty());
+    startLoadingAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
+    waitForAppFonts();
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    const std::vector<MaterialIconRequest> icons = signInScreenIcons();
+    ASSERT_FALSE(icons.empty());
+    const auto pictures = [](const MaterialIconRequest& request) {
+        const QIcon icon = materialIconOf(request.glyph, request.color, request.pixelSize);
+        const QSize size(request.pixelSize, request.pixelSize);
+        return std::pair{icon.pixmap(size, QIcon::Normal).toImage(), icon.pixmap(size, QIcon::Disabled).toImage()};
+    };
+    std::vector<std::pair<QImage, QImage>> drawnHere;
+    for (const MaterialIconRequest& request : icons)
+        drawnHere.push_back(pictures(request));
+
+    int drawn = -1;
+    std::thread([&] { drawn = prepareMaterialIcons(icons, ratio); }).join();
+    EXPECT_EQ(drawn, int(icons.size()));
+    std::thread([&] { drawn = prepareMaterialIcons(icons, ratio); }).join();
+    EXPECT_EQ(drawn, 0) << "an icon is drawn beforehand once";
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+        const auto [normal, disabled] = pictures(icons[i]);
+        EXPECT_FALSE(normal.isNull());
+        EXPECT_EQ(normal, drawnHere[i].first) << "icon " << i;
+        EXPECT_EQ(disabled, drawnHere[i].second) << "icon " << i;
+        EXPECT_NE(normal, disabled);
+        EXPECT_EQ(normal.devicePixelRatio(), drawnHere[i].first.devicePixelRatio());
+    }
     finishLoadingAppFonts();
 }

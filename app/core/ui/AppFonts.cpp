@@ -59,14 +59,14 @@ void resolveAppTypeface()
 
 } // namespace
 
-void startLoadingAppFonts(const QString& directory)
+void startLoadingAppFonts(const QString& directory, std::function<void()> afterwards)
 {
     FontLoading& loading = fontLoading();
     if (loading.worker.valid())
         return;
     auto registered = std::make_shared<std::promise<int>>();
     loading.registered = registered->get_future();
-    loading.worker = std::async(std::launch::async, [directory, registered] {
+    loading.worker = std::async(std::launch::async, [directory, registered, afterwards = std::move(afterwards)] {
         try {
             registered->set_value(loadAppFonts(directory));
         } catch (...) {
@@ -77,6 +77,8 @@ void startLoadingAppFonts(const QString& directory)
         // font database lets one thread in at a time, and the main thread finds the fallbacks
         // this one sorted.
         resolveAppTypeface();
+        if (afterwards)
+            afterwards();
     });
 }
 

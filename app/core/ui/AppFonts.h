@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace quorvane {
 
 // Registers the application's fonts (Inter, Noto Sans, the Material icons) from `directory`, once
@@ -14,8 +16,8 @@ int loadAppFonts(const QString& directory);
 // registered; the first text measured must wait for it, or a font resolved without the
 // application's fonts keeps the family it fell back to. `finishLoadingAppFonts` returns once the
 // worker has ended, and is called before the application object goes: the worker uses its font
-// database.
-void startLoadingAppFonts(const QString& directory);
+// database. `afterwards`, when given, runs last on the worker (pictures drawn with the fonts).
+void startLoadingAppFonts(const QString& directory, std::function<void()> afterwards = {});
 void waitForAppFonts();
 void finishLoadingAppFonts();
 

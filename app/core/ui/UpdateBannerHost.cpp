@@ -42,15 +42,31 @@ UpdateBannerHost::UpdateBannerHost(AppUpdateController* controller, bool selfUpd
 {
     setObjectName(QStringLiteral("updateBannerHost"));
     m_stack = new QStackedLayout(this);
-    m_progressPage = progressPage(this);
-    m_requiredPage = new QWidget(this);
-    m_requiredPage->setObjectName(QStringLiteral("updateRequiredPage"));
-    new QVBoxLayout(m_requiredPage);
-
+    // The progress page, the required update's page and the banner are made when first shown:
+    // without self-update, or until a release is on offer, the page is all there is.
     m_appPage = new QWidget(this);
-    auto* column = new QVBoxLayout(m_appPage);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    m_column = new QVBoxLayout(m_appPage);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_column->addWidget(page, 1);
+    m_stack->addWidget(m_appPage);
+
+    if (controller && selfUpdateSupported) {
+        connect(controller, &AppUpdateController::stateChanged, this, &UpdateBannerHost::rebuild);
+        m_startupCheckRunning = true;
+        schedulePeriodic();
+        // After the first frame, as the page itself shows first.
+        QTimer::singleShot(0, this, [this] {
+            startOwnedTask(this, QStringLiteral("updateStartupCheck"), [this] { return runStartupCheck(); });
+        });
+    }
+    rebuild();
+}
+
+void UpdateBannerHost::ensureBanner()
+{
+    if (m_banner)
+        return;
     m_banner = new QFrame(m_appPage);
     m_banner->setObjectName(QStringLiteral("updateBanner"));
     auto* row = new QHBoxLayout(m_banner);
@@ -69,25 +85,9 @@ UpdateBannerHost::UpdateBannerHost(AppUpdateController* controller, bool selfUpd
     row->addWidget(m_review);
     row->addWidget(m_later);
     row->addStretch(1);
-    column->addWidget(m_banner);
-    column->addWidget(page, 1);
+    m_column->insertWidget(0, m_banner);
     connect(m_review, &QPushButton::clicked, this, &UpdateBannerHost::openUpdateDialog);
     connect(m_later, &QPushButton::clicked, this, &UpdateBannerHost::dismissBanner);
-
-    m_stack->addWidget(m_appPage);
-    m_stack->addWidget(m_progressPage);
-    m_stack->addWidget(m_requiredPage);
-
-    if (controller && selfUpdateSupported) {
-        connect(controller, &AppUpdateController::stateChanged, this, &UpdateBannerHost::rebuild);
-        m_startupCheckRunning = true;
-        schedulePeriodic();
-        // After the first frame, as the page itself shows first.
-        QTimer::singleShot(0, this, [this] {
-            startOwnedTask(this, QStringLiteral("updateStartupCheck"), [this] { return runStartupCheck(); });
-        });
-    }
-    rebuild();
 }
 
 UpdateBannerHost::~UpdateBannerHost()
@@ -147,10 +147,20 @@ void UpdateBannerHost::dismissBanner()
 void UpdateBannerHost::rebuild()
 {
     if (m_startupCheckRunning) {
+        if (!m_progressPage) {
+            m_progressPage = progressPage(this);
+            m_stack->addWidget(m_progressPage);
+        }
         m_stack->setCurrentWidget(m_progressPage);
         return;
     }
     if (m_updateRequired && m_controller) {
+        if (!m_requiredPage) {
+            m_requiredPage = new QWidget(this);
+            m_requiredPage->setObjectName(QStringLiteral("updateRequiredPage"));
+            new QVBoxLayout(m_requiredPage);
+            m_stack->addWidget(m_requiredPage);
+        }
         if (!m_requiredDialog) {
             m_requiredDialog = new UpdateDialog(*m_controller, true, m_requiredPage);
             m_requiredDialog->setWindowFlags(Qt::Widget);
@@ -163,9 +173,13 @@ void UpdateBannerHost::rebuild()
     m_stack->setCurrentWidget(m_appPage);
     const AppUpdateState* state = m_controller ? &m_controller->state() : nullptr;
     const bool show = state && state->release && !state->dismissed;
-    m_banner->setVisible(show);
-    if (!show)
+    if (!show) {
+        if (m_banner)
+            m_banner->hide();
         return;
+    }
+    ensureBanner();
+    m_banner->show();
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     m_banner->setStyleSheet(QStringLiteral("QFrame#updateBanner { background: %1; } QLabel { color: %2; }")

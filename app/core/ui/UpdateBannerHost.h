@@ -10,6 +10,7 @@
 class QLabel;
 class QPushButton;
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace quorvane {
 
@@ -46,18 +47,20 @@ private:
     QCoro::Task<void> runStartupCheck();
     void schedulePeriodic();
     void rebuild();
+    void ensureBanner();
 
     QPointer<AppUpdateController> m_controller;
     Clock& m_clock;
     QWidget* m_page;
     QStackedLayout* m_stack;
-    QWidget* m_progressPage;
-    QWidget* m_requiredPage;
+    QWidget* m_progressPage = nullptr;
+    QWidget* m_requiredPage = nullptr;
     QWidget* m_appPage;
-    QWidget* m_banner;
-    QLabel* m_bannerText;
-    QPushButton* m_review;
-    QPushButton* m_later;
+    QVBoxLayout* m_column;
+    QWidget* m_banner = nullptr;
+    QLabel* m_bannerText = nullptr;
+    QPushButton* m_review = nullptr;
+    QPushButton* m_later = nullptr;
     UpdateDialog* m_requiredDialog = nullptr;
     TimerHandle m_periodic;
     bool m_startupCheckRunning = false;

@@ -3,7 +3,6 @@
 #include "core/util/CivilTime.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
 #include <QtDebug>
@@ -66,9 +65,13 @@ const QSet<QByteArray>& knownZoneIds()
         zonesLoaded = true;
         QSet<QByteArray> out;
         // Qt adds its own fixed-offset ids ("UTC+02:00"); they are not zones of the database.
-        static const QRegularExpression qtOffsetId(QStringLiteral(R"(^UTC[+-]\d\d:\d\d$)"));
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        const auto qtOffsetId = [&digit](const QByteArray& id) {
+            return id.size() == 9 && id.startsWith("UTC") && (id[3] == '+' || id[3] == '-') && digit(id[4])
+                && digit(id[5]) && id[6] == ':' && digit(id[7]) && digit(id[8]);
+        };
         for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) {
-            if (!qtOffsetId.match(QString::fromLatin1(id)).hasMatch())
+            if (!qtOffsetId(id))
                 out.insert(id);
         }
         if (!out.contains("Europe/Amsterdam"))

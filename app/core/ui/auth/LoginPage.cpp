@@ -6,6 +6,7 @@
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
 #include "core/shell/RouteLocation.h"
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/MaterialIcons.h"
@@ -114,6 +115,20 @@ QString registrationLocation(const std::optional<QString>& inviteCode)
     if (const auto code = trimmedCode(inviteCode))
         location.query.insert(QStringLiteral("inviteCode"), *code);
     return location.toString();
+}
+
+std::vector<MaterialIconRequest> signInScreenIcons()
+{
+    std::vector<MaterialIconRequest> icons;
+    for (const AppTheme& theme : {buildLightTheme(), buildDarkTheme()}) {
+        // The title bar's menus, the mark of the chosen language, and the password's eye.
+        for (const char16_t glyph : {materialIcon::language, materialIcon::brightnessAuto, materialIcon::lightMode,
+                                     materialIcon::darkMode})
+            icons.push_back({glyph, theme.scheme.onSurface, 24});
+        icons.push_back({materialIcon::check, theme.scheme.onSurface, 18});
+        icons.push_back({materialIcon::visibility, theme.scheme.onSurfaceVariant, 20});
+    }
+    return icons;
 }
 
 LoginPage::LoginPage(PageContext context, std::optional<QString> inviteCode, QWidget* parent)

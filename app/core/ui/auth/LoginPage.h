@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/shell/PageContext.h"
+#include "core/ui/PreparedMaterialIcons.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -24,6 +26,9 @@ class PasswordField;
 QString locationAfterSignIn(const std::optional<QString>& inviteCode);
 // "/register", with the trimmed invitation code as "inviteCode" when there is one.
 QString registrationLocation(const std::optional<QString>& inviteCode);
+
+// The icons the sign-in screen shows as it opens, in either theme, to be drawn beforehand.
+std::vector<MaterialIconRequest> signInScreenIcons();
 
 // E-mail and password sign-in with the links to the password reset and to registration, and the
 // language and theme menus.
