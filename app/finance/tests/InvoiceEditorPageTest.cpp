@@ -15,6 +15,7 @@
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/preview/InvoicePreview.h"
 #include "finance/ui/InvoicePreviewPane.h"
+#include "finance/ui/notes/NoteEditorActionBar.h"
 #include "finance/tests/StubInvoiceEditorServices.h"
 #include "testing/ManualClock.h"
 
@@ -298,6 +299,34 @@ TEST(InvoiceEditorPageTest, ActionBarTurnsToIconsBelow680)
     Stage stage;
     Opened opened = open(stage, {}, QSize(1200, 900));
     EXPECT_TRUE(child<InvoiceEditorActionBar>(opened.page, "invoiceEditorActionBar")->isCompact());
+}
+
+// The primary action of the invoice and note editors (save; save and PDF) is drawn filled, so
+// that its icon, which has the colour on primary, shows: icons only and labelled, in both themes.
+TEST(InvoiceEditorPageTest, ThePrimaryActionStandsOutInBothThemes)
+{
+    for (const bool dark : {false, true}) {
+        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+        QApplication::setPalette(theme.qpalette());
+        auto window = testing::makeWindow(QSize(900, 200));
+        applyTheme(theme, window.get());
+        auto* layout = new QVBoxLayout(window.get());
+        auto* invoiceBar = new InvoiceEditorActionBar(true, window.get());
+        auto* noteBar = new NoteEditorActionBar(true, window.get());
+        layout->addWidget(invoiceBar);
+        layout->addWidget(noteBar);
+        window->show();
+        for (const int width : {600, 900}) {
+            window->resize(width, 200);
+            settle();
+            EXPECT_EQ(invoiceBar->isCompact(), width == 600);
+            for (QPushButton* primary : {child<QPushButton>(invoiceBar, "invoiceSaveButton"),
+                                         child<QPushButton>(noteBar, "noteSavePdfButton")})
+                EXPECT_GE(testing::strongestContrastOnGround(primary), 3.0)
+                    << primary->objectName().toStdString() << (dark ? " dark " : " light ") << width;
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
 }
 
 // Labelled buttons that do not fit in one line wrap, end-aligned, and never hold the page wider:
