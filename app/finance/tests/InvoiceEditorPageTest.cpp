@@ -168,10 +168,11 @@ struct Opened {
     InvoiceEditorPage* page = nullptr;
 };
 
-Opened open(Stage& stage, InvoiceEditorPageParams params, QSize size = QSize(1200, 900))
+Opened open(Stage& stage, InvoiceEditorPageParams params, QSize size = QSize(1200, 900),
+    Language language = Language::english)
 {
     Opened opened;
-    opened.window = testing::makeWindow(size);
+    opened.window = testing::makeWindow(size, language);
     auto* layout = new QVBoxLayout(opened.window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     opened.page = new InvoiceEditorPage(std::move(params), stage.services(), opened.window.get());
@@ -405,6 +406,28 @@ TEST(InvoiceEditorPageTest, EmailSaveAndPaymentsFollowTheForm)
     EXPECT_EQ(found(page, "invoicePaymentsStub"), nullptr) << "a pro forma has no payments";
     EXPECT_FALSE(child<QComboBox>(page, "invoiceStatusSelector")->isEnabled()) << "the status is locked";
     EXPECT_EQ(page->fields().status, InvoiceStatus::draft);
+}
+
+// Beside the preview the totals take a share of the form's width, yet never less than the tax
+// rate's line: its label reads whole in both languages.
+TEST(InvoiceEditorPageTest, TheTaxRateReadsWholeBesideThePreview)
+{
+    const std::pair<Language, const char16_t*> cases[] = {{Language::english, u"Tax Rate:"},
+                                                          {Language::bulgarian, u"Данъчна ставка:"}};
+    for (const auto& [language, text] : cases) {
+        for (const QSize size : {QSize(1200, 900), QSize(1280, 800)}) {
+            Stage stage;
+            Opened opened = open(stage, {}, size, language);
+            ASSERT_FALSE(opened.page->isCompact());
+            EXPECT_EQ(child<QLabel>(opened.page, "invoiceTaxRateLabel")->text(), QString::fromUtf16(text))
+                << size.width();
+            if (language == Language::english && size.width() == 1280) {
+                auto* totals = child(opened.page, "invoiceTotalsSection");
+                child<QScrollArea>(opened.page, "invoiceEditorScroll")->ensureWidgetVisible(totals);
+                testing::saveThemedPictures(opened.window.get(), u"invoice-editor-totals-1280"_s);
+            }
+        }
+    }
 }
 
 TEST(InvoiceEditorPageTest, LinesTotalsAndConversions)
