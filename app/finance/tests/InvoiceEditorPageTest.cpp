@@ -409,8 +409,9 @@ TEST(InvoiceEditorPageTest, EmailSaveAndPaymentsFollowTheForm)
 }
 
 // Beside the preview the totals take a share of the form's width, yet never less than the tax
-// rate's line: its label reads whole in both languages.
-TEST(InvoiceEditorPageTest, TheTaxRateReadsWholeBesideThePreview)
+// rate's line: its label reads whole in both languages. The lines' column titles fit their
+// columns or end in an ellipsis, the whole title in their tooltip.
+TEST(InvoiceEditorPageTest, TheTaxRateAndTheLineTitlesReadBesideThePreview)
 {
     const std::pair<Language, const char16_t*> cases[] = {{Language::english, u"Tax Rate:"},
                                                           {Language::bulgarian, u"Данъчна ставка:"}};
@@ -421,6 +422,14 @@ TEST(InvoiceEditorPageTest, TheTaxRateReadsWholeBesideThePreview)
             ASSERT_FALSE(opened.page->isCompact());
             EXPECT_EQ(child<QLabel>(opened.page, "invoiceTaxRateLabel")->text(), QString::fromUtf16(text))
                 << size.width();
+            QStringList tips;
+            for (QLabel* title : child(opened.page, "invoiceLineHeading")->findChildren<QLabel*>()) {
+                EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width())
+                    << title->text().toStdString() << " at " << size.width();
+                tips.append(testing::toolTipText(title));
+            }
+            EXPECT_TRUE(tips.contains(language == Language::english ? u"Quantity"_s : u"Количество"_s))
+                << tips.join(u", "_s).toStdString();
             if (language == Language::english && size.width() == 1280) {
                 auto* totals = child(opened.page, "invoiceTotalsSection");
                 child<QScrollArea>(opened.page, "invoiceEditorScroll")->ensureWidgetVisible(totals);
