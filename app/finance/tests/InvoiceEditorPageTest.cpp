@@ -15,6 +15,7 @@
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/preview/InvoicePreview.h"
 #include "finance/ui/InvoicePreviewPane.h"
+#include "finance/ui/notes/NoteEditorActionBar.h"
 #include "finance/tests/StubInvoiceEditorServices.h"
 #include "testing/ManualClock.h"
 
@@ -167,10 +168,11 @@ struct Opened {
     InvoiceEditorPage* page = nullptr;
 };
 
-Opened open(Stage& stage, InvoiceEditorPageParams params, QSize size = QSize(1200, 900))
+Opened open(Stage& stage, InvoiceEditorPageParams params, QSize size = QSize(1200, 900),
+    Language language = Language::english)
 {
     Opened opened;
-    opened.window = testing::makeWindow(size);
+    opened.window = testing::makeWindow(size, language);
     auto* layout = new QVBoxLayout(opened.window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     opened.page = new InvoiceEditorPage(std::move(params), stage.services(), opened.window.get());
@@ -300,6 +302,34 @@ TEST(InvoiceEditorPageTest, ActionBarTurnsToIconsBelow680)
     EXPECT_TRUE(child<InvoiceEditorActionBar>(opened.page, "invoiceEditorActionBar")->isCompact());
 }
 
+// The primary action of the invoice and note editors (save; save and PDF) is drawn filled, so
+// that its icon, which has the colour on primary, shows: icons only and labelled, in both themes.
+TEST(InvoiceEditorPageTest, ThePrimaryActionStandsOutInBothThemes)
+{
+    for (const bool dark : {false, true}) {
+        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+        QApplication::setPalette(theme.qpalette());
+        auto window = testing::makeWindow(QSize(900, 200));
+        applyTheme(theme, window.get());
+        auto* layout = new QVBoxLayout(window.get());
+        auto* invoiceBar = new InvoiceEditorActionBar(true, window.get());
+        auto* noteBar = new NoteEditorActionBar(true, window.get());
+        layout->addWidget(invoiceBar);
+        layout->addWidget(noteBar);
+        window->show();
+        for (const int width : {600, 900}) {
+            window->resize(width, 200);
+            settle();
+            EXPECT_EQ(invoiceBar->isCompact(), width == 600);
+            for (QPushButton* primary : {child<QPushButton>(invoiceBar, "invoiceSaveButton"),
+                                         child<QPushButton>(noteBar, "noteSavePdfButton")})
+                EXPECT_GE(testing::strongestContrastOnGround(primary), 3.0)
+                    << primary->objectName().toStdString() << (dark ? " dark " : " light ") << width;
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+}
+
 // Labelled buttons that do not fit in one line wrap, end-aligned, and never hold the page wider:
 // the Bulgarian labels need more than 680 px.
 TEST(InvoiceEditorPageTest, ActionBarWrapsLongLabels)
@@ -376,6 +406,37 @@ TEST(InvoiceEditorPageTest, EmailSaveAndPaymentsFollowTheForm)
     EXPECT_EQ(found(page, "invoicePaymentsStub"), nullptr) << "a pro forma has no payments";
     EXPECT_FALSE(child<QComboBox>(page, "invoiceStatusSelector")->isEnabled()) << "the status is locked";
     EXPECT_EQ(page->fields().status, InvoiceStatus::draft);
+}
+
+// Beside the preview the totals take a share of the form's width, yet never less than the tax
+// rate's line: its label reads whole in both languages. The lines' column titles fit their
+// columns or end in an ellipsis, the whole title in their tooltip.
+TEST(InvoiceEditorPageTest, TheTaxRateAndTheLineTitlesReadBesideThePreview)
+{
+    const std::pair<Language, const char16_t*> cases[] = {{Language::english, u"Tax Rate:"},
+                                                          {Language::bulgarian, u"Данъчна ставка:"}};
+    for (const auto& [language, text] : cases) {
+        for (const QSize size : {QSize(1200, 900), QSize(1280, 800)}) {
+            Stage stage;
+            Opened opened = open(stage, {}, size, language);
+            ASSERT_FALSE(opened.page->isCompact());
+            EXPECT_EQ(child<QLabel>(opened.page, "invoiceTaxRateLabel")->text(), QString::fromUtf16(text))
+                << size.width();
+            QStringList tips;
+            for (QLabel* title : child(opened.page, "invoiceLineHeading")->findChildren<QLabel*>()) {
+                EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width())
+                    << title->text().toStdString() << " at " << size.width();
+                tips.append(testing::toolTipText(title));
+            }
+            EXPECT_TRUE(tips.contains(language == Language::english ? u"Quantity"_s : u"Количество"_s))
+                << tips.join(u", "_s).toStdString();
+            if (language == Language::english && size.width() == 1280) {
+                auto* totals = child(opened.page, "invoiceTotalsSection");
+                child<QScrollArea>(opened.page, "invoiceEditorScroll")->ensureWidgetVisible(totals);
+                testing::saveThemedPictures(opened.window.get(), u"invoice-editor-totals-1280"_s);
+            }
+        }
+    }
 }
 
 TEST(InvoiceEditorPageTest, LinesTotalsAndConversions)

@@ -81,8 +81,11 @@ QPushButton* EditorActionRow::addAction(const char* name, const TextPair& label,
     auto* button = new QPushButton(QString(text).replace(QStringLiteral("&"), QStringLiteral("&&")), this);
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(materialIconOf(glyph, filled ? theme.scheme.onPrimary : theme.scheme.primary, 18));
-    if (filled)
+    // The primary action is drawn filled: its icon and label are in the colour on primary.
+    if (filled) {
+        button->setProperty("variant", "filled");
         button->setDefault(true);
+    }
     connect(button, &QPushButton::clicked, this, [run = std::move(run)] {
         if (run)
             run();

@@ -2,6 +2,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/ElidedLabel.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/ThemeAccess.h"
@@ -475,7 +476,12 @@ QWidget* InvoiceLineItemRow::makeHeading(const QStringList& titles, QWidget* par
     row->setSizeConstraint(QLayout::SetNoConstraint);
     QList<QWidget*> cells;
     for (qsizetype c = 1; c < titles.size() && c <= 5; ++c) {
-        QLabel* label = notePlainLabel(titles[c], heading, {}, QFont::DemiBold);
+        // A title longer than its column (Bulgarian "Количество") ends in an ellipsis, whole in
+        // its tooltip, rather than being clipped on both sides.
+        auto* label = new ElidedLabel(titles[c], 1, heading);
+        QFont font = label->font();
+        font.setWeight(QFont::DemiBold);
+        label->setFont(font);
         if (c == 3)
             label->setAlignment(Qt::AlignCenter);
         if (c == 5)

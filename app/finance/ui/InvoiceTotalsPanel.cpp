@@ -14,12 +14,14 @@
 #include "finance/ui/notes/NoteEditorSections.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvane {
@@ -63,7 +65,11 @@ public:
         setSizePolicy(policy);
         setText(text);
     }
-    QSize sizeHint() const override { return QSize(fontMetrics().horizontalAdvance(m_full), QLabel::sizeHint().height()); }
+    // The whole text's width, rounded up: elision measures it unrounded.
+    QSize sizeHint() const override
+    {
+        return QSize(int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_full))) + 1, QLabel::sizeHint().height());
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -137,6 +143,8 @@ InvoiceTotalsPanel::InvoiceTotalsPanel(InvoiceEditorFields& fields, Convert conv
     auto* rateLine = new QHBoxLayout;
     rateLine->setSpacing(8);
     auto* rateLabel = new ElidedTotalsLabel(strings(totalsTexts::taxRate), m_rateRow);
+    rateLabel->setObjectName(u"invoiceTaxRateLabel"_s);
+    m_rateLabel = rateLabel;
     QFont rateFont = rateLabel->font();
     rateFont.setPointSizeF(mediumTitle);
     rateLabel->setFont(rateFont);
@@ -153,6 +161,8 @@ InvoiceTotalsPanel::InvoiceTotalsPanel(InvoiceEditorFields& fields, Convert conv
     rateBox->setSpacing(4);
     rateBox->addWidget(m_rate);
     rateBox->addWidget(totalsLabel(u"%"_s, m_rateRow));
+    m_rateLine = rateLine;
+    m_rateBox = rateBox;
     rateLine->addLayout(rateBox);
     rateColumn->addLayout(rateLine);
     m_rateMessage = totalsLabel(strings(totalsTexts::invalidRate), m_rateRow, "invoiceTaxRateMessage", 8.5);
@@ -221,6 +231,18 @@ bool InvoiceTotalsPanel::validate()
     const bool rateValid = rate.isEmpty() || parseDecimalText(rate).has_value();
     m_rateMessage->setVisible(!rateValid);
     return vat && final && rateValid;
+}
+
+QSize InvoiceTotalsPanel::minimumSizeHint() const
+{
+    // Never narrower than the rate's whole line: beside the preview the panel's share of the form's
+    // width would otherwise cut its label short. The label's own hint is its whole text.
+    QSize size = QFrame::minimumSizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    const int rateLine = margins.left() + m_rateLabel->sizeHint().width() + m_rateLine->spacing() +
+                         m_rateBox->sizeHint().width() + margins.right() + 2 * frameWidth();
+    size.setWidth(std::max(size.width(), rateLine));
+    return size;
 }
 
 void InvoiceTotalsPanel::refresh()

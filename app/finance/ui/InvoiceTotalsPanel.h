@@ -16,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -54,6 +55,8 @@ public:
     // The form's check before a save.
     bool validate();
 
+    QSize minimumSizeHint() const override;
+
 private:
     struct ConvertedLine {
         QString label;
@@ -68,7 +71,10 @@ private:
     InvoiceEditorFields& m_fields;
     Convert m_convert;
     QWidget* m_rateRow = nullptr;
+    QLabel* m_rateLabel = nullptr;
     QLineEdit* m_rate = nullptr;
+    QBoxLayout* m_rateLine = nullptr;
+    QBoxLayout* m_rateBox = nullptr;
     QLabel* m_rateMessage = nullptr;
     QLabel* m_subtotal = nullptr;
     QWidget* m_linesVatRow = nullptr;

@@ -42,11 +42,15 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QPointer>
 #include <QDragEnterEvent>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <qcoro/qcorotimer.h>
 #include <QDir>
@@ -393,6 +397,17 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
         chart = window.findChild<RevenueExpensesChart*>();
         return chart && monthLabels(chart) == QStringList{u"2025-02"_qs, u"2025-03"_qs};
     }));
+    // The last month's label is centred on the plot's right edge and shows whole.
+    {
+        auto* view = chart->findChild<QChartView*>();
+        ASSERT_NE(view, nullptr);
+        auto* axis = qobject_cast<QCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+        ASSERT_NE(axis, nullptr);
+        const double half = QFontMetricsF(axis->labelsFont()).horizontalAdvance(u"2025-03"_qs) / 2;
+        const auto labelEnd = [&] { return view->mapFromScene(view->chart()->plotArea().topRight()).x() + half; };
+        EXPECT_TRUE(eventually([&] { return labelEnd() <= view->viewport()->width(); }))
+            << labelEnd() << " > " << view->viewport()->width();
+    }
     pictures(window, u"finance-tab-1280"_qs);
     // A press on February's revenue point shows its amount in the revenue colour; one far from
     // every point shows nothing; the release on the point opens February's revenue.

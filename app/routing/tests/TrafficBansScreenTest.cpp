@@ -46,17 +46,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-// The contrast of two colours as the accessibility guidelines reckon it (1 to 21).
-double contrastRatio(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 QStringList labelTexts(const QWidget* root, const char* name)
 {
     QStringList texts;
@@ -380,7 +369,7 @@ TEST(TrafficBanRestrictionsPanel, HoldsItsRequestAcrossCollapseAndRetriesOnDeman
         double strongest = 1;
         for (int y = 0; y < pill.height(); ++y)
             for (int x = pill.width() / 4; x < pill.width() * 3 / 4; ++x)
-                strongest = std::max(strongest, contrastRatio(ground, pill.pixelColor(x, y)));
+                strongest = std::max(strongest, testing::contrastRatio(ground, pill.pixelColor(x, y)));
         EXPECT_GE(strongest, 4.5) << suffix.toStdString();
     });
     testing::click(testing::child(panel, "trafficBanPanelToggle"));

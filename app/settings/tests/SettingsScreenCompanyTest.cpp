@@ -337,19 +337,19 @@ TEST_F(SettingsScreenTest, ACompanyMadeAtOnboardingShowsItsVerifiedNumberAndItsP
     ASSERT_TRUE(std::holds_alternative<CompanyProfileStateEmpty>(container.read(companyProfileControllerProvider).state()));
     VatCheckResult verified;
     verified.valid = true;
-    verified.companyName = u"Balkan Freight"_qs;
+    verified.companyName = u"ТРАНСПОРТ ДЕМО ЕООД"_qs;
     verified.street = u"1 Vitosha Blvd"_qs;
     verified.city = u"Sofia"_qs;
     verified.postalCode = u"1000"_qs;
     verified.countryCode = u"BG"_qs;
     verified.vatNumber = u"175074752"_qs;
-    runTask(storeOnboardingCompanyProfile(container, u"BG175074752"_qs, u"Balkan Freight"_qs, u"1 Vitosha Blvd\n1000 Sofia"_qs, verified));
+    runTask(storeOnboardingCompanyProfile(container, u"BG175074752"_qs, u"ТРАНСПОРТ ДЕМО ЕООД"_qs, u"1 Vitosha Blvd\n1000 Sofia"_qs, verified));
 
     auto window = testing::makeWindow(QSize(1100, 800));
     SettingsScreen* screen = showSection(container, SettingsSection::company, *window);
     ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyVatChip"_qs) != nullptr; }));
     EXPECT_EQ(testing::child<QLabel>(screen, "companyVatChip")->text(), u"VAT: BG175074752"_qs);
-    EXPECT_EQ(testing::child<QLabel>(screen, "companyName")->text(), u"Balkan Freight"_qs);
+    EXPECT_EQ(testing::child<QLabel>(screen, "companyName")->text(), u"ТРАНСПОРТ ДЕМО ЕООД"_qs);
     EXPECT_EQ(screen->findChild<QWidget*>(u"vatSetupNumber"_qs), nullptr) << "the number is not asked for again";
     const std::optional<CompanyProfile> stored = container.read(companyProfileControllerProvider).profile();
     ASSERT_TRUE(stored);
@@ -361,6 +361,19 @@ TEST_F(SettingsScreenTest, ACompanyMadeAtOnboardingShowsItsVerifiedNumberAndItsP
     EXPECT_EQ(testing::child<QLabel>(screen, "companyVerificationPending")->text(), u"Pending verification"_qs);
     picture(container, {{SettingsSection::company, "company-pending-verification", true},
                            {SettingsSection::company, "company-pending-verification", false}});
+    // The header's name takes the card's width: one line, and the round logo above it whole.
+    for (const Language language : {Language::english, Language::bulgarian}) {
+        auto shown = testing::makeWindow(QSize(1100, 800), language);
+        screen = showSection(container, SettingsSection::company, *shown);
+        ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyName"_qs) != nullptr; }));
+        QTest::qWait(50);
+        auto* name = testing::child<QLabel>(screen, "companyName");
+        EXPECT_LT(name->height(), 2 * name->fontMetrics().lineSpacing()) << name->width();
+        QWidget* logo = testing::child(screen, "companyLogo");
+        EXPECT_GE(logo->height(), logo->width());
+        EXPECT_LE(logo->geometry().bottom(), logo->parentWidget()->height() - 1) << "its slot cuts the logo";
+        EXPECT_GE(name->mapTo(screen, QPoint(0, 0)).y(), logo->mapTo(screen, QPoint(0, logo->height())).y());
+    }
 
     // Approved: the line goes.
     seed.exec(u"update public.companies set verification_status = 'verified' where id = $1"_qs,

@@ -398,7 +398,8 @@ void CompanySectionView::addProfileHeader(QVBoxLayout* column, const CompanyProf
     QFrame* header = settingsCard(m_body, QStringLiteral("companyHeaderCard"));
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(20, 20, 20, 20);
-    headerLayout->setAlignment(Qt::AlignHCenter);
+    // Each fixed item is centred on its own; the name takes the card's width, so that it wraps only
+    // when the card is short of room and the logo above it keeps its height.
     headerLayout->addWidget(newCompanyLogoAvatar(m_account, m_compact ? 80 : 100, owner, this, header), 0, Qt::AlignHCenter);
     QLabel* name = settingsTitleLabel(profile.companyName, 20, header);
     name->setObjectName(QStringLiteral("companyName"));

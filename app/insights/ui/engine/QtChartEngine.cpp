@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPen>
@@ -12,6 +13,8 @@
 #include <QPieSlice>
 #include <QResizeEvent>
 #include <QSplineSeries>
+
+#include <algorithm>
 
 namespace quorvane {
 namespace {
@@ -84,6 +87,7 @@ public:
             m_axisX->remove(label);
         for (const ChartAxisLabel& label : labels)
             m_axisX->append(label.text, label.value);
+        keepEdgeLabelInView(labels);
     }
 
     QPointF positionOf(int curve, int index) const override
@@ -120,6 +124,19 @@ protected:
     }
 
 private:
+    // A label on the axis's last value is centred on the plot's right edge: the chart keeps room
+    // for its right half, which would otherwise be cut off by the view.
+    void keepEdgeLabelInView(const QList<ChartAxisLabel>& labels)
+    {
+        const QFontMetrics metrics(m_axisX->labelsFont());
+        int half = 0;
+        for (const ChartAxisLabel& label : labels) {
+            if (label.value >= m_axisX->max())
+                half = std::max(half, (metrics.horizontalAdvance(label.text) + 1) / 2);
+        }
+        chart()->setMargins(QMargins(0, 0, half, 0));
+    }
+
     void tell(const QMouseEvent& event) const
     {
         if (m_pointer)
