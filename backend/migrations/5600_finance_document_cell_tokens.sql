@@ -2,8 +2,8 @@
 -- by the backend. The client's name and the lines' descriptions (where the plates are read from)
 -- are envelopes, so beside each document's search tokens the client keeps a keyed 64-bit token
 -- of the client's name as the table shows it, one of each plate of its lines (none: no plate), the
--- text of its gross amount cell (worked out of plain columns) and whether none of its lines has a
--- category; the categories themselves are the lines' plain item types. What someone reading the database without the key learns: which documents
+-- texts of its net, VAT and gross amount cells (worked out of plain columns) and whether none of
+-- its lines has a category; the categories themselves are the lines' plain item types. What someone reading the database without the key learns: which documents
 -- name the same client or the same plate.
 --
 -- A row stored before these existed has no client token: its search tokens still answer the
@@ -12,6 +12,8 @@
 ALTER TABLE app.finance_document_search_tokens ADD COLUMN IF NOT EXISTS client bigint;
 ALTER TABLE app.finance_document_search_tokens ADD COLUMN IF NOT EXISTS vehicles bigint[];
 ALTER TABLE app.finance_document_search_tokens ADD COLUMN IF NOT EXISTS total_text text;
+ALTER TABLE app.finance_document_search_tokens ADD COLUMN IF NOT EXISTS net_text text;
+ALTER TABLE app.finance_document_search_tokens ADD COLUMN IF NOT EXISTS vat_text text;
 ALTER TABLE app.finance_document_search_tokens ADD COLUMN IF NOT EXISTS uncategorised boolean;
 -- Each column's distinct values are read one index step apiece (get_finance_document_column_samples),
 -- and the documents with cells counted by kind (app.finance_documents_without_cells).
@@ -25,10 +27,15 @@ CREATE INDEX IF NOT EXISTS finance_document_search_tokens_vehicles
     ON app.finance_document_search_tokens USING gin (vehicles) WHERE client IS NOT NULL;
 CREATE INDEX IF NOT EXISTS finance_document_search_tokens_total
     ON app.finance_document_search_tokens (company_id, total_text, kind, document_id) WHERE client IS NOT NULL;
+CREATE INDEX IF NOT EXISTS finance_document_search_tokens_net
+    ON app.finance_document_search_tokens (company_id, net_text, kind, document_id) WHERE client IS NOT NULL;
+CREATE INDEX IF NOT EXISTS finance_document_search_tokens_vat
+    ON app.finance_document_search_tokens (company_id, vat_text, kind, document_id) WHERE client IS NOT NULL;
 CREATE INDEX IF NOT EXISTS finance_document_search_tokens_uncategorised
     ON app.finance_document_search_tokens (company_id) WHERE client IS NOT NULL AND uncategorised;
 
--- Rows are [{"id", "source_key", "tokens", "client", "vehicles", "total_text", "uncategorised"}]; a row without
+-- Rows are [{"id", "source_key", "tokens", "client", "vehicles", "total_text", "net_text", "vat_text",
+-- "uncategorised"}]; a row without
 -- "client" keeps only its search tokens (and is filled in again). The rest is as before.
 CREATE OR REPLACE FUNCTION public.set_finance_document_search_tokens(p_company_id uuid, p_kind text, p_rows json)
 RETURNS integer
@@ -56,13 +63,15 @@ BEGIN
   PERFORM 1 FROM json_to_recordset(p_rows) AS r(id uuid)
     JOIN public.credit_notes d ON p_kind = 'credit_note' AND d.id = r.id AND d.company_id = p_company_id FOR SHARE OF d;
   INSERT INTO app.finance_document_search_tokens AS kept (kind, document_id, company_id, tokens, client, vehicles, total_text,
-      uncategorised)
+      net_text, vat_text, uncategorised)
   SELECT p_kind, r.id, p_company_id, r.tokens, r.client,
          CASE WHEN r.client IS NOT NULL THEN coalesce(r.vehicles, '{}') END,
          CASE WHEN r.client IS NOT NULL THEN r.total_text END,
+         CASE WHEN r.client IS NOT NULL THEN r.net_text END,
+         CASE WHEN r.client IS NOT NULL THEN r.vat_text END,
          CASE WHEN r.client IS NOT NULL THEN coalesce(r.uncategorised, false) END
   FROM json_to_recordset(p_rows) AS r(id uuid, source_key text, tokens integer[], client bigint, vehicles bigint[], total_text text,
-      uncategorised boolean)
+      net_text text, vat_text text, uncategorised boolean)
   WHERE r.id IS NOT NULL AND r.tokens IS NOT NULL AND r.source_key IS NOT NULL
     AND CASE p_kind
           WHEN 'invoice' THEN EXISTS (SELECT 1 FROM public.invoices d WHERE d.id = r.id AND d.company_id = p_company_id)
@@ -72,7 +81,7 @@ BEGIN
     AND app.finance_document_source_key(p_kind, r.id) = r.source_key
   ON CONFLICT (kind, document_id) DO UPDATE SET company_id = excluded.company_id, tokens = excluded.tokens,
     client = excluded.client, vehicles = excluded.vehicles, total_text = excluded.total_text,
-    uncategorised = excluded.uncategorised;
+    net_text = excluded.net_text, vat_text = excluded.vat_text, uncategorised = excluded.uncategorised;
   GET DIAGNOSTICS stored = ROW_COUNT;
   RETURN stored;
 END
@@ -163,8 +172,8 @@ END
 $$;
 REVOKE ALL ON FUNCTION app.finance_documents_without_cells(uuid, text) FROM PUBLIC;
 
--- What a filter of the client, vehicles, gross amount or categories column offers, as documents
--- to read: one document of each distinct client token, plate set or amount text (the index's
+-- What a filter of the client, vehicles, amount or categories columns offers, as documents to
+-- read: one document of each distinct client token, plate set or amount text (the index's
 -- distinct values, one step each), at most p_limit of them, with `value` the client's envelope
 -- or the amount's text where that is all the caller needs; then, marked `pending`, up to p_limit
 -- of the documents whose cells are not kept yet, newest first (the caller reads those). The
@@ -209,18 +218,18 @@ BEGIN
             WHERE k.company_id = p_company_id AND k.client IS NOT NULL AND k.vehicles > s.vehicles
             ORDER BY k.vehicles LIMIT 1) AS n)
         SELECT s.kind, s.document_id, NULL::text, false FROM (SELECT * FROM steps LIMIT cap) AS s;
-    WHEN 'total' THEN
-      RETURN QUERY
-        WITH RECURSIVE steps AS (
-          (SELECT k.total_text, k.kind, k.document_id FROM app.finance_document_search_tokens k
-           WHERE k.company_id = p_company_id AND k.client IS NOT NULL AND k.total_text IS NOT NULL
-           ORDER BY k.total_text LIMIT 1)
-          UNION ALL
-          SELECT n.total_text, n.kind, n.document_id FROM steps s, LATERAL (
-            SELECT k.total_text, k.kind, k.document_id FROM app.finance_document_search_tokens k
-            WHERE k.company_id = p_company_id AND k.client IS NOT NULL AND k.total_text > s.total_text
-            ORDER BY k.total_text LIMIT 1) AS n)
-        SELECT s.kind, s.document_id, s.total_text, false FROM (SELECT * FROM steps LIMIT cap) AS s;
+    WHEN 'total', 'subtotal', 'vat' THEN
+      RETURN QUERY EXECUTE format(
+        'WITH RECURSIVE steps AS ('
+        '  (SELECT k.%1$I AS amount, k.kind, k.document_id FROM app.finance_document_search_tokens k'
+        '   WHERE k.company_id = $1 AND k.client IS NOT NULL AND k.%1$I IS NOT NULL ORDER BY k.%1$I LIMIT 1)'
+        '  UNION ALL'
+        '  SELECT n.amount, n.kind, n.document_id FROM steps s, LATERAL ('
+        '    SELECT k.%1$I AS amount, k.kind, k.document_id FROM app.finance_document_search_tokens k'
+        '    WHERE k.company_id = $1 AND k.client IS NOT NULL AND k.%1$I > s.amount ORDER BY k.%1$I LIMIT 1) AS n)'
+        ' SELECT s.kind, s.document_id, s.amount, false FROM (SELECT * FROM steps LIMIT $2) AS s',
+        CASE p_column WHEN 'total' THEN 'total_text' WHEN 'subtotal' THEN 'net_text' ELSE 'vat_text' END)
+        USING p_company_id, cap;
     WHEN 'categoryTypes' THEN
       FOR t IN SELECT * FROM (VALUES ('invoice', 'invoice_line_items', 'invoice_id'),
           ('debit_note', 'debit_note_line_items', 'debit_note_id'),

@@ -1,7 +1,7 @@
 -- The invoicing table's column filters also narrow on the backend by the client, the vehicles,
 -- the categories and the gross amount: "clientTokens" and "vehicleTokens" (the keyed tokens of
--- the chosen names and plates, with "withoutVehicle" when the empty value is chosen), "total"
--- (the amount cells' texts) and "categoryTypes" (the lines' item types, the empty text for a
+-- the chosen names and plates, with "withoutVehicle" when the empty value is chosen), "total",
+-- "subtotal" and "vat" (the amount cells' texts) and "categoryTypes" (the lines' item types, the empty text for a
 -- document without any). A document whose cells are not stored yet is always a candidate for the
 -- first three; the client still decides every row it reads. The other keys are as before.
 
@@ -32,6 +32,8 @@ DECLARE
   plates bigint[];
   without_plate boolean;
   totals text[];
+  nets text[];
+  vats text[];
   categories text[];
   source text;
   cell_conditions text := '';
@@ -52,6 +54,8 @@ BEGIN
   SELECT array_agg(v::bigint) INTO plates FROM json_array_elements_text(coalesce(filters -> 'vehicleTokens', '[]'::json)) AS v;
   without_plate := coalesce((filters ->> 'withoutVehicle')::boolean, false);
   SELECT array_agg(v) INTO totals FROM json_array_elements_text(coalesce(filters -> 'total', '[]'::json)) AS v;
+  SELECT array_agg(v) INTO nets FROM json_array_elements_text(coalesce(filters -> 'subtotal', '[]'::json)) AS v;
+  SELECT array_agg(v) INTO vats FROM json_array_elements_text(coalesce(filters -> 'vat', '[]'::json)) AS v;
   SELECT array_agg(v) INTO categories FROM json_array_elements_text(coalesce(filters -> 'categoryTypes', '[]'::json)) AS v;
 
   -- The cells' conditions hold on the stored cells; without any, every document is a source.
@@ -64,6 +68,12 @@ BEGIN
   END IF;
   IF totals IS NOT NULL THEN
     cell_conditions := cell_conditions || ' AND k.total_text = ANY ($17)';
+  END IF;
+  IF nets IS NOT NULL THEN
+    cell_conditions := cell_conditions || ' AND k.net_text = ANY ($20)';
+  END IF;
+  IF vats IS NOT NULL THEN
+    cell_conditions := cell_conditions || ' AND k.vat_text = ANY ($21)';
   END IF;
   IF cell_conditions = '' THEN
     source := format('SELECT x.* FROM public.%I x WHERE x.company_id = $1', tab);
@@ -110,6 +120,6 @@ BEGIN
       (filters #>> '{issueDate,from}')::date, (filters #>> '{issueDate,to}')::date,
       (filters #>> '{dueDate,from}')::date, (filters #>> '{dueDate,to}')::date,
       (filters #>> '{createdAt,from}')::date, (filters #>> '{createdAt,to}')::date, cap,
-      clients, plates, without_plate, totals, categories, p_kind;
+      clients, plates, without_plate, totals, categories, p_kind, nets, vats;
 END
 $$;

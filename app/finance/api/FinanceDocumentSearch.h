@@ -100,7 +100,7 @@ QCoro::Task<FinanceSearchResult> searchFinanceDocumentPages(InvoiceRepository& i
 
 // What the invoicing table's column filters keep, a page of each kind (`limit` each) newest first,
 // as the backend narrows them by the columns `filters` names (backendColumnFilters' form): the
-// plain ones, the lines' categories, and the clients, plates and gross amounts kept beside the
+// plain ones, the lines' categories, and the clients, plates and amounts kept beside the
 // documents' tokens (a document not filled in yet always comes). The client's names and the
 // plates go to the backend only as their keyed tokens (without the company key they narrow
 // nothing there). The caller still applies every filter to the rows. Where each kind's next page
@@ -112,7 +112,7 @@ QCoro::Task<FinanceSearchResult> filterFinanceDocumentPages(InvoiceRepository& i
 // The values a column filter of the invoicing table offers over every document of the company,
 // as the backend lists them: the kinds present, the stored statuses and payment types, the
 // document numbers, the lines' categories; the clients' names the caller can decrypt, the plates
-// and the gross amounts, from one document of each that the backend names (and the newest of
+// and the net, VAT and gross amounts, from one document of each that the backend names (and the newest of
 // those whose cells it does not keep yet); `capped` when the column holds more than were sent.
 struct FinanceColumnValues {
     QStringList values;

@@ -17,6 +17,16 @@ QString invoiceGrossCellText(const Invoice& row)
     return formatInvoiceTableMoney(row.currency, row.totalAmountOverride.value_or(row.totalAmount()));
 }
 
+QString invoiceNetCellText(const Invoice& row)
+{
+    return formatInvoiceTableMoney(row.currency, row.subtotal());
+}
+
+QString invoiceVatCellText(const Invoice& row)
+{
+    return formatInvoiceTableMoney(row.currency, row.taxAmount());
+}
+
 QStringList invoiceRowPlates(const Invoice& row)
 {
     QStringList plates;

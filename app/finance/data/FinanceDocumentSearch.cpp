@@ -38,7 +38,7 @@ constexpr int kCandidateBatch = 100;
 constexpr int kReadBatch = 200;
 
 // The cells the backend keeps beside the document's search tokens: its client's token, its
-// plates' tokens (none: no plate), its gross amount's text and whether it has no category.
+// plates' tokens (none: no plate), its amounts' texts and whether it has no category.
 void addCellTokens(Json& row, const Invoice& document, SearchTokenHasher& hasher)
 {
     row["client"] = financeClientToken(hasher, document.clientName);
@@ -49,6 +49,8 @@ void addCellTokens(Json& row, const Invoice& document, SearchTokenHasher& hasher
     plates.erase(std::unique(plates.begin(), plates.end()), plates.end());
     row["vehicles"] = plates;
     row["total_text"] = invoiceGrossCellText(document).toStdString();
+    row["net_text"] = invoiceNetCellText(document).toStdString();
+    row["vat_text"] = invoiceVatCellText(document).toStdString();
     row["uncategorised"] = invoiceRowCategories(document).isEmpty();
 }
 
@@ -576,7 +578,8 @@ namespace {
 // search tokens) or from the lines' categories.
 bool sampledColumn(QStringView columnId)
 {
-    return columnId == u"clientName" || columnId == u"vehicles" || columnId == u"total" || columnId == u"categoryTypes";
+    return columnId == u"clientName" || columnId == u"vehicles" || columnId == u"categoryTypes" || columnId == u"total"
+        || columnId == u"subtotal" || columnId == u"vat";
 }
 
 // Empty values last, else by code unit, at most `cap` of them.
@@ -664,8 +667,10 @@ QCoro::Task<FinanceColumnValues> sampledColumnValues(InvoiceRepository& invoices
         const QHash<QString, FinanceDocument> documents = co_await std::move(reading);
         for (const FinanceDocument& document : documents) {
             const Invoice row = financeDocumentRow(document);
-            if (columnId == u"total") {
-                distinct.insert(invoiceGrossCellText(row));
+            if (columnId == u"total" || columnId == u"subtotal" || columnId == u"vat") {
+                distinct.insert(columnId == u"total" ? invoiceGrossCellText(row)
+                        : columnId == u"subtotal"    ? invoiceNetCellText(row)
+                                                     : invoiceVatCellText(row));
                 continue;
             }
             const QStringList plates = invoiceRowPlates(row);

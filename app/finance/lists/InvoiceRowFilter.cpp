@@ -238,7 +238,7 @@ Json backendColumnFilters(const ColumnFilters& filters)
             if (key == u"documentType")
                 return value == u"Invoice" || value == u"Debit Note" || value == u"Credit Note";
             return key == u"invoiceNumber" || key == u"clientName" || key == u"vehicles" || key == u"categoryTypes"
-                || key == u"total";
+                || key == u"total" || key == u"subtotal" || key == u"vat";
         };
         if (!std::all_of(it.value().cbegin(), it.value().cend(), stored))
             continue;

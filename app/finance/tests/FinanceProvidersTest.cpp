@@ -946,7 +946,7 @@ struct CellDocuments {
     Member other;
 };
 
-// The client, vehicles, categories and amount filters list their values over every document of
+// The client, vehicles, categories and amounts' filters list their values over every document of
 // the company as the backend samples them: a client's name decrypted from one document of each, the
 // plates and amounts of one document of each (and of those whose cells are not kept yet, read
 // whole), the lines' trimmed categories, the empty value for documents without a plate or a
@@ -969,6 +969,9 @@ TEST(FinanceProviders, TheBackendListsTheClientsPlatesCategoriesAndAmountsOfEver
         {u"categoryTypes"_qs, 1, {}, true},
         {u"total"_qs, 10, {u"EUR 120.00"_qs, u"EUR 240.00"_qs, u"EUR 30.00"_qs, u"EUR 360.00"_qs, u"EUR 480.00"_qs, u"EUR 60.00"_qs},
             false},
+        {u"subtotal"_qs, 10, {u"EUR 0.00"_qs, u"EUR 100.00"_qs, u"EUR 200.00"_qs, u"EUR 300.00"_qs, u"EUR 400.00"_qs, u"EUR 50.00"_qs},
+            false},
+        {u"vat"_qs, 10, {u"EUR 0.00"_qs, u"EUR 10.00"_qs, u"EUR 20.00"_qs, u"EUR 40.00"_qs, u"EUR 60.00"_qs, u"EUR 80.00"_qs}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column.toStdString() + " cap " + std::to_string(c.cap));
@@ -1022,6 +1025,8 @@ TEST(FinanceProviders, TheBackendNarrowsTheClientPlateCategoryAndAmountFilters)
         {"a category", {{u"categoryTypes"_qs, {u"Freight"_qs}}}, {u"CE-1"_qs, u"CE-4"_qs}},
         {"no category", {{u"categoryTypes"_qs, {QString()}}}, {u"CE-3"_qs, u"CE-CN-1"_qs}},
         {"an amount", {{u"total"_qs, {u"EUR 240.00"_qs, u"EUR 30.00"_qs}}}, {u"CE-2"_qs, u"CE-CN-1"_qs}},
+        {"a net amount", {{u"subtotal"_qs, {u"EUR 200.00"_qs}}}, {u"CE-2"_qs}},
+        {"VAT amounts", {{u"vat"_qs, {u"EUR 10.00"_qs, u"EUR 80.00"_qs}}}, {u"CE-3"_qs, u"CE-5"_qs}},
         {"a client and a category", {{u"clientName"_qs, {u"Acme"_qs}}, {u"categoryTypes"_qs, {u"Freight"_qs}}}, {u"CE-1"_qs}},
         {"a client and a status", {{u"clientName"_qs, {u"Acme"_qs}}, {u"status"_qs, {u"paid"_qs}}}, {}},
         {"a name nobody holds", {{u"clientName"_qs, {u"Nobody"_qs}}}, {}},

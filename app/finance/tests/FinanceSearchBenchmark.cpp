@@ -416,7 +416,7 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
     // The client, vehicles, categories and amount columns: their values as the backend samples them
     // (the documents it names read and decrypted as the screen does), and a filtered first page,
     // each beside the same statements over libpq. Needs the cells of the fill-in above.
-    for (const QString& column : {u"clientName"_qs, u"vehicles"_qs, u"categoryTypes"_qs, u"total"_qs}) {
+    for (const QString& column : {u"clientName"_qs, u"vehicles"_qs, u"categoryTypes"_qs, u"total"_qs, u"vat"_qs}) {
         FinanceColumnValues read;
         timed(u"column filter options on the backend, "_qs + column + u": readFinanceColumnValues"_qs, rounds, [&] {
             InvoiceRepository invoices(*bench.client, bench.encryption);
