@@ -2,8 +2,10 @@
 -- the categories and the gross amount: "clientTokens" and "vehicleTokens" (the keyed tokens of
 -- the chosen names and plates, with "withoutVehicle" when the empty value is chosen), "total",
 -- "subtotal" and "vat" (the amount cells' texts) and "categoryTypes" (the lines' item types, the empty text for a
--- document without any). A document whose cells are not stored yet is always a candidate for the
--- first three; the client still decides every row it reads. The other keys are as before.
+-- document without any), and "workOrderLink" ("linked": the document or one of its lines names a
+-- work order; "unlinked": none does). A document whose cells are not stored yet is always a
+-- candidate for the tokens and amounts; the client still decides every row it reads. The other
+-- keys are as before.
 
 CREATE OR REPLACE FUNCTION public.get_finance_filtered_document_candidates(p_company_id uuid, p_kind text,
     p_filters json, p_before_created_at timestamptz DEFAULT NULL, p_before_id uuid DEFAULT NULL,
@@ -38,6 +40,9 @@ DECLARE
   source text;
   cell_conditions text := '';
   category_condition text := '';
+  links text[];
+  link_test text;
+  link_condition text := '';
 BEGIN
   PERFORM app.require_finance_member(p_company_id);
   IF json_typeof(filters) IS DISTINCT FROM 'object' THEN
@@ -57,6 +62,7 @@ BEGIN
   SELECT array_agg(v) INTO nets FROM json_array_elements_text(coalesce(filters -> 'subtotal', '[]'::json)) AS v;
   SELECT array_agg(v) INTO vats FROM json_array_elements_text(coalesce(filters -> 'vat', '[]'::json)) AS v;
   SELECT array_agg(v) INTO categories FROM json_array_elements_text(coalesce(filters -> 'categoryTypes', '[]'::json)) AS v;
+  SELECT array_agg(v) INTO links FROM json_array_elements_text(coalesce(filters -> 'workOrderLink', '[]'::json)) AS v;
 
   -- The cells' conditions hold on the stored cells; without any, every document is a source.
   IF clients IS NOT NULL THEN
@@ -102,6 +108,18 @@ BEGIN
         '              AND app.finance_line_category(l.item_type) = ANY ($18))', lines_table, owner_column);
     END IF;
   END IF;
+  -- Linked: a work order named by the invoice itself or by one of the document's lines.
+  IF links IS NOT NULL AND ('linked' = ANY (links)) IS DISTINCT FROM ('unlinked' = ANY (links)) THEN
+    -- A work order's id counts when it holds more than blanks.
+    link_test := format('EXISTS (SELECT 1 FROM public.%1$I l WHERE l.%2$I = d.id AND l.trip_id ~ ''\S'')',
+                        lines_table, owner_column);
+    IF p_kind = 'invoice' THEN
+      link_test := 'EXISTS (SELECT 1 FROM unnest(d.trip_ids) AS t(trip) WHERE t.trip ~ ''\S'')'
+        || ' OR coalesce(d.primary_trip_id, '''') ~ ''\S'' OR ' || link_test;
+    END IF;
+    link_condition := CASE WHEN 'linked' = ANY (links) THEN ' AND (' || link_test || ')'
+                           ELSE ' AND NOT (' || link_test || ')' END;
+  END IF;
   -- A credit note without a due day is due on its issue day, one without a payment type a credit.
   RETURN QUERY EXECUTE format(
     'SELECT d.id, d.created_at FROM (%3$s) d'
@@ -114,8 +132,8 @@ BEGIN
     '   AND ($10::date IS NULL OR coalesce(d.due_date, d.issue_date) <= $10)'
     '   AND ($11::date IS NULL OR d.created_at >= ($11::timestamp AT TIME ZONE ''Europe/Sofia''))'
     '   AND ($12::date IS NULL OR d.created_at < (($12 + 1)::timestamp AT TIME ZONE ''Europe/Sofia''))'
-    '%4$s'
-    ' ORDER BY d.created_at DESC, d.id DESC LIMIT $13', tab, number_column, source, category_condition)
+    '%4$s%5$s'
+    ' ORDER BY d.created_at DESC, d.id DESC LIMIT $13', tab, number_column, source, category_condition, link_condition)
     USING p_company_id, p_before_created_at, p_before_id, statuses, payment_types, numbers,
       (filters #>> '{issueDate,from}')::date, (filters #>> '{issueDate,to}')::date,
       (filters #>> '{dueDate,from}')::date, (filters #>> '{dueDate,to}')::date,

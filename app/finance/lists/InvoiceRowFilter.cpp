@@ -237,6 +237,8 @@ Json backendColumnFilters(const ColumnFilters& filters)
                 return enumFromName<PaymentType>(value).has_value();
             if (key == u"documentType")
                 return value == u"Invoice" || value == u"Debit Note" || value == u"Credit Note";
+            if (key == workOrderLinkFilterKey)
+                return value == u"linked" || value == u"unlinked";
             return key == u"invoiceNumber" || key == u"clientName" || key == u"vehicles" || key == u"categoryTypes"
                 || key == u"total" || key == u"subtotal" || key == u"vat";
         };

@@ -37,8 +37,8 @@ QList<Invoice> applyColumnFilters(const ColumnFilters& filters, const QList<Invo
     const QList<Invoice>& rows);
 
 // The part of `filters` the backend narrows the documents by: the kinds, statuses, payment types,
-// numbers, clients, plates, categories and amounts chosen, and the date ranges ({"from",
-// "to"} days). A column with a value the backend does not store as it is (a status named by its
+// numbers, clients, plates, categories and amounts chosen, the work-order link, and the date
+// ranges ({"from", "to"} days). A column with a value the backend does not store as it is (a status named by its
 // label) is left to the rows' filter, as are the columns the backend cannot read.
 Json backendColumnFilters(const ColumnFilters& filters);
 

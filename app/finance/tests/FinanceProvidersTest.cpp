@@ -903,16 +903,21 @@ struct CellDocuments {
     {
         InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
         const auto add = [&](const QString& number, const QString& client, const QString& description,
-                             std::optional<QString> vehicle, std::optional<QString> category, double quantity) {
+                             std::optional<QString> vehicle, std::optional<QString> category, double quantity,
+                             QList<QString> workOrders = {}, std::optional<QString> lineWorkOrder = std::nullopt) {
             Invoice invoice = testing::sampleInvoice(number, quantity, 100, u"2099-03-31"_qs);
+            invoice.tripIds = workOrders;
+            invoice.items.first().tripId = lineWorkOrder;
             invoice.clientName = client;
             invoice.items.first().description = description;
             invoice.items.first().vehicle = vehicle;
             invoice.items.first().itemType = category;
             return runTask(invoices.createInvoice(invoice));
         };
-        add(u"CE-1"_qs, u"Acme"_qs, u"Sofia - Berlin, CA1234AB"_qs, std::nullopt, u" Freight "_qs, 1);
-        add(u"CE-2"_qs, u"Beta Cargo"_qs, u"Diesel"_qs, u"CB9999XX"_qs, u"Fuel"_qs, 2);
+        // The first two name a work order: the first itself, the second on its line.
+        const QString workOrder = u"7d6f3c1e-2b1a-4c3d-9e8f-0a1b2c3d4e5f"_qs;
+        add(u"CE-1"_qs, u"Acme"_qs, u"Sofia - Berlin, CA1234AB"_qs, std::nullopt, u" Freight "_qs, 1, {workOrder});
+        add(u"CE-2"_qs, u"Beta Cargo"_qs, u"Diesel"_qs, u"CB9999XX"_qs, u"Fuel"_qs, 2, {}, workOrder);
         add(u"CE-3"_qs, u"Acme"_qs, u"Service"_qs, std::nullopt, std::nullopt, 0.5);
         const Invoice before = add(u"CE-4"_qs, u"Delta Trans"_qs, u"Ruse, CA5555BB"_qs, std::nullopt, u"Freight"_qs, 3);
         const Invoice untokened = add(u"CE-5"_qs, u"Epsilon"_qs, u"Tolls"_qs, std::nullopt, u"Tolls"_qs, 4);
@@ -988,7 +993,8 @@ TEST(FinanceProviders, TheBackendListsTheClientsPlatesCategoriesAndAmountsOfEver
 }
 
 // A filter of those columns is narrowed on the backend: the pages hold only the documents that
-// match (by the clients' and plates' tokens, the amounts' texts, the lines' categories), those
+// match (by the clients' and plates' tokens, the amounts' texts, the lines' categories, the work
+// orders named by the document or its lines), those
 // whose cells are not kept yet besides until the fill-in stores them.
 TEST(FinanceProviders, TheBackendNarrowsTheClientPlateCategoryAndAmountFilters)
 {
@@ -1029,6 +1035,9 @@ TEST(FinanceProviders, TheBackendNarrowsTheClientPlateCategoryAndAmountFilters)
         {"VAT amounts", {{u"vat"_qs, {u"EUR 10.00"_qs, u"EUR 80.00"_qs}}}, {u"CE-3"_qs, u"CE-5"_qs}},
         {"a client and a category", {{u"clientName"_qs, {u"Acme"_qs}}, {u"categoryTypes"_qs, {u"Freight"_qs}}}, {u"CE-1"_qs}},
         {"a client and a status", {{u"clientName"_qs, {u"Acme"_qs}}, {u"status"_qs, {u"paid"_qs}}}, {}},
+        {"linked to a work order", {{QStringView(workOrderLinkFilterKey).toString(), {u"linked"_qs}}}, {u"CE-1"_qs, u"CE-2"_qs}},
+        {"linked to none", {{QStringView(workOrderLinkFilterKey).toString(), {u"unlinked"_qs}}},
+            {u"CE-3"_qs, u"CE-4"_qs, u"CE-5"_qs, u"CE-CN-1"_qs}},
         {"a name nobody holds", {{u"clientName"_qs, {u"Nobody"_qs}}}, {}},
     };
     for (const auto& c : cases) {
