@@ -449,14 +449,17 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
         const QString plate = u"CA1042AB"_qs;
         const QByteArray clientToken = QByteArray::number(financeClientToken(hasher, client));
         const QByteArray plateToken = QByteArray::number(financePlateToken(hasher, plate));
-        // One client of 700, one plate of 50, a category of half the lines, an amount of a tenth.
+        // One client of 700, one plate of 50, a category of half the lines, an amount of a tenth, and
+        // the documents linked to a work order.
         for (const auto& [what, filters, backendForm] : QList<std::tuple<const char*, QString, QByteArray>>{
                  {"a client", uR"({"clientName":[")"_qs + client + uR"("]})"_qs, R"({"clientTokens":[)" + clientToken + "]}"},
                  {"a plate", uR"({"vehicles":[")"_qs + plate + uR"("]})"_qs, R"({"vehicleTokens":[)" + plateToken + R"(],"withoutVehicle":false})"},
                  {"a category", uR"({"categoryTypes":["fuel"]})"_qs, R"({"categoryTypes":["fuel"]})"},
                  {"an amount", uR"({"total":["BGN 652.20"]})"_qs, R"({"total":["BGN 652.20"]})"},
                  {"a client and a status", uR"({"clientName":[")"_qs + client + uR"("],"status":["paid"]})"_qs,
-                     R"({"clientTokens":[)" + clientToken + R"(],"status":["paid"]})"}}) {
+                     R"({"clientTokens":[)" + clientToken + R"(],"status":["paid"]})"},
+                 // The seed links no document: the walk reads every one.
+                 {"linked to a work order", uR"({"workOrderLink":["linked"]})"_qs, R"({"workOrderLink":["linked"]})"}}) {
             FinanceSearchResult page;
             timed(u"column filter, first page on the backend, "_qs + QString::fromLatin1(what) + u": filterFinanceDocumentPages"_qs,
                 rounds, [&] {
