@@ -119,6 +119,12 @@ std::vector<qint32> textAndPlateTokens(SearchTokenHasher& hasher, const QStringL
     return tokens;
 }
 
+qint64 wholeTextToken(SearchTokenHasher& hasher, char high, char low, QStringView text)
+{
+    const quint64 value = (quint64(quint32(hasher.token(high, text))) << 32) | quint64(quint32(hasher.token(low, text)));
+    return qint64(value);
+}
+
 void sortDistinctTokens(std::vector<qint32>& tokens)
 {
     std::sort(tokens.begin(), tokens.end());

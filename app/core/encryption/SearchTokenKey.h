@@ -58,6 +58,9 @@ void appendPieceTokens(SearchTokenHasher& hasher, char kind, QStringView form, s
 // The tokens of a row: the pieces of each of `texts` as texts and of each of `plates` as plates,
 // sorted and distinct.
 std::vector<qint32> textAndPlateTokens(SearchTokenHasher& hasher, const QStringList& texts, const QStringList& plates);
+// A keyed 64-bit token of a whole text, made of the tokens of two kinds (`high`, `low`): tokens of
+// different texts collide about once in 2^64, so a column's distinct tokens name its distinct texts.
+qint64 wholeTextToken(SearchTokenHasher& hasher, char high, char low, QStringView text);
 // Tokens sorted and each once, as they are stored and sent.
 void sortDistinctTokens(std::vector<qint32>& tokens);
 // Tokens as the backend's procedures take them: a list of numbers, or null for none (a form that

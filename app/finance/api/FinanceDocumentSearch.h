@@ -32,6 +32,11 @@ class SearchTokenHasher;
 // of its lines' plate forms.
 std::vector<qint32> financeDocumentSearchTokens(const Invoice& row, SearchTokenHasher& hasher);
 
+// The keyed tokens the backend keeps of a document's client's name and of each plate of its lines,
+// and that a filter of those columns sends.
+qint64 financeClientToken(SearchTokenHasher& hasher, QStringView name);
+qint64 financePlateToken(SearchTokenHasher& hasher, QStringView plate);
+
 // What a search asks of a document's tokens; none where that form narrows nothing (a text shorter
 // than a piece, or one that may match a date, an amount or a kind's name).
 struct FinanceSearchQueryTokens {
@@ -94,16 +99,21 @@ QCoro::Task<FinanceSearchResult> searchFinanceDocumentPages(InvoiceRepository& i
     FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, QString text, int limit, FinanceSearchCursors from = {});
 
 // What the invoicing table's column filters keep, a page of each kind (`limit` each) newest first,
-// as the backend narrows them by the plain columns `filters` names (backendColumnFilters' form);
-// the other filters are the caller's to apply to the rows. Where each kind's next page starts
-// beside them; a kind whose cursor has no more, or a note source the backend cannot read, is not
-// read.
-QCoro::Task<FinanceSearchResult> filterFinanceDocumentPages(InvoiceRepository& invoices, FinanceNoteSource* debitNotes,
-    FinanceNoteSource* creditNotes, Json filters, int limit, FinanceSearchCursors from = {});
+// as the backend narrows them by the columns `filters` names (backendColumnFilters' form): the
+// plain ones, the lines' categories, and the clients, plates and amounts kept beside the
+// documents' tokens (a document not filled in yet always comes). The client's names and the
+// plates go to the backend only as their keyed tokens (without the company key they narrow
+// nothing there). The caller still applies every filter to the rows. Where each kind's next page
+// starts beside them; a kind whose cursor has no more, or a note source the backend cannot read,
+// is not read.
+QCoro::Task<FinanceSearchResult> filterFinanceDocumentPages(InvoiceRepository& invoices, const FieldEncryption& fields,
+    FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, Json filters, int limit, FinanceSearchCursors from = {});
 
 // The values a column filter of the invoicing table offers over every document of the company,
 // as the backend lists them: the kinds present, the stored statuses and payment types, the
-// document numbers; `capped` when the column holds more than were sent.
+// document numbers, the lines' categories; the clients' names the caller can decrypt, the plates
+// and the net, VAT and gross amounts, from one document of each that the backend names (and the newest of
+// those whose cells it does not keep yet); `capped` when the column holds more than were sent.
 struct FinanceColumnValues {
     QStringList values;
     bool capped = false;
@@ -111,6 +121,7 @@ struct FinanceColumnValues {
 // Whether the backend lists the values of the column (others are read from the loaded rows).
 bool financeColumnValuesOnBackend(QStringView columnId);
 // At most `cap` distinct values of the column, in order.
-QCoro::Task<FinanceColumnValues> readFinanceColumnValues(InvoiceRepository& invoices, QString columnId, int cap);
+QCoro::Task<FinanceColumnValues> readFinanceColumnValues(InvoiceRepository& invoices, const FieldEncryption& fields,
+    FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, QString columnId, int cap);
 
 } // namespace quorvane

@@ -1,6 +1,8 @@
 #include "finance/api/FinanceDocumentSearch.h"
 #include "finance/api/FinanceSearchTokenBackfill.h"
 
+#include "finance/api/FinanceDocumentCells.h"
+
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/backend/BackendClient.h"
@@ -18,6 +20,7 @@
 #include "core/runtime/WorkerThread.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <stdexcept>
@@ -31,6 +34,25 @@ namespace {
 
 // Candidates asked of the backend at a time: most of them match when the tokens narrow.
 constexpr int kCandidateBatch = 100;
+// Documents read by id in one request (the ids go in its address).
+constexpr int kReadBatch = 200;
+
+// The cells the backend keeps beside the document's search tokens: its client's token, its
+// plates' tokens (none: no plate), its amounts' texts and whether it has no category.
+void addCellTokens(Json& row, const Invoice& document, SearchTokenHasher& hasher)
+{
+    row["client"] = financeClientToken(hasher, document.clientName);
+    std::vector<qint64> plates;
+    for (const QString& plate : invoiceRowPlates(document))
+        plates.push_back(financePlateToken(hasher, plate));
+    std::sort(plates.begin(), plates.end());
+    plates.erase(std::unique(plates.begin(), plates.end()), plates.end());
+    row["vehicles"] = plates;
+    row["total_text"] = invoiceGrossCellText(document).toStdString();
+    row["net_text"] = invoiceNetCellText(document).toStdString();
+    row["vat_text"] = invoiceVatCellText(document).toStdString();
+    row["uncategorised"] = invoiceRowCategories(document).isEmpty();
+}
 
 QString textOf(const Json& row, const char* key)
 {
@@ -52,20 +74,20 @@ QCoro::Task<QHash<QString, FinanceDocument>> readDocuments(BackendClient& client
     const QList<QString>& ids)
 {
     QHash<QString, FinanceDocument> out;
-    if (ids.isEmpty())
-        co_return out;
-    QList<RestValue> values;
-    for (const QString& id : ids)
-        values.append(RestValue(id));
-    RestQuery query = client.from(kind.table);
-    query.select(kind.select).in(u"id"_s, values);
-    auto reading = query.execute();
-    const Json rows = co_await std::move(reading);
-    for (const Json& row : rows) {
-        const QString id = textOf(row, "id");
-        auto parsing = kind.parse(row);
-        FinanceDocument document = co_await std::move(parsing);
-        out.insert(id, std::move(document));
+    for (qsizetype at = 0; at < ids.size(); at += kReadBatch) {
+        QList<RestValue> values;
+        for (const QString& id : ids.mid(at, kReadBatch))
+            values.append(RestValue(id));
+        RestQuery query = client.from(kind.table);
+        query.select(kind.select).in(u"id"_s, values);
+        auto reading = query.execute();
+        const Json rows = co_await std::move(reading);
+        for (const Json& row : rows) {
+            const QString id = textOf(row, "id");
+            auto parsing = kind.parse(row);
+            FinanceDocument document = co_await std::move(parsing);
+            out.insert(id, std::move(document));
+        }
     }
     co_return out;
 }
@@ -116,7 +138,9 @@ QCoro::Task<int> storeTokensOfSources(BackendClient& client, const FieldEncrypti
         Json row = Json::object();
         row["id"] = source.value("id", Json());
         row["source_key"] = source.value("source_key", Json());
-        row["tokens"] = searchTokensJson(financeDocumentSearchTokens(financeDocumentRow(*found), hasher));
+        const Invoice document = financeDocumentRow(*found);
+        row["tokens"] = searchTokensJson(financeDocumentSearchTokens(document, hasher));
+        addCellTokens(row, document, hasher);
         rows.push_back(std::move(row));
     }
     if (rows.empty())
@@ -158,6 +182,10 @@ QCoro::Task<void> keyReady(BackendClient& client, const FieldEncryption& fields)
 }
 
 } // namespace
+
+// The kinds of the two halves of the whole-text tokens of a client's name and of a plate.
+qint64 financeClientToken(SearchTokenHasher& hasher, QStringView name) { return wholeTextToken(hasher, 'l', 'L', name); }
+qint64 financePlateToken(SearchTokenHasher& hasher, QStringView plate) { return wholeTextToken(hasher, 'v', 'V', plate); }
 
 FinanceSearchKind FinanceSearchKind::invoices(InvoiceRepository& invoices)
 {
@@ -447,8 +475,67 @@ QCoro::Task<FinanceDocumentPage> filteredDocuments(BackendClient& client, Financ
 
 } // namespace
 
-QCoro::Task<FinanceSearchResult> filterFinanceDocumentPages(InvoiceRepository& invoices, FinanceNoteSource* debitNotes,
-    FinanceNoteSource* creditNotes, Json filters, int limit, FinanceSearchCursors from)
+namespace {
+
+std::vector<QString> textsOf(const Json& filters, const char* key)
+{
+    std::vector<QString> out;
+    if (const auto it = filters.find(key); it != filters.end() && it->is_array())
+        for (const Json& value : *it)
+            if (value.is_string())
+                out.push_back(QString::fromStdString(value.get<std::string>()));
+    return out;
+}
+
+// The filters as the backend's procedure takes them: the client's names and the plates only as
+// their tokens ("clientTokens", "vehicleTokens" and "withoutVehicle" for the empty value), or not
+// at all without the company key (the rows' filter decides those then).
+QCoro::Task<Json> filterArguments(BackendClient& client, const FieldEncryption& fields, Json filters)
+{
+    if (!filters.is_object())
+        co_return filters;
+    const std::vector<QString> names = textsOf(filters, "clientName");
+    const std::vector<QString> plates = textsOf(filters, "vehicles");
+    filters.erase("clientName");
+    filters.erase("vehicles");
+    if (names.empty() && plates.empty())
+        co_return filters;
+    std::optional<QByteArray> key;
+    try {
+        co_await keyReady(client, fields);
+        if (const std::optional<QString> company = heldCompany(fields))
+            key = companySearchTokenKey(fields.service(), *company);
+    } catch (const std::exception&) {
+        key.reset(); // narrowed by the other filters only
+    }
+    if (!key)
+        co_return filters;
+    SearchTokenHasher hasher(*key);
+    if (!names.empty()) {
+        Json tokens = Json::array();
+        for (const QString& name : names)
+            tokens.push_back(financeClientToken(hasher, name));
+        filters["clientTokens"] = std::move(tokens);
+    }
+    if (!plates.empty()) {
+        Json tokens = Json::array();
+        bool without = false;
+        for (const QString& plate : plates) {
+            if (plate.isEmpty())
+                without = true;
+            else
+                tokens.push_back(financePlateToken(hasher, plate));
+        }
+        filters["vehicleTokens"] = std::move(tokens);
+        filters["withoutVehicle"] = without;
+    }
+    co_return filters;
+}
+
+} // namespace
+
+QCoro::Task<FinanceSearchResult> filterFinanceDocumentPages(InvoiceRepository& invoices, const FieldEncryption& fields,
+    FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, Json filters, int limit, FinanceSearchCursors from)
 {
     FinanceSearchResult result;
     result.next = {{false, {}, {}}, {false, {}, {}}, {false, {}, {}}};
@@ -457,6 +544,8 @@ QCoro::Task<FinanceSearchResult> filterFinanceDocumentPages(InvoiceRepository& i
     BackendClient& client = invoices.client();
     auto finding = invoices.currentCompanyId();
     const QString companyId = co_await std::move(finding);
+    auto narrowing = filterArguments(client, fields, std::move(filters));
+    filters = co_await std::move(narrowing);
     if (from.invoices.more) {
         auto reading = filteredDocuments(client, FinanceSearchKind::invoices(invoices), companyId, filters, limit, from.invoices);
         const FinanceDocumentPage page = co_await std::move(reading);
@@ -483,19 +572,138 @@ QCoro::Task<FinanceSearchResult> filterFinanceDocumentPages(InvoiceRepository& i
     co_return result;
 }
 
+namespace {
+
+// The columns whose values come from documents the backend names (their cells kept with the
+// search tokens) or from the lines' categories.
+bool sampledColumn(QStringView columnId)
+{
+    return columnId == u"clientName" || columnId == u"vehicles" || columnId == u"categoryTypes" || columnId == u"total"
+        || columnId == u"subtotal" || columnId == u"vat";
+}
+
+// Empty values last, else by code unit, at most `cap` of them.
+FinanceColumnValues orderedValues(QSet<QString> distinct, int cap, bool capped)
+{
+    FinanceColumnValues out;
+    out.values = QStringList(distinct.cbegin(), distinct.cend());
+    std::sort(out.values.begin(), out.values.end(), [](const QString& a, const QString& b) {
+        if (a.isEmpty() != b.isEmpty())
+            return b.isEmpty();
+        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+    out.capped = capped || out.values.size() > cap;
+    if (out.values.size() > cap)
+        out.values.resize(cap);
+    return out;
+}
+
+// The values of the client, vehicles, amount or categories column over the documents the backend
+// samples: one of each client, plate or amount kept with the tokens, and the newest of those not
+// kept yet. A client's name the caller cannot decrypt is left out.
+QCoro::Task<FinanceColumnValues> sampledColumnValues(InvoiceRepository& invoices, const FieldEncryption& fields,
+    FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, QString companyId, QString columnId, int cap)
+{
+    BackendClient& client = invoices.client();
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_column"] = columnId.toStdString();
+    // One more than shown tells whether the column holds more.
+    args["p_limit"] = cap + 1;
+    const RestQuery asking = client.rpc(u"get_finance_document_column_samples"_s, std::move(args));
+    auto asked = asking.execute();
+    const Json rows = co_await std::move(asked);
+    QSet<QString> distinct;
+    if (!rows.is_array())
+        co_return orderedValues(distinct, cap, false);
+    if (columnId == u"categoryTypes") {
+        // Each kind's lines give theirs (at most `cap` + 1 each).
+        for (const Json& row : rows)
+            if (row.value("value", Json()).is_string())
+                distinct.insert(textOf(row, "value"));
+        co_return orderedValues(distinct, cap, distinct.size() - (distinct.contains(QString()) ? 1 : 0) > cap);
+    }
+    co_await keyReady(client, fields);
+    int stored = 0;
+    QHash<QString, int> pending; // kind -> documents without cells sent (at most `cap` + 1 each)
+    std::vector<std::string> envelopes;
+    QHash<QString, QList<QString>> toRead; // kind -> ids
+    for (const Json& row : rows) {
+        if (row.value("pending", false))
+            pending[textOf(row, "kind")] += 1;
+        else
+            stored += 1;
+        const Json value = row.value("value", Json());
+        if (columnId == u"clientName") {
+            // A note may name no client: that shows, and filters, as the empty name.
+            if (value.is_string() && value.get_ref<const std::string&>().empty())
+                distinct.insert(QString());
+            else if (value.is_string())
+                envelopes.push_back(value.get<std::string>());
+        } else if (value.is_string()) {
+            distinct.insert(QString::fromStdString(value.get<std::string>()));
+        } else {
+            toRead[textOf(row, "kind")].append(textOf(row, "id"));
+        }
+    }
+    if (!envelopes.empty()) {
+        std::vector<QByteArrayView> views(envelopes.begin(), envelopes.end());
+        DecryptedTexts plain;
+        if (!fields.decryptEnvelopesNow(views, plain))
+            throw std::runtime_error("The company key is not held");
+        for (std::size_t i = 0; i < views.size(); ++i)
+            if (const std::optional<QByteArrayView> name = plain.plaintext(i))
+                distinct.insert(QString::fromUtf8(*name));
+    }
+    for (auto it = toRead.cbegin(); it != toRead.cend(); ++it) {
+        std::optional<FinanceSearchKind> kind;
+        if (it.key() == u"invoice")
+            kind = FinanceSearchKind::invoices(invoices);
+        else if (FinanceNoteSource* source = it.key() == u"debit_note" ? debitNotes : it.key() == u"credit_note" ? creditNotes : nullptr)
+            kind = source->searchKind();
+        if (!kind)
+            continue;
+        auto reading = readDocuments(client, *kind, it.value());
+        const QHash<QString, FinanceDocument> documents = co_await std::move(reading);
+        for (const FinanceDocument& document : documents) {
+            const Invoice row = financeDocumentRow(document);
+            if (columnId == u"total" || columnId == u"subtotal" || columnId == u"vat") {
+                distinct.insert(columnId == u"total" ? invoiceGrossCellText(row)
+                        : columnId == u"subtotal"    ? invoiceNetCellText(row)
+                                                     : invoiceVatCellText(row));
+                continue;
+            }
+            const QStringList plates = invoiceRowPlates(row);
+            if (plates.isEmpty())
+                distinct.insert(QString());
+            for (const QString& plate : plates)
+                distinct.insert(plate);
+        }
+    }
+    const bool morePending = std::any_of(pending.cbegin(), pending.cend(), [cap](int sent) { return sent > cap; });
+    co_return orderedValues(distinct, cap, stored > cap || morePending);
+}
+
+} // namespace
+
 bool financeColumnValuesOnBackend(QStringView columnId)
 {
     return columnId == u"documentType" || columnId == u"status" || columnId == u"paymentType"
-        || columnId == u"invoiceNumber";
+        || columnId == u"invoiceNumber" || sampledColumn(columnId);
 }
 
-QCoro::Task<FinanceColumnValues> readFinanceColumnValues(InvoiceRepository& invoices, QString columnId, int cap)
+QCoro::Task<FinanceColumnValues> readFinanceColumnValues(InvoiceRepository& invoices, const FieldEncryption& fields,
+    FinanceNoteSource* debitNotes, FinanceNoteSource* creditNotes, QString columnId, int cap)
 {
     FinanceColumnValues out;
     if (!financeColumnValuesOnBackend(columnId) || cap <= 0)
         co_return out;
     auto finding = invoices.currentCompanyId();
     const QString companyId = co_await std::move(finding);
+    if (sampledColumn(columnId)) {
+        auto sampling = sampledColumnValues(invoices, fields, debitNotes, creditNotes, companyId, columnId, cap);
+        co_return co_await std::move(sampling);
+    }
     Json args = Json::object();
     args["p_company_id"] = companyId.toStdString();
     args["p_column"] = columnId.toStdString();

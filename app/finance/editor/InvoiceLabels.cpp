@@ -56,12 +56,6 @@ QString noteStatusLabel(DocumentStatus status, Language language)
     return QString();
 }
 
-QString formatInvoiceTableMoney(const QString& currency, double amount)
-{
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return currency + u' ' + english.toString(amount, 'f', 2);
-}
-
 QString formatInvoiceTableDate(const QDate& date, Language language)
 {
     static const QLocale english(QLocale::English, QLocale::UnitedKingdom);
@@ -114,13 +108,11 @@ QList<InvoiceTableColumn> invoiceTableColumnLabel(Language language)
         {u"paymentType"_qs, pick(language, "Payment Type", "Вид плащане"),
             [language](const Invoice& i) { return paymentTypeLabel(i.paymentType, language); }},
         {u"subtotal"_qs, pick(language, "Net Amount", "Нето сума"),
-            [](const Invoice& i) { return formatInvoiceTableMoney(i.currency, i.subtotal()); }},
+            [](const Invoice& i) { return invoiceNetCellText(i); }},
         {u"vat"_qs, pick(language, "VAT", "ДДС"),
-            [](const Invoice& i) { return formatInvoiceTableMoney(i.currency, i.taxAmount()); }},
+            [](const Invoice& i) { return invoiceVatCellText(i); }},
         {u"total"_qs, pick(language, "Gross Amount", "Бруто сума"),
-            [](const Invoice& i) {
-                return formatInvoiceTableMoney(i.currency, i.totalAmountOverride.value_or(i.totalAmount()));
-            }},
+            [](const Invoice& i) { return invoiceGrossCellText(i); }},
     };
 }
 

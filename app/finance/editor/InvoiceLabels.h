@@ -5,6 +5,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "finance/api/FinanceDocumentCells.h"
 
 #include <QDate>
 #include <QList>
@@ -29,8 +30,6 @@ struct InvoiceTableColumn {
 // The twelve columns in their order, titled and filled in `language`.
 QList<InvoiceTableColumn> invoiceTableColumnLabel(Language language);
 
-// "BGN 1,234.50": the stored currency code, a blank, en_US grouping and exactly two decimals.
-QString formatInvoiceTableMoney(const QString& currency, double amount);
 // "dd MMM yyyy" with the month abbreviation of the default locale.
 // "29 Dec 2026", "29 дек 2026": the month named in the interface language.
 QString formatInvoiceTableDate(const QDate& date, Language language);

@@ -2,7 +2,6 @@
 
 #include "core/enums/EnumSupport.h"
 #include "core/format/DateRangeFilterValue.h"
-#include "core/util/PlateNumbers.h"
 #include "core/util/SofiaTime.h"
 #include "finance/api/FinanceDocuments.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
@@ -199,27 +198,6 @@ std::atomic<std::uint64_t> nextRowListGeneration{1};
 
 } // namespace
 
-QStringList invoiceRowPlates(const Invoice& row)
-{
-    QStringList plates;
-    for (const InvoiceLineItem& line : row.items)
-        for (const QString& plate : extractPlatesWithFallback(line.description, line.vehicle))
-            if (!plate.isEmpty() && !plates.contains(plate))
-                plates.append(plate);
-    return plates;
-}
-
-QStringList invoiceRowCategories(const Invoice& row)
-{
-    QStringList categories;
-    for (const InvoiceLineItem& line : row.items) {
-        const QString category = line.itemType.value_or(QString()).trimmed();
-        if (!category.isEmpty() && !categories.contains(category))
-            categories.append(category);
-    }
-    return categories;
-}
-
 QString invoiceVehiclesSortKey(const Invoice& row)
 {
     QStringList plates = invoiceRowPlates(row);
@@ -259,7 +237,10 @@ Json backendColumnFilters(const ColumnFilters& filters)
                 return enumFromName<PaymentType>(value).has_value();
             if (key == u"documentType")
                 return value == u"Invoice" || value == u"Debit Note" || value == u"Credit Note";
-            return key == u"invoiceNumber";
+            if (key == workOrderLinkFilterKey)
+                return value == u"linked" || value == u"unlinked";
+            return key == u"invoiceNumber" || key == u"clientName" || key == u"vehicles" || key == u"categoryTypes"
+                || key == u"total" || key == u"subtotal" || key == u"vat";
         };
         if (!std::all_of(it.value().cbegin(), it.value().cend(), stored))
             continue;

@@ -6,6 +6,7 @@
 
 #include "core/runtime/Json.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "finance/api/FinanceDocumentCells.h"
 #include "finance/editor/InvoiceLabels.h"
 
 #include <QHash>
@@ -25,11 +26,6 @@ using ColumnFilters = QHash<QString, QSet<QString>>;
 // The filter key of the work-order link, which is no column: "linked" or "unlinked".
 inline constexpr char16_t workOrderLinkFilterKey[] = u"workOrderLink";
 
-// The distinct non-empty plates of the lines (the description, else the vehicle text), in line
-// order.
-QStringList invoiceRowPlates(const Invoice& row);
-// The distinct non-empty trimmed categories of the lines, in line order.
-QStringList invoiceRowCategories(const Invoice& row);
 // The plates / categories sorted and joined with ", ".
 QString invoiceVehiclesSortKey(const Invoice& row);
 QString invoiceCategoriesSortKey(const Invoice& row);
@@ -40,10 +36,10 @@ QString invoiceCategoriesSortKey(const Invoice& row);
 QList<Invoice> applyColumnFilters(const ColumnFilters& filters, const QList<InvoiceTableColumn>& columns,
     const QList<Invoice>& rows);
 
-// The part of `filters` the backend narrows the documents by: the kinds, statuses, payment types
-// and numbers chosen, and the date ranges ({"from", "to"} days). A column with a value the
-// backend does not store as it is (a status named by its label) is left to the rows' filter, as
-// are the columns the backend cannot read.
+// The part of `filters` the backend narrows the documents by: the kinds, statuses, payment types,
+// numbers, clients, plates, categories and amounts chosen, the work-order link, and the date
+// ranges ({"from", "to"} days). A column with a value the backend does not store as it is (a status named by its
+// label) is left to the rows' filter, as are the columns the backend cannot read.
 Json backendColumnFilters(const ColumnFilters& filters);
 
 // <0, 0, >0 for the sort (column, ascending). With columns, documentType, status and paymentType

@@ -24,9 +24,12 @@
 #include "finance/api/CustomerCountProvider.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/api/FinanceExtensions.h"
+#include "finance/api/FinanceDocumentSearch.h"
 #include "finance/api/FinanceProviders.h"
+#include "finance/api/FinanceSearchTokenBackfill.h"
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/api/NoteProviders.h"
+#include "finance/lists/InvoiceRowFilter.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/lists/RelatedDocuments.h"
@@ -131,6 +134,24 @@ struct ShownInvoicingPage {
         page.show();
     }
     InvoicingScreen* screen() { return page.findChild<InvoicingScreen*>(); }
+    // The filter popup of the table's column, opened from its header.
+    QWidget* openColumnFilter(const QString& columnId)
+    {
+        QHeaderView* header = screen()->findChild<QTableView*>(u"invoiceTable"_qs)->horizontalHeader();
+        for (int i = 0; i < screen()->tableModel()->columnCount(); ++i)
+            if (screen()->tableModel()->columnId(i) == columnId)
+                header->customContextMenuRequested(QPoint(header->sectionViewportPosition(i) + 2, 2));
+        return page.findChild<QWidget*>(u"invoiceColumnFilterPopup"_qs);
+    }
+    // The values a filter popup lists.
+    static QStringList listed(QWidget* popup)
+    {
+        QStringList values;
+        if (auto* list = popup->findChild<QListWidget*>(u"columnFilterList"_qs))
+            for (int i = 0; i < list->count(); ++i)
+                values.append(list->item(i)->text());
+        return values;
+    }
 
     PageContext context;
     InvoicingPage page;
@@ -860,23 +881,174 @@ TEST(FinanceProviders, TheColumnFilterOffersTheClientsOfTheWholeSetWhateverTheFi
     settings.filters().setColumnFilter(u"clientName"_qs, {u"Client 03"_qs});
     ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 1; }));
 
-    // The values the Client column's filter lists, opened again until the whole set is read.
-    const auto offered = [&] {
-        QHeaderView* header = screen->findChild<QTableView*>(u"invoiceTable"_qs)->horizontalHeader();
-        for (int i = 0; i < screen->tableModel()->columnCount(); ++i)
-            if (screen->tableModel()->columnId(i) == u"clientName")
-                header->customContextMenuRequested(QPoint(header->sectionViewportPosition(i) + 2, 2));
-        QStringList values;
-        for (QWidget* popup : shown.page.findChildren<QWidget*>(u"invoiceColumnFilterPopup"_qs)) {
-            if (auto* list = popup->findChild<QListWidget*>(u"columnFilterList"_qs); list && popup->isVisible())
-                for (int i = 0; i < list->count(); ++i)
-                    values.append(list->item(i)->text());
-            popup->close();
-        }
-        return values;
-    };
+    // The backend names a document of each client; the whole set is not read for it.
+    QWidget* popup = shown.openColumnFilter(u"clientName"_qs);
+    ASSERT_NE(popup, nullptr);
     QStringList values;
-    EXPECT_TRUE(waitUntil([&] { return (values = offered()) == clients; }, 20s)) << values.join(u',').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return (values = ShownInvoicingPage::listed(popup)) == clients; }, 20s))
+        << values.join(u',').toStdString();
+    EXPECT_FALSE(owner.account->exists(allFinanceDocumentsProvider)) << "no whole set read";
+    popup->close();
+}
+
+// The documents of the tests of the client, vehicles, categories and amount columns: invoices
+// and a credit note of one company, one invoice whose cells the backend does not keep yet (its
+// tokens were stored before there were cells) and one with no tokens at all, and another
+// company's invoice.
+struct CellDocuments {
+    explicit CellDocuments(testing::AccountSeed& seed)
+        : company(seed.createCompany(u"Cell Values Transport"_qs)),
+          owner(seed, company, u"owner"_qs, testing::systemClock(), noteSourceOverrides()),
+          driver(seed, company, u"driver"_qs, testing::systemClock()),
+          other(seed, seed.createCompany(u"Cell Values Other"_qs), u"owner"_qs, testing::systemClock())
+    {
+        InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
+        const auto add = [&](const QString& number, const QString& client, const QString& description,
+                             std::optional<QString> vehicle, std::optional<QString> category, double quantity,
+                             QList<QString> workOrders = {}, std::optional<QString> lineWorkOrder = std::nullopt) {
+            Invoice invoice = testing::sampleInvoice(number, quantity, 100, u"2099-03-31"_qs);
+            invoice.tripIds = workOrders;
+            invoice.items.first().tripId = lineWorkOrder;
+            invoice.clientName = client;
+            invoice.items.first().description = description;
+            invoice.items.first().vehicle = vehicle;
+            invoice.items.first().itemType = category;
+            return runTask(invoices.createInvoice(invoice));
+        };
+        // The first two name a work order: the first itself, the second on its line.
+        const QString workOrder = u"7d6f3c1e-2b1a-4c3d-9e8f-0a1b2c3d4e5f"_qs;
+        add(u"CE-1"_qs, u"Acme"_qs, u"Sofia - Berlin, CA1234AB"_qs, std::nullopt, u" Freight "_qs, 1, {workOrder});
+        add(u"CE-2"_qs, u"Beta Cargo"_qs, u"Diesel"_qs, u"CB9999XX"_qs, u"Fuel"_qs, 2, {}, workOrder);
+        add(u"CE-3"_qs, u"Acme"_qs, u"Service"_qs, std::nullopt, std::nullopt, 0.5);
+        const Invoice before = add(u"CE-4"_qs, u"Delta Trans"_qs, u"Ruse, CA5555BB"_qs, std::nullopt, u"Freight"_qs, 3);
+        const Invoice untokened = add(u"CE-5"_qs, u"Epsilon"_qs, u"Tolls"_qs, std::nullopt, u"Tolls"_qs, 4);
+        CreditNote note = receivedCreditNote(u"CE-CN-1"_qs, u"CE-1"_qs);
+        note.clientName = u"Gamma Ltd"_qs;
+        runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note));
+        other.invoice(u"CE-OTHER"_qs);
+        seed.exec(u"update app.finance_document_search_tokens set client = null, vehicles = null, total_text = null"
+                  " where document_id = $1"_qs, nlohmann::json::array({before.id->toStdString()}));
+        seed.exec(u"delete from app.finance_document_search_tokens where document_id = $1"_qs,
+            nlohmann::json::array({untokened.id->toStdString()}));
+    }
+
+    // The owner and what the tests read through.
+    struct Reads {
+        Member& owner;
+        InvoiceRepository& invoices;
+        const FieldEncryption& fields;
+        FinanceNoteSource* debits;
+        FinanceNoteSource* credits;
+    };
+    Reads reads()
+    {
+        return {owner, owner.account->read(invoiceRepositoryProvider), owner.account->read(fieldEncryptionProvider),
+            owner.account->read(debitNoteSourceProvider).get(), owner.account->read(creditNoteSourceProvider).get()};
+    }
+
+    QString company;
+    Member owner;
+    Member driver;
+    Member other;
+};
+
+// The client, vehicles, categories and amounts' filters list their values over every document of
+// the company as the backend samples them: a client's name decrypted from one document of each, the
+// plates and amounts of one document of each (and of those whose cells are not kept yet, read
+// whole), the lines' trimmed categories, the empty value for documents without a plate or a
+// category; capped with the notice's flag; a driver is refused.
+TEST(FinanceProviders, TheBackendListsTheClientsPlatesCategoriesAndAmountsOfEveryDocument)
+{
+    testing::AccountSeed seed;
+    CellDocuments documents(seed);
+    auto [owner, invoices, fields, debits, credits] = documents.reads();
+    const struct {
+        QString column;
+        int cap;
+        QStringList values;
+        bool capped;
+    } cases[] = {
+        {u"clientName"_qs, 10, {u"Acme"_qs, u"Beta Cargo"_qs, u"Delta Trans"_qs, u"Epsilon"_qs, u"Gamma Ltd"_qs}, false},
+        {u"clientName"_qs, 2, {}, true}, // capped: which two depends on the tokens' order
+        {u"vehicles"_qs, 10, {u"CA1234AB"_qs, u"CA5555BB"_qs, u"CB9999XX"_qs, QString()}, false},
+        {u"categoryTypes"_qs, 10, {u"Freight"_qs, u"Fuel"_qs, u"Tolls"_qs, QString()}, false},
+        {u"categoryTypes"_qs, 1, {}, true},
+        {u"total"_qs, 10, {u"EUR 120.00"_qs, u"EUR 240.00"_qs, u"EUR 30.00"_qs, u"EUR 360.00"_qs, u"EUR 480.00"_qs, u"EUR 60.00"_qs},
+            false},
+        {u"subtotal"_qs, 10, {u"EUR 0.00"_qs, u"EUR 100.00"_qs, u"EUR 200.00"_qs, u"EUR 300.00"_qs, u"EUR 400.00"_qs, u"EUR 50.00"_qs},
+            false},
+        {u"vat"_qs, 10, {u"EUR 0.00"_qs, u"EUR 10.00"_qs, u"EUR 20.00"_qs, u"EUR 40.00"_qs, u"EUR 60.00"_qs, u"EUR 80.00"_qs}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column.toStdString() + " cap " + std::to_string(c.cap));
+        const FinanceColumnValues read = runTask(readFinanceColumnValues(invoices, fields, debits, credits, c.column, c.cap));
+        if (c.capped)
+            EXPECT_EQ(read.values.size(), c.cap) << read.values.join(u',').toStdString();
+        else
+            EXPECT_EQ(read.values, c.values) << read.values.join(u',').toStdString();
+        EXPECT_EQ(read.capped, c.capped);
+    }
+    EXPECT_THROW(runTask(readFinanceColumnValues(documents.driver.account->read(invoiceRepositoryProvider),
+                     documents.driver.account->read(fieldEncryptionProvider), nullptr, nullptr, u"clientName"_qs, 10)),
+        std::exception);
+}
+
+// A filter of those columns is narrowed on the backend: the pages hold only the documents that
+// match (by the clients' and plates' tokens, the amounts' texts, the lines' categories, the work
+// orders named by the document or its lines), those
+// whose cells are not kept yet besides until the fill-in stores them.
+TEST(FinanceProviders, TheBackendNarrowsTheClientPlateCategoryAndAmountFilters)
+{
+    testing::AccountSeed seed;
+    CellDocuments documents(seed);
+    auto [owner, invoices, fields, debits, credits] = documents.reads();
+    const auto numbers = [&](const ColumnFilters& filters) {
+        const FinanceSearchResult page =
+            runTask(filterFinanceDocumentPages(invoices, fields, debits, credits, backendColumnFilters(filters), 50));
+        QStringList found;
+        for (const Invoice& invoice : page.invoices)
+            found.append(invoice.invoiceNumber);
+        for (const CreditNote& note : page.creditNotes)
+            found.append(note.creditNoteNumber);
+        found.sort();
+        return found;
+    };
+    const QStringList pending{u"CE-4"_qs, u"CE-5"_qs};
+    EXPECT_EQ(numbers({{u"clientName"_qs, {u"Beta Cargo"_qs}}}), (QStringList{u"CE-2"_qs} + pending))
+        << "the documents without cells come until they are filled in";
+    EXPECT_EQ(runTask(owner.account->read(financeSearchTokenBackfillProvider).run()), 2);
+
+    const struct {
+        const char* name;
+        ColumnFilters filters;
+        QStringList numbers;
+    } cases[] = {
+        {"a client", {{u"clientName"_qs, {u"Acme"_qs}}}, {u"CE-1"_qs, u"CE-3"_qs}},
+        {"clients of an invoice and a note", {{u"clientName"_qs, {u"Gamma Ltd"_qs, u"Delta Trans"_qs}}},
+            {u"CE-4"_qs, u"CE-CN-1"_qs}},
+        {"a plate of a description", {{u"vehicles"_qs, {u"CA5555BB"_qs}}}, {u"CE-4"_qs}},
+        {"a plate of a vehicle and none", {{u"vehicles"_qs, {u"CB9999XX"_qs, QString()}}},
+            {u"CE-2"_qs, u"CE-3"_qs, u"CE-5"_qs, u"CE-CN-1"_qs}},
+        {"a category", {{u"categoryTypes"_qs, {u"Freight"_qs}}}, {u"CE-1"_qs, u"CE-4"_qs}},
+        {"no category", {{u"categoryTypes"_qs, {QString()}}}, {u"CE-3"_qs, u"CE-CN-1"_qs}},
+        {"an amount", {{u"total"_qs, {u"EUR 240.00"_qs, u"EUR 30.00"_qs}}}, {u"CE-2"_qs, u"CE-CN-1"_qs}},
+        {"a net amount", {{u"subtotal"_qs, {u"EUR 200.00"_qs}}}, {u"CE-2"_qs}},
+        {"VAT amounts", {{u"vat"_qs, {u"EUR 10.00"_qs, u"EUR 80.00"_qs}}}, {u"CE-3"_qs, u"CE-5"_qs}},
+        {"a client and a category", {{u"clientName"_qs, {u"Acme"_qs}}, {u"categoryTypes"_qs, {u"Freight"_qs}}}, {u"CE-1"_qs}},
+        {"a client and a status", {{u"clientName"_qs, {u"Acme"_qs}}, {u"status"_qs, {u"paid"_qs}}}, {}},
+        {"linked to a work order", {{QStringView(workOrderLinkFilterKey).toString(), {u"linked"_qs}}}, {u"CE-1"_qs, u"CE-2"_qs}},
+        {"linked to none", {{QStringView(workOrderLinkFilterKey).toString(), {u"unlinked"_qs}}},
+            {u"CE-3"_qs, u"CE-4"_qs, u"CE-5"_qs, u"CE-CN-1"_qs}},
+        {"a name nobody holds", {{u"clientName"_qs, {u"Nobody"_qs}}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(numbers(c.filters), c.numbers) << numbers(c.filters).join(u',').toStdString();
+    }
+    EXPECT_THROW(runTask(filterFinanceDocumentPages(documents.driver.account->read(invoiceRepositoryProvider),
+                     documents.driver.account->read(fieldEncryptionProvider), nullptr, nullptr,
+                     backendColumnFilters({{u"clientName"_qs, {u"Acme"_qs}}}), 50)),
+        std::exception);
 }
 
 // The backend lists a column's filter values over the company's invoices and notes: the kinds
@@ -890,6 +1062,7 @@ TEST(FinanceProviders, TheBackendListsAColumnsFilterValuesOverEveryDocumentUpToT
     Member driver(seed, company, u"driver"_qs, testing::systemClock());
     Member other(seed, seed.createCompany(u"Column Values Other"_qs), u"owner"_qs, testing::systemClock());
     InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
+    const FieldEncryption& fields = owner.account->read(fieldEncryptionProvider);
     for (const auto& [number, status] : {std::pair{u"CV-2"_qs, InvoiceStatus::paid}, std::pair{u"CV-1"_qs, InvoiceStatus::draft},
              std::pair{u"CV-3"_qs, InvoiceStatus::paid}}) {
         Invoice invoice = testing::sampleInvoice(number, 1, 100, u"2099-03-31"_qs);
@@ -912,14 +1085,14 @@ TEST(FinanceProviders, TheBackendListsAColumnsFilterValuesOverEveryDocumentUpToT
         {u"paymentType"_qs, 10, {u"credit"_qs, u"debit"_qs}, false},
         {u"invoiceNumber"_qs, 10, {u"CV-1"_qs, u"CV-2"_qs, u"CV-3"_qs, u"CV-CN-1"_qs}, false},
         {u"invoiceNumber"_qs, 2, {u"CV-1"_qs, u"CV-2"_qs}, true},
-        {u"clientName"_qs, 10, {}, false}, // encrypted: read from the rows
     };
     for (const auto& c : cases) {
-        const FinanceColumnValues read = runTask(readFinanceColumnValues(invoices, c.column, c.cap));
+        const FinanceColumnValues read = runTask(readFinanceColumnValues(invoices, fields, nullptr, nullptr, c.column, c.cap));
         EXPECT_EQ(read.values, c.values) << c.column.toStdString() << " " << read.values.join(u',').toStdString();
         EXPECT_EQ(read.capped, c.capped) << c.column.toStdString();
     }
-    EXPECT_THROW(runTask(readFinanceColumnValues(driver.account->read(invoiceRepositoryProvider), u"status"_qs, 10)),
+    EXPECT_THROW(runTask(readFinanceColumnValues(driver.account->read(invoiceRepositoryProvider),
+                     driver.account->read(fieldEncryptionProvider), nullptr, nullptr, u"status"_qs, 10)),
         std::exception);
 }
 
@@ -1033,9 +1206,9 @@ TEST(FinanceProviders, TheNumberColumnsFilterListsEveryNumberWithoutReadingTheWh
 }
 
 // A column filter's rows come from the backend a page at a time, the old documents past the list's
-// first page included, without the list read through or the whole set loaded: the plain columns
-// and the date ranges narrow on the backend, the other filters on the rows it sends; the next page
-// comes as the table scrolls to its end.
+// first page included, without the list read through or the whole set loaded: the plain columns,
+// the clients, amounts and categories and the date ranges narrow on the backend, the other filters
+// on the rows it sends; the next page comes as the table scrolls to its end.
 TEST(FinanceProviders, TheBackendAnswersTheColumnFiltersAPageAtATime)
 {
     testing::AccountSeed seed;
@@ -1076,6 +1249,9 @@ TEST(FinanceProviders, TheBackendAnswersTheColumnFiltersAPageAtATime)
     } cases[] = {
         {"a status", {{u"status"_qs, {u"paid"_qs}}}, {u"FP-00"_qs, u"FP-01"_qs, u"FP-02"_qs}},
         {"a status and a client", {{u"status"_qs, {u"paid"_qs}}, {u"clientName"_qs, {u"Beta Cargo"_qs}}}, {u"FP-01"_qs, u"FP-02"_qs}},
+        {"a client alone", {{u"clientName"_qs, {u"Beta Cargo"_qs}}}, {u"FP-01"_qs, u"FP-02"_qs}},
+        {"an amount and a category", {{u"total"_qs, {u"EUR 120.00"_qs}}, {u"categoryTypes"_qs, {QString()}}, {u"status"_qs, {u"paid"_qs}}},
+            {u"FP-00"_qs, u"FP-01"_qs, u"FP-02"_qs}},
         {"a range of issue days", {{u"issueDate"_qs, {u"range:2025-06-01:2025-06-30"_qs}}}, {u"FP-01"_qs, u"FP-02"_qs}},
         {"a kind", {{u"documentType"_qs, {u"Credit Note"_qs}}}, {u"FP-CN-1"_qs}},
         {"numbers", {{u"invoiceNumber"_qs, {u"FP-00"_qs, u"FP-CN-1"_qs}}}, {u"FP-00"_qs, u"FP-CN-1"_qs}},

@@ -29,6 +29,7 @@
 #include "testing/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 #include <cstdio>
@@ -331,7 +332,7 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
     // The backend's search through the documents' tokens: first the fill-in of every document's
     // tokens (the seed writes none), then the first page of each kind for a client's name and a
     // VAT number, cold.
-    if (wanted(u"tokens"_qs)) {
+    if (wanted(u"tokens"_qs) || wanted(u"column filter"_qs)) {
         InvoiceRepository invoices(*bench.client, bench.encryption);
         DebitNotesRepository debits(*bench.client, bench.encryption);
         CreditNotesRepository credits(*bench.client, bench.encryption);
@@ -388,7 +389,7 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
     for (const QString& column : {u"status"_qs, u"invoiceNumber"_qs}) {
         timed(u"column filter options on the backend, "_qs + column + u": readFinanceColumnValues"_qs, rounds, [&] {
             InvoiceRepository invoices(*bench.client, bench.encryption);
-            testing::runTask(readFinanceColumnValues(invoices, column, 1000), std::chrono::minutes(2));
+            testing::runTask(readFinanceColumnValues(invoices, bench.encryption, nullptr, nullptr, column, 1000), std::chrono::minutes(2));
         });
         timed(u"column filter options on the backend, "_qs + column + u": the same call over libpq"_qs, rounds, [&] {
             backend::PgParams p;
@@ -406,11 +407,75 @@ WHERE i.created_at < )" + time + "::timestamptz OR (i.created_at = " + time + ":
                 InvoiceRepository invoices(*bench.client, bench.encryption);
                 DebitNotesRepository debits(*bench.client, bench.encryption);
                 CreditNotesRepository credits(*bench.client, bench.encryption);
-                testing::runTask(filterFinanceDocumentPages(invoices, &debits, &credits, Json::parse(filters.toStdString()), 50),
+                testing::runTask(filterFinanceDocumentPages(invoices, bench.encryption, &debits, &credits, Json::parse(filters.toStdString()), 50),
                     std::chrono::minutes(2));
             });
         timed(u"column filter, first page on the backend, "_qs + QString::fromLatin1(what) + u": the same statements over libpq"_qs,
             rounds, [&] { bareFilteredPage(bare, bench.companyId, filters); });
+    }
+    // The client, vehicles, categories and amount columns: their values as the backend samples them
+    // (the documents it names read and decrypted as the screen does), and a filtered first page,
+    // each beside the same statements over libpq. Needs the cells of the fill-in above.
+    for (const QString& column : {u"clientName"_qs, u"vehicles"_qs, u"categoryTypes"_qs, u"total"_qs, u"vat"_qs}) {
+        FinanceColumnValues read;
+        timed(u"column filter options on the backend, "_qs + column + u": readFinanceColumnValues"_qs, rounds, [&] {
+            InvoiceRepository invoices(*bench.client, bench.encryption);
+            DebitNotesRepository debits(*bench.client, bench.encryption);
+            CreditNotesRepository credits(*bench.client, bench.encryption);
+            read = testing::runTask(readFinanceColumnValues(invoices, bench.encryption, &debits, &credits, column, 1000),
+                std::chrono::minutes(2));
+        });
+        if (wanted(u"column filter options on the backend, "_qs + column))
+            std::printf("%-70s %lld%s\n", "  values", qlonglong(read.values.size()), read.capped ? " (capped)" : "");
+        timed(u"column filter options on the backend, "_qs + column + u": the same statements over libpq"_qs, rounds, [&] {
+            backend::PgParams p;
+            const auto samples = bare.db.exec("SELECT kind, id::text, value FROM public.get_finance_document_column_samples("
+                                                  + p.add(bench.companyId) + "::uuid, " + p.add(column) + ", 1001)",
+                p);
+            QHash<QString, QStringList> unread;
+            for (int row = 0; row < samples.rows(); ++row)
+                if (samples.isNull(row, 2) && !samples.isNull(row, 0))
+                    unread[samples.text(row, 0)].append(samples.text(row, 1));
+            for (const auto& [kind, table, lines, key] : {std::tuple{"invoice", "invoices", "invoice_line_items", "invoice_id"},
+                     std::tuple{"debit_note", "debit_notes", "debit_note_line_items", "debit_note_id"},
+                     std::tuple{"credit_note", "credit_notes", "credit_note_line_items", "credit_note_id"}})
+                if (const QStringList ids = unread.value(QString::fromLatin1(kind)); !ids.isEmpty())
+                    bareDocumentsOf(bare, ids, table, lines, key);
+        });
+    }
+    {
+        SearchTokenHasher hasher(*companySearchTokenKey(bench.encryption.service(), bench.companyId));
+        const QString client = u"Транс Логистик 42 ЕООД"_qs;
+        const QString plate = u"CA1042AB"_qs;
+        const QByteArray clientToken = QByteArray::number(financeClientToken(hasher, client));
+        const QByteArray plateToken = QByteArray::number(financePlateToken(hasher, plate));
+        // One client of 700, one plate of 50, a category of half the lines, an amount of a tenth, and
+        // the documents linked to a work order.
+        for (const auto& [what, filters, backendForm] : QList<std::tuple<const char*, QString, QByteArray>>{
+                 {"a client", uR"({"clientName":[")"_qs + client + uR"("]})"_qs, R"({"clientTokens":[)" + clientToken + "]}"},
+                 {"a plate", uR"({"vehicles":[")"_qs + plate + uR"("]})"_qs, R"({"vehicleTokens":[)" + plateToken + R"(],"withoutVehicle":false})"},
+                 {"a category", uR"({"categoryTypes":["fuel"]})"_qs, R"({"categoryTypes":["fuel"]})"},
+                 {"an amount", uR"({"total":["BGN 652.20"]})"_qs, R"({"total":["BGN 652.20"]})"},
+                 {"a client and a status", uR"({"clientName":[")"_qs + client + uR"("],"status":["paid"]})"_qs,
+                     R"({"clientTokens":[)" + clientToken + R"(],"status":["paid"]})"},
+                 // The seed links no document: the walk reads every one.
+                 {"linked to a work order", uR"({"workOrderLink":["linked"]})"_qs, R"({"workOrderLink":["linked"]})"}}) {
+            FinanceSearchResult page;
+            timed(u"column filter, first page on the backend, "_qs + QString::fromLatin1(what) + u": filterFinanceDocumentPages"_qs,
+                rounds, [&] {
+                    InvoiceRepository invoices(*bench.client, bench.encryption);
+                    DebitNotesRepository debits(*bench.client, bench.encryption);
+                    CreditNotesRepository credits(*bench.client, bench.encryption);
+                    page = testing::runTask(filterFinanceDocumentPages(invoices, bench.encryption, &debits, &credits,
+                                                Json::parse(filters.toStdString()), 50),
+                        std::chrono::minutes(2));
+                });
+            if (wanted(u"column filter, first page on the backend, "_qs + QString::fromLatin1(what)))
+                std::printf("%-70s %lld + %lld + %lld\n", "  found (invoices + debit + credit notes)", qlonglong(page.invoices.size()),
+                    qlonglong(page.debitNotes.size()), qlonglong(page.creditNotes.size()));
+            timed(u"column filter, first page on the backend, "_qs + QString::fromLatin1(what) + u": the same statements over libpq"_qs,
+                rounds, [&] { bareFilteredPage(bare, bench.companyId, backendForm); });
+        }
     }
     std::printf("\nload averages at the end: %s\n", testing::loadAverages().constData());
     return 0;

@@ -106,7 +106,8 @@ public:
     bool filtersOnServer() const override { return true; }
     QCoro::Task<FinanceSearchResult> filterPage(Json filters, FinanceSearchCursors from) override
     {
-        return filterFinanceDocumentPages(m_account.read(invoiceRepositoryProvider), m_account.read(debitNoteSourceProvider).get(),
+        return filterFinanceDocumentPages(m_account.read(invoiceRepositoryProvider), m_account.read(fieldEncryptionProvider),
+            m_account.read(debitNoteSourceProvider).get(),
             m_account.read(creditNoteSourceProvider).get(), std::move(filters), kServerSearchPage, from);
     }
     std::function<QCoro::Task<FinanceColumnValues>()> columnValuesLoader(const QString& columnId) override
@@ -115,7 +116,9 @@ public:
             return {};
         ProviderContainer* account = &m_account;
         return [account, columnId] {
-            return readFinanceColumnValues(account->read(invoiceRepositoryProvider), columnId, kColumnValuesCap);
+            return readFinanceColumnValues(account->read(invoiceRepositoryProvider), account->read(fieldEncryptionProvider),
+                account->read(debitNoteSourceProvider).get(), account->read(creditNoteSourceProvider).get(), columnId,
+                kColumnValuesCap);
         };
     }
 

@@ -94,8 +94,7 @@ std::pair<char, char> cellTokenKinds(const QString& column)
 qint64 cellValueToken(SearchTokenHasher& hasher, const QString& column, QStringView cellText)
 {
     const auto [high, low] = cellTokenKinds(column);
-    const quint64 value = (quint64(quint32(hasher.token(high, cellText))) << 32) | quint64(quint32(hasher.token(low, cellText)));
-    return qint64(value);
+    return wholeTextToken(hasher, high, low, cellText);
 }
 
 std::optional<Json> cellTokenRow(const Json& stored, const Json& plain, SearchTokenHasher& hasher)
