@@ -146,6 +146,13 @@ QString incompleteActivityLine(const IncompleteActivity& activity, Language lang
 QCoro::Task<std::optional<Customer>> WorkOrderSaveCustomers::findCustomerMatch(QString typedName)
 {
     CustomersRepository& customers = m_account.read(customersRepositoryProvider);
+    if (typedName.trimmed().isEmpty())
+        co_return std::nullopt;
+    // The same company name is looked up by its key; only a loose match needs the whole register.
+    auto named = customers.matchCandidates(CustomerMatchKeys{.names = {typedName.trimmed()}});
+    const QList<Customer> candidates = co_await std::move(named);
+    if (std::optional<Customer> same = findSameCompanyNameCustomer(candidates, typedName))
+        co_return same;
     auto loading = customers.loadCustomers();
     const QList<Customer> known = co_await std::move(loading);
     co_return quorvane::findCustomerMatch(known, typedName);
