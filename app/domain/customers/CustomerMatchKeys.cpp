@@ -5,6 +5,7 @@
 #include "domain/customers/CustomerSearch.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace quorvane {
 
@@ -14,6 +15,8 @@ namespace {
 constexpr char kNameKeyTokenKind = 'k';
 constexpr char kTaxIdentifierTokenKind = 'x';
 constexpr char kEmailTokenKind = 'e';
+constexpr char kFirstWordTokenKind = 'f';
+constexpr char kWordTokenKind = 'w';
 
 const QRegularExpression& eikPattern()
 {
@@ -109,6 +112,11 @@ void appendCustomerMatchTokens(const Customer& customer, SearchTokenHasher& hash
 {
     if (!customer.name.trimmed().isEmpty())
         out.push_back(hasher.token(kNameKeyTokenKind, companyNameKey(customer.name)));
+    const QStringList words = searchWords(customer.name);
+    if (!words.isEmpty())
+        out.push_back(hasher.token(kFirstWordTokenKind, words.first()));
+    for (const QString& word : words)
+        out.push_back(hasher.token(kWordTokenKind, word));
     for (const std::optional<QString>* id : {&customer.vatNumber, &customer.eik}) {
         if (const std::optional<QString> normal = normalizeTaxIdentifier(*id))
             out.push_back(hasher.token(kTaxIdentifierTokenKind, *normal));
@@ -123,6 +131,14 @@ std::vector<qint32> customerMatchQueryTokens(const CustomerMatchKeys& keys, Sear
     for (const QString& name : keys.names) {
         if (!name.trimmed().isEmpty())
             tokens.push_back(hasher.token(kNameKeyTokenKind, companyNameKey(name)));
+    }
+    // Two names match loosely only when the first word of one is a word of the other.
+    for (const QString& name : keys.looseNames) {
+        const QStringList words = searchWords(name);
+        if (!words.isEmpty())
+            tokens.push_back(hasher.token(kWordTokenKind, words.first()));
+        for (const QString& word : words)
+            tokens.push_back(hasher.token(kFirstWordTokenKind, word));
     }
     for (const QString& id : keys.taxIdentifiers) {
         if (const std::optional<QString> normal = normalizeTaxIdentifier(id))

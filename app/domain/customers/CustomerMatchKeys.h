@@ -39,18 +39,21 @@ inline constexpr QStringView placeholderEmailSuffix = u"@placeholder.local";
 bool isPlaceholderEmail(QStringView email);
 bool isRealEmail(QStringView email);
 
-// What a match compares: the names whose company-name key a customer may share, the tax
-// identifiers its VAT number or EIK may equal (normalised, either way round), and the e-mails
-// its own may equal, case ignored. Blank values are left out.
+// What a match compares: the names whose company-name key a customer may share, the names its
+// own may loosely match (looseNameMatch: the first search word of either is a word of the other),
+// the tax identifiers its VAT number or EIK may equal (normalised, either way round), and the
+// e-mails its own may equal, case ignored. Blank values are left out.
 struct CustomerMatchKeys {
     QList<QString> names;
+    QList<QString> looseNames;
     QList<QString> taxIdentifiers;
     QList<QString> emails;
-    bool isEmpty() const { return names.isEmpty() && taxIdentifiers.isEmpty() && emails.isEmpty(); }
+    bool isEmpty() const { return names.isEmpty() && looseNames.isEmpty() && taxIdentifiers.isEmpty() && emails.isEmpty(); }
 };
 
 // The keyed tokens of a customer's compared forms, appended to `out`: its name's key (when the
-// name is not blank), its normalised VAT number and EIK, its trimmed e-mail case folded.
+// name is not blank), its name's first search word and each of its words, its normalised VAT
+// number and EIK, its trimmed e-mail case folded.
 void appendCustomerMatchTokens(const Customer& customer, SearchTokenHasher& hasher, std::vector<qint32>& out);
 // The tokens of which a customer that can match `keys` holds at least one, sorted and distinct.
 std::vector<qint32> customerMatchQueryTokens(const CustomerMatchKeys& keys, SearchTokenHasher& hasher);

@@ -58,7 +58,7 @@ QCoro::Task<Json> askCandidates(BackendClient& client, const CustomerAccessScope
     co_return candidates.is_array() ? std::move(candidates) : Json::array();
 }
 
-QList<QString> candidateIds(const Json& candidates)
+QList<QString> namedCustomerIds(const Json& candidates)
 {
     QList<QString> ids;
     for (const Json& candidate : candidates)
@@ -125,7 +125,7 @@ QCoro::Task<QList<Customer>> CustomersRepository::matchCandidates(CustomerMatchK
     args["p_keys"] = searchTokensJson(tokens);
     args["p_with_merged"] = withMerged;
     auto asked = askCandidates(m_client, scope, u"match_customer_candidates"_s, std::move(args));
-    const QList<QString> ids = candidateIds(co_await std::move(asked));
+    const QList<QString> ids = namedCustomerIds(co_await std::move(asked));
     if (ids.isEmpty())
         co_return out;
     QHash<QString, qsizetype> positions;
@@ -198,7 +198,7 @@ QCoro::Task<CustomerPage> CustomersRepository::searchCustomers(CustomerSearch se
         const Json candidates = co_await std::move(asked);
         if (candidates.empty())
             co_return page;
-        auto reading = customersByIds(candidateIds(candidates));
+        auto reading = customersByIds(namedCustomerIds(candidates));
         const QList<Customer> read = co_await std::move(reading);
         QHash<QString, const Customer*> byId;
         for (const Customer& customer : read)

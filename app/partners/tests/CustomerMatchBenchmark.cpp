@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace quorvane;
 
@@ -89,7 +90,7 @@ bool benchMatches(int count)
     std::optional<Customer> before, after;
     const std::vector<double> whole = bench.coldTimes(oldRounds, [&] {
         CustomersRepository own(*bench.client, bench.encryption, testing::systemClock());
-        before = findBestCustomerMatch(party, testing::runTask(own.loadCustomers(true)));
+        before = findBestCustomerMatch(party, testing::runTask(own.loadCustomers(true), std::chrono::minutes(5)));
     });
     const std::vector<double> looked = bench.coldTimes(kRounds, [&] {
         CustomersRepository own(*bench.client, bench.encryption, testing::systemClock());
@@ -119,7 +120,7 @@ bool benchMatches(int count)
     QSet<QString> wholeScope, lookedScope;
     const std::vector<double> dashWhole = bench.coldTimes(oldRounds, [&] {
         CustomersRepository own(*bench.client, bench.encryption, testing::systemClock());
-        wholeScope = expandDashboardCustomerSelection(testing::runTask(own.loadCustomers()), chosen);
+        wholeScope = expandDashboardCustomerSelection(testing::runTask(own.loadCustomers(), std::chrono::minutes(5)), chosen);
     });
     const std::vector<double> dashLooked = bench.coldTimes(kRounds, [&] {
         CustomersRepository own(*bench.client, bench.encryption, testing::systemClock());
@@ -141,6 +142,8 @@ bool benchMatches(int count)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bool ok = benchMatches(10000) && benchMatches(100000);
+    // With an argument, only that many customers.
+    const int only = argc > 1 ? std::atoi(argv[1]) : 0;
+    const bool ok = only > 0 ? benchMatches(only) : benchMatches(10000) && benchMatches(100000);
     return ok ? 0 : 1;
 }

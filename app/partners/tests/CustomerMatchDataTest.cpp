@@ -107,12 +107,35 @@ TEST_F(CustomerMatchDataTest, EachMatcherFindsAmongTheLookedUpCustomersWhatItFou
         // The typed party of a work order and an imported one: the same company name only.
         const QString name = QString::fromUtf8(c.name);
         const QList<Customer> named = runTask(repository.matchCandidates(CustomerMatchKeys{.names = {name}}));
-        EXPECT_EQ(nameOf(findSameCompanyNameCustomer(named, name)), nameOf(findSameCompanyNameCustomer(register_, name)));
+        const QList<Customer> typed = runTask(repository.matchCandidates(CustomerMatchKeys{.names = {name}, .looseNames = {name}}));
+        EXPECT_EQ(nameOf(findCustomerMatch(typed, name)), nameOf(findCustomerMatch(register_, name)));
         const auto imported = [&](const QList<Customer>& list) -> std::optional<QString> {
             const std::optional<CompanyMatchResult> m = EntityMatcher::matchCustomer(name, list);
             return m && isExactCustomerNameMatch(name, *m) ? std::optional(m->customer.name) : std::nullopt;
         };
         EXPECT_EQ(imported(named), imported(register_));
+    }
+
+    // A work order's typed party also takes a loose match: a word prefix, or every word of the
+    // shorter name with a digit or three words or more.
+    const struct {
+        const char* typed;
+        const char* found;
+        qsizetype candidates; // at most: those sharing a word, and the one without tokens
+    } loose[] = {
+        {"omega", "Omega Trans", 1},
+        {"filler 12 extra", "Filler 12", 31},
+        {"Logistics Beta", nullptr, 3},
+        {"Delta Group Sofia", "Delta Group", 2},
+        {"Sofia Delta Group", nullptr, 2},
+        {"Group", nullptr, 2},
+    };
+    for (const auto& c : loose) {
+        const QString name = QString::fromUtf8(c.typed);
+        const QList<Customer> typed = runTask(repository.matchCandidates(CustomerMatchKeys{.names = {name}, .looseNames = {name}}));
+        EXPECT_LE(typed.size(), c.candidates) << c.typed;
+        EXPECT_EQ(nameOf(findCustomerMatch(register_, name)), text(c.found)) << c.typed << " (the rule over the register)";
+        EXPECT_EQ(nameOf(findCustomerMatch(typed, name)), text(c.found)) << c.typed;
     }
 
     // The merged customers come only when asked for, as loadCustomers(true) gives them.

@@ -148,14 +148,12 @@ QCoro::Task<std::optional<Customer>> WorkOrderSaveCustomers::findCustomerMatch(Q
     CustomersRepository& customers = m_account.read(customersRepositoryProvider);
     if (typedName.trimmed().isEmpty())
         co_return std::nullopt;
-    // The same company name is looked up by its key; only a loose match needs the whole register.
-    auto named = customers.matchCandidates(CustomerMatchKeys{.names = {typedName.trimmed()}});
+    // Only the customers of the same company-name key or sharing a word with the typed name can
+    // match it, and they come in the list's order.
+    const QString typed = typedName.trimmed();
+    auto named = customers.matchCandidates(CustomerMatchKeys{.names = {typed}, .looseNames = {typed}});
     const QList<Customer> candidates = co_await std::move(named);
-    if (std::optional<Customer> same = findSameCompanyNameCustomer(candidates, typedName))
-        co_return same;
-    auto loading = customers.loadCustomers();
-    const QList<Customer> known = co_await std::move(loading);
-    co_return quorvane::findCustomerMatch(known, typedName);
+    co_return quorvane::findCustomerMatch(candidates, typedName);
 }
 
 QCoro::Task<Customer> WorkOrderSaveCustomers::createCustomer(Customer fresh)

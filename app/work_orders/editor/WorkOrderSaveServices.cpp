@@ -8,25 +8,18 @@
 
 namespace quorvane {
 
-std::optional<Customer> findSameCompanyNameCustomer(const QList<Customer>& customers, const QString& typedName)
-{
-    const QString wanted = normalizeCompanyName(typedName.trimmed());
-    if (wanted.isEmpty())
-        return std::nullopt;
-    for (const Customer& c : customers) {
-        if (!c.isDeleted && normalizeCompanyName(c.name) == wanted)
-            return c;
-    }
-    return std::nullopt;
-}
-
 std::optional<Customer> findCustomerMatch(const QList<Customer>& customers, const QString& typedName)
 {
     const QString typed = typedName.trimmed();
     if (typed.isEmpty())
         return std::nullopt;
-    if (std::optional<Customer> same = findSameCompanyNameCustomer(customers, typed))
-        return same;
+    const QString wanted = normalizeCompanyName(typed);
+    if (!wanted.isEmpty()) {
+        for (const Customer& c : customers) {
+            if (!c.isDeleted && normalizeCompanyName(c.name) == wanted)
+                return c;
+        }
+    }
     for (const Customer& c : customers) {
         if (!c.isDeleted && looseNameMatch(c.name, typed))
             return c;

@@ -19,8 +19,6 @@ class ProviderContainer;
 // else the first whose name loosely matches it (word prefix, or every word of the shorter name
 // with a digit or three words or more); deleted customers never.
 std::optional<Customer> findCustomerMatch(const QList<Customer>& customers, const QString& typedName);
-// The first of the customers whose normalised company name is the typed one (its first rule).
-std::optional<Customer> findSameCompanyNameCustomer(const QList<Customer>& customers, const QString& typedName);
 
 // The saved work order in the paged list (replacing its namesake, else first with the total
 // raised by one) and first in the company's list, where those lists exist; none is created.
