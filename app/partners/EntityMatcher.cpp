@@ -253,6 +253,20 @@ bool customerConflictsWithTaxIds(const Customer& customer, const std::optional<Q
     return false;
 }
 
+CustomerMatchKeys customerMatchKeys(const CustomerMatchQuery& party)
+{
+    CustomerMatchKeys keys;
+    if (const std::optional<QString> name = trimToNull(party.name))
+        keys.names.append(*name);
+    for (const std::optional<QString>* id : {&party.vatNumber, &party.eik}) {
+        if (const std::optional<QString> normal = normalizeTaxIdentifier(*id))
+            keys.taxIdentifiers.append(*normal);
+    }
+    if (const std::optional<QString> email = trimToNull(party.email); email && isRealEmail(*email))
+        keys.emails.append(*email);
+    return keys;
+}
+
 std::optional<Customer> findBestCustomerMatch(const CustomerMatchQuery& party,
     const QList<Customer>& customers)
 {

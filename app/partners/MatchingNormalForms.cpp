@@ -8,22 +8,6 @@
 
 namespace quorvane {
 
-namespace {
-
-const QRegularExpression& eikPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(^\d{9}(\d{4})?$)"));
-    return pattern;
-}
-
-bool isTaxSeparator(QChar c)
-{
-    const char16_t u = c.unicode();
-    return c.isSpace() || u == u'.' || u == u'-' || (u >= 0x2010 && u <= 0x2014);
-}
-
-} // namespace
-
 QString normalizeMatchName(QStringView text)
 {
     static const QRegularExpression other(QStringLiteral(R"([^\p{L}\p{N}\s])"),
@@ -31,77 +15,6 @@ QString normalizeMatchName(QStringView text)
     QString lower = text.toString().toLower();
     lower.replace(other, QStringLiteral(" "));
     return collapseWhitespaceLower(lower);
-}
-
-QString stripLegalFormSuffixes(QStringView text)
-{
-    static const QStringView endings[] = {u" ltd", u" llc", u" inc", u" ad", u" sa"};
-    for (QStringView ending : endings) {
-        if (text.endsWith(ending))
-            return text.chopped(ending.size()).trimmed().toString();
-    }
-    return text.toString();
-}
-
-QString normalizeCompanyName(QStringView text)
-{
-    return stripLegalFormSuffixes(transliterateCyrillic(text)).trimmed();
-}
-
-QString companyNameKey(QStringView text)
-{
-    QString key = normalizeCompanyName(text);
-    key.remove(u' ');
-    return key;
-}
-
-bool sameCompanyName(QStringView a, QStringView b)
-{
-    if (a.trimmed().isEmpty() || b.trimmed().isEmpty())
-        return false;
-    return companyNameKey(a) == companyNameKey(b);
-}
-
-std::optional<QString> eikFromBulgarianVat(QStringView text)
-{
-    const QString upper = text.trimmed().toString().toUpper();
-    if (!upper.startsWith(QStringLiteral("BG")))
-        return std::nullopt;
-    QString rest = upper.mid(2);
-    if (!eikPattern().match(rest).hasMatch())
-        return std::nullopt;
-    return rest;
-}
-
-std::optional<QString> normalizeTaxIdentifier(const std::optional<QString>& text)
-{
-    const std::optional<QString> trimmed = trimToNull(text);
-    if (!trimmed)
-        return std::nullopt;
-    QString compact = *trimmed;
-    compact.removeIf(isTaxSeparator);
-    compact = compact.toUpper();
-    if (compact.isEmpty())
-        return std::nullopt;
-    if (std::optional<QString> eik = eikFromBulgarianVat(compact))
-        return eik;
-    return compact;
-}
-
-bool isEikShaped(const std::optional<QString>& text)
-{
-    return text && eikPattern().match(*text).hasMatch();
-}
-
-bool isPlaceholderEmail(QStringView email)
-{
-    const QString lower = email.trimmed().toString().toLower();
-    return !lower.isEmpty() && lower.endsWith(placeholderEmailSuffix);
-}
-
-bool isRealEmail(QStringView email)
-{
-    return !email.trimmed().isEmpty() && !isPlaceholderEmail(email);
 }
 
 std::optional<PlateParts> parsePlateParts(QStringView text)

@@ -2,6 +2,7 @@
 
 #include "core/encryption/SearchTokenKey.h"
 #include "core/util/TextHelpers.h"
+#include "domain/customers/CustomerMatchKeys.h"
 
 namespace quorvane {
 
@@ -99,6 +100,7 @@ std::vector<qint32> customerSearchTokens(const Customer& customer, SearchTokenHa
         if (*text)
             add(**text);
     appendPieceTokens(hasher, kLatinNameTokenKind, transliterateCyrillic(customer.name), tokens);
+    appendCustomerMatchTokens(customer, hasher, tokens);
     sortDistinctTokens(tokens);
     return tokens;
 }

@@ -32,7 +32,8 @@ bool customerMatchesSearch(const Customer& customer, const QString& query);
 QString transliterateCyrillic(QStringView text);
 
 // The customer's tokens, sorted and distinct: the pieces of every text customerMatchesSearch
-// compares (case folded), and of the Latin form of its name.
+// compares (case folded), and of the Latin form of its name, and the tokens of the forms its
+// matchers compare (appendCustomerMatchTokens).
 std::vector<qint32> customerSearchTokens(const Customer& customer, SearchTokenHasher& hasher);
 // What a typed text asks of a customer's tokens (its pieces, case folded), and what the Latin
 // form of a name asks; none where the form is shorter than a piece (it narrows nothing).

@@ -7,6 +7,7 @@
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/customers/CustomerAccessScope.h"
+#include "domain/customers/CustomerMatchKeys.h"
 #include "domain/customers/CustomerRows.h"
 #include "domain/customers/CustomerSearch.h"
 
@@ -53,8 +54,18 @@ public:
     // short with a next cursor may be followed by more. Failures as loadCustomers.
     QCoro::Task<CustomerPage> searchCustomers(CustomerSearch search, std::optional<CustomerPageCursor> after, int limit);
     // The customers of `ids` that are not deleted, as the backend gives them (another company's,
-    // deleted and unknown ids are left out).
-    QCoro::Task<QList<Customer>> customersByIds(QList<QString> ids);
+    // deleted and unknown ids are left out); with `withMerged`, also the deleted ones that were
+    // merged into another customer.
+    QCoro::Task<QList<Customer>> customersByIds(QList<QString> ids, bool withMerged = false);
+
+    // --- the matchers --------------------------------------------------------------------------
+    // The customers a match over the whole register must look at: those whose compared forms
+    // (CustomerMatchKeys) share one of `keys`, and those without tokens, by name then id
+    // descending as loadCustomers lists them; with `withMerged` also the deleted ones that were
+    // merged into another customer (as loadCustomers(true)). Any matcher whose rule needs one of
+    // those forms to be equal gives over these the answer it gives over the whole register. No
+    // keys: none. Failures as searchCustomers.
+    QCoro::Task<QList<Customer>> matchCandidates(CustomerMatchKeys keys, bool withMerged = false);
 
     // One step of the fill-in of the tokens of customers that have none (written before the
     // search kept tokens, or by a write that sent none): up to `limit` of them in id order after

@@ -27,7 +27,7 @@ namespace {
 
 const QString kSearchSelect = u"*,customer_label_assignments(label_id,customer_labels(*))"_s;
 // The columns a customer's tokens are made of, as the backend compares them.
-constexpr const char* kSourceColumns[] = {"name", "email", "phone_number", "vat_number", "responsible_person", "address", "iban"};
+constexpr const char* kSourceColumns[] = {"name", "email", "phone_number", "vat_number", "responsible_person", "address", "iban", "eik"};
 // Candidates asked of the backend at a time: at first a page's worth and a little more, more
 // after a batch of which few matched. The ids go into one read, so the batch stays short enough
 // for its address.
@@ -48,6 +48,24 @@ Json sourceOf(const Json& row)
     return source;
 }
 
+// The customers a candidates procedure names, as rows with their ids; empty when it names none.
+QCoro::Task<Json> askCandidates(BackendClient& client, const CustomerAccessScope& scope, QString procedure, Json args)
+{
+    const RestQuery asking = client.rpc(procedure, std::move(args));
+    auto asked = asking.execute();
+    Json candidates = co_await std::move(asked);
+    scope.verifyUnchanged();
+    co_return candidates.is_array() ? std::move(candidates) : Json::array();
+}
+
+QList<QString> namedCustomerIds(const Json& candidates)
+{
+    QList<QString> ids;
+    for (const Json& candidate : candidates)
+        ids.append(customerText(candidate, "id"));
+    return ids;
+}
+
 QString requireCompany(const CustomerAccessScope& scope)
 {
     if (!scope.companyId())
@@ -57,7 +75,7 @@ QString requireCompany(const CustomerAccessScope& scope)
 
 } // namespace
 
-QCoro::Task<QList<Customer>> CustomersRepository::customersByIds(QList<QString> ids)
+QCoro::Task<QList<Customer>> CustomersRepository::customersByIds(QList<QString> ids, bool withMerged)
 {
     ids.removeAll(QString());
     QList<Customer> out;
@@ -71,7 +89,11 @@ QCoro::Task<QList<Customer>> CustomersRepository::customersByIds(QList<QString> 
         for (const QString& id : ids.mid(from, kMostCandidates))
             values.append(RestValue(id));
         RestQuery query = m_client.from(customers_repository_detail::kCustomers);
-        query.select(kSearchSelect).eq(u"company_id"_s, companyId).eq(u"is_deleted"_s, false).in(u"id"_s, values);
+        query.select(kSearchSelect).eq(u"company_id"_s, companyId).in(u"id"_s, values);
+        if (withMerged)
+            query.anyOf({RestCondition::eq(u"is_deleted"_s, false), RestCondition::notNull(u"merged_into_customer_id"_s)});
+        else
+            query.eq(u"is_deleted"_s, false);
         auto reading = query.execute();
         Json rows = co_await std::move(reading);
         scope.verifyUnchanged();
@@ -81,6 +103,48 @@ QCoro::Task<QList<Customer>> CustomersRepository::customersByIds(QList<QString> 
             out.append(decryptCustomer(std::move(row)));
     }
     co_return out;
+}
+
+QCoro::Task<QList<Customer>> CustomersRepository::matchCandidates(CustomerMatchKeys keys, bool withMerged)
+{
+    QList<Customer> out;
+    if (keys.isEmpty())
+        co_return out;
+    auto contextTask = customerAccessContext();
+    const CustomerAccessScope scope = co_await std::move(contextTask);
+    const QString companyId = requireCompany(scope);
+    const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
+    if (!key)
+        throw StateError(u"Encryption is not initialized for customer access"_s);
+    SearchTokenHasher hasher(*key);
+    const std::vector<qint32> tokens = customerMatchQueryTokens(keys, hasher);
+    if (tokens.empty())
+        co_return out;
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_keys"] = searchTokensJson(tokens);
+    args["p_with_merged"] = withMerged;
+    auto asked = askCandidates(m_client, scope, u"match_customer_candidates"_s, std::move(args));
+    const QList<QString> ids = namedCustomerIds(co_await std::move(asked));
+    if (ids.isEmpty())
+        co_return out;
+    QHash<QString, qsizetype> positions;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        positions.insert(ids[i], i);
+    QList<Customer> read;
+    if (ids.size() > kCustomerPageSize) {
+        // Many customers still without tokens (before the fill-in): their pages cost less than
+        // reads by id.
+        auto loading = loadCustomers(withMerged);
+        read = co_await std::move(loading);
+        read.removeIf([&](const Customer& c) { return !positions.contains(c.id); });
+    } else {
+        auto reading = customersByIds(ids, withMerged);
+        read = co_await std::move(reading);
+    }
+    std::sort(read.begin(), read.end(),
+        [&](const Customer& a, const Customer& b) { return positions.value(a.id) < positions.value(b.id); });
+    co_return read;
 }
 
 QCoro::Task<CustomerPage> CustomersRepository::searchCustomers(CustomerSearch search,
@@ -130,16 +194,11 @@ QCoro::Task<CustomerPage> CustomersRepository::searchCustomers(CustomerSearch se
         args["p_after_name"] = cursor ? Json(cursor->name.toStdString()) : Json();
         args["p_after_id"] = cursor ? Json(cursor->id.toStdString()) : Json();
         args["p_limit"] = batch;
-        const RestQuery asking = m_client.rpc(u"search_customer_candidates"_s, std::move(args));
-        auto asked = asking.execute();
+        auto asked = askCandidates(m_client, scope, u"search_customer_candidates"_s, std::move(args));
         const Json candidates = co_await std::move(asked);
-        scope.verifyUnchanged();
-        if (!candidates.is_array() || candidates.empty())
+        if (candidates.empty())
             co_return page;
-        QList<QString> ids;
-        for (const Json& candidate : candidates)
-            ids.append(customerText(candidate, "id"));
-        auto reading = customersByIds(ids);
+        auto reading = customersByIds(namedCustomerIds(candidates));
         const QList<Customer> read = co_await std::move(reading);
         QHash<QString, const Customer*> byId;
         for (const Customer& customer : read)

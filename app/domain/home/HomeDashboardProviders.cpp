@@ -4,6 +4,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/models/CompanyRecords.h"
+#include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/fleet/FleetRepositories.h"
@@ -13,6 +14,8 @@
 #include "core/runtime/LocalPreferences.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersListFeed.h"
+#include "domain/customers/CustomersRepository.h"
 #include "domain/fleet/FleetDataProviders.h"
 namespace quorvane {
 
@@ -44,18 +47,40 @@ std::unique_ptr<DashboardFiltersNotifier> makeDashboardFilters(Ref& ref)
     ref.onDispose([truckConnection] { QObject::disconnect(*truckConnection); });
     onTrucks();
 
-    const auto onCustomers = [filters, &container] {
-        const auto& customers = container.read(customersListProvider);
-        if (const auto* list = customers.valueOrNull()) {
-            QSet<QString> ids;
-            for (const Customer& customer : *list)
-                ids.insert(customer.id);
+    // The chosen customers are read by their ids, at start, when the choice changes and at every
+    // change of the customers: one the register no longer holds leaves the filter.
+    CustomersRepository& repository = ref.watch(customersRepositoryProvider);
+    auto asked = std::make_shared<QSet<QString>>();
+    auto feed = std::make_shared<CustomersListFeed>(
+        [&repository, filters, asked] {
+            *asked = filters->state().customerIds;
+            return repository.customersByIds(asked->values());
+        },
+        [filters, asked](AsyncValue<QList<Customer>> value) {
+            const QList<Customer>* found = value.valueOrNull();
+            if (!found)
+                return;
+            QSet<QString> gone = *asked;
+            for (const Customer& customer : *found)
+                gone.remove(customer.id);
+            if (gone.isEmpty())
+                return;
+            QSet<QString> known = filters->state().customerIds;
+            known.subtract(gone);
             startOwnedTask(filters, QStringLiteral("dashboardFiltersPrune"),
-                [filters, ids = std::move(ids)]() mutable { return filters->dropUnknownCustomers(std::move(ids)); });
-        }
-    };
-    ref.listen(customersListProvider, onCustomers);
-    onCustomers();
+                [filters, known = std::move(known)]() mutable { return filters->dropUnknownCustomers(std::move(known)); });
+        },
+        ref.ticket());
+    const QMetaObject::Connection choiceChanged = QObject::connect(filters, &DashboardFiltersNotifier::stateChanged, [filters, asked, feed] {
+        if (!filters->state().customerIds.isEmpty() && filters->state().customerIds != *asked)
+            feed->reload();
+    });
+    feed->reload();
+    feed->follow(repository.client().realtime());
+    ref.onDispose([feed, choiceChanged]() mutable {
+        QObject::disconnect(choiceChanged);
+        feed.reset();
+    });
     return notifier;
 }
 

@@ -41,23 +41,30 @@ QHash<const CustomersRepository*, QFuture<void>>& registrationTails()
     return tails;
 }
 
-Customer followMerges(const Customer& start, const QList<Customer>& all)
+// The customer a merged one went to, following its merges; the targets not among `known` are read.
+QCoro::Task<Customer> followMerges(Customer start, QList<Customer> known, CustomersRepository& customers)
 {
     QSet<QString> seen;
-    Customer current = start;
+    Customer current = std::move(start);
     while (current.mergedIntoCustomerId && !current.mergedIntoCustomerId->isEmpty()) {
         if (seen.contains(current.id))
             throw StateError(u"Customer merge aliases contain a cycle"_s);
         seen.insert(current.id);
         const QString target = *current.mergedIntoCustomerId;
-        auto it = std::find_if(all.cbegin(), all.cend(), [&](const Customer& c) { return c.id == target; });
-        if (it == all.cend())
+        auto it = std::find_if(known.cbegin(), known.cend(), [&](const Customer& c) { return c.id == target; });
+        if (it == known.cend()) {
+            QCoro::Task<QList<Customer>> reading = customers.customersByIds({target}, true);
+            const QList<Customer> read = co_await std::move(reading);
+            known.append(read);
+            it = std::find_if(known.cbegin(), known.cend(), [&](const Customer& c) { return c.id == target; });
+        }
+        if (it == known.cend())
             throw StateError(u"Merged customer target is unavailable"_s);
         current = *it;
     }
     if (current.isDeleted)
         throw StateError(u"Merged customer target is archived"_s);
-    return current;
+    co_return current;
 }
 
 class Registration {
@@ -74,11 +81,20 @@ public:
     QCoro::Task<void> reconcile()
     {
         scopeTest();
-        QCoro::Task<QList<Customer>> loading = m_customers.loadCustomers(true);
-        const QList<Customer> all = co_await loading;
-        scopeTest();
         const std::optional<QString> vat = orNone(m_values.vatNumber);
         const std::optional<QString> eik = orNone(m_values.eik);
+        const CustomerMatchQuery party{.name = m_values.name, .eik = eik, .vatNumber = vat, .email = orNone(m_values.email)};
+        // Every rule below needs a name, tax identifier or e-mail of the party to be the
+        // customer's, or the linked customer: those are all it reads of the register.
+        QCoro::Task<QList<Customer>> loading = m_customers.matchCandidates(customerMatchKeys(party), true);
+        QList<Customer> all = co_await loading;
+        scopeTest();
+        if (m_link.linkedCustomerId
+            && std::none_of(all.cbegin(), all.cend(), [&](const Customer& c) { return c.id == *m_link.linkedCustomerId; })) {
+            QCoro::Task<QList<Customer>> reading = m_customers.customersByIds({*m_link.linkedCustomerId});
+            all.append(co_await std::move(reading));
+            scopeTest();
+        }
         if (differentEikShapedIds(vat, eik))
             throw StateError(u"Invoice customer registrations conflict"_s);
 
@@ -95,7 +111,6 @@ public:
             if (it != active.cend() && !customerConflictsWithTaxIds(*it, eik, vat) && (!taxMatch || taxMatch->id == it->id))
                 linked = *it;
         }
-        const CustomerMatchQuery party{.name = m_values.name, .eik = eik, .vatNumber = vat, .email = orNone(m_values.email)};
         std::optional<Customer> candidate = taxMatch ? taxMatch : linked ? linked : findBestCustomerMatch(party, active);
 
         // A client whose name belongs to a customer merged into another one goes to the target.
@@ -111,7 +126,9 @@ public:
         const bool chosen = linked && m_link.chosenFromList;
         bool redirected = false;
         if (alias && !chosen && !(taxMatch && sameCompanyName(taxMatch->name, m_values.name))) {
-            candidate = followMerges(*alias, all);
+            QCoro::Task<Customer> following = followMerges(*alias, all, m_customers);
+            candidate = co_await std::move(following);
+            scopeTest();
             redirected = true;
         }
 

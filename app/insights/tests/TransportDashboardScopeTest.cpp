@@ -1,6 +1,7 @@
 // The transport dashboard's scope as its provider builds it in a signed-in account: the stored
 // filters, the company's vehicles and customers from the local backend, the period from the
-// account's clock; rebuilt when the filters change.
+// account's clock; rebuilt when the filters change. The chosen customers are read by their ids and
+// their names' keys, and one the register no longer holds leaves the filters.
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
@@ -11,6 +12,7 @@
 #include "core/runtime/LocalPreferences.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/home/DashboardFilters.h"
@@ -49,12 +51,13 @@ TEST(TransportDashboardScopeProviderTest, SelectionVehiclesPeriodAndRebuild)
     const QString acme = insertId("insert into public.customers (company_id, name, email) values ($1, 'ACME Ltd', '') returning id");
     const QString acmeAgain = insertId("insert into public.customers (company_id, name, email) values ($1, 'Acme', '') returning id");
     insertId("insert into public.customers (company_id, name, email) values ($1, 'Beta Cargo', '') returning id");
+    const QString gone = insertId("insert into public.customers (company_id, name, email, is_deleted) values ($1, 'Gone', '', true) returning id");
     const QString truck = insertId("insert into public.trucks (company_id, plate_number) values ($1, 'CB 1000 KX') returning id");
     insertId("insert into public.trucks (company_id, plate_number) values ($1, 'CB 2000 KX') returning id");
 
     testing::MemoryPreferenceStore preferences;
     DashboardFilters stored = clearedDashboardFilters();
-    stored.customerIds = {acme};
+    stored.customerIds = {acme, gone};
     preferences.values.insert(u"dashboard_filters_"_qs + companyId, QString::fromUtf8(dumpJson(dashboardFiltersToJson(stored))));
     // 10:00 in Sofia on 2 November: 30 calendar days back crosses the end of summer time.
     testing::ManualClock clock(Instant::parseIso(u"2026-11-02T08:00:00Z"_qs).value());
@@ -64,8 +67,13 @@ TEST(TransportDashboardScopeProviderTest, SelectionVehiclesPeriodAndRebuild)
                               {accountUserIdProvider.overrideWithValue(userId), overrideCustomersRepository()});
     auto profile = account.listen(currentProfileProvider);
     ASSERT_TRUE(QTest::qWaitFor([&] { return account.read(profileCompanyIdProvider) == companyId; }, 10000));
+    // With their tokens filled in, only the customers sharing a chosen one's name are read.
+    while (runTask(account.read(customersRepositoryProvider).fillSearchTokens(QString(), 100)).read > 0) {
+    }
     auto filters = account.listen(dashboardFiltersProvider);
     runTask(account.read(dashboardFiltersProvider).restored());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return account.read(dashboardFiltersProvider).state().customerIds == QSet<QString>{acme}; }, 15000))
+        << "a chosen customer the register no longer holds leaves the filter";
     auto scope = account.listen(transportDashboardScopeProvider);
     const auto ready = [&] {
         const auto& value = account.read(transportDashboardScopeProvider);

@@ -4,6 +4,7 @@
 // identifiers contradict. Pure computations over lists the caller has loaded.
 
 #include "domain/catalogue/CustomerRecords.h"
+#include "domain/customers/CustomerMatchKeys.h"
 
 #include <QList>
 #include <QString>
@@ -22,6 +23,11 @@ struct CustomerMatchQuery {
 // contradict the party's and that shares a VAT number, EIK, real e-mail or company name with it.
 std::optional<Customer> findBestCustomerMatch(const CustomerMatchQuery& party,
     const QList<Customer>& customers);
+
+// What findBestCustomerMatch compares of a party: its name, VAT number, EIK and real e-mail. It
+// answers over CustomersRepository::matchCandidates of these keys what it answers over the
+// whole register.
+CustomerMatchKeys customerMatchKeys(const CustomerMatchQuery& party);
 
 // How filled-in a customer record is, 14 at most; pickers rank by it.
 int customerCompletenessScore(const Customer& customer);

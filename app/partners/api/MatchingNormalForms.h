@@ -3,6 +3,7 @@
 // Normal forms that make names, tax identifiers, e-mails and plates from documents, imports and
 // typing comparable with the register's own records.
 
+#include "domain/customers/CustomerMatchKeys.h"
 #include "domain/customers/CustomerSearch.h"
 
 #include <QString>
@@ -16,28 +17,7 @@ namespace quorvane {
 // Lower case, every character that is not a letter, digit or white space a blank, white space
 // collapsed and trimmed: the form in which driver and customer names are compared.
 QString normalizeMatchName(QStringView text);
-
-// transliterateCyrillic (CustomerSearch.h): the Latin form these start from.
-// Drops one trailing legal form (" ltd", " llc", " inc", " ad", " sa") and trims.
-QString stripLegalFormSuffixes(QStringView text);
-QString normalizeCompanyName(QStringView text);
-// The company name without its legal form and without blanks.
-QString companyNameKey(QStringView text);
-// Both names non-blank and of equal key. Two names of punctuation only share the empty key.
-bool sameCompanyName(QStringView a, QStringView b);
-
-// Upper case without white space, dots, hyphens and dashes; a Bulgarian VAT number becomes its
-// EIK digits. None for no text or nothing left.
-std::optional<QString> normalizeTaxIdentifier(const std::optional<QString>& text);
-// "BG" followed by 9 or 13 digits gives the digits.
-std::optional<QString> eikFromBulgarianVat(QStringView text);
-// Exactly 9 or 13 digits.
-bool isEikShaped(const std::optional<QString>& text);
-
-// Customers saved without an e-mail carry a generated address on this reserved local-only domain.
-inline constexpr QStringView placeholderEmailSuffix = u"@placeholder.local";
-bool isPlaceholderEmail(QStringView email);
-bool isRealEmail(QStringView email);
+// The company names, tax identifiers and e-mails: CustomerMatchKeys.h.
 
 // A plate split into its leading letters, digit group and trailing letters.
 struct PlateParts {

@@ -11,6 +11,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
 #include "partners/api/EntityMatcher.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/customers/CustomerActionsNotifier.h"
@@ -212,14 +213,15 @@ QCoro::Task<bool> confirmPossibleDuplicateCustomer(QWidget* context, ProviderCon
     const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
     std::optional<Customer> match;
     try {
-        auto load = readFuture(account, customersListProvider);
-        QList<Customer> customers = co_await std::move(load);
-        if (excludeId)
-            customers.removeIf([&](const Customer& c) { return c.id == *excludeId; });
         CustomerMatchQuery query;
         query.name = name;
         query.vatNumber = vatNumber;
         query.email = email;
+        // Only the customers sharing a compared value with the new one can be its duplicate.
+        auto load = account.read(customersRepositoryProvider).matchCandidates(customerMatchKeys(query));
+        QList<Customer> customers = co_await std::move(load);
+        if (excludeId)
+            customers.removeIf([&](const Customer& c) { return c.id == *excludeId; });
         match = findBestCustomerMatch(query, customers);
     } catch (const std::exception&) {
         // The check never blocks a save by failing; but an account that ended saves nothing.

@@ -186,7 +186,7 @@ AustrotermOrderImportDialog::AustrotermOrderImportDialog(
         m_locked = true;
         m_orders.clear();
         m_matches.clear();
-        m_carriers.clear();
+        m_carrierShipper.reset();
         m_catalogue.clear();
         m_paste->clear();
         m_error = kAustrotermImportAccountChanged;
@@ -196,10 +196,6 @@ AustrotermOrderImportDialog::AustrotermOrderImportDialog(
         setFactory(index == 1 ? std::optional(AustrotermOrigin::sofia)
                 : index == 2  ? std::optional(AustrotermOrigin::aytos)
                               : std::nullopt);
-    });
-    m_customersWatch = m_account.listen(customersListProvider, [this] {
-        if (!m_locked)
-            redrawSoon();
     });
     present();
 }
@@ -642,7 +638,8 @@ void AustrotermOrderImportDialog::addCardCarrier(const ImportedOrderCard& card)
 
     if (order.forwarding) {
         card.layout->addWidget(plainTextLabel(s(kAustrotermImportCarrier), card.frame));
-        auto* carrier = new CarrierSuggestionField(editable ? m_carriers : QList<Customer>{}, order.carrierText, editable, card.frame);
+        auto* carrier = new CarrierSuggestionField(m_carrierShipper ? &m_account.read(customersRepositoryProvider) : nullptr,
+            m_carrierShipper.value_or(QString()), order.carrierText, editable, card.frame);
         carrier->setObjectName(u"austrotermOrderCarrier_"_s + id);
         carrier->lineEdit()->setObjectName(u"austrotermOrderCarrierText_"_s + id);
         carrier->lineEdit()->setAccessibleName(s(kAustrotermImportCarrier));
@@ -960,10 +957,9 @@ void AustrotermOrderImportDialog::present()
     refreshActions();
     if (!m_locked) {
         const AsyncValue<std::optional<AustrotermImportConfig>>& config = m_account.read(austrotermConfigProvider);
-        m_carriers = tariffCarrierCandidates(
-            m_account, config.hasValue() && config.value() ? config.value()->customerId : QString());
+        m_carrierShipper = config.hasValue() && config.value() ? config.value()->customerId : QString();
     } else {
-        m_carriers.clear();
+        m_carrierShipper.reset();
     }
     m_close->setEnabled(!m_busy);
     m_read->setEnabled(!m_busy && !m_locked);

@@ -90,8 +90,6 @@ private:
 
     ProviderContainer& m_account;
     std::unique_ptr<ProviderSubscription> m_accountWatch;
-    // The customers offered as carriers, kept loaded while the dialog is open.
-    std::unique_ptr<ProviderSubscription> m_customersWatch;
     AttachmentChooser m_chooser;
     QPushButton* m_screenshot = nullptr;
     QDate m_loadingDate;
@@ -99,7 +97,8 @@ private:
     QList<ImportedAustrotermOrder> m_orders;
     QList<AustrotermTariffMatch> m_matches;
     QList<AustrotermDestination> m_catalogue;
-    QList<Customer> m_carriers;
+    // The shipper the carrier fields leave out; none while they offer no carriers.
+    std::optional<QString> m_carrierShipper;
     WorkOrderOpener m_openWorkOrder;
     bool m_redrawQueued = false;
     std::optional<TextPair> m_error;

@@ -203,7 +203,6 @@ BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, Att
     // Another sign-in closes the import: its orders belong to the account that read them.
     // Closed even while busy: what it does belongs to the account that left.
     m_accountWatch = watchTariffAccount(m_account, this, tariffScreenUser(m_account), [this] { done(QDialog::Rejected); });
-    m_customersWatch = m_account.listen(customersListProvider, [this] { redrawSoon(); });
     m_configWatch = m_account.listen(baumitImportConfigProvider, [this] { redrawSoon(); });
     present();
 }
@@ -627,7 +626,8 @@ void BaumitOrderImportDialog::addCardChoices(const ImportedOrderCard& card, cons
         return;
 
     card.layout->addWidget(plainTextLabel(s(kOrderImportCarrier), card.frame));
-    auto* carrier = new CarrierSuggestionField(editable ? m_carriers : QList<Customer>{}, order.carrierText, editable, card.frame);
+    auto* carrier = new CarrierSuggestionField(m_carrierShipper ? &m_account.read(customersRepositoryProvider) : nullptr,
+            m_carrierShipper.value_or(QString()), order.carrierText, editable, card.frame);
     carrier->setObjectName(u"baumitOrderCarrier_"_s + id);
     carrier->lineEdit()->setObjectName(u"baumitOrderCarrierText_"_s + id);
     carrier->lineEdit()->setAccessibleName(s(kOrderImportCarrier));
@@ -877,7 +877,7 @@ void BaumitOrderImportDialog::present()
     const bool pending = std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedBaumitOrder& o) { return o.isPendingSave(); });
     const bool locked = std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedBaumitOrder& o) { return o.isLocked(); });
     const AsyncValue<std::optional<BaumitImportConfig>>& config = m_account.read(baumitImportConfigProvider);
-    m_carriers = tariffCarrierCandidates(m_account, config.hasValue() && config.value() ? config.value()->customerId : QString());
+    m_carrierShipper = config.hasValue() && config.value() ? config.value()->customerId : QString();
     // The configuration is the authorisation: without it nothing is read or saved.
     const bool notAllowed = config.hasValue() && !config.value();
     m_save->setEnabled(!m_busy && pending && !notAllowed);

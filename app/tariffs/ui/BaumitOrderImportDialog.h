@@ -82,14 +82,13 @@ private:
 
     ProviderContainer& m_account;
     std::unique_ptr<ProviderSubscription> m_accountWatch;
-    // The customers offered as carriers, kept loaded while the dialog is open.
-    std::unique_ptr<ProviderSubscription> m_customersWatch;
     std::unique_ptr<ProviderSubscription> m_configWatch;
     AttachmentChooser m_chooser;
     QPushButton* m_screenshot = nullptr;
     QList<BaumitSourceRow> m_rows;
     QList<ImportedBaumitOrder> m_orders;
-    QList<Customer> m_carriers;
+    // The shipper the carrier fields leave out; none while they offer no carriers.
+    std::optional<QString> m_carrierShipper;
     std::function<void(const QString& id)> m_openWorkOrder;
     bool m_redrawQueued = false;
     std::optional<TextPair> m_error;

@@ -5,7 +5,8 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/TextLabels.h"
-#include "domain/customers/CustomerDataProviders.h"
+#include "core/runtime/BackgroundTask.h"
+#include "domain/customers/CustomersRepository.h"
 
 #include <QAbstractItemView>
 #include <QGridLayout>
@@ -41,33 +42,25 @@ QLabel* ImportedOrderCard::line(const QString& text, const QString& name, bool e
     return label;
 }
 
-QList<Customer> tariffCarrierCandidates(ProviderContainer& account, const QString& shipperCustomerId)
+bool offeredAsCarrier(const Customer& customer, const QString& shipperCustomerId, const QString& typed)
 {
-    const AsyncValue<QList<Customer>>& customers = account.read(customersListProvider);
-    QList<Customer> carriers;
-    if (!customers.hasValue())
-        return carriers;
-    for (const Customer& customer : customers.value())
-        if (!customer.isDeleted && customer.id != shipperCustomerId)
-            carriers.append(customer);
-    return carriers;
+    return !customer.isDeleted && customer.id != shipperCustomerId && customer.name.toLower().contains(typed.trimmed().toLower());
 }
 
-QList<Customer> carrierSuggestions(const QList<Customer>& carriers, const QString& typed)
+CustomerSearch carrierSearch(const QString& shipperCustomerId, const QString& typed)
 {
-    const QString wanted = typed.trimmed().toLower();
-    QList<Customer> found;
-    for (const Customer& carrier : carriers) {
-        if (found.size() == kCarrierSuggestionLimit)
-            break;
-        if (carrier.name.toLower().contains(wanted))
-            found.append(carrier);
-    }
-    return found;
+    CustomerSearch search;
+    search.text = typed.trimmed();
+    search.order = CustomerListOrder::nameDescending;
+    search.matches = [shipperCustomerId, typed](const Customer& customer) {
+        return offeredAsCarrier(customer, shipperCustomerId, typed);
+    };
+    return search;
 }
 
-CarrierSuggestionField::CarrierSuggestionField(QList<Customer> carriers, const QString& text, bool editable, QWidget* parent)
-    : QWidget(parent), m_carriers(std::move(carriers))
+CarrierSuggestionField::CarrierSuggestionField(CustomersRepository* customers, QString shipperCustomerId, const QString& text,
+    bool editable, QWidget* parent)
+    : QWidget(parent), m_customers(editable ? customers : nullptr), m_shipperCustomerId(std::move(shipperCustomerId))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -83,20 +76,50 @@ CarrierSuggestionField::CarrierSuggestionField(QList<Customer> carriers, const Q
     m_completer->popup()->setMaximumHeight(200);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& typed) {
         emit edited(typed);
-        suggest();
+        search(typed);
     });
     connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
         const int at = index.data(Qt::UserRole).toInt();
-        if (at < 0 || at >= m_carriers.size())
+        if (at < 0 || at >= m_offered.size())
             return;
-        m_field->setText(m_carriers.at(at).name);
-        emit chosen(m_carriers.at(at));
+        const Customer carrier = m_offered.at(at);
+        m_field->setText(carrier.name);
+        emit chosen(carrier);
     });
 }
 
-QList<Customer> CarrierSuggestionField::suggestions() const
+void CarrierSuggestionField::search(const QString& typed)
 {
-    return carrierSuggestions(m_carriers, m_field->text());
+    m_searches.advance();
+    if (!m_customers)
+        return;
+    const AsyncGuard::Ticket current = m_searches.ticket() & AsyncGuard::ticketFor(this);
+    CustomersRepository* customers = m_customers;
+    CustomerSearch query = carrierSearch(m_shipperCustomerId, typed);
+    startOwnedTask(current, u"carrierSuggestions"_s, [this, current, customers, query = std::move(query)]() -> QCoro::Task<void> {
+        // The first matches in the list's order: a page may end on its read limit before it is
+        // full, and the next goes on after it.
+        QList<Customer> found;
+        std::optional<CustomerPageCursor> after;
+        for (;;) {
+            std::optional<CustomerPage> page;
+            try {
+                auto finding = customers->searchCustomers(query, after, int(kCarrierSuggestionLimit - found.size()));
+                page = co_await std::move(finding);
+            } catch (const std::exception&) {
+            }
+            if (!current)
+                co_return;
+            if (!page)
+                break;
+            found.append(page->customers);
+            if (!page->next || found.size() >= kCarrierSuggestionLimit)
+                break;
+            after = page->next;
+        }
+        m_offered = found;
+        suggest();
+    });
 }
 
 void CarrierSuggestionField::suggest()
@@ -104,18 +127,14 @@ void CarrierSuggestionField::suggest()
     m_model->clear();
     if (!m_field->isEnabled())
         return;
-    const QString wanted = m_field->text().trimmed().toLower();
-    int offered = 0;
-    for (qsizetype i = 0; i < m_carriers.size() && offered < kCarrierSuggestionLimit; ++i) {
-        if (!m_carriers.at(i).name.toLower().contains(wanted))
-            continue;
-        auto* item = new QStandardItem(m_carriers.at(i).name);
+    for (qsizetype i = 0; i < m_offered.size(); ++i) {
+        auto* item = new QStandardItem(m_offered.at(i).name);
         item->setData(int(i), Qt::UserRole);
         item->setEditable(false);
         m_model->appendRow(item);
-        ++offered;
     }
-    if (offered > 0 && m_field->hasFocus())
+    emit suggested();
+    if (!m_offered.isEmpty() && m_field->hasFocus())
         m_completer->complete();
 }
 

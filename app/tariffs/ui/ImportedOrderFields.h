@@ -1,12 +1,14 @@
 #pragma once
 
 // The controls the two order-table imports share on their order cards: the carrier field that
-// offers the company's customers as the suggestions under it, the candidates it offers, and the
+// offers the company's customers the backend's search finds as the suggestions under it, and the
 // vehicle and driver texts of an imported order.
 
 #ifndef Q_MOC_RUN
 #include "core/runtime/TextPair.h"
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/CustomerRecords.h"
+#include "domain/customers/CustomerSearch.h"
 #include "tariffs/api/ImportedOrderVehiclePanel.h"
 #endif
 
@@ -25,6 +27,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class CustomersRepository;
 class ProviderContainer;
 
 inline constexpr int kCarrierSuggestionLimit = 30;
@@ -44,31 +47,40 @@ struct ImportedOrderCard {
     QLabel* line(const QString& text, const QString& name = QString(), bool error = false) const;
 };
 
-// The company's customers that may carry an order: not deleted and not the shipper itself, in the
-// list's order; empty while the list loads or failed.
-QList<Customer> tariffCarrierCandidates(ProviderContainer& account, const QString& shipperCustomerId);
-// The carriers whose lower-case name holds the lower-case `typed`, at most 30, in their order.
-QList<Customer> carrierSuggestions(const QList<Customer>& carriers, const QString& typed);
+// A customer that may carry an order for the typed text: not deleted, not the shipper itself, and
+// its lower-case name holds the lower-case trimmed `typed`.
+bool offeredAsCarrier(const Customer& customer, const QString& shipperCustomerId, const QString& typed);
+// The backend's search of those, in the list's order (name then id, descending).
+CustomerSearch carrierSearch(const QString& shipperCustomerId, const QString& typed);
 
-// A one-line field for a carrier: typing reports the text, choosing a suggestion reports the
-// customer. The owner keeps the values; the field only shows them.
+// A one-line field for a carrier: typing reports the text and asks the backend's search for the
+// first 30 carriers it may mean, shown as the suggestions under it; choosing one reports the
+// customer. The owner keeps the values; the field only shows them. Without `customers`, or not
+// editable, it suggests nothing.
 class CarrierSuggestionField : public QWidget {
     Q_OBJECT
 public:
-    CarrierSuggestionField(QList<Customer> carriers, const QString& text, bool editable, QWidget* parent = nullptr);
+    CarrierSuggestionField(CustomersRepository* customers, QString shipperCustomerId, const QString& text, bool editable,
+        QWidget* parent = nullptr);
     QLineEdit* lineEdit() const { return m_field; }
     QCompleter* completer() const { return m_completer; }
-    // The suggestions for the field's text now.
-    QList<Customer> suggestions() const;
+    // The suggestions of the last search that answered.
+    const QList<Customer>& suggestions() const { return m_offered; }
 
 signals:
     void edited(const QString& text);
     void chosen(const quorvane::Customer& customer);
+    // A search answered and its suggestions are shown.
+    void suggested();
 
 private:
+    void search(const QString& typed);
     void suggest();
 
-    QList<Customer> m_carriers;
+    CustomersRepository* m_customers = nullptr;
+    QString m_shipperCustomerId;
+    AsyncGuard m_searches;
+    QList<Customer> m_offered;
     QLineEdit* m_field = nullptr;
     QCompleter* m_completer = nullptr;
     QStandardItemModel* m_model = nullptr;

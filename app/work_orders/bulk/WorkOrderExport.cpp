@@ -58,7 +58,7 @@ QCoro::Task<QHash<QString, QString>> WorkOrderExportService::fetchCustomerVatNum
     QHash<QString, QString> numbers;
     if (wanted.isEmpty() || !m_loadCustomers)
         co_return numbers;
-    const QList<Customer> customers = co_await m_loadCustomers();
+    const QList<Customer> customers = co_await m_loadCustomers(QList<QString>(wanted.cbegin(), wanted.cend()));
     for (const Customer& customer : customers) {
         if (wanted.contains(customer.id) && customer.vatNumber)
             numbers.insert(customer.id, *customer.vatNumber);
@@ -69,7 +69,7 @@ QCoro::Task<QHash<QString, QString>> WorkOrderExportService::fetchCustomerVatNum
 const Provider<WorkOrderExportService> workOrderExportServiceProvider{"workOrderExportService", ProviderScope::account,
     [](Ref& ref) {
         CustomersRepository* customers = &ref.watch(customersRepositoryProvider);
-        return std::make_unique<WorkOrderExportService>([customers] { return customers->loadCustomers(); });
+        return std::make_unique<WorkOrderExportService>([customers](QList<QString> ids) { return customers->customersByIds(std::move(ids)); });
     }};
 
 QStringList workOrderExportHeaders(const ExcelExportOptions& options)

@@ -34,7 +34,8 @@ inline constexpr double workOrderExportVatRate = 0.2;
 // The VAT numbers the sheet shows, read from the company's customers.
 class WorkOrderExportService {
 public:
-    using CustomerLoader = std::function<QCoro::Task<QList<Customer>>()>;
+    // The customers of the given ids that are not deleted.
+    using CustomerLoader = std::function<QCoro::Task<QList<Customer>>(QList<QString>)>;
     explicit WorkOrderExportService(CustomerLoader loadCustomers) : m_loadCustomers(std::move(loadCustomers)) {}
 
     // Customer id -> VAT number for the customers of `trips` that have one; no read at all when no

@@ -146,9 +146,14 @@ QString incompleteActivityLine(const IncompleteActivity& activity, Language lang
 QCoro::Task<std::optional<Customer>> WorkOrderSaveCustomers::findCustomerMatch(QString typedName)
 {
     CustomersRepository& customers = m_account.read(customersRepositoryProvider);
-    auto loading = customers.loadCustomers();
-    const QList<Customer> known = co_await std::move(loading);
-    co_return quorvane::findCustomerMatch(known, typedName);
+    if (typedName.trimmed().isEmpty())
+        co_return std::nullopt;
+    // Only the customers of the same company-name key or sharing a word with the typed name can
+    // match it, and they come in the list's order.
+    const QString typed = typedName.trimmed();
+    auto named = customers.matchCandidates(CustomerMatchKeys{.names = {typed}, .looseNames = {typed}});
+    const QList<Customer> candidates = co_await std::move(named);
+    co_return quorvane::findCustomerMatch(candidates, typedName);
 }
 
 QCoro::Task<Customer> WorkOrderSaveCustomers::createCustomer(Customer fresh)

@@ -76,7 +76,10 @@ namespace {
 class AccountTripImportLookups final : public TripImportLookups {
 public:
     explicit AccountTripImportLookups(ProviderContainer& account) : m_account(account) {}
-    QCoro::Task<QList<Customer>> customers() override { return m_account.read(customersRepositoryProvider).loadCustomers(); }
+    QCoro::Task<QList<Customer>> customersNamed(QString name) override
+    {
+        return m_account.read(customersRepositoryProvider).matchCandidates(CustomerMatchKeys{.names = {name}});
+    }
     QCoro::Task<QList<Truck>> vehicles() override { return m_account.read(trucksRepositoryProvider).fetchTrucks(); }
     QCoro::Task<QList<Truck>> trailers() override { return m_account.read(trucksRepositoryProvider).fetchTrailers(); }
     QCoro::Task<QList<Worker>> drivers() override { return m_account.read(workersRepositoryProvider).fetchWorkers(); }
@@ -123,15 +126,6 @@ TripImportController::TripImportController(ProviderContainer& editor, std::uniqu
 {
 }
 
-QCoro::Task<QList<Customer>> TripImportController::customers()
-{
-    if (!m_customers) {
-        auto loading = m_lookups->customers();
-        m_customers = co_await std::move(loading);
-    }
-    co_return *m_customers;
-}
-
 QCoro::Task<QList<Truck>> TripImportController::vehicles()
 {
     if (!m_vehicles) {
@@ -163,12 +157,16 @@ QCoro::Task<QList<Worker>> TripImportController::drivers()
 QCoro::Task<void> TripImportController::matchCustomer(QString name, bool ordering)
 {
     try {
-        auto loading = customers();
+        auto loading = m_lookups->customersNamed(name);
         const QList<Customer> list = co_await std::move(loading);
         const std::optional<CompanyMatchResult> match = EntityMatcher::matchCustomer(name, list);
         // Only the same company name counts: a fuzzy match is never applied.
         if (!match || !isExactCustomerNameMatch(name, *match))
             co_return;
+        if (!m_customers)
+            m_customers.emplace();
+        m_customers->removeIf([&](const Customer& c) { return c.id == match->customer.id; });
+        m_customers->append(match->customer);
         (ordering ? m_review.orderingCustomerId : m_review.recipientCustomerId) = match->customer.id;
         (ordering ? m_review.orderingNameText : m_review.recipientNameText) = match->customer.name;
     } catch (...) {

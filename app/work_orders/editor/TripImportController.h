@@ -53,7 +53,9 @@ struct TripImportReview {
 class TripImportLookups {
 public:
     virtual ~TripImportLookups() = default;
-    virtual QCoro::Task<QList<Customer>> customers() = 0;
+    // The customers whose company name may be `name`'s (CustomersRepository::matchCandidates):
+    // at least every customer of the same company-name key.
+    virtual QCoro::Task<QList<Customer>> customersNamed(QString name) = 0;
     // Trucks and trailers alike.
     virtual QCoro::Task<QList<Truck>> vehicles() = 0;
     virtual QCoro::Task<QList<Truck>> trailers() = 0;
@@ -93,7 +95,6 @@ private:
     QCoro::Task<void> matchDriver(QString name);
     QCoro::Task<std::optional<CustomerContractor>> matchContact(std::optional<QString> customerId,
         std::optional<TripOcrParty> party);
-    QCoro::Task<QList<Customer>> customers();
     QCoro::Task<QList<Truck>> vehicles();
     QCoro::Task<QList<Truck>> trailers();
     QCoro::Task<QList<Worker>> drivers();
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<TripImportLookups> m_lookups;
     TripImportReview m_review;
     int m_importGeneration = 0;
+    // The customers the matches chose.
     std::optional<QList<Customer>> m_customers;
     std::optional<QList<Truck>> m_vehicles;
     std::optional<QList<Truck>> m_trailers;

@@ -298,9 +298,9 @@ QCoro::Task<AddressResolution> BulkImportSources::checkAddress(QString text, std
     co_return co_await checking;
 }
 
-QCoro::Task<QList<Customer>> BulkImportSources::loadCustomers()
+QCoro::Task<QList<Customer>> BulkImportSources::customersMatching(CustomerMatchKeys keys)
 {
-    QCoro::Task<QList<Customer>> reading = m_account.read(customersRepositoryProvider).loadCustomers();
+    QCoro::Task<QList<Customer>> reading = m_account.read(customersRepositoryProvider).matchCandidates(std::move(keys));
     co_return co_await reading;
 }
 
@@ -396,9 +396,6 @@ QCoro::Task<QList<BulkImportRow>> BulkWorkOrderImporter::importFiles(QList<BulkI
     if (!m_extractor)
         throw StateError(u"Document extraction is not available"_s);
     m_sources->progress(texts::readingFiles.pick(m_language), texts::processing.pick(m_language).arg(files.size()));
-    // The customers decide who ordered each work order: without them the run stops.
-    QCoro::Task<QList<Customer>> customers = m_sources->loadCustomers();
-    m_customers = co_await customers;
     // Trucks, trailers and workers are read together; a list that cannot be read is empty.
     QCoro::Task<QList<Truck>> trucks = emptyOnFailure(m_sources->loadTrucks());
     QCoro::Task<QList<TrailerCandidate>> trailers = emptyOnFailure(m_sources->loadTrailers());
@@ -489,7 +486,21 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
                 fallbackAddress = stop.address;
                 break;
             }
-        const ImportedPartyMatch party = matchImportCustomer(m_customers, fallbackAddress, order.supplierIssuerParty);
+        // Who ordered the work order: the customers of the party's name or e-mail decide.
+        CustomerMatchKeys partyKeys;
+        if (order.supplierIssuerParty) {
+            if (const std::optional<QString> name = trimmedOrNone(order.supplierIssuerParty->name))
+                partyKeys.names.append(*name);
+            if (const std::optional<QString> email = trimmedOrNone(order.supplierIssuerParty->email))
+                partyKeys.emails.append(*email);
+        }
+        QList<Customer> partyCustomers;
+        if (!partyKeys.names.isEmpty()) {
+            QCoro::Task<QList<Customer>> matching = m_sources->customersMatching(std::move(partyKeys));
+            partyCustomers = co_await std::move(matching);
+            checkSession();
+        }
+        const ImportedPartyMatch party = matchImportCustomer(partyCustomers, fallbackAddress, order.supplierIssuerParty);
         const PricingConfiguration pricing = importedPricing(order, m_sources->forwarderDefault());
 
         TripSaveValues values;

@@ -10,6 +10,7 @@
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/CustomerRecords.h"
+#include "domain/customers/CustomerMatchKeys.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/workers/Worker.h"
 #include "partners/api/ImportMatching.h"
@@ -89,8 +90,10 @@ public:
     // None: document extraction is not available.
     virtual std::shared_ptr<TripDocumentExtractor> extractor();
     virtual QCoro::Task<AddressResolution> checkAddress(QString text, std::optional<QString> companyName);
-    // A failure of the customers ends the run; the others load as empty.
-    virtual QCoro::Task<QList<Customer>> loadCustomers();
+    // The customers an imported party can be: at least every one of the same company-name key or
+    // e-mail (CustomersRepository::matchCandidates), in the list's order. Its failure fails the
+    // party's row; the lists below load as empty on failure.
+    virtual QCoro::Task<QList<Customer>> customersMatching(CustomerMatchKeys keys);
     virtual QCoro::Task<QList<Truck>> loadTrucks();
     virtual QCoro::Task<QList<TrailerCandidate>> loadTrailers();
     virtual QCoro::Task<QList<Worker>> loadWorkers();
@@ -135,7 +138,6 @@ private:
     std::shared_ptr<TripDocumentExtractor> m_extractor;
     Language m_language;
     std::uint64_t m_generation = 0;
-    QList<Customer> m_customers;
     QList<Truck> m_trucks;
     QList<TrailerCandidate> m_trailers;
     QList<Worker> m_workers;

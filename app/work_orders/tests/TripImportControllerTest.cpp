@@ -88,7 +88,7 @@ struct StandIns {
 
     struct Lookups final : TripImportLookups {
         explicit Lookups(StandIns& given) : lists(given) {}
-        QCoro::Task<QList<Customer>> customers() override { return lists.answer(lists.customers); }
+        QCoro::Task<QList<Customer>> customersNamed(QString) override { return lists.answer(lists.customers); }
         QCoro::Task<QList<Truck>> vehicles() override { return lists.answer(lists.vehicles); }
         QCoro::Task<QList<Truck>> trailers() override { return lists.answer(lists.trailers); }
         QCoro::Task<QList<Worker>> drivers() override { return lists.answer(lists.drivers); }
@@ -179,12 +179,13 @@ TEST_F(TripImportControllerTest, TheFiveMatchesRunAtOnceAndAForwardedOrderFillsB
     EXPECT_EQ(account.read(editorPricingProvider).currency, u"EUR"_s);
     EXPECT_TRUE(account.read(editorGoodsProvider).isEmpty());
 
-    // A second import reuses the lists read for the first. The contacts are read again; when they
-    // cannot be, the contact is the one read from the document.
+    // A second import reuses the vehicle and driver lists read for the first; each party's
+    // customers are looked up by its name again. The contacts are read again; when they cannot
+    // be, the contact is the one read from the document.
     const int reads = standIns.reads;
     standIns.contacts.clear();
     testing::runTask(controller.reviewImportedTrip(order));
-    EXPECT_EQ(standIns.reads, reads);
+    EXPECT_EQ(standIns.reads, reads + 2);
     EXPECT_EQ(standIns.contactReads.size(), 2);
     controller.fillEditorFromImportReview(order);
     EXPECT_FALSE(account.read(editorSupplierContractorProvider));

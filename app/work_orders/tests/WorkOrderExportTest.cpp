@@ -157,8 +157,10 @@ TEST(WorkOrderExportTest, RowsCarryTheTextsAndTheCutAmounts)
 TEST(WorkOrderExportTest, VatLookupReadsCustomersOnlyWhenAWorkOrderHasOne)
 {
     int reads = 0;
-    WorkOrderExportService service([&]() -> QCoro::Task<QList<Customer>> {
+    QList<QString> asked;
+    WorkOrderExportService service([&](QList<QString> ids) -> QCoro::Task<QList<Customer>> {
         ++reads;
+        asked = ids;
         Customer withVat;
         withVat.id = u"c1"_qs;
         withVat.vatNumber = u"BG111"_qs;
@@ -182,6 +184,8 @@ TEST(WorkOrderExportTest, VatLookupReadsCustomersOnlyWhenAWorkOrderHasOne)
     gone.customerId = u"deleted"_qs;
     const auto numbers = runTask(service.fetchCustomerVatNumbers({first, second, gone, first}));
     EXPECT_EQ(reads, 1);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (QList<QString>{u"c1"_qs, u"c2"_qs, u"deleted"_qs}));
     EXPECT_EQ(numbers, (QHash<QString, QString>{{u"c1"_qs, u"BG111"_qs}}));
 }
 

@@ -2989,10 +2989,10 @@ protected:
         std::shared_ptr<TripDocumentExtractor> extractor() override { return m_test.extractor; }
         bool forwarderDefault() override { return m_test.forwarderDefault; }
         // The fixture's account has no customers area; the company's customers read straight.
-        QCoro::Task<QList<Customer>> loadCustomers() override
+        QCoro::Task<QList<Customer>> customersMatching(CustomerMatchKeys keys) override
         {
             CustomersRepository customers(*m_test.client, m_test.encryption.fields, m_test.account->clock());
-            QCoro::Task<QList<Customer>> reading = customers.loadCustomers();
+            QCoro::Task<QList<Customer>> reading = customers.matchCandidates(std::move(keys));
             co_return co_await reading;
         }
         ImportedSourceDocument::Operations documents() override

@@ -1790,18 +1790,24 @@ void pickDay(QWidget* window, QDate day)
     QTest::mouseClick(child<QPushButton>(picker, "singleDateSave"), Qt::LeftButton);
 }
 
-// Types `text` into the carrier field as a user would and, when `choose` holds, takes the first
-// suggestion under it.
-void typeCarrier(QLineEdit* field, const QString& text, bool choose)
+// Types `text` into the carrier field `name` of `dialog` as a user would, once the cards drawn
+// again after the last change are there, and, when `choose` holds, takes the first suggestion
+// under it once the backend's search has answered.
+void typeCarrier(QWidget* dialog, const char* name, const QString& text, bool choose)
 {
+    settle();
+    auto* field = child<QLineEdit>(dialog, name);
+    ASSERT_TRUE(field);
     // Cyrillic text has no key clicks: the field takes it as one edit.
     field->setFocus();
     field->setText(text);
     emit field->textEdited(text);
     if (!choose)
         return;
-    auto* carrier = qobject_cast<CarrierSuggestionField*>(field->parentWidget());
+    QPointer<CarrierSuggestionField> carrier = qobject_cast<CarrierSuggestionField*>(field->parentWidget());
     ASSERT_TRUE(carrier);
+    ASSERT_TRUE(eventually([&] { return !carrier || carrier->completer()->completionModel()->rowCount() > 0; }, 15000));
+    ASSERT_TRUE(carrier) << "the card was drawn again while its carrier was searched";
     ASSERT_GT(carrier->completer()->completionModel()->rowCount(), 0) << "no suggestion for " << text.toStdString();
     emit carrier->completer()->activated(carrier->completer()->completionModel()->index(0, 0));
 }
@@ -1821,8 +1827,6 @@ TEST_F(TariffScreensTest, TheAustrotermOrderCardsEditEachOrderOnItsOwn)
     QStringList opened;
     dialog->setWorkOrderOpener([&opened](const QString& id, bool onTop) { opened.append(id + (onTop ? u"+"_s : u""_s)); });
     dialog->open();
-    // The dialog follows the customers it offers as carriers.
-    ASSERT_TRUE(eventually([&] { return account->read(customersListProvider).hasValue(); }, 15000));
     child<QPlainTextEdit>(dialog, "austrotermImportPaste")
         ->setPlainText(u"Град\tПоръчка\tАдрес\tОбем\tФирма\tПалети\n"
                        "Варна\t4711\tВарна, ул. Липа 3\t10\tСтрой ООД\t6\n"
@@ -1880,10 +1884,12 @@ TEST_F(TariffScreensTest, TheAustrotermOrderCardsEditEachOrderOnItsOwn)
         << "two addresses: " << dialog->orders().at(0).revenueCents.value_or(-1) << " "
         << child<QLabel>(dialog, "austrotermOrderTariff_0")->text().toStdString() << " groups "
         << addressGroupsOf(dialog->orders().at(0)).size();
-    typeCarrier(child<QLineEdit>(dialog, "austrotermOrderCarrierText_0"), u"иванов"_s, false);
+    // The orders' default comments come in and draw the cards again before the carrier is typed.
+    ASSERT_TRUE(eventually([&] { return dialog->orders().at(0).commentsLoaded; }));
+    typeCarrier(dialog, "austrotermOrderCarrierText_0", u"иванов"_s, false);
     EXPECT_TRUE(child<QLabel>(dialog, "austrotermOrderCarrierError_0")->isVisible());
     EXPECT_FALSE(isImportedOrderReady(dialog->orders().at(0)));
-    typeCarrier(child<QLineEdit>(dialog, "austrotermOrderCarrierText_0"), u"иванов"_s, true);
+    typeCarrier(dialog, "austrotermOrderCarrierText_0", u"иванов"_s, true);
     ASSERT_TRUE(eventually([&] { return dialog->orders().at(0).carrierId.has_value(); }));
     EXPECT_EQ(dialog->orders().at(0).carrierText, u"Превози Иванов ЕООД"_s);
     ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "austrotermOrderCarrierError_0", [](QLabel* l) { return l->isHidden(); }));
@@ -1981,7 +1987,6 @@ TEST_F(TariffScreensTest, TheBaumitOrderCardsEditModeCarrierPricesAndStops)
     QStringList opened;
     dialog->setWorkOrderOpener([&opened](const QString& id) { opened.append(id); });
     dialog->open();
-    ASSERT_TRUE(eventually([&] { return account->read(customersListProvider).hasValue(); }, 15000));
     child<QPlainTextEdit>(dialog, "baumitImportPaste")
         ->setPlainText(u"Дата;Транспортна група;Клиент;Завод;Град;Номер на ТС\n"
                        "2026-03-04;0457;Строй ООД;ЯМБОЛ;Русе;CB1234AB\n"
@@ -2024,10 +2029,10 @@ TEST_F(TariffScreensTest, TheBaumitOrderCardsEditModeCarrierPricesAndStops)
     QTest::keyClicks(price, u"300"_s);
 
     // A carrier only from the suggestions, with its price; own transport drops both.
-    typeCarrier(child<QLineEdit>(dialog, "baumitOrderCarrierText_0"), u"Превози"_s, false);
+    typeCarrier(dialog, "baumitOrderCarrierText_0", u"Превози"_s, false);
     EXPECT_TRUE(child<QLabel>(dialog, "baumitOrderCarrierError_0")->isVisible());
     EXPECT_FALSE(dialog->orders().first().isReady());
-    typeCarrier(child<QLineEdit>(dialog, "baumitOrderCarrierText_0"), u"Превози"_s, true);
+    typeCarrier(dialog, "baumitOrderCarrierText_0", u"Превози"_s, true);
     ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "baumitOrderCarrierLine_0",
         [](QLabel* l) { return l->text() == u"Carrier: Превози Иванов ЕООД"_s; }));
     QTest::keyClicks(child<QLineEdit>(dialog, "baumitOrderCarrierPrice_0"), u"250"_s);
@@ -2117,7 +2122,6 @@ TEST_F(TariffScreensTest, AnOrderCardPicksTheFleetTruckAndTheCarriersDriverAndIt
     auto* dialog = new AustrotermOrderImportDialog(*account, QDate(2026, 3, 4), {}, window.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    ASSERT_TRUE(eventually([&] { return account->read(customersListProvider).hasValue(); }, 15000));
     child<QPlainTextEdit>(dialog, "austrotermImportPaste")
         ->setPlainText(u"Град\tПоръчка\tАдрес\tОбем\tФирма\tПалети\nВарна\t4711\tВарна, ул. Липа 3\t10\tСтрой ООД\t6\n"_s);
     QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportRead"), Qt::LeftButton);
@@ -2126,7 +2130,8 @@ TEST_F(TariffScreensTest, AnOrderCardPicksTheFleetTruckAndTheCarriersDriverAndIt
     ASSERT_EQ(dialog->orders().size(), 1);
     emit child<QComboBox>(dialog, "austrotermOrderFactory_0")->activated(0);
     ASSERT_TRUE(eventually([&] { return dialog->orders().first().revenueCents == 41250; }));
-    typeCarrier(child<QLineEdit>(dialog, "austrotermOrderCarrierText_0"), u"Превози"_s, true);
+    ASSERT_TRUE(eventually([&] { return dialog->orders().at(0).commentsLoaded; }));
+    typeCarrier(dialog, "austrotermOrderCarrierText_0", u"Превози"_s, true);
     ASSERT_TRUE(eventually([&] { return dialog->orders().first().carrierId == carrier; }));
 
     // The card's panel offers the fleet's trucks and the chosen carrier's saved drivers.

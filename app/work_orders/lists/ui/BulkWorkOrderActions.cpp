@@ -470,7 +470,12 @@ QCoro::Task<> BulkWorkOrderActions::exportPdfs(QList<Trip> trips)
             QHash<QString, Worker> workers;
             QHash<QString, Truck> trucks;
             try {
-                QCoro::Task<QList<Customer>> customerRead = services.customersRepository->loadCustomers();
+                QList<QString> customerIds;
+                for (const Trip& trip : trips) {
+                    if (trip.customerId && !customerIds.contains(*trip.customerId))
+                        customerIds.append(*trip.customerId);
+                }
+                QCoro::Task<QList<Customer>> customerRead = services.customersRepository->customersByIds(customerIds);
                 for (const Customer& customer : co_await std::move(customerRead))
                     customers.insert(customer.id, customer);
                 QCoro::Task<QList<Worker>> workerRead = services.workersRepository->fetchWorkers();
