@@ -273,21 +273,36 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
         co_return result;
     }
     std::optional<QString> lastId;
+    // A read of issue days pages in (issue day, id) order from the last row's day on: the stored
+    // statement's generic plan walks the issue-day index, and in id order it would walk and sort
+    // every remaining row of the days for each page.
+    const bool byIssueDay = !paging.ids && paging.filter && paging.filter->issuedFrom;
+    QString lastDay;
     for (;;) {
         RestQuery query = client.from(table).select(select);
         if (paging.ids)
             query.in(u"id"_qs, restValues(*paging.ids));
-        if (paging.filter && paging.filter->issuedFrom) {
-            query.gte(u"issue_date"_qs, RestValue(*paging.filter->issuedFrom));
+        if (byIssueDay) {
+            if (lastId && !lastDay.isEmpty()) {
+                query.gte(u"issue_date"_qs, RestValue(lastDay));
+                query.anyOf({RestCondition::gt(u"issue_date"_qs, RestValue(lastDay)), RestCondition::gt(u"id"_qs, *lastId)});
+            } else {
+                query.gte(u"issue_date"_qs, RestValue(*paging.filter->issuedFrom));
+            }
             query.lt(u"issue_date"_qs, RestValue(paging.filter->issuedTo.value_or(*paging.filter->issuedFrom).addDays(1)));
         }
         if (paging.filter && paging.filter->dueBy) {
             query.lt(u"due_date"_qs, RestValue(paging.filter->dueBy->toDateTime().date().addDays(1)));
             query.in(u"status"_qs, {RestValue(u"draft"_qs), RestValue(u"sent"_qs), RestValue(u"overdue"_qs)});
         }
-        if (lastId)
-            query.gt(u"id"_qs, *lastId);
-        query.order(u"id"_qs).limit(paging.pageSize);
+        if (byIssueDay) {
+            query.order(u"issue_date"_qs).order(u"id"_qs);
+        } else {
+            if (lastId)
+                query.gt(u"id"_qs, *lastId);
+            query.order(u"id"_qs);
+        }
+        query.limit(paging.pageSize);
         const Json rows = co_await query.execute();
         if (!rows.is_array() || rows.empty())
             co_return result;
@@ -304,9 +319,13 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
                 result.append(co_await std::move(task));
         }
         const QString pageLast = text(rows.back(), "id");
-        if (lastId && *lastId == pageLast)
+        const QString pageLastDay = byIssueDay ? text(rows.back(), "issue_date") : QString();
+        if (lastId && *lastId == pageLast && lastDay == pageLastDay)
             throw StateError(u"Finance pagination did not advance."_qs);
+        if (byIssueDay && pageLastDay.isEmpty())
+            throw FormatError(u"A finance row of an issue-day read came without its issue day."_qs);
         lastId = pageLast;
+        lastDay = pageLastDay;
     }
 }
 

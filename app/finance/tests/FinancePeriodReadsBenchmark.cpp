@@ -2,8 +2,10 @@
 // 100,000 expenses over three years. The invoices of a month and of a year as the reports read them
 // now, beside the whole list they read before and beside the same statements over bare libpq as the
 // same user under row-level security. Each read cold (the decryption cache emptied, its own
-// repositories). Then the numbers the notes name. Prints the figures; run by hand:
-//   build/app/finance/tests/finance_period_reads_benchmark
+// repositories). Then the aging report's read of every document and the numbers the notes name.
+// Prints the figures; run by hand (with "aging": that read alone, after the plans of a page
+// halfway through it as the server's stored statement runs them):
+//   build/app/finance/tests/finance_period_reads_benchmark [aging]
 
 #include "core/backend/BackendClient.h"
 #include "core/encryption/EncryptionService.h"
@@ -96,11 +98,60 @@ int main(int argc, char** argv)
         std::printf("%-72s median %8.1f ms  (%lld rows)\n", title.constData(), testing::median(figures), qlonglong(found));
     };
 
+    // "aging" as the argument: that read alone (for a profiler).
+    const bool agingAlone = argc > 1 && QByteArray(argv[1]) == "aging";
+    const QDate today = QDate::currentDate();
+    const auto timeAging = [&] {
+        timed("the aging report's documents, every one up to today: loadIssuedWithin", [&] {
+            InvoiceRepository invoices(*bench.client, bench.encryption);
+            DebitNotesRepository debits(*bench.client, bench.encryption);
+            CreditNotesRepository credits(*bench.client, bench.encryption);
+            FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
+            found = testing::runTask(analytics.loadIssuedWithin(QDate(1, 1, 1), today)).invoices.size();
+        });
+        timed("the aging report's documents: the same statements over libpq", [&] {
+            found = 0;
+            for (const char* table : {"invoices", "debit_notes", "credit_notes"}) {
+                backend::PgParams p;
+                const QByteArray to = p.add(today.addDays(1).toString(Qt::ISODate));
+                found += bare.exec(QByteArray("SELECT * FROM public.") + table + " WHERE issue_date < " + to
+                        + "::date ORDER BY id", p).rows();
+            }
+            backend::PgParams p;
+            const QByteArray to = p.add(today.addDays(1).toString(Qt::ISODate));
+            bare.exec("SELECT l.* FROM public.invoice_line_items l JOIN public.invoices i ON i.id = l.invoice_id "
+                      "WHERE i.issue_date < " + to + "::date", p);
+        });
+    };
+    if (agingAlone) {
+        const QString middle = bare.exec("SELECT id::text FROM public.invoices ORDER BY id OFFSET 50000 LIMIT 1").text(0, 0);
+        bare.exec("SET plan_cache_mode = force_generic_plan");
+        bare.exec("PREPARE halfway(date, date, uuid, bigint) AS SELECT * FROM public.invoices WHERE issue_date >= $1 "
+                  "AND issue_date < $2 AND id > $3 ORDER BY id LIMIT $4");
+        const auto plan = bare.exec("EXPLAIN ANALYZE EXECUTE halfway('0001-01-01', '" + today.addDays(1).toString(Qt::ISODate).toLatin1()
+            + "', '" + middle.toLatin1() + "', 1000)");
+        std::printf("the generic plan of a page halfway through every document, in id order (before):\n");
+        for (int row = 0; row < plan.rows(); ++row)
+            std::printf("  %s\n", plan.text(row, 0).toUtf8().constData());
+        const QString middleDay = bare.exec("SELECT issue_date::text FROM public.invoices WHERE id = '" + middle.toLatin1()
+            + "'").text(0, 0);
+        bare.exec("PREPARE halfwayByDay(date, date, date, uuid, bigint) AS SELECT * FROM public.invoices WHERE "
+                  "issue_date >= $1 AND issue_date < $2 AND (issue_date > $3 OR id > $4) ORDER BY issue_date, id LIMIT $5");
+        const auto byDay = bare.exec("EXPLAIN ANALYZE EXECUTE halfwayByDay('" + middleDay.toLatin1() + "', '"
+            + today.addDays(1).toString(Qt::ISODate).toLatin1() + "', '" + middleDay.toLatin1() + "', '" + middle.toLatin1()
+            + "', 1000)");
+        std::printf("the same page in issue-day order (now):\n");
+        for (int row = 0; row < byDay.rows(); ++row)
+            std::printf("  %s\n", byDay.text(row, 0).toUtf8().constData());
+        bare.exec("RESET plan_cache_mode");
+        std::fflush(stdout);
+        timeAging();
+        return 0;
+    }
     timed("every invoice (the reports' read before): getInvoices", [&] {
         InvoiceRepository invoices(*bench.client, bench.encryption);
         found = testing::runTask(invoices.getInvoices()).size();
     });
-    const QDate today = QDate::currentDate();
     for (const auto& [what, days] : {std::pair{"a month", 30}, std::pair{"a year", 365}}) {
         const QDate first = today.addDays(-days + 1);
         const QByteArray title = QByteArray("the invoices and notes of ") + what;
@@ -135,13 +186,7 @@ int main(int argc, char** argv)
         });
     }
     // The aging report reads every document issued up to its day.
-    timed("the aging report's documents, every one up to today: loadIssuedWithin", [&] {
-        InvoiceRepository invoices(*bench.client, bench.encryption);
-        DebitNotesRepository debits(*bench.client, bench.encryption);
-        CreditNotesRepository credits(*bench.client, bench.encryption);
-        FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
-        found = testing::runTask(analytics.loadIssuedWithin(QDate(1, 1, 1), today)).invoices.size();
-    });
+    timeAging();
     // A period with a note on an earlier invoice read the company's every number.
     timed("the company's numbers for the notes' directions (before): readFinanceDocumentIndex", [&] {
         found = testing::runTask(readFinanceDocumentIndex(*bench.client)).paymentTypesByNumber.size();
@@ -177,6 +222,19 @@ int main(int argc, char** argv)
         const auto plan = bare.exec("EXPLAIN SELECT * FROM public.invoices WHERE issue_date >= " + from
                 + "::date AND issue_date < " + to + "::date ORDER BY id LIMIT 1000", p);
         std::printf("\nthe plan of a year's page:\n");
+        for (int row = 0; row < plan.rows(); ++row)
+            std::printf("  %s\n", plan.text(row, 0).toUtf8().constData());
+    }
+    {
+        // A page halfway through the aging report's read of every document up to today.
+        const QString middle = bare.exec("SELECT id::text FROM public.invoices ORDER BY id OFFSET 50000 LIMIT 1").text(0, 0);
+        backend::PgParams p;
+        const QByteArray from = p.add(QDate(1, 1, 1).toString(Qt::ISODate));
+        const QByteArray to = p.add(today.addDays(1).toString(Qt::ISODate));
+        const QByteArray after = p.add(middle);
+        const auto plan = bare.exec("EXPLAIN ANALYZE SELECT * FROM public.invoices WHERE issue_date >= " + from
+                + "::date AND issue_date < " + to + "::date AND id > " + after + "::uuid ORDER BY id LIMIT 1000", p);
+        std::printf("\nthe plan of a page halfway through every document:\n");
         for (int row = 0; row < plan.rows(); ++row)
             std::printf("  %s\n", plan.text(row, 0).toUtf8().constData());
     }

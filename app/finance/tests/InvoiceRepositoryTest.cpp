@@ -96,15 +96,18 @@ QCoro::Task<Invoice> idOnly(Json row, bool unreadable)
         throw FormatError(u"unreadable row"_qs);
     Invoice invoice;
     invoice.id = QString::fromStdString(row.at("id").get<std::string>());
+    // The row's place in an issue-day read.
+    invoice.invoiceNumber = QString::fromStdString(row.at("issue_date").get<std::string>()) + u' ' + *invoice.id;
     co_return invoice;
 }
 
-// A paged read of a period brings every row of it once, in id order, across pages; a row that fails
-// to parse fails the read, wherever it lies, and the next read works.
+// A paged read of a period brings every row of it once, in issue-day and id order, across pages and
+// across a day of more rows than a page; a row that fails to parse fails the read, wherever it lies,
+// and the next read works.
 TEST_F(InvoiceRepositoryTest, APagedReadBringsEachRowOnceAndAFailingRowFailsIt)
 {
     seed.exec(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, currency) "
-              "select $1, 'PG-' || i, date '2025-03-01' + i % 20, date '2025-04-30', 'x', 'EUR' "
+              "select $1, 'PG-' || i, date '2025-03-01' + (i % 20) * (i % 2), date '2025-04-30', 'x', 'EUR' "
               "from generate_series(1, 45) as i"_qs,
         nlohmann::json::array({companyId.toStdString()}));
     const auto parsing = [](int failAt) {
@@ -114,10 +117,10 @@ TEST_F(InvoiceRepositoryTest, APagedReadBringsEachRowOnceAndAFailingRowFailsIt)
     FinanceRowsPaging paging;
     paging.pageSize = 7;
     paging.filter = FinanceRowFilter{QDate(2025, 3, 1), QDate(2025, 3, 31), std::nullopt, false};
-    const QList<Invoice> all = runTask(fetchFinanceRowsPaged(*client, parsing(0), u"id"_qs, u"invoices"_qs, paging));
+    const QList<Invoice> all = runTask(fetchFinanceRowsPaged(*client, parsing(0), u"id, issue_date"_qs, u"invoices"_qs, paging));
     QStringList ids;
     for (const Invoice& invoice : all)
-        ids.append(invoice.id.value_or(QString()));
+        ids.append(invoice.invoiceNumber);
     QStringList sorted = ids;
     sorted.sort();
     EXPECT_EQ(ids.size(), 45);
@@ -128,11 +131,11 @@ TEST_F(InvoiceRepositoryTest, APagedReadBringsEachRowOnceAndAFailingRowFailsIt)
         SCOPED_TRACE(failAt);
         FinanceRowsPaging again = paging;
         again.seenIds = std::make_shared<QSet<QString>>();
-        EXPECT_THROW(runTask(fetchFinanceRowsPaged(*client, parsing(failAt), u"id"_qs, u"invoices"_qs, again)), FormatError);
+        EXPECT_THROW(runTask(fetchFinanceRowsPaged(*client, parsing(failAt), u"id, issue_date"_qs, u"invoices"_qs, again)), FormatError);
     }
     FinanceRowsPaging last = paging;
     last.seenIds = std::make_shared<QSet<QString>>();
-    EXPECT_EQ(runTask(fetchFinanceRowsPaged(*client, parsing(0), u"id"_qs, u"invoices"_qs, last)).size(), 45);
+    EXPECT_EQ(runTask(fetchFinanceRowsPaged(*client, parsing(0), u"id, issue_date"_qs, u"invoices"_qs, last)).size(), 45);
 }
 
 TEST_F(InvoiceRepositoryTest, SavedEncryptedReadBackAndUpdatedUnderTheRevision)

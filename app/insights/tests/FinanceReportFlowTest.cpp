@@ -372,6 +372,81 @@ TEST_F(FinanceReportFlowTest, EachKindReadsTheDocumentsIssuedInItsPeriodAndFigur
     }
 }
 
+// The aging of a day: what is open by status, paid before or after the day, part-paid, a note on a
+// paid invoice, cancelled, a draft and another currency, each as every document up to the day gives it.
+TEST_F(FinanceReportFlowTest, TheAgingOfADayPrintsWhatEveryDocumentUpToItGives)
+{
+    InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+    InvoicePaymentRepository& payments = owner->account->read(invoicePaymentRepositoryProvider);
+    const auto stored = [&](const QString& number, double amount, PaymentType direction, const QString& day,
+                            InvoiceStatus status, const QString& due) {
+        Invoice invoice = issued(number, number + u" Client"_qs, amount, direction, day);
+        invoice.status = status;
+        invoice.dueDate = *Instant::parseIso(due);
+        return runTask(invoices.createInvoice(invoice));
+    };
+    stored(u"P-1"_qs, 300, PaymentType::debit, u"2026-01-10"_qs, InvoiceStatus::paid, u"2026-02-10"_qs);
+    const Invoice paidAfter = stored(u"P-2"_qs, 500, PaymentType::debit, u"2026-03-02"_qs, InvoiceStatus::paid, u"2026-03-20"_qs);
+    runTask(payments.recordPayment(60000, u"EUR"_qs, *paidAfter.id, InvoicePaymentMethod::bankTransfer, {}, QDate(2026, 4, 5),
+        {}, u"aging-after"_qs));
+    const Invoice partPaid = stored(u"P-3"_qs, 800, PaymentType::debit, u"2025-11-15"_qs, InvoiceStatus::overdue, u"2025-12-15"_qs);
+    runTask(payments.recordPayment(10000, u"EUR"_qs, *partPaid.id, InvoicePaymentMethod::cash, {}, QDate(2026, 3, 10), {},
+        u"aging-part"_qs));
+    stored(u"P-4"_qs, 250, PaymentType::credit, u"2026-02-01"_qs, InvoiceStatus::received, u"2026-02-20"_qs);
+    stored(u"C-1"_qs, 90, PaymentType::debit, u"2026-02-15"_qs, InvoiceStatus::cancelled, u"2026-03-15"_qs);
+    stored(u"D-1"_qs, 60, PaymentType::debit, u"2026-03-25"_qs, InvoiceStatus::draft, u"2026-04-25"_qs);
+    stored(u"L-1"_qs, 700, PaymentType::debit, u"2026-04-02"_qs, InvoiceStatus::sent, u"2026-05-02"_qs);
+    Invoice dollars = issued(u"U-1"_qs, u"Dollar Client"_qs, 1000, PaymentType::debit, u"2025-12-01"_qs);
+    dollars.currency = u"USD"_qs;
+    dollars.exchangeRates = QMap<QString, double>{{u"USD"_qs, 1.0}, {u"EUR"_qs, 0.9}};
+    dollars.dueDate = *Instant::parseIso(u"2026-01-31"_qs);
+    runTask(invoices.createInvoice(dollars));
+    // A credit note still open on the invoice paid before the day: income, as that invoice is.
+    CreditNote note;
+    note.creditNoteNumber = u"CN-9"_qs;
+    note.issueDate = *Instant::parseIso(u"2026-02-20"_qs);
+    note.dueDate = *Instant::parseIso(u"2026-03-05"_qs);
+    note.clientName = u"P-1 Client"_qs;
+    note.currency = u"EUR"_qs;
+    note.originalInvoiceNumber = u"P-1"_qs;
+    note.items = issued(u"CN-9"_qs, u"P-1 Client"_qs, 50, PaymentType::debit, u"2026-02-20"_qs).items;
+    note.status = DocumentStatus::sent;
+    runTask(owner->account->read(creditNotesRepositoryProvider).createCreditNote(note));
+
+    const FinanceReportEntry& entry = owner->app->read(financeReportEntryPoint);
+    FinanceAnalyticsRepository& analytics = owner->account->read(financeAnalyticsRepositoryProvider);
+    const QList<Invoice> everyInvoice = runTask(invoices.getInvoices());
+    const QList<FinanceAnalyticsDocument> everyDocument = runTask(analytics.loadDocuments());
+    const struct {
+        QDate day;
+        QStringList open;
+    } days[] = {
+        {QDate(2026, 3, 31), {u"CN-9"_qs, u"D-1"_qs, u"P-3"_qs, u"P-4"_qs, u"R-1"_qs, u"S-1"_qs, u"U-1"_qs}},
+        {QDate(2026, 2, 15), {u"P-3"_qs, u"P-4"_qs, u"U-1"_qs}},
+        {QDate(2025, 11, 15), {u"P-3"_qs}},
+    };
+    for (const auto& c : days) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        FinanceReportRequest request;
+        request.type = FinanceReportType::receivablesPayablesAging;
+        request.period = ReportPeriod{c.day.addDays(-30), c.day};
+        const FinanceReportData data = runTask(entry.read(*owner->account, request));
+        const auto report = [&](QList<FinanceAnalyticsDocument> documents, QList<Invoice> invoiceList) {
+            FinanceReportReads reads{ReportCompany{data.companyName, data.logoUrl}, std::move(documents),
+                std::move(invoiceList), data.reportingCurrency, {}, {}};
+            return buildFinanceReportDocument(assembleFinanceReportInput(request, std::nullopt, std::move(reads)));
+        };
+        const ReportDocument document = report(data.documents, data.invoices);
+        EXPECT_EQ(printed(document), printed(report(everyDocument, everyInvoice)));
+        ASSERT_EQ(document.tables.size(), 3);
+        QStringList open;
+        for (const ReportRow& row : document.tables[2].rows)
+            open.append(row.cells.value(0));
+        open.sort();
+        EXPECT_EQ(open, c.open) << "the open documents issued up to the day, by their status";
+    }
+}
+
 TEST_F(FinanceReportFlowTest, TheRegisterKeptToATruckShowsItsDocumentsAndItsExcludedOnes)
 {
     const QString truck = *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, $2) returning id::text"_qs,
