@@ -35,9 +35,23 @@ const Provider<MaintenanceService> maintenanceServiceProvider{"maintenanceServic
 const Provider<MaintenanceAlertService> maintenanceAlertServiceProvider{"maintenanceAlertService",
     ProviderScope::account, [](Ref& ref) { return std::make_unique<MaintenanceAlertService>(ref.watch(maintenanceServiceProvider), ref.clock()); }};
 
-const FutureProviderFamily<QList<MaintenanceRecord>, QString> truckMaintenanceRecordsProvider{"truckMaintenanceRecords",
-    ProviderScope::account, [](Ref ref, const QString& truckId) {
-        return ref.watch(maintenanceRepositoryProvider).fetchRecordsForTruck(truckId);
+size_t qHash(const TruckRecordsRequest& request, size_t seed)
+{
+    QStringList types;
+    for (MaintenanceType type : request.types)
+        types.append(storedValue(type));
+    return qHashMulti(seed, request.truckId, types, request.limit);
+}
+
+const FutureProviderFamily<MaintenanceRecordPage, TruckRecordsRequest> truckMaintenanceRecordsProvider{"truckMaintenanceRecords",
+    ProviderScope::account, [](Ref ref, const TruckRecordsRequest& request) {
+        return ref.watch(maintenanceRepositoryProvider).fetchRecordsPageForTruck(request.truckId, request.types, request.limit);
     }};
+
+void forgetTruckMaintenanceRecords(ProviderContainer& account)
+{
+    account.invalidate(static_cast<const ProviderFamily<AsyncValue<MaintenanceRecordPage>, TruckRecordsRequest>&>(
+        truckMaintenanceRecordsProvider));
+}
 
 } // namespace quorvane

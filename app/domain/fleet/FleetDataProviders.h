@@ -7,6 +7,7 @@
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/FleetRecords.h"
+#include "domain/fleet/MaintenanceRepository.h"
 #endif
 #include "core/runtime/ProviderContainer.h"
 
@@ -31,8 +32,19 @@ extern const Provider<MaintenanceService> maintenanceServiceProvider;
 
 extern const Provider<MaintenanceAlertService> maintenanceAlertServiceProvider;
 
-// A vehicle's maintenance records, the latest service first; kept per vehicle id until whoever
-// changes a record of the vehicle invalidates it (it does not follow the maintenance revision).
-extern const FutureProviderFamily<QList<MaintenanceRecord>, QString> truckMaintenanceRecordsProvider;
+// Which of a vehicle's records a screen shows: the latest `limit` of `types` (none: of every kind).
+struct TruckRecordsRequest {
+    QString truckId;
+    QList<MaintenanceType> types;
+    qint64 limit = 1;
+    friend bool operator==(const TruckRecordsRequest&, const TruckRecordsRequest&) = default;
+};
+size_t qHash(const TruckRecordsRequest& request, size_t seed = 0);
+
+// The latest records of a vehicle, one page; kept per request until whoever changes a record
+// forgets them (forgetTruckMaintenanceRecords: they do not follow the maintenance revision).
+extern const FutureProviderFamily<MaintenanceRecordPage, TruckRecordsRequest> truckMaintenanceRecordsProvider;
+// Every vehicle's kept records are read again when next shown.
+void forgetTruckMaintenanceRecords(ProviderContainer& account);
 
 } // namespace quorvane

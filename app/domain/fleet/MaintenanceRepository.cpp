@@ -88,17 +88,46 @@ QCoro::Task<QList<MaintenanceSchedule>> MaintenanceRepository::fetchActiveSchedu
         maintenanceScheduleFromRow);
 }
 
-QCoro::Task<QList<MaintenanceRecord>> MaintenanceRepository::fetchRecordsForTruck(QString truckId)
+QCoro::Task<MaintenanceRecordPage> MaintenanceRepository::fetchRecordsPageForTruck(QString truckId,
+    QList<MaintenanceType> types, qint64 limit, std::optional<MaintenanceRecord> after)
 {
     RestQuery query = m_client.from(QStringLiteral("maintenance_records"));
-    query.select(QStringLiteral("*"))
-        .eq(QStringLiteral("truck_id"), truckId)
-        .order(QStringLiteral("service_date"), RestOrder::desc().nullsLast());
+    query.select(QStringLiteral("*")).eq(QStringLiteral("truck_id"), truckId);
+    if (!types.isEmpty()) {
+        QList<RestValue> stored;
+        for (MaintenanceType type : types)
+            stored.append(RestValue(storedValue(type)));
+        query.in(QStringLiteral("maintenance_type"), stored);
+    }
+    if (after) {
+        query.anyOf({RestCondition::lt(QStringLiteral("service_date"), RestValue(after->serviceDate)),
+            RestCondition::all({RestCondition::eq(QStringLiteral("service_date"), RestValue(after->serviceDate)),
+                RestCondition::lt(QStringLiteral("id"), after->id)})});
+    }
+    // One row more than asked tells whether older ones follow.
+    query.order(QStringLiteral("service_date"), RestOrder::desc())
+        .order(QStringLiteral("id"), RestOrder::desc())
+        .limit(limit + 1);
     const Json rows = co_await query.execute();
-    QList<MaintenanceRecord> records;
-    for (const Json& row : rows.is_array() ? rows : Json::array())
-        records.append(maintenanceRecordFromRow(row));
-    co_return records;
+    MaintenanceRecordPage page;
+    for (const Json& row : rows.is_array() ? rows : Json::array()) {
+        if (page.records.size() == limit) {
+            page.hasMore = true;
+            break;
+        }
+        page.records.append(maintenanceRecordFromRow(row));
+    }
+    co_return page;
+}
+
+QCoro::Task<std::optional<MaintenanceRecord>> MaintenanceRepository::fetchRecord(QString recordId)
+{
+    RestQuery query = m_client.from(QStringLiteral("maintenance_records"));
+    query.select(QStringLiteral("*")).eq(QStringLiteral("id"), recordId).maybeSingle();
+    const Json row = co_await query.execute();
+    if (row.is_null() || (row.is_array() && row.empty()))
+        co_return std::nullopt;
+    co_return maintenanceRecordFromRow(row.is_array() ? row.front() : row);
 }
 
 QCoro::Task<std::optional<MaintenanceRecord>> MaintenanceRepository::findInvoiceFullServiceRecord(QString invoiceId,
@@ -214,7 +243,8 @@ QCoro::Task<QList<ServiceDueItem>> MaintenanceService::loadTruckServiceDue(Truck
 {
     auto loadingSchedules = m_repository.loadActiveMaintenanceSchedules(truck.id);
     const QList<MaintenanceSchedule> schedules = co_await std::move(loadingSchedules);
-    auto loadingRecords = m_repository.fetchRecordsForTruck(truck.id);
+    // The service due looks at each schedule's latest record only.
+    auto loadingRecords = m_repository.fetchLatestRecordsForTrucks({truck.id});
     const QList<MaintenanceRecord> records = co_await std::move(loadingRecords);
     co_return serviceDueItems(truck, schedules, records, mileage, today);
 }

@@ -30,6 +30,12 @@ struct MaintenanceScheduleChanges {
     friend bool operator==(const MaintenanceScheduleChanges&, const MaintenanceScheduleChanges&) = default;
 };
 
+// A page of one vehicle's records, the latest service first; `hasMore` when older ones follow.
+struct MaintenanceRecordPage {
+    QList<MaintenanceRecord> records;
+    bool hasMore = false;
+};
+
 // The maintenance schedules and records of the company's vehicles.
 class MaintenanceRepository {
 public:
@@ -56,8 +62,13 @@ public:
     QCoro::Task<QList<MaintenanceRecord>> fetchLatestRecordsForTrucks(QStringList truckIds);
     // The vehicle's active schedules, the shortest kilometre interval first.
     QCoro::Task<QList<MaintenanceSchedule>> loadActiveMaintenanceSchedules(QString truckId);
-    // The vehicle's records, the latest service first.
-    QCoro::Task<QList<MaintenanceRecord>> fetchRecordsForTruck(QString truckId);
+    // At most `limit` of the vehicle's records of `types` (none: of every kind), the latest service
+    // first and of one service time the greatest id, after `after` (none: from the latest): the
+    // next page starts after the last record of this one.
+    QCoro::Task<MaintenanceRecordPage> fetchRecordsPageForTruck(QString truckId, QList<MaintenanceType> types,
+        qint64 limit, std::optional<MaintenanceRecord> after = std::nullopt);
+    // The record of that id as stored now, or none (missing, or not the user's to see).
+    QCoro::Task<std::optional<MaintenanceRecord>> fetchRecord(QString recordId);
     // The full-service record an invoice wrote for the vehicle, or none.
     QCoro::Task<std::optional<MaintenanceRecord>> findInvoiceFullServiceRecord(QString invoiceId, QString truckId);
 

@@ -146,33 +146,35 @@ QString serviceSystemDescription(Language language, VehicleServiceSystem system,
     return text.pick(language);
 }
 
+QList<MaintenanceType> maintenanceTypesOfSystem(VehicleServiceSystem system)
+{
+    switch (system) {
+    case VehicleServiceSystem::all:
+        return {};
+    case VehicleServiceSystem::engine:
+        return {MaintenanceType::oilChange, MaintenanceType::airFilter, MaintenanceType::fuelFilter, MaintenanceType::coolantFlush};
+    case VehicleServiceSystem::driveline:
+        return {MaintenanceType::transmissionService};
+    case VehicleServiceSystem::brakes:
+        return {MaintenanceType::brakeInspection};
+    case VehicleServiceSystem::tyres:
+        return {MaintenanceType::tireRotation};
+    }
+    return {};
+}
+
 QList<MaintenanceRecord> newestRecordsOfSystem(const QList<MaintenanceRecord>& records, VehicleServiceSystem system)
 {
-    const auto listed = [system](MaintenanceType type) {
-        switch (system) {
-        case VehicleServiceSystem::all:
-            return true;
-        case VehicleServiceSystem::engine:
-            return type == MaintenanceType::oilChange || type == MaintenanceType::airFilter
-                || type == MaintenanceType::fuelFilter || type == MaintenanceType::coolantFlush;
-        case VehicleServiceSystem::driveline:
-            return type == MaintenanceType::transmissionService;
-        case VehicleServiceSystem::brakes:
-            return type == MaintenanceType::brakeInspection;
-        case VehicleServiceSystem::tyres:
-            return type == MaintenanceType::tireRotation;
-        }
-        return false;
-    };
+    const QList<MaintenanceType> types = maintenanceTypesOfSystem(system);
     QList<MaintenanceRecord> kept;
     for (const MaintenanceRecord& r : records) {
-        if (listed(r.maintenanceType))
+        if (types.isEmpty() || types.contains(r.maintenanceType))
             kept.append(r);
     }
     std::stable_sort(kept.begin(), kept.end(),
         [](const MaintenanceRecord& a, const MaintenanceRecord& b) { return b.serviceDate < a.serviceDate; });
-    if (kept.size() > 4)
-        kept.resize(4);
+    if (kept.size() > kNewestRecordsOfSystem)
+        kept.resize(kNewestRecordsOfSystem);
     return kept;
 }
 

@@ -47,6 +47,9 @@ QList<ModelAssemblyChoice> modelAssemblyChoices(Language language, const QString
 VehicleServiceSystem serviceSystemOfGroup(const std::optional<QString>& group);
 QList<VehicleServiceSystem> offeredServiceSystems(bool isTrailer);
 QString serviceSystemDescription(Language language, VehicleServiceSystem system, bool isTrailer);
+// The maintenance types of a system's records; none for all (every type).
+QList<MaintenanceType> maintenanceTypesOfSystem(VehicleServiceSystem system);
+inline constexpr qsizetype kNewestRecordsOfSystem = 4;
 // The four newest records of the system's maintenance types (all: every type).
 QList<MaintenanceRecord> newestRecordsOfSystem(const QList<MaintenanceRecord>& records, VehicleServiceSystem system);
 

@@ -267,7 +267,7 @@ QCoro::Task<int> resetFullServiceRemindersFromInvoice(ProviderContainer& account
                 reset.serviceProvider = candidate.invoice.clientName;
             auto applying = maintenance.applyFullServiceReset(std::move(reset));
             co_await std::move(applying);
-            account.invalidate(truckMaintenanceRecordsProvider(candidate.truck.id));
+            forgetTruckMaintenanceRecords(account);
             account.invalidate(truckMaintenanceSchedulesProvider(candidate.truck.id));
         }
     } catch (...) {

@@ -3,7 +3,7 @@
 // (6,000 rows). The service-due read through MaintenanceService beside the read of every record it
 // made before (REST pages of 500 by id, 100 trucks a request) and the same SQL over bare libpq as
 // the same user, under the same row-level security; the cost view's rows of a month beside the
-// same reads over every row. "first" is each read's first run after seeding. Prints the figures;
+// same reads over every row; one truck's records whole beside a page. "first" is each read's first run after seeding. Prints the figures;
 // run by hand:
 //   build/app/fleet/tests/fleet_maintenance_reads_benchmark
 
@@ -126,6 +126,24 @@ int main(int argc, char** argv)
     array += "]::uuid[]";
     report("  bare libpq, the latest records (maintenance_latest_records)", rounds,
         [&] { bareRun("SELECT * FROM public.maintenance_latest_records(" + array + ")"); });
+
+    // One truck's records (360): all of them, as the truck's screens read them before, beside the
+    // page its history and cards read now.
+    report("one truck's records, every one (the read before)", rounds, [&] {
+        RestQuery query = a.client->from(u"maintenance_records"_qs);
+        query.select(u"*"_qs).eq(u"truck_id"_qs, ids.first()).order(u"service_date"_qs, RestOrder::desc());
+        for (const Json& row : testing::runTask(query.execute()))
+            maintenanceRecordFromRow(row);
+    });
+    report("one truck's records, a page of 50 (fetchRecordsPageForTruck)", rounds,
+        [&] { testing::runTask(repository.fetchRecordsPageForTruck(ids.first(), {}, 50)); });
+    report("  bare libpq, the same page", rounds, [&] {
+        bareRun("SELECT * FROM public.maintenance_records WHERE truck_id = '" + ids.first().toLatin1()
+            + "' ORDER BY service_date DESC, id DESC LIMIT 51");
+    });
+    const MaintenanceRecord last = testing::runTask(repository.fetchRecordsPageForTruck(ids.first(), {}, 50)).records.last();
+    report("one truck's records, the next page of 50", rounds,
+        [&] { testing::runTask(repository.fetchRecordsPageForTruck(ids.first(), {}, 50, last)); });
 
     const QDate today = QDate::currentDate();
     const FleetCostPeriod month = fleetCostPeriodOfDays(today.addDays(-29), today);

@@ -148,11 +148,66 @@ TEST_F(MaintenanceDataTest, ManyVehiclesAreReadInChunksAndEachScheduleGetsItsLat
     EXPECT_TRUE(runTask(theirs.fetchLatestRecordsForTrucks(ids)).isEmpty());
     stranger->abortInFlight();
 
-    // The per-vehicle reads: the latest service first; the shortest interval first.
-    const QList<MaintenanceRecord> own = runTask(repository().fetchRecordsForTruck(ids.first()));
-    ASSERT_EQ(own.size(), 1200);
-    EXPECT_DOUBLE_EQ(own.first().odometerAtService, 100);
-    EXPECT_GT(own.first().serviceDate, own.last().serviceDate);
+    // One vehicle's records: a page of the latest services, not the 1,200.
+    const MaintenanceRecordPage own = runTask(repository().fetchRecordsPageForTruck(ids.first(), {}, 50));
+    ASSERT_EQ(own.records.size(), 50);
+    EXPECT_TRUE(own.hasMore);
+    EXPECT_DOUBLE_EQ(own.records.first().odometerAtService, 100);
+    EXPECT_GT(own.records.first().serviceDate, own.records.last().serviceDate);
+}
+
+// A vehicle's records page by page, each after the last of the one before: the latest service
+// first, of one service time the greatest id first, each record once, of every kind or of the
+// kinds asked; the last page says nothing follows, also when it is exactly full.
+TEST_F(MaintenanceDataTest, OneVehiclesRecordsArePagedNewestFirstEachOnce)
+{
+    const QString truck = seedTrucks(1, u"PG "_s).first();
+    // Three records share each service time (to the microsecond), so that pages end inside one.
+    seed.exec(u"insert into public.maintenance_records (truck_id, company_id, maintenance_type, service_date, odometer_at_service) "
+              "select $1, $2, case when g % 3 = 0 then 'brake_inspection' else 'oil_change' end, "
+              "timestamptz '2026-05-01 08:00:00.123456+00' - ((g / 3) || ' days')::interval, g from generate_series(0, 10) g"_s,
+        nlohmann::json::array({truck.toStdString(), companyId.toStdString()}));
+    const auto stored = [&](const QString& kinds) {
+        QStringList ids;
+        for (const auto& row : seed.rows(u"select id::text from public.maintenance_records where truck_id = $1 "
+                                          "and ($2 = '' or maintenance_type = any(string_to_array($2, ','))) "
+                                          "order by service_date desc, id desc"_s,
+                 nlohmann::json::array({truck.toStdString(), kinds.toStdString()})))
+            ids.append(QString::fromStdString(row["id"].get<std::string>()));
+        return ids;
+    };
+    struct Case {
+        QList<MaintenanceType> types;
+        QString kinds;
+        qint64 limit;
+        QList<qsizetype> pageSizes;
+    };
+    const QList<Case> cases{
+        {{}, QString(), 4, {4, 4, 3}},
+        {{}, QString(), 11, {11}},
+        {{}, QString(), 2, {2, 2, 2, 2, 2, 1}},
+        {{MaintenanceType::brakeInspection}, u"brake_inspection"_s, 2, {2, 2}},
+        {{MaintenanceType::brakeInspection, MaintenanceType::oilChange}, u"brake_inspection,oil_change"_s, 6, {6, 5}},
+        {{MaintenanceType::tireRotation}, u"tire_rotation"_s, 3, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.kinds + u" by "_s + QString::number(c.limit)).toStdString());
+        QStringList read;
+        QList<qsizetype> sizes;
+        std::optional<MaintenanceRecord> after;
+        while (true) {
+            const MaintenanceRecordPage page = runTask(repository().fetchRecordsPageForTruck(truck, c.types, c.limit, after));
+            sizes.append(page.records.size());
+            for (const MaintenanceRecord& r : page.records)
+                read.append(r.id);
+            ASSERT_LT(sizes.size(), 10) << "the pages end";
+            if (!page.hasMore)
+                break;
+            after = page.records.last();
+        }
+        EXPECT_EQ(read, stored(c.kinds));
+        EXPECT_EQ(sizes, c.pageSizes);
+    }
 }
 
 // Each write answers the stored row and moves the maintenance revision exactly once; the times are
@@ -198,7 +253,8 @@ TEST_F(MaintenanceDataTest, EveryWriteIsReportedOnceAndARefusedOneNotAtAll)
     before = revision();
     EXPECT_NE(errorCode(repository().insertRecord(intruder)), u"no error"_s);
     EXPECT_EQ(revision(), before);
-    EXPECT_TRUE(runTask(repository().fetchRecordsForTruck(foreign)).isEmpty()) << "another company's records are not seen";
+    EXPECT_TRUE(runTask(repository().fetchRecordsPageForTruck(foreign, {}, 10)).records.isEmpty())
+        << "another company's records are not seen";
 }
 
 // The schedule a service counts for, decided by the backend: the same kind and name, else the same

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QUrlQuery>
 #include <QUuid>
 
 namespace quorvane {
@@ -258,7 +259,7 @@ TEST_F(TruckMaintenanceScreensTest, RecordingFromTheCardLinksTheFullServiceAndTh
 
     picture(u"truck-maintenance-history"_qs, [&] { return new TruckDetailsScreen(context(), truck.id, u"history"_qs); },
         [this](QWidget* p) { return history(p) && history(p)->shownEntries().size() == 1; }, QSize(1100, 900));
-    MaintenanceRecord record = runTask(account().read(maintenanceRepositoryProvider).fetchRecordsForTruck(truck.id)).first();
+    MaintenanceRecord record = runTask(account().read(maintenanceRepositoryProvider).fetchRecordsPageForTruck(truck.id, {}, 1)).records.first();
     PartReplaced pads;
     pads.name = u"Brake pads"_qs;
     pads.quantity = 2;
@@ -286,6 +287,21 @@ TEST_F(TruckMaintenanceScreensTest, EditAndDeleteKeepTheStoredKindAndPageTheHist
     QTest::mouseClick(child<QPushButton>(page, "maintenanceHistoryMore"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return history(page)->shownEntries().size() == 54; }));
     EXPECT_EQ(page->findChild<QPushButton*>(u"maintenanceHistoryMore"_qs), nullptr) << "the last page has no more";
+
+    // A record of the page Load more added opens as stored, read by its id; the truck's records
+    // are never read whole.
+    const QString oldest = history(page)->shownEntries().last().sourceId;
+    ASSERT_TRUE(eventually([&] { return action(rowOf(page, oldest), "maintenanceHistoryEdit"); }));
+    action(rowOf(page, oldest), "maintenanceHistoryEdit")->trigger();
+    auto* oldestEditor = openDialog<MaintenanceRecordEditorDialog>("maintenanceRecordEditor");
+    ASSERT_TRUE(oldestEditor);
+    QTest::mouseClick(child<QPushButton>(oldestEditor, "maintenanceDialogCancel"), Qt::LeftButton);
+    for (const QUrl& url : requests->urls) {
+        if (url.path().endsWith(u"/rest/v1/maintenance_records"_qs)) {
+            const QUrlQuery query(url);
+            EXPECT_TRUE(query.hasQueryItem(u"id"_qs) || query.hasQueryItem(u"limit"_qs)) << url.toString().toStdString();
+        }
+    }
 
     // An unchanged edit of a plain service and of a named oil change keeps what was stored.
     struct Case {

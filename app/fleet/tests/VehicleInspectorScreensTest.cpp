@@ -415,6 +415,8 @@ TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTh
     EXPECT_TRUE(chipChecked(page, "driveline"));
     auto* view = panel->findChild<VehicleModelView*>();
     EXPECT_TRUE(view->cutaway());
+    // Each system's records are the backend's newest of its kinds, read when it is chosen.
+    ASSERT_TRUE(eventually([&] { return shownCount(page, "recordedPartsEmpty") > 0; }));
     EXPECT_EQ(firstShown<QLabel>(page, "recordedPartsEmpty")->text(), u"No recorded service for this system."_s);
     system->setCurrentIndex(0);
     emit system->activated(0);
@@ -438,7 +440,7 @@ TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTh
 
     // The engine chip lists the four newest oil changes; the newest with its parts.
     child<QPushButton>(page, "systemChip-engine")->click();
-    ASSERT_EQ(shownCount(page, "recordedPartsRow"), 4);
+    ASSERT_TRUE(eventually([&] { return shownCount(page, "recordedPartsRow") == 4; }));
     QStringList partLines;
     QCoreApplication::processEvents();
     for (QLabel* part : page->findChildren<QLabel*>(u"recordedPartsPart"_s)) {

@@ -138,7 +138,7 @@ VehicleSystemsPanel::VehicleSystemsPanel(ProviderContainer& account, Truck truck
     secondColumn->addWidget(m_recordsArea);
     column->addWidget(second);
 
-    m_records = m_account.listen(truckMaintenanceRecordsProvider(m_truck.id), [this] { refreshRecords(); });
+    listenToRecords();
     refresh();
 }
 
@@ -151,12 +151,24 @@ void VehicleSystemsPanel::setTruck(const Truck& truck)
     m_inspector->setVehicle({m_truck.id, m_truck.companyId.value_or(QString()), !isTruck(m_truck)}, m_repository);
     if (kindChanged && !offeredServiceSystems(!isTruck(m_truck)).contains(m_filter))
         m_filter = VehicleServiceSystem::all;
+    listenToRecords();
     refresh();
+}
+
+TruckRecordsRequest VehicleSystemsPanel::recordsRequest() const
+{
+    return TruckRecordsRequest{m_truck.id, maintenanceTypesOfSystem(m_filter), kNewestRecordsOfSystem};
+}
+
+void VehicleSystemsPanel::listenToRecords()
+{
+    m_records = m_account.listen(truckMaintenanceRecordsProvider(recordsRequest()), [this] { refreshRecords(); });
 }
 
 void VehicleSystemsPanel::setSystemFilter(VehicleServiceSystem filter)
 {
     m_filter = filter;
+    listenToRecords();
     refresh();
 }
 
@@ -190,7 +202,7 @@ void VehicleSystemsPanel::refreshRecords()
         delete item;
     }
     const Language language = AppStrings::of(this).language();
-    const AsyncValue<QList<MaintenanceRecord>> loaded = m_account.read(truckMaintenanceRecordsProvider(m_truck.id));
+    const AsyncValue<MaintenanceRecordPage> loaded = m_account.read(truckMaintenanceRecordsProvider(recordsRequest()));
     if (loaded.hasError()) {
         auto* failure = new QWidget(m_recordsArea);
         failure->setObjectName(u"recordedPartsError"_s);
@@ -200,11 +212,11 @@ void VehicleSystemsPanel::refreshRecords()
         auto* retry = variantButton(u"recordedPartsRetry"_s, systemsTexts::retry.pick(language), "text", failure);
         failureColumn->addWidget(retry, 0, Qt::AlignHCenter);
         connect(retry, &QPushButton::clicked, this,
-            [this] { m_account.invalidate(truckMaintenanceRecordsProvider(m_truck.id)); });
+            [this] { m_account.invalidate(truckMaintenanceRecordsProvider(recordsRequest())); });
         m_recordsColumn->addWidget(failure);
         return;
     }
-    const QList<MaintenanceRecord>* records = loaded.valueOrNull();
+    const QList<MaintenanceRecord>* records = loaded.valueOrNull() ? &loaded.valueOrNull()->records : nullptr;
     if (!records) {
         auto* spinner = new QProgressBar(m_recordsArea);
         spinner->setObjectName(u"recordedPartsLoading"_s);

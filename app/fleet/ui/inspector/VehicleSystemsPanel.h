@@ -8,6 +8,7 @@
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/FleetEnums.h"
 #include "domain/catalogue/FleetRecords.h"
+#include "domain/fleet/FleetDataProviders.h"
 #endif
 #include "fleet/ui/inspector/PartsCatalogPanel.h"
 
@@ -41,6 +42,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    TruckRecordsRequest recordsRequest() const;
+    void listenToRecords();
     void refresh();
     void refreshRecords();
 

@@ -187,7 +187,7 @@ QCoro::Task<void> MaintenanceActionsNotifier::deleteRecord(QString recordId)
 
 void refreshAfterMaintenanceChange(ProviderContainer& account, const QString& truckId)
 {
-    account.invalidate(truckMaintenanceRecordsProvider(truckId));
+    forgetTruckMaintenanceRecords(account);
     account.invalidate(truckMaintenanceSchedulesProvider(truckId));
     account.read(invoiceRepositoryProvider).clearVehicleCostCache();
     account.invalidate(static_cast<const ProviderFamily<AsyncValue<VehicleHistoryPage>, VehicleHistoryRequest>&>(

@@ -10,6 +10,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/MaintenanceRepository.h"
 #include "finance/api/FinanceProviders.h"
 #include "domain/catalogue/InvoiceCategoryNames.h"
 #include "finance/api/InvoiceRepository.h"
@@ -122,7 +123,6 @@ MaintenanceHistoryPanel::MaintenanceHistoryPanel(ProviderContainer& account, Mai
     layout->addLayout(m_body);
     if (const std::shared_ptr<InvoiceCategoryNames> names = m_account.read(invoiceCategoryNamesPoint))
         m_categories = names->listen(m_account, [this] { refresh(); });
-    m_records = m_account.listen(truckMaintenanceRecordsProvider(m_truck.id), [this] { refresh(); });
     m_legacyLinks = m_account.listen(legacyInvoiceLineLinkProvider(LegacyInvoiceLinkKey{m_truck.plateNumber, m_truck.id}),
         [this] { legacyChanged(); });
     watchPage();
@@ -228,24 +228,34 @@ QCoro::Task<void> MaintenanceHistoryPanel::loadMore()
     refresh();
 }
 
-std::optional<MaintenanceRecord> MaintenanceHistoryPanel::loadedRecord(const QString& recordId) const
+QCoro::Task<std::optional<MaintenanceRecord>> MaintenanceHistoryPanel::storedRecord(QString recordId)
 {
-    const AsyncValue<QList<MaintenanceRecord>> records = m_account.read(truckMaintenanceRecordsProvider(m_truck.id));
-    if (const QList<MaintenanceRecord>* list = records.valueOrNull()) {
-        for (const MaintenanceRecord& record : *list) {
-            if (record.id == recordId)
-                return record;
-        }
+    QPointer<MaintenanceHistoryPanel> self(this);
+    const QString truckId = m_truck.id;
+    std::optional<MaintenanceRecord> found;
+    QString failure;
+    try {
+        auto reading = m_account.read(maintenanceRepositoryProvider).fetchRecord(recordId);
+        found = co_await std::move(reading);
+    } catch (...) {
+        failure = failureText(std::current_exception());
     }
-    return std::nullopt;
+    if (!self)
+        co_return std::nullopt;
+    if (found && found->truckId == truckId)
+        co_return found;
+    if (MessageHost* host = MessageHost::of(this))
+        host->showMessage(AppStrings::of(this)(historyTexts::loadError) + failure, MessageHost::Tone::error);
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> MaintenanceHistoryPanel::editRecord(QString recordId)
 {
-    const std::optional<MaintenanceRecord> found = loadedRecord(recordId);
-    if (!found)
-        co_return;
     QPointer<MaintenanceHistoryPanel> self(this);
+    auto reading = storedRecord(recordId);
+    const std::optional<MaintenanceRecord> found = co_await std::move(reading);
+    if (!self || !found)
+        co_return;
     QPointer<MaintenanceActionsNotifier> notifier(&m_notifier);
     auto editing = editMaintenanceRecord(QPointer<QWidget>(this), m_account, m_notifier, m_truck, *found);
     co_await std::move(editing);
@@ -258,12 +268,13 @@ QCoro::Task<void> MaintenanceHistoryPanel::editRecord(QString recordId)
 
 QCoro::Task<void> MaintenanceHistoryPanel::deleteRecord(QString recordId)
 {
-    const std::optional<MaintenanceRecord> found = loadedRecord(recordId);
-    if (!found)
-        co_return;
     QPointer<MaintenanceHistoryPanel> self(this);
-    QPointer<MaintenanceActionsNotifier> notifier(&m_notifier);
     const quint64 generation = m_generation;
+    auto reading = storedRecord(recordId);
+    const std::optional<MaintenanceRecord> found = co_await std::move(reading);
+    if (!self || !found)
+        co_return;
+    QPointer<MaintenanceActionsNotifier> notifier(&m_notifier);
     auto deleting = deleteMaintenanceRecordWithConfirmation(QPointer<QWidget>(this), m_account, m_notifier, *found);
     co_await std::move(deleting);
     if (!self || !notifier || m_notifier.state() != MaintenanceActionsNotifier::State::succeeded)
@@ -347,12 +358,6 @@ void MaintenanceHistoryPanel::refresh()
             return e.source == VehicleMaintenanceHistorySource::expenseInvoice;
         }))
         m_body->addWidget(refuellingCard(entries));
-    QHash<QString, MaintenanceRecord> records;
-    const AsyncValue<QList<MaintenanceRecord>> loaded = m_account.read(truckMaintenanceRecordsProvider(m_truck.id));
-    if (const QList<MaintenanceRecord>* list = loaded.valueOrNull()) {
-        for (const MaintenanceRecord& record : *list)
-            records.insert(record.id, record);
-    }
     QFrame* card = historyCard(QStringLiteral("maintenanceHistoryList"), this);
     auto* column = new QVBoxLayout(card);
     auto* head = new QVBoxLayout;
@@ -374,7 +379,7 @@ void MaintenanceHistoryPanel::refresh()
         if (fuel && entry.source == VehicleMaintenanceHistorySource::expenseInvoice)
             column->addWidget(fuelTile(entry));
         else
-            column->addWidget(entryRow(entry, records));
+            column->addWidget(entryRow(entry));
     }
     m_body->addWidget(card);
     if (m_hasMore) {
@@ -386,7 +391,7 @@ void MaintenanceHistoryPanel::refresh()
     }
 }
 
-QWidget* MaintenanceHistoryPanel::entryRow(const VehicleHistoryEntry& entry, const QHash<QString, MaintenanceRecord>& records)
+QWidget* MaintenanceHistoryPanel::entryRow(const VehicleHistoryEntry& entry)
 {
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
@@ -445,7 +450,7 @@ QWidget* MaintenanceHistoryPanel::entryRow(const VehicleHistoryEntry& entry, con
     trailing->setMaximumWidth(180);
     trailing->setLayout(amounts);
     line->addWidget(trailing);
-    if (entry.source == VehicleMaintenanceHistorySource::maintenanceRecord && records.contains(entry.sourceId)) {
+    if (entry.source == VehicleMaintenanceHistorySource::maintenanceRecord) {
         auto* menuButton = new QToolButton(row);
         menuButton->setObjectName(QStringLiteral("maintenanceHistoryRowMenu"));
         menuButton->setText(QStringLiteral("⋮"));

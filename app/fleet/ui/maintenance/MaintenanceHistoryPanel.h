@@ -57,9 +57,10 @@ private:
     void legacyChanged();
     void restartPaging();
     VehicleHistoryRequest firstPageRequest() const;
-    // The truck's record of that id once the records are loaded.
-    std::optional<MaintenanceRecord> loadedRecord(const QString& recordId) const;
-    QWidget* entryRow(const VehicleHistoryEntry& entry, const QHash<QString, MaintenanceRecord>& records);
+    // The truck's record of that id as stored now; none (a message shown) when it cannot be read
+    // or is gone.
+    QCoro::Task<std::optional<MaintenanceRecord>> storedRecord(QString recordId);
+    QWidget* entryRow(const VehicleHistoryEntry& entry);
     QWidget* fuelTile(const VehicleHistoryEntry& entry);
     QWidget* refuellingCard(const QList<VehicleHistoryEntry>& entries);
     // The mileage a row shows: the entry's odometer, else, for an expense line, the truck's GPS
@@ -81,7 +82,6 @@ private:
     QHash<QDate, std::optional<double>> m_dayMileages;
     QSet<QDate> m_lookingUp;
     std::unique_ptr<ProviderSubscription> m_page;
-    std::unique_ptr<ProviderSubscription> m_records;
     std::unique_ptr<ProviderSubscription> m_categories;
     std::unique_ptr<ProviderSubscription> m_legacyLinks;
     FleetSectionTabBar* m_chips = nullptr;

@@ -62,7 +62,7 @@ MaintenanceStatusPanel::MaintenanceStatusPanel(ProviderContainer& account, QStri
     setObjectName(QStringLiteral("maintenanceStatusPanel"));
     m_body = new QVBoxLayout(this);
     m_body->setContentsMargins(0, 0, 0, 0);
-    m_records = m_account.listen(truckMaintenanceRecordsProvider(m_truckId), [this] { refresh(); });
+    m_records = m_account.listen(truckMaintenanceRecordsProvider(TruckRecordsRequest{m_truckId, {}, 1}), [this] { refresh(); });
     refresh();
 }
 
@@ -122,8 +122,8 @@ void MaintenanceStatusPanel::refresh()
     box->setObjectName(QStringLiteral("lastServiceLine"));
     box->setFrameShape(QFrame::StyledPanel);
     auto* line = new QHBoxLayout(box);
-    const AsyncValue<QList<MaintenanceRecord>> records = m_account.read(truckMaintenanceRecordsProvider(m_truckId));
-    const QList<MaintenanceRecord>* list = records.valueOrNull();
+    const AsyncValue<MaintenanceRecordPage> records = m_account.read(truckMaintenanceRecordsProvider(TruckRecordsRequest{m_truckId, {}, 1}));
+    const QList<MaintenanceRecord>* list = records.valueOrNull() ? &records.valueOrNull()->records : nullptr;
     if (!list && !records.hasError()) {
         auto* progress = new QProgressBar(box);
         progress->setRange(0, 0);
