@@ -2,7 +2,7 @@
 // which 2,000 are active (the rest deleted, which keeps them inactive), and the same with 12,000
 // active. Every active document of the company (the fleet's health, the evidence lines and the
 // operation dialog), one truck's (now the evidence lines' and the operation dialog's) and the home
-// card's expiring ones, through the repository, beside the same statement over bare
+// card's expiring ones and the transport hub's first eight due, through the repository, beside the same statement over bare
 // libpq as the same user under row-level security. Prints the figures; run by hand:
 //   build/app/fleet/tests/fleet_truck_document_reads_benchmark
 
@@ -57,6 +57,12 @@ int main(int argc, char** argv)
         });
         timed((QByteArray(size) + ": one truck's (fetchForTruck)").constData(),
             [&] { found = testing::runTask(repository().fetchForTruck(truck)).size(); });
+        // The transport hub's first eight in their reminder window (before: every active one, fetchAll).
+        timed((QByteArray(size) + ": the hub's first eight due (fetchDueForReminder)").constData(),
+            [&] { found = testing::runTask(repository().fetchDueForReminder(QDate::currentDate(), 8)).size(); });
+        timed((QByteArray(size) + ": the same statement over libpq").constData(), [&] {
+            found = bare.exec("SELECT * FROM public.truck_documents_due_for_reminder('" + company + "', current_date, 8)").rows();
+        });
         // The home card's documents expired or expiring within 30 days (every active one here):
         // every one of them as before, then the backend's counts per group with two of each.
         timed((QByteArray(size) + ": every expiring document through the client (before)").constData(), [&] {
