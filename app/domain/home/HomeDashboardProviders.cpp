@@ -214,13 +214,13 @@ const Provider<ExpiringDocumentsRepository> expiringDocumentsRepositoryProvider{
     ProviderScope::account,
     [](Ref& ref) { return std::make_unique<ExpiringDocumentsRepository>(ref.watch(backendClientProvider)); }};
 
-const FutureProvider<QList<ExpiringDocument>> expiringDocumentsProvider{"expiringDocuments",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<ExpiringDocument>> {
+const FutureProvider<QList<ExpiringDocumentGroup>> expiringDocumentsProvider{"expiringDocuments",
+    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<ExpiringDocumentGroup>> {
         const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
         ExpiringDocumentsRepository& repository = ref.watch(expiringDocumentsRepositoryProvider);
         if (!profile || !profile->companyId)
-            co_return QList<ExpiringDocument>{};
-        co_return co_await repository.fetchExpiringDocuments(*profile->companyId);
+            co_return QList<ExpiringDocumentGroup>{};
+        co_return co_await repository.fetchExpiringDocumentGroups(*profile->companyId, 2);
     },
     Retention::disposeImmediately()};
 

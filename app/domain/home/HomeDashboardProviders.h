@@ -51,7 +51,9 @@ extern const Provider<DashboardFiltersNotifier> dashboardFiltersProvider;
 
 extern const Provider<ExpiringDocumentsRepository> expiringDocumentsRepositoryProvider;
 
-extern const FutureProvider<QList<ExpiringDocument>> expiringDocumentsProvider;
+// The home card's groups of expired and expiring documents, each with its first two documents;
+// none without a company.
+extern const FutureProvider<QList<ExpiringDocumentGroup>> expiringDocumentsProvider;
 
 extern const Provider<HomeRecordsRepository> homeRecordsRepositoryProvider;
 

@@ -46,18 +46,18 @@ QCoro::Task<qint64> HomeRecordsRepository::countTotal(QString companyId, HomeTot
     co_return co_await query.countRows();
 }
 
-QCoro::Task<QList<ExpiringDocument>> ExpiringDocumentsRepository::fetchExpiringDocuments(QString companyId)
+QCoro::Task<QList<ExpiringDocumentGroup>> ExpiringDocumentsRepository::fetchExpiringDocumentGroups(QString companyId,
+    int rowsPerGroup)
 {
-    Json arguments{{"p_company_id", companyId.toStdString()}, {"p_days_ahead", 30}};
-    const Json result = co_await m_client.rpc(QStringLiteral("get_expiring_documents"), std::move(arguments)).execute();
-    QList<ExpiringDocument> documents;
-    if (result.is_null())
-        co_return documents;
+    Json arguments{{"p_company_id", companyId.toStdString()}, {"p_days_ahead", 30}, {"p_rows_per_group", rowsPerGroup}};
+    const Json result =
+        co_await m_client.rpc(QStringLiteral("dashboard_expiring_document_groups"), std::move(arguments)).execute();
     if (!result.is_array())
-        throw records::RecordJsonException("get_expiring_documents", "is not an array");
+        throw records::RecordJsonException("dashboard_expiring_document_groups", "is not an array");
+    QList<ExpiringDocumentGroup> groups;
     for (const Json& row : result)
-        documents.append(records::fromJson<ExpiringDocument>(row));
-    co_return documents;
+        groups.append(records::fromJson<ExpiringDocumentGroup>(row));
+    co_return groups;
 }
 
 QCoro::Task<QString> HomeRecordsRepository::fetchCompanyCurrency()

@@ -64,11 +64,21 @@ private:
     BackendClient& m_client;
 };
 
+// One urgency group of the documents expired or expiring within 30 days: how many there are and
+// the first of them, the soonest first.
+struct ExpiringDocumentGroup {
+    QUORVANE_RECORD(ExpiringDocumentGroup,
+        (DocumentUrgency) urgency,
+        (qint64) count,
+        (QList<ExpiringDocument>) documents)
+};
+
 class ExpiringDocumentsRepository {
 public:
     explicit ExpiringDocumentsRepository(BackendClient& client) : m_client(client) {}
-    // `get_expiring_documents` for the next 30 days; a null answer is an empty list.
-    QCoro::Task<QList<ExpiringDocument>> fetchExpiringDocuments(QString companyId);
+    // `dashboard_expiring_document_groups` for the next 30 days: the four groups in urgency order,
+    // each counted by the backend with at most `rowsPerGroup` of its documents.
+    QCoro::Task<QList<ExpiringDocumentGroup>> fetchExpiringDocumentGroups(QString companyId, int rowsPerGroup);
 
 private:
     BackendClient& m_client;

@@ -30,6 +30,11 @@ bool isWithinReminderWindow(const TruckDocument& document, Instant now);
 // reloads when the fleet's pages change a document.
 QCoro::Task<QList<TruckDocument>> watchActiveTruckDocuments(Ref& ref);
 
+// The same company's first `limit` active documents whose reminder window has begun by `today`
+// (the expiry day no later than `today` plus its reminder days), the earliest expiry first; only
+// those rows are read. Reloads as watchActiveTruckDocuments does.
+QCoro::Task<QList<TruckDocument>> watchTruckDocumentsDueForReminder(Ref& ref, QDate today, int limit);
+
 // Where truck costs are kept. `annualCostsInEffect` sums, per truck id, the annual cost of the cost
 // rows in effect on `today`; a truck without one is absent. Left empty while no cost store is
 // joined: every truck then costs nothing.

@@ -22,6 +22,12 @@ QCoro::Task<QList<TruckDocument>> watchActiveTruckDocuments(Ref& ref)
     return ref.watch(truckDocumentsRepositoryProvider).fetchAll();
 }
 
+QCoro::Task<QList<TruckDocument>> watchTruckDocumentsDueForReminder(Ref& ref, QDate today, int limit)
+{
+    ref.watch(truckDocumentsRevisionProvider);
+    return ref.watch(truckDocumentsRepositoryProvider).fetchDueForReminder(today, limit);
+}
+
 const Provider<TruckCostRepository> truckCostRepositoryProvider{"truckCostRepository", ProviderScope::account,
     [](Ref&) { return TruckCostRepository{}; }};
 

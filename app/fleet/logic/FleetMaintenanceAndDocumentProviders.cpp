@@ -112,10 +112,10 @@ const Provider<TruckDocumentEditor> truckDocumentEditorProvider{"truckDocumentEd
         [&container](const QString&) { bumpRevision(container, truckDocumentsRevisionProvider); });
 }};
 
-const FutureProvider<QList<TruckDocument>> allTruckDocumentsProvider{"allTruckDocuments", ProviderScope::account,
-    [](Ref ref) {
+const FutureProviderFamily<QList<TruckDocument>, QString> truckActiveDocumentsProvider{"truckActiveDocuments",
+    ProviderScope::account, [](Ref ref, const QString& truckId) {
         ref.watch(truckDocumentsRevisionProvider);
-        return ref.watch(truckDocumentsRepositoryProvider).fetchAll();
+        return ref.watch(truckDocumentsRepositoryProvider).fetchForTruck(truckId);
     }};
 
 const FutureProviderFamily<QByteArray, TruckDocument> truckDocumentBytesProvider{"truckDocumentBytes",

@@ -153,9 +153,9 @@ extern const Provider<TruckDocumentStorage> truckDocumentStorageProvider;
 
 extern const Provider<TruckDocumentEditor> truckDocumentEditorProvider;
 
-// Every active document of the company, the earliest expiry first (empty without a company); read
-// again after every change made through the document editor.
-extern const FutureProvider<QList<TruckDocument>> allTruckDocumentsProvider;
+// The truck's active documents, the earliest expiry first (empty without a company); read again
+// after every change made through the document editor.
+extern const FutureProviderFamily<QList<TruckDocument>, QString> truckActiveDocumentsProvider;
 
 // The content of a document's attached file. Only a document of the signed-in company (or of none)
 // is read, and a change of the signed-in user or company reads every content again: fails with

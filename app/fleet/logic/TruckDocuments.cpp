@@ -133,6 +133,23 @@ QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchForTruck(QStrin
     co_return co_await std::move(task);
 }
 
+QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchDueForReminder(QDate today, int limit)
+{
+    const std::optional<QString> company = m_companyId ? m_companyId() : std::nullopt;
+    QList<TruckDocument> documents;
+    if (!company || company->isEmpty())
+        co_return documents;
+    Json arguments{{"p_company_id", company->toStdString()},
+        {"p_today", today.toString(Qt::ISODate).toStdString()}, {"p_limit", limit}};
+    const Json rows =
+        co_await m_client.rpc(QStringLiteral("truck_documents_due_for_reminder"), std::move(arguments)).execute();
+    if (!rows.is_array())
+        throw records::RecordJsonException("truck_documents_due_for_reminder", "is not an array");
+    for (const Json& row : rows)
+        documents.append(truckDocumentFromRow(row));
+    co_return documents;
+}
+
 QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchAll()
 {
     const std::optional<QString> company = m_companyId ? m_companyId() : std::nullopt;

@@ -68,6 +68,9 @@ public:
     QCoro::Task<QList<TruckDocument>> fetchForTruck(QString truckId);
     // Every active document of the company, the earliest expiry first; empty without a company.
     QCoro::Task<QList<TruckDocument>> fetchAll();
+    // At most `limit` active documents of the company whose reminder window has begun by `today`
+    // (`truck_documents_due_for_reminder`), the earliest expiry first; empty without a company.
+    QCoro::Task<QList<TruckDocument>> fetchDueForReminder(QDate today, int limit);
     QCoro::Task<TruckDocument> insert(QString truckId, TruckDocumentValues values, std::optional<StoredFile> file);
     QCoro::Task<TruckDocument> update(QString id, TruckDocumentValues values, std::optional<StoredFile> file);
     QCoro::Task<void> deactivate(QString id);

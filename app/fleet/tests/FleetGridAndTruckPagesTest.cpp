@@ -206,13 +206,14 @@ TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRep
     seed.exec(u"insert into public.fleet_inspections (company_id, truck_id, passed, note, document_ids) "
               "values ($1, $2, false, 'Brakes worn', array[$3::uuid])"_qs,
         nlohmann::json::array({companyId.toStdString(), broken.id.toStdString(), photo.id.toStdString()}));
-    // The reads of the company's active documents, not of one truck's (nor the writes).
-    const auto companyDocumentReads = [&] {
+    // The reads of active documents: the company's (none: the lines read only their truck's) and
+    // the truck's (not the writes).
+    const auto documentReads = [&](bool ofTheTruck) {
         int reads = 0;
         for (const QUrl& url : requests->urls) {
             const QString query = url.query();
             reads += url.path().endsWith(u"/truck_documents"_qs) && query.contains(u"is_active=eq.true"_qs)
-                    && !query.contains(u"truck_id"_qs)
+                    && query.contains(u"truck_id=eq."_qs + broken.id) == ofTheTruck
                 ? 1
                 : 0;
         }
@@ -230,7 +231,8 @@ TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRep
         [&](QWidget* page) { return evidenceLines(page) == 2; });
     auto* page = show(new TruckDetailsScreen(context(), broken.id));
     ASSERT_TRUE(eventually([&] { return evidenceLines(page) == 2; })) << "the inspection's line and the defect's";
-    EXPECT_EQ(companyDocumentReads(), 1) << "five pages of two lines each share one read";
+    EXPECT_EQ(documentReads(true), 1) << "the truck's two lines share one read";
+    EXPECT_EQ(documentReads(false), 0) << "no line reads the company's documents";
     EXPECT_EQ(child<QLabel>(page, "truckAvailabilityState")->text(), u"⚙ Out of service"_qs);
     EXPECT_EQ(child<QLabel>(page, "truckAvailabilityDefect")->text(), u"Critical · blocks dispatch · Oil leak\nReported by driver"_qs);
     EXPECT_EQ(child<QLabel>(page, "truckAvailabilityRepair")->text(), u"Planned · Gearbox overhaul"_qs);
@@ -273,7 +275,8 @@ TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRep
         return shown;
     };
     EXPECT_TRUE(eventually([&] { return renamed() == 2; })) << renamed();
-    EXPECT_EQ(companyDocumentReads(), 2);
+    EXPECT_EQ(documentReads(true), 2);
+    EXPECT_EQ(documentReads(false), 0);
 
     account().set(fleetSectionProvider, FleetSection::overview);
     picture(u"fleet-overview"_qs, [&] { return new FleetManagementScreen(context()); },

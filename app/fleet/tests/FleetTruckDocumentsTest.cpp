@@ -121,7 +121,7 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
 
     // The editor remembers the document it created last. The preview and the download read the
     // content through one cache, and only for the company's own documents.
-    EXPECT_EQ(runTask(readFuture(account(), allTruckDocumentsProvider)).size(), 2);
+    EXPECT_EQ(runTask(readFuture(account(), truckActiveDocumentsProvider(truck.id))).size(), 2);
     const std::optional<TruckDocument> last = account().read(truckDocumentEditorProvider).state().lastSaved;
     ASSERT_TRUE(last);
     EXPECT_EQ(last->title, u"Insurance - photo"_qs);
@@ -167,8 +167,8 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     QTest::mouseClick(child<QAbstractButton>(window.get(), "confirmSheetConfirm"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return *done; }));
     ASSERT_TRUE(eventually([&] { return documentRows(page) == 1; }));
-    // The company's list follows the editor's changes as the truck's does.
-    const QList<TruckDocument> all = runTask(readFuture(account(), allTruckDocumentsProvider));
+    // The list the evidence lines and the operation dialog read follows the editor's changes.
+    const QList<TruckDocument> all = runTask(readFuture(account(), truckActiveDocumentsProvider(truck.id)));
     ASSERT_EQ(all.size(), 1);
     EXPECT_NE(all[0].id, firstId);
 }

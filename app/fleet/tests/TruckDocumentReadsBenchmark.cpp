@@ -1,10 +1,13 @@
 // The trucks' documents read at a busy company's size: 100 trucks holding 50,000 documents, of
 // which 2,000 are active (the rest deleted, which keeps them inactive), and the same with 12,000
 // active. Every active document of the company (the fleet's health, the evidence lines and the
-// operation dialog), one truck's and the transport hub's expiring ones, through the repository, beside the same statement over bare
+// operation dialog), one truck's (now the evidence lines' and the operation dialog's) and the home
+// card's expiring ones and the transport hub's first eight due, through the repository, beside the same statement over bare
 // libpq as the same user under row-level security. Prints the figures; run by hand:
 //   build/app/fleet/tests/fleet_truck_document_reads_benchmark
 
+#include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
 #include "db/PgResult.h"
@@ -54,12 +57,32 @@ int main(int argc, char** argv)
         });
         timed((QByteArray(size) + ": one truck's (fetchForTruck)").constData(),
             [&] { found = testing::runTask(repository().fetchForTruck(truck)).size(); });
-        // The transport hub's documents expired or expiring within 30 days (every active one here).
-        timed((QByteArray(size) + ": expiring within 30 days (fetchExpiringDocuments)").constData(), [&] {
-            found = testing::runTask(ExpiringDocumentsRepository(*bench.client).fetchExpiringDocuments(bench.companyId)).size();
+        // The transport hub's first eight in their reminder window (before: every active one, fetchAll).
+        timed((QByteArray(size) + ": the hub's first eight due (fetchDueForReminder)").constData(),
+            [&] { found = testing::runTask(repository().fetchDueForReminder(QDate::currentDate(), 8)).size(); });
+        timed((QByteArray(size) + ": the same statement over libpq").constData(), [&] {
+            found = bare.exec("SELECT * FROM public.truck_documents_due_for_reminder('" + company + "', current_date, 8)").rows();
+        });
+        // The home card's documents expired or expiring within 30 days (every active one here):
+        // every one of them as before, then the backend's counts per group with two of each.
+        timed((QByteArray(size) + ": every expiring document through the client (before)").constData(), [&] {
+            const Json all = testing::runTask(bench.client->rpc(u"get_expiring_documents"_qs,
+                Json{{"p_company_id", bench.companyId.toStdString()}, {"p_days_ahead", 30}}).execute());
+            found = 0;
+            for (const Json& row : all)
+                found += records::fromJson<ExpiringDocument>(row).title.isEmpty() ? 0 : 1;
+        });
+        timed((QByteArray(size) + ": every expiring document over libpq (before)").constData(), [&] {
+            found = bare.exec("SELECT jsonb_array_length(public.get_expiring_documents('" + company + "', 30))").text(0, 0).toLongLong();
+        });
+        timed((QByteArray(size) + ": groups counted (fetchExpiringDocumentGroups)").constData(), [&] {
+            found = 0;
+            for (const ExpiringDocumentGroup& group :
+                testing::runTask(ExpiringDocumentsRepository(*bench.client).fetchExpiringDocumentGroups(bench.companyId, 2)))
+                found += group.count;
         });
         timed((QByteArray(size) + ": the same statement over libpq").constData(), [&] {
-            found = bare.exec("SELECT public.get_expiring_documents('" + company + "', 30)").rows();
+            found = bare.exec("SELECT public.dashboard_expiring_document_groups('" + company + "', 30, 2)").rows();
         });
     };
     reads("2,000 active");

@@ -96,7 +96,7 @@ FleetPhotosAndDocuments::FleetPhotosAndDocuments(ProviderContainer* account, QSt
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (m_account)
-        m_subscription = m_account->listen(allTruckDocumentsProvider, [this] { rebuild(); });
+        m_subscription = m_account->listen(truckActiveDocumentsProvider(m_truckId), [this] { rebuild(); });
     rebuild();
 }
 
@@ -106,9 +106,9 @@ void FleetPhotosAndDocuments::rebuild()
 {
     if (!m_account)
         return;
-    // The company's documents are read once for every line; a re-read or a failed one keeps the
-    // line that is shown.
-    const AsyncValue<QList<TruckDocument>>& state = m_account->read(allTruckDocumentsProvider);
+    // The truck's documents are read once for every line of the truck; a re-read or a failed one
+    // keeps the line that is shown.
+    const AsyncValue<QList<TruckDocument>>& state = m_account->read(truckActiveDocumentsProvider(m_truckId));
     if (state.isLoading() || (state.hasError() && m_line))
         return;
     QList<TruckDocument> documents;

@@ -61,8 +61,9 @@ private:
 // `documentIds`, as a button that opens its file when it has one (the company's own document,
 // through the storage's checks into the document cache, with the system's application; any
 // failure shows one message); "Unavailable" at the end when
-// some of them cannot be found (deleted, or another company's). The documents are the company's
-// list that every such line shares (allTruckDocumentsProvider), read again when documents change.
+// some of them cannot be found (deleted, or another company's). The documents are the truck's
+// list that every line of the truck shares (truckActiveDocumentsProvider), read again when
+// documents change.
 class FleetPhotosAndDocuments : public QWidget {
     Q_OBJECT
 public:

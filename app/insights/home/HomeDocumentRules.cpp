@@ -15,24 +15,21 @@ DocumentUrgency documentUrgencyOf(qint64 daysUntilExpiration)
     return DocumentUrgency::notice;
 }
 
-qsizetype countByUrgency(const QList<ExpiringDocument>& documents, DocumentUrgency urgency)
+qint64 urgentDocumentCount(const QList<ExpiringDocumentGroup>& groups)
 {
-    return std::count_if(documents.cbegin(), documents.cend(),
-        [urgency](const ExpiringDocument& document) { return urgencyOf(document) == urgency; });
+    qint64 urgent = 0;
+    for (const ExpiringDocumentGroup& group : groups)
+        if (group.urgency == DocumentUrgency::expired || group.urgency == DocumentUrgency::critical)
+            urgent += group.count;
+    return urgent;
 }
 
-UrgencyGroups groupByUrgency(const QList<ExpiringDocument>& documents)
+qint64 expiringDocumentCount(const QList<ExpiringDocumentGroup>& groups)
 {
-    UrgencyGroups groups{{{DocumentUrgency::expired, {}}, {DocumentUrgency::critical, {}},
-        {DocumentUrgency::warning, {}}, {DocumentUrgency::notice, {}}}};
-    for (const ExpiringDocument& document : documents)
-        groups[static_cast<std::size_t>(urgencyOf(document))].second.append(document);
-    return groups;
-}
-
-qsizetype urgentDocumentCount(const QList<ExpiringDocument>& documents)
-{
-    return countByUrgency(documents, DocumentUrgency::expired) + countByUrgency(documents, DocumentUrgency::critical);
+    qint64 all = 0;
+    for (const ExpiringDocumentGroup& group : groups)
+        all += group.count;
+    return all;
 }
 
 TextPair urgencyLabel(DocumentUrgency urgency)

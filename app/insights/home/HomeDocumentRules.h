@@ -1,16 +1,14 @@
 #pragma once
 
-// How the home dashboard sorts the documents about to expire: four urgency buckets by the days the
-// backend counted, their labels, and the days text of one document.
+// How the home dashboard shows the documents about to expire: the urgency of a document by the
+// days the backend counted, the groups' labels and colours, and the days text of one document.
 
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/HomeEnums.h"
+#include "domain/home/HomeRecords.h"
 
 #include <QList>
-
-#include <array>
-#include <utility>
 
 namespace quorvane {
 
@@ -24,14 +22,10 @@ inline DocumentUrgency urgencyOf(const ExpiringDocument& document)
     return documentUrgencyOf(document.daysUntilExpiration);
 }
 
-qsizetype countByUrgency(const QList<ExpiringDocument>& documents, DocumentUrgency urgency);
-
-// Every bucket in urgency order with its documents in list order (empty buckets included).
-using UrgencyGroups = std::array<std::pair<DocumentUrgency, QList<ExpiringDocument>>, 4>;
-UrgencyGroups groupByUrgency(const QList<ExpiringDocument>& documents);
-
-// The expired and critical documents, which the compact card announces in its banner.
-qsizetype urgentDocumentCount(const QList<ExpiringDocument>& documents);
+// The expired and critical documents of the backend's groups, which the compact card announces in
+// its banner; every document of the groups.
+qint64 urgentDocumentCount(const QList<ExpiringDocumentGroup>& groups);
+qint64 expiringDocumentCount(const QList<ExpiringDocumentGroup>& groups);
 
 TextPair urgencyLabel(DocumentUrgency urgency);
 // Expired and critical danger, warning warning, notice info (also on a document's own badge).

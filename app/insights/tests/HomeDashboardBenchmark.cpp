@@ -126,7 +126,7 @@ int main(int argc, char** argv)
                 co_await r.fetchHomeQueuePage(c, k, 0, 5);
             }(records, companyId, category));
         reads.push_back([](ExpiringDocumentsRepository& r, QString c) -> QCoro::Task<void> {
-            co_await r.fetchExpiringDocuments(c);
+            co_await r.fetchExpiringDocumentGroups(c, 2);
         }(documents, companyId));
         reads.push_back([](TrucksRepository& t, MaintenanceService& m) -> QCoro::Task<void> {
             QStringList ids;

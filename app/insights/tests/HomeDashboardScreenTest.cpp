@@ -203,7 +203,7 @@ TEST_F(HomeDashboardScreenTest, QueuesDocumentsMaintenanceAndRecentRecordsOpenTh
         Json::array({companyId.toStdString()}));
     const QString truck = *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, 'CA 1234 AB') returning id"_qs,
         Json::array({companyId.toStdString()}));
-    seed.exec(u"insert into public.truck_documents (company_id, truck_id, document_type, title, expiration_date) values ($1, $2, 'insurance', 'Insurance', (now() at time zone 'Europe/Sofia')::date - 3), ($1, $2, 'technical_inspection', 'Inspection', (now() at time zone 'Europe/Sofia')::date + 5)"_qs,
+    seed.exec(u"insert into public.truck_documents (company_id, truck_id, document_type, title, expiration_date) values ($1, $2, 'insurance', 'Insurance', (now() at time zone 'Europe/Sofia')::date - 3), ($1, $2, 'technical_inspection', 'Inspection', (now() at time zone 'Europe/Sofia')::date + 5), ($1, $2, 'custom', 'Permit', (now() at time zone 'Europe/Sofia')::date - 10), ($1, $2, 'custom', 'Vignette', (now() at time zone 'Europe/Sofia')::date - 20)"_qs,
         Json::array({companyId.toStdString(), truck.toStdString()}));
     const QString worker = *seed.value(u"insert into public.workers (company_id, name) values ($1, 'Ivan Petrov') returning id"_qs,
         Json::array({companyId.toStdString()}));
@@ -229,9 +229,11 @@ TEST_F(HomeDashboardScreenTest, QueuesDocumentsMaintenanceAndRecentRecordsOpenTh
         return childText(&window, u"homeQueueMissingPaperworkCardTitle"_qs) == u"Missing delivery paperwork · 1"_qs;
     }));
 
-    // Expiring documents in their buckets: the expired and the critical truck documents, the worker's warning.
-    ASSERT_TRUE(eventually([&] { return childText(&window, u"homeExpiringCount"_qs) == u"3"_qs; }));
-    EXPECT_EQ(childText(&window, u"homeExpiringBucket_0Label"_qs), u"Expired (1)"_qs);
+    // Expiring documents in their buckets, counted by the backend: three expired truck documents
+    // (the first two shown, one more told) and a critical one, the worker's warning.
+    ASSERT_TRUE(eventually([&] { return childText(&window, u"homeExpiringCount"_qs) == u"5"_qs; }));
+    EXPECT_EQ(childText(&window, u"homeExpiringBucket_0Label"_qs), u"Expired (3)"_qs);
+    EXPECT_EQ(childText(&window, u"homeExpiringBucket_0More"_qs), u"+1 more"_qs);
     EXPECT_EQ(childText(&window, u"homeExpiringBucket_1Label"_qs), u"Critical (0-7 days)" " (1)"_qs);
     EXPECT_EQ(childText(&window, u"homeExpiringBucket_2Label"_qs), u"Warning (8-14 days) (1)"_qs);
     // The maintenance row speaks of the overdue date in days.
@@ -323,7 +325,7 @@ TEST_F(HomeDashboardScreenTest, CardsLoadingAndFailedEachOnTheirOwnAndRetryReloa
             QCoreApplication::processEvents();
     };
     const auto faultAll = [&](const nlohmann::json& rule) {
-        for (const char* path : {"/rest/v1/rpc/dashboard_home_queue", "/rest/v1/rpc/get_expiring_documents"}) {
+        for (const char* path : {"/rest/v1/rpc/dashboard_home_queue", "/rest/v1/rpc/dashboard_expiring_document_groups"}) {
             nlohmann::json r = rule;
             r["path"] = path;
             seed.fault(r);

@@ -1,4 +1,4 @@
-// The home dashboard's rules without a window: the urgency buckets and their days text, the
+// The home dashboard's rules without a window: the urgency buckets, their counts and days text, the
 // grouping of the cards, the maintenance status line, the busy flag and the periodic reload.
 
 #include "insights/api/HomeActionRunner.h"
@@ -58,23 +58,24 @@ TEST(HomeDocumentRulesTest, UrgencyBucketsAndDaysTextInBothLanguages)
     EXPECT_EQ(urgencyLabel(DocumentUrgency::notice).bulgarian(), u"Известие (15-30 дни)"_qs);
 }
 
-TEST(HomeDocumentRulesTest, GroupsKeepBucketAndListOrderAndCountTheUrgent)
+TEST(HomeDocumentRulesTest, TheBackendsGroupsCountTheUrgentAndEveryDocument)
 {
-    // Two warnings and three notices, mixed with one expired, in the backend's order.
-    const QList<ExpiringDocument> documents{document(u"n1"_qs, 20), document(u"w1"_qs, 9), document(u"e1"_qs, -4),
-        document(u"n2"_qs, 16), document(u"w2"_qs, 12), document(u"n3"_qs, 40)};
-    const UrgencyGroups groups = groupByUrgency(documents);
-    ASSERT_EQ(groups[0].first, DocumentUrgency::expired);
-    ASSERT_EQ(groups[3].first, DocumentUrgency::notice);
-    EXPECT_EQ(groups[0].second.size(), 1);
-    EXPECT_TRUE(groups[1].second.isEmpty());
-    ASSERT_EQ(groups[2].second.size(), 2);
-    EXPECT_EQ(groups[2].second[0].id, u"w1"_qs);
-    ASSERT_EQ(groups[3].second.size(), 3);
-    EXPECT_EQ(groups[3].second[2].id, u"n3"_qs);
-    EXPECT_EQ(countByUrgency(documents, DocumentUrgency::notice), 3);
-    EXPECT_EQ(urgentDocumentCount(documents), 1);
-    EXPECT_EQ(urgentDocumentCount(documents.mid(0, 2)), 0);
+    // The counts are the backend's, not the documents sent with a group (its first two at most).
+    const auto group = [](DocumentUrgency urgency, qint64 count, QList<ExpiringDocument> first) {
+        ExpiringDocumentGroup made;
+        made.urgency = urgency;
+        made.count = count;
+        made.documents = std::move(first);
+        return made;
+    };
+    const QList<ExpiringDocumentGroup> groups{group(DocumentUrgency::expired, 1, {document(u"e1"_qs, -4)}),
+        group(DocumentUrgency::critical, 0, {}),
+        group(DocumentUrgency::warning, 2, {document(u"w1"_qs, 9), document(u"w2"_qs, 12)}),
+        group(DocumentUrgency::notice, 3000, {document(u"n1"_qs, 16), document(u"n2"_qs, 20)})};
+    EXPECT_EQ(urgentDocumentCount(groups), 1);
+    EXPECT_EQ(expiringDocumentCount(groups), 3003);
+    EXPECT_EQ(urgentDocumentCount(groups.mid(2)), 0);
+    EXPECT_EQ(expiringDocumentCount({}), 0);
 
     // Two in a bucket show both and no "more" line; three leave one out.
     EXPECT_EQ(moreText(2 - 2, Language::english), QString());

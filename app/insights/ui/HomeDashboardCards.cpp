@@ -592,14 +592,16 @@ void ExpiringDocumentsCard::update()
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
     const QString title = strings(homeCardTexts::expiring);
-    const AsyncValue<QList<ExpiringDocument>>* state =
+    const AsyncValue<QList<ExpiringDocumentGroup>>* state =
         m_context.account ? &m_context.account->read(expiringDocumentsProvider) : nullptr;
     if (showLoadingOrError(column, materialIcon::warning, title, "homeExpiring", !state || state->isLoading(),
             state && state->hasError()))
         return;
-    const QList<ExpiringDocument>& documents = state->value();
-    column->addWidget(cardHeader(materialIcon::warning, title, documents.size(), content, "homeExpiring"));
-    if (documents.isEmpty()) {
+    // The backend counts every group and sends only the first two documents of each.
+    const QList<ExpiringDocumentGroup>& groups = state->value();
+    const qint64 total = expiringDocumentCount(groups);
+    column->addWidget(cardHeader(materialIcon::warning, title, qsizetype(total), content, "homeExpiring"));
+    if (total == 0) {
         if (m_compact) {
             auto* check = new MaterialIconLabel(materialIcon::checkCircle, 40, content);
             check->setColor(homeColour(HomeColourRole::success, this));
@@ -614,9 +616,8 @@ void ExpiringDocumentsCard::update()
         }
         return;
     }
-    const UrgencyGroups groups = groupByUrgency(documents);
     if (m_compact) {
-        if (const qsizetype urgent = urgentDocumentCount(documents); urgent > 0) {
+        if (const qint64 urgent = urgentDocumentCount(groups); urgent > 0) {
             const QColor danger = homeColour(HomeColourRole::danger, this);
             QFrame* banner = statusPill(u"homeUrgentBanner"_qs, materialIcon::errorOutline,
                 QString::number(urgent) + strings(homeCardTexts::urgent), danger, content);
@@ -627,18 +628,21 @@ void ExpiringDocumentsCard::update()
         chips->setObjectName(QStringLiteral("homeExpiringChips"));
         auto* flow = new FlowLayout(chips, 6);
         flow->setContentsMargins(0, 0, 0, 0);
-        for (const auto& [urgency, bucket] : groups) {
-            if (bucket.isEmpty())
+        for (const ExpiringDocumentGroup& group : groups) {
+            if (group.count <= 0)
                 continue;
+            const DocumentUrgency urgency = group.urgency;
             flow->addWidget(statusPill(u"homeExpiringChip_"_qs + QString::number(static_cast<int>(urgency)),
-                urgencyIcon(urgency), urgencyLabel(urgency).pick(language) + u' ' + QString::number(bucket.size()),
+                urgencyIcon(urgency), urgencyLabel(urgency).pick(language) + u' ' + QString::number(group.count),
                 homeColour(urgencyColour(urgency), this), chips));
         }
         column->addWidget(chips);
     }
-    for (const auto& [urgency, bucket] : groups) {
-        if (bucket.isEmpty())
+    for (const ExpiringDocumentGroup& group : groups) {
+        if (group.count <= 0)
             continue;
+        const DocumentUrgency urgency = group.urgency;
+        const QList<ExpiringDocument>& bucket = group.documents;
         const QColor colour = homeColour(urgencyColour(urgency), this);
         auto* strip = new QFrame(content);
         strip->setObjectName(u"homeExpiringBucket_"_qs + QString::number(static_cast<int>(urgency)));
@@ -650,15 +654,15 @@ void ExpiringDocumentsCard::update()
         auto* glyph = new MaterialIconLabel(urgencyIcon(urgency), m_compact ? 16 : 18, strip);
         glyph->setColor(colour);
         stripRow->addWidget(glyph);
-        auto* label = plainTextLabel(urgencyLabel(urgency).pick(language) + u" ("_qs + QString::number(bucket.size()) + u')', strip);
+        auto* label = plainTextLabel(urgencyLabel(urgency).pick(language) + u" ("_qs + QString::number(group.count) + u')', strip);
         label->setObjectName(strip->objectName() + u"Label"_qs);
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(colour)));
         stripRow->addWidget(label, 1);
         column->addWidget(strip);
         for (qsizetype i = 0; i < bucket.size() && i < 2; ++i)
             column->addWidget(expiringRow(bucket[i], m_compact, m_context, content));
-        if (bucket.size() > 2) {
-            auto* more = plainTextLabel(moreText(bucket.size() - 2, language), content);
+        if (group.count > 2) {
+            auto* more = plainTextLabel(moreText(qsizetype(group.count - 2), language), content);
             more->setObjectName(strip->objectName() + u"More"_qs);
             QFont font = more->font();
             font.setItalic(true);

@@ -520,7 +520,11 @@ TEST_F(PayrollScreenTest, TheListReadsItsPagesAsItScrollsWithTilesOfEveryPeriod)
                                .value_or(QString());
     EXPECT_EQ(cards().back()->property("payslipId").toString(), oldest);
 
-    // The oldest draft, on the third page, is approved; the reload reads on to every card shown.
+    // The oldest draft, on the third page, is approved; the reload reads on to every card shown and
+    // leaves the list where it was.
+    bar->setValue(bar->maximum() / 2);
+    const int place = bar->value();
+    ASSERT_GT(place, 0);
     const QString oldestDraft = seed.value(u"update public.payroll_periods set status = 'approved' where id = (select id from "
                                            "public.payroll_periods where worker_id = $1 and status = 'draft' order by period_start limit 1) "
                                            "returning id::text"_qs,
@@ -531,6 +535,8 @@ TEST_F(PayrollScreenTest, TheListReadsItsPagesAsItScrollsWithTilesOfEveryPeriod)
         return cards().size() == 130 && card(oldestDraft) && card(oldestDraft)->findChild<QPushButton*>(u"payslipMarkPaid"_qs);
     }));
     EXPECT_EQ(tileValue("payrollTileApproved"), u"45"_qs);
+    EXPECT_TRUE(eventually([&] { return shown<QScrollArea>("payrollList")->verticalScrollBar()->value() == place; }))
+        << shown<QScrollArea>("payrollList")->verticalScrollBar()->value() << " of " << place;
 
     // The status filter is the backend's: its first page, its own total.
     screen->setStatusFilter(PayrollStatus::draft);

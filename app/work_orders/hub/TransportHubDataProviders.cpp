@@ -361,11 +361,16 @@ QCoro::Task<QList<TruckFuelExpenditure>> loadFuelExpenditure(Ref ref, DateTimeRa
     co_return computeFuelExpenditureByTruck(documents, range, currency.trimmed(), trucks);
 }
 
+// As many as buildExpiringDocuments keeps for the hub.
+constexpr int kHubExpiringDocumentRows = 8;
+
 QCoro::Task<QList<TruckDocument>> loadExpiringTruckDocuments(Ref ref)
 {
-    QCoro::Task<QList<TruckDocument>> reading = watchActiveTruckDocuments(ref);
-    const QList<TruckDocument> documents = co_await std::move(reading);
+    // Only the first documents the hub shows are read; the window is checked again to the hour.
     const Instant now = ref.container().clock().now();
+    QCoro::Task<QList<TruckDocument>> reading =
+        watchTruckDocumentsDueForReminder(ref, now.toDateTime().toLocalTime().date(), kHubExpiringDocumentRows);
+    const QList<TruckDocument> documents = co_await std::move(reading);
     QList<TruckDocument> due;
     for (const TruckDocument& document : documents)
         if (isWithinReminderWindow(document, now))

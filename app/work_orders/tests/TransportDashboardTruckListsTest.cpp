@@ -14,6 +14,7 @@
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -215,6 +216,15 @@ TEST_F(TransportDashboardTruckListsTest, ExpiringDocumentsOfTheSignedInCompanyWi
     invalidateWorkOrderDashboardProviders(*account);
     EXPECT_EQ(titlesOf(snapshot().expiringDocuments),
         QStringList({u"Expired"_qs, u"Added later"_qs, u"No reminder set"_qs, u"Long reminder"_qs}));
+
+    // Of more than the hub shows, only its first eight are read, the soonest first.
+    for (const char* title : {"Due 6", "Due 7", "Due 8", "Due 9", "Due 10", "Due 11"})
+        addDocument(companyId, truckIds[0], title, std::atoi(title + 4), 30);
+    invalidateWorkOrderDashboardProviders(*account);
+    const QStringList firstEight{u"Expired"_qs, u"Added later"_qs, u"Due 6"_qs, u"Due 7"_qs, u"Due 8"_qs, u"Due 9"_qs,
+        u"Due 10"_qs, u"Due 11"_qs};
+    EXPECT_EQ(titlesOf(runTask(readFuture(*account, expiringTruckDocumentsProvider))), firstEight);
+    EXPECT_EQ(titlesOf(snapshot().expiringDocuments), firstEight);
 }
 
 TEST_F(TransportDashboardTruckListsTest, MonthlyCostsComeFromTheCostStoreForTheCompanysTrucks)

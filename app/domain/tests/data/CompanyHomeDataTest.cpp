@@ -29,7 +29,8 @@ TEST_F(CompanyDataTest, HomeDashboardProceduresAndRecentRecords)
     ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
     const HomeScope scope{.companyId = companyId, .userId = userId};
 
-    EXPECT_TRUE(runTask(readFuture(container, expiringDocumentsProvider)).isEmpty());
+    for (const ExpiringDocumentGroup& group : runTask(readFuture(container, expiringDocumentsProvider)))
+        EXPECT_EQ(group.count, 0) << storedValue(group.urgency).toStdString();
     const HomeQueuePage page = runTask(readFuture(container,
         homeQueuePageProvider(HomeQueueKey{.request = {.category = HomeQueueCategory::drafts, .limit = 5, .offset = 0}, .scope = scope})));
     EXPECT_EQ(page.totalCount, 0);
@@ -49,6 +50,59 @@ TEST_F(CompanyDataTest, HomeDashboardProceduresAndRecentRecords)
     EXPECT_THROW(runTask(HomeRecordsRepository(*client).fetchHomeQueuePage(seed.createCompany(u"Else"_qs),
                      HomeQueueCategory::drafts, 0, 5)),
         BackendException);
+}
+
+// The expired and expiring documents counted per urgency group by the backend, trucks' and
+// workers' together, each group with only its first documents (the soonest, ties by id); deleted,
+// undated, later and another company's documents are left out, and another company's call refused.
+TEST_F(CompanyDataTest, ExpiringDocumentsAreCountedPerUrgencyGroupWithTheirFirstDocuments)
+{
+    const QString truck = QString::fromStdString(insert(u"trucks"_qs, {{"plate_number", "CA 1010 TT"}})["id"].get<std::string>());
+    const QString worker = QString::fromStdString(insert(u"workers"_qs, {{"name", "Petar Ivanov"}})["id"].get<std::string>());
+    const QString other = seed.createCompany(u"Other documents"_qs);
+    const QString otherTruck = *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, 'CA 2020 TT') returning id::text"_qs,
+        Json::array({other.toStdString()}));
+    // Days from today in Sofia: truck documents, then a deleted one, an undated one and a worker's.
+    seed.exec(u"insert into public.truck_documents (company_id, truck_id, document_type, title, expiration_date, is_active) "
+              "select $1::uuid, $2::uuid, 'custom', 'D' || d, (now() at time zone 'Europe/Sofia')::date + d, true "
+              "from unnest(array[-400, -3, -1, 0, 7, 8, 14, 15, 30, 31]) d"_qs,
+        Json::array({companyId.toStdString(), truck.toStdString()}));
+    seed.exec(u"insert into public.truck_documents (company_id, truck_id, document_type, title, expiration_date, is_active) values "
+              "($1, $2, 'custom', 'Deleted', now()::date, false), ($1, $2, 'custom', 'Undated', null, true), "
+              "($3, $4, 'custom', 'Other', now()::date, true)"_qs,
+        Json::array({companyId.toStdString(), truck.toStdString(), other.toStdString(), otherTruck.toStdString()}));
+    seed.exec(u"insert into public.worker_documents (company_id, worker_id, type, file_url, file_name, expiry_date) "
+              "values ($1, $2, 'license', 'x', 'x.pdf', (now() at time zone 'Europe/Sofia')::date - 2)"_qs,
+        Json::array({companyId.toStdString(), worker.toStdString()}));
+
+    ExpiringDocumentsRepository repository(*client);
+    const QList<ExpiringDocumentGroup> groups = runTask(repository.fetchExpiringDocumentGroups(companyId, 2));
+    struct Expected {
+        DocumentUrgency urgency;
+        qint64 count;
+        QStringList first;
+    };
+    const Expected expected[] = {
+        {DocumentUrgency::expired, 4, {u"D-400"_qs, u"D-3"_qs}},
+        {DocumentUrgency::critical, 2, {u"D0"_qs, u"D7"_qs}},
+        {DocumentUrgency::warning, 2, {u"D8"_qs, u"D14"_qs}},
+        {DocumentUrgency::notice, 2, {u"D15"_qs, u"D30"_qs}},
+    };
+    ASSERT_EQ(groups.size(), 4);
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(groups[i].urgency, expected[i].urgency) << i;
+        EXPECT_EQ(groups[i].count, expected[i].count) << i;
+        QStringList titles;
+        for (const ExpiringDocument& document : groups[i].documents)
+            titles.append(document.title);
+        EXPECT_EQ(titles, expected[i].first) << i;
+    }
+    EXPECT_EQ(groups[0].documents[0].entityId, truck);
+    EXPECT_EQ(groups[0].documents[1].daysUntilExpiration, -3);
+    // With no documents asked for, the counts alone.
+    for (const ExpiringDocumentGroup& group : runTask(repository.fetchExpiringDocumentGroups(companyId, 0)))
+        EXPECT_TRUE(group.documents.isEmpty());
+    EXPECT_THROW(runTask(repository.fetchExpiringDocumentGroups(other, 2)), BackendException);
 }
 
 // The queue of completed work orders without documents, page by page: newest change first, ties

@@ -436,7 +436,7 @@ void FleetOperationDialog::addDocuments()
     connect(add, &QPushButton::clicked, this,
         [this] { startOwnedTask(this, QStringLiteral("fleetEvidenceAdd"), [this] { return addDocument(); }); });
     m_fields->addWidget(add, 0, Qt::AlignLeft);
-    m_subscriptions.push_back(m_account.listen(allTruckDocumentsProvider, [this] { showDocuments(); }));
+    m_subscriptions.push_back(m_account.listen(truckActiveDocumentsProvider(m_truck.id), [this] { showDocuments(); }));
     showDocuments();
 }
 
@@ -447,11 +447,11 @@ void FleetOperationDialog::showDocuments()
             old->deleteLater();
         delete item;
     }
-    const AsyncValue<QList<TruckDocument>> state = m_account.read(allTruckDocumentsProvider);
+    const AsyncValue<QList<TruckDocument>> state = m_account.read(truckActiveDocumentsProvider(m_truck.id));
     if (state.hasError()) {
         QPushButton* retry = variantButton(QStringLiteral("fleetOperationDocumentsRetry"), operationTexts::tryAgain.pick(m_language),
             "text", this);
-        connect(retry, &QPushButton::clicked, this, [this] { m_account.invalidate(allTruckDocumentsProvider); });
+        connect(retry, &QPushButton::clicked, this, [this] { m_account.invalidate(truckActiveDocumentsProvider(m_truck.id)); });
         m_documentRows->addWidget(retry, 0, Qt::AlignLeft);
         return;
     }
@@ -488,7 +488,7 @@ QCoro::Task<void> FleetOperationDialog::addDocument()
 {
     QPointer<FleetOperationDialog> self(this);
     QSet<QString> before;
-    if (const QList<TruckDocument>* list = m_account.read(allTruckDocumentsProvider).valueOrNull()) {
+    if (const QList<TruckDocument>* list = m_account.read(truckActiveDocumentsProvider(m_truck.id)).valueOrNull()) {
         for (const TruckDocument& document : *list)
             before.insert(document.id);
     }
@@ -497,7 +497,7 @@ QCoro::Task<void> FleetOperationDialog::addDocument()
     if (!self || saved != true)
         co_return;
     try {
-        auto reading = readFuture(m_account, allTruckDocumentsProvider);
+        auto reading = readFuture(m_account, truckActiveDocumentsProvider(m_truck.id));
         const QList<TruckDocument> after = co_await std::move(reading);
         if (!self)
             co_return;

@@ -41,6 +41,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace quorvane {
@@ -133,6 +135,7 @@ void PayrollScreen::setWorkerFilter(std::optional<QString> workerId)
 {
     m_workerFilter = std::move(workerId);
     m_keepRows = 0;
+    m_keepScroll = 0;
     listen();
 }
 
@@ -140,12 +143,14 @@ void PayrollScreen::setStatusFilter(std::optional<PayrollStatus> status)
 {
     m_statusFilter = status;
     m_keepRows = 0;
+    m_keepScroll = 0;
     listen();
 }
 
 void PayrollScreen::reloadPeriods()
 {
     m_keepRows = shownPeriods();
+    m_keepScroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     m_context.account->invalidate(payrollPeriodListProvider(filter()));
 }
 
@@ -197,11 +202,32 @@ QCoro::Task<void> PayrollScreen::readMore()
     m_keepRows = 0;
     if (m_cards)
         addCards(read);
+    restoreScroll();
     // After a failure the next scroll tries again.
     if (failed)
         message(AppStrings::of(this)(payrollScreenTexts::loadFailed));
     else
         QTimer::singleShot(0, this, [this] { readMoreWhenNearTheEnd(); });
+}
+
+// Once a reload's cards are all there: the list goes back to where it was, as soon as it is laid out
+// that far (at most a second later; a shorter list goes as far as it reaches).
+void PayrollScreen::restoreScroll()
+{
+    if (m_keepScroll <= 0 || m_keepRows > 0 || m_readingMore || !m_scroll)
+        return;
+    const int wanted = std::exchange(m_keepScroll, 0);
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    bar->setValue(std::min(wanted, bar->maximum()));
+    if (bar->maximum() >= wanted)
+        return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(bar, &QScrollBar::rangeChanged, bar, [bar, wanted, connection](int, int maximum) {
+        bar->setValue(std::min(wanted, maximum));
+        if (maximum >= wanted)
+            QObject::disconnect(*connection);
+    });
+    QTimer::singleShot(1000, bar, [connection] { QObject::disconnect(*connection); });
 }
 
 void PayrollScreen::scheduleBuild()
@@ -330,6 +356,7 @@ void PayrollScreen::build()
     m_layout->addWidget(m_body);
     layoutTiles();
     QTimer::singleShot(0, this, [this] { layoutTiles(); });
+    restoreScroll();
 }
 
 QWidget* PayrollScreen::buildList(const PayrollPeriodList& list, QWidget* parent)

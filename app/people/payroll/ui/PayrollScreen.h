@@ -68,6 +68,7 @@ private:
     int shownPeriods() const;
     // The next page once the list is scrolled near its end (or cannot scroll), while one follows.
     void readMoreWhenNearTheEnd();
+    void restoreScroll();
     QCoro::Task<void> readMore();
     // One action of a period under its row guard: a second one while it runs does nothing.
     void runRowAction(const QString& periodId, bool showProgress, const char* name,
@@ -97,6 +98,9 @@ private:
     std::optional<PayrollPageCursor> m_next;
     bool m_readingMore = false;
     int m_keepRows = 0;
+    // Where a reload leaves the list: the scroll position it had, set again once the cards read
+    // on reach it.
+    int m_keepScroll = 0;
     std::uint64_t m_listGeneration = 0;
     QPointer<QScrollArea> m_scroll;
     QPointer<QWidget> m_cardsHost;
