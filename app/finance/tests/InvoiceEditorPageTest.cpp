@@ -687,6 +687,19 @@ TEST(InvoiceEditorPageTest, WorkOrdersSearchedLinkedOpenedAndRemoved)
     ASSERT_TRUE(picker->isCardShown());
     EXPECT_EQ(stage.searches, QList<QString>{QString()}) << "a blank text lists the recent ones at once";
     EXPECT_EQ(child<QListWidget>(picker, "workOrderSuggestionList")->count(), 3);
+    {
+        // Each suggestion has room around its lines instead of touching the next one, and the
+        // list is as tall as its rows, no empty card under a short list.
+        auto* suggestions = child<QListWidget>(picker, "workOrderSuggestionList");
+        int rowsHeight = 0;
+        for (int i = 0; i < suggestions->count(); ++i) {
+            const int lines = int(suggestions->item(i)->text().count(u'\n')) + 1;
+            const int height = suggestions->visualItemRect(suggestions->item(i)).height();
+            EXPECT_GE(height, lines * suggestions->fontMetrics().lineSpacing() + 16) << i;
+            rowsHeight += height;
+        }
+        EXPECT_LE(suggestions->height(), rowsHeight + 2 * suggestions->frameWidth());
+    }
 
     QTest::keyClicks(picker->edit(), u"WO-2"_s);
     stage.clock.advance(std::chrono::milliseconds(299));
@@ -725,6 +738,16 @@ TEST(InvoiceEditorPageTest, WorkOrdersSearchedLinkedOpenedAndRemoved)
     settle();
     EXPECT_EQ(stage.leaves, 1);
     EXPECT_EQ(stage.routes, QList<QString>{u"/transport/work-orders/edit-trip/t3"_s});
+    testing::inEveryThemeAndLanguage(opened.window.get(), [&](const QString& suffix) {
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        page->fields().workOrderNumber.setText(QString());
+        auto* shown = child<WorkOrderLinkPicker>(page, "workOrderLinkPicker");
+        shown->edit()->setFocus();
+        settle();
+        if (shown->isCardShown())
+            shown->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-work-order-suggestions-"_s + suffix + u".png"_s));
+    });
 }
 
 // The line settings bar sets one unit on every line and the document currency; the rows follow

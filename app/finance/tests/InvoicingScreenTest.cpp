@@ -1303,6 +1303,16 @@ TEST_F(InvoicingScreenTest, TheSelectionBarFollowsTheSelectionAndItsBusyState)
         QCoreApplication::processEvents();
         testing::expectButtonsWhole(child<QWidget>(page.get(), "invoiceSelectionBarPanel"));
         EXPECT_TRUE(page->findChild<QWidget*>(u"selectionMore"_s)->isHidden()) << "room for every action";
+        {
+            // The status menu and Delete are drawn as buttons like the actions beside them: the same
+            // height, and the status menu the same edge, where a flat one shows only the bar's ground.
+            auto* status = child<QWidget>(page.get(), "selectionUpdateStatus");
+            auto* duplicate = child<QWidget>(page.get(), "selectionDuplicate");
+            const auto edge = [](QWidget* w) { return w->grab().toImage().pixelColor(0, w->height() / 2).name(); };
+            for (const char* name : {"selectionUpdateStatus", "selectionDelete"})
+                EXPECT_EQ(child<QWidget>(page.get(), name)->height(), duplicate->height()) << name << suffix.toStdString();
+            EXPECT_EQ(edge(status), edge(duplicate)) << suffix.toStdString();
+        }
         EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-selection-bar-"_s + suffix + u".png"_s)));
         // At the narrowest wide form, in a short window, the bar still shows each action whole.
         page->resize(600, 640);

@@ -94,12 +94,11 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
     flow->setContentsMargins(0, 0, 0, 0);
     row->addWidget(actions, 1);
 
-    m_status = new QToolButton(this);
+    // A button like its neighbours, with the drop-down arrow of the menu it opens.
+    m_status = new QPushButton(materialIconOf(updateGlyph, theme.scheme.primary, 18), strings(barTexts::updateStatus), this);
     m_status->setObjectName(u"selectionUpdateStatus"_s);
-    m_status->setText(strings(barTexts::updateStatus));
-    m_status->setIcon(materialIconOf(updateGlyph, theme.scheme.primary, 18));
-    m_status->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_status->setPopupMode(QToolButton::InstantPopup);
+    m_status->setProperty("variant", "outlined");
+    m_status->setStyleSheet(u"QPushButton { padding-right: 28px; }"_s);
     auto* menu = new QMenu(m_status);
     menu->setObjectName(u"selectionStatusMenu"_s);
     for (InvoiceStatus status : kBarStatuses) {
@@ -119,8 +118,9 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
         const QColor colour = destructive ? theme.scheme.error : theme.scheme.primary;
         auto* b = new QPushButton(materialIconOf(glyph, colour, 18), strings(text), this);
         b->setObjectName(QString::fromLatin1(name));
+        b->setProperty("variant", "outlined");
         if (destructive) {
-            b->setStyleSheet(u"QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }"_s
+            b->setStyleSheet(u"QPushButton { color: %1; border: 1px solid %1; }"_s
                                  .arg(theme.scheme.error.name()));
         }
         const bool offered = m_offered.contains(action);

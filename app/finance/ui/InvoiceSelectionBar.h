@@ -55,7 +55,7 @@ private:
     QLabel* m_count = nullptr;
     QWidget* m_mark = nullptr;
     QWidget* m_busyMark = nullptr;
-    QToolButton* m_status = nullptr;
+    QPushButton* m_status = nullptr;
     QPushButton* m_duplicate = nullptr;
     QList<QPair<QWidget*, bool>> m_controls; // each with whether it has a handler
 };

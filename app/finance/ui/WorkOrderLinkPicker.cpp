@@ -4,15 +4,20 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoiceEditorText.h"
 #include "finance/ui/FinanceTextLabels.h"
 #include "partners/api/CustomerTrips.h"
 
 #include <QBoxLayout>
+
 #include <QEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -45,8 +50,16 @@ WorkOrderLinkPicker::WorkOrderLinkPicker(InvoiceEditorText& text, Setup setup, Q
     column->addWidget(m_edit);
     m_card = new QFrame(this);
     m_card->setObjectName(u"workOrderSuggestions"_s);
-    m_card->setFrameShape(QFrame::StyledPanel);
     m_card->setMaximumSize(400, 300);
+    // A card on the page's surface; each suggestion a row of its own with room around its lines,
+    // a thin line between rows and the hover tint of the theme.
+    const ColorScheme& scheme = themeOf(parent ? parent : this).scheme;
+    m_card->setStyleSheet(
+        u"QFrame#workOrderSuggestions { background: %1; border: 1px solid %2; border-radius: 8px; }"
+        "QListWidget { background: transparent; border: none; outline: 0; }"
+        "QListWidget::item { padding: 8px 12px; color: %3; border-bottom: 1px solid %4; }"
+        "QListWidget::item:hover { background: %5; }"_s.arg(cssColor(scheme.surface), cssColor(scheme.outlineVariant),
+            cssColor(scheme.onSurface), cssColor(withAlpha(scheme.outlineVariant, 0.5)), cssColor(withAlpha(scheme.onSurface, 0.08))));
     auto* cardColumn = new QVBoxLayout(m_card);
     m_state = financeLabel(QString(), m_card, "workOrderSuggestionsState");
     cardColumn->addWidget(m_state);
@@ -179,6 +192,11 @@ void WorkOrderLinkPicker::follow()
         item->setData(Qt::UserRole, trip.id);
     }
     const bool empty = m_list->count() == 0;
+    // As tall as its rows, up to the card's height, so that a short list leaves no empty card.
+    int rowsHeight = 2 * m_list->frameWidth();
+    for (int i = 0; i < m_list->count(); ++i)
+        rowsHeight += m_list->sizeHintForRow(i);
+    m_list->setFixedHeight(std::min(rowsHeight, 260));
     m_state->setText(empty ? strings(query.isEmpty() ? pickerTexts::noRecent : pickerTexts::noMatch) : QString());
     m_state->setVisible(empty);
     m_list->setVisible(!empty);

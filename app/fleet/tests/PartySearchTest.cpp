@@ -8,6 +8,7 @@
 #include "fleet/ui/PartySearchField.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QCompleter>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -82,6 +83,9 @@ TEST_F(FleetScreensTest, ThePartyFieldSuggestsCustomersAndReportsTheChoice)
     ASSERT_TRUE(eventually([&] { return popup->isVisible(); }));
     ASSERT_EQ(popup->model()->rowCount(), 1);
     EXPECT_EQ(popup->model()->index(0, 0).data().toString(), u"Dunav Logistics\ndunav@mail.bg"_qs);
+    // The name and its second line have room around them, not touching the next suggestion.
+    EXPECT_GE(popup->visualRect(popup->model()->index(0, 0)).height(), 2 * popup->fontMetrics().lineSpacing() + 16);
+    EXPECT_TRUE(popup->grab().save(QDir(screenshotDir()).filePath(u"party-suggestions-light-en.png"_qs)));
     QStringList chosen;
     QObject::connect(field, &PartySearchField::customerChosen, field, [&](const Customer& picked) { chosen.append(picked.name); });
     QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(popup->model()->index(0, 0)).center());

@@ -1,6 +1,7 @@
 #include "fleet/ui/PartySearchField.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
@@ -67,6 +68,16 @@ PartySearchField::PartySearchField(Texts texts, QWidget* parent) : QWidget(paren
     m_completer->setWidget(m_field);
     m_completer->popup()->setObjectName(QStringLiteral("partySuggestions"));
     m_completer->popup()->setIconSize(QSize(kPartyBadge, kPartyBadge));
+    {
+        // Each suggestion a padded row on the card's surface, a thin line between rows.
+        const ColorScheme& scheme = themeOf(parent ? parent : this).scheme;
+        m_completer->popup()->setStyleSheet(
+            QStringLiteral("QListView { background: %1; border: 1px solid %2; outline: 0; }"
+                           "QListView::item { padding: 8px 12px; color: %3; border-bottom: 1px solid %4; }"
+                           "QListView::item:hover, QListView::item:selected { background: %5; color: %3; }")
+                .arg(cssColor(scheme.surface), cssColor(scheme.outlineVariant), cssColor(scheme.onSurface),
+                    cssColor(withAlpha(scheme.outlineVariant, 0.5)), cssColor(withAlpha(scheme.onSurface, 0.08))));
+    }
     connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
         const int position = index.data(Qt::UserRole).toInt();
         if (position >= 0 && position < m_customers.size())
