@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -65,6 +66,13 @@ inline std::vector<double> timesOf(int rounds, const std::function<void()>& work
         times.push_back(ms(work));
     }
     return times;
+}
+
+// Prints the first and the median of `rounds` timed runs of `read` on one line under `what`.
+inline void reportTimes(const char* what, int rounds, const std::function<void()>& read)
+{
+    const std::vector<double> times = timesOf(rounds, read);
+    std::printf("%-72s first %8.1f ms  median %8.1f ms\n", what, times.front(), median(times));
 }
 
 } // namespace quorvane::testing

@@ -28,17 +28,6 @@
 
 using namespace quorvane;
 
-namespace {
-
-template<typename F>
-void report(const char* what, int rounds, F&& read)
-{
-    const std::vector<double> times = testing::timesOf(rounds, read);
-    std::printf("%-72s first %8.1f ms  median %8.1f ms\n", what, times.front(), testing::median(times));
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -94,7 +83,7 @@ int main(int argc, char** argv)
         ids.append(QString::fromStdString(row["id"].get<std::string>()));
     const int rounds = 5;
 
-    report("every record of the trucks, the read before (pages of 500 by id)", rounds, [&] {
+    testing::reportTimes("every record of the trucks, the read before (pages of 500 by id)", rounds, [&] {
         qsizetype read = 0;
         for (qsizetype from = 0; from < ids.size(); from += 100) {
             QList<RestValue> chunk;
@@ -117,32 +106,32 @@ int main(int argc, char** argv)
             }
         }
     });
-    report("  bare libpq, the same rows in one statement", rounds, [&] { bareRun("SELECT * FROM public.maintenance_records ORDER BY id"); });
-    report("schedules and each one's latest record (MaintenanceService::loadForTrucks)", rounds,
+    testing::reportTimes("  bare libpq, the same rows in one statement", rounds, [&] { bareRun("SELECT * FROM public.maintenance_records ORDER BY id"); });
+    testing::reportTimes("schedules and each one's latest record (MaintenanceService::loadForTrucks)", rounds,
         [&] { testing::runTask(service.loadForTrucks(ids)); });
     QByteArray array = "ARRAY[";
     for (qsizetype i = 0; i < ids.size(); ++i)
         array += (i ? ",'" : "'") + ids[i].toLatin1() + "'";
     array += "]::uuid[]";
-    report("  bare libpq, the latest records (maintenance_latest_records)", rounds,
+    testing::reportTimes("  bare libpq, the latest records (maintenance_latest_records)", rounds,
         [&] { bareRun("SELECT * FROM public.maintenance_latest_records(" + array + ")"); });
 
     // One truck's records (360): all of them, as the truck's screens read them before, beside the
     // page its history and cards read now.
-    report("one truck's records, every one (the read before)", rounds, [&] {
+    testing::reportTimes("one truck's records, every one (the read before)", rounds, [&] {
         RestQuery query = a.client->from(u"maintenance_records"_qs);
         query.select(u"*"_qs).eq(u"truck_id"_qs, ids.first()).order(u"service_date"_qs, RestOrder::desc());
         for (const Json& row : testing::runTask(query.execute()))
             maintenanceRecordFromRow(row);
     });
-    report("one truck's records, a page of 50 (fetchRecordsPageForTruck)", rounds,
+    testing::reportTimes("one truck's records, a page of 50 (fetchRecordsPageForTruck)", rounds,
         [&] { testing::runTask(repository.fetchRecordsPageForTruck(ids.first(), {}, 50)); });
-    report("  bare libpq, the same page", rounds, [&] {
+    testing::reportTimes("  bare libpq, the same page", rounds, [&] {
         bareRun("SELECT * FROM public.maintenance_records WHERE truck_id = '" + ids.first().toLatin1()
             + "' ORDER BY service_date DESC, id DESC LIMIT 51");
     });
     const MaintenanceRecord last = testing::runTask(repository.fetchRecordsPageForTruck(ids.first(), {}, 50)).records.last();
-    report("one truck's records, the next page of 50", rounds,
+    testing::reportTimes("one truck's records, the next page of 50", rounds,
         [&] { testing::runTask(repository.fetchRecordsPageForTruck(ids.first(), {}, 50, last)); });
 
     const QDate today = QDate::currentDate();
@@ -151,7 +140,7 @@ int main(int argc, char** argv)
     for (const auto& [what, window] : {std::pair{"cost view's rows, every row (the read before)", always},
              std::pair{"cost view's rows, the last 30 days (fetchTruckCosts, fetchUninvoicedMaintenanceRecords)", month}}) {
         qsizetype rows = 0;
-        report(what, rounds, [&] {
+        testing::reportTimes(what, rounds, [&] {
             rows = testing::runTask(fetchTruckCosts(*a.client, ids, window)).size();
             rows += testing::runTask(fetchUninvoicedMaintenanceRecords(*a.client, ids, window)).size();
         });

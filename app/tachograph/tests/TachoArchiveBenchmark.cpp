@@ -88,13 +88,6 @@ WHERE i.company_id = )" + q.add(companyId) + "::uuid", q);
     run(db, "ANALYZE public.tacho_daily_records");
 }
 
-template<typename F>
-void report(const char* what, int rounds, F&& read)
-{
-    const std::vector<double> times = testing::timesOf(rounds, read);
-    std::printf("%-72s first %8.1f ms  median %8.1f ms\n", what, times.front(), testing::median(times));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -129,7 +122,7 @@ int main(int argc, char** argv)
 
     // The list as it read before: every import, in keyset pages of 200 through REST.
     QList<TachoImportRecord> imports;
-    report("saved imports list before: every import, pages of 200", rounds, [&] {
+    testing::reportTimes("saved imports list before: every import, pages of 200", rounds, [&] {
         imports.clear();
         std::optional<TachoImportRecord> last;
         for (;;) {
@@ -147,9 +140,9 @@ int main(int argc, char** argv)
             last = imports.last();
         }
     });
-    report("  bare libpq, the same rows in one statement", rounds,
+    testing::reportTimes("  bare libpq, the same rows in one statement", rounds,
         [&] { bareRun("SELECT * FROM public.tacho_imports ORDER BY imported_at DESC, id"); });
-    report("  bare libpq, the first 50", rounds,
+    testing::reportTimes("  bare libpq, the first 50", rounds,
         [&] { bareRun("SELECT * FROM public.tacho_imports ORDER BY imported_at DESC, id LIMIT 50"); });
     // The list now: its counts and first page, as the screen asks for them.
     const auto firstPage = [&](TachoImportFilter kind, const QString& search) {
@@ -169,9 +162,9 @@ int main(int argc, char** argv)
         {"  vehicle units, no text", TachoImportFilter::trucks, "", "''"},
     };
     for (const auto& list : lists) {
-        report(list.what, rounds, [&] { firstPage(list.kind, QString::fromUtf8(list.search)); });
+        testing::reportTimes(list.what, rounds, [&] { firstPage(list.kind, QString::fromUtf8(list.search)); });
         const QByteArray kind = list.kind == TachoImportFilter::trucks ? "'trucks'" : "'all'";
-        report("    bare libpq, the same two functions", rounds, [&] {
+        testing::reportTimes("    bare libpq, the same two functions", rounds, [&] {
             bareRun("SELECT * FROM public.tacho_imports_counts(" + kind + ", " + list.bare + ")");
             bareRun("SELECT * FROM public.tacho_imports_page(" + kind + ", " + list.bare + ", NULL, NULL, 60)");
         });
@@ -179,29 +172,29 @@ int main(int argc, char** argv)
     QStringList ids;
     for (const TachoImportRecord& record : imports)
         ids.append(record.id);
-    report("card summaries of every import (fetchImportSummaries)", 1, [&] { testing::runTask(repository.fetchImportSummaries(ids)); });
-    report("  of the first 50", rounds, [&] { testing::runTask(repository.fetchImportSummaries(ids.first(std::min<qsizetype>(50, ids.size())))); });
-    report("days of every import (fetchDailyRecordsByImport)", 1, [&] { testing::runTask(repository.fetchDailyRecordsByImport(ids)); });
-    report("  bare libpq, the same rows in one statement", 1, [&] { bareRun("SELECT * FROM public.tacho_daily_records WHERE import_id IS NOT NULL"); });
-    report("overview sums, all time (fetchSavedRangeSummary)", rounds, [&] { testing::runTask(repository.fetchSavedRangeSummary(std::nullopt)); });
-    report("  bare libpq, the same function", rounds, [&] { bareRun("SELECT * FROM public.tacho_saved_days_summary()"); });
+    testing::reportTimes("card summaries of every import (fetchImportSummaries)", 1, [&] { testing::runTask(repository.fetchImportSummaries(ids)); });
+    testing::reportTimes("  of the first 50", rounds, [&] { testing::runTask(repository.fetchImportSummaries(ids.first(std::min<qsizetype>(50, ids.size())))); });
+    testing::reportTimes("days of every import (fetchDailyRecordsByImport)", 1, [&] { testing::runTask(repository.fetchDailyRecordsByImport(ids)); });
+    testing::reportTimes("  bare libpq, the same rows in one statement", 1, [&] { bareRun("SELECT * FROM public.tacho_daily_records WHERE import_id IS NOT NULL"); });
+    testing::reportTimes("overview sums, all time (fetchSavedRangeSummary)", rounds, [&] { testing::runTask(repository.fetchSavedRangeSummary(std::nullopt)); });
+    testing::reportTimes("  bare libpq, the same function", rounds, [&] { bareRun("SELECT * FROM public.tacho_saved_days_summary()"); });
     const QDate today = QDate::currentDate();
     const TachoDayRange month{today.addDays(-30), today};
-    report("overview sums, last 30 days (fetchSavedRangeSummary)", rounds, [&] { testing::runTask(repository.fetchSavedRangeSummary(month)); });
-    report("  bare libpq, the same function", rounds, [&] {
+    testing::reportTimes("overview sums, last 30 days (fetchSavedRangeSummary)", rounds, [&] { testing::runTask(repository.fetchSavedRangeSummary(month)); });
+    testing::reportTimes("  bare libpq, the same function", rounds, [&] {
         bareRun("SELECT * FROM public.tacho_saved_days_summary('" + month.start.toString(Qt::ISODate).toLatin1() + "', '" +
             month.end.toString(Qt::ISODate).toLatin1() + "')");
     });
-    report("export's days, last 30 days (fetchSavedDaysInRange)", rounds, [&] { testing::runTask(repository.fetchSavedDaysInRange(month)); });
-    report("data health card (fetchDataHealth)", rounds, [&] { testing::runTask(repository.fetchDataHealth(a.companyId)); });
+    testing::reportTimes("export's days, last 30 days (fetchSavedDaysInRange)", rounds, [&] { testing::runTask(repository.fetchSavedDaysInRange(month)); });
+    testing::reportTimes("data health card (fetchDataHealth)", rounds, [&] { testing::runTask(repository.fetchDataHealth(a.companyId)); });
     const QByteArray recordFrom = "'" + today.addDays(-kTachoHealthRecordDays).toString(Qt::ISODate).toLatin1() + "'";
     const QByteArray activityFrom = "'" + today.addDays(-kTachoHealthActivityDays).toString(Qt::ISODate).toLatin1() + "'";
-    report("  bare libpq, its figures (tacho_subject_health_marks)", rounds,
+    testing::reportTimes("  bare libpq, its figures (tacho_subject_health_marks)", rounds,
         [&] { bareRun("SELECT * FROM public.tacho_subject_health_marks(" + recordFrom + ", " + activityFrom + ")"); });
     // What the card read before, each identity's rows under the tables' row filters.
     const QByteArray subjects = "(SELECT id FROM public.tacho_subjects WHERE company_id = " + company + ")";
     const QByteArray vehicles = "(SELECT id FROM public.tacho_subjects WHERE subject_type = 'vehicle' AND company_id = " + company + ")";
-    report("  bare libpq, the reads before: marks, 120 effective days, 14 days' activities", rounds, [&] {
+    testing::reportTimes("  bare libpq, the reads before: marks, 120 effective days, 14 days' activities", rounds, [&] {
         bareRun("SELECT subject_id, coverage_end, archived_at FROM public.tacho_subject_import_marks WHERE subject_id IN " + subjects);
         bareRun("SELECT subject_id, record_date, source_type, source_updated_at, end_odometer FROM public.tacho_effective_daily_records "
                 "WHERE subject_id IN " + subjects + " AND record_date >= " + recordFrom);
