@@ -109,6 +109,17 @@ T* find(QWidget* root, const char* name)
     return nullptr;
 }
 
+// Whether a click at the widget's centre lands on it: it has been laid out where it is shown and
+// nothing covers it. A row just built is visible before its layout gives it a height.
+bool clickableAtItsCentre(QWidget* widget)
+{
+    if (!widget || !widget->isVisible() || widget->rect().isEmpty())
+        return false;
+    QWidget* top = widget->window();
+    QWidget* hit = top->childAt(widget->mapTo(top, widget->rect().center()));
+    return hit == widget || widget->isAncestorOf(hit);
+}
+
 void click(QWidget* widget)
 {
     ASSERT_NE(widget, nullptr);
@@ -774,7 +785,7 @@ TEST(Notifications, AFindingRaisedWhileSignedInRingsTheBellAndOpensThroughThePan
     QPushButton* review = nullptr;
     ASSERT_TRUE(eventually([&] {
         for (QPushButton* button : w->findChildren<QPushButton*>(QStringLiteral("markFindingReviewed"))) {
-            for (QWidget* up = button; up && button->isVisible(); up = up->parentWidget()) {
+            for (QWidget* up = button; up && clickableAtItsCentre(button); up = up->parentWidget()) {
                 if (up->property("findingId").toString() == finding)
                     review = button;
             }
