@@ -2,6 +2,7 @@
 // registration with the confirmation e-mail from the outbox, sign-in, and a password reset from
 // the e-mailed link.
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/UiTestSupport.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/PasswordRecoveryListener.h"
 #include "core/backend/AppErrorReporter.h"
@@ -107,17 +108,6 @@ T* find(QWidget* root, const char* name)
             return w;
     }
     return nullptr;
-}
-
-// Whether a click at the widget's centre lands on it: it has been laid out where it is shown and
-// nothing covers it. A row just built is visible before its layout gives it a height.
-bool clickableAtItsCentre(QWidget* widget)
-{
-    if (!widget || !widget->isVisible() || widget->rect().isEmpty())
-        return false;
-    QWidget* top = widget->window();
-    QWidget* hit = top->childAt(widget->mapTo(top, widget->rect().center()));
-    return hit == widget || widget->isAncestorOf(hit);
 }
 
 void click(QWidget* widget)
@@ -785,7 +775,7 @@ TEST(Notifications, AFindingRaisedWhileSignedInRingsTheBellAndOpensThroughThePan
     QPushButton* review = nullptr;
     ASSERT_TRUE(eventually([&] {
         for (QPushButton* button : w->findChildren<QPushButton*>(QStringLiteral("markFindingReviewed"))) {
-            for (QWidget* up = button; up && clickableAtItsCentre(button); up = up->parentWidget()) {
+            for (QWidget* up = button; up && quorvane::testing::clickableAtItsCentre(button); up = up->parentWidget()) {
                 if (up->property("findingId").toString() == finding)
                     review = button;
             }
