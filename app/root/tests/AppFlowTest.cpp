@@ -2,6 +2,7 @@
 // registration with the confirmation e-mail from the outbox, sign-in, and a password reset from
 // the e-mailed link.
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/UiTestSupport.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/PasswordRecoveryListener.h"
 #include "core/backend/AppErrorReporter.h"
@@ -774,7 +775,7 @@ TEST(Notifications, AFindingRaisedWhileSignedInRingsTheBellAndOpensThroughThePan
     QPushButton* review = nullptr;
     ASSERT_TRUE(eventually([&] {
         for (QPushButton* button : w->findChildren<QPushButton*>(QStringLiteral("markFindingReviewed"))) {
-            for (QWidget* up = button; up && button->isVisible(); up = up->parentWidget()) {
+            for (QWidget* up = button; up && quorvane::testing::clickableAtItsCentre(button); up = up->parentWidget()) {
                 if (up->property("findingId").toString() == finding)
                     review = button;
             }

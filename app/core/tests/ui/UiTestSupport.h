@@ -190,6 +190,17 @@ inline void dropLocalFiles(QWidget* target, const QStringList& paths)
     QCoreApplication::sendEvent(target, &dropped);
 }
 
+// Whether a click at the widget's centre lands on it: it has been laid out where it is shown and
+// nothing covers it. A row or a popup just built is visible before its layout gives it a place.
+inline bool clickableAtItsCentre(QWidget* widget)
+{
+    if (!widget || !widget->isVisible() || widget->rect().isEmpty())
+        return false;
+    QWidget* top = widget->window();
+    QWidget* hit = top->childAt(widget->mapTo(top, widget->rect().center()));
+    return hit == widget || widget->isAncestorOf(hit) || (!hit && widget == top);
+}
+
 inline void click(QWidget* widget)
 {
     ASSERT_NE(widget, nullptr);

@@ -372,7 +372,10 @@ TEST_F(NoteProvidersTest, DueSoonNotesTakeTheirDirectionFromTheIndexBeingLoaded)
 // warning; a failure before anything changed undoes the batch.
 TEST_F(NoteProvidersTest, AttachedFilesRestartTheTermsOfTheWorkOrdersDocuments)
 {
-    ProviderContainer& container = openAccount(testing::systemClock(), true);
+    // The account's overdue sweep runs at its opening, beside the uploads: on the day after the
+    // documents were issued, none of the terms below has run out, whichever goes first.
+    manualClock = std::make_unique<testing::ManualClock>(*Instant::parseIso(u"2025-02-21T08:00:00Z"_qs));
+    ProviderContainer& container = openAccount(*manualClock, true);
     const QString tripId = *seed.value(u"insert into public.trips (company_id, trip_number) values ($1, 'WO-ATT') returning id::text"_qs,
         nlohmann::json::array({companyId.toStdString()}));
     InvoiceLineItem line;

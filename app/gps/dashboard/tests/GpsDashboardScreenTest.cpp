@@ -844,7 +844,9 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     SuggestionOverlay* suggestions = nullptr;
     ASSERT_TRUE(testing::eventually([&] {
         suggestions = addressField->overlay();
-        return suggestions && addressField->isOverlayShown() && !suggestions->findChildren<QWidget*>(u"placeSuggestion"_s).isEmpty();
+        // Clicked once the overlay has placed it: the point the click goes to must be the row.
+        return suggestions && addressField->isOverlayShown() && !suggestions->findChildren<QWidget*>(u"placeSuggestion"_s).isEmpty()
+            && testing::clickableAtItsCentre(suggestions->findChildren<QWidget*>(u"placeSuggestion"_s).first());
     }, 10000));
     QWidget* place = suggestions->findChildren<QWidget*>(u"placeSuggestion"_s).first();
     QTest::mouseClick(place, Qt::LeftButton, Qt::NoModifier, place->rect().center());
