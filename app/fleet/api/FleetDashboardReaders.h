@@ -25,14 +25,15 @@ namespace quorvane {
 // midnight, as the fleet's expiry badges count days.
 bool isWithinReminderWindow(const TruckDocument& document, Instant now);
 
-// The active truck documents of the signed-in user's company, the earliest expiry first (none
-// without a company), read from the backend: call from a provider's create function, which then
-// reloads when the fleet's pages change a document.
-QCoro::Task<QList<TruckDocument>> watchActiveTruckDocuments(Ref& ref);
+// The active truck documents of the signed-in user's company whose reminder window has begun by
+// `today` (the expiry day no later than `today` plus its reminder days, 30 below 1), the earliest
+// expiry first (none without a company); only those rows are read from the backend. Call from a
+// provider's create function, which then reloads when the fleet's pages change a document.
+QCoro::Task<QList<TruckDocument>> watchTruckDocumentsInReminderWindow(Ref& ref, QDate today);
 
 // The same company's first `limit` active documents whose reminder window has begun by `today`
 // (the expiry day no later than `today` plus its reminder days), the earliest expiry first; only
-// those rows are read. Reloads as watchActiveTruckDocuments does.
+// those rows are read. Reloads as watchTruckDocumentsInReminderWindow does.
 QCoro::Task<QList<TruckDocument>> watchTruckDocumentsDueForReminder(Ref& ref, QDate today, int limit);
 
 // Where truck costs are kept. `annualCostsInEffect` sums, per truck id, the annual cost of the cost

@@ -7,6 +7,7 @@
 #include "fleet/logic/FleetVehicleRows.h"
 
 #include "core/runtime/Clock.h"
+#include "core/util/SofiaTime.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetLiveLists.h"
 
@@ -54,7 +55,8 @@ QCoro::Task<QList<TruckDocument>> loadDocuments(Ref ref, const QString& key)
 {
     const QString company = requireCompanyProfile(ref, key);
     const Instant now = ref.clock().now();
-    QCoro::Task<QList<TruckDocument>> reading = watchActiveTruckDocuments(ref);
+    // Only the documents whose window has begun by Sofia's today, the day the health view counts from.
+    QCoro::Task<QList<TruckDocument>> reading = watchTruckDocumentsInReminderWindow(ref, sofiaCalendarDay(now));
     QList<TruckDocument> expiring;
     for (const TruckDocument& document : co_await std::move(reading))
         if (ofCompany(document.companyId, company) && isWithinReminderWindow(document, now))

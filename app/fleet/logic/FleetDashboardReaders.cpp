@@ -14,12 +14,12 @@ bool isWithinReminderWindow(const TruckDocument& document, Instant now)
     return expires <= now.toUtc().addSecs(days * 24 * 3600);
 }
 
-QCoro::Task<QList<TruckDocument>> watchActiveTruckDocuments(Ref& ref)
+QCoro::Task<QList<TruckDocument>> watchTruckDocumentsInReminderWindow(Ref& ref, QDate today)
 {
     // Straight from the table, not the fleet screens' shared list: whoever drops the dashboards
     // expects them read afresh. A document saved on the fleet's pages reloads them as well.
     ref.watch(truckDocumentsRevisionProvider);
-    return ref.watch(truckDocumentsRepositoryProvider).fetchAll();
+    return ref.watch(truckDocumentsRepositoryProvider).fetchInReminderWindow(today);
 }
 
 QCoro::Task<QList<TruckDocument>> watchTruckDocumentsDueForReminder(Ref& ref, QDate today, int limit)

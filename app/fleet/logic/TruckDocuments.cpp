@@ -96,6 +96,16 @@ Json optionalText(const std::optional<QString>& value)
 
 constexpr int kDocumentPageRows = 5000;
 
+// The earliest expiry first, those without one last; the pages' id order among equals.
+void sortByExpiry(QList<TruckDocument>& documents)
+{
+    std::stable_sort(documents.begin(), documents.end(), [](const TruckDocument& a, const TruckDocument& b) {
+        if (!a.expirationDate || !b.expirationDate)
+            return a.expirationDate.has_value() && !b.expirationDate.has_value();
+        return *a.expirationDate < *b.expirationDate;
+    });
+}
+
 Json documentRow(const TruckDocumentValues& values)
 {
     Json row = Json::object();
@@ -150,6 +160,32 @@ QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchDueForReminder(
     co_return documents;
 }
 
+QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchInReminderWindow(QDate today)
+{
+    const std::optional<QString> company = m_companyId ? m_companyId() : std::nullopt;
+    QList<TruckDocument> documents;
+    if (!company || company->isEmpty())
+        co_return documents;
+    std::optional<QString> after;
+    for (;;) {
+        Json arguments{{"p_company_id", company->toStdString()}, {"p_today", today.toString(Qt::ISODate).toStdString()},
+            {"p_after_id", after ? Json(after->toStdString()) : Json()}, {"p_limit", kDocumentPageRows}};
+        const Json page =
+            co_await m_client.rpc(QStringLiteral("truck_documents_in_reminder_window"), std::move(arguments)).execute();
+        if (!page.is_array())
+            throw records::RecordJsonException("truck_documents_in_reminder_window", "is not an array");
+        for (const Json& row : page)
+            documents.append(truckDocumentFromRow(row));
+        if (page.size() < size_t(kDocumentPageRows))
+            break;
+        if (after && documents.last().id <= *after)
+            throw StateError(QStringLiteral("Truck documents pagination did not advance"));
+        after = documents.last().id;
+    }
+    sortByExpiry(documents);
+    co_return documents;
+}
+
 QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchAll()
 {
     const std::optional<QString> company = m_companyId ? m_companyId() : std::nullopt;
@@ -176,12 +212,7 @@ QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchActive(QString 
     QList<TruckDocument> documents;
     for (const Json& row : rows)
         documents.append(truckDocumentFromRow(row));
-    // The earliest expiry first, those without one last; the pages' id order among equals.
-    std::stable_sort(documents.begin(), documents.end(), [](const TruckDocument& a, const TruckDocument& b) {
-        if (!a.expirationDate || !b.expirationDate)
-            return a.expirationDate.has_value() && !b.expirationDate.has_value();
-        return *a.expirationDate < *b.expirationDate;
-    });
+    sortByExpiry(documents);
     co_return documents;
 }
 

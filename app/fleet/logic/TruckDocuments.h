@@ -71,6 +71,10 @@ public:
     // At most `limit` active documents of the company whose reminder window has begun by `today`
     // (`truck_documents_due_for_reminder`), the earliest expiry first; empty without a company.
     QCoro::Task<QList<TruckDocument>> fetchDueForReminder(QDate today, int limit);
+    // Every active document of the company whose reminder window has begun by `today`, read in
+    // pages (`truck_documents_in_reminder_window`), the earliest expiry first, ties in id order;
+    // empty without a company.
+    QCoro::Task<QList<TruckDocument>> fetchInReminderWindow(QDate today);
     QCoro::Task<TruckDocument> insert(QString truckId, TruckDocumentValues values, std::optional<StoredFile> file);
     QCoro::Task<TruckDocument> update(QString id, TruckDocumentValues values, std::optional<StoredFile> file);
     QCoro::Task<void> deactivate(QString id);

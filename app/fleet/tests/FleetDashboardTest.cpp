@@ -83,6 +83,7 @@ TEST_F(FleetDashboardTest, CurrentHealthCountsVehiclesFiltersAndOpensTheRightSec
     const Truck papers = truckAt(u"CB 1000 KX"_qs, 1000);
     addDocument(papers, "Insurance", -3);
     addDocument(papers, "Vignette", 90); // outside its reminder window
+    requests->urls.clear();
 
     picture(u"fleet-health"_qs, [&] { return new FleetDashboardHost(&account(), &router, companyId); },
         [](QWidget* page) { return chipText(page, "documents").endsWith(u": 1"_qs) && !chipText(page, "overdue").endsWith(u"—"_qs); },
@@ -107,6 +108,14 @@ TEST_F(FleetDashboardTest, CurrentHealthCountsVehiclesFiltersAndOpensTheRightSec
         ASSERT_TRUE(eventually([&] { return cardPlates(host).size() == 2; }));
         EXPECT_EQ(shown<QPushButton>(host, u"fleetHealthAll"_qs), nullptr);
     }
+    // The documents come from the backend's read of those in their window; the company's active
+    // documents are never read whole.
+    QStringList documentReads;
+    for (const QUrl& url : requests->urls)
+        if (url.path().contains(u"truck_documents"_qs))
+            documentReads.append(url.path().section(u'/', -1));
+    EXPECT_FALSE(documentReads.isEmpty());
+    EXPECT_EQ(documentReads.filter(u"truck_documents_in_reminder_window"_qs), documentReads) << documentReads.join(u", "_qs).toStdString();
 
     // With the GPS area's links: a truck without an active saved one needs attention.
     account().set(fleetGpsLinksPoint, std::shared_ptr<FleetGpsLinks>(std::make_shared<SavedLinks>(QSet<QString>{overdue.id})));

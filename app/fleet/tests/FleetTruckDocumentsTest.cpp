@@ -393,6 +393,14 @@ TEST_F(FleetScreensTest, EveryActiveDocumentIsReadPastOneAnswersRowLimit)
     EXPECT_FALSE(all.back().expirationDate) << "those without an expiry last";
     EXPECT_EQ(runTask(repository.fetchForTruck(second.id)).size(), 1010);
     EXPECT_EQ(runTask(repository.fetchForTruck(first.id)).size(), 9090);
+    // Every dated one has expired: all of them are in their window, in pages past both limits,
+    // in the same order; those without a date are not.
+    QList<TruckDocument> dated = all;
+    dated.removeIf([](const TruckDocument& document) { return !document.expirationDate; });
+    const QList<TruckDocument> due = runTask(repository.fetchInReminderWindow(QDate(2026, 1, 1)));
+    ASSERT_EQ(due.size(), dated.size());
+    for (qsizetype i = 0; i < due.size(); ++i)
+        ASSERT_EQ(due[i].id, dated[i].id) << i;
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // The trucks' documents read at a busy company's size: 100 trucks holding 50,000 documents, of
 // which 2,000 are active (the rest deleted, which keeps them inactive), and the same with 12,000
-// active. Every active document of the company (the fleet's health, the evidence lines and the
-// operation dialog), one truck's (now the evidence lines' and the operation dialog's) and the home
-// card's expiring ones and the transport hub's first eight due, through the repository, beside the same statement over bare
-// libpq as the same user under row-level security. Prints the figures; run by hand:
+// active. Every active document of the company (once the fleet's health, the evidence lines and
+// the operation dialog), one truck's (now the evidence lines' and the operation dialog's), the
+// home card's expiring ones, the transport hub's first eight due and the fleet's health's
+// documents in their window, through the repository, beside the same statement over bare libpq
+// as the same user under row-level security. Prints the figures; run by hand:
 //   build/app/fleet/tests/fleet_truck_document_reads_benchmark
 
 #include "core/backend/BackendClient.h"
@@ -92,5 +93,27 @@ int main(int argc, char** argv)
     });
     std::printf("\n");
     reads("12,000 active");
+    // The fleet's health's documents in their window when every active one is (all expired here).
+    timed("12,000 active: every one in its window (fetchInReminderWindow)",
+        [&] { found = testing::runTask(repository().fetchInReminderWindow(QDate::currentDate())).size(); });
+    // The fleet's health at 12,100 active documents of which a tenth are in their window (the rest
+    // expire next year): before, every active one read and the window checked in the client.
+    bench.seedRows({"truck_documents"}, [&](backend::PgConnection& db) {
+        db.exec("UPDATE public.truck_documents SET expiration_date = current_date + 400 WHERE company_id = '" + company
+            + "'::uuid AND is_active AND title !~ '0$'");
+    });
+    std::printf("\n");
+    const QDate today = QDate::currentDate();
+    timed("12,100 active, 1,300 due: every active one, checked in the client (before)", [&] {
+        found = 0;
+        for (const TruckDocument& document : testing::runTask(repository().fetchAll()))
+            found += document.expirationDate && today.daysTo(*document.expirationDate) <= 30 ? 1 : 0;
+    });
+    timed("12,100 active, 1,300 due: those in their window (fetchInReminderWindow)",
+        [&] { found = testing::runTask(repository().fetchInReminderWindow(today)).size(); });
+    timed("12,100 active, 1,300 due: the same statement over libpq", [&] {
+        found = bare.exec("SELECT * FROM public.truck_documents_in_reminder_window('" + company
+            + "', current_date, NULL, 5000)").rows();
+    });
     return 0;
 }
