@@ -154,6 +154,14 @@ bool isRetryableBackendError(const std::exception_ptr& error)
     return onStored(error, [](const std::exception& e) { return isRetryableBackendError(e); });
 }
 
+bool isAbortedRequestError(const std::exception_ptr& error)
+{
+    return onStored(error, [](const std::exception& e) {
+        const auto* http = dynamic_cast<const HttpClientException*>(&e);
+        return http && http->kind() == HttpClientException::Kind::Aborted;
+    });
+}
+
 bool isTransientBackendError(const std::exception_ptr& error)
 {
     return onStored(error, [](const std::exception& e) { return isTransientBackendError(e); });
