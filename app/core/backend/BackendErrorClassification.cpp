@@ -154,11 +154,11 @@ bool isRetryableBackendError(const std::exception_ptr& error)
     return onStored(error, [](const std::exception& e) { return isRetryableBackendError(e); });
 }
 
-bool isAbortedRequestError(const std::exception_ptr& error)
+bool isResendableBackendError(const std::exception_ptr& error)
 {
     return onStored(error, [](const std::exception& e) {
         const auto* http = dynamic_cast<const HttpClientException*>(&e);
-        return http && http->kind() == HttpClientException::Kind::Aborted;
+        return isRetryableBackendError(e) && !(http && http->kind() == HttpClientException::Kind::Aborted);
     });
 }
 

@@ -21,10 +21,10 @@ namespace quorvane {
 bool isRetryableBackendError(const std::exception& error);
 bool isRetryableBackendError(const std::exception_ptr& error);
 
-// The aborted form of the HTTP client error: the request's owner, or the client's end, cancelled
-// it. Retryable by the test above, yet a loop that waits and sends again must not repeat it: who
-// aborts tears down what awaits the answer, and the client itself may be gone by the next attempt.
-bool isAbortedRequestError(const std::exception_ptr& error);
+// Worth waiting and sending a write again for: retryable by the test above, but not aborted. The
+// request's owner, or the client's end, aborts it, and who aborts tears down what awaits the answer;
+// the client itself may be gone by the next attempt.
+bool isResendableBackendError(const std::exception_ptr& error);
 
 // Worth repeating a remote procedure call for; unlike the above, resource exhaustion (including
 // "57014") is not.

@@ -133,7 +133,7 @@ QCoro::Task<Json> updateRowWithRevision(BackendClient& client, Clock& clock, QSt
                 co_return again;
             throw RevisionConflictError();
         }
-        if (!isRetryableBackendError(failure) || isAbortedRequestError(failure))
+        if (!isResendableBackendError(failure))
             std::rethrow_exception(failure);
         co_await clock.sleep(std::chrono::milliseconds(500 * (attempt + 1)));
         const Json again = co_await readRow(client, table, id, extraFilters).single().execute();

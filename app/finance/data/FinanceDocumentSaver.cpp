@@ -159,7 +159,7 @@ QCoro::Task<Json> FinanceDocumentSaver::save(Json header, QList<InvoiceLineItem>
         } catch (...) {
             failure = std::current_exception();
         }
-        if (attempt >= 3 || !isRetryableBackendError(failure) || isAbortedRequestError(failure))
+        if (attempt >= 3 || !isResendableBackendError(failure))
             std::rethrow_exception(failure);
         const std::chrono::milliseconds pause = attempt == 1 ? 500ms : 1000ms;
         co_await m_client.clock().sleep(pause);

@@ -90,7 +90,7 @@ QCoro::Task<std::optional<Json>> WorkOrderWrites::confirmTripRowExists(QString i
                 found = row;
             co_return found;
         }
-        if (attempt > 0 || !isRetryableBackendError(failure) || isAbortedRequestError(failure))
+        if (attempt > 0 || !isResendableBackendError(failure))
             std::rethrow_exception(failure);
         co_await m_clock.sleep(std::chrono::milliseconds(500));
     }
@@ -108,7 +108,7 @@ QCoro::Task<Json> WorkOrderWrites::insertRowOnce(Json row)
         } catch (...) {
             failure = std::current_exception();
         }
-        retryable = isRetryableBackendError(failure) && !isAbortedRequestError(failure);
+        retryable = isResendableBackendError(failure);
         if (!retryable) {
             // A clash after a lost answer may be our own row.
             bool clash = false;

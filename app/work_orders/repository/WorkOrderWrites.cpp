@@ -158,7 +158,7 @@ QCoro::Task<Trip> WorkOrderWrites::setStopCompletion(QString id, std::optional<i
             conflict = true;
         } catch (...) {
         }
-        if (!conflict && (!isRetryableBackendError(failure) || isAbortedRequestError(failure)))
+        if (!conflict && !isResendableBackendError(failure))
             std::rethrow_exception(failure);
         if (attempt == kAttempts) {
             if (conflict)
