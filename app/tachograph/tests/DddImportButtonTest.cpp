@@ -658,9 +658,12 @@ TEST_F(DddImportButtonTest, ownersReviewFindingsAndDecideTheirEvidence)
     EXPECT_EQ(newest->findChild<QLabel*>(u"complianceFindingStatus"_qs)->text(), u"Potential"_qs);
     testing::saveThemedPictures(window.get(), u"tacho-compliance-review"_qs);
 
-    // Mark reviewed: the badge turns, the buttons go. (The pictures rebuilt the rows.)
-    newest = rowOf(card, ids[0]);
+    // Mark reviewed: the badge turns, the buttons go. The pictures rebuilt the rows, and a read
+    // the channel's join started may rebuild them again while they are laid out: the row is taken
+    // after that, not before.
     QCoreApplication::processEvents(); // lays the new rows out
+    newest = rowOf(card, ids[0]);
+    ASSERT_TRUE(newest);
     testing::click(newest->findChild<QPushButton*>(u"markFindingReviewed"_qs));
     ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Tachograph finding marked reviewed."_qs; }, 15000))
         << host->currentText().toStdString();

@@ -134,7 +134,10 @@ TEST_F(TachoHealthCardsTest, eachIdentityAndObservationIsShownFromTheBackend)
     EXPECT_EQ(texts(cards[2], u"tachoSubjectHealthName"_qs), QStringList{u"Unknown driver"_qs});
     EXPECT_EQ(texts(cards[2], u"tachoSubjectHealthBadge"_qs), QStringList{u"NO DATA"_qs});
     EXPECT_EQ(texts(cards[2], u"tachoHealthDetailValue"_qs), (QStringList{u"None"_qs, u"No source"_qs, u"Not retained yet"_qs}));
-    EXPECT_EQ(health->findChild<QLabel*>(u"tachoSyncHealth"_qs)->text().left(20), u"Eurowag · SYNC ERROR"_qs);
+    // The sync runs' line is a read of its own beside the cards'.
+    auto* syncLines = health->findChild<QLabel*>(u"tachoSyncHealth"_qs);
+    ASSERT_TRUE(waitUntil([&] { return !syncLines->text().isEmpty(); }, 15000));
+    EXPECT_EQ(syncLines->text().left(20), u"Eurowag · SYNC ERROR"_qs);
 
     runTask(snapshots->reload());
     QList<QPushButton*> heads = snapshots->findChildren<QPushButton*>(u"gpsTachoSnapshotHead"_qs);
