@@ -6,7 +6,8 @@
 // - a burst of 500 tachograph findings of the same company, with and without its trigger;
 // - get_notification_feed of a user who holds 10,000 rows, and of one who holds 100,000 (90 days of
 //   a busy company's geofence alerts), none read, and the same with every row read, beside a bare
-//   indexed select of the user's newest 50 rows.
+//   indexed select of the user's newest 50 rows;
+// - mark_notifications_read of 100 of a user's items (what "Mark all read" sends), each rolled back.
 //
 // Each burst is rolled back, so that every iteration starts from the same data.
 #include "core/Caller.h"
@@ -142,7 +143,7 @@ void BM_FeedOfAHundredThousandRows(benchmark::State &state)
     read(state, "select public.get_notification_feed(50, null)::text", busyReader);
 }
 
-// Every one of the 100,000 read: the unread count looks at each of them.
+// Every one of the 100,000 read: the unread count finds none to count.
 void BM_FeedOfAHundredThousandReadRows(benchmark::State &state)
 {
     const std::unique_ptr<PgConnection> db = backend().superuser();
@@ -151,6 +152,21 @@ void BM_FeedOfAHundredThousandReadRows(benchmark::State &state)
     db->execScript("analyze public.notification_reads");
     read(state, "select public.get_notification_feed(50, null)::text", busyReader);
     db->execScript("delete from public.notification_reads where user_id = '" + busyReader + "'");
+}
+
+void BM_MarkHundredRead(benchmark::State &state)
+{
+    PgConnection connection(backend().authenticatorConnInfo());
+    const Caller caller = readerCaller();
+    QByteArray ids = "array[";
+    for (int n = 1; n <= 100; ++n)
+        ids += (n > 1 ? ", 'geo:" : "'geo:") + QByteArray::number(n) + "'";
+    ids += "]";
+    for (auto _ : state) {
+        CallerTransaction tx(connection, caller, {});
+        benchmark::DoNotOptimize(tx.exec("select public.mark_notifications_read(" + ids + ")").text(0, 0));
+        tx.rollback();
+    }
 }
 
 void BM_BareIndexedSelectOfFifty(benchmark::State &state)
@@ -167,6 +183,7 @@ BENCHMARK(BM_FeedOfTenThousandRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FeedOfAHundredThousandRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FeedOfAHundredThousandReadRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareIndexedSelectOfFifty)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MarkHundredRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TruckStatesWithTriggers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TruckStatesWithoutTriggers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceBurstWithTriggers)->Unit(benchmark::kMillisecond);

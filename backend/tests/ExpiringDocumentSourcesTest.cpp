@@ -1,7 +1,8 @@
-// The home dashboard's expiring documents come from registered sources: a source that a later
-// migration registers (the sample permits of fixtures/migrations) appears beside the truck and
-// worker documents, each company sees only its own documents, and only a migration can register
-// a source, which must have every column the procedure reads.
+// The expiring documents, as a whole list and as the home card's groups by urgency, come from
+// registered sources: a source that a later migration registers (the sample permits of
+// fixtures/migrations) appears beside the truck and worker documents in both, each company sees
+// only its own documents, and only a migration can register a source, which must have every
+// column the procedures read.
 #include "SampleBackend.h"
 
 #include "db/PgError.h"
@@ -53,10 +54,33 @@ const Documents &documents()
     return seeded;
 }
 
-TestResponse expiring(const QString &userId, const QString &companyId, int daysAhead = 30)
+// The two reads of the same sources: the whole list, and the home card's groups by urgency (with
+// room for every document here in each group), whose rows read in the groups' order are the same
+// list, as both order by the expiry.
+struct ExpiringRead
 {
-    return Sample::user(userId)->post("/rest/v1/rpc/get_expiring_documents",
-                                      {{"p_company_id", companyId.toStdString()}, {"p_days_ahead", daysAhead}});
+    const char *procedure;
+    bool grouped;
+};
+const ExpiringRead reads[] = {{"get_expiring_documents", false}, {"dashboard_expiring_document_groups", true}};
+
+TestResponse expiring(const ExpiringRead &read, const QString &userId, const QString &companyId, int daysAhead = 30)
+{
+    json arguments{{"p_company_id", companyId.toStdString()}, {"p_days_ahead", daysAhead}};
+    if (read.grouped)
+        arguments["p_rows_per_group"] = 100;
+    return Sample::user(userId)->post(QByteArray("/rest/v1/rpc/") + read.procedure, arguments);
+}
+
+json rowsOf(const ExpiringRead &read, const json &answer)
+{
+    if (!read.grouped)
+        return answer;
+    json rows = json::array();
+    for (const json &group : answer)
+        for (const json &row : group.at("documents"))
+            rows.push_back(row);
+    return rows;
 }
 
 std::vector<std::string> idsOf(const json &rows)
@@ -70,43 +94,50 @@ std::vector<std::string> idsOf(const json &rows)
 TEST(ExpiringDocumentSources, aRegisteredSourceAppearsBesideTheTruckAndWorkerDocuments)
 {
     const Documents &d = documents();
-    const TestResponse response = expiring(Sample::userA, Sample::companyA);
-    ASSERT_EQ(response.status, 200) << response.body.toStdString();
-    const json rows = response.json();
-    ASSERT_EQ(idsOf(rows), (std::vector<std::string>{d.permitA.toStdString(), d.truckDocumentA.toStdString(),
-                                                     d.workerDocumentA.toStdString()}))
-        << rows.dump();
+    for (const ExpiringRead &read : reads) {
+        SCOPED_TRACE(read.procedure);
+        const TestResponse response = expiring(read, Sample::userA, Sample::companyA);
+        ASSERT_EQ(response.status, 200) << response.body.toStdString();
+        const json rows = rowsOf(read, response.json());
+        ASSERT_EQ(idsOf(rows), (std::vector<std::string>{d.permitA.toStdString(), d.truckDocumentA.toStdString(),
+                                                         d.workerDocumentA.toStdString()}))
+            << rows.dump();
 
-    EXPECT_EQ(rows[0].at("document_type"), "ADR");
-    EXPECT_EQ(rows[0].at("title"), "ADR permit");
-    EXPECT_EQ(rows[0].at("entity_id"), d.permitA.toStdString()) << "a uuid column reads as text";
-    EXPECT_EQ(rows[0].at("entity_name"), "Acme yard");
-    EXPECT_EQ(rows[0].at("entity_type"), "permit");
-    EXPECT_EQ(rows[0].at("days_until_expiration"), 5);
-    EXPECT_TRUE(rows[0].at("expiration_date").is_string()) << "a date column reads as an instant";
+        EXPECT_EQ(rows[0].at("document_type"), "ADR");
+        EXPECT_EQ(rows[0].at("title"), "ADR permit");
+        EXPECT_EQ(rows[0].at("entity_id"), d.permitA.toStdString()) << "a uuid column reads as text";
+        EXPECT_EQ(rows[0].at("entity_name"), "Acme yard");
+        EXPECT_EQ(rows[0].at("entity_type"), "permit");
+        EXPECT_EQ(rows[0].at("days_until_expiration"), 5);
+        EXPECT_TRUE(rows[0].at("expiration_date").is_string()) << "a date column reads as an instant";
 
-    EXPECT_EQ(rows[1].at("entity_type"), "truck");
-    EXPECT_EQ(rows[1].at("entity_name"), "EXP-0001");
-    EXPECT_EQ(rows[1].at("days_until_expiration"), 10);
-    EXPECT_EQ(rows[2].at("entity_type"), "worker");
-    EXPECT_EQ(rows[2].at("title"), "drivingLicense");
-    EXPECT_EQ(rows[2].at("days_until_expiration"), 20);
+        EXPECT_EQ(rows[1].at("entity_type"), "truck");
+        EXPECT_EQ(rows[1].at("entity_name"), "EXP-0001");
+        EXPECT_EQ(rows[1].at("days_until_expiration"), 10);
+        EXPECT_EQ(rows[2].at("entity_type"), "worker");
+        EXPECT_EQ(rows[2].at("title"), "drivingLicense");
+        EXPECT_EQ(rows[2].at("days_until_expiration"), 20);
 
-    // The window reaches the far permit only when asked to.
-    EXPECT_EQ(idsOf(expiring(Sample::userA, Sample::companyA, 500).json()).back(), d.farPermitA.toStdString());
+        // The window reaches the far permit only when asked to.
+        EXPECT_EQ(idsOf(rowsOf(read, expiring(read, Sample::userA, Sample::companyA, 500).json())).back(),
+                  d.farPermitA.toStdString());
+    }
 }
 
 TEST(ExpiringDocumentSources, anotherCompanySeesNoneOfThem)
 {
     const Documents &d = documents();
-    const TestResponse own = expiring(Sample::userB, Sample::companyB, 500);
-    ASSERT_EQ(own.status, 200) << own.body.toStdString();
-    EXPECT_EQ(idsOf(own.json()), std::vector<std::string>{d.permitB.toStdString()});
+    for (const ExpiringRead &read : reads) {
+        SCOPED_TRACE(read.procedure);
+        const TestResponse own = expiring(read, Sample::userB, Sample::companyB, 500);
+        ASSERT_EQ(own.status, 200) << own.body.toStdString();
+        EXPECT_EQ(idsOf(rowsOf(read, own.json())), std::vector<std::string>{d.permitB.toStdString()});
 
-    const TestResponse foreign = expiring(Sample::userB, Sample::companyA, 500);
-    EXPECT_EQ(foreign.status, 403) << foreign.body.toStdString();
-    EXPECT_EQ(foreign.json().at("code"), "42501");
-    EXPECT_EQ(foreign.body.indexOf(d.permitA.toLatin1()), -1);
+        const TestResponse foreign = expiring(read, Sample::userB, Sample::companyA, 500);
+        EXPECT_EQ(foreign.status, 403) << foreign.body.toStdString();
+        EXPECT_EQ(foreign.json().at("code"), "42501");
+        EXPECT_EQ(foreign.body.indexOf(d.permitA.toLatin1()), -1);
+    }
 }
 
 TEST(ExpiringDocumentSources, onlyAMigrationRegistersAndOnlyCompleteViews)
@@ -158,17 +189,20 @@ TEST(ExpiringDocumentSources, theWindowEndsOnItsLastDayInclusive)
         if (c.listed)
             expected.push_back(id.toStdString());
     }
-    const TestResponse response = expiring(Sample::userA, Sample::companyA, 7);
-    ASSERT_EQ(response.status, 200) << response.body.toStdString();
-    std::vector<std::string> listed;
-    for (const json &row : response.json()) {
-        const std::string id = row.at("id").get<std::string>();
-        if (!dayOf.count(id))
-            continue;
-        listed.push_back(id);
-        EXPECT_EQ(row.at("days_until_expiration"), dayOf[id]);
+    for (const ExpiringRead &read : reads) {
+        SCOPED_TRACE(read.procedure);
+        const TestResponse response = expiring(read, Sample::userA, Sample::companyA, 7);
+        ASSERT_EQ(response.status, 200) << response.body.toStdString();
+        std::vector<std::string> listed;
+        for (const json &row : rowsOf(read, response.json())) {
+            const std::string id = row.at("id").get<std::string>();
+            if (!dayOf.count(id))
+                continue;
+            listed.push_back(id);
+            EXPECT_EQ(row.at("days_until_expiration"), dayOf[id]);
+        }
+        EXPECT_EQ(listed, expected);
     }
-    EXPECT_EQ(listed, expected);
 }
 
 } // namespace

@@ -104,13 +104,26 @@ GpsGeofenceWorkspace::GpsGeofenceWorkspace(ProviderContainer& account, QWidget* 
         startOwnedTask(this, u"gpsGeofenceCreate"_s, [this] { return this->create(); });
     });
     column->addWidget(m_panel);
+    redraw();
+}
+
+void GpsGeofenceWorkspace::setOpen(bool open)
+{
+    m_open = open;
+    // The company's geofences are read while the workspace is open only: the dashboard keeps it
+    // hidden beside the map until asked for, and the map itself draws the active ones.
+    if (!open) {
+        m_listHold.reset();
+        return;
+    }
+    if (m_listHold)
+        return;
     const auto showList = [this] {
         m_list->setGeofences(m_account.read(geofenceListProvider));
         m_list->setSelectedGeofenceId(m_focused);
     };
     m_listHold = m_account.listen(geofenceListProvider, showList);
     showList();
-    redraw();
 }
 
 void GpsGeofenceWorkspace::setVehicles(const QList<GpsVehicle>& vehicles, const QHash<QString, QString>& vehicleTrucks)
@@ -145,7 +158,7 @@ void GpsGeofenceWorkspace::setVehicles(const QList<GpsVehicle>& vehicles, const 
 void GpsGeofenceWorkspace::openCreate(const std::optional<QString>& vehicleKey)
 {
     const bool wasOpen = m_open;
-    m_open = true;
+    setOpen(true);
     m_tab = GeofenceWorkspaceTab::create;
     m_formError.reset();
     if (vehicleKey) {
@@ -161,7 +174,7 @@ void GpsGeofenceWorkspace::openCreate(const std::optional<QString>& vehicleKey)
 
 void GpsGeofenceWorkspace::focusGeofence(const QString& geofenceId)
 {
-    m_open = true;
+    setOpen(true);
     m_tab = GeofenceWorkspaceTab::manage;
     m_focused = geofenceId;
     ++m_focusRequest;
@@ -192,7 +205,7 @@ QCoro::Task<bool> GpsGeofenceWorkspace::closeWorkspace()
             co_return false;
     }
     resetCircleDraft();
-    m_open = false;
+    setOpen(false);
     m_tab = GeofenceWorkspaceTab::create;
     m_focused.reset();
     redraw();
@@ -436,7 +449,7 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
         co_return;
     }
     resetCircleDraft();
-    m_open = false;
+    setOpen(false);
     m_tab = GeofenceWorkspaceTab::create;
     m_focused.reset();
     redraw();

@@ -83,6 +83,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Open, the company's geofences are listened to for the manage tab; closed, they are let go.
+    void setOpen(bool open);
     void setTab(GeofenceWorkspaceTab tab);
     void buildCreate();
     void syncTrucks();

@@ -521,6 +521,7 @@ TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
     EXPECT_EQ(named<QLabel>(u"distanceCardPeriodTotalDifference"_qs)->text(), u"+140"_qs);
     EXPECT_EQ(named<QLabel>(u"distanceCardTruck1Label"_qs)->text(), u"CB 1111 AA"_qs);
     EXPECT_TRUE(named(u"distanceCardTruck0"_qs)->isVisible());
+    EXPECT_FALSE(account->exists(expiringTruckDocumentsProvider)) << "the hub draws no truck document and reads none";
 
     QTest::mouseClick(named(u"distanceCardTruck1"_qs), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return openExplorerPage() != nullptr; }));

@@ -15,6 +15,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -342,6 +343,35 @@ TEST_F(Notifications, theUnreadCountStopsAtTheHundredTheBellShowsAsNinetyNinePlu
         EXPECT_EQ(shown.back(), "g:50");
     }
     EXPECT_EQ(feedOf(member).at("unread_count"), 100) << "another user's marks count for nothing";
+}
+
+// A row's read state follows its mark wherever the row or the mark comes from: an item raised
+// anew after its row went keeps its mark, and a mark that goes leaves its row unread again.
+TEST_F(Notifications, anItemsReadStateFollowsItsMarkWhenTheRowIsRaisedAnewOrTheMarkGoes)
+{
+    const auto raise = [](const char *item) {
+        sql("select app.notify_company('" + companyA + "', 'geofence_alert', '" + item + "', null, '{}'::jsonb, now())");
+    };
+    const auto stateOf = [](const QString &user) {
+        const Json own = feedOf(user);
+        return std::make_pair(own.at("unread_count").get<int>(), own.at("items")[0].at("read").get<bool>());
+    };
+    raise("g:again");
+    ASSERT_EQ(markRead(owner, Json::array({"g:again"})).json(), 1);
+    ASSERT_EQ(stateOf(owner), std::make_pair(0, true));
+
+    sql("delete from public.notifications where item_id = 'g:again'");
+    raise("g:again");
+    EXPECT_EQ(stateOf(owner), std::make_pair(0, true)) << "raised anew after its row went";
+    EXPECT_EQ(stateOf(member), std::make_pair(1, false)) << "the mark is the owner's alone";
+
+    sql("delete from public.notification_reads where item_id = 'g:again'");
+    EXPECT_EQ(stateOf(owner), std::make_pair(1, false)) << "its mark gone";
+
+    // A mark of an item that has no row yet (raised later) counts once it is raised.
+    ASSERT_EQ(markRead(owner, Json::array({"g:later"})).json(), 1);
+    raise("g:later");
+    EXPECT_EQ(stateOf(owner).first, 1);
 }
 
 TEST_F(Notifications, badArgumentsAndCallersOutsideACompanyAreRefused)

@@ -355,9 +355,11 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     ASSERT_EQ(owner.visited.size(), visitedBefore + 1);
     EXPECT_EQ(owner.visited[visitedBefore], gpsHistoryLocation(key));
     auto* newGeofence = testing::child<QPushButton>(page, "gpsViewNewGeofence");
+    EXPECT_FALSE(owner.account->exists(geofenceListProvider)) << "the closed workspace reads no geofence";
     testing::click(newGeofence);
     EXPECT_TRUE(testing::child(page, "gps-geofence-workspace")->isVisible());
     EXPECT_TRUE(newGeofence->isChecked());
+    EXPECT_TRUE(owner.account->exists(geofenceListProvider));
     testing::click(newGeofence);
     ASSERT_TRUE(testing::eventually([&] { return !testing::child(page, "gps-geofence-workspace")->isVisible(); }));
     EXPECT_FALSE(newGeofence->isChecked());
