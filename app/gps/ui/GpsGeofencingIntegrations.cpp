@@ -47,8 +47,8 @@ constexpr TextPair kAccountsTab{"Backend Accounts", "Backend акаунти"};
 constexpr TextPair kLinksTab{"Truck GPS Links", "Връзки камион-GPS"};
 constexpr TextPair kUseActive{"Use active GPS login", "Използване на активен GPS вход"};
 constexpr TextPair kUseActiveText{
-    "Geofencing runs on Supabase, so it needs a server-side copy of a GPS login. You can import one of your already connected GPS accounts here without typing it again.",
-    "Геозоните работят в Supabase и изискват сървърно копие на GPS вход. Тук можете да импортирате вече свързан GPS акаунт, без да въвеждате данните отново."};
+    "Geofencing runs on the server, so it needs a server-side copy of a GPS login. You can import one of your already connected GPS accounts here without typing it again.",
+    "Геозоните работят на сървъра и изискват сървърно копие на GPS вход. Тук можете да импортирате вече свързан GPS акаунт, без да въвеждате данните отново."};
 constexpr TextPair kImport{"Import ", "Импортиране на "};
 constexpr TextPair kSync{"Sync ", "Синхронизиране на "};
 constexpr TextPair kAccountsHeader{"Store provider credentials securely for server-side geofence polling.",

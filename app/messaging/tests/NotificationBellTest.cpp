@@ -301,6 +301,12 @@ TEST_F(NotificationBellTest, aHundredUnreadShowNinetyNinePlus)
     ASSERT_TRUE(loaded(100));
     QCoreApplication::processEvents();
     EXPECT_EQ(badge()->text(), u"99+"_qs);
+    // The widest count stays whole beside the open and the folded navigation's bell.
+    for (const bool expanded : {false, true}) {
+        bell->setExpanded(expanded);
+        EXPECT_TRUE(bell->rect().contains(badge()->geometry())) << expanded << " badge " << badge()->geometry().right()
+                                                                << " of " << bell->width();
+    }
     picture(bell, u"notification-bell-100"_qs);
 }
 

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -212,10 +213,11 @@ void NotificationBellButton::rebuild()
     m_badge->setMinimumSize(18, 16);
     m_badge->setVisible(unread > 0);
     m_badge->adjustSize();
-    // Room for the badge to overlap the button's corner without being cut.
-    setFixedSize(side + 12, side + 8);
     m_button->move(4, 6);
     placeBadge();
+    // Room for the badge to overlap the button's corner without being cut, however wide its count
+    // ("99+" reaches past the corner's usual room).
+    setFixedSize(std::max(side + 12, m_badge->geometry().right() + 1), side + 8);
     m_badge->raise();
 }
 

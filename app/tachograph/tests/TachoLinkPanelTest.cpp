@@ -607,6 +607,15 @@ TEST_F(TachoLinkPanelTest, TheListShowsTheNewestPageOfCardsAndLoadMoreAddsTheNex
         QPushButton* button = screen->findChild<QPushButton*>(u"tachoImportsLoadMore"_qs);
         return button && button->isVisible() ? button : nullptr;
     };
+    // The page's scroll bar, found from a widget inside the list.
+    const auto scrollOf = [&](QWidget* inside) -> QScrollBar* {
+        for (QScrollArea* each : screen->findChildren<QScrollArea*>())
+            if (each->isAncestorOf(inside))
+                return each->verticalScrollBar();
+        ADD_FAILURE() << "no scroll area holds the list";
+        return screen->findChild<QScrollArea*>()->verticalScrollBar();
+    };
+    window->activateWindow();
     struct Step {
         const char* search;
         int clicks;
@@ -624,11 +633,24 @@ TEST_F(TachoLinkPanelTest, TheListShowsTheNewestPageOfCardsAndLoadMoreAddsTheNex
         SCOPED_TRACE(std::string(step.search) + " " + std::to_string(step.cards));
         if (screen->findChild<QLineEdit*>(u"tachoImportSearch"_qs)->text() != QLatin1StringView(step.search))
             screen->findChild<QLineEdit*>(u"tachoImportSearch"_qs)->setText(QString::fromLatin1(step.search));
+        int scrolled = 0;
+        QScrollBar* bar = nullptr;
         for (int click = 0; click < step.clicks; ++click) {
+            // As the user does: the list scrolled down to Load more, which a click gives the focus.
+            QCoreApplication::processEvents();
             ASSERT_TRUE(waitUntil([&] { return loadMore() != nullptr; }, 15000));
-            loadMore()->click();
+            QPushButton* more = loadMore();
+            bar = scrollOf(more);
+            bar->setValue(bar->maximum());
+            scrolled = bar->value();
+            more->setFocus(Qt::MouseFocusReason);
+            more->click();
         }
         ASSERT_TRUE(waitUntil([&] { return cards() == step.cards; }, 15000)) << cards();
+        if (bar) {
+            QCoreApplication::processEvents();
+            EXPECT_GE(bar->value(), scrolled) << "the list stays where it was read on, not at its top";
+        }
         EXPECT_EQ(loadMore() != nullptr, step.more);
         EXPECT_EQ(screen->findChild<QLabel*>(u"tachoImportsCount"_qs)->text(),
             *step.search ? u"5 of 130"_qs : u"130 total"_qs) << "the count is of every matching import";
@@ -652,6 +674,8 @@ TEST_F(TachoLinkPanelTest, TheListShowsTheNewestPageOfCardsAndLoadMoreAddsTheNex
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QCoreApplication::processEvents();
         EXPECT_TRUE(loadMore()->visibleRegion().boundingRect().height() > 0) << "the button is in view";
+        EXPECT_EQ(screen->findChild<QLabel*>(u"tachoImportsCount"_qs)->text(),
+            suffix.endsWith(u"bg"_qs) ? u"130 общо"_qs : u"130 total"_qs) << "the count in the page's language";
         window->grab().save(QDir(testing::screenshotDir()).filePath(u"tacho-saved-imports-load-more-"_qs + suffix + u".png"_qs));
     });
 }

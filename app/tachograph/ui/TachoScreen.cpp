@@ -52,6 +52,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace tachoScreenTexts {
@@ -82,6 +84,9 @@ constexpr TextPair all{"All", "Всички"};
 constexpr TextPair drivers{"Drivers", "Шофьори"};
 constexpr TextPair trucksChip{"Trucks", "Камиони"};
 constexpr TextPair clearFilter{"Clear (", "Изчисти ("};
+// The list's count: of every import, or of those matching the search and kind among them.
+constexpr TextPair countTotal{"%1 total", "%1 общо"};
+constexpr TextPair countOf{"%1 of %2", "%1 от %2"};
 constexpr TextPair savedImports{"Saved Imports", "Запазени импорти"};
 constexpr TextPair deleteTitle{"Delete import", "Изтрий импорта"};
 constexpr TextPair deleteMessage{"Are you sure you want to delete the import for \"%1\"?\n\nThis will permanently remove all associated tachograph data.",
@@ -202,6 +207,14 @@ TachoScreen::TachoScreen(const PageContext& context, QWidget* parent, TachoRoute
     contentLayout->addWidget(m_rowsHost, 1);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (!m_keptScroll)
+            return;
+        m_scroll->verticalScrollBar()->setValue(std::min(*m_keptScroll, maximum));
+        if (maximum >= *m_keptScroll)
+            m_keptScroll.reset();
+    });
+    connect(scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_keptScroll.reset(); });
     if (m_revealed) {
         m_revealPinned = true;
         content->installEventFilter(this);
@@ -252,6 +265,20 @@ void TachoScreen::reveal()
     m_revealing = true;
     bar->setValue(target);
     m_revealing = false;
+}
+
+void TachoScreen::keepScrollPosition()
+{
+    const int at = m_scroll->verticalScrollBar()->value();
+    if (m_revealPinned || (!m_keptScroll && at == 0))
+        return;
+    if (!m_keptScroll)
+        m_keptScroll = at;
+    const int serial = ++m_keptScrollSerial;
+    QTimer::singleShot(1000, this, [this, serial] {
+        if (serial == m_keptScrollSerial)
+            m_keptScroll.reset();
+    });
 }
 
 void TachoScreen::applyWidth()
@@ -543,6 +570,7 @@ void TachoScreen::rebuild()
     using namespace tachoScreenTexts;
     const AppStrings& s = AppStrings::of(this);
     m_title->setText(s(title));
+    keepScrollPosition();
     for (QVBoxLayout* area : {m_rows, m_overview}) {
         while (QLayoutItem* item = area->takeAt(0)) {
             delete item->widget();
@@ -713,7 +741,7 @@ void TachoScreen::refreshFilterBar(const TachoImportCounts& list, bool filtered,
     m_sectionTitle->setText(s(savedImports));
 
     if (wide)
-        m_count->setText(filtered ? QStringLiteral("%1 of %2").arg(list.matching).arg(list.imports) : QStringLiteral("%1 total").arg(list.matching));
+        m_count->setText(filtered ? s(countOf).arg(list.matching).arg(list.imports) : s(countTotal).arg(list.matching));
     else
         m_count->setText(filtered ? QStringLiteral("%1/%2").arg(list.matching).arg(list.imports) : QString::number(list.matching));
 }

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -109,6 +110,12 @@ private:
     QPointer<QWidget> m_revealed;
     bool m_revealPinned = false;
     bool m_revealing = false;
+    // Where a rebuild found the list, put back as the rebuilt list grows to it: the new cards are
+    // shown only once the event loop runs, so the first layout after a rebuild finds the page short
+    // and would leave it at its top. A scroll of the user's own, or a second, ends the wait.
+    std::optional<int> m_keptScroll;
+    int m_keptScrollSerial = 0;
+    void keepScrollPosition();
     QWidget* m_issueBanner = nullptr;
     QLabel* m_issue = nullptr;
     QPushButton* m_issueRetry = nullptr;
@@ -129,8 +136,6 @@ private:
     QLabel* m_sectionTitle = nullptr;
     QLabel* m_count = nullptr;
     TachoImportFilter m_filter = TachoImportFilter::all;
-    // How many of the matching imports have cards: a page, and a page more with each Load more;
-    // a new search or filter starts again from one page.
     int m_columns = 0;
     bool m_gridRebuildQueued = false;
     QVBoxLayout* m_rows = nullptr;
