@@ -73,6 +73,13 @@ public:
     // The invoices alone of that read (excluded and pro forma ones too).
     QCoro::Task<QList<Invoice>> invoicesIssuedWithin(QDate first, QDate last);
 
+    // The invoices and notes issued up to `day` (included) as the aging report shows them, as
+    // documents and invoices in the order of loadIssuedWithin: what their amounts are made of (the
+    // header's figures and each line's numbers) and, for the documents neither paid nor cancelled,
+    // their party; no line's texts or work orders, which only a truck's scope reads. The notes
+    // take their directions as loadIssuedWithin gives them.
+    QCoro::Task<FinanceIssuedDocuments> loadAgingAsOf(QDate day);
+
 private:
     InvoiceRepository& m_invoices;
     DebitNotesRepository& m_debitNotes;

@@ -3,10 +3,14 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "finance/api/FinanceEncryption.h"
+#include "finance/notes/AgingDocumentRows.h"
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 
 namespace quorvane {
@@ -157,6 +161,65 @@ const QString kReportInvoiceSelect = QStringLiteral(
 // Numbers a call asks for: each may bring a few rows, well inside the backend's rows a read.
 constexpr qsizetype kDirectionNumbersPerCall = 500;
 
+// The documents of the lists read, newest first as the repositories' lists. A note naming its
+// original invoice takes the direction of the invoices with that number, whatever their issue
+// day: only those numbers are read.
+QCoro::Task<FinanceIssuedDocuments> issuedDocumentsOf(InvoiceRepository& repository, QList<Invoice> invoices,
+    QList<DebitNote> debits, QList<CreditNote> credits)
+{
+    sortNewestFirst(invoices);
+    sortNewestFirst(debits);
+    sortNewestFirst(credits);
+    QSet<QString> originals;
+    addOriginalNumbers(debits, originals);
+    addOriginalNumbers(credits, originals);
+    std::optional<FinanceDocumentIndex> index;
+    if (!originals.isEmpty()) {
+        auto reading = readInvoiceDirectionsOfNumbers(repository, QList<QString>(originals.cbegin(), originals.cend()));
+        index.emplace();
+        index->paymentTypesByNumber = co_await std::move(reading);
+    }
+    FinanceIssuedDocuments issued;
+    issued.documents = buildAnalyticsDocuments(index, invoices, debits, credits);
+    issued.invoices = std::move(invoices);
+    co_return issued;
+}
+
+// The aging's read: each table's ids cut into ranges (invoices are the most), a few ranges on
+// their way at a time, well below the requests the backend takes of one user at once, each
+// range read a page at a time in id order.
+constexpr int kAgingInvoiceRanges = 8;
+constexpr int kAgingNoteRanges = 2;
+constexpr int kAgingRangesInFlight = 4;
+constexpr int kAgingPage = 10000;
+
+// The documents of `procedure` issued up to `day` with ids from `from` through `through`, added to `into`.
+template <typename Document>
+QCoro::Task<void> appendAgingRange(BackendClient& client, const FieldEncryption& fields, QString procedure, QDate day,
+    QString from, QString through, AsyncGuard::Ticket alive, QList<Document>* into)
+{
+    for (;;) {
+        Json arguments = Json::object();
+        arguments["p_day"] = day.toString(Qt::ISODate).toStdString();
+        arguments["p_from"] = from.toStdString();
+        arguments["p_through"] = through.toStdString();
+        arguments["p_limit"] = kAgingPage;
+        const RestQuery call = client.rpc(procedure, std::move(arguments));
+        QCoro::Task<QByteArray> sending = call.executeBody();
+        const QByteArray body = co_await std::move(sending);
+        throwIfAccountEnded(alive);
+        QString last;
+        if (appendAgingRows(fields, body, *into, last) < kAgingPage)
+            co_return;
+        if (last < from || last > through)
+            throw StateError(QStringLiteral("The aging documents' read did not advance."));
+        const std::optional<QString> next = nextAgingId(last);
+        if (!next || *next > through)
+            co_return;
+        from = *next;
+    }
+}
+
 } // namespace
 
 QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadIssuedWithin(QDate first, QDate last)
@@ -191,22 +254,59 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadIssuedWithin
     }
     if (failure)
         std::rethrow_exception(failure);
-    sortNewestFirst(issued.invoices);
-    sortNewestFirst(loadedDebits);
-    sortNewestFirst(loadedCredits);
-    // A note naming its original invoice takes the direction of the invoices with that number,
-    // whatever their issue day: only those numbers are read.
-    QSet<QString> originals;
-    addOriginalNumbers(loadedDebits, originals);
-    addOriginalNumbers(loadedCredits, originals);
-    std::optional<FinanceDocumentIndex> index;
-    if (!originals.isEmpty()) {
-        auto reading = readInvoiceDirectionsOfNumbers(m_invoices, QList<QString>(originals.cbegin(), originals.cend()));
-        index.emplace();
-        index->paymentTypesByNumber = co_await std::move(reading);
+    auto directing = issuedDocumentsOf(m_invoices, std::move(issued.invoices), std::move(loadedDebits),
+        std::move(loadedCredits));
+    co_return co_await std::move(directing);
+}
+
+QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadAgingAsOf(QDate day)
+{
+    const AsyncGuard::Ticket alive = m_invoices.lifetime();
+    CompanyKeyLoader loader(m_invoices.client(), m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    throwIfAccountEnded(alive);
+    BackendClient& client = m_invoices.client();
+    const FieldEncryption& fields = m_fields;
+    QList<Invoice> invoices;
+    QList<DebitNote> debits;
+    QList<CreditNote> credits;
+    std::vector<std::function<QCoro::Task<void>()>> ranges;
+    for (const auto& [from, through] : agingIdRanges(kAgingNoteRanges)) {
+        ranges.push_back([&, from, through] {
+            return appendAgingRange(client, fields, QStringLiteral("get_aging_debit_notes"), day, from, through, alive, &debits);
+        });
+        ranges.push_back([&, from, through] {
+            return appendAgingRange(client, fields, QStringLiteral("get_aging_credit_notes"), day, from, through, alive, &credits);
+        });
     }
-    issued.documents = buildAnalyticsDocuments(index, issued.invoices, loadedDebits, loadedCredits);
-    co_return issued;
+    for (const auto& [from, through] : agingIdRanges(kAgingInvoiceRanges)) {
+        ranges.push_back([&, from, through] {
+            return appendAgingRange(client, fields, QStringLiteral("get_aging_invoices"), day, from, through, alive, &invoices);
+        });
+    }
+    // Every range on its way is awaited even after one failed, so that none is left running
+    // unowned; no other starts after a failure.
+    std::deque<QCoro::Task<void>> inFlight;
+    std::size_t started = 0;
+    std::exception_ptr failure;
+    while (started < ranges.size() || !inFlight.empty()) {
+        while (!failure && started < ranges.size() && inFlight.size() < std::size_t(kAgingRangesInFlight))
+            inFlight.push_back(ranges[started++]());
+        if (inFlight.empty())
+            break;
+        QCoro::Task<void> arriving = std::move(inFlight.front());
+        inFlight.pop_front();
+        try {
+            co_await std::move(arriving);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    auto directing = issuedDocumentsOf(m_invoices, std::move(invoices), std::move(debits), std::move(credits));
+    co_return co_await std::move(directing);
 }
 
 QCoro::Task<QList<Invoice>> FinanceAnalyticsRepository::invoicesIssuedWithin(QDate first, QDate last)
