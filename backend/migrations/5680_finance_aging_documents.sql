@@ -2,8 +2,9 @@
 -- all but the cancelled ones in its totals. It never prints a line's texts, a document's contact
 -- and bank details, or the party of a document that is paid or cancelled. These read a range of a
 -- company's documents as the report needs them: the header's figures and days, the party's
--- envelope only where the document is still open, and each line's numbers (in document order:
--- position, then id) in arrays, so that the client reads no envelope it does not show.
+-- envelope only where the document is still open, and each line's numbers in arrays (with its id
+-- and position, which the client puts the lines in order by), so that the client reads no
+-- envelope it does not show.
 --
 -- They run as the caller: the tables' own policies keep a driver and another company's member
 -- out. Each takes the ids from p_from to p_through (both included) of the documents issued on or
@@ -16,7 +17,8 @@ CREATE OR REPLACE FUNCTION public.get_aging_invoices(p_day date, p_from uuid, p_
 RETURNS TABLE (id uuid, invoice_number text, issue_date date, due_date date, client_name text, status text,
                payment_type text, tax_rate double precision, tax_amount_override double precision,
                total_amount_override double precision, created_at timestamptz, currency text, is_proforma boolean,
-               exchange_rates jsonb, exclude_from_analytics boolean, line_quantity double precision[],
+               exchange_rates jsonb, exclude_from_analytics boolean, line_id uuid[], line_position integer[],
+               line_quantity double precision[],
                line_unit_price double precision[], line_net_amount_override double precision[],
                line_tax_amount_override double precision[], line_tax_rate double precision[],
                line_source_document_number text[])
@@ -28,15 +30,16 @@ AS $$
          CASE WHEN d.status IN ('paid', 'cancelled') THEN '' ELSE d.client_name END,
          d.status, d.payment_type, d.tax_rate, d.tax_amount_override, d.total_amount_override, d.created_at,
          d.currency, d.is_proforma, d.exchange_rates, d.exclude_from_analytics,
-         l.quantity, l.unit_price, l.net_amount_override, l.tax_amount_override, l.tax_rate, l.source_document_number
+         l.id, l.position, l.quantity, l.unit_price, l.net_amount_override, l.tax_amount_override, l.tax_rate,
+         l.source_document_number
   FROM public.invoices d
   CROSS JOIN LATERAL (
-    SELECT array_agg(x.quantity ORDER BY x.position, x.id) AS quantity,
-           array_agg(x.unit_price ORDER BY x.position, x.id) AS unit_price,
-           array_agg(x.net_amount_override ORDER BY x.position, x.id) AS net_amount_override,
-           array_agg(x.tax_amount_override ORDER BY x.position, x.id) AS tax_amount_override,
-           array_agg(x.tax_rate ORDER BY x.position, x.id) AS tax_rate,
-           array_agg(x.source_document_number ORDER BY x.position, x.id) AS source_document_number
+    SELECT array_agg(x.id) AS id, array_agg(x.position) AS position, array_agg(x.quantity) AS quantity,
+           array_agg(x.unit_price) AS unit_price,
+           array_agg(x.net_amount_override) AS net_amount_override,
+           array_agg(x.tax_amount_override) AS tax_amount_override,
+           array_agg(x.tax_rate) AS tax_rate,
+           array_agg(x.source_document_number) AS source_document_number
     FROM public.invoice_line_items x
     WHERE x.invoice_id = d.id) l
   WHERE d.company_id = (SELECT app.finance_company_id())
@@ -58,7 +61,8 @@ BEGIN
       RETURNS TABLE (id uuid, %2$I text, issue_date date, due_date date, client_name text, status text,
                      payment_type text, tax_rate double precision, tax_amount_override double precision,
                      total_amount_override double precision, created_at timestamptz, currency text,
-                     original_invoice_number text, exchange_rates jsonb, line_quantity double precision[],
+                     original_invoice_number text, exchange_rates jsonb, line_id uuid[], line_position integer[],
+                     line_quantity double precision[],
                      line_unit_price double precision[], line_net_amount_override double precision[],
                      line_tax_amount_override double precision[], line_tax_rate double precision[],
                      line_source_document_number text[])
@@ -70,16 +74,16 @@ BEGIN
                CASE WHEN d.status IN ('paid', 'cancelled') THEN '' ELSE d.client_name END,
                d.status, d.payment_type, d.tax_rate, d.tax_amount_override, d.total_amount_override, d.created_at,
                d.currency, d.original_invoice_number, d.exchange_rates,
-               l.quantity, l.unit_price, l.net_amount_override, l.tax_amount_override, l.tax_rate,
-               l.source_document_number
+               l.id, l.position, l.quantity, l.unit_price, l.net_amount_override, l.tax_amount_override,
+               l.tax_rate, l.source_document_number
         FROM public.%3$I d
         CROSS JOIN LATERAL (
-          SELECT array_agg(x.quantity ORDER BY x.position, x.id) AS quantity,
-                 array_agg(x.unit_price ORDER BY x.position, x.id) AS unit_price,
-                 array_agg(x.net_amount_override ORDER BY x.position, x.id) AS net_amount_override,
-                 array_agg(x.tax_amount_override ORDER BY x.position, x.id) AS tax_amount_override,
-                 array_agg(x.tax_rate ORDER BY x.position, x.id) AS tax_rate,
-                 array_agg(x.source_document_number ORDER BY x.position, x.id) AS source_document_number
+          SELECT array_agg(x.id) AS id, array_agg(x.position) AS position, array_agg(x.quantity) AS quantity,
+                 array_agg(x.unit_price) AS unit_price,
+                 array_agg(x.net_amount_override) AS net_amount_override,
+                 array_agg(x.tax_amount_override) AS tax_amount_override,
+                 array_agg(x.tax_rate) AS tax_rate,
+                 array_agg(x.source_document_number) AS source_document_number
           FROM public.%4$I x
           WHERE x.%5$I = d.id) l
         WHERE d.company_id = (SELECT app.finance_company_id())

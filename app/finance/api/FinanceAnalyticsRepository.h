@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -51,6 +52,7 @@ public:
     // `readIndex` reads the document index for a filter (none: no index is read).
     FinanceAnalyticsRepository(InvoiceRepository& invoices, DebitNotesRepository& debitNotes,
         CreditNotesRepository& creditNotes, const FieldEncryption& fields, FinanceDocumentIndexLoad readIndex = {});
+    ~FinanceAnalyticsRepository();
 
     // A given index is used; else a loading index is awaited; else with a filter the index is
     // read. Without a filter the cached lists are used. Any failure fails the whole load.
@@ -86,6 +88,9 @@ private:
     CreditNotesRepository& m_creditNotes;
     const FieldEncryption& m_fields;
     FinanceDocumentIndexLoad m_readIndex;
+    // The threads that read the aging's answers (last: their work ends before anything it reads).
+    struct AnswerDecoders;
+    std::unique_ptr<AnswerDecoders> m_decoders;
 };
 
 // Every row of `table` with the columns of `select`, 1000 at a time in id order, as the backend

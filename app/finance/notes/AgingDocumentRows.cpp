@@ -55,8 +55,11 @@ std::optional<double> lineReal(const std::vector<JsonElement>& column, std::size
     return records::detail::elementToReal(*value);
 }
 
+// The lines of a row in document order, as a document's lines are always read.
 QList<InvoiceLineItem> agingLines(simdjson::dom::object row)
 {
+    const std::vector<JsonElement> id = lineColumn(row, "line_id");
+    const std::vector<JsonElement> position = lineColumn(row, "line_position");
     const std::vector<JsonElement> quantity = lineColumn(row, "line_quantity");
     const std::vector<JsonElement> unitPrice = lineColumn(row, "line_unit_price");
     const std::vector<JsonElement> netAmountOverride = lineColumn(row, "line_net_amount_override");
@@ -67,6 +70,9 @@ QList<InvoiceLineItem> agingLines(simdjson::dom::object row)
     lines.reserve(qsizetype(quantity.size()));
     for (std::size_t i = 0; i < quantity.size(); ++i) {
         InvoiceLineItem line = InvoiceLineItem::jsonDefaults();
+        if (const std::optional<JsonElement> lineId = lineValue(id, i))
+            line.id = records::detail::elementToText(*lineId);
+        line.position = qint64(lineReal(position, i).value_or(0));
         line.quantity = lineReal(quantity, i).value_or(0);
         line.unitPrice = lineReal(unitPrice, i).value_or(0);
         line.netAmountOverride = lineReal(netAmountOverride, i);
@@ -76,7 +82,7 @@ QList<InvoiceLineItem> agingLines(simdjson::dom::object row)
             line.sourceDocumentNumber = records::detail::elementToText(*number);
         lines.append(std::move(line));
     }
-    return lines;
+    return sortLineItemsByPosition(std::move(lines));
 }
 
 QByteArrayView bytesOf(std::string_view text)

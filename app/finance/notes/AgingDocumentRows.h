@@ -2,9 +2,9 @@
 
 // The answers of the aging report's read (the backend's get_aging_invoices, get_aging_debit_notes
 // and get_aging_credit_notes): a document per row with the header's figures and days, the party's
-// envelope where the document is open (an empty text otherwise) and its lines' numbers in arrays
-// of document order. Read straight from the answer's bytes into the documents the finance
-// analytics count, each line holding only the numbers its amounts come from.
+// envelope where the document is open (an empty text otherwise) and its lines' ids, positions and
+// numbers in arrays. Read from the answer's bytes into the documents the finance analytics count,
+// each line holding only what its amounts and its place in the document come from.
 
 #include "domain/catalogue/FinanceRecords.h"
 

@@ -3,15 +3,20 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "finance/api/FinanceEncryption.h"
 #include "finance/notes/AgingDocumentRows.h"
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
 
+#include <QObject>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <vector>
 
 namespace quorvane {
 
@@ -99,7 +104,9 @@ std::optional<PaymentType> directionOf(const QHash<QString, quint8>& masks, cons
 QList<FinanceAnalyticsDocument> buildAnalyticsDocuments(const std::optional<FinanceDocumentIndex>& index,
     const QList<Invoice>& invoices, const QList<DebitNote>& debitNotes, const QList<CreditNote>& creditNotes)
 {
-    const QHash<QString, quint8> masks = directionMasks(index, invoices);
+    // Only the notes ask for directions.
+    const bool notes = !debitNotes.isEmpty() || !creditNotes.isEmpty();
+    const QHash<QString, quint8> masks = notes ? directionMasks(index, invoices) : QHash<QString, quint8>();
     const InvoicePaymentTypeIndex none;
     QList<FinanceAnalyticsDocument> documents;
     documents.reserve(invoices.size() + debitNotes.size() + creditNotes.size());
@@ -118,26 +125,52 @@ QList<FinanceAnalyticsDocument> buildAnalyticsDocuments(const std::optional<Fina
     return documents;
 }
 
+// A few threads: the backend answers several ranges at once, and each answer is read on its own.
+struct FinanceAnalyticsRepository::AnswerDecoders {
+    AnswerDecoders() { pool.setMaxThreadCount(4); }
+    // The waits' owner: once it goes, a read waiting on a thread ends with OwnerGoneError.
+    QObject owner;
+    QThreadPool pool;
+};
+
 FinanceAnalyticsRepository::FinanceAnalyticsRepository(InvoiceRepository& invoices, DebitNotesRepository& debitNotes,
     CreditNotesRepository& creditNotes, const FieldEncryption& fields, FinanceDocumentIndexLoad readIndex)
     : m_invoices(invoices), m_debitNotes(debitNotes), m_creditNotes(creditNotes), m_fields(fields),
-      m_readIndex(std::move(readIndex))
+      m_readIndex(std::move(readIndex)), m_decoders(std::make_unique<AnswerDecoders>())
 {
 }
 
+FinanceAnalyticsRepository::~FinanceAnalyticsRepository() = default;
+
 namespace {
 
-// The repositories' own order of their lists: newest first, then by id.
+// The repositories' own order of their lists: newest first, then by id. The keys are sorted and
+// each document moved once: a document is large, and swapping them while sorting cost more than
+// the whole rest of a report's read of its documents.
 template <typename Document>
 void sortNewestFirst(QList<Document>& documents)
 {
-    std::stable_sort(documents.begin(), documents.end(), [](const Document& a, const Document& b) {
-        const std::int64_t ta = a.createdAt ? a.createdAt->microsSinceEpoch() : 0;
-        const std::int64_t tb = b.createdAt ? b.createdAt->microsSinceEpoch() : 0;
-        if (ta != tb)
-            return ta > tb;
-        return a.id.value_or(QString()) > b.id.value_or(QString());
+    struct Key {
+        std::int64_t created = 0;
+        QString id;
+        qsizetype at = 0;
+    };
+    std::vector<Key> keys;
+    keys.reserve(std::size_t(documents.size()));
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const Document& document = documents.at(i);
+        keys.push_back({document.createdAt ? document.createdAt->microsSinceEpoch() : 0, document.id.value_or(QString()), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.created != b.created)
+            return a.created > b.created;
+        return a.id > b.id;
     });
+    QList<Document> sorted;
+    sorted.reserve(documents.size());
+    for (const Key& key : keys)
+        sorted.append(std::move(documents[key.at]));
+    documents = std::move(sorted);
 }
 
 template <typename Note>
@@ -193,10 +226,18 @@ constexpr int kAgingNoteRanges = 2;
 constexpr int kAgingRangesInFlight = 4;
 constexpr int kAgingPage = 10000;
 
-// The documents of `procedure` issued up to `day` with ids from `from` through `through`, added to `into`.
 template <typename Document>
-QCoro::Task<void> appendAgingRange(BackendClient& client, const FieldEncryption& fields, QString procedure, QDate day,
-    QString from, QString through, AsyncGuard::Ticket alive, QList<Document>* into)
+struct AgingAnswer {
+    QList<Document> documents;
+    QString last;
+    qsizetype rows = 0;
+};
+
+// The documents of `procedure` issued up to `day` with ids from `from` through `through`, added to
+// `into`; each answer read on a thread of `pool` (`owner`: see onWorkerThread).
+template <typename Document>
+QCoro::Task<void> appendAgingRange(BackendClient& client, const FieldEncryption& fields, QThreadPool& pool, QObject* owner,
+    QString procedure, QDate day, QString from, QString through, AsyncGuard::Ticket alive, QList<Document>* into)
 {
     for (;;) {
         Json arguments = Json::object();
@@ -206,10 +247,17 @@ QCoro::Task<void> appendAgingRange(BackendClient& client, const FieldEncryption&
         arguments["p_limit"] = kAgingPage;
         const RestQuery call = client.rpc(procedure, std::move(arguments));
         QCoro::Task<QByteArray> sending = call.executeBody();
-        const QByteArray body = co_await std::move(sending);
+        QByteArray body = co_await std::move(sending);
         throwIfAccountEnded(alive);
-        QString last;
-        if (appendAgingRows(fields, body, *into, last) < kAgingPage)
+        QCoro::Task<AgingAnswer<Document>> reading = onWorkerThread(pool, owner, [&fields, body = std::move(body)] {
+            AgingAnswer<Document> answer;
+            answer.rows = appendAgingRows(fields, body, answer.documents, answer.last);
+            return answer;
+        });
+        AgingAnswer<Document> answer = co_await std::move(reading);
+        into->append(std::move(answer.documents));
+        const QString last = answer.last;
+        if (answer.rows < kAgingPage)
             co_return;
         if (last < from || last > through)
             throw StateError(QStringLiteral("The aging documents' read did not advance."));
@@ -267,21 +315,26 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadAgingAsOf(QD
     throwIfAccountEnded(alive);
     BackendClient& client = m_invoices.client();
     const FieldEncryption& fields = m_fields;
+    QThreadPool& pool = m_decoders->pool;
+    QObject* owner = &m_decoders->owner;
     QList<Invoice> invoices;
     QList<DebitNote> debits;
     QList<CreditNote> credits;
     std::vector<std::function<QCoro::Task<void>()>> ranges;
     for (const auto& [from, through] : agingIdRanges(kAgingNoteRanges)) {
         ranges.push_back([&, from, through] {
-            return appendAgingRange(client, fields, QStringLiteral("get_aging_debit_notes"), day, from, through, alive, &debits);
+            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_debit_notes"), day, from, through, alive,
+                &debits);
         });
         ranges.push_back([&, from, through] {
-            return appendAgingRange(client, fields, QStringLiteral("get_aging_credit_notes"), day, from, through, alive, &credits);
+            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_credit_notes"), day, from, through, alive,
+                &credits);
         });
     }
     for (const auto& [from, through] : agingIdRanges(kAgingInvoiceRanges)) {
         ranges.push_back([&, from, through] {
-            return appendAgingRange(client, fields, QStringLiteral("get_aging_invoices"), day, from, through, alive, &invoices);
+            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_invoices"), day, from, through, alive,
+                &invoices);
         });
     }
     // Every range on its way is awaited even after one failed, so that none is left running
