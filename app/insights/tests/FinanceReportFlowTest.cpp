@@ -197,6 +197,53 @@ protected:
         return count;
     }
 
+    // A debit or a credit note of `number`, its other fields as `fill` sets them on either kind.
+    template <typename Fill>
+    void storeNote(bool debit, const QString& number, Fill fill)
+    {
+        if (debit) {
+            DebitNote note;
+            note.debitNoteNumber = number;
+            fill(note);
+            runTask(owner->account->read(debitNotesRepositoryProvider).createDebitNote(note));
+        } else {
+            CreditNote note;
+            note.creditNoteNumber = number;
+            fill(note);
+            runTask(owner->account->read(creditNotesRepositoryProvider).createCreditNote(note));
+        }
+    }
+
+    struct AgingOfDay {
+        FinanceReportData data;
+        // The numbers in the report's detail of open documents, sorted.
+        QStringList open;
+    };
+    // The aging of `day` as the report entry reads it, its report printed as the one of every
+    // document (`everyDocument`, `everyInvoice`) prints.
+    AgingOfDay agingAsEveryDocumentGives(QDate day, const QList<FinanceAnalyticsDocument>& everyDocument,
+        const QList<Invoice>& everyInvoice)
+    {
+        FinanceReportRequest request;
+        request.type = FinanceReportType::receivablesPayablesAging;
+        request.period = ReportPeriod{day.addDays(-30), day};
+        AgingOfDay aging{runTask(owner->app->read(financeReportEntryPoint).read(*owner->account, request)), {}};
+        const auto report = [&](QList<FinanceAnalyticsDocument> documents, QList<Invoice> invoiceList) {
+            FinanceReportReads reads{ReportCompany{aging.data.companyName, aging.data.logoUrl}, std::move(documents),
+                std::move(invoiceList), aging.data.reportingCurrency, {}, {}};
+            return buildFinanceReportDocument(assembleFinanceReportInput(request, std::nullopt, std::move(reads)));
+        };
+        const ReportDocument document = report(aging.data.documents, aging.data.invoices);
+        EXPECT_EQ(printed(document), printed(report(everyDocument, everyInvoice)));
+        EXPECT_EQ(document.tables.size(), 3);
+        if (document.tables.size() == 3) {
+            for (const ReportRow& row : document.tables[2].rows)
+                aging.open.append(row.cells.value(0));
+        }
+        aging.open.sort();
+        return aging;
+    }
+
     testing::TempDir temp;
     QByteArray previousTemp;
     testing::AccountSeed seed;
@@ -320,17 +367,7 @@ TEST_F(FinanceReportFlowTest, EachKindReadsTheDocumentsIssuedInItsPeriodAndFigur
             named.items = lines.items;
             named.status = DocumentStatus::sent;
         };
-        if (c.debit) {
-            DebitNote debit;
-            debit.debitNoteNumber = QString::fromLatin1(c.number);
-            fill(debit);
-            runTask(owner->account->read(debitNotesRepositoryProvider).createDebitNote(debit));
-        } else {
-            CreditNote credit;
-            credit.creditNoteNumber = QString::fromLatin1(c.number);
-            fill(credit);
-            runTask(owner->account->read(creditNotesRepositoryProvider).createCreditNote(credit));
-        }
+        storeNote(c.debit, QString::fromLatin1(c.number), fill);
     }
 
     const FinanceReportEntry& entry = owner->app->read(financeReportEntryPoint);
@@ -413,7 +450,6 @@ TEST_F(FinanceReportFlowTest, TheAgingOfADayPrintsWhatEveryDocumentUpToItGives)
     note.status = DocumentStatus::sent;
     runTask(owner->account->read(creditNotesRepositoryProvider).createCreditNote(note));
 
-    const FinanceReportEntry& entry = owner->app->read(financeReportEntryPoint);
     FinanceAnalyticsRepository& analytics = owner->account->read(financeAnalyticsRepositoryProvider);
     const QList<Invoice> everyInvoice = runTask(invoices.getInvoices());
     const QList<FinanceAnalyticsDocument> everyDocument = runTask(analytics.loadDocuments());
@@ -427,23 +463,8 @@ TEST_F(FinanceReportFlowTest, TheAgingOfADayPrintsWhatEveryDocumentUpToItGives)
     };
     for (const auto& c : days) {
         SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
-        FinanceReportRequest request;
-        request.type = FinanceReportType::receivablesPayablesAging;
-        request.period = ReportPeriod{c.day.addDays(-30), c.day};
-        const FinanceReportData data = runTask(entry.read(*owner->account, request));
-        const auto report = [&](QList<FinanceAnalyticsDocument> documents, QList<Invoice> invoiceList) {
-            FinanceReportReads reads{ReportCompany{data.companyName, data.logoUrl}, std::move(documents),
-                std::move(invoiceList), data.reportingCurrency, {}, {}};
-            return buildFinanceReportDocument(assembleFinanceReportInput(request, std::nullopt, std::move(reads)));
-        };
-        const ReportDocument document = report(data.documents, data.invoices);
-        EXPECT_EQ(printed(document), printed(report(everyDocument, everyInvoice)));
-        ASSERT_EQ(document.tables.size(), 3);
-        QStringList open;
-        for (const ReportRow& row : document.tables[2].rows)
-            open.append(row.cells.value(0));
-        open.sort();
-        EXPECT_EQ(open, c.open) << "the open documents issued up to the day, by their status";
+        EXPECT_EQ(agingAsEveryDocumentGives(c.day, everyDocument, everyInvoice).open, c.open)
+            << "the open documents issued up to the day, by their status";
     }
 }
 
@@ -456,7 +477,6 @@ TEST_F(FinanceReportFlowTest, TheAgingReadsOnlyWhatItShowsAndPrintsWhatEveryDocu
 {
     InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
     InvoicePaymentRepository& payments = owner->account->read(invoicePaymentRepositoryProvider);
-    CreditNotesRepository& creditNotes = owner->account->read(creditNotesRepositoryProvider);
     const auto stored = [&](Invoice invoice, InvoiceStatus status, const QString& due) {
         invoice.status = status;
         invoice.dueDate = *Instant::parseIso(due);
@@ -524,20 +544,9 @@ TEST_F(FinanceReportFlowTest, TheAgingReadsOnlyWhatItShowsAndPrintsWhatEveryDocu
             named.items = lines.items;
             named.status = c.status;
         };
-        if (c.debit) {
-            DebitNote debit;
-            debit.debitNoteNumber = QString::fromLatin1(c.number);
-            fill(debit);
-            runTask(owner->account->read(debitNotesRepositoryProvider).createDebitNote(debit));
-        } else {
-            CreditNote credit;
-            credit.creditNoteNumber = QString::fromLatin1(c.number);
-            fill(credit);
-            runTask(creditNotes.createCreditNote(credit));
-        }
+        storeNote(c.debit, QString::fromLatin1(c.number), fill);
     }
 
-    const FinanceReportEntry& entry = owner->app->read(financeReportEntryPoint);
     FinanceAnalyticsRepository& analytics = owner->account->read(financeAnalyticsRepositoryProvider);
     const QList<Invoice> everyInvoice = runTask(invoices.getInvoices());
     const QList<FinanceAnalyticsDocument> everyDocument = runTask(analytics.loadDocuments());
@@ -551,24 +560,9 @@ TEST_F(FinanceReportFlowTest, TheAgingReadsOnlyWhatItShowsAndPrintsWhatEveryDocu
     };
     for (const auto& c : days) {
         SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
-        FinanceReportRequest request;
-        request.type = FinanceReportType::receivablesPayablesAging;
-        request.period = ReportPeriod{c.day.addDays(-30), c.day};
-        const FinanceReportData data = runTask(entry.read(*owner->account, request));
-        const auto report = [&](QList<FinanceAnalyticsDocument> documents, QList<Invoice> invoiceList) {
-            FinanceReportReads reads{ReportCompany{data.companyName, data.logoUrl}, std::move(documents),
-                std::move(invoiceList), data.reportingCurrency, {}, {}};
-            return buildFinanceReportDocument(assembleFinanceReportInput(request, std::nullopt, std::move(reads)));
-        };
-        const ReportDocument document = report(data.documents, data.invoices);
-        EXPECT_EQ(printed(document), printed(report(everyDocument, everyInvoice)));
-        ASSERT_EQ(document.tables.size(), 3);
-        QStringList open;
-        for (const ReportRow& row : document.tables[2].rows)
-            open.append(row.cells.value(0));
-        open.sort();
-        EXPECT_EQ(open, c.open);
-        for (const FinanceAnalyticsDocument& read : data.documents) {
+        const AgingOfDay aging = agingAsEveryDocumentGives(c.day, everyDocument, everyInvoice);
+        EXPECT_EQ(aging.open, c.open);
+        for (const FinanceAnalyticsDocument& read : aging.data.documents) {
             SCOPED_TRACE(read.number.toStdString());
             const QString status = read.status.toLower();
             EXPECT_EQ(read.clientName.isEmpty(), status == u"paid"_qs || status == u"cancelled"_qs)
