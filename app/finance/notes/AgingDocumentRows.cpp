@@ -7,8 +7,10 @@
 
 #include <QScopeGuard>
 
-#include <array>
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvane {

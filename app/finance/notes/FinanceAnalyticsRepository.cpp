@@ -1,10 +1,11 @@
 #include "finance/api/FinanceAnalyticsRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
 #include "core/runtime/WorkerThread.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "finance/api/FinanceEncryption.h"
 #include "finance/notes/AgingDocumentRows.h"
 #include "finance/notes/InvoiceNoteSearch.h"
