@@ -15,7 +15,6 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <deque>
 #include <exception>
 #include <vector>
 
@@ -269,6 +268,22 @@ QCoro::Task<void> appendAgingRange(BackendClient& client, const FieldEncryption&
     }
 }
 
+// Reads the ranges from `next` on, one after another, until none is left or one failed (the first
+// failure in `failure`).
+QCoro::Task<void> readAgingRanges(const std::vector<std::function<QCoro::Task<void>()>>& ranges, std::size_t& next,
+    std::exception_ptr& failure)
+{
+    while (!failure && next < ranges.size()) {
+        QCoro::Task<void> reading = ranges[next++]();
+        try {
+            co_await std::move(reading);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+}
+
 } // namespace
 
 QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadIssuedWithin(QDate first, QDate last)
@@ -321,7 +336,14 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadAgingAsOf(QD
     QList<Invoice> invoices;
     QList<DebitNote> debits;
     QList<CreditNote> credits;
+    // The invoices' ranges first: they are the longest.
     std::vector<std::function<QCoro::Task<void>()>> ranges;
+    for (const auto& [from, through] : agingIdRanges(kAgingInvoiceRanges)) {
+        ranges.push_back([&, from, through] {
+            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_invoices"), day, from, through, alive,
+                &invoices);
+        });
+    }
     for (const auto& [from, through] : agingIdRanges(kAgingNoteRanges)) {
         ranges.push_back([&, from, through] {
             return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_debit_notes"), day, from, through, alive,
@@ -332,31 +354,15 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadAgingAsOf(QD
                 &credits);
         });
     }
-    for (const auto& [from, through] : agingIdRanges(kAgingInvoiceRanges)) {
-        ranges.push_back([&, from, through] {
-            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_invoices"), day, from, through, alive,
-                &invoices);
-        });
-    }
-    // Every range on its way is awaited even after one failed, so that none is left running
-    // unowned; no other starts after a failure.
-    std::deque<QCoro::Task<void>> inFlight;
-    std::size_t started = 0;
+    // A few readers take the ranges in turn, each the next one left as soon as its last is read.
+    // Every reader is awaited, so that no range is left running unowned after a failure.
+    std::size_t next = 0;
     std::exception_ptr failure;
-    while (started < ranges.size() || !inFlight.empty()) {
-        while (!failure && started < ranges.size() && inFlight.size() < std::size_t(kAgingRangesInFlight))
-            inFlight.push_back(ranges[started++]());
-        if (inFlight.empty())
-            break;
-        QCoro::Task<void> arriving = std::move(inFlight.front());
-        inFlight.pop_front();
-        try {
-            co_await std::move(arriving);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
+    std::vector<QCoro::Task<void>> readers;
+    for (int i = 0; i < kAgingRangesInFlight; ++i)
+        readers.push_back(readAgingRanges(ranges, next, failure));
+    for (QCoro::Task<void>& reader : readers)
+        co_await std::move(reader);
     if (failure)
         std::rethrow_exception(failure);
     auto directing = issuedDocumentsOf(m_invoices, std::move(invoices), std::move(debits), std::move(credits));
