@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     const bool agingAlone = argc > 1 && QByteArray(argv[1]) == "aging";
     const QDate today = QDate::currentDate();
     const auto timeAging = [&] {
-        timed("the aging report's documents, every one up to today: loadIssuedWithin", [&] {
+        timed("the aging report's documents, every one up to today (before; a truck's still): loadIssuedWithin", [&] {
             InvoiceRepository invoices(*bench.client, bench.encryption);
             DebitNotesRepository debits(*bench.client, bench.encryption);
             CreditNotesRepository credits(*bench.client, bench.encryption);
