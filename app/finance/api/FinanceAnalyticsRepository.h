@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -51,6 +52,7 @@ public:
     // `readIndex` reads the document index for a filter (none: no index is read).
     FinanceAnalyticsRepository(InvoiceRepository& invoices, DebitNotesRepository& debitNotes,
         CreditNotesRepository& creditNotes, const FieldEncryption& fields, FinanceDocumentIndexLoad readIndex = {});
+    ~FinanceAnalyticsRepository();
 
     // A given index is used; else a loading index is awaited; else with a filter the index is
     // read. Without a filter the cached lists are used. Any failure fails the whole load.
@@ -73,12 +75,22 @@ public:
     // The invoices alone of that read (excluded and pro forma ones too).
     QCoro::Task<QList<Invoice>> invoicesIssuedWithin(QDate first, QDate last);
 
+    // The invoices and notes issued up to `day` (included) as the aging report shows them, as
+    // documents and invoices in the order of loadIssuedWithin: what their amounts are made of (the
+    // header's figures and each line's numbers) and, for the documents neither paid nor cancelled,
+    // their party; no line's texts or work orders, which only a truck's scope reads. The notes
+    // take their directions as loadIssuedWithin gives them.
+    QCoro::Task<FinanceIssuedDocuments> loadAgingAsOf(QDate day);
+
 private:
     InvoiceRepository& m_invoices;
     DebitNotesRepository& m_debitNotes;
     CreditNotesRepository& m_creditNotes;
     const FieldEncryption& m_fields;
     FinanceDocumentIndexLoad m_readIndex;
+    // The threads that read the aging's answers (last: their work ends before anything it reads).
+    struct AnswerDecoders;
+    std::unique_ptr<AnswerDecoders> m_decoders;
 };
 
 // Every row of `table` with the columns of `select`, 1000 at a time in id order, as the backend

@@ -1,13 +1,22 @@
 #include "finance/api/FinanceAnalyticsRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
+#include "core/runtime/WorkerThread.h"
+#include "finance/api/FinanceEncryption.h"
+#include "finance/notes/AgingDocumentRows.h"
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
 
+#include <QObject>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace quorvane {
 
@@ -95,7 +104,9 @@ std::optional<PaymentType> directionOf(const QHash<QString, quint8>& masks, cons
 QList<FinanceAnalyticsDocument> buildAnalyticsDocuments(const std::optional<FinanceDocumentIndex>& index,
     const QList<Invoice>& invoices, const QList<DebitNote>& debitNotes, const QList<CreditNote>& creditNotes)
 {
-    const QHash<QString, quint8> masks = directionMasks(index, invoices);
+    // Only the notes ask for directions.
+    const bool notes = !debitNotes.isEmpty() || !creditNotes.isEmpty();
+    const QHash<QString, quint8> masks = notes ? directionMasks(index, invoices) : QHash<QString, quint8>();
     const InvoicePaymentTypeIndex none;
     QList<FinanceAnalyticsDocument> documents;
     documents.reserve(invoices.size() + debitNotes.size() + creditNotes.size());
@@ -114,26 +125,52 @@ QList<FinanceAnalyticsDocument> buildAnalyticsDocuments(const std::optional<Fina
     return documents;
 }
 
+// A few threads: the backend answers several ranges at once, and each answer is read on its own.
+struct FinanceAnalyticsRepository::AnswerDecoders {
+    AnswerDecoders() { pool.setMaxThreadCount(4); }
+    // The waits' owner: once it goes, a read waiting on a thread ends with OwnerGoneError.
+    QObject owner;
+    QThreadPool pool;
+};
+
 FinanceAnalyticsRepository::FinanceAnalyticsRepository(InvoiceRepository& invoices, DebitNotesRepository& debitNotes,
     CreditNotesRepository& creditNotes, const FieldEncryption& fields, FinanceDocumentIndexLoad readIndex)
     : m_invoices(invoices), m_debitNotes(debitNotes), m_creditNotes(creditNotes), m_fields(fields),
-      m_readIndex(std::move(readIndex))
+      m_readIndex(std::move(readIndex)), m_decoders(std::make_unique<AnswerDecoders>())
 {
 }
 
+FinanceAnalyticsRepository::~FinanceAnalyticsRepository() = default;
+
 namespace {
 
-// The repositories' own order of their lists: newest first, then by id.
+// The repositories' own order of their lists: newest first, then by id. The keys are sorted and
+// each document moved once: a document is large, and swapping them while sorting cost more than
+// the whole rest of a report's read of its documents.
 template <typename Document>
 void sortNewestFirst(QList<Document>& documents)
 {
-    std::stable_sort(documents.begin(), documents.end(), [](const Document& a, const Document& b) {
-        const std::int64_t ta = a.createdAt ? a.createdAt->microsSinceEpoch() : 0;
-        const std::int64_t tb = b.createdAt ? b.createdAt->microsSinceEpoch() : 0;
-        if (ta != tb)
-            return ta > tb;
-        return a.id.value_or(QString()) > b.id.value_or(QString());
+    struct Key {
+        std::int64_t created = 0;
+        QString id;
+        qsizetype at = 0;
+    };
+    std::vector<Key> keys;
+    keys.reserve(std::size_t(documents.size()));
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const Document& document = documents.at(i);
+        keys.push_back({document.createdAt ? document.createdAt->microsSinceEpoch() : 0, document.id.value_or(QString()), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.created != b.created)
+            return a.created > b.created;
+        return a.id > b.id;
     });
+    QList<Document> sorted;
+    sorted.reserve(documents.size());
+    for (const Key& key : keys)
+        sorted.append(std::move(documents[key.at]));
+    documents = std::move(sorted);
 }
 
 template <typename Note>
@@ -156,6 +193,96 @@ const QString kReportInvoiceSelect = QStringLiteral(
 
 // Numbers a call asks for: each may bring a few rows, well inside the backend's rows a read.
 constexpr qsizetype kDirectionNumbersPerCall = 500;
+
+// The documents of the lists read, newest first as the repositories' lists. A note naming its
+// original invoice takes the direction of the invoices with that number, whatever their issue
+// day: only those numbers are read.
+QCoro::Task<FinanceIssuedDocuments> issuedDocumentsOf(InvoiceRepository& repository, QList<Invoice> invoices,
+    QList<DebitNote> debits, QList<CreditNote> credits)
+{
+    sortNewestFirst(invoices);
+    sortNewestFirst(debits);
+    sortNewestFirst(credits);
+    QSet<QString> originals;
+    addOriginalNumbers(debits, originals);
+    addOriginalNumbers(credits, originals);
+    std::optional<FinanceDocumentIndex> index;
+    if (!originals.isEmpty()) {
+        auto reading = readInvoiceDirectionsOfNumbers(repository, QList<QString>(originals.cbegin(), originals.cend()));
+        index.emplace();
+        index->paymentTypesByNumber = co_await std::move(reading);
+    }
+    FinanceIssuedDocuments issued;
+    issued.documents = buildAnalyticsDocuments(index, invoices, debits, credits);
+    issued.invoices = std::move(invoices);
+    co_return issued;
+}
+
+// The aging's read: each table's ids cut into ranges (invoices are the most), a few ranges on
+// their way at a time, well below the requests the backend takes of one user at once, each
+// range read a page at a time in id order.
+constexpr int kAgingInvoiceRanges = 8;
+constexpr int kAgingNoteRanges = 2;
+constexpr int kAgingRangesInFlight = 4;
+constexpr int kAgingPage = 10000;
+
+template <typename Document>
+struct AgingAnswer {
+    QList<Document> documents;
+    QString last;
+    qsizetype rows = 0;
+};
+
+// The documents of `procedure` issued up to `day` with ids from `from` through `through`, added to
+// `into`; each answer read on a thread of `pool` (`owner`: see onWorkerThread).
+template <typename Document>
+QCoro::Task<void> appendAgingRange(BackendClient& client, const FieldEncryption& fields, QThreadPool& pool, QObject* owner,
+    QString procedure, QDate day, QString from, QString through, AsyncGuard::Ticket alive, QList<Document>* into)
+{
+    for (;;) {
+        Json arguments = Json::object();
+        arguments["p_day"] = day.toString(Qt::ISODate).toStdString();
+        arguments["p_from"] = from.toStdString();
+        arguments["p_through"] = through.toStdString();
+        arguments["p_limit"] = kAgingPage;
+        const RestQuery call = client.rpc(procedure, std::move(arguments));
+        QCoro::Task<QByteArray> sending = call.executeBody();
+        QByteArray body = co_await std::move(sending);
+        throwIfAccountEnded(alive);
+        QCoro::Task<AgingAnswer<Document>> reading = onWorkerThread(pool, owner, [&fields, body = std::move(body)] {
+            AgingAnswer<Document> answer;
+            answer.rows = appendAgingRows(fields, body, answer.documents, answer.last);
+            return answer;
+        });
+        AgingAnswer<Document> answer = co_await std::move(reading);
+        into->append(std::move(answer.documents));
+        const QString last = answer.last;
+        if (answer.rows < kAgingPage)
+            co_return;
+        if (last < from || last > through)
+            throw StateError(QStringLiteral("The aging documents' read did not advance."));
+        const std::optional<QString> next = nextAgingId(last);
+        if (!next || *next > through)
+            co_return;
+        from = *next;
+    }
+}
+
+// Reads the ranges from `next` on, one after another, until none is left or one failed (the first
+// failure in `failure`).
+QCoro::Task<void> readAgingRanges(const std::vector<std::function<QCoro::Task<void>()>>& ranges, std::size_t& next,
+    std::exception_ptr& failure)
+{
+    while (!failure && next < ranges.size()) {
+        QCoro::Task<void> reading = ranges[next++]();
+        try {
+            co_await std::move(reading);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+}
 
 } // namespace
 
@@ -191,22 +318,55 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadIssuedWithin
     }
     if (failure)
         std::rethrow_exception(failure);
-    sortNewestFirst(issued.invoices);
-    sortNewestFirst(loadedDebits);
-    sortNewestFirst(loadedCredits);
-    // A note naming its original invoice takes the direction of the invoices with that number,
-    // whatever their issue day: only those numbers are read.
-    QSet<QString> originals;
-    addOriginalNumbers(loadedDebits, originals);
-    addOriginalNumbers(loadedCredits, originals);
-    std::optional<FinanceDocumentIndex> index;
-    if (!originals.isEmpty()) {
-        auto reading = readInvoiceDirectionsOfNumbers(m_invoices, QList<QString>(originals.cbegin(), originals.cend()));
-        index.emplace();
-        index->paymentTypesByNumber = co_await std::move(reading);
+    auto directing = issuedDocumentsOf(m_invoices, std::move(issued.invoices), std::move(loadedDebits),
+        std::move(loadedCredits));
+    co_return co_await std::move(directing);
+}
+
+QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadAgingAsOf(QDate day)
+{
+    const AsyncGuard::Ticket alive = m_invoices.lifetime();
+    CompanyKeyLoader loader(m_invoices.client(), m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    throwIfAccountEnded(alive);
+    BackendClient& client = m_invoices.client();
+    const FieldEncryption& fields = m_fields;
+    QThreadPool& pool = m_decoders->pool;
+    QObject* owner = &m_decoders->owner;
+    QList<Invoice> invoices;
+    QList<DebitNote> debits;
+    QList<CreditNote> credits;
+    // The invoices' ranges first: they are the longest.
+    std::vector<std::function<QCoro::Task<void>()>> ranges;
+    for (const auto& [from, through] : agingIdRanges(kAgingInvoiceRanges)) {
+        ranges.push_back([&, from, through] {
+            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_invoices"), day, from, through, alive,
+                &invoices);
+        });
     }
-    issued.documents = buildAnalyticsDocuments(index, issued.invoices, loadedDebits, loadedCredits);
-    co_return issued;
+    for (const auto& [from, through] : agingIdRanges(kAgingNoteRanges)) {
+        ranges.push_back([&, from, through] {
+            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_debit_notes"), day, from, through, alive,
+                &debits);
+        });
+        ranges.push_back([&, from, through] {
+            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_credit_notes"), day, from, through, alive,
+                &credits);
+        });
+    }
+    // A few readers take the ranges in turn, each the next one left as soon as its last is read.
+    // Every reader is awaited, so that no range is left running unowned after a failure.
+    std::size_t next = 0;
+    std::exception_ptr failure;
+    std::vector<QCoro::Task<void>> readers;
+    for (int i = 0; i < kAgingRangesInFlight; ++i)
+        readers.push_back(readAgingRanges(ranges, next, failure));
+    for (QCoro::Task<void>& reader : readers)
+        co_await std::move(reader);
+    if (failure)
+        std::rethrow_exception(failure);
+    auto directing = issuedDocumentsOf(m_invoices, std::move(invoices), std::move(debits), std::move(credits));
+    co_return co_await std::move(directing);
 }
 
 QCoro::Task<QList<Invoice>> FinanceAnalyticsRepository::invoicesIssuedWithin(QDate first, QDate last)

@@ -2,9 +2,11 @@
 // 100,000 expenses over three years. The invoices of a month and of a year as the reports read them
 // now, beside the whole list they read before and beside the same statements over bare libpq as the
 // same user under row-level security. Each read cold (the decryption cache emptied, its own
-// repositories). Then the aging report's read of every document and the numbers the notes name.
-// Prints the figures; run by hand (with "aging": that read alone, after the plans of a page
-// halfway through it as the server's stored statement runs them):
+// repositories). Then the aging report's read of every document (before) and of what it shows of
+// each (now), each beside its statements over libpq, and the numbers the notes name.
+// Prints the figures; run by hand (with "aging": those reads alone, after the plans of a page
+// halfway through every document as the server's stored statement runs them, and of the aging
+// procedure's statement):
 //   build/app/finance/tests/finance_period_reads_benchmark [aging]
 
 #include "core/backend/BackendClient.h"
@@ -102,7 +104,7 @@ int main(int argc, char** argv)
     const bool agingAlone = argc > 1 && QByteArray(argv[1]) == "aging";
     const QDate today = QDate::currentDate();
     const auto timeAging = [&] {
-        timed("the aging report's documents, every one up to today: loadIssuedWithin", [&] {
+        timed("the aging report's documents, every one up to today (before; a truck's still): loadIssuedWithin", [&] {
             InvoiceRepository invoices(*bench.client, bench.encryption);
             DebitNotesRepository debits(*bench.client, bench.encryption);
             CreditNotesRepository credits(*bench.client, bench.encryption);
@@ -121,6 +123,24 @@ int main(int argc, char** argv)
             const QByteArray to = p.add(today.addDays(1).toString(Qt::ISODate));
             bare.exec("SELECT l.* FROM public.invoice_line_items l JOIN public.invoices i ON i.id = l.invoice_id "
                       "WHERE i.issue_date < " + to + "::date", p);
+        });
+        // What the report reads now: what it shows of each document up to the day.
+        timed("the aging report's documents as of today, as it shows them: loadAgingAsOf", [&] {
+            InvoiceRepository invoices(*bench.client, bench.encryption);
+            DebitNotesRepository debits(*bench.client, bench.encryption);
+            CreditNotesRepository credits(*bench.client, bench.encryption);
+            FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
+            found = testing::runTask(analytics.loadAgingAsOf(today)).invoices.size();
+        });
+        timed("the same rows over libpq: each procedure over every id at once", [&] {
+            found = 0;
+            for (const char* procedure : {"get_aging_invoices", "get_aging_debit_notes", "get_aging_credit_notes"}) {
+                backend::PgParams p;
+                const QByteArray day = p.add(today.toString(Qt::ISODate));
+                found += bare.exec(QByteArray("SELECT * FROM public.") + procedure + "(" + day
+                        + "::date, '00000000-0000-0000-0000-000000000000', 'ffffffff-ffff-ffff-ffff-ffffffffffff', "
+                          "2147483647)", p).rows();
+            }
         });
     };
     if (agingAlone) {
@@ -144,6 +164,18 @@ int main(int argc, char** argv)
         for (int row = 0; row < byDay.rows(); ++row)
             std::printf("  %s\n", byDay.text(row, 0).toUtf8().constData());
         bare.exec("RESET plan_cache_mode");
+        {
+            // The aging procedure's statement (a SQL function with settings of its own is not
+            // inlined, so its plan is that of its text), over every id up to an eighth of them.
+            const auto body = bare.exec("SELECT substring(prosrc from '(SELECT.*)') FROM pg_proc WHERE proname = 'get_aging_invoices'").text(0, 0);
+            QString statement = body;
+            statement.replace(u"p_day"_qs, u"current_date"_qs).replace(u"p_from"_qs, u"'00000000-0000-0000-0000-000000000000'::uuid"_qs)
+                .replace(u"p_through"_qs, u"'ffffffff-ffff-ffff-ffff-ffffffffffff'::uuid"_qs).replace(u"p_limit"_qs, u"12500"_qs);
+            const auto aging = bare.exec("EXPLAIN ANALYZE " + statement.toUtf8());
+            std::printf("the aging procedure's statement over a range:\n");
+            for (int row = 0; row < aging.rows(); ++row)
+                std::printf("  %s\n", aging.text(row, 0).toUtf8().constData());
+        }
         std::fflush(stdout);
         timeAging();
         return 0;

@@ -97,16 +97,23 @@ public:
         FinanceReportData data;
         // The reports select by issue day: the period's documents, and for the aging everything
         // issued up to its last day. A note takes its direction from the invoices with its original
-        // number, read now (the figures' cached index may predate the last invoice).
-        const QDate first = request.type == FinanceReportType::receivablesPayablesAging ? kEarliestIssueDay
-                                                                                         : request.period.start;
-        auto loading = account.read(financeAnalyticsRepositoryProvider).loadIssuedWithin(first, request.period.end);
-        FinanceIssuedDocuments issued = co_await std::move(loading);
+        // number, read now (the figures' cached index may predate the last invoice). The aging
+        // without a truck reads only what it shows; a truck's scope needs every line as it is.
+        const QString truckId = request.truckAllocation.value_or(QString()).trimmed();
+        const bool aging = request.type == FinanceReportType::receivablesPayablesAging;
+        FinanceAnalyticsRepository& analytics = account.read(financeAnalyticsRepositoryProvider);
+        FinanceIssuedDocuments issued;
+        if (aging && truckId.isEmpty()) {
+            auto loading = analytics.loadAgingAsOf(request.period.end);
+            issued = co_await std::move(loading);
+        } else {
+            auto loading = analytics.loadIssuedWithin(aging ? kEarliestIssueDay : request.period.start, request.period.end);
+            issued = co_await std::move(loading);
+        }
         data.documents = std::move(issued.documents);
         data.invoices = std::move(issued.invoices);
         auto currencyRead = reportingCurrency(account);
         data.reportingCurrency = co_await std::move(currencyRead);
-        const QString truckId = request.truckAllocation.value_or(QString()).trimmed();
         if (!truckId.isEmpty()) {
             auto plateRead = plateOfTruck(account, truckId);
             data.truckPlate = co_await std::move(plateRead);

@@ -197,6 +197,53 @@ protected:
         return count;
     }
 
+    // A debit or a credit note of `number`, its other fields as `fill` sets them on either kind.
+    template <typename Fill>
+    void storeNote(bool debit, const QString& number, Fill fill)
+    {
+        if (debit) {
+            DebitNote note;
+            note.debitNoteNumber = number;
+            fill(note);
+            runTask(owner->account->read(debitNotesRepositoryProvider).createDebitNote(note));
+        } else {
+            CreditNote note;
+            note.creditNoteNumber = number;
+            fill(note);
+            runTask(owner->account->read(creditNotesRepositoryProvider).createCreditNote(note));
+        }
+    }
+
+    struct AgingOfDay {
+        FinanceReportData data;
+        // The numbers in the report's detail of open documents, sorted.
+        QStringList open;
+    };
+    // The aging of `day` as the report entry reads it, its report printed as the one of every
+    // document (`everyDocument`, `everyInvoice`) prints.
+    AgingOfDay agingAsEveryDocumentGives(QDate day, const QList<FinanceAnalyticsDocument>& everyDocument,
+        const QList<Invoice>& everyInvoice)
+    {
+        FinanceReportRequest request;
+        request.type = FinanceReportType::receivablesPayablesAging;
+        request.period = ReportPeriod{day.addDays(-30), day};
+        AgingOfDay aging{runTask(owner->app->read(financeReportEntryPoint).read(*owner->account, request)), {}};
+        const auto report = [&](QList<FinanceAnalyticsDocument> documents, QList<Invoice> invoiceList) {
+            FinanceReportReads reads{ReportCompany{aging.data.companyName, aging.data.logoUrl}, std::move(documents),
+                std::move(invoiceList), aging.data.reportingCurrency, {}, {}};
+            return buildFinanceReportDocument(assembleFinanceReportInput(request, std::nullopt, std::move(reads)));
+        };
+        const ReportDocument document = report(aging.data.documents, aging.data.invoices);
+        EXPECT_EQ(printed(document), printed(report(everyDocument, everyInvoice)));
+        EXPECT_EQ(document.tables.size(), 3);
+        if (document.tables.size() == 3) {
+            for (const ReportRow& row : document.tables[2].rows)
+                aging.open.append(row.cells.value(0));
+        }
+        aging.open.sort();
+        return aging;
+    }
+
     testing::TempDir temp;
     QByteArray previousTemp;
     testing::AccountSeed seed;
@@ -320,17 +367,7 @@ TEST_F(FinanceReportFlowTest, EachKindReadsTheDocumentsIssuedInItsPeriodAndFigur
             named.items = lines.items;
             named.status = DocumentStatus::sent;
         };
-        if (c.debit) {
-            DebitNote debit;
-            debit.debitNoteNumber = QString::fromLatin1(c.number);
-            fill(debit);
-            runTask(owner->account->read(debitNotesRepositoryProvider).createDebitNote(debit));
-        } else {
-            CreditNote credit;
-            credit.creditNoteNumber = QString::fromLatin1(c.number);
-            fill(credit);
-            runTask(owner->account->read(creditNotesRepositoryProvider).createCreditNote(credit));
-        }
+        storeNote(c.debit, QString::fromLatin1(c.number), fill);
     }
 
     const FinanceReportEntry& entry = owner->app->read(financeReportEntryPoint);
@@ -413,7 +450,6 @@ TEST_F(FinanceReportFlowTest, TheAgingOfADayPrintsWhatEveryDocumentUpToItGives)
     note.status = DocumentStatus::sent;
     runTask(owner->account->read(creditNotesRepositoryProvider).createCreditNote(note));
 
-    const FinanceReportEntry& entry = owner->app->read(financeReportEntryPoint);
     FinanceAnalyticsRepository& analytics = owner->account->read(financeAnalyticsRepositoryProvider);
     const QList<Invoice> everyInvoice = runTask(invoices.getInvoices());
     const QList<FinanceAnalyticsDocument> everyDocument = runTask(analytics.loadDocuments());
@@ -427,23 +463,129 @@ TEST_F(FinanceReportFlowTest, TheAgingOfADayPrintsWhatEveryDocumentUpToItGives)
     };
     for (const auto& c : days) {
         SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
-        FinanceReportRequest request;
-        request.type = FinanceReportType::receivablesPayablesAging;
-        request.period = ReportPeriod{c.day.addDays(-30), c.day};
-        const FinanceReportData data = runTask(entry.read(*owner->account, request));
-        const auto report = [&](QList<FinanceAnalyticsDocument> documents, QList<Invoice> invoiceList) {
-            FinanceReportReads reads{ReportCompany{data.companyName, data.logoUrl}, std::move(documents),
-                std::move(invoiceList), data.reportingCurrency, {}, {}};
-            return buildFinanceReportDocument(assembleFinanceReportInput(request, std::nullopt, std::move(reads)));
+        EXPECT_EQ(agingAsEveryDocumentGives(c.day, everyDocument, everyInvoice).open, c.open)
+            << "the open documents issued up to the day, by their status";
+    }
+}
+
+// What a bound on the aging's read could drop, each as every document up to the day gives it: an
+// invoice paid after the day, notes after the day on earlier invoices, a paid note in another
+// currency, open documents in other currencies, lines in another order than saved with their own
+// tax and overrides. The read leaves out the lines' texts and the party of what is paid or
+// cancelled; a driver and another company's member read none of the company's documents.
+TEST_F(FinanceReportFlowTest, TheAgingReadsOnlyWhatItShowsAndPrintsWhatEveryDocumentGives)
+{
+    InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+    InvoicePaymentRepository& payments = owner->account->read(invoicePaymentRepositoryProvider);
+    const auto stored = [&](Invoice invoice, InvoiceStatus status, const QString& due) {
+        invoice.status = status;
+        invoice.dueDate = *Instant::parseIso(due);
+        return runTask(invoices.createInvoice(invoice));
+    };
+    const Invoice paidAfter = stored(issued(u"Q-1"_qs, u"Paid Client"_qs, 300, PaymentType::debit, u"2026-02-01"_qs),
+        InvoiceStatus::paid, u"2026-03-01"_qs);
+    runTask(payments.recordPayment(36000, u"EUR"_qs, *paidAfter.id, InvoicePaymentMethod::bankTransfer, {}, QDate(2026, 4, 2),
+        {}, u"aging-paid-after"_qs));
+    Invoice pounds = issued(u"Q-2"_qs, u"Pound Client"_qs, 0, PaymentType::debit, u"2026-01-15"_qs);
+    pounds.currency = u"GBP"_qs;
+    pounds.exchangeRates = QMap<QString, double>{{u"GBP"_qs, 1.0}, {u"EUR"_qs, 1.17}};
+    InvoiceLineItem second = pounds.items.first();
+    second.position = 2;
+    second.quantity = 3;
+    second.unitPrice = 33.3;
+    second.netAmountOverride = 99.95;
+    InvoiceLineItem first = pounds.items.first();
+    first.position = 1;
+    first.quantity = 1;
+    first.unitPrice = 0.1;
+    first.sourceDocumentNumber = u"SRC-1"_qs;
+    first.taxRate = 9;
+    InvoiceLineItem taxed = pounds.items.first();
+    taxed.position = 1;
+    taxed.quantity = 2;
+    taxed.unitPrice = 0.2;
+    taxed.taxAmountOverride = 0.07;
+    pounds.items = {second, first, taxed};
+    stored(pounds, InvoiceStatus::sent, u"2026-02-15"_qs);
+    Invoice lei = issued(u"Q-3"_qs, u"Lei Supplier"_qs, 450, PaymentType::credit, u"2026-02-05"_qs);
+    lei.currency = u"RON"_qs;
+    lei.exchangeRates = QMap<QString, double>{{u"RON"_qs, 1.0}, {u"EUR"_qs, 0.2}};
+    stored(lei, InvoiceStatus::overdue, u"2026-03-05"_qs);
+    Invoice cancelled = issued(u"Q-4"_qs, u"Cancelled Client"_qs, 80, PaymentType::debit, u"2026-03-10"_qs);
+    cancelled.currency = u"GBP"_qs;
+    stored(cancelled, InvoiceStatus::cancelled, u"2026-04-10"_qs);
+    // Notes after the day on earlier invoices, and a paid note in dollars.
+    const struct {
+        const char* number;
+        const char* original;
+        const char* day;
+        const char* due;
+        bool debit;
+        DocumentStatus status;
+        const char* currency;
+    } notes[] = {
+        {"DN-7", "Q-2", "2026-04-03", "2026-04-20", true, DocumentStatus::sent, "GBP"},
+        {"CN-7", " r-1", "2026-04-04", "2026-04-25", false, DocumentStatus::sent, "EUR"},
+        {"CN-8", "Q-1", "2026-03-01", "2026-03-15", false, DocumentStatus::paid, "USD"},
+    };
+    for (const auto& c : notes) {
+        const Invoice lines = issued(QString::fromLatin1(c.number), u"Noted Client"_qs, 40, PaymentType::debit,
+            QString::fromLatin1(c.day));
+        Json rates = Json::object();
+        rates[c.currency] = 1.0;
+        rates["EUR"] = 0.95;
+        const auto fill = [&](auto& named) {
+            named.issueDate = lines.issueDate;
+            named.dueDate = *Instant::parseIso(QString::fromLatin1(c.due));
+            named.clientName = lines.clientName;
+            named.currency = QString::fromLatin1(c.currency);
+            named.exchangeRates = rates;
+            named.originalInvoiceNumber = QString::fromLatin1(c.original);
+            named.items = lines.items;
+            named.status = c.status;
         };
-        const ReportDocument document = report(data.documents, data.invoices);
-        EXPECT_EQ(printed(document), printed(report(everyDocument, everyInvoice)));
-        ASSERT_EQ(document.tables.size(), 3);
+        storeNote(c.debit, QString::fromLatin1(c.number), fill);
+    }
+
+    FinanceAnalyticsRepository& analytics = owner->account->read(financeAnalyticsRepositoryProvider);
+    const QList<Invoice> everyInvoice = runTask(invoices.getInvoices());
+    const QList<FinanceAnalyticsDocument> everyDocument = runTask(analytics.loadDocuments());
+    const struct {
+        QDate day;
         QStringList open;
-        for (const ReportRow& row : document.tables[2].rows)
-            open.append(row.cells.value(0));
-        open.sort();
-        EXPECT_EQ(open, c.open) << "the open documents issued up to the day, by their status";
+    } days[] = {
+        {QDate(2026, 3, 31), {u"Q-2"_qs, u"Q-3"_qs, u"R-1"_qs, u"S-1"_qs}},
+        {QDate(2026, 4, 5), {u"CN-7"_qs, u"DN-7"_qs, u"Q-2"_qs, u"Q-3"_qs, u"R-1"_qs, u"S-1"_qs}},
+        {QDate(2026, 2, 10), {u"Q-2"_qs, u"Q-3"_qs}},
+    };
+    for (const auto& c : days) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        const AgingOfDay aging = agingAsEveryDocumentGives(c.day, everyDocument, everyInvoice);
+        EXPECT_EQ(aging.open, c.open);
+        for (const FinanceAnalyticsDocument& read : aging.data.documents) {
+            SCOPED_TRACE(read.number.toStdString());
+            const QString status = read.status.toLower();
+            EXPECT_EQ(read.clientName.isEmpty(), status == u"paid"_qs || status == u"cancelled"_qs)
+                << "the party of what is open, no other";
+            for (const InvoiceLineItem& line : read.items)
+                EXPECT_TRUE(line.description.isEmpty()) << "no line's text";
+        }
+    }
+
+    // The procedures answer a driver of the company and another company's member with nothing.
+    const QString elsewhere = seed.createCompany(u"Elsewhere Freight"_qs);
+    testing::FinanceTestMember stranger(seed, elsewhere, u"owner"_qs, clock);
+    testing::FinanceTestMember driver(seed, companyId, u"driver"_qs, clock);
+    Json arguments = Json::object();
+    arguments["p_day"] = "2026-04-05";
+    arguments["p_from"] = "00000000-0000-0000-0000-000000000000";
+    arguments["p_through"] = "ffffffff-ffff-ffff-ffff-ffffffffffff";
+    arguments["p_limit"] = 100;
+    for (const char* procedure : {"get_aging_invoices", "get_aging_debit_notes", "get_aging_credit_notes"}) {
+        SCOPED_TRACE(procedure);
+        EXPECT_FALSE(runTask(owner->client->rpc(QString::fromLatin1(procedure), arguments).execute()).empty());
+        EXPECT_TRUE(runTask(driver.client->rpc(QString::fromLatin1(procedure), arguments).execute()).empty());
+        EXPECT_TRUE(runTask(stranger.client->rpc(QString::fromLatin1(procedure), arguments).execute()).empty());
     }
 }
 
