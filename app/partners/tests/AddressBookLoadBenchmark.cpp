@@ -1,7 +1,7 @@
 // The address book's reads at a company's size: 50,000 entries of 500 company names, each used on
 // three work orders of 1,000 customers, and 50,000 saved places of those customers. The list of
 // the most used (the book's first page and the company-name field's empty list) and the searches
-// a user starts (company name, address text, a company's entries; a stop's saved places), each
+// a user starts (the book's own, company name, address text, a company's entries; a stop's saved places), each
 // through its repository, cold (its own repository), beside the same statement over bare libpq as
 // the same user under row-level security. Prints the figures; run by hand:
 //   build/app/partners/tests/partners_address_book_benchmark
@@ -88,6 +88,18 @@ int main(int argc, char** argv)
         timed((title + ": the same statement over libpq").constData(), [&] {
             backend::PgParams p;
             bareRows("SELECT * FROM public.get_addresses_with_usage_count(" + p.add(QString::number(limit)) + "::integer)", p);
+        });
+    }
+    // The book's search field: the first 100 entries holding the text, in the list's order.
+    for (const auto& [title, text] : {std::pair{"the book searched, a text many hold", u"транс 42"_qs},
+             std::pair{"the book searched, one entry", u"Шипка 43210,"_qs}, std::pair{"the book searched, none holds it", u"Витоша"_qs}}) {
+        timed((QByteArray(title) + ": searchAddressBook").constData(),
+            [&, text = text] { found = testing::runTask(repository().searchAddressBook(text)).size(); });
+        timed((QByteArray(title) + ": the same statement over libpq").constData(), [&, text = text] {
+            backend::PgParams p;
+            bareRows("SELECT * FROM public.search_addresses_with_usage_count(" + p.add(text) + ", "
+                    + p.add(QString::number(AddressRepository::defaultListLimit)) + "::integer)",
+                p);
         });
     }
     const auto searched = [&](const char* title, const char* column, const QString& text, int limit,
