@@ -1,6 +1,7 @@
 // The searches a user types on the invoicing screen, at the scale of a company with 100,000 work
 // orders: 100,000 invoices of two lines over three years, 10,000 debit and 10,000 credit notes of
-// one line, every encrypted column a real envelope. Each search runs cold (new repositories, the
+// one line, every encrypted column a real envelope; and the recurring schedule's source-invoice
+// search over the same invoices. Each search runs cold (new repositories, the
 // decryption cache emptied) through the code the screen calls, beside the same statements over
 // bare libpq as the same user under row-level security. Prints the figures and the plans; run by
 // hand:
@@ -22,6 +23,9 @@
 #include "finance/api/FinanceDocumentSearch.h"
 #include "finance/api/FinanceSearchTokenBackfill.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/api/RecurringInvoiceRepository.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentSession.h"
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
 #include "testing/BenchTiming.h"
@@ -271,6 +275,31 @@ int main(int argc, char** argv)
     }
     if (wanted(u"plans"_qs))
         bareNumberSearch(bare, u"Логистик 42"_qs, true);
+
+    // The recurring schedule's source-invoice field: the newest 30 invoices not cancelled whose
+    // number holds the text, their client names decrypted.
+    DocumentSession session;
+    session.begin(bench.userId, bench.companyId);
+    CompanyDocumentStorage storage(*bench.client, session, bench.userId, bench.companyId);
+    for (const auto& [what, text] : texts) {
+        const QString title = u"source invoice search, "_qs + QString::fromLatin1(what);
+        timed(title + u": searchSourceInvoices"_qs, rounds, [&, text = text] {
+            RecurringInvoiceRepository recurring(*bench.client, bench.service, bench.encryption, storage);
+            testing::runTask(recurring.searchSourceInvoices(text));
+        });
+        const QByteArray sql = "SELECT id, invoice_number, client_name, payment_type FROM public.invoices WHERE status <> 'cancelled' "
+                               "AND invoice_number ILIKE $1 ORDER BY created_at DESC LIMIT 30";
+        timed(title + u": the same statement over libpq"_qs, rounds, [&, text = text] {
+            backend::PgParams p;
+            p.add(u'%' + text + u'%');
+            bare.db.exec(sql, p);
+        });
+        if (wanted(title + u" plan"_qs)) {
+            backend::PgParams p;
+            p.add(u'%' + text + u'%');
+            bare.explain(qPrintable(title), sql, p);
+        }
+    }
 
     timed(u"note search (findNotesForSearchText), a client's name"_qs, rounds, [&] {
         DebitNotesRepository debits(*bench.client, bench.encryption);

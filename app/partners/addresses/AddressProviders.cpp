@@ -4,6 +4,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/Clock.h"
 
 #include <QPointer>
 
@@ -14,7 +15,10 @@ namespace {
 // The loads of the list and its subscription, alive as long as the provider's instance.
 class AddressListFeed {
 public:
-    AddressListFeed(AddressRepository& repository, Ref self) : m_repository(repository), m_self(std::move(self)) {}
+    AddressListFeed(AddressRepository& repository, Ref self, QString text)
+        : m_repository(repository), m_self(std::move(self)), m_clock(m_self.clock()), m_text(std::move(text))
+    {
+    }
     ~AddressListFeed()
     {
         if (m_realtime && m_channel)
@@ -23,15 +27,25 @@ public:
     AddressListFeed(const AddressListFeed&) = delete;
     AddressListFeed& operator=(const AddressListFeed&) = delete;
 
+    // The entries holding the search text (the most used ones without a text), read again a short
+    // while after the text last changed.
+    void search(const QString& text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        m_debounce = m_clock.startTimer(kSearchDebounce, [this] { reload(); });
+    }
+
     void reload()
     {
         m_loads.advance();
         const AsyncGuard::Ticket current = m_loads.ticket() & m_self.ticket();
         startOwnedTask(current, QStringLiteral("addressListLoad"),
-                       [current, repository = &m_repository, self = m_self]() mutable -> QCoro::Task<void> {
+                       [current, repository = &m_repository, self = m_self, text = m_text]() mutable -> QCoro::Task<void> {
                            QList<Address> list;
                            try {
-                               list = co_await repository->fetchAddressesWithUsage();
+                               list = co_await repository->searchAddressBook(text);
                            } catch (...) {
                                // An empty book, never an error: the next change loads again.
                                list.clear();
@@ -53,8 +67,13 @@ public:
     }
 
 private:
+    static constexpr Clock::Duration kSearchDebounce{250};
+
     AddressRepository& m_repository;
     Ref m_self;
+    Clock& m_clock;
+    QString m_text;
+    TimerHandle m_debounce;
     AsyncGuard m_loads;
     QPointer<RealtimeClient> m_realtime;
     QPointer<RealtimeChannel> m_channel;
@@ -65,8 +84,12 @@ private:
 AsyncValue<QList<Address>> startAddressList(Ref& ref)
 {
     AddressRepository& repository = ref.watch(addressRepositoryProvider);
-    auto feed = std::make_shared<AddressListFeed>(repository, ref);
+    auto feed = std::make_shared<AddressListFeed>(repository, ref, ref.read(addressSearchQueryProvider));
     feed->reload();
+    ref.listen(addressSearchQueryProvider, [weak = std::weak_ptr<AddressListFeed>(feed), container = &ref.container()] {
+        if (const std::shared_ptr<AddressListFeed> shown = weak.lock())
+            shown->search(container->read(addressSearchQueryProvider));
+    });
     feed->follow(repository.client().realtime());
     ref.onRefresh([feed] { feed->reload(); });
     ref.onDispose([feed]() mutable { feed.reset(); });

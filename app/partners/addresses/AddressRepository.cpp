@@ -61,6 +61,19 @@ QCoro::Task<QList<Address>> AddressRepository::fetchAddressesWithUsage(int limit
     co_return co_await readList(std::move(call));
 }
 
+QCoro::Task<QList<Address>> AddressRepository::searchAddressBook(QString text, int limit)
+{
+    if (text.isEmpty()) {
+        QCoro::Task<QList<Address>> listing = fetchAddressesWithUsage(limit);
+        co_return co_await std::move(listing);
+    }
+    Json arguments = Json::object();
+    arguments["p_text"] = text.toStdString();
+    arguments["p_limit"] = limit;
+    RestQuery call = m_client.rpc(QStringLiteral("search_addresses_with_usage_count"), std::move(arguments));
+    co_return co_await readList(std::move(call));
+}
+
 QCoro::Task<std::optional<Address>> AddressRepository::getAddressById(QString id)
 {
     RestQuery query = m_client.from(kAddresses);

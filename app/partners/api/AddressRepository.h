@@ -38,6 +38,10 @@ public:
     // `get_addresses_with_usage_count` with p_limit: at most `limit` entries in the procedure's
     // order (most used, then most recently used).
     QCoro::Task<QList<Address>> fetchAddressesWithUsage(int limit = defaultListLimit);
+    // The address book's search: at most `limit` entries whose company name, address or last
+    // comment contains `text` (whatever its case, taken literally), in the same order; the list
+    // above for an empty text.
+    QCoro::Task<QList<Address>> searchAddressBook(QString text, int limit = defaultListLimit);
     QCoro::Task<std::optional<Address>> getAddressById(QString id);
     // Inserts the entry with usage count 1 and all three times now; the company is the entry's,
     // else the signed-in user's. Returns the stored row.

@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RevisionCheckedWrite.h"
+#include "core/backend/RowsInIdOrder.h"
 #include "core/encryption/AccountScope.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
@@ -10,12 +11,15 @@
 #include "core/util/PlateNumbers.h"
 #include "domain/customers/CustomersRepository.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
 const QString kDrivers = QStringLiteral("customer_drivers");
 const QString kTrailers = QStringLiteral("customer_trailers");
 const QString kTrucks = QStringLiteral("customer_trucks");
+constexpr int kCompanyPageRows = 5000;
 
 template<typename Row>
 QList<Row> rowsOf(const Json& rows)
@@ -74,8 +78,23 @@ QCoro::Task<QList<Row>> CarrierAssetsRepository::loadCompanyRows(QString table)
     const std::optional<QString> company = co_await std::move(companyTask);
     if (!company)
         co_return QList<Row>();
-    auto rowsTask = loadRows<Row>(table, QStringLiteral("company_id"), *company);
-    co_return co_await std::move(rowsTask);
+    // In pages of id order: one answer of the server holds at most 10,000 rows, and a company
+    // that forwards to many carriers remembers more. Then most used, then most recently used first.
+    BackendClient* client = &m_client;
+    auto reading = readRowsInIdOrder(
+        [client, table, companyId = *company] {
+            RestQuery query = client->from(table);
+            query.select().eq(QStringLiteral("company_id"), companyId);
+            return query;
+        },
+        kCompanyPageRows, QStringLiteral("Carrier asset pagination did not advance"));
+    QList<Row> rows = rowsOf<Row>(co_await std::move(reading));
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.usageCount != b.usageCount)
+            return a.usageCount > b.usageCount;
+        return a.lastUsedAt.toUtc().microsSinceEpoch() > b.lastUsedAt.toUtc().microsSinceEpoch();
+    });
+    co_return rows;
 }
 
 QCoro::Task<std::optional<QString>> CarrierAssetsRepository::userCompanyId()

@@ -1,9 +1,10 @@
 // The address book's reads at a company's size: 50,000 entries of 500 company names, each used on
 // three work orders of 1,000 customers, and 50,000 saved places of those customers. The list of
 // the most used (the book's first page and the company-name field's empty list) and the searches
-// a user starts (company name, address text, a company's entries; a stop's saved places), each
+// a user starts (the book's own, company name, address text, a company's entries; a stop's saved places), each
 // through its repository, cold (its own repository), beside the same statement over bare libpq as
-// the same user under row-level security. Prints the figures; run by hand:
+// the same user under row-level security; and the driver picker's list of the company's 20,000
+// remembered carrier drivers. Prints the figures; run by hand:
 //   build/app/partners/tests/partners_address_book_benchmark
 
 #include "core/backend/BackendClient.h"
@@ -13,6 +14,7 @@
 #include "db/PgResult.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/AddressRepository.h"
+#include "partners/customers/CarrierAssetsRepository.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -90,6 +92,18 @@ int main(int argc, char** argv)
             bareRows("SELECT * FROM public.get_addresses_with_usage_count(" + p.add(QString::number(limit)) + "::integer)", p);
         });
     }
+    // The book's search field: the first 100 entries holding the text, in the list's order.
+    for (const auto& [title, text] : {std::pair{"the book searched, a text many hold", u"транс 42"_qs},
+             std::pair{"the book searched, one entry", u"Шипка 43210,"_qs}, std::pair{"the book searched, none holds it", u"Витоша"_qs}}) {
+        timed((QByteArray(title) + ": searchAddressBook").constData(),
+            [&, text = text] { found = testing::runTask(repository().searchAddressBook(text)).size(); });
+        timed((QByteArray(title) + ": the same statement over libpq").constData(), [&, text = text] {
+            backend::PgParams p;
+            bareRows("SELECT * FROM public.search_addresses_with_usage_count(" + p.add(text) + ", "
+                    + p.add(QString::number(AddressRepository::defaultListLimit)) + "::integer)",
+                p);
+        });
+    }
     const auto searched = [&](const char* title, const char* column, const QString& text, int limit,
                               const std::function<qsizetype()>& call) {
         timed((QByteArray(title) + ": AddressRepository").constData(), [&] { found = call(); });
@@ -146,5 +160,25 @@ int main(int argc, char** argv)
             bareRows("SELECT * FROM public.customer_saved_addresses WHERE " + place.sql, p);
         });
     }
+
+    // The work-order editor's driver picker: the company's remembered carrier drivers, 20 for each
+    // of the 1,000 customers, read whole in pages (one answer holds at most 10,000 rows).
+    bench.seedRows({"customer_drivers"}, [&](backend::PgConnection& db) {
+        backend::PgParams p;
+        db.exec("INSERT INTO public.customer_drivers (customer_id, company_id, name, usage_count, last_used_at) "
+                "SELECT c.id, c.company_id, 'Шофьор ' || k || ' ' || c.name, 1 + k % 7, now() - k * interval '1 hour' "
+                "FROM public.customers AS c, generate_series(1, 20) AS k WHERE c.company_id = " + p.add(bench.companyId) + "::uuid",
+            p);
+    });
+    timed("the company's remembered drivers (loadCompanyDrivers), 20,000", [&] {
+        CarrierAssetsRepository assets(*bench.client, testing::systemClock());
+        found = testing::runTask(assets.loadCompanyDrivers(), std::chrono::minutes(2)).size();
+    });
+    timed("the company's remembered drivers: one statement over libpq", [&] {
+        backend::PgParams p;
+        bareRows("SELECT * FROM public.customer_drivers WHERE company_id = " + p.add(bench.companyId)
+                + "::uuid ORDER BY usage_count DESC, last_used_at DESC",
+            p);
+    });
     return 0;
 }

@@ -156,6 +156,25 @@ TEST_F(AddressBookScreenTest, SearchSelectEditAndDeleteInTheWideLayout)
     search->clear();
     ASSERT_TRUE(eventually([&] { return rows(screen).size() == 2; }));
 
+    // An entry past the list's 100 most used is found by the backend's search, and goes with it.
+    seed.exec(u"insert into public.addresses (company_id, company_name, address, last_used_at) "
+              "select $1, 'Filler ' || i, 'Lane ' || i, now() - i * interval '1 minute' from generate_series(1, 100) i"_qs,
+        Json::array({companyId.toStdString()}));
+    seed.exec(u"update public.addresses set last_used_at = now() - interval '1 year' where company_id = $1 and company_name = 'Beta Port'"_qs,
+        Json::array({companyId.toStdString()}));
+    account->invalidate(addressListProvider);
+    ASSERT_TRUE(eventually([&] { return rows(screen).size() == 100 && !rows(screen).contains(u"Beta Port"_qs); }));
+    QTest::keyClicks(search, u"beta"_qs);
+    ASSERT_TRUE(eventually([&] { return rows(screen) == QStringList{u"Beta Port"_qs}; }));
+    search->clear();
+    ASSERT_TRUE(eventually([&] { return rows(screen).size() == 100; }));
+    seed.exec(u"delete from public.addresses where company_id = $1 and company_name like 'Filler %'"_qs,
+        Json::array({companyId.toStdString()}));
+    seed.exec(u"update public.addresses set last_used_at = now() where company_id = $1 and company_name = 'Beta Port'"_qs,
+        Json::array({companyId.toStdString()}));
+    account->invalidate(addressListProvider);
+    ASSERT_TRUE(eventually([&] { return rows(screen).size() == 2; }));
+
     // Selecting a row shows its details with the customer's uses grouped.
     const int first = rows(screen).indexOf(u"Acme Depot"_qs);
     ASSERT_GE(first, 0);

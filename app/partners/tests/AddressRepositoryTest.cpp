@@ -319,6 +319,31 @@ TEST_F(AddressRepositoryTest, ListStopsAtItsLimitAndSearchesTakeTheTextLiterally
     EXPECT_EQ(runTask(repoA->searchByAddressText(u"a_b"_qs)).size(), 1);
     EXPECT_EQ(runTask(repoA->searchByCompanyName(u"Co 1"_qs)).size(), 10) << "at most 10";
     EXPECT_TRUE(runTask(repoB->searchByCompanyName(u"Co"_qs)).isEmpty());
+
+    // The book's search reads past the list's 100: name, address and comment, whatever the case,
+    // the text taken literally, in the list's order, another company's book never.
+    seed.exec(u"update public.addresses set last_used_comment = 'Ramp Ж' where company_id = $1 and company_name = 'Co 101'"_qs,
+        Json::array({a.companyId.toStdString()}));
+    const struct {
+        QString text;
+        QStringList names;
+    } cases[] = {
+        {u"co 101"_qs, {u"Co 101"_qs}},
+        {u"STREET 101"_qs, {u"Co 101"_qs}},
+        {u"ramp ж"_qs, {u"Co 101"_qs}},
+        {u"100%"_qs, {u"100% Logistics"_qs}},
+        {u"a_b"_qs, {u"Under_score"_qs}},
+        {u"Co 10"_qs, {u"Co 10"_qs, u"Co 100"_qs, u"Co 101"_qs}},
+        {u"nowhere"_qs, {}},
+    };
+    for (const auto& [text, names] : cases) {
+        QStringList found;
+        for (const Address& entry : runTask(repoA->searchAddressBook(text)))
+            found << entry.companyName;
+        EXPECT_EQ(found, names) << text.toStdString();
+        EXPECT_TRUE(runTask(repoB->searchAddressBook(text)).isEmpty()) << text.toStdString();
+    }
+    EXPECT_EQ(runTask(repoA->searchAddressBook(QString())).size(), 100) << "no text: the list";
 }
 
 // The company's places that a stop's search offers are those of its own customers: a place that

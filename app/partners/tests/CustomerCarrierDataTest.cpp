@@ -96,6 +96,25 @@ TEST_F(CustomerDataTest, CarrierAssetsKeepOneDefaultAndOnePlate)
     EXPECT_TRUE(runTask(outsider->from(u"customer_trucks"_qs).remove().eq(u"id"_qs, second).select(u"id"_qs).execute()).empty());
 }
 
+// More remembered drivers than one answer of the server holds (10,000 rows): the pickers get
+// every one of the company's, most used first, then most recently used.
+TEST_F(CustomerDataTest, TheCompanysRememberedDriversAreReadPastOneAnswersRowLimit)
+{
+    const QString carrier = insertId(u"customers"_qs, {{"name", "Carrier"}});
+    seed.exec(u"insert into public.customer_drivers (customer_id, company_id, name, usage_count, last_used_at) "
+              "select $1::uuid, $2::uuid, 'Driver ' || g, 1 + g % 3, now() - g * interval '1 minute' "
+              "from generate_series(1, 10050) g"_qs,
+        Json::array({carrier.toStdString(), companyId.toStdString()}));
+    CarrierAssetsRepository assets(*client, testing::systemClock());
+    const QList<CustomerDriver> drivers = runTask(assets.loadCompanyDrivers(), std::chrono::seconds(60));
+    ASSERT_EQ(drivers.size(), 10050);
+    EXPECT_EQ(drivers.front().name, u"Driver 2"_qs) << "the most used, then the most recently used";
+    EXPECT_EQ(drivers.back().name, u"Driver 10050"_qs);
+    for (qsizetype i = 1; i < drivers.size(); ++i)
+        ASSERT_TRUE(drivers[i - 1].usageCount > drivers[i].usageCount
+            || (drivers[i - 1].usageCount == drivers[i].usageCount && drivers[i - 1].lastUsedAt >= drivers[i].lastUsedAt)) << i;
+}
+
 TEST_F(CustomerDataTest, RecordingsCountUsesOnOneRowPerPlateOrDriver)
 {
     testing::ManualClock clock(Instant::parseIso(u"2026-12-01T10:00:00Z"_qs).value());

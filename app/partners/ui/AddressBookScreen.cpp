@@ -218,12 +218,15 @@ void AddressBookScreen::rebuild()
         m_body->setCurrentWidget(m_loading);
         return;
     }
-    if (state.value().isEmpty()) {
+    // The list holds the entries the backend found for the search text: an empty answer to a
+    // search is no match, not an empty book.
+    const QString& query = account.read(addressSearchQueryProvider);
+    if (state.value().isEmpty() && query.isEmpty()) {
         m_body->setCurrentWidget(m_empty);
         return;
     }
     m_body->setCurrentWidget(m_content);
-    const QList<Address> shown = filterAddressesByQuery(state.value(), account.read(addressSearchQueryProvider));
+    const QList<Address> shown = filterAddressesByQuery(state.value(), query);
     const bool masterDetail = currentLayout() == AddressBookLayout::masterDetail;
     m_detailFrame->setVisible(masterDetail);
     rebuildRows(shown);
@@ -494,12 +497,12 @@ void CompactAddressBookScreen::rebuild()
         m_content->setCurrentIndex(0);
         return;
     }
-    if (state.value().isEmpty()) {
+    const QString& query = account.read(addressSearchQueryProvider);
+    if (state.value().isEmpty() && query.isEmpty()) {
         m_content->setCurrentIndex(1);
         return;
     }
-    const QList<Address> shown =
-        sortAddressesByUsage(filterAddressesByQuery(state.value(), account.read(addressSearchQueryProvider)));
+    const QList<Address> shown = sortAddressesByUsage(filterAddressesByQuery(state.value(), query));
     if (shown.isEmpty()) {
         m_content->setCurrentIndex(2);
         return;

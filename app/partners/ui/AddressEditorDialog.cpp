@@ -386,8 +386,10 @@ QCoro::Task<bool> AddressEditorDialog::confirmNotDuplicate()
     std::optional<Address> duplicate;
     try {
         QList<Address> saved;
+        // The book's list while it is not searched; a searched one holds only the entries found.
         const AsyncValue<QList<Address>>& list = m_account.read(addressListProvider);
-        if (const QList<Address>* loaded = list.valueOrNull())
+        const QList<Address>* loaded = list.valueOrNull();
+        if (loaded && m_account.read(addressSearchQueryProvider).isEmpty())
             saved = *loaded;
         else
             saved = co_await m_account.read(addressRepositoryProvider).fetchAddressesWithUsage();

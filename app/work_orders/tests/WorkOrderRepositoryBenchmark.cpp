@@ -1131,6 +1131,20 @@ int main(int argc, char** argv)
         std::printf("%-58s p50 %6.1f ms  p95 %6.1f ms\n", "save: update (revision-checked)", percentile(updates, 0.5), percentile(updates, 0.95));
     }
 
+    // The invoice's work-order link field: the newest 10 whose number holds the typed text, through
+    // the repository beside its statement over libpq (the text is a literal here, bound there).
+    std::printf("\nthe work-order link's search by number, repository beside libpq\n");
+    for (const auto& [title, text] : {std::pair{"by number, many hold it", "2025"}, std::pair{"by number, one holds it", "-054321"},
+             std::pair{"by number, none holds it", "ZZ9"}}) {
+        timedRepo(title, [&, text = text](TripsRepository& r) { testing::runTask(r.searchWorkOrdersByNumber(QString::fromLatin1(text))); });
+        timedBare((QByteArray(title) + ", libpq").constData(),
+            "SELECT * FROM public.trips WHERE company_id = " + company + " AND trip_number ILIKE '%" + text
+                + "%' ORDER BY created_at DESC NULLS LAST LIMIT 10");
+        if (wanted(title))
+            bare.explain(title, "SELECT * FROM public.trips WHERE company_id = " + company + " AND trip_number ILIKE '%" + QByteArray(text)
+                    + "%' ORDER BY created_at DESC NULLS LAST LIMIT 10");
+    }
+
     std::printf("\nthe same SQL over bare libpq (as the user, under row-level security)\n");
     const QByteArray firstPage = "SELECT * FROM public.trips WHERE company_id = " + company + " ORDER BY created_at DESC, id DESC LIMIT 51";
     const QByteArray count = "SELECT count(*) FROM public.trips WHERE company_id = " + company;
