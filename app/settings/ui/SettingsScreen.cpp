@@ -124,11 +124,11 @@ SettingsScreen::SettingsScreen(PageContext context, SettingsSection section, std
     }
     if (m_context.themeMode) {
         // The page reads the theme where it is made (the theme row's icon, description and segment,
-        // the sidebar's colours, the general card's summary): a new mode builds it again. Queued, so
-        // the window has taken the new theme first, and a mode whose brightness stays the same
-        // (system to light on a light desktop) is shown too, though no palette changes.
-        connect(m_context.themeMode, &ThemeModeController::modeChanged, this,
-            [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); });
+        // the sidebar's colours, the general card's summary): a new mode builds it again, also one
+        // whose brightness stays the same (system to light on a light desktop), when no palette
+        // changes. At once, so a click right after the choice finds the new page: the root applies
+        // the mode's theme on the same signal, connected before any page exists.
+        connect(m_context.themeMode, &ThemeModeController::modeChanged, this, [this] { rebuild(); });
     }
     // The width chooses the form: the wide form's sidebar and sections never hold the window wide.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
