@@ -236,6 +236,74 @@ TEST_F(SettingsScreenTest, InterfaceLanguageRowSavesTheLocale)
     EXPECT_EQ(preferences.values.value(u"app_locale"_qs).toString(), u"bg"_qs);
 }
 
+// A theme chosen on the general page shows at once, as the application applies it: the theme row's
+// description and segment, and the sidebar in the new theme's colours. Light on a light desktop
+// changes no palette and is shown all the same; a choice that cannot be stored is not shown.
+TEST_F(SettingsScreenTest, TheThemeRowAndTheSidebarFollowTheChosenTheme)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    // As the application root does, on a light desktop.
+    QObject::connect(&themeMode, &ThemeModeController::modeChanged, window.get(), [&window](ThemeMode mode) {
+        const AppTheme theme = mode == ThemeMode::dark ? buildDarkTheme() : buildLightTheme();
+        QApplication::setPalette(theme.qpalette());
+        applyTheme(theme, window.get());
+    });
+    SettingsScreen* screen = showSection(container, SettingsSection::general, *window);
+    const auto description = [screen] {
+        const QWidget* display = screen->findChild<QWidget*>(u"anchor-display"_qs);
+        const QLabel* label = display ? display->findChild<QLabel*>(u"settingsRowDescription"_qs) : nullptr;
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(description(), u"Follows your device appearance setting"_qs);
+    // A choice that cannot be stored leaves the mode in force shown, with the failure in the header.
+    SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
+    preferences.failWrites = true;
+    testing::click(testing::child(screen, "themeDark"));
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::error; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(themeMode.mode(), ThemeMode::system);
+    EXPECT_TRUE(testing::child<QPushButton>(screen, "themeSystem")->isChecked());
+    EXPECT_FALSE(testing::child<QPushButton>(screen, "themeDark")->isChecked());
+    EXPECT_EQ(description(), u"Follows your device appearance setting"_qs);
+    preferences.failWrites = false;
+    const struct {
+        const char* segment;
+        ThemeMode mode;
+        const char* description;
+        const char* bulgarian;
+    } choices[] = {
+        {"themeLight", ThemeMode::light, "Currently using light theme", "В момента използвате светла тема"},
+        {"themeDark", ThemeMode::dark, "Currently using dark theme", "В момента използвате тъмна тема"},
+        {"themeSystem", ThemeMode::system, "Follows your device appearance setting", "Следва настройката за изглед на устройството"},
+    };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.segment);
+        testing::click(testing::child(screen, choice.segment));
+        ASSERT_TRUE(testing::eventually([&] { return description() == QString::fromUtf8(choice.description); }))
+            << description().toStdString();
+        EXPECT_EQ(themeMode.mode(), choice.mode);
+        EXPECT_TRUE(testing::child<QPushButton>(screen, choice.segment)->isChecked());
+        const AppTheme theme = choice.mode == ThemeMode::dark ? buildDarkTheme() : buildLightTheme();
+        EXPECT_TRUE(testing::child(screen, "settingsSidebarItem-personal")->styleSheet().contains(cssColor(theme.scheme.onSurfaceVariant)));
+        EXPECT_TRUE(testing::child(screen, "settingsSidebarItem-general")->styleSheet().contains(cssColor(theme.scheme.primary)));
+        // The page as switched to, in both languages.
+        for (Language language : {Language::english, Language::bulgarian}) {
+            AppStrings::setScope(window.get(), language);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(description(), QString::fromUtf8(language == Language::english ? choice.description : choice.bulgarian));
+            QTest::qWait(30);
+            const QString file = u"settings-theme-chosen-%1-%2.png"_qs.arg(
+                QString::fromLatin1(choice.segment), language == Language::english ? u"en"_qs : u"bg"_qs);
+            EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(file)));
+        }
+        AppStrings::setScope(window.get(), Language::english);
+        QCoreApplication::processEvents();
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+}
+
 TEST_F(SettingsScreenTest, NumberRowsAndTheRemindersBlock)
 {
     ProviderContainer& container = openAccount(*client, userId);

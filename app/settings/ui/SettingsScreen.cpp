@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -120,6 +121,14 @@ SettingsScreen::SettingsScreen(PageContext context, SettingsSection section, std
         };
         m_subscriptions.push_back(m_context.account->listen(currentCompanyMemberProvider, follow));
         m_subscriptions.push_back(m_context.account->listen(isPlatformAdminProvider, follow));
+    }
+    if (m_context.themeMode) {
+        // The page reads the theme where it is made (the theme row's icon, description and segment,
+        // the sidebar's colours, the general card's summary): a new mode builds it again, also one
+        // whose brightness stays the same (system to light on a light desktop), when no palette
+        // changes. At once, so a click right after the choice finds the new page: the root applies
+        // the mode's theme on the same signal, connected before any page exists.
+        connect(m_context.themeMode, &ThemeModeController::modeChanged, this, [this] { rebuild(); });
     }
     // The width chooses the form: the wide form's sidebar and sections never hold the window wide.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -451,21 +460,26 @@ QWidget* SettingsScreen::buildGeneralSection()
         button->setCheckable(true);
         button->setChecked(value == mode);
         button->setProperty("segment", true);
-        group->addButton(button);
+        group->addButton(button, static_cast<int>(value));
         segmentLayout->addWidget(button);
         const ThemeMode chosen = value;
-        connect(button, &QPushButton::clicked, this, [this, chosen] {
+        connect(button, &QPushButton::clicked, this, [this, chosen, group = QPointer<QButtonGroup>(group)] {
             if (!m_context.themeMode || !m_context.account || m_context.themeMode->mode() == chosen)
                 return;
             ThemeModeController* controller = m_context.themeMode;
             SettingsSaveStatusNotifier& notifier = m_context.account->read(settingsSaveStatusNotifierProvider);
-            startOwnedTask(this, QStringLiteral("themeSave"), [&notifier, controller, chosen]() -> QCoro::Task<void> {
+            startOwnedTask(this, QStringLiteral("themeSave"), [&notifier, controller, chosen, group]() -> QCoro::Task<void> {
                 // Named, not a temporary of the co_await expression: g++ 12 may destroy those twice.
                 SettingsSaveStatusNotifier::Action action = [controller, chosen]() -> QCoro::Task<void> {
                     controller->setThemeMode(chosen);
                     co_return;
                 };
-                co_await notifier.run(std::move(action));
+                const bool saved = co_await notifier.run(std::move(action));
+                // A mode that could not be stored is not in force: the segment goes back to the
+                // one that is (the header offers the retry).
+                if (!saved && group)
+                    if (QAbstractButton* inForce = group->button(static_cast<int>(controller->mode())))
+                        inForce->setChecked(true);
             });
         });
     }
