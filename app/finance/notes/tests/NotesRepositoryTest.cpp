@@ -1066,9 +1066,10 @@ TEST_F(NotesRepositoryTest, TheSearchFindsDocumentsByTheirEncryptedClientInPages
     seed.exec(u"update public.invoices set fleet = 'north' where id = $1"_qs, nlohmann::json::array({acme[0].toStdString()}));
     EXPECT_EQ(runTask(countFinanceDocumentsWithoutTokens(*client, encryption.fields)).value("invoice", -1), 1);
     EXPECT_EQ(ids(runTask(searchFinanceDocuments(*client, encryption.fields, kind, u"acme"_qs, 50))), newestFirst);
-    const FinanceTokenFillStep filled = runTask(fillFinanceSearchTokens(*client, encryption.fields, kind, QString(), 100));
+    SearchTokenFillRuns fillRuns;
+    SearchTokenFillRead filled = runTask(readFinanceTokenFill(*client, encryption.fields, fillRuns, kind, QString(), 100));
     EXPECT_EQ(filled.read, 1);
-    EXPECT_EQ(filled.stored, 1);
+    EXPECT_EQ(runTask(filled.store()), 1);
     EXPECT_EQ(runTask(countFinanceDocumentsWithoutTokens(*client, encryption.fields)).value("invoice", -1), 0);
     EXPECT_EQ(ids(runTask(searchFinanceDocuments(*client, encryption.fields, kind, u"north"_qs, 50))), QList<QString>({acme[0]}));
 }

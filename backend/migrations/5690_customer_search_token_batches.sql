@@ -1,0 +1,87 @@
+-- The fill-in stores the tokens of hundreds of customers in one call. The gaps follow the stored
+-- tokens once per statement, over the rows it wrote, instead of once per row (a definer function
+-- call apiece), and the store reads its rows once, locking the customers as it compares them.
+
+CREATE OR REPLACE FUNCTION app.close_customer_token_gaps() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = ''
+AS $$
+BEGIN
+  DELETE FROM app.customer_search_token_gaps g USING kept_customer_tokens k WHERE g.customer_id = k.customer_id;
+  RETURN NULL;
+END
+$$;
+REVOKE ALL ON FUNCTION app.close_customer_token_gaps() FROM PUBLIC;
+
+-- Dropped tokens (a searched column changed) open the gap again while the customer is there.
+CREATE OR REPLACE FUNCTION app.open_customer_token_gaps() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = ''
+AS $$
+BEGIN
+  INSERT INTO app.customer_search_token_gaps (customer_id, company_id)
+  SELECT c.id, c.company_id FROM dropped_customer_tokens d JOIN public.customers c ON c.id = d.customer_id
+  WHERE c.company_id IS NOT NULL
+  ON CONFLICT (customer_id) DO NOTHING;
+  RETURN NULL;
+END
+$$;
+REVOKE ALL ON FUNCTION app.open_customer_token_gaps() FROM PUBLIC;
+
+DROP TRIGGER IF EXISTS customer_search_tokens_gaps ON app.customer_search_tokens;
+DROP TRIGGER IF EXISTS customer_search_tokens_gaps_closed ON app.customer_search_tokens;
+CREATE TRIGGER customer_search_tokens_gaps_closed AFTER INSERT ON app.customer_search_tokens
+    REFERENCING NEW TABLE AS kept_customer_tokens
+    FOR EACH STATEMENT EXECUTE FUNCTION app.close_customer_token_gaps();
+DROP TRIGGER IF EXISTS customer_search_tokens_gaps_kept ON app.customer_search_tokens;
+CREATE TRIGGER customer_search_tokens_gaps_kept AFTER UPDATE ON app.customer_search_tokens
+    REFERENCING NEW TABLE AS kept_customer_tokens
+    FOR EACH STATEMENT EXECUTE FUNCTION app.close_customer_token_gaps();
+DROP TRIGGER IF EXISTS customer_search_tokens_gaps_opened ON app.customer_search_tokens;
+CREATE TRIGGER customer_search_tokens_gaps_opened AFTER DELETE ON app.customer_search_tokens
+    REFERENCING OLD TABLE AS dropped_customer_tokens
+    FOR EACH STATEMENT EXECUTE FUNCTION app.open_customer_token_gaps();
+-- As before: bulk loads under session_replication_role = replica write tokens too.
+ALTER TABLE app.customer_search_tokens ENABLE ALWAYS TRIGGER customer_search_tokens_gaps_closed;
+ALTER TABLE app.customer_search_tokens ENABLE ALWAYS TRIGGER customer_search_tokens_gaps_kept;
+ALTER TABLE app.customer_search_tokens ENABLE ALWAYS TRIGGER customer_search_tokens_gaps_opened;
+
+DROP FUNCTION IF EXISTS app.follow_customer_token_gaps();
+
+-- As before: each customer's tokens are kept only while its searched columns still hold the
+-- stored texts they were made from; a customer changed meanwhile keeps none. The rows are read
+-- once; the customers are locked as they are compared, so that a change still to come waits and
+-- its trigger drops these, and one that came meanwhile is compared as it is now.
+CREATE OR REPLACE FUNCTION public.set_customer_search_tokens(p_company_id uuid, p_rows json)
+RETURNS integer
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = ''
+AS $$
+DECLARE
+  stored integer;
+BEGIN
+  IF p_company_id IS NULL OR p_company_id IS DISTINCT FROM app.current_company_id() THEN
+    RAISE EXCEPTION 'Not a member of this company' USING ERRCODE = '42501';
+  END IF;
+  IF json_typeof(p_rows) IS DISTINCT FROM 'array' THEN
+    RAISE EXCEPTION 'The tokens must come as a list of rows' USING ERRCODE = '22023';
+  END IF;
+  WITH given AS MATERIALIZED (
+    SELECT r.id, r.source, r.tokens FROM json_to_recordset(p_rows) AS r(id uuid, source jsonb, tokens integer[])
+  ), held AS (
+    SELECT c.id, app.customer_search_source(c) AS source
+    FROM public.customers c JOIN given g ON c.id = g.id
+    WHERE c.company_id = p_company_id
+    FOR SHARE OF c
+  )
+  INSERT INTO app.customer_search_tokens AS kept (customer_id, company_id, tokens)
+  SELECT h.id, p_company_id, g.tokens
+  FROM given g JOIN held h ON h.id = g.id
+  WHERE g.tokens IS NOT NULL AND g.source IS NOT NULL AND h.source = g.source
+  ON CONFLICT (customer_id) DO UPDATE SET company_id = excluded.company_id, tokens = excluded.tokens;
+  GET DIAGNOSTICS stored = ROW_COUNT;
+  RETURN stored;
+END
+$$;
+REVOKE ALL ON FUNCTION public.set_customer_search_tokens(uuid, json) FROM PUBLIC, anon;
+GRANT EXECUTE ON FUNCTION public.set_customer_search_tokens(uuid, json) TO authenticated, service_role;
