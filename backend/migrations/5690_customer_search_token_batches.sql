@@ -1,6 +1,6 @@
 -- The fill-in stores the tokens of hundreds of customers in one call. The gaps follow the stored
 -- tokens once per statement, over the rows it wrote, instead of once per row (a definer function
--- call apiece), and the store reads its rows once, locking the customers as it compares them.
+-- call apiece), and the store reads the rows given once.
 
 CREATE OR REPLACE FUNCTION app.close_customer_token_gaps() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER
@@ -48,16 +48,26 @@ ALTER TABLE app.customer_search_tokens ENABLE ALWAYS TRIGGER customer_search_tok
 
 DROP FUNCTION IF EXISTS app.follow_customer_token_gaps();
 
+-- A row of a store, as the rows given are read once.
+DO $do$
+BEGIN
+  IF to_regtype('app.customer_token_store_row') IS NULL THEN
+    CREATE TYPE app.customer_token_store_row AS (id uuid, source jsonb, tokens integer[]);
+  END IF;
+END
+$do$;
+
 -- As before: each customer's tokens are kept only while its searched columns still hold the
--- stored texts they were made from; a customer changed meanwhile keeps none. The rows are read
--- once; the customers are locked as they are compared, so that a change still to come waits and
--- its trigger drops these, and one that came meanwhile is compared as it is now.
+-- stored texts they were made from; a customer changed meanwhile keeps none. The rows given are
+-- read once. The customers are locked first, so that a change still to come waits and its trigger
+-- drops these, and the store that follows sees one that came meanwhile.
 CREATE OR REPLACE FUNCTION public.set_customer_search_tokens(p_company_id uuid, p_rows json)
 RETURNS integer
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = ''
 AS $$
 DECLARE
+  given app.customer_token_store_row[];
   stored integer;
 BEGIN
   IF p_company_id IS NULL OR p_company_id IS DISTINCT FROM app.current_company_id() THEN
@@ -66,18 +76,14 @@ BEGIN
   IF json_typeof(p_rows) IS DISTINCT FROM 'array' THEN
     RAISE EXCEPTION 'The tokens must come as a list of rows' USING ERRCODE = '22023';
   END IF;
-  WITH given AS MATERIALIZED (
-    SELECT r.id, r.source, r.tokens FROM json_to_recordset(p_rows) AS r(id uuid, source jsonb, tokens integer[])
-  ), held AS (
-    SELECT c.id, app.customer_search_source(c) AS source
-    FROM public.customers c JOIN given g ON c.id = g.id
-    WHERE c.company_id = p_company_id
-    FOR SHARE OF c
-  )
+  SELECT array_agg(ROW(r.id, r.source, r.tokens)::app.customer_token_store_row) INTO given
+  FROM json_to_recordset(p_rows) AS r(id uuid, source jsonb, tokens integer[])
+  WHERE r.id IS NOT NULL AND r.tokens IS NOT NULL AND r.source IS NOT NULL;
+  PERFORM 1 FROM unnest(given) AS g JOIN public.customers c ON c.id = g.id AND c.company_id = p_company_id FOR SHARE OF c;
   INSERT INTO app.customer_search_tokens AS kept (customer_id, company_id, tokens)
-  SELECT h.id, p_company_id, g.tokens
-  FROM given g JOIN held h ON h.id = g.id
-  WHERE g.tokens IS NOT NULL AND g.source IS NOT NULL AND h.source = g.source
+  SELECT c.id, p_company_id, g.tokens
+  FROM unnest(given) AS g JOIN public.customers c ON c.id = g.id AND c.company_id = p_company_id
+  WHERE app.customer_search_source(c) = g.source
   ON CONFLICT (customer_id) DO UPDATE SET company_id = excluded.company_id, tokens = excluded.tokens;
   GET DIAGNOSTICS stored = ROW_COUNT;
   RETURN stored;

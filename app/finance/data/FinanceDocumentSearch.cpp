@@ -71,36 +71,23 @@ std::optional<QString> heldCompany(const FieldEncryption& fields)
     return company;
 }
 
-// The rows of the documents of `ids` with their lines, as the backend gives them, the batches
-// asked side by side.
+// The rows of the documents of `ids` with their lines, as the backend gives them. The batches go
+// one after the other: a fill-in stores pages side by side, and the user's other requests need
+// their share of the backend.
 QCoro::Task<Json> readRows(BackendClient& client, const FinanceSearchKind& kind, const QList<QString>& ids)
 {
-    std::vector<RestQuery> queries;
-    queries.reserve(size_t((ids.size() + kReadBatch - 1) / kReadBatch));
-    std::vector<QCoro::Task<Json>> reading;
+    Json out = Json::array();
     for (qsizetype at = 0; at < ids.size(); at += kReadBatch) {
         QList<RestValue> values;
         for (const QString& id : ids.mid(at, kReadBatch))
             values.append(RestValue(id));
-        RestQuery& query = queries.emplace_back(client.from(kind.table));
+        RestQuery query = client.from(kind.table);
         query.select(kind.select).in(u"id"_s, values);
-        reading.push_back(query.execute());
+        auto reading = query.execute();
+        Json rows = co_await std::move(reading);
+        for (Json& row : rows)
+            out.push_back(std::move(row));
     }
-    // Every batch is awaited, also after one failed: each reads its query.
-    Json out = Json::array();
-    std::exception_ptr failure;
-    for (QCoro::Task<Json>& batch : reading) {
-        try {
-            Json rows = co_await std::move(batch);
-            for (Json& row : rows)
-                out.push_back(std::move(row));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
     co_return out;
 }
 

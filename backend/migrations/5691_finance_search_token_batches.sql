@@ -1,0 +1,73 @@
+-- The fill-in stores the tokens of hundreds of invoices or notes in one call: the store reads the
+-- rows given once, where it read them once to lock each kind's documents and once more to store.
+
+-- A row of a store, as the rows given are read once.
+DO $do$
+BEGIN
+  IF to_regtype('app.finance_token_store_row') IS NULL THEN
+    CREATE TYPE app.finance_token_store_row AS (id uuid, source_key text, tokens integer[], client bigint, vehicles bigint[],
+        total_text text, net_text text, vat_text text, uncategorised boolean);
+  END IF;
+END
+$do$;
+
+-- As before: rows are [{"id", "source_key", "tokens", "client", "vehicles", "total_text", "net_text",
+-- "vat_text", "uncategorised"}], a row without "client" keeps only its search tokens, and each is
+-- kept only while its document still has the source key it was read with. The documents are
+-- locked first, so that a change still to come waits and its trigger drops these, and the store
+-- that follows sees one that came meanwhile.
+CREATE OR REPLACE FUNCTION public.set_finance_document_search_tokens(p_company_id uuid, p_kind text, p_rows json)
+RETURNS integer
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = ''
+AS $$
+DECLARE
+  given app.finance_token_store_row[];
+  stored integer;
+BEGIN
+  IF p_company_id IS NULL OR p_company_id IS DISTINCT FROM app.current_company_id()
+     OR app.current_member_role() IS NOT DISTINCT FROM 'driver' THEN
+    RAISE EXCEPTION 'Not a member of this company' USING ERRCODE = '42501';
+  END IF;
+  IF p_kind IS NULL OR p_kind NOT IN ('invoice', 'debit_note', 'credit_note') THEN
+    RAISE EXCEPTION 'Unknown finance document kind %', p_kind USING ERRCODE = '22023';
+  END IF;
+  IF json_typeof(p_rows) IS DISTINCT FROM 'array' THEN
+    RAISE EXCEPTION 'The tokens must come as a list of rows' USING ERRCODE = '22023';
+  END IF;
+  SELECT array_agg(ROW(r.id, r.source_key, r.tokens, r.client, r.vehicles, r.total_text, r.net_text, r.vat_text,
+      r.uncategorised)::app.finance_token_store_row) INTO given
+  FROM json_to_recordset(p_rows) AS r(id uuid, source_key text, tokens integer[], client bigint, vehicles bigint[],
+      total_text text, net_text text, vat_text text, uncategorised boolean)
+  WHERE r.id IS NOT NULL AND r.tokens IS NOT NULL AND r.source_key IS NOT NULL;
+  IF p_kind = 'invoice' THEN
+    PERFORM 1 FROM unnest(given) AS g JOIN public.invoices d ON d.id = g.id AND d.company_id = p_company_id FOR SHARE OF d;
+  ELSIF p_kind = 'debit_note' THEN
+    PERFORM 1 FROM unnest(given) AS g JOIN public.debit_notes d ON d.id = g.id AND d.company_id = p_company_id FOR SHARE OF d;
+  ELSE
+    PERFORM 1 FROM unnest(given) AS g JOIN public.credit_notes d ON d.id = g.id AND d.company_id = p_company_id FOR SHARE OF d;
+  END IF;
+  INSERT INTO app.finance_document_search_tokens AS kept (kind, document_id, company_id, tokens, client, vehicles, total_text,
+      net_text, vat_text, uncategorised)
+  SELECT p_kind, g.id, p_company_id, g.tokens, g.client,
+         CASE WHEN g.client IS NOT NULL THEN coalesce(g.vehicles, '{}') END,
+         CASE WHEN g.client IS NOT NULL THEN g.total_text END,
+         CASE WHEN g.client IS NOT NULL THEN g.net_text END,
+         CASE WHEN g.client IS NOT NULL THEN g.vat_text END,
+         CASE WHEN g.client IS NOT NULL THEN coalesce(g.uncategorised, false) END
+  FROM unnest(given) AS g
+  WHERE CASE p_kind
+          WHEN 'invoice' THEN EXISTS (SELECT 1 FROM public.invoices d WHERE d.id = g.id AND d.company_id = p_company_id)
+          WHEN 'debit_note' THEN EXISTS (SELECT 1 FROM public.debit_notes d WHERE d.id = g.id AND d.company_id = p_company_id)
+          ELSE EXISTS (SELECT 1 FROM public.credit_notes d WHERE d.id = g.id AND d.company_id = p_company_id)
+        END
+    AND app.finance_document_source_key(p_kind, g.id) = g.source_key
+  ON CONFLICT (kind, document_id) DO UPDATE SET company_id = excluded.company_id, tokens = excluded.tokens,
+    client = excluded.client, vehicles = excluded.vehicles, total_text = excluded.total_text,
+    net_text = excluded.net_text, vat_text = excluded.vat_text, uncategorised = excluded.uncategorised;
+  GET DIAGNOSTICS stored = ROW_COUNT;
+  RETURN stored;
+END
+$$;
+REVOKE ALL ON FUNCTION public.set_finance_document_search_tokens(uuid, text, json) FROM PUBLIC, anon;
+GRANT EXECUTE ON FUNCTION public.set_finance_document_search_tokens(uuid, text, json) TO authenticated, service_role;
