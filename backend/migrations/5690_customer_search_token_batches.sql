@@ -1,6 +1,10 @@
 -- The fill-in stores the tokens of hundreds of customers in one call. The gaps follow the stored
 -- tokens once per statement, over the rows it wrote, instead of once per row (a definer function
--- call apiece), and the store reads the rows given once.
+-- call apiece), and the store reads the rows given once. The customers without tokens are read in
+-- id order a page at a time: an index of the company's customers by id reads a page as a range,
+-- where each page sorted every customer of the company after the last one read.
+
+CREATE INDEX IF NOT EXISTS customers_company_id_idx ON public.customers (company_id, id);
 
 CREATE OR REPLACE FUNCTION app.close_customer_token_gaps() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER

@@ -1,5 +1,10 @@
 -- The fill-in stores the tokens of hundreds of invoices or notes in one call: the store reads the
 -- rows given once, where it read them once to lock each kind's documents and once more to store.
+-- The notes without tokens are read in id order a page at a time, by an index of the company's
+-- notes by id as the invoices are.
+
+CREATE INDEX IF NOT EXISTS debit_notes_company_id_idx ON public.debit_notes (company_id, id);
+CREATE INDEX IF NOT EXISTS credit_notes_company_id_idx ON public.credit_notes (company_id, id);
 
 -- A row of a store, as the rows given are read once.
 DO $do$

@@ -11,6 +11,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/encryption/SearchTokenFill.h"
 #include "core/tests/auth/BenchAccounts.h"
+#include "core/tests/auth/TokenFillRounds.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
@@ -25,10 +26,9 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
-#include <vector>
 
 using namespace quorvane;
 
@@ -86,37 +86,20 @@ bool benchAt(int invoices, int rounds)
         db->exec("DELETE FROM app.finance_document_search_tokens WHERE company_id = " + p.add(bench.companyId) + "::uuid", p);
         db->exec("VACUUM (ANALYZE) app.finance_document_search_tokens");
     };
-    std::vector<double> fills, bare;
-    int filled = 0;
-    qsizetype steps = 0, bareRead = 0;
-    SearchTokenFillProgress last;
-    for (int round = 0; round < rounds; ++round) {
-        forgetTokens();
-        bare.push_back(testing::ms([&] { bareRead = bareReads(bench.bare(), bench.companyId); }));
-        bench.service.cache().clear();
-        InvoiceRepository invoiceRepository(*bench.client, bench.encryption);
-        DebitNotesRepository debits(*bench.client, bench.encryption);
-        CreditNotesRepository credits(*bench.client, bench.encryption);
-        FinanceSearchTokenBackfill backfill(*bench.client, bench.encryption, invoiceRepository,
-            std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &debits),
-            std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &credits));
-        steps = 0;
-        QObject::connect(&backfill.runs(), &SearchTokenFillRuns::progressChanged, [&] {
-            if (const auto progress = backfill.runs().progressUnderWay()) {
-                last = *progress;
-                ++steps;
-            }
+    const testing::TokenFillRounds figures = testing::timeTokenFill(bench, rounds, forgetTokens,
+        [&] { return bareReads(bench.bare(), bench.companyId); },
+        [&](const std::function<void(SearchTokenFillRuns&)>& watch) {
+            InvoiceRepository invoiceRepository(*bench.client, bench.encryption);
+            DebitNotesRepository debits(*bench.client, bench.encryption);
+            CreditNotesRepository credits(*bench.client, bench.encryption);
+            FinanceSearchTokenBackfill backfill(*bench.client, bench.encryption, invoiceRepository,
+                std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &debits),
+                std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &credits));
+            watch(backfill.runs());
+            return testing::runTask(backfill.run(), std::chrono::minutes(30));
         });
-        fills.push_back(testing::ms([&] { filled = testing::runTask(backfill.run(), std::chrono::minutes(30)); }));
-    }
-    std::printf("load averages: %s\n", testing::loadAverages().constData());
-    std::printf("fill-in (FinanceSearchTokenBackfill)             median %9.1f ms  best %9.1f ms  (%d documents; progress "
-                "shown %lld times, last %lld of %lld)\n",
-        testing::median(fills), *std::min_element(fills.begin(), fills.end()), filled, qlonglong(steps), qlonglong(last.done),
-        qlonglong(last.total));
-    std::printf("its reads alone over libpq (pages of 1,000)       median %9.1f ms  best %9.1f ms  (%lld documents)\n",
-        testing::median(bare), *std::min_element(bare.begin(), bare.end()), qlonglong(bareRead));
-    return filled == invoices + 2 * notes;
+    testing::printTokenFill("FinanceSearchTokenBackfill", "documents", figures);
+    return figures.filled == invoices + 2 * notes;
 }
 
 } // namespace
@@ -124,14 +107,5 @@ bool benchAt(int invoices, int rounds)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = qEnvironmentVariableIntValue("QUORVANE_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("QUORVANE_BENCH_ROUNDS") : 2;
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(QString::fromLocal8Bit(argv[i]).toInt());
-    if (sizes.empty())
-        sizes = {10000, 100000};
-    bool ok = true;
-    for (const int size : sizes)
-        ok = benchAt(size, rounds) && ok;
-    return ok ? 0 : 1;
+    return testing::runTokenFillSizes(argc, argv, benchAt);
 }

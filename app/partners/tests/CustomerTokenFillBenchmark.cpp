@@ -11,6 +11,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/encryption/SearchTokenFill.h"
 #include "core/tests/auth/BenchAccounts.h"
+#include "core/tests/auth/TokenFillRounds.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
@@ -23,9 +24,8 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <functional>
 
 using namespace quorvane;
 
@@ -70,33 +70,16 @@ bool benchAt(int count, int rounds)
         db->exec("VACUUM (ANALYZE) app.customer_search_tokens");
         db->exec("VACUUM (ANALYZE) app.customer_search_token_gaps");
     };
-    std::vector<double> fills, bare;
-    int filled = 0;
-    qsizetype steps = 0, bareRead = 0;
-    SearchTokenFillProgress last;
-    for (int round = 0; round < rounds; ++round) {
-        forgetTokens();
-        bare.push_back(testing::ms([&] { bareRead = bareReads(bench.bare(), bench.companyId); }));
-        bench.service.cache().clear();
-        CustomersRepository repository(*bench.client, bench.encryption, testing::systemClock());
-        CustomerSearchTokenBackfill backfill(repository);
-        steps = 0;
-        QObject::connect(&backfill.runs(), &SearchTokenFillRuns::progressChanged, [&] {
-            if (const auto progress = backfill.runs().progressUnderWay()) {
-                last = *progress;
-                ++steps;
-            }
+    const testing::TokenFillRounds figures = testing::timeTokenFill(bench, rounds, forgetTokens,
+        [&] { return bareReads(bench.bare(), bench.companyId); },
+        [&](const std::function<void(SearchTokenFillRuns&)>& watch) {
+            CustomersRepository repository(*bench.client, bench.encryption, testing::systemClock());
+            CustomerSearchTokenBackfill backfill(repository);
+            watch(backfill.runs());
+            return testing::runTask(backfill.run(), std::chrono::minutes(30));
         });
-        fills.push_back(testing::ms([&] { filled = testing::runTask(backfill.run(), std::chrono::minutes(30)); }));
-    }
-    std::printf("load averages: %s\n", testing::loadAverages().constData());
-    std::printf("fill-in (CustomerSearchTokenBackfill)            median %9.1f ms  best %9.1f ms  (%d customers; progress "
-                "shown %lld times, last %lld of %lld)\n",
-        testing::median(fills), *std::min_element(fills.begin(), fills.end()), filled, qlonglong(steps), qlonglong(last.done),
-        qlonglong(last.total));
-    std::printf("its reads alone over libpq (pages of 1,000)       median %9.1f ms  best %9.1f ms  (%lld customers)\n",
-        testing::median(bare), *std::min_element(bare.begin(), bare.end()), qlonglong(bareRead));
-    return filled == count;
+    testing::printTokenFill("CustomerSearchTokenBackfill", "customers", figures);
+    return figures.filled == count;
 }
 
 } // namespace
@@ -104,14 +87,5 @@ bool benchAt(int count, int rounds)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = qEnvironmentVariableIntValue("QUORVANE_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("QUORVANE_BENCH_ROUNDS") : 2;
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(QString::fromLocal8Bit(argv[i]).toInt());
-    if (sizes.empty())
-        sizes = {10000, 100000};
-    bool ok = true;
-    for (const int size : sizes)
-        ok = benchAt(size, rounds) && ok;
-    return ok ? 0 : 1;
+    return testing::runTokenFillSizes(argc, argv, benchAt);
 }
