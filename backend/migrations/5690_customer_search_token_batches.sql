@@ -1,8 +1,8 @@
 -- The fill-in stores the tokens of hundreds of customers in one call. The gaps follow the stored
 -- tokens once per statement, over the rows it wrote, instead of once per row (a definer function
 -- call apiece), and the store reads the rows given once. The customers without tokens are read in
--- id order a page at a time: an index of the company's customers by id reads a page as a range,
--- where each page sorted every customer of the company after the last one read.
+-- id order a page at a time, each page a range of an index of the company's customers by id,
+-- where each page read the company's customers from the first.
 
 CREATE INDEX IF NOT EXISTS customers_company_id_idx ON public.customers (company_id, id);
 
@@ -95,3 +95,38 @@ END
 $$;
 REVOKE ALL ON FUNCTION public.set_customer_search_tokens(uuid, json) FROM PUBLIC, anon;
 GRANT EXECUTE ON FUNCTION public.set_customer_search_tokens(uuid, json) TO authenticated, service_role;
+
+-- As before: the caller's customers that are not deleted and have no tokens, in id order after
+-- `p_after_id`, each as its id and the stored texts of its searched columns. Each page is read as
+-- a range of the company's index by id: the condition on the last id read is one the index
+-- answers (a body in SQL was planned once for any `p_after_id`, null or not, so that every page
+-- read the company's customers from the first).
+CREATE OR REPLACE FUNCTION public.get_customer_search_token_sources(p_company_id uuid, p_after_id uuid DEFAULT NULL,
+    p_limit integer DEFAULT 250)
+RETURNS TABLE (id uuid, source jsonb)
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = ''
+AS $$
+DECLARE
+  page integer := greatest(1, least(coalesce(p_limit, 250), 1000));
+BEGIN
+  IF p_company_id IS NULL OR p_company_id IS DISTINCT FROM app.current_company_id() THEN
+    RETURN;
+  END IF;
+  IF p_after_id IS NULL THEN
+    RETURN QUERY
+      SELECT c.id, app.customer_search_source(c) FROM public.customers c
+      WHERE c.company_id = p_company_id AND NOT c.is_deleted
+        AND NOT EXISTS (SELECT 1 FROM app.customer_search_tokens k WHERE k.customer_id = c.id)
+      ORDER BY c.id LIMIT page;
+  ELSE
+    RETURN QUERY
+      SELECT c.id, app.customer_search_source(c) FROM public.customers c
+      WHERE c.company_id = p_company_id AND NOT c.is_deleted AND c.id > p_after_id
+        AND NOT EXISTS (SELECT 1 FROM app.customer_search_tokens k WHERE k.customer_id = c.id)
+      ORDER BY c.id LIMIT page;
+  END IF;
+END
+$$;
+REVOKE ALL ON FUNCTION public.get_customer_search_token_sources(uuid, uuid, integer) FROM PUBLIC, anon;
+GRANT EXECUTE ON FUNCTION public.get_customer_search_token_sources(uuid, uuid, integer) TO authenticated, service_role;

@@ -76,3 +76,39 @@ END
 $$;
 REVOKE ALL ON FUNCTION public.set_finance_document_search_tokens(uuid, text, json) FROM PUBLIC, anon;
 GRANT EXECUTE ON FUNCTION public.set_finance_document_search_tokens(uuid, text, json) TO authenticated, service_role;
+
+-- A page of the fill-in in one call: the documents of a kind without tokens (or without cells), in
+-- id order after `p_after_id`, each with its source key and its row with its lines under the
+-- lines' table name, as the rows' own read embeds them. For the caller's own company, not a
+-- driver (as the documents' own rows are).
+CREATE OR REPLACE FUNCTION public.get_finance_document_search_token_rows(p_company_id uuid, p_kind text,
+    p_after_id uuid DEFAULT NULL, p_limit integer DEFAULT 250)
+RETURNS TABLE (id uuid, source_key text, document jsonb)
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = ''
+AS $$
+DECLARE
+  tab text;
+  lines text;
+BEGIN
+  IF p_company_id IS NULL OR p_company_id IS DISTINCT FROM app.current_company_id()
+     OR app.current_member_role() IS NOT DISTINCT FROM 'driver' THEN
+    RETURN;
+  END IF;
+  tab := app.finance_document_table(p_kind);
+  lines := p_kind || '_line_items';
+  RETURN QUERY EXECUTE format(
+    'SELECT d.id, app.finance_document_source_key($2, d.id),'
+    '  to_jsonb(d) || jsonb_build_object(%L, coalesce((SELECT jsonb_agg(to_jsonb(l)) FROM public.%I l WHERE l.%I = d.id),'
+    '                                                 ''[]''::jsonb))'
+    ' FROM public.%I d'
+    ' WHERE d.company_id = $1 AND ($3 IS NULL OR d.id > $3)'
+    '   AND NOT EXISTS (SELECT 1 FROM app.finance_document_search_tokens k'
+    '                   WHERE k.kind = $2 AND k.document_id = d.id AND k.client IS NOT NULL)'
+    ' ORDER BY d.id LIMIT $4', lines, lines, p_kind || '_id', tab)
+    USING p_company_id, p_kind, p_after_id, greatest(1, least(coalesce(p_limit, 250), 1000));
+END
+$$;
+REVOKE ALL ON FUNCTION public.get_finance_document_search_token_rows(uuid, text, uuid, integer) FROM PUBLIC, anon;
+GRANT EXECUTE ON FUNCTION public.get_finance_document_search_token_rows(uuid, text, uuid, integer)
+    TO authenticated, service_role;

@@ -52,8 +52,8 @@ QCoro::Task<int> storeFinanceSearchTokens(BackendClient& client, const FieldEncr
     QList<QString> ids);
 
 // One page of the fill-in of the documents without tokens: up to `limit` of them in id order
-// after `afterId`, read (`read` 0: none left). Its store reads the documents, makes their tokens
-// on the runs' worker threads and keeps those of each document still as it was read.
+// after `afterId`, read with their lines (`read` 0: none left). Its store makes their tokens on
+// the runs' worker threads and keeps those of each document still as it was read.
 QCoro::Task<SearchTokenFillRead> readFinanceTokenFill(BackendClient& client, const FieldEncryption& fields,
     SearchTokenFillRuns& runs, FinanceSearchKind kind, QString afterId, int limit);
 

@@ -127,8 +127,8 @@ QCoro::Task<Candidates> askCandidates(BackendClient& client, const FinanceSearch
     co_return out;
 }
 
-// The documents of the source rows ({id, source_key}), each as {id, source_key, row}: its row with
-// its lines as read after the source. A document gone meanwhile is left out.
+// The documents of the source rows ({id, source_key}), each as {id, source_key, document}: its row
+// with its lines as read after the source. A document gone meanwhile is left out.
 QCoro::Task<Json> readSourceRows(BackendClient& client, const FinanceSearchKind& kind, const Json& sources)
 {
     QList<QString> ids;
@@ -147,21 +147,22 @@ QCoro::Task<Json> readSourceRows(BackendClient& client, const FinanceSearchKind&
         Json one = Json::object();
         one["id"] = source.value("id", Json());
         one["source_key"] = source.value("source_key", Json());
-        one["row"] = std::move(*row);
+        one["document"] = std::move(*row);
         out.push_back(std::move(one));
     }
     co_return out;
 }
 
-// The rows set_finance_document_search_tokens keeps of documents read as readSourceRows gives
-// them: each one's tokens and cells, made of its decrypted row. Reads only its arguments and what
+// The rows set_finance_document_search_tokens keeps of documents read as readSourceRows (or
+// get_finance_document_search_token_rows) gives them: each one's tokens and cells, made of its
+// decrypted row. Reads only its arguments and what
 // the kind's parse reads, so it runs on any thread.
 Json financeTokenRows(const FinanceSearchKind& kind, const QByteArray& tokenKey, const Json& read)
 {
     SearchTokenHasher hasher(tokenKey);
     Json rows = Json::array();
     for (const Json& one : read) {
-        const Invoice document = financeDocumentRow(kind.parse(one.value("row", Json())));
+        const Invoice document = financeDocumentRow(kind.parse(one.value("document", Json())));
         Json row = Json::object();
         row["id"] = one.value("id", Json());
         row["source_key"] = one.value("source_key", Json());
@@ -204,19 +205,19 @@ QCoro::Task<int> storeTokensOfSources(BackendClient& client, const FieldEncrypti
     co_return co_await std::move(storing);
 }
 
-// The same of a page of the fill-in, the tokens made on the runs' worker threads.
+// The same of a page of the fill-in, read with its documents, the tokens made on the runs' worker
+// threads.
 QCoro::Task<int> storeTokensOnWorkers(BackendClient& client, const FieldEncryption& fields, SearchTokenFillRuns& runs,
-    FinanceSearchKind kind, QString companyId, Json sources)
+    FinanceSearchKind kind, QString companyId, Json read)
 {
     const std::optional<QByteArray> key = companySearchTokenKey(fields.service(), companyId);
-    if (!key || sources.empty())
+    if (!key || read.empty())
         co_return 0;
     const std::int64_t epoch = fields.service().keyEpoch();
-    auto reading = readSourceRows(client, kind, sources);
-    Json read = co_await std::move(reading);
     auto making = runs.makeOnWorkers(std::move(read),
         [kind, key = *key](const Json& slice) { return financeTokenRows(kind, key, slice); });
     Json rows = co_await std::move(making);
+    // Documents decrypted while the key changed would get the tokens of what did not decrypt.
     fields.service().checkKeyEpoch(epoch);
     auto storing = sendTokenRows(client, kind, companyId, std::move(rows));
     co_return co_await std::move(storing);
@@ -303,14 +304,20 @@ QCoro::Task<SearchTokenFillRead> readFinanceTokenFill(BackendClient& client, con
     const std::optional<QString> company = heldCompany(fields);
     if (!company)
         throw std::runtime_error("The company key is not held");
-    auto reading = tokenSources(client, kind, *company, afterId, std::nullopt, limit);
-    Json sources = co_await std::move(reading);
-    if (sources.empty())
+    Json args = Json::object();
+    args["p_company_id"] = company->toStdString();
+    args["p_kind"] = kind.kind.toStdString();
+    args["p_after_id"] = afterId.isEmpty() ? Json() : Json(afterId.toStdString());
+    args["p_limit"] = limit;
+    const RestQuery reading = client.rpc(u"get_finance_document_search_token_rows"_s, std::move(args));
+    auto read = reading.execute();
+    Json rows = co_await std::move(read);
+    if (!rows.is_array() || rows.empty())
         co_return step;
-    step.read = int(sources.size());
-    step.lastId = textOf(sources.back(), "id");
-    step.store = [&client, &fields, &runs, kind, companyId = *company, sources = std::move(sources)]() mutable {
-        return storeTokensOnWorkers(client, fields, runs, kind, companyId, std::move(sources));
+    step.read = int(rows.size());
+    step.lastId = textOf(rows.back(), "id");
+    step.store = [&client, &fields, &runs, kind, companyId = *company, rows = std::move(rows)]() mutable {
+        return storeTokensOnWorkers(client, fields, runs, kind, companyId, std::move(rows));
     };
     co_return step;
 }
