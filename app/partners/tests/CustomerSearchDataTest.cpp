@@ -256,6 +256,15 @@ TEST_F(CustomerSearchDataTest, ACustomerChangedWhileTheFillInStoresItsPageKeepsT
     EXPECT_EQ(candidates(u"haulage"_qs), 1);
     EXPECT_EQ(candidates(u"freight"_qs), 0) << "no tokens of the older name";
     EXPECT_EQ(walk(u"haulage"_qs, CustomerListOrder::nameAscending, 10), QStringList{u"Delta Haulage"_qs});
+
+    // The gaps the matchers read follow the stores and the drops.
+    const auto gaps = [&] {
+        return seed.value(u"select count(*) from app.customer_search_token_gaps where company_id = $1"_qs,
+                   Json::array({companyId.toStdString()}))->toLongLong();
+    };
+    EXPECT_EQ(gaps(), 0) << "stored tokens close the gaps";
+    runTask(client->from(u"customers"_qs).update(Json{{"name", "Delta Haulage Ltd"}}).eq(u"id"_qs, changed.id).execute());
+    EXPECT_EQ(gaps(), 1) << "dropped tokens open the customer's gap again";
 }
 
 } // namespace
