@@ -4,10 +4,14 @@
 #include "core/runtime/SignalWait.h"
 #include "core/runtime/WorkerThread.h"
 
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <deque>
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace quorvane {
 
@@ -15,9 +19,15 @@ struct SearchTokenFillRuns::Running {
     QTimer finished;
 };
 
-SearchTokenFillRuns::SearchTokenFillRuns(QObject* parent) : QObject(parent) {}
+SearchTokenFillRuns::SearchTokenFillRuns(QObject* parent) : QObject(parent)
+{
+    m_workers.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+}
 
-SearchTokenFillRuns::~SearchTokenFillRuns() = default;
+SearchTokenFillRuns::~SearchTokenFillRuns()
+{
+    m_workers.waitForDone();
+}
 
 QCoro::Task<int> SearchTokenFillRuns::run(QString companyId, std::function<QCoro::Task<int>()> fill)
 {
@@ -76,27 +86,101 @@ void SearchTokenFillRuns::showProgress(const QString& companyId, SearchTokenFill
     emit progressChanged();
 }
 
-QCoro::Task<int> fillSearchTokenPages(SearchTokenFillRuns& runs, QString companyId, SearchTokenFillProgress& progress,
-    int pageSize, std::function<QCoro::Task<SearchTokenFillPage>(QString afterId)> page, AsyncGuard::Ticket alive)
+QCoro::Task<Json> SearchTokenFillRuns::makeOnWorkers(Json rows, std::function<Json(const Json& slice)> make)
 {
+    Json out = Json::array();
+    if (!rows.is_array() || rows.empty())
+        co_return out;
+    const qsizetype count = qsizetype(rows.size());
+    // Slices too short would cost more to hand over than they take.
+    constexpr qsizetype kFewestRowsPerSlice = 64;
+    const qsizetype slices = std::clamp<qsizetype>((count + kFewestRowsPerSlice - 1) / kFewestRowsPerSlice, 1,
+        qsizetype(std::max(1, m_workers.maxThreadCount())));
+    const qsizetype each = (count + slices - 1) / slices;
+    std::vector<QCoro::Task<Json>> making;
+    for (qsizetype from = 0; from < count; from += each) {
+        Json slice = Json::array();
+        for (qsizetype i = from; i < std::min(count, from + each); ++i)
+            slice.push_back(std::move(rows[size_t(i)]));
+        making.push_back(onWorkerThread(m_workers, this, [make, slice = std::move(slice)] { return make(slice); }));
+    }
+    // Every slice is awaited, also after one failed: they run on this object's pool.
+    std::exception_ptr failure;
+    for (QCoro::Task<Json>& slice : making) {
+        try {
+            Json made = co_await std::move(slice);
+            for (Json& row : made)
+                out.push_back(std::move(row));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return out;
+}
+
+QCoro::Task<int> fillSearchTokenPages(SearchTokenFillRuns& runs, QString companyId, SearchTokenFillProgress& progress,
+    int pageSize, std::function<QCoro::Task<SearchTokenFillRead>(QString afterId)> read, AsyncGuard::Ticket alive)
+{
+    // Stores under way at once: the backend writes one page while the next one is sent.
+    constexpr size_t kStoresUnderWay = 2;
     int stored = 0;
-    QString after;
-    for (;;) {
-        auto filling = page(after);
-        const SearchTokenFillPage step = co_await std::move(filling);
-        if (!alive)
-            throw OwnerGoneError();
-        if (step.read == 0)
+    auto reading = read(QString());
+    SearchTokenFillRead page = co_await std::move(reading);
+    if (!alive)
+        throw OwnerGoneError();
+    // The pages being stored, oldest first, each with how many records it read.
+    std::deque<std::pair<int, QCoro::Task<int>>> storing;
+    std::exception_ptr failure;
+    // Every store under way is awaited, also after a failure, since each works on the fill's
+    // owner; the oldest first, so that the progress counts the pages in order.
+    const auto settleOldest = [&]() -> QCoro::Task<void> {
+        auto [records, task] = std::move(storing.front());
+        storing.pop_front();
+        try {
+            const int kept = co_await std::move(task);
+            if (!failure && alive) {
+                stored += kept;
+                progress.done += records;
+                // Records written without tokens meanwhile are filled in too.
+                progress.total = std::max(progress.total, progress.done);
+                runs.showProgress(companyId, progress);
+            }
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    while (page.read > 0 && !failure) {
+        while (storing.size() >= kStoresUnderWay) {
+            auto settling = settleOldest();
+            co_await std::move(settling);
+        }
+        if (failure)
             break;
-        stored += step.stored;
-        progress.done += step.read;
-        // Records written without tokens meanwhile are filled in too.
-        progress.total = std::max(progress.total, progress.done);
-        runs.showProgress(companyId, progress);
-        after = step.lastId;
-        if (step.read < pageSize || after.isEmpty())
+        const bool last = page.read < pageSize || page.lastId.isEmpty();
+        storing.emplace_back(page.read, page.store());
+        if (last)
+            break;
+        auto next = read(page.lastId);
+        try {
+            page = co_await std::move(next);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!alive)
             break;
     }
+    while (!storing.empty()) {
+        auto settling = settleOldest();
+        co_await std::move(settling);
+    }
+    if (!alive)
+        throw OwnerGoneError();
+    if (failure)
+        std::rethrow_exception(failure);
     co_return stored;
 }
 

@@ -7,11 +7,13 @@
 // ask. They also keep how far the run under way has come, for the line that tells it.
 
 #include "core/runtime/AsyncGuard.h"
+#include "core/runtime/Json.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -29,22 +31,26 @@ struct SearchTokenFillProgress {
     qsizetype total = 0;
 };
 
-// One page of a fill-in: how many records it read (0: none left), how many of them got tokens,
-// and the id of the last one read, which the next page starts after.
-struct SearchTokenFillPage {
+// One page a fill-in read: how many records (0: none left), the id of the last one, which the next
+// page starts after, and the work that gives them their tokens and stores them, answering how
+// many got tokens.
+struct SearchTokenFillRead {
     int read = 0;
-    int stored = 0;
     QString lastId;
+    std::function<QCoro::Task<int>()> store;
 };
 
 class SearchTokenFillRuns;
 
-// Fills in the records of one kind a page of `pageSize` at a time (`page` reads the page after an
-// id, none the first), until a page comes back short, adding each page's records to `progress`
-// (the records written without tokens meanwhile raise its total) and showing it on `runs`.
-// OwnerGoneError once `alive` expired after a page. Answers how many records got tokens.
+// Fills in the records of one kind a page of `pageSize` at a time (`read` reads the page after an
+// id, none the first), until a page comes back short. Pages are stored while the next ones are
+// read, two stores under way at most. Adds each stored page's records to `progress`, in the
+// pages' order (the records written without tokens meanwhile raise its total), and shows it on
+// `runs`. A failed read or store fails the fill once every store under way has ended; no page is
+// read or stored after it. OwnerGoneError once `alive` expired. Answers how many records got
+// tokens.
 QCoro::Task<int> fillSearchTokenPages(SearchTokenFillRuns& runs, QString companyId, SearchTokenFillProgress& progress,
-    int pageSize, std::function<QCoro::Task<SearchTokenFillPage>(QString afterId)> page, AsyncGuard::Ticket alive);
+    int pageSize, std::function<QCoro::Task<SearchTokenFillRead>(QString afterId)> read, AsyncGuard::Ticket alive);
 
 class SearchTokenFillRuns : public QObject {
     Q_OBJECT
@@ -63,6 +69,12 @@ public:
     // Called by the fill as it comes along.
     void showProgress(const QString& companyId, SearchTokenFillProgress progress);
 
+    // The token rows of `rows` (a JSON array), made on these runs' worker threads in slices side
+    // by side, each slice by `make` (which must read only what outlives these runs), in the rows'
+    // order. The first failure of a slice is passed on once every slice has ended; OwnerGoneError
+    // when these runs went meanwhile.
+    QCoro::Task<Json> makeOnWorkers(Json rows, std::function<Json(const Json& slice)> make);
+
 signals:
     // After every step a fill shows, and when a run ends.
     void progressChanged();
@@ -74,6 +86,8 @@ private:
     QSet<QString> m_done;
     QHash<QString, std::shared_ptr<Running>> m_running;
     QHash<QString, SearchTokenFillProgress> m_progress;
+    // Last, so that the work on its threads ends before anything else of these runs goes.
+    QThreadPool m_workers;
 };
 
 } // namespace quorvane

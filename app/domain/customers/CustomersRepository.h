@@ -67,10 +67,11 @@ public:
     // keys: none. Failures as searchCustomers.
     QCoro::Task<QList<Customer>> matchCandidates(CustomerMatchKeys keys, bool withMerged = false);
 
-    // One step of the fill-in of the tokens of customers that have none (written before the
+    // One page of the fill-in of the tokens of customers that have none (written before the
     // search kept tokens, or by a write that sent none): up to `limit` of them in id order after
-    // `afterId`. `read` 0: none left.
-    QCoro::Task<SearchTokenFillPage> fillSearchTokens(QString afterId, int limit);
+    // `afterId`, read (`read` 0: none left). Its store makes their tokens on the runs' worker
+    // threads and keeps those of each customer that still holds the texts read.
+    QCoro::Task<SearchTokenFillRead> readSearchTokenFill(SearchTokenFillRuns& runs, QString afterId, int limit);
     // How many of the company's customers that are not deleted have no tokens.
     QCoro::Task<qint64> countCustomersWithoutSearchTokens();
 
@@ -143,6 +144,10 @@ private:
     // encrypted), each only while its searched columns still hold those texts. Answers how many
     // got tokens; none without the company's key.
     QCoro::Task<int> storeSearchTokens(const CustomerAccessScope& scope, const Json& rows);
+    // The same of a page of the fill-in, the tokens made on the runs' worker threads.
+    QCoro::Task<int> storeSearchTokensOnWorkers(SearchTokenFillRuns& runs, CustomerAccessScope scope, Json sources);
+    // Sends rows made by customerSearchTokenRows.
+    QCoro::Task<int> storeSearchTokenRows(CustomerAccessScope scope, Json made);
     // The same after a save, whose failure leaves the customer without tokens (its search reads
     // it until the fill-in gives it some) rather than failing the save.
     QCoro::Task<void> rememberSearchTokens(const CustomerAccessScope& scope, Json storedRow);
@@ -152,6 +157,12 @@ private:
     FieldEncryption& m_encryption;
     CompanyKeyLoader m_loader;
 };
+
+// The rows the backend keeps the customers' tokens from (set_customer_search_tokens), made of
+// customers read as their sources (get_customer_search_token_sources) or stored rows: each one's
+// id, the stored texts of its searched columns and the tokens of their plaintexts. Reads only its
+// arguments, so it runs on any thread.
+Json customerSearchTokenRows(const FieldEncryption& encryption, const QByteArray& tokenKey, const Json& rows);
 
 // The given company when not blank, else the customer's, else the signed-in user's; empty when
 // there is none.

@@ -232,18 +232,13 @@ QCoro::Task<CustomerPage> CustomersRepository::searchCustomers(CustomerSearch se
     }
 }
 
-QCoro::Task<int> CustomersRepository::storeSearchTokens(const CustomerAccessScope& scope, const Json& rows)
+Json customerSearchTokenRows(const FieldEncryption& encryption, const QByteArray& tokenKey, const Json& rows)
 {
-    const QString companyId = requireCompany(scope);
-    const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
-    if (!key || !rows.is_array() || rows.empty())
-        co_return 0;
-    const std::int64_t epoch = m_encryption.service().keyEpoch();
-    SearchTokenHasher hasher(*key);
-    Json stored = Json::array();
+    SearchTokenHasher hasher(tokenKey);
+    Json made = Json::array();
     for (const Json& row : rows) {
         Json source = row.contains("source") ? row["source"] : sourceOf(row);
-        Json plain = m_encryption.decryptRecordFieldsNow(source, customerEncryptedFieldSchema());
+        Json plain = encryption.decryptRecordFieldsNow(source, customerEncryptedFieldSchema());
         plain["id"] = row.value("id", Json());
         if (!plain["email"].is_string())
             plain["email"] = "";
@@ -252,18 +247,53 @@ QCoro::Task<int> CustomersRepository::storeSearchTokens(const CustomerAccessScop
         entry["id"] = row.value("id", Json());
         entry["source"] = std::move(source);
         entry["tokens"] = searchTokensJson(customerSearchTokens(customer, hasher));
-        stored.push_back(std::move(entry));
+        made.push_back(std::move(entry));
     }
+    return made;
+}
+
+QCoro::Task<int> CustomersRepository::storeSearchTokens(const CustomerAccessScope& scope, const Json& rows)
+{
+    const QString companyId = requireCompany(scope);
+    const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
+    if (!key || !rows.is_array() || rows.empty())
+        co_return 0;
+    const std::int64_t epoch = m_encryption.service().keyEpoch();
+    Json made = customerSearchTokenRows(m_encryption, *key, rows);
     // Texts decrypted while the key changed would give the tokens of what did not decrypt.
     m_encryption.service().checkKeyEpoch(epoch);
+    auto storing = storeSearchTokenRows(scope, std::move(made));
+    co_return co_await std::move(storing);
+}
+
+QCoro::Task<int> CustomersRepository::storeSearchTokenRows(CustomerAccessScope scope, Json made)
+{
     Json args = Json::object();
-    args["p_company_id"] = companyId.toStdString();
-    args["p_rows"] = std::move(stored);
+    args["p_company_id"] = requireCompany(scope).toStdString();
+    args["p_rows"] = std::move(made);
     const RestQuery storing = m_client.rpc(u"set_customer_search_tokens"_s, std::move(args));
     auto written = storing.execute();
     const Json count = co_await std::move(written);
     scope.verifyUnchanged();
     co_return count.is_number_integer() ? count.get<int>() : 0;
+}
+
+QCoro::Task<int> CustomersRepository::storeSearchTokensOnWorkers(SearchTokenFillRuns& runs, CustomerAccessScope scope, Json sources)
+{
+    const QString companyId = requireCompany(scope);
+    const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
+    if (!key)
+        co_return 0;
+    const std::int64_t epoch = m_encryption.service().keyEpoch();
+    const FieldEncryption& encryption = m_encryption;
+    auto making = runs.makeOnWorkers(std::move(sources),
+        [&encryption, key = *key](const Json& slice) { return customerSearchTokenRows(encryption, key, slice); });
+    Json made = co_await std::move(making);
+    m_encryption.service().checkKeyEpoch(epoch);
+    if (made.empty())
+        co_return 0;
+    auto storing = storeSearchTokenRows(std::move(scope), std::move(made));
+    co_return co_await std::move(storing);
 }
 
 QCoro::Task<void> CustomersRepository::rememberSearchTokens(const CustomerAccessScope& scope, Json storedRow)
@@ -278,9 +308,9 @@ QCoro::Task<void> CustomersRepository::rememberSearchTokens(const CustomerAccess
     }
 }
 
-QCoro::Task<SearchTokenFillPage> CustomersRepository::fillSearchTokens(QString afterId, int limit)
+QCoro::Task<SearchTokenFillRead> CustomersRepository::readSearchTokenFill(SearchTokenFillRuns& runs, QString afterId, int limit)
 {
-    SearchTokenFillPage step;
+    SearchTokenFillRead step;
     auto contextTask = customerAccessContext();
     const CustomerAccessScope scope = co_await std::move(contextTask);
     const QString companyId = requireCompany(scope);
@@ -290,14 +320,15 @@ QCoro::Task<SearchTokenFillPage> CustomersRepository::fillSearchTokens(QString a
     args["p_limit"] = limit;
     const RestQuery reading = m_client.rpc(u"get_customer_search_token_sources"_s, std::move(args));
     auto read = reading.execute();
-    const Json sources = co_await std::move(read);
+    Json sources = co_await std::move(read);
     scope.verifyUnchanged();
     if (!sources.is_array() || sources.empty())
         co_return step;
     step.read = int(sources.size());
     step.lastId = customerText(sources.back(), "id");
-    auto storing = storeSearchTokens(scope, sources);
-    step.stored = co_await std::move(storing);
+    step.store = [this, &runs, scope, sources = std::move(sources)]() mutable {
+        return storeSearchTokensOnWorkers(runs, scope, std::move(sources));
+    };
     co_return step;
 }
 

@@ -37,12 +37,12 @@ struct FinanceDocumentPage {
 
 // The notes of one kind as the combined list, the search and the counts read them.
 // One kind of document the typed search reads on the backend (searchFinanceDocuments): its name beside the tokens, its table, its columns with
-// its lines, and how a row is read (decrypted).
+// its lines, and how a row is read (decrypted), on any thread while its repository lives.
 struct FinanceSearchKind {
     QString kind;
     QString table;
     QString select;
-    std::function<QCoro::Task<FinanceDocument>(Json)> parse;
+    std::function<FinanceDocument(Json)> parse;
 
     // The note sources give their own (FinanceNoteSource::searchKind).
     static FinanceSearchKind invoices(InvoiceRepository& invoices);

@@ -6,6 +6,7 @@
 // first, only the documents whose tokens hold them (and those without tokens). The client reads
 // those and decides with the same rule as for the loaded rows (documentMatchesSearch).
 
+#include "core/encryption/SearchTokenFill.h"
 #include "core/runtime/Instant.h"
 #include "finance/api/FinanceDocumentPage.h"
 
@@ -51,14 +52,10 @@ QCoro::Task<int> storeFinanceSearchTokens(BackendClient& client, const FieldEncr
     QList<QString> ids);
 
 // One page of the fill-in of the documents without tokens: up to `limit` of them in id order
-// after `afterId`. Answers how many were read (0: none left) and the last id read.
-struct FinanceTokenFillStep {
-    int read = 0;
-    int stored = 0;
-    QString lastId;
-};
-QCoro::Task<FinanceTokenFillStep> fillFinanceSearchTokens(BackendClient& client, const FieldEncryption& fields,
-    FinanceSearchKind kind, QString afterId, int limit);
+// after `afterId`, read with their lines (`read` 0: none left). Its store makes their tokens on
+// the runs' worker threads and keeps those of each document still as it was read.
+QCoro::Task<SearchTokenFillRead> readFinanceTokenFill(BackendClient& client, const FieldEncryption& fields,
+    SearchTokenFillRuns& runs, FinanceSearchKind kind, QString afterId, int limit);
 
 // How many documents of each kind ("invoice", "debit_note", "credit_note") still have no tokens.
 QCoro::Task<Json> countFinanceDocumentsWithoutTokens(BackendClient& client, const FieldEncryption& fields);

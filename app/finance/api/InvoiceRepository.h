@@ -105,6 +105,8 @@ public:
     QCoro::Task<QList<Invoice>> getInvoices();
     // A row (lines under "invoice_line_items") decrypted and read.
     QCoro::Task<Invoice> parseInvoiceRow(Json row) const;
+    // The same without a coroutine frame; reads only the encryption, so it runs on any thread.
+    Invoice parseInvoiceRowNow(Json row) const;
     // None for a missing row and for any failure.
     QCoro::Task<std::optional<Invoice>> fetchInvoiceWithLines(QString id);
     QCoro::Task<QList<Invoice>> fetchInvoicesForTrip(QString tripId);

@@ -23,8 +23,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <tuple>
+#include <vector>
 
 namespace quorvane {
 
@@ -69,11 +71,12 @@ std::optional<QString> heldCompany(const FieldEncryption& fields)
     return company;
 }
 
-// The documents of `ids`, in the order the backend gives them, keyed by id.
-QCoro::Task<QHash<QString, FinanceDocument>> readDocuments(BackendClient& client, const FinanceSearchKind& kind,
-    const QList<QString>& ids)
+// The rows of the documents of `ids` with their lines, as the backend gives them. The batches go
+// one after the other: a fill-in stores pages side by side, and the user's other requests need
+// their share of the backend.
+QCoro::Task<Json> readRows(BackendClient& client, const FinanceSearchKind& kind, const QList<QString>& ids)
 {
-    QHash<QString, FinanceDocument> out;
+    Json out = Json::array();
     for (qsizetype at = 0; at < ids.size(); at += kReadBatch) {
         QList<RestValue> values;
         for (const QString& id : ids.mid(at, kReadBatch))
@@ -81,13 +84,23 @@ QCoro::Task<QHash<QString, FinanceDocument>> readDocuments(BackendClient& client
         RestQuery query = client.from(kind.table);
         query.select(kind.select).in(u"id"_s, values);
         auto reading = query.execute();
-        const Json rows = co_await std::move(reading);
-        for (const Json& row : rows) {
-            const QString id = textOf(row, "id");
-            auto parsing = kind.parse(row);
-            FinanceDocument document = co_await std::move(parsing);
-            out.insert(id, std::move(document));
-        }
+        Json rows = co_await std::move(reading);
+        for (Json& row : rows)
+            out.push_back(std::move(row));
+    }
+    co_return out;
+}
+
+// The documents of `ids`, keyed by id.
+QCoro::Task<QHash<QString, FinanceDocument>> readDocuments(BackendClient& client, const FinanceSearchKind& kind,
+    const QList<QString>& ids)
+{
+    QHash<QString, FinanceDocument> out;
+    auto reading = readRows(client, kind, ids);
+    Json rows = co_await std::move(reading);
+    for (Json& row : rows) {
+        const QString id = textOf(row, "id");
+        out.insert(id, kind.parse(std::move(row)));
     }
     co_return out;
 }
@@ -114,35 +127,55 @@ QCoro::Task<Candidates> askCandidates(BackendClient& client, const FinanceSearch
     co_return out;
 }
 
-// Stores the tokens of the source rows ({id, source_key}) read before the documents themselves.
-QCoro::Task<int> storeTokensOfSources(BackendClient& client, const FieldEncryption& fields, const FinanceSearchKind& kind,
-    const QString& companyId, const Json& sources)
+// The documents of the source rows ({id, source_key}), each as {id, source_key, document}: its row
+// with its lines as read after the source. A document gone meanwhile is left out.
+QCoro::Task<Json> readSourceRows(BackendClient& client, const FinanceSearchKind& kind, const Json& sources)
 {
     QList<QString> ids;
     for (const Json& source : sources)
         ids.append(textOf(source, "id"));
-    const std::optional<QByteArray> key = companySearchTokenKey(fields.service(), companyId);
-    if (!key || ids.isEmpty())
-        co_return 0;
-    const std::int64_t epoch = fields.service().keyEpoch();
-    auto reading = readDocuments(client, kind, ids);
-    const QHash<QString, FinanceDocument> documents = co_await std::move(reading);
-    // Documents decrypted while the key changed would get the tokens of what did not decrypt.
-    fields.service().checkKeyEpoch(epoch);
-    SearchTokenHasher hasher(*key);
-    Json rows = Json::array();
+    auto reading = readRows(client, kind, ids);
+    Json rows = co_await std::move(reading);
+    QHash<QString, Json*> byId;
+    for (Json& row : rows)
+        byId.insert(textOf(row, "id"), &row);
+    Json out = Json::array();
     for (const Json& source : sources) {
-        const auto found = documents.constFind(textOf(source, "id"));
-        if (found == documents.constEnd())
+        Json* row = byId.value(textOf(source, "id"));
+        if (!row)
             continue;
+        Json one = Json::object();
+        one["id"] = source.value("id", Json());
+        one["source_key"] = source.value("source_key", Json());
+        one["document"] = std::move(*row);
+        out.push_back(std::move(one));
+    }
+    co_return out;
+}
+
+// The rows set_finance_document_search_tokens keeps of documents read as readSourceRows (or
+// get_finance_document_search_token_rows) gives them: each one's tokens and cells, made of its
+// decrypted row. Reads only its arguments and what
+// the kind's parse reads, so it runs on any thread.
+Json financeTokenRows(const FinanceSearchKind& kind, const QByteArray& tokenKey, const Json& read)
+{
+    SearchTokenHasher hasher(tokenKey);
+    Json rows = Json::array();
+    for (const Json& one : read) {
+        const Invoice document = financeDocumentRow(kind.parse(one.value("document", Json())));
         Json row = Json::object();
-        row["id"] = source.value("id", Json());
-        row["source_key"] = source.value("source_key", Json());
-        const Invoice document = financeDocumentRow(*found);
+        row["id"] = one.value("id", Json());
+        row["source_key"] = one.value("source_key", Json());
         row["tokens"] = searchTokensJson(financeDocumentSearchTokens(document, hasher));
         addCellTokens(row, document, hasher);
         rows.push_back(std::move(row));
     }
+    return rows;
+}
+
+// Sends rows made by financeTokenRows; answers how many were kept.
+QCoro::Task<int> sendTokenRows(BackendClient& client, const FinanceSearchKind& kind, const QString& companyId, Json rows)
+{
     if (rows.empty())
         co_return 0;
     Json args = Json::object();
@@ -153,6 +186,41 @@ QCoro::Task<int> storeTokensOfSources(BackendClient& client, const FieldEncrypti
     auto written = storing.execute();
     const Json count = co_await std::move(written);
     co_return count.is_number_integer() ? count.get<int>() : 0;
+}
+
+// Stores the tokens of the source rows ({id, source_key}) read before the documents themselves.
+QCoro::Task<int> storeTokensOfSources(BackendClient& client, const FieldEncryption& fields, const FinanceSearchKind& kind,
+    const QString& companyId, const Json& sources)
+{
+    const std::optional<QByteArray> key = companySearchTokenKey(fields.service(), companyId);
+    if (!key || sources.empty())
+        co_return 0;
+    const std::int64_t epoch = fields.service().keyEpoch();
+    auto reading = readSourceRows(client, kind, sources);
+    const Json read = co_await std::move(reading);
+    Json rows = financeTokenRows(kind, *key, read);
+    // Documents decrypted while the key changed would get the tokens of what did not decrypt.
+    fields.service().checkKeyEpoch(epoch);
+    auto storing = sendTokenRows(client, kind, companyId, std::move(rows));
+    co_return co_await std::move(storing);
+}
+
+// The same of a page of the fill-in, read with its documents, the tokens made on the runs' worker
+// threads.
+QCoro::Task<int> storeTokensOnWorkers(BackendClient& client, const FieldEncryption& fields, SearchTokenFillRuns& runs,
+    FinanceSearchKind kind, QString companyId, Json read)
+{
+    const std::optional<QByteArray> key = companySearchTokenKey(fields.service(), companyId);
+    if (!key || read.empty())
+        co_return 0;
+    const std::int64_t epoch = fields.service().keyEpoch();
+    auto making = runs.makeOnWorkers(std::move(read),
+        [kind, key = *key](const Json& slice) { return financeTokenRows(kind, key, slice); });
+    Json rows = co_await std::move(making);
+    // Documents decrypted while the key changed would get the tokens of what did not decrypt.
+    fields.service().checkKeyEpoch(epoch);
+    auto storing = sendTokenRows(client, kind, companyId, std::move(rows));
+    co_return co_await std::move(storing);
 }
 
 QCoro::Task<Json> tokenSources(BackendClient& client, const FinanceSearchKind& kind, const QString& companyId,
@@ -190,10 +258,8 @@ qint64 financePlateToken(SearchTokenHasher& hasher, QStringView plate) { return 
 FinanceSearchKind FinanceSearchKind::invoices(InvoiceRepository& invoices)
 {
     InvoiceRepository* repository = &invoices;
-    return {u"invoice"_s, u"invoices"_s, u"*, invoice_line_items(*)"_s, [repository](Json row) -> QCoro::Task<FinanceDocument> {
-                auto parsing = repository->parseInvoiceRow(std::move(row));
-                co_return FinanceDocument(co_await std::move(parsing));
-            }};
+    return {u"invoice"_s, u"invoices"_s, u"*, invoice_line_items(*)"_s,
+        [repository](Json row) { return FinanceDocument(repository->parseInvoiceRowNow(std::move(row))); }};
 }
 
 std::vector<qint32> financeDocumentSearchTokens(const Invoice& row, SearchTokenHasher& hasher)
@@ -230,22 +296,29 @@ QCoro::Task<int> storeFinanceSearchTokens(BackendClient& client, const FieldEncr
     co_return co_await std::move(storing);
 }
 
-QCoro::Task<FinanceTokenFillStep> fillFinanceSearchTokens(BackendClient& client, const FieldEncryption& fields,
-    FinanceSearchKind kind, QString afterId, int limit)
+QCoro::Task<SearchTokenFillRead> readFinanceTokenFill(BackendClient& client, const FieldEncryption& fields,
+    SearchTokenFillRuns& runs, FinanceSearchKind kind, QString afterId, int limit)
 {
-    FinanceTokenFillStep step;
+    SearchTokenFillRead step;
     co_await keyReady(client, fields);
     const std::optional<QString> company = heldCompany(fields);
     if (!company)
         throw std::runtime_error("The company key is not held");
-    auto reading = tokenSources(client, kind, *company, afterId, std::nullopt, limit);
-    const Json sources = co_await std::move(reading);
-    if (sources.empty())
+    Json args = Json::object();
+    args["p_company_id"] = company->toStdString();
+    args["p_kind"] = kind.kind.toStdString();
+    args["p_after_id"] = afterId.isEmpty() ? Json() : Json(afterId.toStdString());
+    args["p_limit"] = limit;
+    const RestQuery reading = client.rpc(u"get_finance_document_search_token_rows"_s, std::move(args));
+    auto read = reading.execute();
+    Json rows = co_await std::move(read);
+    if (!rows.is_array() || rows.empty())
         co_return step;
-    step.read = int(sources.size());
-    step.lastId = textOf(sources.back(), "id");
-    auto storing = storeTokensOfSources(client, fields, kind, *company, sources);
-    step.stored = co_await std::move(storing);
+    step.read = int(rows.size());
+    step.lastId = textOf(rows.back(), "id");
+    step.store = [&client, &fields, &runs, kind, companyId = *company, rows = std::move(rows)]() mutable {
+        return storeTokensOnWorkers(client, fields, runs, kind, companyId, std::move(rows));
+    };
     co_return step;
 }
 
@@ -434,12 +507,9 @@ QCoro::Task<int> FinanceSearchTokenBackfill::fill(QString companyId)
     m_runs.showProgress(companyId, progress);
     int stored = 0;
     for (const FinanceSearchKind& kind : kinds) {
+        SearchTokenFillRuns& runs = m_runs;
         auto filling = fillSearchTokenPages(m_runs, companyId, progress, kPage,
-            [&client, &fields, kind](QString after) -> QCoro::Task<SearchTokenFillPage> {
-                auto step = fillFinanceSearchTokens(client, fields, kind, after, kPage);
-                const FinanceTokenFillStep filled = co_await std::move(step);
-                co_return SearchTokenFillPage{filled.read, filled.stored, filled.lastId};
-            },
+            [&client, &fields, &runs, kind](QString after) { return readFinanceTokenFill(client, fields, runs, kind, after, kPage); },
             alive);
         stored += co_await std::move(filling);
     }

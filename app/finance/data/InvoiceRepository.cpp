@@ -449,6 +449,11 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::loadAllInvoices()
 
 QCoro::Task<Invoice> InvoiceRepository::parseInvoiceRow(Json row) const
 {
+    co_return parseInvoiceRowNow(std::move(row));
+}
+
+Invoice InvoiceRepository::parseInvoiceRowNow(Json row) const
+{
     const EncryptedFieldSchema& lineSchema = lineItemEncryptedFieldSchema();
     if (auto lines = row.find("invoice_line_items"); lines != row.end() && lines->is_array()) {
         for (Json& line : *lines)
@@ -457,7 +462,7 @@ QCoro::Task<Invoice> InvoiceRepository::parseInvoiceRow(Json row) const
     EncryptedFieldSchema header = invoiceEncryptedFieldSchema();
     header.nestedFields.clear();
     row = m_fields.decryptRecordFieldsNow(std::move(row), header);
-    co_return records::fromJson<Invoice>(row);
+    return records::fromJson<Invoice>(row);
 }
 
 QCoro::Task<std::optional<Invoice>> InvoiceRepository::fetchInvoiceWithLines(QString id)

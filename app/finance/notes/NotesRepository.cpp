@@ -327,6 +327,12 @@ std::function<QCoro::Task<Note>(Json)> NotesRepository<Note>::guardedParser(Asyn
 template <typename Note>
 QCoro::Task<Note> NotesRepository<Note>::parseRow(Json row) const
 {
+    co_return parseRowNow(std::move(row));
+}
+
+template <typename Note>
+Note NotesRepository<Note>::parseRowNow(Json row) const
+{
     QList<InvoiceLineItem> lines;
     if (auto embedded = row.find(NoteTraits<Note>::lineTable); embedded != row.end()) {
         if (embedded->is_array()) {
@@ -342,7 +348,7 @@ QCoro::Task<Note> NotesRepository<Note>::parseRow(Json row) const
     row = m_fields.decryptRecordFieldsNow(std::move(row), header);
     Note note = records::fromJson<Note>(row);
     note.items = sortLineItemsByPosition(std::move(lines));
-    co_return note;
+    return note;
 }
 
 template <typename Note>
@@ -587,10 +593,7 @@ std::optional<FinanceSearchKind> NotesRepository<Note>::searchKind()
     using Traits = NoteTraits<Note>;
     const NotesRepository<Note>* repository = this;
     return FinanceSearchKind{QString::fromLatin1(Traits::word) + u"_note"_qs, QLatin1String(Traits::table), noteSelect<Note>(),
-        [repository](Json row) -> QCoro::Task<FinanceDocument> {
-            auto parsing = repository->parseRow(std::move(row));
-            co_return FinanceDocument(co_await std::move(parsing));
-        }};
+        [repository](Json row) { return FinanceDocument(repository->parseRowNow(std::move(row))); }};
 }
 
 template <typename Note>

@@ -132,6 +132,8 @@ public:
     QCoro::Task<QList<Note>> fetchFiltered(FinanceRowFilter filter);
     // A row with its lines under the line table's name, decrypted and read.
     QCoro::Task<Note> parseRow(Json row) const;
+    // The same without a coroutine frame; reads only the encryption, so it runs on any thread.
+    Note parseRowNow(Json row) const;
     // One run of the live list: its newest `kLiveListPage` notes with their lines (read past the
     // cache), or while no list was shown the failure itself; a later failure keeps the last list.
     // Nothing reaches a closed sink.

@@ -68,7 +68,12 @@ TEST(TransportDashboardScopeProviderTest, SelectionVehiclesPeriodAndRebuild)
     auto profile = account.listen(currentProfileProvider);
     ASSERT_TRUE(QTest::qWaitFor([&] { return account.read(profileCompanyIdProvider) == companyId; }, 10000));
     // With their tokens filled in, only the customers sharing a chosen one's name are read.
-    while (runTask(account.read(customersRepositoryProvider).fillSearchTokens(QString(), 100)).read > 0) {
+    SearchTokenFillRuns fillRuns;
+    for (;;) {
+        SearchTokenFillRead page = runTask(account.read(customersRepositoryProvider).readSearchTokenFill(fillRuns, QString(), 100));
+        if (page.read == 0)
+            break;
+        runTask(page.store());
     }
     auto filters = account.listen(dashboardFiltersProvider);
     runTask(account.read(dashboardFiltersProvider).restored());

@@ -48,8 +48,9 @@ QCoro::Task<int> CustomerSearchTokenBackfill::fill(QString companyId)
     if (progress.total == 0)
         co_return 0;
     m_runs.showProgress(companyId, progress);
+    SearchTokenFillRuns& runs = m_runs;
     auto filling = fillSearchTokenPages(m_runs, companyId, progress, kPage,
-        [&customers](QString after) { return customers.fillSearchTokens(after, kPage); }, alive);
+        [&customers, &runs](QString after) { return customers.readSearchTokenFill(runs, after, kPage); }, alive);
     co_return co_await std::move(filling);
 }
 

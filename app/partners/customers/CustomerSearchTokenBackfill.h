@@ -28,7 +28,7 @@ public:
     SearchTokenFillRuns& runs() { return m_runs; }
 
     // Customers read and given their tokens a page at a time.
-    static constexpr int kPage = 500;
+    static constexpr int kPage = 1000;
 
 signals:
     // A run completed that gave customers tokens: a search answered before reads fewer now.

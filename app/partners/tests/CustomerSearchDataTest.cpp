@@ -11,6 +11,7 @@
 #include "partners/customers/CustomerSearchTokenBackfill.h"
 #include "partners/tests/CustomerDataFixture.h"
 #include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
 
 #include <QStringList>
 
@@ -21,6 +22,7 @@ namespace {
 
 using testing::CustomerDataTest;
 using testing::runTask;
+using testing::waitUntil;
 
 class CustomerSearchDataTest : public CustomerDataTest {
 protected:
@@ -206,6 +208,63 @@ TEST_F(CustomerSearchDataTest, OlderCustomersGetTheirTokensFromTheFillInAndAChan
     EXPECT_TRUE(runTask(client->rpc(u"count_customers_without_search_tokens"_qs, args).execute()).is_null());
     EXPECT_TRUE(runTask(client->rpc(u"get_customer_search_token_sources"_qs, args).execute()).empty());
     EXPECT_TRUE(runTask(client->rpc(u"search_customer_candidates"_qs, Json{{"p_company_id", other.toStdString()}, {"p_tokens", nullptr}}).execute()).empty());
+}
+
+// A fill-in over several pages stores them while it reads the next: every customer gets its
+// tokens once, and the progress counts the pages in order up to all of them.
+TEST_F(CustomerSearchDataTest, AFillInOverSeveralPagesGivesEveryCustomerItsTokensAndCountsThePagesInOrder)
+{
+    const int count = 2 * CustomerSearchTokenBackfill::kPage + 7;
+    seed.exec(u"insert into public.customers (company_id, name, email) "
+              "select $1, 'Customer ' || lpad(g::text, 4, '0'), '' from generate_series(1, $2) g"_qs,
+        Json::array({companyId.toStdString(), count}));
+    CustomerSearchTokenBackfill backfill(repository);
+    QList<qsizetype> done;
+    QObject::connect(&backfill.runs(), &SearchTokenFillRuns::progressChanged, [&] {
+        if (const auto p = backfill.runs().progressUnderWay()) {
+            done << p->done;
+            EXPECT_EQ(p->total, count);
+        }
+    });
+    EXPECT_EQ(runTask(backfill.run()), count);
+    EXPECT_EQ(done, (QList<qsizetype>{0, CustomerSearchTokenBackfill::kPage, 2 * CustomerSearchTokenBackfill::kPage, count}));
+    EXPECT_EQ(runTask(repository.countCustomersWithoutSearchTokens()), 0);
+    EXPECT_EQ(tokenRows(), count);
+    EXPECT_EQ(candidates(u"customer 0999"_qs), 1);
+}
+
+// A customer saved while the fill-in stores the page it read keeps the tokens of what it holds
+// now: the store of the older texts is refused, the save's own is kept.
+TEST_F(CustomerSearchDataTest, ACustomerChangedWhileTheFillInStoresItsPageKeepsTheTokensOfItsNewTexts)
+{
+    const Customer changed = save("Delta Freight", "+359888200001", "Varna, Port 1", "Stoyan Kolev");
+    save("Epsilon", "+359888200002", "Burgas, Sea 2", "Nina Koleva");
+    save("Zeta Cargo", "+359888200003", "Ruse, Quay 3", "Iva Zlateva");
+    seed.exec(u"delete from app.customer_search_tokens where company_id = $1"_qs, Json::array({companyId.toStdString()}));
+    // The fill-in's store waits on the backend until the change is saved.
+    seed.fault({{"kind", "delay"}, {"method", "POST"}, {"path", "/rest/v1/rpc/set_customer_search_tokens"}, {"delay_ms", 1500},
+        {"times", 1}});
+    CustomerSearchTokenBackfill backfill(repository);
+    QCoro::Task<int> filling = backfill.run();
+    ASSERT_TRUE(waitUntil([&] { return seed.hooks().service().get("/_standin/faults").json()["faults"].empty(); }));
+    Customer renamed = runTask(repository.getCustomer(changed.id));
+    renamed.name = u"Delta Haulage"_qs;
+    runTask(repository.updateCustomer(renamed));
+
+    EXPECT_EQ(runTask(std::move(filling)), 2) << "the store of the texts read before the change is refused";
+    EXPECT_EQ(runTask(repository.countCustomersWithoutSearchTokens()), 0);
+    EXPECT_EQ(candidates(u"haulage"_qs), 1);
+    EXPECT_EQ(candidates(u"freight"_qs), 0) << "no tokens of the older name";
+    EXPECT_EQ(walk(u"haulage"_qs, CustomerListOrder::nameAscending, 10), QStringList{u"Delta Haulage"_qs});
+
+    // The gaps the matchers read follow the stores and the drops.
+    const auto gaps = [&] {
+        return seed.value(u"select count(*) from app.customer_search_token_gaps where company_id = $1"_qs,
+                   Json::array({companyId.toStdString()}))->toLongLong();
+    };
+    EXPECT_EQ(gaps(), 0) << "stored tokens close the gaps";
+    runTask(client->from(u"customers"_qs).update(Json{{"name", "Delta Haulage Ltd"}}).eq(u"id"_qs, changed.id).execute());
+    EXPECT_EQ(gaps(), 1) << "dropped tokens open the customer's gap again";
 }
 
 } // namespace

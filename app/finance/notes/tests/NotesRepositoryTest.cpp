@@ -19,6 +19,7 @@
 #include "documents/api/DocumentCache.h"
 #include "domain/fleet/LiveListFeed.h"
 #include "finance/api/FinanceDocumentSearch.h"
+#include "finance/api/FinanceSearchTokenBackfill.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/notes/InvoiceNoteSearch.h"
@@ -30,6 +31,7 @@
 #include "finance/tests/SessionEndingCacheWriter.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
 
 #include <QTemporaryDir>
 
@@ -1066,11 +1068,52 @@ TEST_F(NotesRepositoryTest, TheSearchFindsDocumentsByTheirEncryptedClientInPages
     seed.exec(u"update public.invoices set fleet = 'north' where id = $1"_qs, nlohmann::json::array({acme[0].toStdString()}));
     EXPECT_EQ(runTask(countFinanceDocumentsWithoutTokens(*client, encryption.fields)).value("invoice", -1), 1);
     EXPECT_EQ(ids(runTask(searchFinanceDocuments(*client, encryption.fields, kind, u"acme"_qs, 50))), newestFirst);
-    const FinanceTokenFillStep filled = runTask(fillFinanceSearchTokens(*client, encryption.fields, kind, QString(), 100));
+    SearchTokenFillRuns fillRuns;
+    SearchTokenFillRead filled = runTask(readFinanceTokenFill(*client, encryption.fields, fillRuns, kind, QString(), 100));
     EXPECT_EQ(filled.read, 1);
-    EXPECT_EQ(filled.stored, 1);
+    EXPECT_EQ(runTask(filled.store()), 1);
     EXPECT_EQ(runTask(countFinanceDocumentsWithoutTokens(*client, encryption.fields)).value("invoice", -1), 0);
     EXPECT_EQ(ids(runTask(searchFinanceDocuments(*client, encryption.fields, kind, u"north"_qs, 50))), QList<QString>({acme[0]}));
+}
+
+// An invoice saved while the fill-in stores the page it read keeps the tokens of what it holds
+// now: the store of the older texts is refused, the save's own is kept; the other documents of
+// every kind are filled in.
+TEST_F(NotesRepositoryTest, AnInvoiceChangedWhileTheFillInStoresItsPageKeepsTheTokensOfItsNewTexts)
+{
+    const Invoice changed = invoice(u"F-1"_qs);
+    invoice(u"F-2"_qs);
+    runTask(credits->createCreditNote(creditDraft(u"CN-F1"_qs)));
+    seed.exec(u"delete from app.finance_document_search_tokens where company_id = $1"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    // The fill-in's first store waits on the backend until the change is saved.
+    seed.fault({{"kind", "delay"}, {"method", "POST"}, {"path", "/rest/v1/rpc/set_finance_document_search_tokens"},
+        {"delay_ms", 1500}, {"times", 1}});
+    FinanceSearchTokenBackfill backfill(*client, encryption.fields, *invoices, nullptr,
+        std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), credits.get()));
+    QCoro::Task<int> filling = backfill.run();
+    ASSERT_TRUE(testing::waitUntil([&] { return seed.hooks().service().get("/_standin/faults").json()["faults"].empty(); }));
+    Invoice renamed = changed;
+    renamed.clientName = u"Haulage Partners"_qs;
+    runTask(invoices->updateInvoice(renamed, std::nullopt));
+
+    EXPECT_EQ(runTask(std::move(filling)), 2) << "the store of the texts read before the change is refused";
+    const Json left = runTask(countFinanceDocumentsWithoutTokens(*client, encryption.fields));
+    EXPECT_EQ(left.value("invoice", -1), 0);
+    EXPECT_EQ(left.value("credit_note", -1), 0);
+    SearchTokenHasher hasher(*companySearchTokenKey(encryption.service, companyId));
+    for (const auto& [text, named] : {std::pair{u"haulage"_qs, QList<QString>{*changed.id}}, std::pair{u"acme"_qs, QList<QString>{}}}) {
+        const FinanceSearchQueryTokens query = financeSearchQueryTokens(text, hasher);
+        ASSERT_TRUE(query.text && query.plate) << text.toStdString();
+        const Json rows = runTask(client->rpc(u"search_finance_document_candidates"_qs,
+            nlohmann::json{{"p_company_id", companyId.toStdString()}, {"p_kind", "invoice"}, {"p_text_tokens", *query.text},
+                {"p_plate_tokens", *query.plate}}).execute());
+        QList<QString> ids;
+        for (const Json& row : rows)
+            if (row.value("id", std::string()) == changed.id->toStdString())
+                ids << *changed.id;
+        EXPECT_EQ(ids, named) << text.toStdString() << ": the backend names the invoice by its new client only";
+    }
 }
 
 } // namespace
