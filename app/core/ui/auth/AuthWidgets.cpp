@@ -226,12 +226,14 @@ void AuthStatusPanel::setContent(const QString& title, const QString& message, c
 
 namespace {
 // The logo is a PNG in the resources: read by Qt's own PNG reader, without asking every image
-// format plugin whether it knows the data (which loads all of them, and their libraries).
+// format plugin whether it knows the data (which loads all of them, and their libraries). It is
+// given the premultiplied form a pixmap keeps on the reading thread, so that the window's thread
+// makes the logo's pixmap without converting it (waiting for the image conversion's helper threads).
 QImage readBundledLogo()
 {
     QImageReader reader(QStringLiteral(":/logos/logo_full.png"), QByteArrayLiteral("png"));
     reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // The read started by `startReadingAppLogo`, taken by the first logo made.
