@@ -237,7 +237,8 @@ struct AgingAnswer {
 // `into`; each answer read on a thread of `pool` (`owner`: see onWorkerThread).
 template <typename Document>
 QCoro::Task<void> appendAgingRange(BackendClient& client, const FieldEncryption& fields, QThreadPool& pool, QObject* owner,
-    QString procedure, QDate day, QString from, QString through, AsyncGuard::Ticket alive, QList<Document>* into)
+    QString procedure, QDate day, bool truckShares, QString from, QString through, AsyncGuard::Ticket alive,
+    QList<Document>* into)
 {
     for (;;) {
         Json arguments = Json::object();
@@ -245,6 +246,7 @@ QCoro::Task<void> appendAgingRange(BackendClient& client, const FieldEncryption&
         arguments["p_from"] = from.toStdString();
         arguments["p_through"] = through.toStdString();
         arguments["p_limit"] = kAgingPage;
+        arguments["p_truck"] = truckShares;
         const RestQuery call = client.rpc(procedure, std::move(arguments));
         QCoro::Task<QByteArray> sending = call.executeBody();
         QByteArray body = co_await std::move(sending);
@@ -323,7 +325,7 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadIssuedWithin
     co_return co_await std::move(directing);
 }
 
-QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadAgingAsOf(QDate day)
+QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadAgingAsOf(QDate day, bool truckShares)
 {
     const AsyncGuard::Ticket alive = m_invoices.lifetime();
     CompanyKeyLoader loader(m_invoices.client(), m_fields.service());
@@ -340,17 +342,17 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadAgingAsOf(QD
     std::vector<std::function<QCoro::Task<void>()>> ranges;
     for (const auto& [from, through] : agingIdRanges(kAgingInvoiceRanges)) {
         ranges.push_back([&, from, through] {
-            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_invoices"), day, from, through, alive,
+            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_invoices"), day, truckShares, from, through, alive,
                 &invoices);
         });
     }
     for (const auto& [from, through] : agingIdRanges(kAgingNoteRanges)) {
         ranges.push_back([&, from, through] {
-            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_debit_notes"), day, from, through, alive,
+            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_debit_notes"), day, truckShares, from, through, alive,
                 &debits);
         });
         ranges.push_back([&, from, through] {
-            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_credit_notes"), day, from, through, alive,
+            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_credit_notes"), day, truckShares, from, through, alive,
                 &credits);
         });
     }
