@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -656,6 +657,29 @@ TEST_F(FinanceReportFlowTest, TheAgingReadsOnlyWhatItShowsAndPrintsWhatEveryDocu
         EXPECT_FALSE(runTask(owner->client->rpc(QString::fromLatin1(procedure), arguments).execute()).empty());
         EXPECT_TRUE(runTask(driver.client->rpc(QString::fromLatin1(procedure), arguments).execute()).empty());
         EXPECT_TRUE(runTask(stranger.client->rpc(QString::fromLatin1(procedure), arguments).execute()).empty());
+    }
+}
+
+// An account that ends while the aging is read, at any step of it (an answer on its way, its
+// decoding, the sorting and building of its documents on their threads), ends the read with an
+// error instead of a value, and nothing of it outlives the account.
+TEST_F(FinanceReportFlowTest, TheAgingReadEndsWhenItsAccountEndsAtAnyStep)
+{
+    for (const int turns : {0, 1, 2, 4, 8, 16, 32, 64}) {
+        SCOPED_TRACE(turns);
+        auto reader = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock);
+        QCoro::Task<FinanceIssuedDocuments> reading =
+            reader->account->read(financeAnalyticsRepositoryProvider).loadAgingAsOf(QDate(2026, 4, 5), turns % 2 == 1);
+        for (int turn = 0; turn < turns && !reading.isReady(); ++turn) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        const bool ended = reading.isReady();
+        reader->account.reset();
+        if (ended)
+            EXPECT_EQ(runTask(std::move(reading)).invoices.size(), 2) << "a read that ended first has its documents";
+        else
+            EXPECT_ANY_THROW(runTask(std::move(reading)));
     }
 }
 
