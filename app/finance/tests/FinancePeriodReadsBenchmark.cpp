@@ -26,8 +26,11 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -148,6 +151,42 @@ int main(int argc, char** argv)
             });
         }
     };
+    // The longest the event loop (the window's thread in the application) waits between two turns
+    // while the aging is read, beside the building of its documents alone on that thread, which is
+    // what the read used to do there at its end (its sorting not included).
+    const auto timeAgingStalls = [&] {
+        std::vector<double> stalls;
+        std::vector<double> building;
+        for (int round = 0; round < kRounds; ++round) {
+            InvoiceRepository invoices(*bench.client, bench.encryption);
+            DebitNotesRepository debits(*bench.client, bench.encryption);
+            CreditNotesRepository credits(*bench.client, bench.encryption);
+            FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
+            QElapsedTimer sinceTurn;
+            double longest = 0;
+            QTimer turns;
+            turns.setInterval(1);
+            QObject::connect(&turns, &QTimer::timeout, [&] {
+                longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
+                sinceTurn.restart();
+            });
+            sinceTurn.start();
+            turns.start();
+            const FinanceIssuedDocuments issued = testing::runTask(analytics.loadAgingAsOf(today));
+            turns.stop();
+            stalls.push_back(longest);
+            QElapsedTimer build;
+            build.start();
+            const QList<FinanceAnalyticsDocument> built = buildAnalyticsDocuments(std::nullopt, issued.invoices, {}, {});
+            building.push_back(double(build.nsecsElapsed()) / 1e6);
+            found = built.size();
+        }
+        std::printf("%-72s median %8.1f ms\n", "the aging's read: the longest wait of the event loop between two turns",
+            testing::median(stalls));
+        std::printf("%-72s median %8.1f ms  (%lld rows)\n", "its documents built on the event loop's thread (before)",
+            testing::median(building), qlonglong(found));
+        std::fflush(stdout);
+    };
     if (agingAlone) {
         const QString middle = bare.exec("SELECT id::text FROM public.invoices ORDER BY id OFFSET 50000 LIMIT 1").text(0, 0);
         bare.exec("SET plan_cache_mode = force_generic_plan");
@@ -184,6 +223,7 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
         timeAging();
+        timeAgingStalls();
         return 0;
     }
     timed("every invoice (the reports' read before): getInvoices", [&] {
