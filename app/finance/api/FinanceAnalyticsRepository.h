@@ -78,9 +78,11 @@ public:
     // The invoices and notes issued up to `day` (included) as the aging report shows them, as
     // documents and invoices in the order of loadIssuedWithin: what their amounts are made of (the
     // header's figures and each line's numbers) and, for the documents neither paid nor cancelled,
-    // their party; no line's texts or work orders, which only a truck's scope reads. The notes
-    // take their directions as loadIssuedWithin gives them.
-    QCoro::Task<FinanceIssuedDocuments> loadAgingAsOf(QDate day);
+    // their party. With `truckShares`, also what a truck's share of a document is made of: each
+    // line's vehicle, item type, work order and description, and the invoice's work orders;
+    // without, no line's texts or work orders. The notes take their directions as
+    // loadIssuedWithin gives them.
+    QCoro::Task<FinanceIssuedDocuments> loadAgingAsOf(QDate day, bool truckShares = false);
 
 private:
     InvoiceRepository& m_invoices;

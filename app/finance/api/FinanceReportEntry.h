@@ -25,9 +25,9 @@ namespace quorvane {
 struct FinanceReportData {
     QString companyName;
     QString logoUrl;
-    // The analytics documents and the invoices issued in the period (up to its end for the aging;
-    // without a truck the aging's come with what it shows alone: no line's texts, and no party for
-    // what is paid or cancelled).
+    // The analytics documents and the invoices issued in the period (up to its end for the aging,
+    // whose come with what it shows alone: no party for what is paid or cancelled, and no line's
+    // texts but what a chosen truck's share reads).
     QList<FinanceAnalyticsDocument> documents;
     QList<Invoice> invoices;
     QString reportingCurrency;

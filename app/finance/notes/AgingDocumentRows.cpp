@@ -57,8 +57,18 @@ std::optional<double> lineReal(const std::vector<JsonElement>& column, std::size
     return records::detail::elementToReal(*value);
 }
 
-// The lines of a row in document order, as a document's lines are always read.
-QList<InvoiceLineItem> agingLines(simdjson::dom::object row)
+std::optional<QString> lineText(const std::vector<JsonElement>& column, std::size_t i)
+{
+    const std::optional<JsonElement> value = lineValue(column, i);
+    if (!value)
+        return std::nullopt;
+    return records::detail::elementToText(*value);
+}
+
+// The lines of a row in document order, as a document's lines are always read. A row read for a
+// truck's share also has each line's vehicle, item type, work order and description (its
+// plaintext at `plaintexts` from `firstDescription` on, the stored text where it has none).
+QList<InvoiceLineItem> agingLines(simdjson::dom::object row, const DecryptedTexts* plaintexts, std::size_t firstDescription)
 {
     const std::vector<JsonElement> id = lineColumn(row, "line_id");
     const std::vector<JsonElement> position = lineColumn(row, "line_position");
@@ -68,6 +78,10 @@ QList<InvoiceLineItem> agingLines(simdjson::dom::object row)
     const std::vector<JsonElement> taxAmountOverride = lineColumn(row, "line_tax_amount_override");
     const std::vector<JsonElement> taxRate = lineColumn(row, "line_tax_rate");
     const std::vector<JsonElement> sourceDocumentNumber = lineColumn(row, "line_source_document_number");
+    const std::vector<JsonElement> vehicle = lineColumn(row, "line_vehicle");
+    const std::vector<JsonElement> itemType = lineColumn(row, "line_item_type");
+    const std::vector<JsonElement> description = lineColumn(row, "line_description");
+    const std::vector<JsonElement> tripId = lineColumn(row, "line_trip_id");
     QList<InvoiceLineItem> lines;
     lines.reserve(qsizetype(quantity.size()));
     for (std::size_t i = 0; i < quantity.size(); ++i) {
@@ -82,6 +96,13 @@ QList<InvoiceLineItem> agingLines(simdjson::dom::object row)
         line.taxRate = lineReal(taxRate, i);
         if (const std::optional<JsonElement> number = lineValue(sourceDocumentNumber, i))
             line.sourceDocumentNumber = records::detail::elementToText(*number);
+        line.vehicle = lineText(vehicle, i);
+        line.itemType = lineText(itemType, i);
+        line.tripId = lineText(tripId, i);
+        if (i < description.size()) {
+            const std::optional<QByteArrayView> plaintext = plaintexts ? plaintexts->plaintext(firstDescription + i) : std::nullopt;
+            line.description = plaintext ? QString::fromUtf8(*plaintext) : lineText(description, i).value_or(QString());
+        }
         lines.append(std::move(line));
     }
     return sortLineItemsByPosition(std::move(lines));
@@ -108,15 +129,21 @@ qsizetype appendRows(const FieldEncryption& fields, const QByteArray& body, QLis
         || root.type() != element_type::ARRAY)
         throw FormatError(QStringLiteral("The aging documents' answer is no list of documents."));
     const simdjson::dom::array rows = root.get_array().value_unsafe();
-    // Every row's party is decrypted in one batch before the first row is read.
+    // Every row's party and lines' descriptions are decrypted in one batch before the first row is
+    // read: a row's party, then its descriptions.
     std::vector<QByteArrayView> envelopes;
     envelopes.reserve(rows.size());
+    const auto envelopeOf = [](const JsonElement& value) {
+        return value.type() == element_type::STRING ? bytesOf(value.get_string().value_unsafe()) : QByteArrayView();
+    };
     for (const JsonElement row : rows) {
         if (row.type() != element_type::OBJECT)
             throw FormatError(QStringLiteral("The aging documents' answer holds a row that is no document."));
-        const std::optional<JsonElement> party = member(row.get_object().value_unsafe(), "client_name");
-        envelopes.push_back(party && party->type() == element_type::STRING ? bytesOf(party->get_string().value_unsafe())
-                                                                           : QByteArrayView());
+        const simdjson::dom::object object = row.get_object().value_unsafe();
+        const std::optional<JsonElement> party = member(object, "client_name");
+        envelopes.push_back(party ? envelopeOf(*party) : QByteArrayView());
+        for (const JsonElement description : lineColumn(object, "line_description"))
+            envelopes.push_back(envelopeOf(description));
     }
     thread_local DecryptedTexts plaintexts;
     const bool decrypting = fields.decryptEnvelopesNow(envelopes, plaintexts);
@@ -124,20 +151,22 @@ qsizetype appendRows(const FieldEncryption& fields, const QByteArray& body, QLis
     const auto wipe = qScopeGuard([] { plaintexts.clear(); });
     std::size_t r = 0;
     for (const JsonElement row : rows) {
-        // The header as the record reader takes a row (the lines' arrays are read apart).
+        // The header as the record reader takes a row (the lines' arrays are read apart; the
+        // invoice's work orders are null when not asked for, as good as none).
         const simdjson::dom::object object = row.get_object().value_unsafe();
         Json header = Json::object();
         for (const simdjson::dom::key_value_pair column : object) {
-            if (!column.key.starts_with("line_"))
-                header[std::string(column.key)] = records::detail::elementToJson(column.value);
+            if (column.key.starts_with("line_") || (column.key == "trip_ids" && column.value.is_null()))
+                continue;
+            header[std::string(column.key)] = records::detail::elementToJson(column.value);
         }
         if (decrypting) {
             if (const std::optional<QByteArrayView> plaintext = plaintexts.plaintext(r))
                 header["client_name"] = std::string(plaintext->data(), std::size_t(plaintext->size()));
         }
-        ++r;
         Document document = records::fromJson<Document>(header);
-        document.items = agingLines(object);
+        document.items = agingLines(object, decrypting ? &plaintexts : nullptr, r + 1);
+        r += 1 + lineColumn(object, "line_description").size();
         into.append(std::move(document));
     }
     if (!rows.size())

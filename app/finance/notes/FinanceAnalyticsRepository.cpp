@@ -194,28 +194,49 @@ const QString kReportInvoiceSelect = QStringLiteral(
 // Numbers a call asks for: each may bring a few rows, well inside the backend's rows a read.
 constexpr qsizetype kDirectionNumbersPerCall = 500;
 
+struct NewestFirst {
+    QList<Invoice> invoices;
+    QList<DebitNote> debits;
+    QList<CreditNote> credits;
+    QList<QString> originals;
+};
+
 // The documents of the lists read, newest first as the repositories' lists. A note naming its
 // original invoice takes the direction of the invoices with that number, whatever their issue
-// day: only those numbers are read.
-QCoro::Task<FinanceIssuedDocuments> issuedDocumentsOf(InvoiceRepository& repository, QList<Invoice> invoices,
-    QList<DebitNote> debits, QList<CreditNote> credits)
+// day: only those numbers are read. The sorting and the building (a few hundred milliseconds for
+// a hundred thousand documents) are done on a thread of `pool` with the lists alone, which the
+// work owns: an account that ends meanwhile (`alive`, `owner`) touches none of it.
+QCoro::Task<FinanceIssuedDocuments> issuedDocumentsOf(InvoiceRepository& repository, QThreadPool& pool, QObject* owner,
+    AsyncGuard::Ticket alive, QList<Invoice> invoices, QList<DebitNote> debits, QList<CreditNote> credits)
 {
-    sortNewestFirst(invoices);
-    sortNewestFirst(debits);
-    sortNewestFirst(credits);
-    QSet<QString> originals;
-    addOriginalNumbers(debits, originals);
-    addOriginalNumbers(credits, originals);
+    QCoro::Task<NewestFirst> sorting = onWorkerThread(pool, owner,
+        [lists = NewestFirst{std::move(invoices), std::move(debits), std::move(credits), {}}]() mutable {
+            sortNewestFirst(lists.invoices);
+            sortNewestFirst(lists.debits);
+            sortNewestFirst(lists.credits);
+            QSet<QString> originals;
+            addOriginalNumbers(lists.debits, originals);
+            addOriginalNumbers(lists.credits, originals);
+            lists.originals = QList<QString>(originals.cbegin(), originals.cend());
+            return std::move(lists);
+        });
+    NewestFirst sorted = co_await std::move(sorting);
+    throwIfAccountEnded(alive);
     std::optional<FinanceDocumentIndex> index;
-    if (!originals.isEmpty()) {
-        auto reading = readInvoiceDirectionsOfNumbers(repository, QList<QString>(originals.cbegin(), originals.cend()));
+    if (!sorted.originals.isEmpty()) {
+        auto reading = readInvoiceDirectionsOfNumbers(repository, std::move(sorted.originals));
         index.emplace();
         index->paymentTypesByNumber = co_await std::move(reading);
+        throwIfAccountEnded(alive);
     }
-    FinanceIssuedDocuments issued;
-    issued.documents = buildAnalyticsDocuments(index, invoices, debits, credits);
-    issued.invoices = std::move(invoices);
-    co_return issued;
+    QCoro::Task<FinanceIssuedDocuments> building = onWorkerThread(pool, owner,
+        [index = std::move(index), lists = std::move(sorted)]() mutable {
+            FinanceIssuedDocuments issued;
+            issued.documents = buildAnalyticsDocuments(index, lists.invoices, lists.debits, lists.credits);
+            issued.invoices = std::move(lists.invoices);
+            return issued;
+        });
+    co_return co_await std::move(building);
 }
 
 // The aging's read: each table's ids cut into ranges (invoices are the most), a few ranges on
@@ -237,7 +258,8 @@ struct AgingAnswer {
 // `into`; each answer read on a thread of `pool` (`owner`: see onWorkerThread).
 template <typename Document>
 QCoro::Task<void> appendAgingRange(BackendClient& client, const FieldEncryption& fields, QThreadPool& pool, QObject* owner,
-    QString procedure, QDate day, QString from, QString through, AsyncGuard::Ticket alive, QList<Document>* into)
+    QString procedure, QDate day, bool truckShares, QString from, QString through, AsyncGuard::Ticket alive,
+    QList<Document>* into)
 {
     for (;;) {
         Json arguments = Json::object();
@@ -245,6 +267,7 @@ QCoro::Task<void> appendAgingRange(BackendClient& client, const FieldEncryption&
         arguments["p_from"] = from.toStdString();
         arguments["p_through"] = through.toStdString();
         arguments["p_limit"] = kAgingPage;
+        arguments["p_truck"] = truckShares;
         const RestQuery call = client.rpc(procedure, std::move(arguments));
         QCoro::Task<QByteArray> sending = call.executeBody();
         QByteArray body = co_await std::move(sending);
@@ -318,12 +341,12 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadIssuedWithin
     }
     if (failure)
         std::rethrow_exception(failure);
-    auto directing = issuedDocumentsOf(m_invoices, std::move(issued.invoices), std::move(loadedDebits),
-        std::move(loadedCredits));
+    auto directing = issuedDocumentsOf(m_invoices, m_decoders->pool, &m_decoders->owner, m_invoices.lifetime(),
+        std::move(issued.invoices), std::move(loadedDebits), std::move(loadedCredits));
     co_return co_await std::move(directing);
 }
 
-QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadAgingAsOf(QDate day)
+QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadAgingAsOf(QDate day, bool truckShares)
 {
     const AsyncGuard::Ticket alive = m_invoices.lifetime();
     CompanyKeyLoader loader(m_invoices.client(), m_fields.service());
@@ -340,17 +363,17 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadAgingAsOf(QD
     std::vector<std::function<QCoro::Task<void>()>> ranges;
     for (const auto& [from, through] : agingIdRanges(kAgingInvoiceRanges)) {
         ranges.push_back([&, from, through] {
-            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_invoices"), day, from, through, alive,
+            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_invoices"), day, truckShares, from, through, alive,
                 &invoices);
         });
     }
     for (const auto& [from, through] : agingIdRanges(kAgingNoteRanges)) {
         ranges.push_back([&, from, through] {
-            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_debit_notes"), day, from, through, alive,
+            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_debit_notes"), day, truckShares, from, through, alive,
                 &debits);
         });
         ranges.push_back([&, from, through] {
-            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_credit_notes"), day, from, through, alive,
+            return appendAgingRange(client, fields, pool, owner, QStringLiteral("get_aging_credit_notes"), day, truckShares, from, through, alive,
                 &credits);
         });
     }
@@ -365,7 +388,7 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadAgingAsOf(QD
         co_await std::move(reader);
     if (failure)
         std::rethrow_exception(failure);
-    auto directing = issuedDocumentsOf(m_invoices, std::move(invoices), std::move(debits), std::move(credits));
+    auto directing = issuedDocumentsOf(m_invoices, pool, owner, alive, std::move(invoices), std::move(debits), std::move(credits));
     co_return co_await std::move(directing);
 }
 

@@ -26,8 +26,11 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -104,7 +107,7 @@ int main(int argc, char** argv)
     const bool agingAlone = argc > 1 && QByteArray(argv[1]) == "aging";
     const QDate today = QDate::currentDate();
     const auto timeAging = [&] {
-        timed("the aging report's documents, every one up to today (before; a truck's still): loadIssuedWithin", [&] {
+        timed("the aging report's documents, every one up to today (before, with a truck too): loadIssuedWithin", [&] {
             InvoiceRepository invoices(*bench.client, bench.encryption);
             DebitNotesRepository debits(*bench.client, bench.encryption);
             CreditNotesRepository credits(*bench.client, bench.encryption);
@@ -124,24 +127,65 @@ int main(int argc, char** argv)
             bare.exec("SELECT l.* FROM public.invoice_line_items l JOIN public.invoices i ON i.id = l.invoice_id "
                       "WHERE i.issue_date < " + to + "::date", p);
         });
-        // What the report reads now: what it shows of each document up to the day.
-        timed("the aging report's documents as of today, as it shows them: loadAgingAsOf", [&] {
+        // What the report reads now: what it shows of each document up to the day, and with a truck
+        // also what the truck's share of each is made of.
+        for (const bool truck : {false, true}) {
+            timed(truck ? "with a truck: loadAgingAsOf(today, truck shares)"
+                        : "the aging report's documents as of today, as it shows them: loadAgingAsOf", [&] {
+                InvoiceRepository invoices(*bench.client, bench.encryption);
+                DebitNotesRepository debits(*bench.client, bench.encryption);
+                CreditNotesRepository credits(*bench.client, bench.encryption);
+                FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
+                found = testing::runTask(analytics.loadAgingAsOf(today, truck)).invoices.size();
+            });
+            timed(truck ? "with a truck: the same rows over libpq, each procedure over every id at once"
+                        : "the same rows over libpq: each procedure over every id at once", [&] {
+                found = 0;
+                for (const char* procedure : {"get_aging_invoices", "get_aging_debit_notes", "get_aging_credit_notes"}) {
+                    backend::PgParams p;
+                    const QByteArray day = p.add(today.toString(Qt::ISODate));
+                    found += bare.exec(QByteArray("SELECT * FROM public.") + procedure + "(" + day
+                            + "::date, '00000000-0000-0000-0000-000000000000', 'ffffffff-ffff-ffff-ffff-ffffffffffff', "
+                              "2147483647, " + (truck ? "true" : "false") + ")", p).rows();
+                }
+            });
+        }
+    };
+    // The longest the event loop (the window's thread in the application) waits between two turns
+    // while the aging is read, beside the building of its documents alone on that thread, which is
+    // what the read used to do there at its end (its sorting not included).
+    const auto timeAgingStalls = [&] {
+        std::vector<double> stalls;
+        std::vector<double> building;
+        for (int round = 0; round < kRounds; ++round) {
             InvoiceRepository invoices(*bench.client, bench.encryption);
             DebitNotesRepository debits(*bench.client, bench.encryption);
             CreditNotesRepository credits(*bench.client, bench.encryption);
             FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
-            found = testing::runTask(analytics.loadAgingAsOf(today)).invoices.size();
-        });
-        timed("the same rows over libpq: each procedure over every id at once", [&] {
-            found = 0;
-            for (const char* procedure : {"get_aging_invoices", "get_aging_debit_notes", "get_aging_credit_notes"}) {
-                backend::PgParams p;
-                const QByteArray day = p.add(today.toString(Qt::ISODate));
-                found += bare.exec(QByteArray("SELECT * FROM public.") + procedure + "(" + day
-                        + "::date, '00000000-0000-0000-0000-000000000000', 'ffffffff-ffff-ffff-ffff-ffffffffffff', "
-                          "2147483647)", p).rows();
-            }
-        });
+            QElapsedTimer sinceTurn;
+            double longest = 0;
+            QTimer turns;
+            turns.setInterval(1);
+            QObject::connect(&turns, &QTimer::timeout, [&] {
+                longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
+                sinceTurn.restart();
+            });
+            sinceTurn.start();
+            turns.start();
+            const FinanceIssuedDocuments issued = testing::runTask(analytics.loadAgingAsOf(today));
+            turns.stop();
+            stalls.push_back(longest);
+            QElapsedTimer build;
+            build.start();
+            const QList<FinanceAnalyticsDocument> built = buildAnalyticsDocuments(std::nullopt, issued.invoices, {}, {});
+            building.push_back(double(build.nsecsElapsed()) / 1e6);
+            found = built.size();
+        }
+        std::printf("%-72s median %8.1f ms\n", "the aging's read: the longest wait of the event loop between two turns",
+            testing::median(stalls));
+        std::printf("%-72s median %8.1f ms  (%lld rows)\n", "its documents built on the event loop's thread (before)",
+            testing::median(building), qlonglong(found));
+        std::fflush(stdout);
     };
     if (agingAlone) {
         const QString middle = bare.exec("SELECT id::text FROM public.invoices ORDER BY id OFFSET 50000 LIMIT 1").text(0, 0);
@@ -170,7 +214,8 @@ int main(int argc, char** argv)
             const auto body = bare.exec("SELECT substring(prosrc from '(SELECT.*)') FROM pg_proc WHERE proname = 'get_aging_invoices'").text(0, 0);
             QString statement = body;
             statement.replace(u"p_day"_qs, u"current_date"_qs).replace(u"p_from"_qs, u"'00000000-0000-0000-0000-000000000000'::uuid"_qs)
-                .replace(u"p_through"_qs, u"'ffffffff-ffff-ffff-ffff-ffffffffffff'::uuid"_qs).replace(u"p_limit"_qs, u"12500"_qs);
+                .replace(u"p_through"_qs, u"'ffffffff-ffff-ffff-ffff-ffffffffffff'::uuid"_qs).replace(u"p_limit"_qs, u"12500"_qs)
+                .replace(u"p_truck"_qs, u"false"_qs);
             const auto aging = bare.exec("EXPLAIN ANALYZE " + statement.toUtf8());
             std::printf("the aging procedure's statement over a range:\n");
             for (int row = 0; row < aging.rows(); ++row)
@@ -178,6 +223,7 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
         timeAging();
+        timeAgingStalls();
         return 0;
     }
     timed("every invoice (the reports' read before): getInvoices", [&] {

@@ -26,9 +26,6 @@ namespace quorvane {
 
 namespace {
 
-// Before any document a company can have issued.
-const QDate kEarliestIssueDay(1, 1, 1);
-
 Instant dayStart(QDate day)
 {
     return Instant::fromDateTime(QDateTime(day, QTime(0, 0)));
@@ -98,16 +95,16 @@ public:
         // The reports select by issue day: the period's documents, and for the aging everything
         // issued up to its last day. A note takes its direction from the invoices with its original
         // number, read now (the figures' cached index may predate the last invoice). The aging
-        // without a truck reads only what it shows; a truck's scope needs every line as it is.
+        // reads only what it shows, and with a truck what the truck's share is made of.
         const QString truckId = request.truckAllocation.value_or(QString()).trimmed();
         const bool aging = request.type == FinanceReportType::receivablesPayablesAging;
         FinanceAnalyticsRepository& analytics = account.read(financeAnalyticsRepositoryProvider);
         FinanceIssuedDocuments issued;
-        if (aging && truckId.isEmpty()) {
-            auto loading = analytics.loadAgingAsOf(request.period.end);
+        if (aging) {
+            auto loading = analytics.loadAgingAsOf(request.period.end, !truckId.isEmpty());
             issued = co_await std::move(loading);
         } else {
-            auto loading = analytics.loadIssuedWithin(aging ? kEarliestIssueDay : request.period.start, request.period.end);
+            auto loading = analytics.loadIssuedWithin(request.period.start, request.period.end);
             issued = co_await std::move(loading);
         }
         data.documents = std::move(issued.documents);

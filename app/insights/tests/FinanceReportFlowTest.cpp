@@ -11,6 +11,8 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "finance/api/FinanceDashboardSources.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/FinanceReportEntry.h"
@@ -40,6 +42,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -219,22 +222,37 @@ protected:
         // The numbers in the report's detail of open documents, sorted.
         QStringList open;
     };
-    // The aging of `day` as the report entry reads it, its report printed as the one of every
-    // document (`everyDocument`, `everyInvoice`) prints.
+    // The aging of `day` as the report entry reads it (kept to `truck` when one is given), its
+    // report printed as the one of every document (`everyDocument`, `everyInvoice`) prints, each
+    // with the truck's parts of its own documents as the report's flow takes them.
     AgingOfDay agingAsEveryDocumentGives(QDate day, const QList<FinanceAnalyticsDocument>& everyDocument,
-        const QList<Invoice>& everyInvoice)
+        const QList<Invoice>& everyInvoice, std::optional<QString> truck = std::nullopt)
     {
         FinanceReportRequest request;
         request.type = FinanceReportType::receivablesPayablesAging;
         request.period = ReportPeriod{day.addDays(-30), day};
-        AgingOfDay aging{runTask(owner->app->read(financeReportEntryPoint).read(*owner->account, request)), {}};
-        const auto report = [&](QList<FinanceAnalyticsDocument> documents, QList<Invoice> invoiceList) {
-            FinanceReportReads reads{ReportCompany{aging.data.companyName, aging.data.logoUrl}, std::move(documents),
-                std::move(invoiceList), aging.data.reportingCurrency, {}, {}};
-            return buildFinanceReportDocument(assembleFinanceReportInput(request, std::nullopt, std::move(reads)));
+        request.truckAllocation = truck;
+        const FinanceReportEntry& entry = owner->app->read(financeReportEntryPoint);
+        AgingOfDay aging{runTask(entry.read(*owner->account, request)), {}};
+        const auto scoped = [&](QList<FinanceAnalyticsDocument> documents) {
+            return truck ? runTask(entry.scopeToTruck(*owner->account, request, aging.data.truckPlate,
+                               aging.data.reportingCurrency, std::move(documents)))
+                         : QList<VehicleReportRow>{};
         };
-        const ReportDocument document = report(aging.data.documents, aging.data.invoices);
-        EXPECT_EQ(printed(document), printed(report(everyDocument, everyInvoice)));
+        const auto report = [&](QList<FinanceAnalyticsDocument> documents, QList<Invoice> invoiceList,
+                                QList<VehicleReportRow> scopedDocuments) {
+            QList<VehicleReportRow> scopedExcluded = scoped(financeReportExcludedDocuments(documents, invoiceList));
+            FinanceReportReads reads{ReportCompany{aging.data.companyName, aging.data.logoUrl}, std::move(documents),
+                std::move(invoiceList), aging.data.reportingCurrency, std::move(scopedDocuments), std::move(scopedExcluded)};
+            return buildFinanceReportDocument(assembleFinanceReportInput(request, aging.data.truckPlate, std::move(reads)));
+        };
+        QList<FinanceAnalyticsDocument> relevant;
+        for (const FinanceAnalyticsDocument& document : everyDocument) {
+            if (isAnalyticsRelevant(document))
+                relevant.append(document);
+        }
+        const ReportDocument document = report(aging.data.documents, aging.data.invoices, aging.data.scopedDocuments);
+        EXPECT_EQ(printed(document), printed(report(everyDocument, everyInvoice, scoped(relevant))));
         EXPECT_EQ(document.tables.size(), 3);
         if (document.tables.size() == 3) {
             for (const ReportRow& row : document.tables[2].rows)
@@ -471,8 +489,9 @@ TEST_F(FinanceReportFlowTest, TheAgingOfADayPrintsWhatEveryDocumentUpToItGives)
 // What a bound on the aging's read could drop, each as every document up to the day gives it: an
 // invoice paid after the day, notes after the day on earlier invoices, a paid note in another
 // currency, open documents in other currencies, lines in another order than saved with their own
-// tax and overrides. The read leaves out the lines' texts and the party of what is paid or
-// cancelled; a driver and another company's member read none of the company's documents.
+// tax and overrides, and kept to a truck, an invoice shared by two trucks and a note on it. The
+// read leaves out the party of what is paid or cancelled, and the lines' texts but for a truck's
+// share; a driver and another company's member read none of the company's documents.
 TEST_F(FinanceReportFlowTest, TheAgingReadsOnlyWhatItShowsAndPrintsWhatEveryDocumentGives)
 {
     InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
@@ -546,21 +565,72 @@ TEST_F(FinanceReportFlowTest, TheAgingReadsOnlyWhatItShowsAndPrintsWhatEveryDocu
         };
         storeNote(c.debit, QString::fromLatin1(c.number), fill);
     }
+    // Two trucks on one invoice: a line on the first's work order, one naming the second's plate
+    // in its text, one on neither (shared by the invoice's own work orders), and a note on it
+    // whose line names the first truck as its vehicle.
+    QStringList trucks;
+    QStringList trips;
+    for (const char* plate : {"CB 1000 AA", "CB 2000 BB"}) {
+        trucks.append(*seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, $2) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), plate})));
+        trips.append(*seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number) "
+                                 "values ($1, $2, $3, $4) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), "WO-" + std::to_string(trips.size() + 1),
+                trucks.last().toStdString(), plate})));
+    }
+    // The fleet's list may have been read before these trucks were.
+    runTask(owner->account->read(trucksNotifierProvider).reload());
+    Invoice shared = issued(u"V-1"_qs, u"Shared Client"_qs, 0, PaymentType::debit, u"2026-03-20"_qs);
+    InvoiceLineItem onTrip = shared.items.first();
+    onTrip.position = 1;
+    onTrip.unitPrice = 200;
+    onTrip.tripId = trips[0];
+    InvoiceLineItem named = shared.items.first();
+    named.position = 2;
+    named.unitPrice = 100;
+    named.description = u"Fuel for CB 2000 BB"_qs;
+    InvoiceLineItem neither = shared.items.first();
+    neither.position = 3;
+    neither.unitPrice = 50;
+    neither.description = u"Handling"_qs;
+    shared.items = {onTrip, named, neither};
+    shared.tripIds = {trips[0], trips[1]};
+    stored(shared, InvoiceStatus::sent, u"2026-04-20"_qs);
+    storeNote(false, u"VC-1"_qs, [&](auto& note) {
+        note.issueDate = *Instant::parseIso(u"2026-03-25"_qs);
+        note.dueDate = *Instant::parseIso(u"2026-04-25"_qs);
+        note.clientName = shared.clientName;
+        note.currency = u"EUR"_qs;
+        note.originalInvoiceNumber = u"V-1"_qs;
+        InvoiceLineItem discount = shared.items.first();
+        discount.tripId.reset();
+        discount.unitPrice = 40;
+        discount.description = u"Discount"_qs;
+        discount.vehicle = u"CB 1000 AA"_qs;
+        note.items = {discount};
+        note.status = DocumentStatus::sent;
+    });
 
     FinanceAnalyticsRepository& analytics = owner->account->read(financeAnalyticsRepositoryProvider);
     const QList<Invoice> everyInvoice = runTask(invoices.getInvoices());
     const QList<FinanceAnalyticsDocument> everyDocument = runTask(analytics.loadDocuments());
     const struct {
         QDate day;
+        // The truck the aging is kept to: none, or the first or second above.
+        int truck;
         QStringList open;
     } days[] = {
-        {QDate(2026, 3, 31), {u"Q-2"_qs, u"Q-3"_qs, u"R-1"_qs, u"S-1"_qs}},
-        {QDate(2026, 4, 5), {u"CN-7"_qs, u"DN-7"_qs, u"Q-2"_qs, u"Q-3"_qs, u"R-1"_qs, u"S-1"_qs}},
-        {QDate(2026, 2, 10), {u"Q-2"_qs, u"Q-3"_qs}},
+        {QDate(2026, 3, 31), 0, {u"Q-2"_qs, u"Q-3"_qs, u"R-1"_qs, u"S-1"_qs, u"V-1"_qs, u"VC-1"_qs}},
+        {QDate(2026, 4, 5), 0, {u"CN-7"_qs, u"DN-7"_qs, u"Q-2"_qs, u"Q-3"_qs, u"R-1"_qs, u"S-1"_qs, u"V-1"_qs, u"VC-1"_qs}},
+        {QDate(2026, 2, 10), 0, {u"Q-2"_qs, u"Q-3"_qs}},
+        {QDate(2026, 4, 5), 1, {u"V-1"_qs, u"VC-1"_qs}},
+        {QDate(2026, 4, 5), 2, {u"V-1"_qs}},
+        {QDate(2026, 3, 22), 2, {u"V-1"_qs}},
     };
     for (const auto& c : days) {
-        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
-        const AgingOfDay aging = agingAsEveryDocumentGives(c.day, everyDocument, everyInvoice);
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString() + " truck " + std::to_string(c.truck));
+        const std::optional<QString> truck = c.truck ? std::optional(trucks[c.truck - 1]) : std::nullopt;
+        const AgingOfDay aging = agingAsEveryDocumentGives(c.day, everyDocument, everyInvoice, truck);
         EXPECT_EQ(aging.open, c.open);
         for (const FinanceAnalyticsDocument& read : aging.data.documents) {
             SCOPED_TRACE(read.number.toStdString());
@@ -568,7 +638,7 @@ TEST_F(FinanceReportFlowTest, TheAgingReadsOnlyWhatItShowsAndPrintsWhatEveryDocu
             EXPECT_EQ(read.clientName.isEmpty(), status == u"paid"_qs || status == u"cancelled"_qs)
                 << "the party of what is open, no other";
             for (const InvoiceLineItem& line : read.items)
-                EXPECT_TRUE(line.description.isEmpty()) << "no line's text";
+                EXPECT_EQ(line.description.isEmpty(), !truck) << "a line's text only for a truck's share";
         }
     }
 
@@ -581,11 +651,35 @@ TEST_F(FinanceReportFlowTest, TheAgingReadsOnlyWhatItShowsAndPrintsWhatEveryDocu
     arguments["p_from"] = "00000000-0000-0000-0000-000000000000";
     arguments["p_through"] = "ffffffff-ffff-ffff-ffff-ffffffffffff";
     arguments["p_limit"] = 100;
+    arguments["p_truck"] = true;
     for (const char* procedure : {"get_aging_invoices", "get_aging_debit_notes", "get_aging_credit_notes"}) {
         SCOPED_TRACE(procedure);
         EXPECT_FALSE(runTask(owner->client->rpc(QString::fromLatin1(procedure), arguments).execute()).empty());
         EXPECT_TRUE(runTask(driver.client->rpc(QString::fromLatin1(procedure), arguments).execute()).empty());
         EXPECT_TRUE(runTask(stranger.client->rpc(QString::fromLatin1(procedure), arguments).execute()).empty());
+    }
+}
+
+// An account that ends while the aging is read, at any step of it (an answer on its way, its
+// decoding, the sorting and building of its documents on their threads), ends the read with an
+// error instead of a value, and nothing of it outlives the account.
+TEST_F(FinanceReportFlowTest, TheAgingReadEndsWhenItsAccountEndsAtAnyStep)
+{
+    for (const int turns : {0, 1, 2, 4, 8, 16, 32, 64}) {
+        SCOPED_TRACE(turns);
+        auto reader = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock);
+        QCoro::Task<FinanceIssuedDocuments> reading =
+            reader->account->read(financeAnalyticsRepositoryProvider).loadAgingAsOf(QDate(2026, 4, 5), turns % 2 == 1);
+        for (int turn = 0; turn < turns && !reading.isReady(); ++turn) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        const bool ended = reading.isReady();
+        reader->account.reset();
+        if (ended)
+            EXPECT_EQ(runTask(std::move(reading)).invoices.size(), 2) << "a read that ended first has its documents";
+        else
+            EXPECT_ANY_THROW(runTask(std::move(reading)));
     }
 }
 
