@@ -31,6 +31,7 @@ namespace quorvane {
 class BackendClient;
 class CompanyDocumentStorage;
 class FieldEncryption;
+class InvoiceAnswer;
 class TripsRepository;
 template <typename T>
 class SharedFlight;
@@ -60,6 +61,9 @@ struct FinanceRowsPaging {
     std::shared_ptr<QSet<QString>> seenIds = std::make_shared<QSet<QString>>();
     std::optional<FinanceRowFilter> filter;
     std::optional<QList<QString>> ids;
+    // Set: each page of invoice rows is read by this straight from its answer instead of row by
+    // row by the parser, and the next page is asked for while it is read.
+    std::function<QList<Invoice>(const InvoiceAnswer& answer)> readAnswer;
 };
 
 // Every row of `table` in id order, `pageSize` at a time, parsed 8 rows at a time; a row whose id
@@ -105,6 +109,8 @@ public:
     QCoro::Task<QList<Invoice>> getInvoices();
     // A row (lines under "invoice_line_items") decrypted and read.
     QCoro::Task<Invoice> parseInvoiceRow(Json row) const;
+    // Every row of an answer, each read as parseInvoiceRow reads it.
+    QList<Invoice> invoicesOf(const InvoiceAnswer& answer) const;
     // None for a missing row and for any failure.
     QCoro::Task<std::optional<Invoice>> fetchInvoiceWithLines(QString id);
     QCoro::Task<QList<Invoice>> fetchInvoicesForTrip(QString tripId);

@@ -1,4 +1,5 @@
 #include "finance/api/InvoiceRepository.h"
+#include "finance/api/InvoiceAnswer.h"
 #include "finance/api/FinanceDocumentSearch.h"
 
 #include "core/backend/AuthClient.h"
@@ -268,6 +269,7 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
             batch.pageSize = paging.pageSize;
             batch.seenIds = paging.seenIds;
             batch.ids = ids.mid(start, 100);
+            batch.readAnswer = paging.readAnswer;
             result.append(co_await fetchFinanceRowsPaged(client, parse, select, table, batch));
         }
         co_return result;
@@ -278,14 +280,16 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
     // every remaining row of the days for each page.
     const bool byIssueDay = !paging.ids && paging.filter && paging.filter->issuedFrom;
     QString lastDay;
-    for (;;) {
+    // The page after the row `after` (of the day `afterDay` in an issue-day read); the first without one.
+    const auto pageAfter = [&client, &paging, &select, &table, byIssueDay](const std::optional<QString>& after,
+                               const QString& afterDay) {
         RestQuery query = client.from(table).select(select);
         if (paging.ids)
             query.in(u"id"_qs, restValues(*paging.ids));
         if (byIssueDay) {
-            if (lastId && !lastDay.isEmpty()) {
-                query.gte(u"issue_date"_qs, RestValue(lastDay));
-                query.anyOf({RestCondition::gt(u"issue_date"_qs, RestValue(lastDay)), RestCondition::gt(u"id"_qs, *lastId)});
+            if (after && !afterDay.isEmpty()) {
+                query.gte(u"issue_date"_qs, RestValue(afterDay));
+                query.anyOf({RestCondition::gt(u"issue_date"_qs, RestValue(afterDay)), RestCondition::gt(u"id"_qs, *after)});
             } else {
                 query.gte(u"issue_date"_qs, RestValue(*paging.filter->issuedFrom));
             }
@@ -298,11 +302,58 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
         if (byIssueDay) {
             query.order(u"issue_date"_qs).order(u"id"_qs);
         } else {
-            if (lastId)
-                query.gt(u"id"_qs, *lastId);
+            if (after)
+                query.gt(u"id"_qs, *after);
             query.order(u"id"_qs);
         }
         query.limit(paging.pageSize);
+        return query;
+    };
+    // The page's last row decides where the next starts; StateError when it would not advance.
+    const auto advance = [&lastId, &lastDay, byIssueDay](const QString& pageLast, const QString& pageLastDay) {
+        if (lastId && *lastId == pageLast && lastDay == pageLastDay)
+            throw StateError(u"Finance pagination did not advance."_qs);
+        if (byIssueDay && pageLastDay.isEmpty())
+            throw FormatError(u"A finance row of an issue-day read came without its issue day."_qs);
+        lastId = pageLast;
+        lastDay = pageLastDay;
+    };
+    if (paging.readAnswer) {
+        // Each page is asked for while the one before it is read.
+        const RestQuery first = pageAfter(std::nullopt, QString());
+        QCoro::Task<QByteArray> asking = first.executeBody();
+        for (;;) {
+            const QByteArray body = co_await std::move(asking);
+            const InvoiceAnswer answer(body);
+            if (answer.rows() == 0)
+                co_return result;
+            advance(answer.lastText("id"), byIssueDay ? answer.lastText("issue_date") : QString());
+            const RestQuery next = pageAfter(lastId, lastDay);
+            asking = next.executeBody();
+            std::exception_ptr failure;
+            try {
+                for (Invoice& invoice : paging.readAnswer(answer)) {
+                    const QString id = invoice.id.value_or(QString());
+                    if (paging.seenIds->contains(id))
+                        continue;
+                    paging.seenIds->insert(id);
+                    result.append(std::move(invoice));
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                // The next page is awaited before the failure goes on: it is not left running unowned.
+                try {
+                    co_await std::move(asking);
+                } catch (...) {
+                }
+                std::rethrow_exception(failure);
+            }
+        }
+    }
+    for (;;) {
+        const RestQuery query = pageAfter(lastId, lastDay);
         const Json rows = co_await query.execute();
         if (!rows.is_array() || rows.empty())
             co_return result;
@@ -318,14 +369,7 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
             for (auto& task : group)
                 result.append(co_await std::move(task));
         }
-        const QString pageLast = text(rows.back(), "id");
-        const QString pageLastDay = byIssueDay ? text(rows.back(), "issue_date") : QString();
-        if (lastId && *lastId == pageLast && lastDay == pageLastDay)
-            throw StateError(u"Finance pagination did not advance."_qs);
-        if (byIssueDay && pageLastDay.isEmpty())
-            throw FormatError(u"A finance row of an issue-day read came without its issue day."_qs);
-        lastId = pageLast;
-        lastDay = pageLastDay;
+        advance(text(rows.back(), "id"), byIssueDay ? text(rows.back(), "issue_date") : QString());
     }
 }
 
@@ -434,6 +478,10 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::loadAllInvoices()
     throwIfAccountEnded(alive);
     FinanceRowsPaging paging;
     paging.pageSize = 500;
+    paging.readAnswer = [this, alive](const InvoiceAnswer& answer) {
+        throwIfAccountEnded(alive);
+        return invoicesOf(answer);
+    };
     // Named before the wait: GCC 12 destroys the temporaries of an awaited full expression twice.
     const FinanceRecordParser<Invoice> parseRow = guardedInvoiceParser(this, alive);
     auto reading = fetchFinanceRowsPaged(m_client, parseRow, kInvoiceSelect, u"invoices"_qs, paging);
@@ -449,15 +497,12 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::loadAllInvoices()
 
 QCoro::Task<Invoice> InvoiceRepository::parseInvoiceRow(Json row) const
 {
-    const EncryptedFieldSchema& lineSchema = lineItemEncryptedFieldSchema();
-    if (auto lines = row.find("invoice_line_items"); lines != row.end() && lines->is_array()) {
-        for (Json& line : *lines)
-            line = m_fields.decryptRecordFieldsNow(std::move(line), lineSchema);
-    }
-    EncryptedFieldSchema header = invoiceEncryptedFieldSchema();
-    header.nestedFields.clear();
-    row = m_fields.decryptRecordFieldsNow(std::move(row), header);
-    co_return records::fromJson<Invoice>(row);
+    co_return invoiceOfRow(m_fields, std::move(row));
+}
+
+QList<Invoice> InvoiceRepository::invoicesOf(const InvoiceAnswer& answer) const
+{
+    return answer.invoices(m_fields);
 }
 
 QCoro::Task<std::optional<Invoice>> InvoiceRepository::fetchInvoiceWithLines(QString id)
