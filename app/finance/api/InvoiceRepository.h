@@ -62,7 +62,8 @@ struct FinanceRowsPaging {
     std::optional<FinanceRowFilter> filter;
     std::optional<QList<QString>> ids;
     // Set: each page of invoice rows is read by this straight from its answer instead of row by
-    // row by the parser, and the next page is asked for while it is read.
+    // row by the parser, and the next page is asked for while it is read; a span of issue days
+    // from four weeks to two years is read in two or four parts of its days side by side.
     std::function<QList<Invoice>(const InvoiceAnswer& answer)> readAnswer;
 };
 

@@ -251,6 +251,134 @@ void throwIfAccountEnded(const AsyncGuard::Ticket& repository)
         throw StateError(u"The account ended while its documents were loading."_qs);
 }
 
+namespace {
+
+// A read of issue days pages in (issue day, id) order from the last row's day on: the stored
+// statement's generic plan walks the issue-day index, and in id order it would walk and sort
+// every remaining row of the days for each page.
+bool readsByIssueDay(const FinanceRowsPaging& paging)
+{
+    return !paging.ids && paging.filter && paging.filter->issuedFrom;
+}
+
+// The page after the row `after` (of the day `afterDay` in an issue-day read); the first without one.
+RestQuery financePageAfter(BackendClient& client, const QString& select, const QString& table, const FinanceRowsPaging& paging,
+    const std::optional<QString>& after, const QString& afterDay)
+{
+    const bool byIssueDay = readsByIssueDay(paging);
+    RestQuery query = client.from(table).select(select);
+    if (paging.ids)
+        query.in(u"id"_qs, restValues(*paging.ids));
+    if (byIssueDay) {
+        if (after && !afterDay.isEmpty()) {
+            query.gte(u"issue_date"_qs, RestValue(afterDay));
+            query.anyOf({RestCondition::gt(u"issue_date"_qs, RestValue(afterDay)), RestCondition::gt(u"id"_qs, *after)});
+        } else {
+            query.gte(u"issue_date"_qs, RestValue(*paging.filter->issuedFrom));
+        }
+        query.lt(u"issue_date"_qs, RestValue(paging.filter->issuedTo.value_or(*paging.filter->issuedFrom).addDays(1)));
+    }
+    if (paging.filter && paging.filter->dueBy) {
+        query.lt(u"due_date"_qs, RestValue(paging.filter->dueBy->toDateTime().date().addDays(1)));
+        query.in(u"status"_qs, {RestValue(u"draft"_qs), RestValue(u"sent"_qs), RestValue(u"overdue"_qs)});
+    }
+    if (byIssueDay) {
+        query.order(u"issue_date"_qs).order(u"id"_qs);
+    } else {
+        if (after)
+            query.gt(u"id"_qs, *after);
+        query.order(u"id"_qs);
+    }
+    query.limit(paging.pageSize);
+    return query;
+}
+
+// Where the next page starts: after the last row of the page before.
+struct PageCursor {
+    std::optional<QString> lastId;
+    QString lastDay;
+
+    // StateError when the page ends where the one before it did.
+    void advance(const QString& pageLast, const QString& pageLastDay, bool byIssueDay)
+    {
+        if (lastId && *lastId == pageLast && lastDay == pageLastDay)
+            throw StateError(u"Finance pagination did not advance."_qs);
+        if (byIssueDay && pageLastDay.isEmpty())
+            throw FormatError(u"A finance row of an issue-day read came without its issue day."_qs);
+        lastId = pageLast;
+        lastDay = pageLastDay;
+    }
+};
+
+// Every page of the read, each read straight from its answer while the next is asked for.
+QCoro::Task<QList<Invoice>> readAnswerPages(BackendClient& client, QString select, QString table, FinanceRowsPaging paging)
+{
+    QList<Invoice> result;
+    const bool byIssueDay = readsByIssueDay(paging);
+    PageCursor cursor;
+    const RestQuery first = financePageAfter(client, select, table, paging, std::nullopt, QString());
+    QCoro::Task<QByteArray> asking = first.executeBody();
+    for (;;) {
+        const QByteArray body = co_await std::move(asking);
+        const InvoiceAnswer answer(body);
+        if (answer.rows() == 0)
+            co_return result;
+        cursor.advance(answer.lastText("id"), byIssueDay ? answer.lastText("issue_date") : QString(), byIssueDay);
+        const RestQuery next = financePageAfter(client, select, table, paging, cursor.lastId, cursor.lastDay);
+        asking = next.executeBody();
+        std::exception_ptr failure;
+        try {
+            for (Invoice& invoice : paging.readAnswer(answer)) {
+                const QString id = invoice.id.value_or(QString());
+                if (paging.seenIds->contains(id))
+                    continue;
+                paging.seenIds->insert(id);
+                result.append(std::move(invoice));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // The next page is awaited before the failure goes on: it is not left running unowned.
+            try {
+                co_await std::move(asking);
+            } catch (...) {
+            }
+            std::rethrow_exception(failure);
+        }
+    }
+}
+
+// A read of a span of issue days (up to two years) in parts of consecutive days read side by
+// side: the backend pages each part on a worker of its own while the answers of the others are
+// read. One part for a short span, for any other read and for a longer span, whose rows are
+// rarely spread evenly over its days.
+std::vector<FinanceRowsPaging> sideBySideParts(const FinanceRowsPaging& paging)
+{
+    const bool byDays = readsByIssueDay(paging) && paging.filter->issuedTo && !paging.filter->dueBy
+        && !paging.filter->byTransactionDate;
+    const qint64 days = byDays ? paging.filter->issuedFrom->daysTo(*paging.filter->issuedTo) + 1 : 0;
+    const int parts = days >= 120 && days <= 731 ? 4 : days >= 28 && days <= 731 ? 2 : 1;
+    // Each part keeps the ids it saw to itself: the whole read's are the ones its parts bring.
+    std::vector<FinanceRowsPaging> split;
+    if (parts == 1) {
+        split.push_back(paging);
+        split.back().seenIds = std::make_shared<QSet<QString>>();
+        return split;
+    }
+    const QDate from = *paging.filter->issuedFrom;
+    for (int part = 0; part < parts; ++part) {
+        FinanceRowsPaging piece = paging;
+        piece.seenIds = std::make_shared<QSet<QString>>();
+        piece.filter->issuedFrom = from.addDays(days * part / parts);
+        piece.filter->issuedTo = part + 1 == parts ? *paging.filter->issuedTo : from.addDays(days * (part + 1) / parts - 1);
+        split.push_back(std::move(piece));
+    }
+    return split;
+}
+
+} // namespace
+
 QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, FinanceRecordParser<Invoice> parse,
     QString select, QString table, FinanceRowsPaging paging, FindDocumentIdsByLineDate findByLineDate)
 {
@@ -274,65 +402,18 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
         }
         co_return result;
     }
-    std::optional<QString> lastId;
-    // A read of issue days pages in (issue day, id) order from the last row's day on: the stored
-    // statement's generic plan walks the issue-day index, and in id order it would walk and sort
-    // every remaining row of the days for each page.
-    const bool byIssueDay = !paging.ids && paging.filter && paging.filter->issuedFrom;
-    QString lastDay;
-    // The page after the row `after` (of the day `afterDay` in an issue-day read); the first without one.
-    const auto pageAfter = [&client, &paging, &select, &table, byIssueDay](const std::optional<QString>& after,
-                               const QString& afterDay) {
-        RestQuery query = client.from(table).select(select);
-        if (paging.ids)
-            query.in(u"id"_qs, restValues(*paging.ids));
-        if (byIssueDay) {
-            if (after && !afterDay.isEmpty()) {
-                query.gte(u"issue_date"_qs, RestValue(afterDay));
-                query.anyOf({RestCondition::gt(u"issue_date"_qs, RestValue(afterDay)), RestCondition::gt(u"id"_qs, *after)});
-            } else {
-                query.gte(u"issue_date"_qs, RestValue(*paging.filter->issuedFrom));
-            }
-            query.lt(u"issue_date"_qs, RestValue(paging.filter->issuedTo.value_or(*paging.filter->issuedFrom).addDays(1)));
-        }
-        if (paging.filter && paging.filter->dueBy) {
-            query.lt(u"due_date"_qs, RestValue(paging.filter->dueBy->toDateTime().date().addDays(1)));
-            query.in(u"status"_qs, {RestValue(u"draft"_qs), RestValue(u"sent"_qs), RestValue(u"overdue"_qs)});
-        }
-        if (byIssueDay) {
-            query.order(u"issue_date"_qs).order(u"id"_qs);
-        } else {
-            if (after)
-                query.gt(u"id"_qs, *after);
-            query.order(u"id"_qs);
-        }
-        query.limit(paging.pageSize);
-        return query;
-    };
-    // The page's last row decides where the next starts; StateError when it would not advance.
-    const auto advance = [&lastId, &lastDay, byIssueDay](const QString& pageLast, const QString& pageLastDay) {
-        if (lastId && *lastId == pageLast && lastDay == pageLastDay)
-            throw StateError(u"Finance pagination did not advance."_qs);
-        if (byIssueDay && pageLastDay.isEmpty())
-            throw FormatError(u"A finance row of an issue-day read came without its issue day."_qs);
-        lastId = pageLast;
-        lastDay = pageLastDay;
-    };
+    const bool byIssueDay = readsByIssueDay(paging);
     if (paging.readAnswer) {
-        // Each page is asked for while the one before it is read.
-        const RestQuery first = pageAfter(std::nullopt, QString());
-        QCoro::Task<QByteArray> asking = first.executeBody();
-        for (;;) {
-            const QByteArray body = co_await std::move(asking);
-            const InvoiceAnswer answer(body);
-            if (answer.rows() == 0)
-                co_return result;
-            advance(answer.lastText("id"), byIssueDay ? answer.lastText("issue_date") : QString());
-            const RestQuery next = pageAfter(lastId, lastDay);
-            asking = next.executeBody();
-            std::exception_ptr failure;
+        // The parts start together; each is awaited even after one failed, so that none is left
+        // running unowned. Their rows come in the order of one read of the whole span.
+        std::vector<QCoro::Task<QList<Invoice>>> parts;
+        for (const FinanceRowsPaging& part : sideBySideParts(paging))
+            parts.push_back(readAnswerPages(client, select, table, part));
+        std::exception_ptr failure;
+        for (QCoro::Task<QList<Invoice>>& part : parts) {
             try {
-                for (Invoice& invoice : paging.readAnswer(answer)) {
+                QList<Invoice> rows = co_await std::move(part);
+                for (Invoice& invoice : rows) {
                     const QString id = invoice.id.value_or(QString());
                     if (paging.seenIds->contains(id))
                         continue;
@@ -340,20 +421,17 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
                     result.append(std::move(invoice));
                 }
             } catch (...) {
-                failure = std::current_exception();
-            }
-            if (failure) {
-                // The next page is awaited before the failure goes on: it is not left running unowned.
-                try {
-                    co_await std::move(asking);
-                } catch (...) {
-                }
-                std::rethrow_exception(failure);
+                if (!failure)
+                    failure = std::current_exception();
             }
         }
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return result;
     }
+    PageCursor cursor;
     for (;;) {
-        const RestQuery query = pageAfter(lastId, lastDay);
+        const RestQuery query = financePageAfter(client, select, table, paging, cursor.lastId, cursor.lastDay);
         const Json rows = co_await query.execute();
         if (!rows.is_array() || rows.empty())
             co_return result;
@@ -369,7 +447,7 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
             for (auto& task : group)
                 result.append(co_await std::move(task));
         }
-        advance(text(rows.back(), "id"), byIssueDay ? text(rows.back(), "issue_date") : QString());
+        cursor.advance(text(rows.back(), "id"), byIssueDay ? text(rows.back(), "issue_date") : QString(), byIssueDay);
     }
 }
 

@@ -139,7 +139,8 @@ TEST_F(InvoiceRepositoryTest, APagedReadBringsEachRowOnceAndAFailingRowFailsIt)
     EXPECT_EQ(runTask(fetchFinanceRowsPaged(*client, parsing(0), u"id, issue_date"_qs, u"invoices"_qs, last)).size(), 45);
 }
 
-// The same read with each page read straight from its answer: every row once in the same order,
+// The same read with each page read straight from its answer, of a month (in parts side by side),
+// of a few days, and of every row: every row once in the same order, an id seen before skipped,
 // and a page that fails to be read fails the read.
 TEST_F(InvoiceRepositoryTest, APagedReadOfAnswersBringsEachRowOnceAndAFailingPageFailsIt)
 {
@@ -147,6 +148,20 @@ TEST_F(InvoiceRepositoryTest, APagedReadOfAnswersBringsEachRowOnceAndAFailingPag
               "select $1, 'PA-' || i, date '2025-03-01' + (i % 20) * (i % 2), date '2025-04-30', 'x', 'EUR' "
               "from generate_series(1, 45) as i"_qs,
         nlohmann::json::array({companyId.toStdString()}));
+    const QString early = seed.value(u"select id::text from public.invoices where company_id = $1 "
+                                     "and issue_date = date '2025-03-01' order by id limit 1"_qs,
+                              nlohmann::json::array({companyId.toStdString()}))
+                              .value_or(QString());
+    struct Span {
+        const char* name;
+        std::optional<FinanceRowFilter> filter;
+        qsizetype rows;
+    };
+    const Span spans[] = {
+        {"a month", FinanceRowFilter{QDate(2025, 3, 1), QDate(2025, 3, 31), std::nullopt, false}, 45},
+        {"a few days", FinanceRowFilter{QDate(2025, 3, 1), QDate(2025, 3, 4), std::nullopt, false}, 28},
+        {"every row", std::nullopt, 45},
+    };
     const auto reading = [this](int failAt) {
         auto pages = std::make_shared<int>(0);
         return [this, pages, failAt](const InvoiceAnswer& answer) {
@@ -156,26 +171,32 @@ TEST_F(InvoiceRepositoryTest, APagedReadOfAnswersBringsEachRowOnceAndAFailingPag
         };
     };
     const FinanceRecordParser<Invoice> unused = [](Json) -> QCoro::Task<Invoice> { throw StateError(u"row by row"_qs); };
-    FinanceRowsPaging paging;
-    paging.pageSize = 7;
-    paging.filter = FinanceRowFilter{QDate(2025, 3, 1), QDate(2025, 3, 31), std::nullopt, false};
-    paging.readAnswer = reading(0);
-    const QList<Invoice> all = runTask(fetchFinanceRowsPaged(*client, unused, u"*, invoice_line_items(*)"_qs, u"invoices"_qs, paging));
-    QStringList keys;
-    for (const Invoice& invoice : all)
-        keys.append(invoice.issueDate.toDateTime().date().toString(Qt::ISODate) + u' ' + invoice.id.value_or(QString()));
-    QStringList sorted = keys;
-    sorted.sort();
-    EXPECT_EQ(keys.size(), 45);
-    EXPECT_EQ(keys, sorted);
-    EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()).size(), 45);
-    for (const int failAt : {1, 4, 7}) {
-        SCOPED_TRACE(failAt);
-        FinanceRowsPaging again = paging;
-        again.seenIds = std::make_shared<QSet<QString>>();
-        again.readAnswer = reading(failAt);
-        EXPECT_THROW(runTask(fetchFinanceRowsPaged(*client, unused, u"*, invoice_line_items(*)"_qs, u"invoices"_qs, again)),
-            FormatError);
+    for (const Span& span : spans) {
+        SCOPED_TRACE(span.name);
+        FinanceRowsPaging paging;
+        paging.pageSize = 7;
+        paging.filter = span.filter;
+        paging.readAnswer = reading(0);
+        paging.seenIds->insert(early);
+        const QList<Invoice> all =
+            runTask(fetchFinanceRowsPaged(*client, unused, u"*, invoice_line_items(*)"_qs, u"invoices"_qs, paging));
+        QStringList keys;
+        for (const Invoice& invoice : all)
+            keys.append((span.filter ? invoice.issueDate.toDateTime().date().toString(Qt::ISODate) + u' ' : QString())
+                + invoice.id.value_or(QString()));
+        QStringList sorted = keys;
+        sorted.sort();
+        EXPECT_EQ(keys.size(), span.rows - 1);
+        EXPECT_EQ(keys, sorted);
+        EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()).size(), span.rows - 1);
+        for (const int failAt : {1, 4}) {
+            SCOPED_TRACE(failAt);
+            FinanceRowsPaging again = paging;
+            again.seenIds = std::make_shared<QSet<QString>>();
+            again.readAnswer = reading(failAt);
+            EXPECT_THROW(runTask(fetchFinanceRowsPaged(*client, unused, u"*, invoice_line_items(*)"_qs, u"invoices"_qs, again)),
+                FormatError);
+        }
     }
 }
 
