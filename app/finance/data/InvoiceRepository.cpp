@@ -310,7 +310,8 @@ struct PageCursor {
     }
 };
 
-// Every page of the read, each read straight from its answer while the next is asked for.
+// Every page of the read, each read straight from its answer while the next is asked for; the
+// ids seen are the caller's to skip.
 QCoro::Task<QList<Invoice>> readAnswerPages(BackendClient& client, QString select, QString table, FinanceRowsPaging paging)
 {
     QList<Invoice> result;
@@ -328,13 +329,7 @@ QCoro::Task<QList<Invoice>> readAnswerPages(BackendClient& client, QString selec
         asking = next.executeBody();
         std::exception_ptr failure;
         try {
-            for (Invoice& invoice : paging.readAnswer(answer)) {
-                const QString id = invoice.id.value_or(QString());
-                if (paging.seenIds->contains(id))
-                    continue;
-                paging.seenIds->insert(id);
-                result.append(std::move(invoice));
-            }
+            result.append(paging.readAnswer(answer));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -359,17 +354,12 @@ std::vector<FinanceRowsPaging> sideBySideParts(const FinanceRowsPaging& paging)
         && !paging.filter->byTransactionDate;
     const qint64 days = byDays ? paging.filter->issuedFrom->daysTo(*paging.filter->issuedTo) + 1 : 0;
     const int parts = days >= 120 && days <= 731 ? 4 : days >= 28 && days <= 731 ? 2 : 1;
-    // Each part keeps the ids it saw to itself: the whole read's are the ones its parts bring.
+    if (parts == 1)
+        return {paging};
     std::vector<FinanceRowsPaging> split;
-    if (parts == 1) {
-        split.push_back(paging);
-        split.back().seenIds = std::make_shared<QSet<QString>>();
-        return split;
-    }
     const QDate from = *paging.filter->issuedFrom;
     for (int part = 0; part < parts; ++part) {
         FinanceRowsPaging piece = paging;
-        piece.seenIds = std::make_shared<QSet<QString>>();
         piece.filter->issuedFrom = from.addDays(days * part / parts);
         piece.filter->issuedTo = part + 1 == parts ? *paging.filter->issuedTo : from.addDays(days * (part + 1) / parts - 1);
         split.push_back(std::move(piece));

@@ -399,8 +399,15 @@ const SelectEmbed *SqlBuilder::childRowsEmbed(const Relation &relation, const Pa
         // An inner embed decides which parents there are: the parents are not paged apart from it.
         if (embed->inner)
             return nullptr;
-        if (!found && !relationshipOf(relation, *embed).toOne)
-            found = embed;
+        if (found)
+            continue;
+        try {
+            if (!relationshipOf(relation, *embed).toOne)
+                found = embed;
+        } catch (const ApiError &) {
+            // The read's own build names the first fault of its select in the select's order.
+            return nullptr;
+        }
     }
     return found;
 }
