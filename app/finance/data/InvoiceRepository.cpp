@@ -14,6 +14,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/TimedMap.h"
 #include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -29,6 +30,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <deque>
 #include <chrono>
 #include <typeinfo>
 
@@ -310,38 +312,56 @@ struct PageCursor {
     }
 };
 
-// Every page of the read, each read straight from its answer while the next is asked for; the
-// ids seen are the caller's to skip.
+// Every page of the read, each read straight from its answer while the next pages are asked for;
+// the ids seen are the caller's to skip. Every page asked for and every answer being read is
+// awaited before a failure goes on, so that none is left running unowned.
 QCoro::Task<QList<Invoice>> readAnswerPages(BackendClient& client, QString select, QString table, FinanceRowsPaging paging)
 {
-    QList<Invoice> result;
     const bool byIssueDay = readsByIssueDay(paging);
     PageCursor cursor;
+    std::deque<QCoro::Task<QList<Invoice>>> reading;
+    std::exception_ptr failure;
     const RestQuery first = financePageAfter(client, select, table, paging, std::nullopt, QString());
     QCoro::Task<QByteArray> asking = first.executeBody();
-    for (;;) {
-        const QByteArray body = co_await std::move(asking);
-        const InvoiceAnswer answer(body);
-        if (answer.rows() == 0)
-            co_return result;
-        cursor.advance(answer.lastText("id"), byIssueDay ? answer.lastText("issue_date") : QString(), byIssueDay);
-        const RestQuery next = financePageAfter(client, select, table, paging, cursor.lastId, cursor.lastDay);
-        asking = next.executeBody();
-        std::exception_ptr failure;
-        try {
-            result.append(paging.readAnswer(answer));
-        } catch (...) {
-            failure = std::current_exception();
+    bool asked = true;
+    try {
+        for (;;) {
+            asked = false;
+            const QByteArray body = co_await std::move(asking);
+            auto answer = std::make_shared<const InvoiceAnswer>(body);
+            if (answer->rows() == 0)
+                break;
+            cursor.advance(answer->lastText("id"), byIssueDay ? answer->lastText("issue_date") : QString(), byIssueDay);
+            const RestQuery next = financePageAfter(client, select, table, paging, cursor.lastId, cursor.lastDay);
+            asking = next.executeBody();
+            asked = true;
+            reading.push_back(paging.readAnswer(std::move(answer)));
         }
-        if (failure) {
-            // The next page is awaited before the failure goes on: it is not left running unowned.
-            try {
-                co_await std::move(asking);
-            } catch (...) {
-            }
-            std::rethrow_exception(failure);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (asked) {
+        try {
+            co_await std::move(asking);
+        } catch (...) {
         }
     }
+    QList<Invoice> result;
+    while (!reading.empty()) {
+        QCoro::Task<QList<Invoice>> page = std::move(reading.front());
+        reading.pop_front();
+        try {
+            QList<Invoice> rows = co_await std::move(page);
+            if (!failure)
+                result.append(std::move(rows));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return result;
 }
 
 // A read of a span of issue days (up to two years) in parts of consecutive days read side by
@@ -515,6 +535,7 @@ InvoiceRepository::InvoiceRepository(BackendClient& client, const FieldEncryptio
       m_listFlight(std::make_shared<SharedFlight<QList<Invoice>>>()), m_pages(std::make_unique<InvoicePageCache>()),
       m_vehicleHistory(std::make_unique<VehicleHistoryCache>())
 {
+    m_answerReaders.setMaxThreadCount(4);
 }
 
 InvoiceRepository::~InvoiceRepository() = default;
@@ -546,9 +567,9 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::loadAllInvoices()
     throwIfAccountEnded(alive);
     FinanceRowsPaging paging;
     paging.pageSize = 500;
-    paging.readAnswer = [this, alive](const InvoiceAnswer& answer) {
+    paging.readAnswer = [this, alive](std::shared_ptr<const InvoiceAnswer> answer) {
         throwIfAccountEnded(alive);
-        return invoicesOf(answer);
+        return readAnswer(std::move(answer));
     };
     // Named before the wait: GCC 12 destroys the temporaries of an awaited full expression twice.
     const FinanceRecordParser<Invoice> parseRow = guardedInvoiceParser(this, alive);
@@ -568,9 +589,12 @@ QCoro::Task<Invoice> InvoiceRepository::parseInvoiceRow(Json row) const
     co_return invoiceOfRow(m_fields, std::move(row));
 }
 
-QList<Invoice> InvoiceRepository::invoicesOf(const InvoiceAnswer& answer) const
+QCoro::Task<QList<Invoice>> InvoiceRepository::readAnswer(std::shared_ptr<const InvoiceAnswer> answer)
 {
-    return answer.invoices(m_fields);
+    const FieldEncryption& fields = m_fields;
+    QCoro::Task<QList<Invoice>> reading =
+        onWorkerThread(m_answerReaders, &m_answerReads, [answer, &fields] { return answer->invoices(fields); });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::optional<Invoice>> InvoiceRepository::fetchInvoiceWithLines(QString id)

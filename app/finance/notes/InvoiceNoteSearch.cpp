@@ -160,9 +160,9 @@ QCoro::Task<QList<Invoice>> fetchInvoicesFiltered(InvoiceRepository& invoices, c
         throwIfAccountEnded(alive);
         return repository->parseInvoiceRow(std::move(row));
     };
-    paging.readAnswer = [repository, alive](const InvoiceAnswer& answer) {
+    paging.readAnswer = [repository, alive](std::shared_ptr<const InvoiceAnswer> answer) {
         throwIfAccountEnded(alive);
-        return repository->invoicesOf(answer);
+        return repository->readAnswer(std::move(answer));
     };
     auto reading = fetchFinanceRowsPaged(client, parseRow, select.value_or(kSearchInvoiceSelect), u"invoices"_qs, std::move(paging));
     co_return co_await std::move(reading);

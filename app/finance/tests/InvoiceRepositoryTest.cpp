@@ -164,10 +164,10 @@ TEST_F(InvoiceRepositoryTest, APagedReadOfAnswersBringsEachRowOnceAndAFailingPag
     };
     const auto reading = [this](int failAt) {
         auto pages = std::make_shared<int>(0);
-        return [this, pages, failAt](const InvoiceAnswer& answer) {
+        return [this, pages, failAt](std::shared_ptr<const InvoiceAnswer> answer) -> QCoro::Task<QList<Invoice>> {
             if (++*pages == failAt)
                 throw FormatError(u"unreadable page"_qs);
-            return repository->invoicesOf(answer);
+            return repository->readAnswer(std::move(answer));
         };
     };
     const FinanceRecordParser<Invoice> unused = [](Json) -> QCoro::Task<Invoice> { throw StateError(u"row by row"_qs); };
