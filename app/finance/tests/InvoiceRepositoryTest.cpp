@@ -200,6 +200,28 @@ TEST_F(InvoiceRepositoryTest, APagedReadOfAnswersBringsEachRowOnceAndAFailingPag
     }
 }
 
+// A repository that goes with its account while an answer is read on its thread ends the read
+// with the account's failure; nothing of the repository is touched after it went.
+TEST_F(InvoiceRepositoryTest, ARepositoryGoneWhileItReadsAnAnswerEndsTheRead)
+{
+    seed.exec(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, currency) "
+              "select $1, 'GO-' || i, date '2025-03-01', date '2025-04-30', 'x', 'EUR' from generate_series(1, 30) as i"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const FinanceRecordParser<Invoice> unused = [](Json) -> QCoro::Task<Invoice> { throw FormatError(u"row by row"_qs); };
+    FinanceRowsPaging paging;
+    paging.pageSize = 100;
+    paging.readAnswer = [this](std::shared_ptr<const InvoiceAnswer> answer) -> QCoro::Task<QList<Invoice>> {
+        if (!repository)
+            throw FormatError(u"a second answer"_qs);
+        QCoro::Task<QList<Invoice>> reading = repository->readAnswer(std::move(answer));
+        repository.reset();
+        return reading;
+    };
+    EXPECT_THROW(runTask(fetchFinanceRowsPaged(*client, unused, u"*, invoice_line_items(*)"_qs, u"invoices"_qs, paging)),
+        StateError);
+    EXPECT_FALSE(repository);
+}
+
 // An answer of invoice rows read straight from its text gives what each row's document gives:
 // saved (encrypted) invoices with lines out of their order, rows written past the application
 // (texts that are no envelope, an envelope that does not open, rates, a legacy work order, no
