@@ -30,7 +30,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <deque>
 #include <chrono>
 #include <typeinfo>
 
@@ -312,6 +311,26 @@ struct PageCursor {
     }
 };
 
+// Every task awaited in order, also after one failed, so that none is left running unowned: their
+// lists in that order, or the first failure (`failure` when one came before them).
+QCoro::Task<std::vector<QList<Invoice>>> awaitEveryList(std::vector<QCoro::Task<QList<Invoice>>> tasks,
+    std::exception_ptr failure)
+{
+    std::vector<QList<Invoice>> lists;
+    lists.reserve(tasks.size());
+    for (QCoro::Task<QList<Invoice>>& task : tasks) {
+        try {
+            lists.push_back(co_await std::move(task));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return lists;
+}
+
 // Every page of the read, each read straight from its answer while the next pages are asked for;
 // the ids seen are the caller's to skip. Every page asked for and every answer being read is
 // awaited before a failure goes on, so that none is left running unowned.
@@ -319,7 +338,7 @@ QCoro::Task<QList<Invoice>> readAnswerPages(BackendClient& client, QString selec
 {
     const bool byIssueDay = readsByIssueDay(paging);
     PageCursor cursor;
-    std::deque<QCoro::Task<QList<Invoice>>> reading;
+    std::vector<QCoro::Task<QList<Invoice>>> reading;
     std::exception_ptr failure;
     const RestQuery first = financePageAfter(client, select, table, paging, std::nullopt, QString());
     QCoro::Task<QByteArray> asking = first.executeBody();
@@ -346,21 +365,11 @@ QCoro::Task<QList<Invoice>> readAnswerPages(BackendClient& client, QString selec
         } catch (...) {
         }
     }
+    QCoro::Task<std::vector<QList<Invoice>>> awaiting = awaitEveryList(std::move(reading), failure);
+    const std::vector<QList<Invoice>> pages = co_await std::move(awaiting);
     QList<Invoice> result;
-    while (!reading.empty()) {
-        QCoro::Task<QList<Invoice>> page = std::move(reading.front());
-        reading.pop_front();
-        try {
-            QList<Invoice> rows = co_await std::move(page);
-            if (!failure)
-                result.append(std::move(rows));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    for (const QList<Invoice>& page : pages)
+        result.append(page);
     co_return result;
 }
 
@@ -419,24 +428,17 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
         std::vector<QCoro::Task<QList<Invoice>>> parts;
         for (const FinanceRowsPaging& part : sideBySideParts(paging))
             parts.push_back(readAnswerPages(client, select, table, part));
-        std::exception_ptr failure;
-        for (QCoro::Task<QList<Invoice>>& part : parts) {
-            try {
-                QList<Invoice> rows = co_await std::move(part);
-                for (Invoice& invoice : rows) {
-                    const QString id = invoice.id.value_or(QString());
-                    if (paging.seenIds->contains(id))
-                        continue;
-                    paging.seenIds->insert(id);
-                    result.append(std::move(invoice));
-                }
-            } catch (...) {
-                if (!failure)
-                    failure = std::current_exception();
+        QCoro::Task<std::vector<QList<Invoice>>> awaiting = awaitEveryList(std::move(parts), nullptr);
+        std::vector<QList<Invoice>> rows = co_await std::move(awaiting);
+        for (QList<Invoice>& part : rows) {
+            for (Invoice& invoice : part) {
+                const QString id = invoice.id.value_or(QString());
+                if (paging.seenIds->contains(id))
+                    continue;
+                paging.seenIds->insert(id);
+                result.append(std::move(invoice));
             }
         }
-        if (failure)
-            std::rethrow_exception(failure);
         co_return result;
     }
     PageCursor cursor;
