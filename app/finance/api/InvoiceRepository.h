@@ -65,7 +65,7 @@ struct FinanceRowsPaging {
     std::optional<QList<QString>> ids;
     // Set: each page of invoice rows is read by this straight from its answer instead of row by
     // row by the parser, while the next pages are asked for; a span of issue days from four weeks
-    // to two years is read in two or four parts of its days side by side.
+    // to two years is read in four parts of its days side by side.
     std::function<QCoro::Task<QList<Invoice>>(std::shared_ptr<const InvoiceAnswer> answer)> readAnswer;
 };
 

@@ -373,16 +373,16 @@ QCoro::Task<QList<Invoice>> readAnswerPages(BackendClient& client, QString selec
     co_return result;
 }
 
-// A read of a span of issue days (up to two years) in parts of consecutive days read side by
-// side: the backend pages each part on a worker of its own while the answers of the others are
-// read. One part for a short span, for any other read and for a longer span, whose rows are
-// rarely spread evenly over its days.
+// A read of a span of issue days from four weeks to two years in four parts of consecutive days
+// read side by side: the backend pages each part on a worker of its own while the answers of the
+// others are read. One part for a shorter span, for any other read and for a longer span, whose
+// rows are rarely spread evenly over its days.
 std::vector<FinanceRowsPaging> sideBySideParts(const FinanceRowsPaging& paging)
 {
     const bool byDays = readsByIssueDay(paging) && paging.filter->issuedTo && !paging.filter->dueBy
         && !paging.filter->byTransactionDate;
     const qint64 days = byDays ? paging.filter->issuedFrom->daysTo(*paging.filter->issuedTo) + 1 : 0;
-    const int parts = days >= 120 && days <= 731 ? 4 : days >= 28 && days <= 731 ? 2 : 1;
+    const int parts = days >= 28 && days <= 731 ? 4 : 1;
     if (parts == 1)
         return {paging};
     std::vector<FinanceRowsPaging> split;
