@@ -54,8 +54,11 @@ void expectSameAsBuilder(const std::shared_ptr<const SchemaCache> &schema, const
     builder.setRowsOnly(read.rowsOnly);
     const QByteArray expected = builder.read(relation, query, page, read.withBody, read.withTotal);
     PgParams reused;
-    const QByteArray sql = ReadStatements::read(schema, relation, query, page, read.withBody, read.withTotal, reused, read.rowsOnly);
+    std::optional<rest::ChildRowsLayout> childRows;
+    const QByteArray sql =
+        ReadStatements::read(schema, relation, query, page, read.withBody, read.withTotal, reused, read.rowsOnly, &childRows);
     EXPECT_EQ(sql, expected);
+    EXPECT_EQ(childRows, builder.childRows());
     EXPECT_EQ(reused.types(), fresh.types());
     EXPECT_EQ(reused.values(), fresh.values());
 }
@@ -108,7 +111,31 @@ const Read reads[] = {
     {customers, "select=id,name&rank=gt.4", 10, 0, true, false, true},
     {customers, "select=id,name&rank=gt.3", 10},
     {customers, "select=id,name&rank=gt.2", 10, 0, true, false, true},
+    // A list of child rows joined to its parents, for the server to write; an inner embed is not.
+    {customers, "select=id,sample_invoices(id,total),name&sample_invoices.total=gt.5&sample_invoices.order=total.desc&rank=lt.9",
+     10, 0, true, false, true},
+    {customers, "select=id,sample_invoices(id,total),name&sample_invoices.total=gt.50&sample_invoices.order=total.desc&rank=lt.2",
+     20, 0, true, false, true},
+    {customers, "select=id,sample_invoices!inner(id)&sample_invoices.invoice_number=eq.INV-1", 3, 0, true, false, true},
 };
+
+TEST(ReadStatements, aListOfChildRowsSaysWhereItStands)
+{
+    const auto schema = loadSchema();
+    const auto layoutOf = [&schema](const QByteArray &query) {
+        PgParams params;
+        std::optional<rest::ChildRowsLayout> childRows;
+        ReadStatements::read(schema, *schema->relation(customers), parsed(Read{customers, query}), SqlBuilder::Page{10, 0},
+                             true, false, params, true, &childRows);
+        return childRows;
+    };
+    EXPECT_EQ(layoutOf("select=id,invoices:sample_invoices(id),name"), (rest::ChildRowsLayout{2, 1, "invoices"}));
+    EXPECT_EQ(layoutOf("select=*,sample_invoices(id)"),
+              (rest::ChildRowsLayout{int(schema->relation(customers)->columns.size()), int(schema->relation(customers)->columns.size()),
+                                     "sample_invoices"}));
+    EXPECT_EQ(layoutOf("select=id,sample_invoices!inner(id)"), std::nullopt);
+    EXPECT_EQ(layoutOf("select=id,name"), std::nullopt);
+}
 
 TEST(ReadStatements, aReusedStatementIsWhatTheBuilderGives)
 {

@@ -192,6 +192,58 @@ TEST_F(RowsJsonTest, readsThroughTheServerAnswerAsTheAggregate)
     Sample::sql("DELETE FROM public.trips WHERE id = " + Sample::quotedId(id));
 }
 
+// Reads that embed other relations, written by the server with each parent's list of child rows
+// beside the same read answered by the database's aggregate (asked with an exact count), byte for
+// byte: lists in the middle of the select and alone, ordered, filtered, empty, beside a to-one
+// embed, with embeds of their own, two lists, pages, an inner embed, one object, and a user
+// under row-level security.
+struct EmbeddedCase
+{
+    const char *name;
+    QByteArray target;
+    const char *userId = nullptr; // none: the service role
+    bool singular = false;
+};
+
+const EmbeddedCase embeddedCases[] = {
+    {"every column with every line", "sample_invoices?select=*,sample_invoice_lines(*)&order=invoice_number"},
+    {"a list between columns, ordered and filtered, under another name",
+     "sample_invoices?select=invoice_number,lines:sample_invoice_lines(description,sort_order),status"
+     "&lines.order=sort_order.desc.nullsfirst&lines.sort_order=not.is.null&order=invoice_number"},
+    {"the list alone", "sample_invoices?select=sample_invoice_lines(description)&order=invoice_number.desc"},
+    {"beside a to-one embed, its rows with an embed of their own",
+     "sample_invoices?select=invoice_number,sample_customers(name),sample_invoice_lines(description,sample_invoices(invoice_number))"
+     "&order=invoice_number"},
+    {"two lists", "sample_customers?select=name,sample_invoices(invoice_number),sample_label_assignments(label_id)&order=name"},
+    {"a page of parents", "sample_invoices?select=invoice_number,sample_invoice_lines(description)&order=invoice_number&limit=2&offset=1"},
+    {"parents in no order", "sample_invoices?select=id,sample_invoice_lines(description)&sample_invoice_lines.order=description"},
+    {"an inner embed", "sample_customers?select=name,sample_invoices!inner(invoice_number)&order=name"},
+    {"one object", "sample_invoices?select=*,sample_invoice_lines(description)&invoice_number=eq.2025_0002", nullptr, true},
+    {"a user's rows", "sample_customers?select=name,sample_invoices(invoice_number,sample_invoice_lines(vehicle))&order=name",
+     "11111111-0000-4000-8000-00000000000a"},
+};
+
+TEST_F(RowsJsonTest, embeddedListsAnswerAsTheAggregate)
+{
+    for (const EmbeddedCase &c : embeddedCases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<BackendClient> client = c.userId ? Sample::user(QString::fromLatin1(c.userId)) : Sample::service();
+        Headers headers;
+        if (c.singular)
+            headers.append(std::pair<QByteArray, QByteArray>("Accept", "application/vnd.pgrst.object+json"));
+        const TestResponse written = client->get("/rest/v1/" + c.target, headers);
+        headers.append(std::pair<QByteArray, QByteArray>("Prefer", "count=exact"));
+        const TestResponse aggregated = client->get("/rest/v1/" + c.target, headers);
+        ASSERT_EQ(written.status, 200) << written.body.toStdString();
+        // 206 with the count of a page.
+        ASSERT_TRUE(aggregated.status == 200 || aggregated.status == 206) << aggregated.body.toStdString();
+        EXPECT_NE(written.body, "[]");
+        EXPECT_EQ(written.body.toStdString(), aggregated.body.toStdString());
+        // The range names the parents, not the joined rows.
+        EXPECT_EQ(written.header("content-range").split('/').front(), aggregated.header("content-range").split('/').front());
+    }
+}
+
 // A column whose type changes while the server runs: the kept statement of the rows fails once
 // on its connection and the read is answered by the aggregate's statement, then by rows again.
 TEST_F(RowsJsonTest, aColumnAlteredUnderAKeptStatementStillAnswers)

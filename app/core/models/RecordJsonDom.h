@@ -22,6 +22,8 @@
 
 #include <simdjson.h>
 
+#include <deque>
+#include <optional>
 #include <span>
 
 namespace quorvane::records {
@@ -43,8 +45,16 @@ double elementToReal(JsonElement value);
 bool hasLaterKey(simdjson::dom::object object, std::size_t after, std::string_view key);
 } // namespace detail
 
+// A document handed in for a key of the row that a field reads besides or instead of its own
+// (QUORVANE_JSON_INSTEAD, QUORVANE_JSON_FOLD); a null value reads as the key missing.
+struct OtherDocument {
+    std::string_view key;
+    const nlohmann::ordered_json* value = nullptr;
+};
+
 template <typename T> void valueFromElement(JsonElement e, T& out, const JsonRules& rules);
-template <Record R> R fromElement(JsonElement e, std::span<const nlohmann::ordered_json* const> given = {});
+template <Record R> R fromElement(JsonElement e, std::span<const nlohmann::ordered_json* const> given = {},
+    std::span<const OtherDocument> others = {});
 
 template <typename T>
 void valueFromElement(JsonElement e, T& out, const JsonRules& rules)
@@ -136,9 +146,10 @@ namespace detail {
 template <Record R>
 class ElementFields {
 public:
-    ElementFields(JsonElement row, std::span<const nlohmann::ordered_json* const> given)
+    ElementFields(JsonElement row, std::span<const nlohmann::ordered_json* const> given, std::span<const OtherDocument> others)
         : m_row(row.get_object().value_unsafe())
         , m_given(given)
+        , m_others(others)
     {
         const auto& index = jsonKeyIndex<R>();
         for (const simdjson::dom::key_value_pair member : m_row) {
@@ -180,6 +191,24 @@ public:
         }
     }
 
+    // The value under another key of the row, as a document: the one handed in for it, else the
+    // row's own (the last of its repeats); none when it is missing or null.
+    const nlohmann::ordered_json* other(std::string_view key)
+    {
+        for (const OtherDocument& handed : m_others) {
+            if (handed.key == key)
+                return handed.value && !handed.value->is_null() ? handed.value : nullptr;
+        }
+        std::optional<JsonElement> found;
+        for (const simdjson::dom::key_value_pair member : m_row) {
+            if (member.key == key)
+                found = member.value;
+        }
+        if (!found || found->type() == simdjson::dom::element_type::NULL_VALUE)
+            return nullptr;
+        return &m_otherDocuments.emplace_back(elementToJson(*found));
+    }
+
 private:
     // The member `key` of the object under `object` (each the last of its repeats).
     bool embedded(std::string_view object, std::string_view key)
@@ -207,6 +236,8 @@ private:
 
     simdjson::dom::object m_row;
     std::span<const nlohmann::ordered_json* const> m_given;
+    std::span<const OtherDocument> m_others;
+    std::deque<nlohmann::ordered_json> m_otherDocuments;
     std::array<JsonElement, fieldCount<R>()> m_found{};
     std::array<bool, fieldCount<R>()> m_present{};
     JsonElement m_element;
@@ -214,11 +245,12 @@ private:
 };
 
 template <Record R>
-R readRecordFromElement(JsonElement e, std::span<const nlohmann::ordered_json* const> given)
+R readRecordFromElement(JsonElement e, std::span<const nlohmann::ordered_json* const> given,
+    std::span<const OtherDocument> others)
 {
     if (e.type() != simdjson::dom::element_type::OBJECT)
         throwElementType(e, "an object");
-    ElementFields<R> fields(e, given);
+    ElementFields<R> fields(e, given, others);
     return readRecordFields<R>(fields);
 }
 
@@ -226,20 +258,21 @@ R readRecordFromElement(JsonElement e, std::span<const nlohmann::ordered_json* c
 
 // R read from an element as fromJson<R> reads the element's document. `given` holds, by field
 // position (jsonKeyIndex), documents read in place of the row's own values; null where none.
+// `others`: documents read in place of the row's values of other keys that fields read.
 template <Record R>
-R fromElement(JsonElement e, std::span<const nlohmann::ordered_json* const> given)
+R fromElement(JsonElement e, std::span<const nlohmann::ordered_json* const> given, std::span<const OtherDocument> others)
 {
     if constexpr (requires(const nlohmann::ordered_json& j) { { R::fromJson(j) } -> std::same_as<R>; }) {
         // A record with a form of its own reads its document.
         return R::fromJson(detail::elementToJson(e));
     } else if constexpr (jsonRulesOf<R>().failuresAsFormat) {
         try {
-            return detail::readRecordFromElement<R>(e, given);
+            return detail::readRecordFromElement<R>(e, given, others);
         } catch (const RecordJsonException& failure) {
             detail::throwAsFormat(R::recordName, failure);
         }
     } else {
-        return detail::readRecordFromElement<R>(e, given);
+        return detail::readRecordFromElement<R>(e, given, others);
     }
 }
 

@@ -2,9 +2,11 @@
 // recurring schedules.
 
 #include "domain/catalogue/FinanceRecords.h"
+#include "domain/catalogue/FinanceRowElements.h"
 #include "domain/catalogue/CompanyCalendar.h"
 
 #include "core/models/RecordJson.h"
+#include "core/models/RecordJsonDom.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
 
@@ -448,5 +450,42 @@ Json noteHeaderJson(const Note& note, std::string_view stampField, const Instant
 
 template Json noteHeaderJson(const CreditNote&, std::string_view, const Instant&);
 template Json noteHeaderJson(const DebitNote&, std::string_view, const Instant&);
+
+} // namespace quorvane
+
+namespace quorvane {
+
+Invoice invoiceFromElement(records::JsonElement row, std::span<const Json* const> given,
+    std::span<const records::OtherDocument> others)
+{
+    return records::fromElement<Invoice>(row, given, others);
+}
+
+InvoiceLineItem invoiceLineFromElement(records::JsonElement line, std::span<const Json* const> given)
+{
+    return records::fromElement<InvoiceLineItem>(line, given);
+}
+
+namespace {
+
+template <Record R>
+std::optional<std::size_t> fieldOfKey(std::string_view key)
+{
+    const auto& index = records::jsonKeyIndex<R>();
+    const auto hit = index.find(key);
+    return hit == index.end() ? std::nullopt : std::optional<std::size_t>(hit->second);
+}
+
+} // namespace
+
+std::optional<std::size_t> invoiceFieldOfKey(std::string_view key)
+{
+    return fieldOfKey<Invoice>(key);
+}
+
+std::optional<std::size_t> invoiceLineFieldOfKey(std::string_view key)
+{
+    return fieldOfKey<InvoiceLineItem>(key);
+}
 
 } // namespace quorvane

@@ -17,8 +17,10 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -31,6 +33,7 @@ namespace quorvane {
 class BackendClient;
 class CompanyDocumentStorage;
 class FieldEncryption;
+class InvoiceAnswer;
 class TripsRepository;
 template <typename T>
 class SharedFlight;
@@ -60,6 +63,10 @@ struct FinanceRowsPaging {
     std::shared_ptr<QSet<QString>> seenIds = std::make_shared<QSet<QString>>();
     std::optional<FinanceRowFilter> filter;
     std::optional<QList<QString>> ids;
+    // Set: each page of invoice rows is read by this straight from its answer instead of row by
+    // row by the parser, while the next pages are asked for; a span of issue days from four weeks
+    // to two years is read in four parts of its days side by side.
+    std::function<QCoro::Task<QList<Invoice>>(std::shared_ptr<const InvoiceAnswer> answer)> readAnswer;
 };
 
 // Every row of `table` in id order, `pageSize` at a time, parsed 8 rows at a time; a row whose id
@@ -107,6 +114,9 @@ public:
     QCoro::Task<Invoice> parseInvoiceRow(Json row) const;
     // The same without a coroutine frame; reads only the encryption, so it runs on any thread.
     Invoice parseInvoiceRowNow(Json row) const;
+    // Every row of an answer, each read as parseInvoiceRow reads it, on a thread of this
+    // repository's. OwnerGoneError when the repository went meanwhile.
+    QCoro::Task<QList<Invoice>> readAnswer(std::shared_ptr<const InvoiceAnswer> answer);
     // None for a missing row and for any failure.
     QCoro::Task<std::optional<Invoice>> fetchInvoiceWithLines(QString id);
     QCoro::Task<QList<Invoice>> fetchInvoicesForTrip(QString tripId);
@@ -213,6 +223,11 @@ private:
     FinanceDocumentCacheWriter m_documentCacheWriter;
     // The overdue sweep runs on its own and may end after the repository went with its account.
     AsyncGuard m_lifetime;
+    // Owns the waits for the answers read on the threads below.
+    QObject m_answerReads;
+    // Declared last, so that it is destroyed first: its destructor waits for the answers still
+    // being read, which read the fields' encryption.
+    QThreadPool m_answerReaders;
 };
 
 } // namespace quorvane

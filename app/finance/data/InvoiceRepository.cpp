@@ -1,4 +1,5 @@
 #include "finance/api/InvoiceRepository.h"
+#include "finance/api/InvoiceAnswer.h"
 #include "finance/api/FinanceDocumentSearch.h"
 
 #include "core/backend/AuthClient.h"
@@ -13,6 +14,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/TimedMap.h"
 #include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -250,6 +252,152 @@ void throwIfAccountEnded(const AsyncGuard::Ticket& repository)
         throw StateError(u"The account ended while its documents were loading."_qs);
 }
 
+namespace {
+
+// A read of issue days pages in (issue day, id) order from the last row's day on: the stored
+// statement's generic plan walks the issue-day index, and in id order it would walk and sort
+// every remaining row of the days for each page.
+bool readsByIssueDay(const FinanceRowsPaging& paging)
+{
+    return !paging.ids && paging.filter && paging.filter->issuedFrom;
+}
+
+// The page after the row `after` (of the day `afterDay` in an issue-day read); the first without one.
+RestQuery financePageAfter(BackendClient& client, const QString& select, const QString& table, const FinanceRowsPaging& paging,
+    const std::optional<QString>& after, const QString& afterDay)
+{
+    const bool byIssueDay = readsByIssueDay(paging);
+    RestQuery query = client.from(table).select(select);
+    if (paging.ids)
+        query.in(u"id"_qs, restValues(*paging.ids));
+    if (byIssueDay) {
+        if (after && !afterDay.isEmpty()) {
+            query.gte(u"issue_date"_qs, RestValue(afterDay));
+            query.anyOf({RestCondition::gt(u"issue_date"_qs, RestValue(afterDay)), RestCondition::gt(u"id"_qs, *after)});
+        } else {
+            query.gte(u"issue_date"_qs, RestValue(*paging.filter->issuedFrom));
+        }
+        query.lt(u"issue_date"_qs, RestValue(paging.filter->issuedTo.value_or(*paging.filter->issuedFrom).addDays(1)));
+    }
+    if (paging.filter && paging.filter->dueBy) {
+        query.lt(u"due_date"_qs, RestValue(paging.filter->dueBy->toDateTime().date().addDays(1)));
+        query.in(u"status"_qs, {RestValue(u"draft"_qs), RestValue(u"sent"_qs), RestValue(u"overdue"_qs)});
+    }
+    if (byIssueDay) {
+        query.order(u"issue_date"_qs).order(u"id"_qs);
+    } else {
+        if (after)
+            query.gt(u"id"_qs, *after);
+        query.order(u"id"_qs);
+    }
+    query.limit(paging.pageSize);
+    return query;
+}
+
+// Where the next page starts: after the last row of the page before.
+struct PageCursor {
+    std::optional<QString> lastId;
+    QString lastDay;
+
+    // StateError when the page ends where the one before it did.
+    void advance(const QString& pageLast, const QString& pageLastDay, bool byIssueDay)
+    {
+        if (lastId && *lastId == pageLast && lastDay == pageLastDay)
+            throw StateError(u"Finance pagination did not advance."_qs);
+        if (byIssueDay && pageLastDay.isEmpty())
+            throw FormatError(u"A finance row of an issue-day read came without its issue day."_qs);
+        lastId = pageLast;
+        lastDay = pageLastDay;
+    }
+};
+
+// Every task awaited in order, also after one failed, so that none is left running unowned: their
+// lists in that order, or the first failure (`failure` when one came before them).
+QCoro::Task<std::vector<QList<Invoice>>> awaitEveryList(std::vector<QCoro::Task<QList<Invoice>>> tasks,
+    std::exception_ptr failure)
+{
+    std::vector<QList<Invoice>> lists;
+    lists.reserve(tasks.size());
+    for (QCoro::Task<QList<Invoice>>& task : tasks) {
+        try {
+            lists.push_back(co_await std::move(task));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return lists;
+}
+
+// Every page of the read, each read straight from its answer while the next pages are asked for;
+// the ids seen are the caller's to skip. Every page asked for and every answer being read is
+// awaited before a failure goes on, so that none is left running unowned.
+QCoro::Task<QList<Invoice>> readAnswerPages(BackendClient& client, QString select, QString table, FinanceRowsPaging paging)
+{
+    const bool byIssueDay = readsByIssueDay(paging);
+    PageCursor cursor;
+    std::vector<QCoro::Task<QList<Invoice>>> reading;
+    std::exception_ptr failure;
+    const RestQuery first = financePageAfter(client, select, table, paging, std::nullopt, QString());
+    QCoro::Task<QByteArray> asking = first.executeBody();
+    bool asked = true;
+    try {
+        for (;;) {
+            asked = false;
+            const QByteArray body = co_await std::move(asking);
+            auto answer = std::make_shared<const InvoiceAnswer>(body);
+            if (answer->rows() == 0)
+                break;
+            cursor.advance(answer->lastText("id"), byIssueDay ? answer->lastText("issue_date") : QString(), byIssueDay);
+            const RestQuery next = financePageAfter(client, select, table, paging, cursor.lastId, cursor.lastDay);
+            asking = next.executeBody();
+            asked = true;
+            reading.push_back(paging.readAnswer(std::move(answer)));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (asked) {
+        try {
+            co_await std::move(asking);
+        } catch (...) {
+        }
+    }
+    QCoro::Task<std::vector<QList<Invoice>>> awaiting = awaitEveryList(std::move(reading), failure);
+    const std::vector<QList<Invoice>> pages = co_await std::move(awaiting);
+    QList<Invoice> result;
+    for (const QList<Invoice>& page : pages)
+        result.append(page);
+    co_return result;
+}
+
+// A read of a span of issue days from four weeks to two years in four parts of consecutive days
+// read side by side: the backend pages each part on a worker of its own while the answers of the
+// others are read. One part for a shorter span, for any other read and for a longer span, whose
+// rows are rarely spread evenly over its days.
+std::vector<FinanceRowsPaging> sideBySideParts(const FinanceRowsPaging& paging)
+{
+    const bool byDays = readsByIssueDay(paging) && paging.filter->issuedTo && !paging.filter->dueBy
+        && !paging.filter->byTransactionDate;
+    const qint64 days = byDays ? paging.filter->issuedFrom->daysTo(*paging.filter->issuedTo) + 1 : 0;
+    const int parts = days >= 28 && days <= 731 ? 4 : 1;
+    if (parts == 1)
+        return {paging};
+    std::vector<FinanceRowsPaging> split;
+    const QDate from = *paging.filter->issuedFrom;
+    for (int part = 0; part < parts; ++part) {
+        FinanceRowsPaging piece = paging;
+        piece.filter->issuedFrom = from.addDays(days * part / parts);
+        piece.filter->issuedTo = part + 1 == parts ? *paging.filter->issuedTo : from.addDays(days * (part + 1) / parts - 1);
+        split.push_back(std::move(piece));
+    }
+    return split;
+}
+
+} // namespace
+
 QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, FinanceRecordParser<Invoice> parse,
     QString select, QString table, FinanceRowsPaging paging, FindDocumentIdsByLineDate findByLineDate)
 {
@@ -268,41 +416,34 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
             batch.pageSize = paging.pageSize;
             batch.seenIds = paging.seenIds;
             batch.ids = ids.mid(start, 100);
+            batch.readAnswer = paging.readAnswer;
             result.append(co_await fetchFinanceRowsPaged(client, parse, select, table, batch));
         }
         co_return result;
     }
-    std::optional<QString> lastId;
-    // A read of issue days pages in (issue day, id) order from the last row's day on: the stored
-    // statement's generic plan walks the issue-day index, and in id order it would walk and sort
-    // every remaining row of the days for each page.
-    const bool byIssueDay = !paging.ids && paging.filter && paging.filter->issuedFrom;
-    QString lastDay;
-    for (;;) {
-        RestQuery query = client.from(table).select(select);
-        if (paging.ids)
-            query.in(u"id"_qs, restValues(*paging.ids));
-        if (byIssueDay) {
-            if (lastId && !lastDay.isEmpty()) {
-                query.gte(u"issue_date"_qs, RestValue(lastDay));
-                query.anyOf({RestCondition::gt(u"issue_date"_qs, RestValue(lastDay)), RestCondition::gt(u"id"_qs, *lastId)});
-            } else {
-                query.gte(u"issue_date"_qs, RestValue(*paging.filter->issuedFrom));
+    const bool byIssueDay = readsByIssueDay(paging);
+    if (paging.readAnswer) {
+        // The parts start together; each is awaited even after one failed, so that none is left
+        // running unowned. Their rows come in the order of one read of the whole span.
+        std::vector<QCoro::Task<QList<Invoice>>> parts;
+        for (const FinanceRowsPaging& part : sideBySideParts(paging))
+            parts.push_back(readAnswerPages(client, select, table, part));
+        QCoro::Task<std::vector<QList<Invoice>>> awaiting = awaitEveryList(std::move(parts), nullptr);
+        std::vector<QList<Invoice>> rows = co_await std::move(awaiting);
+        for (QList<Invoice>& part : rows) {
+            for (Invoice& invoice : part) {
+                const QString id = invoice.id.value_or(QString());
+                if (paging.seenIds->contains(id))
+                    continue;
+                paging.seenIds->insert(id);
+                result.append(std::move(invoice));
             }
-            query.lt(u"issue_date"_qs, RestValue(paging.filter->issuedTo.value_or(*paging.filter->issuedFrom).addDays(1)));
         }
-        if (paging.filter && paging.filter->dueBy) {
-            query.lt(u"due_date"_qs, RestValue(paging.filter->dueBy->toDateTime().date().addDays(1)));
-            query.in(u"status"_qs, {RestValue(u"draft"_qs), RestValue(u"sent"_qs), RestValue(u"overdue"_qs)});
-        }
-        if (byIssueDay) {
-            query.order(u"issue_date"_qs).order(u"id"_qs);
-        } else {
-            if (lastId)
-                query.gt(u"id"_qs, *lastId);
-            query.order(u"id"_qs);
-        }
-        query.limit(paging.pageSize);
+        co_return result;
+    }
+    PageCursor cursor;
+    for (;;) {
+        const RestQuery query = financePageAfter(client, select, table, paging, cursor.lastId, cursor.lastDay);
         const Json rows = co_await query.execute();
         if (!rows.is_array() || rows.empty())
             co_return result;
@@ -318,14 +459,7 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
             for (auto& task : group)
                 result.append(co_await std::move(task));
         }
-        const QString pageLast = text(rows.back(), "id");
-        const QString pageLastDay = byIssueDay ? text(rows.back(), "issue_date") : QString();
-        if (lastId && *lastId == pageLast && lastDay == pageLastDay)
-            throw StateError(u"Finance pagination did not advance."_qs);
-        if (byIssueDay && pageLastDay.isEmpty())
-            throw FormatError(u"A finance row of an issue-day read came without its issue day."_qs);
-        lastId = pageLast;
-        lastDay = pageLastDay;
+        cursor.advance(text(rows.back(), "id"), byIssueDay ? text(rows.back(), "issue_date") : QString(), byIssueDay);
     }
 }
 
@@ -403,6 +537,7 @@ InvoiceRepository::InvoiceRepository(BackendClient& client, const FieldEncryptio
       m_listFlight(std::make_shared<SharedFlight<QList<Invoice>>>()), m_pages(std::make_unique<InvoicePageCache>()),
       m_vehicleHistory(std::make_unique<VehicleHistoryCache>())
 {
+    m_answerReaders.setMaxThreadCount(4);
 }
 
 InvoiceRepository::~InvoiceRepository() = default;
@@ -434,6 +569,10 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::loadAllInvoices()
     throwIfAccountEnded(alive);
     FinanceRowsPaging paging;
     paging.pageSize = 500;
+    paging.readAnswer = [this, alive](std::shared_ptr<const InvoiceAnswer> answer) {
+        throwIfAccountEnded(alive);
+        return readAnswer(std::move(answer));
+    };
     // Named before the wait: GCC 12 destroys the temporaries of an awaited full expression twice.
     const FinanceRecordParser<Invoice> parseRow = guardedInvoiceParser(this, alive);
     auto reading = fetchFinanceRowsPaged(m_client, parseRow, kInvoiceSelect, u"invoices"_qs, paging);
@@ -449,20 +588,29 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::loadAllInvoices()
 
 QCoro::Task<Invoice> InvoiceRepository::parseInvoiceRow(Json row) const
 {
-    co_return parseInvoiceRowNow(std::move(row));
+    co_return invoiceOfRow(m_fields, std::move(row));
 }
 
 Invoice InvoiceRepository::parseInvoiceRowNow(Json row) const
 {
-    const EncryptedFieldSchema& lineSchema = lineItemEncryptedFieldSchema();
-    if (auto lines = row.find("invoice_line_items"); lines != row.end() && lines->is_array()) {
-        for (Json& line : *lines)
-            line = m_fields.decryptRecordFieldsNow(std::move(line), lineSchema);
+    return invoiceOfRow(m_fields, std::move(row));
+}
+
+QCoro::Task<QList<Invoice>> InvoiceRepository::readAnswer(std::shared_ptr<const InvoiceAnswer> answer)
+{
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    const FieldEncryption& fields = m_fields;
+    QCoro::Task<QList<Invoice>> reading =
+        onWorkerThread(m_answerReaders, &m_answerReads, [answer, &fields] { return answer->invoices(fields); });
+    std::optional<QList<Invoice>> read;
+    try {
+        read = co_await std::move(reading);
+    } catch (const OwnerGoneError&) {
+        // The repository went with its account while the answer was read; nothing of it is touched.
     }
-    EncryptedFieldSchema header = invoiceEncryptedFieldSchema();
-    header.nestedFields.clear();
-    row = m_fields.decryptRecordFieldsNow(std::move(row), header);
-    return records::fromJson<Invoice>(row);
+    if (!read)
+        throwIfAccountEnded(alive);
+    co_return std::move(read).value();
 }
 
 QCoro::Task<std::optional<Invoice>> InvoiceRepository::fetchInvoiceWithLines(QString id)

@@ -7,6 +7,7 @@
 #include "core/runtime/AppErrors.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceEncryption.h"
+#include "finance/api/InvoiceAnswer.h"
 
 #include <QHash>
 
@@ -158,6 +159,10 @@ QCoro::Task<QList<Invoice>> fetchInvoicesFiltered(InvoiceRepository& invoices, c
     const FinanceRecordParser<Invoice> parseRow = [repository, alive](Json row) {
         throwIfAccountEnded(alive);
         return repository->parseInvoiceRow(std::move(row));
+    };
+    paging.readAnswer = [repository, alive](std::shared_ptr<const InvoiceAnswer> answer) {
+        throwIfAccountEnded(alive);
+        return repository->readAnswer(std::move(answer));
     };
     auto reading = fetchFinanceRowsPaged(client, parseRow, select.value_or(kSearchInvoiceSelect), u"invoices"_qs, std::move(paging));
     co_return co_await std::move(reading);

@@ -14,6 +14,7 @@
 #include "documents/api/DocumentCache.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "finance/api/FinanceDocumentSaver.h"
+#include "finance/api/InvoiceAnswer.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/tests/SessionEndingCacheWriter.h"
 #include "testing/RunTask.h"
@@ -136,6 +137,176 @@ TEST_F(InvoiceRepositoryTest, APagedReadBringsEachRowOnceAndAFailingRowFailsIt)
     FinanceRowsPaging last = paging;
     last.seenIds = std::make_shared<QSet<QString>>();
     EXPECT_EQ(runTask(fetchFinanceRowsPaged(*client, parsing(0), u"id, issue_date"_qs, u"invoices"_qs, last)).size(), 45);
+}
+
+// The same read with each page read straight from its answer, of a month (in parts side by side),
+// of a few days, and of every row: every row once in the same order, an id seen before skipped,
+// and a page that fails to be read fails the read.
+TEST_F(InvoiceRepositoryTest, APagedReadOfAnswersBringsEachRowOnceAndAFailingPageFailsIt)
+{
+    seed.exec(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, currency) "
+              "select $1, 'PA-' || i, date '2025-03-01' + (i % 20) * (i % 2), date '2025-04-30', 'x', 'EUR' "
+              "from generate_series(1, 45) as i"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const QString early = seed.value(u"select id::text from public.invoices where company_id = $1 "
+                                     "and issue_date = date '2025-03-01' order by id limit 1"_qs,
+                              nlohmann::json::array({companyId.toStdString()}))
+                              .value_or(QString());
+    struct Span {
+        const char* name;
+        std::optional<FinanceRowFilter> filter;
+        qsizetype rows;
+    };
+    const Span spans[] = {
+        {"a month", FinanceRowFilter{QDate(2025, 3, 1), QDate(2025, 3, 31), std::nullopt, false}, 45},
+        {"a few days", FinanceRowFilter{QDate(2025, 3, 1), QDate(2025, 3, 4), std::nullopt, false}, 28},
+        {"every row", std::nullopt, 45},
+    };
+    const auto reading = [this](int failAt) {
+        auto pages = std::make_shared<int>(0);
+        return [this, pages, failAt](std::shared_ptr<const InvoiceAnswer> answer) -> QCoro::Task<QList<Invoice>> {
+            if (++*pages == failAt)
+                throw FormatError(u"unreadable page"_qs);
+            return repository->readAnswer(std::move(answer));
+        };
+    };
+    const FinanceRecordParser<Invoice> unused = [](Json) -> QCoro::Task<Invoice> { throw StateError(u"row by row"_qs); };
+    for (const Span& span : spans) {
+        SCOPED_TRACE(span.name);
+        FinanceRowsPaging paging;
+        paging.pageSize = 7;
+        paging.filter = span.filter;
+        paging.readAnswer = reading(0);
+        paging.seenIds->insert(early);
+        const QList<Invoice> all =
+            runTask(fetchFinanceRowsPaged(*client, unused, u"*, invoice_line_items(*)"_qs, u"invoices"_qs, paging));
+        QStringList keys;
+        for (const Invoice& invoice : all)
+            keys.append((span.filter ? invoice.issueDate.toDateTime().date().toString(Qt::ISODate) + u' ' : QString())
+                + invoice.id.value_or(QString()));
+        QStringList sorted = keys;
+        sorted.sort();
+        EXPECT_EQ(keys.size(), span.rows - 1);
+        EXPECT_EQ(keys, sorted);
+        EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()).size(), span.rows - 1);
+        for (const int failAt : {1, 4}) {
+            SCOPED_TRACE(failAt);
+            FinanceRowsPaging again = paging;
+            again.seenIds = std::make_shared<QSet<QString>>();
+            again.readAnswer = reading(failAt);
+            EXPECT_THROW(runTask(fetchFinanceRowsPaged(*client, unused, u"*, invoice_line_items(*)"_qs, u"invoices"_qs, again)),
+                FormatError);
+        }
+    }
+}
+
+// A repository that goes with its account while an answer is read on its thread ends the read
+// with the account's failure; nothing of the repository is touched after it went.
+TEST_F(InvoiceRepositoryTest, ARepositoryGoneWhileItReadsAnAnswerEndsTheRead)
+{
+    seed.exec(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, currency) "
+              "select $1, 'GO-' || i, date '2025-03-01', date '2025-04-30', 'x', 'EUR' from generate_series(1, 30) as i"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const FinanceRecordParser<Invoice> unused = [](Json) -> QCoro::Task<Invoice> { throw FormatError(u"row by row"_qs); };
+    FinanceRowsPaging paging;
+    paging.pageSize = 100;
+    paging.readAnswer = [this](std::shared_ptr<const InvoiceAnswer> answer) -> QCoro::Task<QList<Invoice>> {
+        if (!repository)
+            throw FormatError(u"a second answer"_qs);
+        QCoro::Task<QList<Invoice>> reading = repository->readAnswer(std::move(answer));
+        repository.reset();
+        return reading;
+    };
+    EXPECT_THROW(runTask(fetchFinanceRowsPaged(*client, unused, u"*, invoice_line_items(*)"_qs, u"invoices"_qs, paging)),
+        StateError);
+    EXPECT_FALSE(repository);
+}
+
+// An answer of invoice rows read straight from its text gives what each row's document gives:
+// saved (encrypted) invoices with lines out of their order, rows written past the application
+// (texts that are no envelope, an envelope that does not open, rates, a legacy work order, no
+// lines), then answers no backend gives (a row that fails, a row that is no object, numbers beyond
+// 64 bits, a body that is not JSON).
+TEST_F(InvoiceRepositoryTest, AnAnswerReadsAsEachRowsDocument)
+{
+    Invoice several = draft();
+    InvoiceLineItem second = several.items[0];
+    second.position = 2;
+    second.description = u"Берлин - София"_qs;
+    second.notes = u"обратен курс"_qs;
+    InvoiceLineItem first = several.items[0];
+    first.position = 1;
+    first.description = u"Sofia \"centre\" - Plovdiv"_qs;
+    several.items = {second, several.items[0], first};
+    runTask(repository->createInvoice(several));
+    runTask(repository->createInvoice(draft(u"SUP-77"_qs, PaymentType::credit)));
+    seed.exec(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, client_vat_number, "
+              "currency, exchange_rates, primary_trip_id, trip_ids, is_proforma) values "
+              "($1, 'RAW-1', date '2025-03-02', date '2025-04-02', 'Plain Client', '{not an envelope}', 'BGN', "
+              "'{\"EUR\": 1.95583}', 'trip-9', '{trip-8}', true), "
+              "($1, 'RAW-2', date '2025-03-03', date '2025-04-03', '', NULL, 'EUR', NULL, NULL, '{}', false)"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    seed.exec(u"insert into public.invoice_line_items (invoice_id, company_id, position, description, quantity, unit_price, notes) "
+              "select id, company_id, 0, 'plain line', 2.5, 10, NULL from public.invoices where invoice_number = 'RAW-1' "
+              "and company_id = $1"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    RestQuery query = client->from(u"invoices"_qs);
+    query.select(u"*, invoice_line_items(*)"_qs).order(u"invoice_number"_qs);
+    const QByteArray body = runTask(query.executeBody());
+    const Json rows = rest::decodeBody(body, 200);
+    ASSERT_EQ(rows.size(), 4u);
+    const QList<Invoice> read = InvoiceAnswer(body).invoices(encryption.fields);
+    ASSERT_EQ(read.size(), 4);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(read[qsizetype(i)], runTask(repository->parseInvoiceRow(rows[i]))) << rows[i].dump();
+    EXPECT_EQ(read[0].items.size(), 3);
+    EXPECT_EQ(read[0].items[1].description, u"Sofia \"centre\" - Plovdiv"_qs);
+    EXPECT_EQ(read[0].items[2].notes, u"обратен курс"_qs);
+    EXPECT_EQ(read[1].invoiceNumber, u"RAW-1"_qs);
+    EXPECT_EQ(read[1].clientVatNumber, u"{not an envelope}"_qs);
+    EXPECT_EQ(read[1].tripIds, (QList<QString>{u"trip-8"_qs, u"trip-9"_qs}));
+
+    // Answers written by hand: each read both ways gives the same invoices or the same failure.
+    const Json valid = rows[2];
+    Json unknownStatus = valid;
+    unknownStatus["status"] = "bogus";
+    Json lineNoObject = rows[1];
+    lineNoObject["invoice_line_items"] = Json::array({7});
+    const std::string huge = valid.dump().insert(1, "\"beyond\":123456789012345678901234567890,");
+    struct Case {
+        const char* name;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"a row that fails", QByteArray::fromStdString(Json::array({valid, unknownStatus}).dump())},
+        {"a line that is no object", QByteArray::fromStdString(Json::array({lineNoObject}).dump())},
+        {"a row that is no object", QByteArray::fromStdString(Json::array({valid, 3}).dump())},
+        {"numbers beyond 64 bits", QByteArray::fromStdString("[" + huge + "]")},
+        {"no array", QByteArray::fromStdString(valid.dump())},
+        {"an empty body", QByteArray()},
+    };
+    const auto outcome = [](const std::function<QList<Invoice>()>& read) {
+        try {
+            return QString::number(read().size()) + u" read"_qs;
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(typeid(error).name()) + u": "_qs + QString::fromUtf8(error.what());
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString byAnswer = outcome([&] { return InvoiceAnswer(c.body).invoices(encryption.fields); });
+        const QString byRows = outcome([&] {
+            QList<Invoice> invoices;
+            const Json document = rest::decodeBody(c.body, 200);
+            if (document.is_array()) {
+                for (const Json& row : document)
+                    invoices.append(runTask(repository->parseInvoiceRow(row)));
+            }
+            return invoices;
+        });
+        EXPECT_EQ(byAnswer.toStdString(), byRows.toStdString());
+    }
+    EXPECT_THROW(InvoiceAnswer("not json"), BackendException);
 }
 
 TEST_F(InvoiceRepositoryTest, SavedEncryptedReadBackAndUpdatedUnderTheRevision)

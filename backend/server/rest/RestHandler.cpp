@@ -146,22 +146,17 @@ Outcome outcomeOf(const PgResult &result)
     return outcome;
 }
 
-// A read the server answers by writing the JSON of the rows itself: plain columns (no embeds)
-// whose every type it writes as the database's aggregate would.
-bool rowsWrittenHere(const SchemaCache::Relation &relation, const ParsedQuery &query)
+// Whether every field of a select list names a column of the relation of a type the server writes
+// as the database's aggregate would (a json element: of a json column). Embeds are checked by the caller.
+bool fieldsWrittenHere(const SchemaCache::Relation &relation, const QList<SelectNode> &nodes)
 {
-    const auto allWritten = [&relation] {
-        return std::all_of(relation.columns.begin(), relation.columns.end(),
-                           [](const SchemaCache::Column &column) { return writesAsJson(column.type); });
-    };
-    if (query.select.isEmpty())
-        return !query.hasSelect && allWritten();
-    for (const SelectNode &node : query.select) {
+    for (const SelectNode &node : nodes) {
         const auto *field = std::get_if<SelectField>(&node.item);
         if (!field)
-            return false;
+            continue;
         if (field->column == QLatin1String("*")) {
-            if (!allWritten())
+            if (!std::all_of(relation.columns.begin(), relation.columns.end(),
+                             [](const SchemaCache::Column &column) { return writesAsJson(column.type); }))
                 return false;
             continue;
         }
@@ -174,12 +169,35 @@ bool rowsWrittenHere(const SchemaCache::Relation &relation, const ParsedQuery &q
     return true;
 }
 
+// A read the server answers by writing the JSON of the rows itself: columns whose every type it
+// writes as the database's aggregate would, and embeds of relations by name whose own fields are
+// such columns (their deeper embeds come as the database's json).
+bool rowsWrittenHere(const SchemaCache &schema, const SchemaCache::Relation &relation, const ParsedQuery &query)
+{
+    if (query.select.isEmpty()) {
+        static const QList<SelectNode> star = {SelectNode{SelectField{QString(), QStringLiteral("*"), std::nullopt}}};
+        return !query.hasSelect && fieldsWrittenHere(relation, star);
+    }
+    if (!fieldsWrittenHere(relation, query.select))
+        return false;
+    for (const SelectNode &node : query.select) {
+        const auto *embed = std::get_if<SelectEmbed>(&node.item);
+        if (!embed)
+            continue;
+        const SchemaCache::Relation *target = schema.relation(embed->target);
+        if (!target || !fieldsWrittenHere(*target, embed->children))
+            return false;
+    }
+    return true;
+}
+
 std::optional<Outcome> writtenOutcome(RequestContext &context, const std::shared_ptr<const SchemaCache> &schema,
                                       const SchemaCache::Relation &relation, const ParsedQuery &query,
                                       const SqlBuilder::Page &page)
 {
     PgParams params;
-    const QByteArray sql = ReadStatements::read(schema, relation, query, page, true, false, params, true);
+    std::optional<ChildRowsLayout> childRows;
+    const QByteArray sql = ReadStatements::read(schema, relation, query, page, true, false, params, true, &childRows);
     auto transaction = context.transaction(context.caller());
     transaction.setCacheStatements(true);
     PgResult rows;
@@ -192,12 +210,11 @@ std::optional<Outcome> writtenOutcome(RequestContext &context, const std::shared
             return std::nullopt;
         throw;
     }
-    std::optional<QByteArray> body = rowsAsJson(rows);
+    Outcome outcome;
+    std::optional<QByteArray> body = rowsAsJson(rows, true, childRows ? &*childRows : nullptr, &outcome.rows);
     if (!body)
         return std::nullopt;
-    Outcome outcome;
     outcome.body = std::move(*body);
-    outcome.rows = rows.rows();
     return outcome;
 }
 
@@ -274,7 +291,7 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
         const SqlBuilder::Page page = pageOf(request, query, context.services().config().restMaxRows);
         const bool head = method == "HEAD";
         std::optional<Outcome> written;
-        if (!head && !preferences.exactCount && rowsWrittenHere(relation, query) && context.db().dateStyleIso())
+        if (!head && !preferences.exactCount && rowsWrittenHere(*schema, relation, query) && context.db().dateStyleIso())
             written = writtenOutcome(context, schema, relation, query, page);
         Outcome outcome;
         if (written) {

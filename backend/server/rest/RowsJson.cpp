@@ -371,17 +371,157 @@ bool writesAsJson(PgParams::Oid type)
     return formOf(type).has_value();
 }
 
-std::optional<QByteArray> rowsAsJson(const PgResult &result, bool dateStyleIso)
+namespace {
+
+// The keys of an object's members in one text, each with the comma before it (none before the
+// first) and its colon: made once for all rows.
+class MemberKeys
+{
+public:
+    explicit MemberKeys(int members) : m_out(qsizetype(members) * 24) { m_ends.reserve(size_t(members)); }
+
+    void add(std::string_view name)
+    {
+        if (!m_ends.empty())
+            m_out.put(',');
+        m_out.putString(name);
+        m_out.put(':');
+        m_ends.push_back(m_out.size());
+    }
+    void finish() { m_text = m_out.take(); }
+
+    std::string_view key(size_t i) const
+    {
+        const size_t start = i > 0 ? m_ends[i - 1] : 0;
+        return std::string_view(m_text.constData() + start, m_ends[i] - start);
+    }
+    qsizetype bytes() const { return m_text.size(); }
+
+private:
+    Out m_out;
+    QByteArray m_text;
+    std::vector<size_t> m_ends;
+};
+
+bool putValue(Out &out, const PgResult &result, int row, int column, TypeForm form)
+{
+    if (result.isNull(row, column)) {
+        out.put("null");
+        return true;
+    }
+    const std::string_view text = result.view(row, column);
+    if (!form.array) {
+        putScalar(out, text, form.kind);
+        return true;
+    }
+    return ArrayReader(out, text, form.kind).read();
+}
+
+// Columns [from, to) of a row as one object.
+bool putObject(Out &out, const PgResult &result, int row, int from, int to, const std::vector<TypeForm> &forms,
+               const MemberKeys &keys)
+{
+    out.put('{');
+    for (int column = from; column < to; ++column) {
+        out.put(keys.key(size_t(column - from)));
+        if (!putValue(out, result, row, column, forms[size_t(column)]))
+            return false;
+    }
+    out.put('}');
+    return true;
+}
+
+qsizetype valueBytes(const PgResult &result)
+{
+    qsizetype bytes = 0;
+    for (int row = 0; row < result.rows(); ++row) {
+        for (int column = 0; column < result.columns(); ++column)
+            bytes += qsizetype(result.view(row, column).size());
+    }
+    return bytes;
+}
+
+// json_agg's separator between two objects.
+constexpr std::string_view nextElement = ", \n ";
+
+std::optional<QByteArray> parentsWithChildren(const PgResult &result, const std::vector<TypeForm> &forms,
+                                              const ChildRowsLayout &layout, qint64 *objects)
+{
+    const int columns = result.columns();
+    const int rows = result.rows();
+    const int parentColumns = layout.parentColumns;
+    const int parentNumber = parentColumns;
+    const int childNumber = parentColumns + 1;
+    if (layout.at < 0 || layout.at > parentColumns || childNumber >= columns ||
+        std::string_view(result.name(parentNumber)) != "_n" || std::string_view(result.name(childNumber)) != "_ci")
+        return std::nullopt;
+    // The parent's members: its columns with the list before column `at` (or last).
+    MemberKeys parentKeys(parentColumns + 1);
+    for (int column = 0; column <= parentColumns; ++column) {
+        if (column == layout.at)
+            parentKeys.add(std::string_view(layout.key.constData(), size_t(layout.key.size())));
+        if (column < parentColumns)
+            parentKeys.add(result.name(column));
+    }
+    parentKeys.finish();
+    MemberKeys childKeys(columns - childNumber - 1);
+    for (int column = childNumber + 1; column < columns; ++column)
+        childKeys.add(result.name(column));
+    childKeys.finish();
+
+    Out out(valueBytes(result) + qsizetype(rows) * (parentKeys.bytes() + childKeys.bytes() + 12 + 6 * columns) + 2);
+    out.put('[');
+    qint64 parents = 0;
+    for (int row = 0; row < rows;) {
+        const std::string_view number = result.view(row, parentNumber);
+        int end = row + 1;
+        while (end < rows && result.view(end, parentNumber) == number)
+            ++end;
+        if (parents++ > 0)
+            out.put(nextElement);
+        out.put('{');
+        size_t member = 0;
+        for (int column = 0; column <= parentColumns; ++column) {
+            if (column == layout.at) {
+                out.put(parentKeys.key(member++));
+                // One row without a child's number: a parent without children.
+                if (result.isNull(row, childNumber)) {
+                    out.put("[]");
+                } else {
+                    out.put('[');
+                    for (int child = row; child < end; ++child) {
+                        if (child > row)
+                            out.put(nextElement);
+                        if (!putObject(out, result, child, childNumber + 1, columns, forms, childKeys))
+                            return std::nullopt;
+                    }
+                    out.put(']');
+                }
+            }
+            if (column < parentColumns) {
+                out.put(parentKeys.key(member++));
+                if (!putValue(out, result, row, column, forms[size_t(column)]))
+                    return std::nullopt;
+            }
+        }
+        out.put('}');
+        row = end;
+    }
+    out.put(']');
+    if (objects)
+        *objects = parents;
+    return out.take();
+}
+
+} // namespace
+
+std::optional<QByteArray> rowsAsJson(const PgResult &result, bool dateStyleIso, const ChildRowsLayout *childRows,
+                                     qint64 *objects)
 {
     const int columns = result.columns();
     const int rows = result.rows();
     std::vector<TypeForm> forms;
     forms.reserve(size_t(columns));
-    // Every column's key ("name": with the name escaped, a comma before all but the first),
-    // made once for all rows into one text.
-    Out keyOut(qsizetype(columns) * 24);
-    std::vector<size_t> keyEnds;
-    keyEnds.reserve(size_t(columns));
     for (int column = 0; column < columns; ++column) {
         const auto form = formOf(result.type(column));
         if (!form)
@@ -389,44 +529,24 @@ std::optional<QByteArray> rowsAsJson(const PgResult &result, bool dateStyleIso)
         if (!dateStyleIso && (form->kind == Kind::Date || form->kind == Kind::Timestamp || form->kind == Kind::Timestamptz))
             return std::nullopt;
         forms.push_back(*form);
-        if (column > 0)
-            keyOut.put(',');
-        keyOut.putString(result.name(column));
-        keyOut.put(':');
-        keyEnds.push_back(keyOut.size());
     }
+    if (childRows)
+        return parentsWithChildren(result, forms, *childRows, objects);
+    if (objects)
+        *objects = rows;
     if (rows == 0)
         return QByteArray("[]");
-    const QByteArray keyText = keyOut.take();
-    const qsizetype keyBytes = keyText.size();
-
-    qsizetype valueBytes = 0;
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column)
-            valueBytes += qsizetype(result.view(row, column).size());
-    }
-    Out out(valueBytes + qsizetype(rows) * (keyBytes + 8 + 6 * columns) + 2);
+    MemberKeys keys(columns);
+    for (int column = 0; column < columns; ++column)
+        keys.add(result.name(column));
+    keys.finish();
+    Out out(valueBytes(result) + qsizetype(rows) * (keys.bytes() + 8 + 6 * columns) + 2);
     out.put('[');
     for (int row = 0; row < rows; ++row) {
         if (row > 0)
-            out.put(", \n ");
-        out.put('{');
-        for (int column = 0; column < columns; ++column) {
-            const size_t keyStart = column > 0 ? keyEnds[size_t(column) - 1] : 0;
-            out.put(std::string_view(keyText.constData() + keyStart, keyEnds[size_t(column)] - keyStart));
-            if (result.isNull(row, column)) {
-                out.put("null");
-                continue;
-            }
-            const TypeForm form = forms[size_t(column)];
-            const std::string_view text = result.view(row, column);
-            if (!form.array) {
-                putScalar(out, text, form.kind);
-            } else if (!ArrayReader(out, text, form.kind).read()) {
-                return std::nullopt;
-            }
-        }
-        out.put('}');
+            out.put(nextElement);
+        if (!putObject(out, result, row, 0, columns, forms, keys))
+            return std::nullopt;
     }
     out.put(']');
     return out.take();

@@ -24,9 +24,25 @@ namespace quorvane::backend::rest {
 // composites, ranges and other types are not: their reads keep the database's own aggregate.
 bool writesAsJson(PgParams::Oid type);
 
+// A result whose rows are parents joined by their embedded child rows: the parents' first
+// parentColumns columns, then the parent's number (the same on each row of one parent), then the
+// child's number (null on the one row of a parent without children) and the child's columns. Each
+// parent is written with its children's list under `key`, before its column `at`, as
+// coalesce(json_agg(child), '[]') gives it in place of that column.
+struct ChildRowsLayout
+{
+    int parentColumns = 0;
+    int at = 0;
+    QByteArray key;
+
+    bool operator==(const ChildRowsLayout &) const = default;
+};
+
 // The rows of a text-format result as that JSON array; nothing when a column's type is not one
 // writesAsJson knows. dateStyleIso: the session's DateStyle starts with "ISO" (the text form of
-// dates and timestamps follows it; json's form does not).
-std::optional<QByteArray> rowsAsJson(const PgResult &result, bool dateStyleIso = true);
+// dates and timestamps follows it; json's form does not). With a layout, the parents with their
+// lists; `objects` gets how many elements the array has.
+std::optional<QByteArray> rowsAsJson(const PgResult &result, bool dateStyleIso = true,
+                                     const ChildRowsLayout *childRows = nullptr, qint64 *objects = nullptr);
 
 } // namespace quorvane::backend::rest

@@ -20,12 +20,18 @@ QByteArray quoted(const QString &name)
     return quoteIdentifier(name.toUtf8());
 }
 
-struct Relationship
+} // namespace
+
+struct SqlBuilder::Relationship
 {
     const ForeignKey *key = nullptr;
     bool toOne = true;
     const Relation *target = nullptr;
 };
+
+namespace {
+
+using Relationship = SqlBuilder::Relationship;
 
 QString describe(const Relationship &relationship)
 {
@@ -220,8 +226,7 @@ QByteArray SqlBuilder::orderClause(const Relation &relation, const QByteArray &t
     return sql;
 }
 
-QByteArray SqlBuilder::embedJoin(const Relation &parent, const QByteArray &parentAlias, const SelectEmbed &embed,
-                                 const QString &path, bool *inner, const ParsedQuery &query)
+SqlBuilder::Relationship SqlBuilder::relationshipOf(const Relation &parent, const SelectEmbed &embed) const
 {
     QList<Relationship> candidates;
     if (const Relation *target = m_schema.relation(embed.target)) {
@@ -271,10 +276,15 @@ QByteArray SqlBuilder::embedJoin(const Relation &parent, const QByteArray &paren
                                      return hints.join(QStringLiteral(", "));
                                  }()));
     }
-    const Relationship relationship = candidates.first();
+    return candidates.first();
+}
+
+QByteArray SqlBuilder::embedSelect(const QByteArray &parentAlias, const Relationship &relationship, const SelectEmbed &embed,
+                                   const QString &path, const ParsedQuery &query, QByteArray *subAlias)
+{
     const Relation &target = *relationship.target;
     const QByteArray targetAlias = nextAlias('t');
-    const QByteArray subAlias = nextAlias('s');
+    *subAlias = nextAlias('s');
 
     QByteArray condition;
     const QStringList &parentColumns = relationship.toOne ? relationship.key->columns : relationship.key->targetColumns;
@@ -291,10 +301,16 @@ QByteArray SqlBuilder::embedJoin(const Relation &parent, const QByteArray &paren
     QByteArray ignoredInner;
     const QByteArray items = selectList(target, targetAlias, embed.children, path, joins, ignoredInner, query);
     const QByteArray where = whereClause(target, targetAlias, scope);
-    QByteArray innerSelect = "SELECT " + items + " FROM " + qualified(target) + " AS " + targetAlias + joins + " WHERE " +
-                             condition + (where.isEmpty() ? QByteArray() : " AND " + where) +
-                             orderClause(target, targetAlias, scope);
+    return "SELECT " + items + " FROM " + qualified(target) + " AS " + targetAlias + joins + " WHERE " + condition +
+           (where.isEmpty() ? QByteArray() : " AND " + where) + orderClause(target, targetAlias, scope);
+}
 
+QByteArray SqlBuilder::embedJoin(const Relation &parent, const QByteArray &parentAlias, const SelectEmbed &embed,
+                                 const QString &path, bool *inner, const ParsedQuery &query)
+{
+    const Relationship relationship = relationshipOf(parent, embed);
+    QByteArray subAlias;
+    const QByteArray innerSelect = embedSelect(parentAlias, relationship, embed, path, query, &subAlias);
     QByteArray lateral;
     if (relationship.toOne)
         lateral = "SELECT row_to_json(" + subAlias + ") AS j FROM (" + innerSelect + ") AS " + subAlias;
@@ -307,15 +323,18 @@ QByteArray SqlBuilder::embedJoin(const Relation &parent, const QByteArray &paren
 }
 
 QByteArray SqlBuilder::selectList(const Relation &relation, const QByteArray &tableAlias, const QList<SelectNode> &nodes,
-                                  const QString &path, QByteArray &joins, QByteArray &innerJoins, const ParsedQuery &query)
+                                  const QString &path, QByteArray &joins, QByteArray &innerJoins, const ParsedQuery &query,
+                                  RowsEmbed *rows)
 {
     static const QList<SelectNode> star = {SelectNode{SelectField{QString(), QStringLiteral("*"), std::nullopt}}};
     const QList<SelectNode> &list = nodes.isEmpty() && path.isEmpty() && !query.hasSelect ? star : nodes;
     QByteArray items;
-    auto add = [&items](const QByteArray &item) {
+    int columns = 0;
+    auto add = [&items, &columns](const QByteArray &item) {
         if (!items.isEmpty())
             items += ", ";
         items += item;
+        ++columns;
     };
     for (const SelectNode &node : list) {
         if (const auto *field = std::get_if<SelectField>(&node.item)) {
@@ -332,6 +351,7 @@ QByteArray SqlBuilder::selectList(const Relation &relation, const QByteArray &ta
                     items += '.';
                     items += col.quotedName.isEmpty() ? quoted(col.name) : col.quotedName;
                 }
+                columns += int(relation.columns.size());
                 continue;
             }
             const SchemaCache::Column &col = column(relation, field->column);
@@ -344,6 +364,14 @@ QByteArray SqlBuilder::selectList(const Relation &relation, const QByteArray &ta
         const auto &embed = std::get<SelectEmbed>(node.item);
         const QString key = embed.alias.isEmpty() ? embed.target : embed.alias;
         const QString childPath = path.isEmpty() ? key : path + QLatin1Char('.') + key;
+        if (rows && rows->embed == &embed) {
+            // Its rows join the parent's, one result row each, for the server to write as its list.
+            QByteArray subAlias;
+            rows->select = embedSelect(tableAlias, relationshipOf(relation, embed), embed, childPath, query, &subAlias);
+            rows->layout.at = columns;
+            rows->layout.key = key.toUtf8();
+            continue;
+        }
         bool inner = false;
         const QByteArray lateral = embedJoin(relation, tableAlias, embed, childPath, &inner, query);
         const QByteArray alias = nextAlias('e');
@@ -353,7 +381,35 @@ QByteArray SqlBuilder::selectList(const Relation &relation, const QByteArray &ta
             innerJoins += join;
         add(alias + ".j AS " + quoted(key));
     }
+    if (rows)
+        rows->layout.parentColumns = columns;
     return items;
+}
+
+const SelectEmbed *SqlBuilder::childRowsEmbed(const Relation &relation, const ParsedQuery &query) const
+{
+    // The parents are numbered in a column of this name; a table of its own with one keeps the aggregate.
+    if (relation.column(QStringLiteral("_n")))
+        return nullptr;
+    const SelectEmbed *found = nullptr;
+    for (const SelectNode &node : query.select) {
+        const auto *embed = std::get_if<SelectEmbed>(&node.item);
+        if (!embed)
+            continue;
+        // An inner embed decides which parents there are: the parents are not paged apart from it.
+        if (embed->inner)
+            return nullptr;
+        if (found)
+            continue;
+        try {
+            if (!relationshipOf(relation, *embed).toOne)
+                found = embed;
+        } catch (const ApiError &) {
+            // The read's own build names the first fault of its select in the select's order.
+            return nullptr;
+        }
+    }
+    return found;
 }
 
 void SqlBuilder::checkScopesUsed(const ParsedQuery &query) const
@@ -372,7 +428,11 @@ QByteArray SqlBuilder::read(const Relation &relation, const ParsedQuery &query, 
     const QByteArray alias = "\"_t0\"";
     QByteArray joins;
     QByteArray innerJoins;
-    const QByteArray items = selectList(relation, alias, query.select, QString(), joins, innerJoins, query);
+    m_childRows.reset();
+    const SelectEmbed *childEmbed = m_rowsOnly && withBody && !withTotal ? childRowsEmbed(relation, query) : nullptr;
+    RowsEmbed rows{childEmbed, {}, {}};
+    const QByteArray items = selectList(relation, alias, query.select, QString(), joins, innerJoins, query,
+                                        childEmbed ? &rows : nullptr);
     checkScopesUsed(query);
     const QByteArray whereText = whereClause(relation, alias, &query.root);
     const QByteArray where = whereText.isEmpty() ? QByteArray() : " WHERE " + whereText;
@@ -388,6 +448,19 @@ QByteArray SqlBuilder::read(const Relation &relation, const ParsedQuery &query, 
         // and again for the total.
         return "SELECT ''::text, \"_c\".n, \"_c\".n FROM (SELECT count(*) AS n FROM " + qualified(relation) + " AS " + alias +
                innerJoins + where + ") AS \"_c\"";
+    }
+    if (childEmbed) {
+        // The page of parents, numbered in their order, each joined by its embedded rows (numbered
+        // in theirs, none: one row without them), in the order the writer groups them by.
+        const QByteArray parents = "SELECT " + alias + ".*, row_number() OVER () AS \"_n\" FROM (SELECT " + alias + ".* FROM " +
+                                   qualified(relation) + " AS " + alias + where + order + paging + ") AS " + alias;
+        const QByteArray childAlias = nextAlias('c');
+        const int ordinal = rows.layout.parentColumns + 1;
+        m_childRows = rows.layout;
+        return "SELECT " + items + (items.isEmpty() ? "" : ", ") + alias + ".\"_n\", " + childAlias + ".* FROM (" + parents +
+               ") AS " + alias + joins + " LEFT JOIN LATERAL (SELECT row_number() OVER () AS \"_ci\", \"_s\".* FROM (" +
+               rows.select + ") AS \"_s\") AS " + childAlias + " ON TRUE ORDER BY " + QByteArray::number(ordinal) + ", " +
+               QByteArray::number(ordinal + 1);
     }
     QByteArray inner;
     if (!paging.isEmpty() && innerJoins.isEmpty() && !joins.isEmpty()) {
@@ -575,6 +648,7 @@ struct Shape
     std::vector<ParamSource> sources;
     std::vector<PgParams::Oid> types;
     size_t valueFilters = 0; // the filters whose values the shape takes
+    std::optional<ChildRowsLayout> childRows;
 };
 
 // The shape of a read as text, and the filters whose values it leaves out, in order.
@@ -757,6 +831,7 @@ Shape learn(const SchemaCache &schema, const SchemaCache::Relation &relation, co
     const QByteArray markedSql = builder.read(relation, probe.query, probe.page, withBody, withTotal);
     if (markedSql != sql || marked.size() != params.size() || marked.types() != params.types())
         return shape;
+    shape.childRows = builder.childRows();
 
     QHash<QByteArray, ParamSource> markers;
     for (int k = 0; k < static_cast<int>(filters.size()); ++k) {
@@ -799,7 +874,7 @@ struct ThreadShapes
 
 QByteArray ReadStatements::read(const std::shared_ptr<const SchemaCache> &schema, const SchemaCache::Relation &relation,
                                 const ParsedQuery &query, const SqlBuilder::Page &page, bool withBody, bool withTotal,
-                                PgParams &params, bool rowsOnly)
+                                PgParams &params, bool rowsOnly, std::optional<ChildRowsLayout> *childRows)
 {
     thread_local ThreadShapes cache;
     if (cache.schema != schema) {
@@ -825,11 +900,15 @@ QByteArray ReadStatements::read(const std::shared_ptr<const SchemaCache> &schema
     const auto found = cache.shapes.constFind(shape.key);
     if (found != cache.shapes.constEnd() && found->reusable && found->valueFilters == shape.filters.size()) {
         appendParams(params, *found, shape.filters, page);
+        if (childRows)
+            *childRows = found->childRows;
         return found->sql;
     }
     SqlBuilder builder(*schema, params);
     builder.setRowsOnly(rowsOnly);
     QByteArray sql = builder.read(relation, query, page, withBody, withTotal);
+    if (childRows)
+        *childRows = builder.childRows();
     if (found != cache.shapes.constEnd())
         return sql; // a shape that is built every time
     if (cache.shapes.size() >= maxShapes)
@@ -840,6 +919,8 @@ QByteArray ReadStatements::read(const std::shared_ptr<const SchemaCache> &schema
     } catch (const std::exception &) {
         // The marked build failed where the request's did not: the shape is built every time.
     }
+    if (learnt.childRows != builder.childRows())
+        learnt.reusable = false;
     cache.shapes.insert(shape.key, std::move(learnt));
     return sql;
 }

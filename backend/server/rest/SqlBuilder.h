@@ -3,6 +3,7 @@
 #include "db/PgParams.h"
 #include "db/SchemaCache.h"
 #include "rest/QueryAst.h"
+#include "rest/RowsJson.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -34,6 +35,11 @@ public:
     // result row each, for an answer the server writes from them.
     void setRowsOnly(bool rowsOnly) { m_rowsOnly = rowsOnly; }
 
+    // With rows only, a read that embeds a list of child rows (the first to-many embed, when no
+    // embed is inner) selects the page of parents each joined by its children, as the layout says,
+    // for the server to write the list itself; none for every other read.
+    const std::optional<ChildRowsLayout> &childRows() const { return m_childRows; }
+
     // GET/HEAD. withBody false leaves the body empty (HEAD, counts only).
     QByteArray read(const SchemaCache::Relation &relation, const ParsedQuery &query, const Page &page, bool withBody,
                     bool withTotal);
@@ -62,11 +68,24 @@ public:
     // Error texts shared with the RPC handler.
     [[noreturn]] static void unknownColumn(const QString &relation, const QString &column);
 
+    struct Relationship;
+
 private:
     struct Scope;
+    // The embed whose rows are joined to the parents', its select and where it stands.
+    struct RowsEmbed
+    {
+        const SelectEmbed *embed = nullptr;
+        QByteArray select;
+        ChildRowsLayout layout;
+    };
     QByteArray selectList(const SchemaCache::Relation &relation, const QByteArray &tableAlias,
                           const QList<SelectNode> &nodes, const QString &path, QByteArray &joins,
-                          QByteArray &innerJoins, const ParsedQuery &query);
+                          QByteArray &innerJoins, const ParsedQuery &query, RowsEmbed *rows = nullptr);
+    const SelectEmbed *childRowsEmbed(const SchemaCache::Relation &relation, const ParsedQuery &query) const;
+    Relationship relationshipOf(const SchemaCache::Relation &parent, const SelectEmbed &embed) const;
+    QByteArray embedSelect(const QByteArray &parentAlias, const Relationship &relationship, const SelectEmbed &embed,
+                           const QString &path, const ParsedQuery &query, QByteArray *subAlias);
     QByteArray embedJoin(const SchemaCache::Relation &parent, const QByteArray &parentAlias, const SelectEmbed &embed,
                          const QString &path, bool *inner, const ParsedQuery &query);
     QByteArray whereClause(const SchemaCache::Relation &relation, const QByteArray &tableAlias,
@@ -85,6 +104,7 @@ private:
     PgParams &m_params;
     int m_aliasCounter = 0;
     bool m_rowsOnly = false;
+    std::optional<ChildRowsLayout> m_childRows;
     QSet<QString> m_usedScopes;
 };
 
@@ -100,9 +120,10 @@ private:
 class ReadStatements
 {
 public:
+    // childRows, with rowsOnly: the layout of a read of parents joined by their children (SqlBuilder::childRows).
     static QByteArray read(const std::shared_ptr<const SchemaCache> &schema, const SchemaCache::Relation &relation,
                            const ParsedQuery &query, const SqlBuilder::Page &page, bool withBody, bool withTotal,
-                           PgParams &params, bool rowsOnly = false);
+                           PgParams &params, bool rowsOnly = false, std::optional<ChildRowsLayout> *childRows = nullptr);
 
     // Shapes kept per thread; past this the set starts afresh.
     static constexpr int maxShapes = 256;

@@ -1,0 +1,280 @@
+#include "finance/api/InvoiceAnswer.h"
+
+#include "core/backend/RestQuery.h"
+#include "core/encryption/EncryptedFieldSchema.h"
+#include "core/encryption/FieldEncryption.h"
+#include "domain/catalogue/FinanceRowElements.h"
+#include "finance/api/FinanceEncryption.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+namespace {
+
+using records::JsonElement;
+using simdjson::dom::element_type;
+
+constexpr std::string_view kLinesKey = "invoice_line_items";
+
+// An encrypted text column of a record: its key and its field's position.
+struct TextSlot {
+    std::string_view key;
+    std::size_t field;
+};
+
+std::vector<TextSlot> textSlotsOf(const EncryptedFieldSchema& schema, std::optional<std::size_t> (*fieldOf)(std::string_view))
+{
+    std::vector<TextSlot> columns;
+    for (const std::string& column : schema.textFields) {
+        // A column no field reads changes nothing the record holds.
+        if (const std::optional<std::size_t> field = fieldOf(column))
+            columns.push_back({column, *field});
+    }
+    return columns;
+}
+
+const std::vector<TextSlot>& headerSlots()
+{
+    static const std::vector<TextSlot> columns = textSlotsOf(invoiceEncryptedFieldSchema(), invoiceFieldOfKey);
+    return columns;
+}
+
+const std::vector<TextSlot>& lineSlots()
+{
+    static const std::vector<TextSlot> columns = textSlotsOf(lineItemEncryptedFieldSchema(), invoiceLineFieldOfKey);
+    return columns;
+}
+
+// The schemas this reader opens as parseInvoiceRow does: text columns, the lines' own apart.
+bool schemasOfTextsAlone()
+{
+    static const bool texts = [] {
+        const EncryptedFieldSchema& header = invoiceEncryptedFieldSchema();
+        const EncryptedFieldSchema& line = lineItemEncryptedFieldSchema();
+        return header.numberFields.empty() && header.integerFields.empty() && line.numberFields.empty()
+            && line.integerFields.empty() && line.nestedFields.empty();
+    }();
+    return texts;
+}
+
+QByteArrayView bytesOf(std::string_view text)
+{
+    return QByteArrayView(text.data(), qsizetype(text.size()));
+}
+
+// The last value of `key` in an object (a repeated key's last value counts).
+std::optional<JsonElement> memberOf(simdjson::dom::object object, std::string_view key)
+{
+    std::optional<JsonElement> found;
+    for (const simdjson::dom::key_value_pair member : object) {
+        if (member.key == key)
+            found = member.value;
+    }
+    return found;
+}
+
+// The text of each slot's value in an object, empty where it is missing or no text.
+void addEnvelopes(simdjson::dom::object object, const std::vector<TextSlot>& columns, std::vector<QByteArrayView>& into)
+{
+    const std::size_t first = into.size();
+    into.resize(first + columns.size());
+    for (const simdjson::dom::key_value_pair member : object) {
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            if (member.key != columns[k].key)
+                continue;
+            into[first + k] = member.value.type() == element_type::STRING ? bytesOf(member.value.get_string().value_unsafe())
+                                                                         : QByteArrayView();
+        }
+    }
+}
+
+// Each slot's plaintext, from envelope `first` on, as the document of its field; a value that is
+// no envelope, or does not open, is read as it stands.
+void givePlaintexts(const std::vector<TextSlot>& columns, const DecryptedTexts& plaintexts, std::size_t first,
+    std::vector<Json>& documents, std::span<const Json*> given)
+{
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const std::optional<QByteArrayView> plaintext = plaintexts.plaintext(first + k);
+        if (!plaintext)
+            continue;
+        documents[k] = std::string(plaintext->data(), std::size_t(plaintext->size()));
+        given[columns[k].field] = &documents[k];
+    }
+}
+
+} // namespace
+
+Invoice invoiceOfRow(const FieldEncryption& fields, Json row)
+{
+    const EncryptedFieldSchema& lineSchema = lineItemEncryptedFieldSchema();
+    if (auto lines = row.find(kLinesKey); lines != row.end() && lines->is_array()) {
+        for (Json& line : *lines)
+            line = fields.decryptRecordFieldsNow(std::move(line), lineSchema);
+    }
+    EncryptedFieldSchema header = invoiceEncryptedFieldSchema();
+    header.nestedFields.clear();
+    row = fields.decryptRecordFieldsNow(std::move(row), header);
+    return records::fromJson<Invoice>(row);
+}
+
+struct InvoiceAnswer::Parsed {
+    simdjson::dom::parser parser;
+    // The parser reads a little past the end of its input: the text with room for that.
+    std::string padded;
+    std::optional<simdjson::dom::array> rows;
+    // What the parser refuses (numbers beyond 64 bits, say) is read as a document.
+    std::optional<Json> document;
+    qsizetype count = 0;
+};
+
+InvoiceAnswer::InvoiceAnswer(QByteArray body)
+    : m_parsed(std::make_unique<Parsed>())
+{
+    Parsed& p = *m_parsed;
+    p.padded.reserve(std::size_t(body.size()) + simdjson::SIMDJSON_PADDING);
+    p.padded.assign(body.constData(), std::size_t(body.size()));
+    p.padded.resize(std::size_t(body.size()) + simdjson::SIMDJSON_PADDING);
+    JsonElement root;
+    if (body.isEmpty() || p.parser.parse(p.padded.data(), std::size_t(body.size()), false).get(root) != simdjson::SUCCESS) {
+        p.document = rest::decodeBody(body, 200);
+        if (p.document->is_array())
+            p.count = qsizetype(p.document->size());
+        return;
+    }
+    if (root.type() == element_type::ARRAY) {
+        p.rows = root.get_array().value_unsafe();
+        p.count = qsizetype(p.rows->size());
+    }
+}
+
+InvoiceAnswer::~InvoiceAnswer() = default;
+
+qsizetype InvoiceAnswer::rows() const
+{
+    return m_parsed->count;
+}
+
+QString InvoiceAnswer::lastText(const char* column) const
+{
+    const Parsed& p = *m_parsed;
+    if (p.count == 0)
+        return QString();
+    if (p.document) {
+        const Json& row = p.document->back();
+        const auto it = row.is_object() ? row.find(column) : row.end();
+        if (!row.is_object() || it == row.end() || it->is_null())
+            return QString();
+        return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+    }
+    JsonElement last;
+    for (const JsonElement row : *p.rows)
+        last = row;
+    if (last.type() != element_type::OBJECT)
+        return QString();
+    const std::optional<JsonElement> value = memberOf(last.get_object().value_unsafe(), column);
+    if (!value || value->type() == element_type::NULL_VALUE)
+        return QString();
+    if (value->type() == element_type::STRING) {
+        const std::string_view text = value->get_string().value_unsafe();
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+    return QString::fromStdString(records::detail::elementToJson(*value).dump());
+}
+
+QList<Invoice> InvoiceAnswer::invoices(const FieldEncryption& fields) const
+{
+    const Parsed& p = *m_parsed;
+    QList<Invoice> invoices;
+    invoices.reserve(p.count);
+    if (p.document || !schemasOfTextsAlone()) {
+        if (p.document && p.document->is_array()) {
+            for (const Json& row : *p.document)
+                invoices.append(invoiceOfRow(fields, row));
+        } else if (p.rows) {
+            for (const JsonElement row : *p.rows)
+                invoices.append(invoiceOfRow(fields, records::detail::elementToJson(row)));
+        }
+        return invoices;
+    }
+    if (!p.rows)
+        return invoices;
+    const std::vector<TextSlot>& header = headerSlots();
+    const std::vector<TextSlot>& line = lineSlots();
+    // Every row's envelopes, then every line's of the row, in one batch before the first row is read.
+    struct RowEnvelopes {
+        std::size_t first = 0;
+        std::optional<simdjson::dom::array> lines;
+    };
+    std::vector<RowEnvelopes> at;
+    at.reserve(std::size_t(p.count));
+    std::vector<QByteArrayView> envelopes;
+    envelopes.reserve(std::size_t(p.count) * (header.size() + line.size()));
+    for (const JsonElement row : *p.rows) {
+        RowEnvelopes& these = at.emplace_back();
+        these.first = envelopes.size();
+        if (row.type() != element_type::OBJECT)
+            continue;
+        const simdjson::dom::object members = row.get_object().value_unsafe();
+        addEnvelopes(members, header, envelopes);
+        const std::optional<JsonElement> lines = memberOf(members, kLinesKey);
+        if (!lines || lines->type() != element_type::ARRAY)
+            continue;
+        these.lines = lines->get_array().value_unsafe();
+        for (const JsonElement item : *these.lines) {
+            if (item.type() == element_type::OBJECT)
+                addEnvelopes(item.get_object().value_unsafe(), line, envelopes);
+            else
+                envelopes.resize(envelopes.size() + line.size());
+        }
+    }
+    DecryptedTexts plaintexts;
+    const bool opened = fields.decryptEnvelopesNow(envelopes, plaintexts);
+    static const Json noLines = Json::array();
+    const records::OtherDocument linesHandedIn[] = {{kLinesKey, &noLines}};
+    std::vector<Json> headerTexts(header.size());
+    std::vector<Json> lineTexts(line.size());
+    std::array<const Json*, records::fieldCount<Invoice>()> given{};
+    std::array<const Json*, records::fieldCount<InvoiceLineItem>()> lineGiven{};
+    std::size_t r = 0;
+    for (const JsonElement row : *p.rows) {
+        const RowEnvelopes& these = at[r++];
+        if (row.type() != element_type::OBJECT) {
+            invoices.append(invoiceOfRow(fields, records::detail::elementToJson(row)));
+            continue;
+        }
+        try {
+            given.fill(nullptr);
+            if (opened)
+                givePlaintexts(header, plaintexts, these.first, headerTexts, given);
+            if (!these.lines) {
+                invoices.append(invoiceFromElement(row, given, {}));
+                continue;
+            }
+            QList<InvoiceLineItem> lines;
+            lines.reserve(qsizetype(these.lines->size()));
+            std::size_t envelope = these.first + header.size();
+            for (const JsonElement item : *these.lines) {
+                lineGiven.fill(nullptr);
+                if (opened)
+                    givePlaintexts(line, plaintexts, envelope, lineTexts, lineGiven);
+                envelope += line.size();
+                lines.append(invoiceLineFromElement(item, lineGiven));
+            }
+            Invoice invoice = invoiceFromElement(row, given, linesHandedIn);
+            invoice.items = sortLineItemsByPosition(std::move(lines));
+            invoices.append(std::move(invoice));
+        } catch (const std::exception&) {
+            // A row this reader fails on is read from its document, which gives the failure (or
+            // the invoice) parseInvoiceRow gives.
+            invoices.append(invoiceOfRow(fields, records::detail::elementToJson(row)));
+        }
+    }
+    return invoices;
+}
+
+} // namespace quorvane
