@@ -45,11 +45,14 @@ QCoro::Task<void> TripListController::refresh()
 {
     // Checked after every wait: the list may be gone with its account.
     const QPointer<TripListController> self(this);
+    // Only the newest reload is shown: one started earlier (before a change stored here or heard
+    // from another client) may answer after it with the rows as they were.
+    const quint64 reload = ++m_reloads;
     publish(m_state.copyWith({.isLoading = true}));
     std::optional<QString> failure;
     try {
         const FirstTripPage page = co_await m_repository.fetchFirstTripPage();
-        if (!self)
+        if (!self || reload != m_reloads)
             co_return;
         TripListState::Changes loaded{.items = page.trips, .isLoading = false, .hasMore = page.hasMore,
             .cursorCreatedAt = page.cursorCreatedAt, .cursorId = page.cursorId, .clearCursor = !page.cursorCreatedAt};
@@ -58,7 +61,7 @@ QCoro::Task<void> TripListController::refresh()
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (self && failure)
+    if (self && failure && reload == m_reloads)
         publish(m_state.copyWith({.isLoading = false, .error = failure}));
 }
 

@@ -55,6 +55,7 @@ public:
 
     const TripListState& state() const { return m_state; }
 
+    // Reads the first page again; of reloads that overlap only the one started last is shown.
     QCoro::Task<void> refresh();
     // A failure leaves the count as it was.
     QCoro::Task<void> refreshTotalCount();
@@ -75,6 +76,8 @@ private:
 
     TripsRepository& m_repository;
     TripListState m_state;
+    // The number of the last reload started.
+    quint64 m_reloads = 0;
 };
 
 } // namespace quorvane

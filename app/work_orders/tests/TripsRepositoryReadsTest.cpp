@@ -1,7 +1,7 @@
 // The work-order repository's reads against the real local backend: table pages by offset, cursor
-// and far end, stop completion with the list state and the dashboard feed, the invoice procedure
-// and the realtime feed of two companies, and the table search's reads by number, dates and
-// statuses.
+// and far end, stop completion with the list state and the dashboard feed, overlapping reloads of
+// the list, the invoice procedure and the realtime feed of two companies, and the table search's
+// reads by number, dates and statuses.
 
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/AppErrors.h"
@@ -10,6 +10,7 @@
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
 
+#include <QSet>
 #include <QUuid>
 
 #include <qcoro/qcorotimer.h>
@@ -47,6 +48,34 @@ public:
     int sent = 0;
     int inFlight = 0;
     int released = 0;
+
+private:
+    std::shared_ptr<BackendHttpClient> m_next;
+};
+
+// Holds the answers of the list's first-page reads, each until the test lets that one go (by its
+// place in the order they were sent); every other request passes.
+class HeldFirstPages final : public BackendHttpClient {
+public:
+    explicit HeldFirstPages(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        const bool held = request.method == "GET" && request.url.path() == u"/rest/v1/trips"_qs &&
+                          request.url.query().contains(u"order=created_at"_qs);
+        const int turn = held ? sent++ : -1;
+        auto forwarded = m_next->send(std::move(request));
+        BackendResponse response = co_await std::move(forwarded);
+        if (held)
+            answered.insert(turn);
+        while (held && !released.contains(turn)) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
+            co_await std::move(pause);
+        }
+        co_return response;
+    }
+    int sent = 0;
+    QSet<int> answered;
+    QSet<int> released;
 
 private:
     std::shared_ptr<BackendHttpClient> m_next;
@@ -239,6 +268,37 @@ TEST_F(TripsRepositoryTest, StopCompletionListStateAndDashboardFeed)
 
     const auto options = runTask(repository->fetchColumnFilterOptions(initialWorkOrderListQuery()));
     EXPECT_FALSE(options.isEmpty());
+}
+
+// Of two reloads of the list that overlap, the later one's rows stay even when the earlier one,
+// which read the work order before its stop was completed, answers last.
+TEST_F(TripsRepositoryTest, AnEarlierReloadAnsweringLastLeavesTheLaterRows)
+{
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    auto held = std::make_shared<HeldFirstPages>(buildBackendHttpClient(nullptr, testing::systemClock()));
+    const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
+    signIn(*own, companyId);
+    TripsRepository reads(*own, encryption.fields, testing::systemClock());
+    TripListController list(reads);
+    const auto firstStopDone = [&] {
+        for (const Trip& listed : list.state().items)
+            if (listed.id == trip.id)
+                return listed.activities.value(0).isCompleted;
+        ADD_FAILURE() << "the work order is not listed";
+        return false;
+    };
+    auto earlier = list.refresh();
+    ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }));
+    runTask(repository->setStopCompletion(trip.id, 0, true));
+    auto later = list.refresh();
+    ASSERT_TRUE(waitUntil([&] { return held->answered.contains(1); }));
+    held->released.insert(1);
+    runTask(std::move(later));
+    EXPECT_TRUE(firstStopDone());
+    held->released.insert(0);
+    runTask(std::move(earlier));
+    EXPECT_TRUE(firstStopDone()) << "the earlier reload's rows came back";
+    EXPECT_FALSE(list.state().isLoading);
 }
 
 TEST_F(TripsRepositoryTest, InvoiceProcedureCompletesAndAnotherCompanyNeitherReadsNorHears)
