@@ -10,6 +10,7 @@
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
 
+#include <QHash>
 #include <QSet>
 #include <QUuid>
 
@@ -71,11 +72,16 @@ public:
             auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
             co_await std::move(pause);
         }
+        // Let go as this one is handed on: the other wakes on a later turn of the loop.
+        if (held && releasedAfter.contains(turn))
+            released.insert(releasedAfter.value(turn));
         co_return response;
     }
     int sent = 0;
     QSet<int> answered;
     QSet<int> released;
+    // The read let go once another one has been handed on.
+    QHash<int, int> releasedAfter;
 
 private:
     std::shared_ptr<BackendHttpClient> m_next;
@@ -270,35 +276,47 @@ TEST_F(TripsRepositoryTest, StopCompletionListStateAndDashboardFeed)
     EXPECT_FALSE(options.isEmpty());
 }
 
-// Of two reloads of the list that overlap, the later one's rows stay even when the earlier one,
-// which read the work order before its stop was completed, answers last.
-TEST_F(TripsRepositoryTest, AnEarlierReloadAnsweringLastLeavesTheLaterRows)
+// Of two reloads of the list that overlap, the later one's rows are shown whichever answers first:
+// the earlier one read the work order before its stop was completed, and when it answers first it
+// ends only once the later one's rows are in.
+TEST_F(TripsRepositoryTest, OverlappingReloadsShowTheLaterOnesRows)
 {
-    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
-    auto held = std::make_shared<HeldFirstPages>(buildBackendHttpClient(nullptr, testing::systemClock()));
-    const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
-    signIn(*own, companyId);
-    TripsRepository reads(*own, encryption.fields, testing::systemClock());
-    TripListController list(reads);
-    const auto firstStopDone = [&] {
-        for (const Trip& listed : list.state().items)
-            if (listed.id == trip.id)
-                return listed.activities.value(0).isCompleted;
-        ADD_FAILURE() << "the work order is not listed";
-        return false;
-    };
-    auto earlier = list.refresh();
-    ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }));
-    runTask(repository->setStopCompletion(trip.id, 0, true));
-    auto later = list.refresh();
-    ASSERT_TRUE(waitUntil([&] { return held->answered.contains(1); }));
-    held->released.insert(1);
-    runTask(std::move(later));
-    EXPECT_TRUE(firstStopDone());
-    held->released.insert(0);
-    runTask(std::move(earlier));
-    EXPECT_TRUE(firstStopDone()) << "the earlier reload's rows came back";
-    EXPECT_FALSE(list.state().isLoading);
+    for (const bool earlierAnswersFirst : {false, true}) {
+        SCOPED_TRACE(earlierAnswersFirst ? "the earlier answers first" : "the later answers first");
+        const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+        auto held = std::make_shared<HeldFirstPages>(buildBackendHttpClient(nullptr, testing::systemClock()));
+        const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
+        signIn(*own, companyId);
+        TripsRepository reads(*own, encryption.fields, testing::systemClock());
+        TripListController list(reads);
+        const auto firstStopDone = [&] {
+            for (const Trip& listed : list.state().items)
+                if (listed.id == trip.id)
+                    return listed.activities.value(0).isCompleted;
+            ADD_FAILURE() << "the work order is not listed";
+            return false;
+        };
+        auto earlier = list.refresh();
+        ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }));
+        runTask(repository->setStopCompletion(trip.id, 0, true));
+        auto later = list.refresh();
+        ASSERT_TRUE(waitUntil([&] { return held->answered.contains(1); }));
+        if (earlierAnswersFirst) {
+            held->releasedAfter.insert(0, 1);
+            held->released.insert(0);
+            runTask(std::move(earlier));
+            EXPECT_TRUE(firstStopDone());
+            runTask(std::move(later));
+        } else {
+            held->released.insert(1);
+            runTask(std::move(later));
+            EXPECT_TRUE(firstStopDone());
+            held->released.insert(0);
+            runTask(std::move(earlier));
+        }
+        EXPECT_TRUE(firstStopDone()) << "the earlier reload's rows came back";
+        EXPECT_FALSE(list.state().isLoading);
+    }
 }
 
 TEST_F(TripsRepositoryTest, InvoiceProcedureCompletesAndAnotherCompanyNeitherReadsNorHears)
