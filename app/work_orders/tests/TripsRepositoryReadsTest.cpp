@@ -16,6 +16,8 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <functional>
+
 namespace quorvane {
 namespace {
 
@@ -24,60 +26,39 @@ using testing::filledValues;
 using testing::runTask;
 using testing::waitUntil;
 
-// Holds the answers of the reads of work orders by id, each until the test lets it go, in the
-// order they were sent; every other request passes.
-class HeldReadsById final : public BackendHttpClient {
+// Holds the answers of the reads `picked` chooses, each until the test lets it go: by its place in
+// the order they were sent, those below `releasedBelow` and those in `released`; every other
+// request passes.
+class HeldReads final : public BackendHttpClient {
 public:
-    explicit HeldReadsById(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
+    HeldReads(std::shared_ptr<BackendHttpClient> next, std::function<bool(const BackendRequest&)> picked)
+        : m_next(std::move(next)), m_picked(std::move(picked))
+    {
+    }
     QCoro::Task<BackendResponse> send(BackendRequest request) override
     {
-        const bool held = request.method == "GET" && request.url.path() == u"/rest/v1/trips"_qs &&
-                          request.url.query().contains(u"id=in."_qs);
+        const bool held = m_picked(request);
         const int turn = held ? sent++ : -1;
         if (held)
             ++inFlight;
         auto forwarded = m_next->send(std::move(request));
         BackendResponse response = co_await std::move(forwarded);
-        while (held && released <= turn) {
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
-            co_await std::move(pause);
-        }
-        if (held)
-            --inFlight;
-        co_return response;
-    }
-    int sent = 0;
-    int inFlight = 0;
-    int released = 0;
-
-private:
-    std::shared_ptr<BackendHttpClient> m_next;
-};
-
-// Holds the answers of the list's first-page reads, each until the test lets that one go (by its
-// place in the order they were sent); every other request passes.
-class HeldFirstPages final : public BackendHttpClient {
-public:
-    explicit HeldFirstPages(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
-    QCoro::Task<BackendResponse> send(BackendRequest request) override
-    {
-        const bool held = request.method == "GET" && request.url.path() == u"/rest/v1/trips"_qs &&
-                          request.url.query().contains(u"order=created_at"_qs);
-        const int turn = held ? sent++ : -1;
-        auto forwarded = m_next->send(std::move(request));
-        BackendResponse response = co_await std::move(forwarded);
         if (held)
             answered.insert(turn);
-        while (held && !released.contains(turn)) {
+        while (held && turn >= releasedBelow && !released.contains(turn)) {
             auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
             co_await std::move(pause);
         }
         // Let go as this one is handed on: the other wakes on a later turn of the loop.
         if (held && releasedAfter.contains(turn))
             released.insert(releasedAfter.value(turn));
+        if (held)
+            --inFlight;
         co_return response;
     }
     int sent = 0;
+    int inFlight = 0;
+    int releasedBelow = 0;
     QSet<int> answered;
     QSet<int> released;
     // The read let go once another one has been handed on.
@@ -85,7 +66,19 @@ public:
 
 private:
     std::shared_ptr<BackendHttpClient> m_next;
+    std::function<bool(const BackendRequest&)> m_picked;
 };
+
+// The reads of work orders by id, and the list's first pages.
+bool isReadById(const BackendRequest& request)
+{
+    return request.method == "GET" && request.url.path() == u"/rest/v1/trips"_qs && request.url.query().contains(u"id=in."_qs);
+}
+bool isFirstPageRead(const BackendRequest& request)
+{
+    return request.method == "GET" && request.url.path() == u"/rest/v1/trips"_qs &&
+           request.url.query().contains(u"order=created_at"_qs);
+}
 
 // A read of 900 ids goes out in chunks of 100, at most four at a time: the fifth is sent as soon
 // as the first answer is taken, not once the slowest of the first four is in. The work orders
@@ -94,7 +87,7 @@ TEST_F(TripsRepositoryTest, ReadsByIdKeepFourChunksInFlight)
 {
     const Trip first = runTask(repository->createTripWithNumber(filledValues(), u"H-1"_qs));
     const Trip second = runTask(repository->createTripWithNumber(filledValues(), u"H-2"_qs));
-    auto held = std::make_shared<HeldReadsById>(buildBackendHttpClient(nullptr, testing::systemClock()));
+    auto held = std::make_shared<HeldReads>(buildBackendHttpClient(nullptr, testing::systemClock()), isReadById);
     const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
     signIn(*own, companyId);
     TripsRepository reads(*own, encryption.fields, testing::systemClock());
@@ -108,10 +101,10 @@ TEST_F(TripsRepositoryTest, ReadsByIdKeepFourChunksInFlight)
     // Time for a fifth that should not go out.
     waitUntil([&] { return held->sent > 4; }, 200);
     EXPECT_EQ(held->sent, 4);
-    held->released = 1;
+    held->releasedBelow = 1;
     ASSERT_TRUE(waitUntil([&] { return held->sent == 5; }));
     EXPECT_EQ(held->inFlight, 4) << "three of the first four are still held";
-    held->released = 9;
+    held->releasedBelow = 9;
     const QList<Trip> trips = runTask(std::move(reading));
     EXPECT_EQ(held->sent, 9);
     ASSERT_EQ(trips.size(), 2);
@@ -165,8 +158,8 @@ TEST_F(TripsRepositoryTest, OverlappingReadsByIdShareALoadAndEachGetsWholeWorkOr
     QList<Trip> stored;
     for (const char* number : {"S-1", "S-2", "S-3"})
         stored.append(runTask(repository->createTripWithNumber(filledValues(), QString::fromLatin1(number))));
-    auto counting = std::make_shared<HeldReadsById>(buildBackendHttpClient(nullptr, testing::systemClock()));
-    counting->released = 1000;
+    auto counting = std::make_shared<HeldReads>(buildBackendHttpClient(nullptr, testing::systemClock()), isReadById);
+    counting->releasedBelow = 1000;
     const std::unique_ptr<BackendClient> own = testing::newBackendClient(counting);
     signIn(*own, companyId);
     TripsRepository reads(*own, encryption.fields, testing::systemClock());
@@ -284,7 +277,7 @@ TEST_F(TripsRepositoryTest, OverlappingReloadsShowTheLaterOnesRows)
     for (const bool earlierAnswersFirst : {false, true}) {
         SCOPED_TRACE(earlierAnswersFirst ? "the earlier answers first" : "the later answers first");
         const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
-        auto held = std::make_shared<HeldFirstPages>(buildBackendHttpClient(nullptr, testing::systemClock()));
+        auto held = std::make_shared<HeldReads>(buildBackendHttpClient(nullptr, testing::systemClock()), isFirstPageRead);
         const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
         signIn(*own, companyId);
         TripsRepository reads(*own, encryption.fields, testing::systemClock());
