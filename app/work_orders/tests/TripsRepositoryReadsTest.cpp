@@ -5,18 +5,15 @@
 
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/AppErrors.h"
+#include "core/tests/auth/HeldHttpClient.h"
 #include "testing/TestSupport.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
 
-#include <QHash>
-#include <QSet>
 #include <QUuid>
 
 #include <qcoro/qcorotimer.h>
-
-#include <functional>
 
 namespace quorvane {
 namespace {
@@ -25,49 +22,6 @@ using testing::TripsRepositoryTest;
 using testing::filledValues;
 using testing::runTask;
 using testing::waitUntil;
-
-// Holds the answers of the reads `picked` chooses, each until the test lets it go: by its place in
-// the order they were sent, those below `releasedBelow` and those in `released`; every other
-// request passes.
-class HeldReads final : public BackendHttpClient {
-public:
-    HeldReads(std::shared_ptr<BackendHttpClient> next, std::function<bool(const BackendRequest&)> picked)
-        : m_next(std::move(next)), m_picked(std::move(picked))
-    {
-    }
-    QCoro::Task<BackendResponse> send(BackendRequest request) override
-    {
-        const bool held = m_picked(request);
-        const int turn = held ? sent++ : -1;
-        if (held)
-            ++inFlight;
-        auto forwarded = m_next->send(std::move(request));
-        BackendResponse response = co_await std::move(forwarded);
-        if (held)
-            answered.insert(turn);
-        while (held && turn >= releasedBelow && !released.contains(turn)) {
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
-            co_await std::move(pause);
-        }
-        // Let go as this one is handed on: the other wakes on a later turn of the loop.
-        if (held && releasedAfter.contains(turn))
-            released.insert(releasedAfter.value(turn));
-        if (held)
-            --inFlight;
-        co_return response;
-    }
-    int sent = 0;
-    int inFlight = 0;
-    int releasedBelow = 0;
-    QSet<int> answered;
-    QSet<int> released;
-    // The read let go once another one has been handed on.
-    QHash<int, int> releasedAfter;
-
-private:
-    std::shared_ptr<BackendHttpClient> m_next;
-    std::function<bool(const BackendRequest&)> m_picked;
-};
 
 // The reads of work orders by id, and the list's first pages.
 bool isReadById(const BackendRequest& request)
@@ -87,7 +41,7 @@ TEST_F(TripsRepositoryTest, ReadsByIdKeepFourChunksInFlight)
 {
     const Trip first = runTask(repository->createTripWithNumber(filledValues(), u"H-1"_qs));
     const Trip second = runTask(repository->createTripWithNumber(filledValues(), u"H-2"_qs));
-    auto held = std::make_shared<HeldReads>(buildBackendHttpClient(nullptr, testing::systemClock()), isReadById);
+    auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()), isReadById);
     const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
     signIn(*own, companyId);
     TripsRepository reads(*own, encryption.fields, testing::systemClock());
@@ -158,7 +112,7 @@ TEST_F(TripsRepositoryTest, OverlappingReadsByIdShareALoadAndEachGetsWholeWorkOr
     QList<Trip> stored;
     for (const char* number : {"S-1", "S-2", "S-3"})
         stored.append(runTask(repository->createTripWithNumber(filledValues(), QString::fromLatin1(number))));
-    auto counting = std::make_shared<HeldReads>(buildBackendHttpClient(nullptr, testing::systemClock()), isReadById);
+    auto counting = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()), isReadById);
     counting->releasedBelow = 1000;
     const std::unique_ptr<BackendClient> own = testing::newBackendClient(counting);
     signIn(*own, companyId);
@@ -277,7 +231,7 @@ TEST_F(TripsRepositoryTest, OverlappingReloadsShowTheLaterOnesRows)
     for (const bool earlierAnswersFirst : {false, true}) {
         SCOPED_TRACE(earlierAnswersFirst ? "the earlier answers first" : "the later answers first");
         const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
-        auto held = std::make_shared<HeldReads>(buildBackendHttpClient(nullptr, testing::systemClock()), isFirstPageRead);
+        auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()), isFirstPageRead);
         const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
         signIn(*own, companyId);
         TripsRepository reads(*own, encryption.fields, testing::systemClock());
