@@ -553,6 +553,9 @@ void importATachographDownload(RealApp& app)
     // Titled by the vehicle's registration, with what the download says of it and its day (the
     // list's card names the registration too: the page is known by its timeline).
     ASSERT_TRUE(app.waitFor(QStringLiteral("24-Hour Activity Timeline"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The link panel shows its truck once the page's list of imports has loaded, which may be after
+    // the timeline.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Linked truck"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     for (const QString& part : {QStringLiteral("CB1234AB"), QStringLiteral("VEHICLE UNIT"), QStringLiteral("YS2R4X20005399401"),
              QStringLiteral("4 activities recorded"), QStringLiteral("Linked truck")})
         EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << app.visibleTexts().join(u'|').toStdString();
