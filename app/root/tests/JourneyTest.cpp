@@ -466,8 +466,13 @@ void dispatchASecondWorkOrder(RealApp& app)
     // A third stop, its address typed and not picked (the list opens below the window's edge):
     // checked once the typing pauses, it is placed without a pick.
     // The form moves as the route's alternatives come in: a click that landed beside the button
-    // is made again.
+    // is made again, after closing what it opened instead (a stop's date and time).
     ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (app.shows(QStringLiteral("Select time type"))) {
+            app.press(Qt::Key_Escape);
+            if (!app.waitUntilGone(QStringLiteral("Select time type")))
+                return false;
+        }
         app.click(QStringLiteral("+  Add Activity"));
         return app.waitFor(QStringLiteral("Activity 3"), 3000);
     }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
