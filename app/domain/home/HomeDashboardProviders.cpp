@@ -216,11 +216,13 @@ const Provider<ExpiringDocumentsRepository> expiringDocumentsRepositoryProvider{
 
 const FutureProvider<QList<ExpiringDocumentGroup>> expiringDocumentsProvider{"expiringDocuments",
     ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<ExpiringDocumentGroup>> {
-        const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
+        // The company the profile last named: while the profile loads again the card keeps its
+        // documents instead of showing none.
+        const std::optional<QString> companyId = ref.watch(profileCompanyIdProvider);
         ExpiringDocumentsRepository& repository = ref.watch(expiringDocumentsRepositoryProvider);
-        if (!profile || !profile->companyId)
+        if (!companyId)
             co_return QList<ExpiringDocumentGroup>{};
-        co_return co_await repository.fetchExpiringDocumentGroups(*profile->companyId, 2);
+        co_return co_await repository.fetchExpiringDocumentGroups(*companyId, 2);
     },
     Retention::disposeImmediately()};
 

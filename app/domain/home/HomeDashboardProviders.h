@@ -51,8 +51,8 @@ extern const Provider<DashboardFiltersNotifier> dashboardFiltersProvider;
 
 extern const Provider<ExpiringDocumentsRepository> expiringDocumentsRepositoryProvider;
 
-// The home card's groups of expired and expiring documents, each with its first two documents;
-// none without a company.
+// The home card's groups of expired and expiring documents, each with its first two documents,
+// of the company the profile last named (kept while the profile loads again); none without one.
 extern const FutureProvider<QList<ExpiringDocumentGroup>> expiringDocumentsProvider;
 
 extern const Provider<HomeRecordsRepository> homeRecordsRepositoryProvider;

@@ -466,8 +466,13 @@ void dispatchASecondWorkOrder(RealApp& app)
     // A third stop, its address typed and not picked (the list opens below the window's edge):
     // checked once the typing pauses, it is placed without a pick.
     // The form moves as the route's alternatives come in: a click that landed beside the button
-    // is made again.
+    // is made again, after closing what it opened instead (a stop's date and time).
     ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (app.shows(QStringLiteral("Select time type"))) {
+            app.press(Qt::Key_Escape);
+            if (!app.waitUntilGone(QStringLiteral("Select time type")))
+                return false;
+        }
         app.click(QStringLiteral("+  Add Activity"));
         return app.waitFor(QStringLiteral("Activity 3"), 3000);
     }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
@@ -554,6 +559,9 @@ void importATachographDownload(RealApp& app)
     // list's card names the registration too: the page is known by its timeline). The link panel
     // fills in once its own read of the trucks answers.
     ASSERT_TRUE(app.waitFor(QStringLiteral("24-Hour Activity Timeline"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The link panel shows its truck once the page's list of imports has loaded, which may be after
+    // the timeline.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Linked truck"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     for (const QString& part : {QStringLiteral("CB1234AB"), QStringLiteral("VEHICLE UNIT"), QStringLiteral("YS2R4X20005399401"),
              QStringLiteral("4 activities recorded"), QStringLiteral("Linked truck")})
         EXPECT_TRUE(QTest::qWaitFor([&] { return app.shows(part); }, kSlow))

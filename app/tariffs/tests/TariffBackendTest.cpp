@@ -10,8 +10,10 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/backend/BackendHttpChain.h"
 #include "core/backend/RestQuery.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/HeldHttpClient.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "domain/customers/CustomersRepository.h"
 #include "core/auth/AuthProviders.h"
@@ -330,9 +332,12 @@ TEST_F(TariffBackendTest, TheGateAndTheConfigurationOfTheRepository)
 
 TEST_F(TariffBackendTest, AnotherAccountSignedInWhileTheCatalogueLoadsFailsTheLoad)
 {
-    auto repository = repositoryOf(*owner.client);
-    seed.fault({{"kind", "delay"}, {"method", "POST"}, {"path", "/rest/v1/rpc/get_baumit_tariff_catalogue"}, {"delay_ms", 1500},
-        {"times", 1}});
+    // The catalogue's answer is held until the other user has signed in on the same client.
+    auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()),
+        [](const BackendRequest& request) { return request.url.path() == u"/rest/v1/rpc/get_baumit_tariff_catalogue"_qs; });
+    const std::unique_ptr<BackendClient> client = testing::newBackendClient(held);
+    seed.signInMember(*client, tenant, u"tariff"_qs, u"Dispatcher"_qs, u"owner"_qs);
+    auto repository = repositoryOf(*client);
     QCoro::Task<BaumitTariffCatalogue> loading = repository->loadCatalogue();
     bool done = false;
     QString failure;
@@ -346,12 +351,11 @@ TEST_F(TariffBackendTest, AnotherAccountSignedInWhileTheCatalogueLoadsFailsTheLo
         }
         *done = true;
     }(std::move(loading), &done, &failure);
-    // Let the load reach the delayed procedure.
-    testing::waitUntil([&] { return done; }, 400);
+    ASSERT_TRUE(testing::waitUntil([&] { return held->answered.contains(0); }));
     ASSERT_FALSE(done);
-    // The other user signs in on the same client while the catalogue is on its way.
-    seed.signInMember(*owner.client, tenant, u"tariff-next"_qs, u"Next"_qs, u"owner"_qs);
-    testing::waitUntil([&] { return done; });
+    seed.signInMember(*client, tenant, u"tariff-next"_qs, u"Next"_qs, u"owner"_qs);
+    held->released.insert(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return done; }));
     EXPECT_EQ(failure, u"account-changed"_qs);
     runTask(std::move(waiting));
 }

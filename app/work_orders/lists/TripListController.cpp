@@ -1,5 +1,6 @@
 #include "work_orders/lists/TripListController.h"
 
+#include "core/runtime/SignalWait.h"
 #include "work_orders/api/TripsRepository.h"
 
 #include <QPointer>
@@ -45,21 +46,42 @@ QCoro::Task<void> TripListController::refresh()
 {
     // Checked after every wait: the list may be gone with its account.
     const QPointer<TripListController> self(this);
+    // Only the newest reload is shown: one started earlier (before a change stored here or heard
+    // from another client) may answer after it with the rows as they were.
+    const quint64 reload = ++m_reloads;
     publish(m_state.copyWith({.isLoading = true}));
     std::optional<QString> failure;
     try {
         const FirstTripPage page = co_await m_repository.fetchFirstTripPage();
         if (!self)
             co_return;
-        TripListState::Changes loaded{.items = page.trips, .isLoading = false, .hasMore = page.hasMore,
-            .cursorCreatedAt = page.cursorCreatedAt, .cursorId = page.cursorId, .clearCursor = !page.cursorCreatedAt};
-        publish(m_state.copyWith(loaded));
-        co_await refreshTotalCount();
+        if (reload == m_reloads) {
+            TripListState::Changes loaded{.items = page.trips, .isLoading = false, .hasMore = page.hasMore,
+                .cursorCreatedAt = page.cursorCreatedAt, .cursorId = page.cursorId, .clearCursor = !page.cursorCreatedAt};
+            publish(m_state.copyWith(loaded));
+            endReload(reload);
+            co_await refreshTotalCount();
+            co_return;
+        }
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (self && failure)
+    if (self && reload == m_reloads) {
         publish(m_state.copyWith({.isLoading = false, .error = failure}));
+        endReload(reload);
+        co_return;
+    }
+    // A later reload runs: this one ends once that one's rows (or failure) are shown.
+    while (self && m_endedReload != m_reloads) {
+        auto ended = nextSignal(this, &TripListController::reloadEnded);
+        co_await std::move(ended);
+    }
+}
+
+void TripListController::endReload(quint64 reload)
+{
+    m_endedReload = reload;
+    emit reloadEnded();
 }
 
 QCoro::Task<void> TripListController::refreshTotalCount()

@@ -55,6 +55,8 @@ public:
 
     const TripListState& state() const { return m_state; }
 
+    // Reads the first page again. Of reloads that overlap only the one started last is shown; an
+    // earlier one ends once it is.
     QCoro::Task<void> refresh();
     // A failure leaves the count as it was.
     QCoro::Task<void> refreshTotalCount();
@@ -69,12 +71,19 @@ public:
 
 signals:
     void stateChanged();
+    // The newest reload's rows or failure are shown.
+    void reloadEnded();
 
 private:
     void publish(TripListState state);
 
     TripsRepository& m_repository;
     TripListState m_state;
+    void endReload(quint64 reload);
+
+    // The numbers of the last reload started and of the last one whose outcome was shown.
+    quint64 m_reloads = 0;
+    quint64 m_endedReload = 0;
 };
 
 } // namespace quorvane

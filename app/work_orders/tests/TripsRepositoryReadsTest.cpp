@@ -1,10 +1,11 @@
 // The work-order repository's reads against the real local backend: table pages by offset, cursor
-// and far end, stop completion with the list state and the dashboard feed, the invoice procedure
-// and the realtime feed of two companies, and the table search's reads by number, dates and
-// statuses.
+// and far end, stop completion with the list state and the dashboard feed, overlapping reloads of
+// the list, the invoice procedure and the realtime feed of two companies, and the table search's
+// reads by number, dates and statuses.
 
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/AppErrors.h"
+#include "core/tests/auth/HeldHttpClient.h"
 #include "testing/TestSupport.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/records/TripDerivedValues.h"
@@ -22,35 +23,16 @@ using testing::filledValues;
 using testing::runTask;
 using testing::waitUntil;
 
-// Holds the answers of the reads of work orders by id, each until the test lets it go, in the
-// order they were sent; every other request passes.
-class HeldReadsById final : public BackendHttpClient {
-public:
-    explicit HeldReadsById(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
-    QCoro::Task<BackendResponse> send(BackendRequest request) override
-    {
-        const bool held = request.method == "GET" && request.url.path() == u"/rest/v1/trips"_qs &&
-                          request.url.query().contains(u"id=in."_qs);
-        const int turn = held ? sent++ : -1;
-        if (held)
-            ++inFlight;
-        auto forwarded = m_next->send(std::move(request));
-        BackendResponse response = co_await std::move(forwarded);
-        while (held && released <= turn) {
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
-            co_await std::move(pause);
-        }
-        if (held)
-            --inFlight;
-        co_return response;
-    }
-    int sent = 0;
-    int inFlight = 0;
-    int released = 0;
-
-private:
-    std::shared_ptr<BackendHttpClient> m_next;
-};
+// The reads of work orders by id, and the list's first pages.
+bool isReadById(const BackendRequest& request)
+{
+    return request.method == "GET" && request.url.path() == u"/rest/v1/trips"_qs && request.url.query().contains(u"id=in."_qs);
+}
+bool isFirstPageRead(const BackendRequest& request)
+{
+    return request.method == "GET" && request.url.path() == u"/rest/v1/trips"_qs &&
+           request.url.query().contains(u"order=created_at"_qs);
+}
 
 // A read of 900 ids goes out in chunks of 100, at most four at a time: the fifth is sent as soon
 // as the first answer is taken, not once the slowest of the first four is in. The work orders
@@ -59,7 +41,7 @@ TEST_F(TripsRepositoryTest, ReadsByIdKeepFourChunksInFlight)
 {
     const Trip first = runTask(repository->createTripWithNumber(filledValues(), u"H-1"_qs));
     const Trip second = runTask(repository->createTripWithNumber(filledValues(), u"H-2"_qs));
-    auto held = std::make_shared<HeldReadsById>(buildBackendHttpClient(nullptr, testing::systemClock()));
+    auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()), isReadById);
     const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
     signIn(*own, companyId);
     TripsRepository reads(*own, encryption.fields, testing::systemClock());
@@ -73,10 +55,10 @@ TEST_F(TripsRepositoryTest, ReadsByIdKeepFourChunksInFlight)
     // Time for a fifth that should not go out.
     waitUntil([&] { return held->sent > 4; }, 200);
     EXPECT_EQ(held->sent, 4);
-    held->released = 1;
+    held->releasedBelow = 1;
     ASSERT_TRUE(waitUntil([&] { return held->sent == 5; }));
     EXPECT_EQ(held->inFlight, 4) << "three of the first four are still held";
-    held->released = 9;
+    held->releasedBelow = 9;
     const QList<Trip> trips = runTask(std::move(reading));
     EXPECT_EQ(held->sent, 9);
     ASSERT_EQ(trips.size(), 2);
@@ -130,8 +112,8 @@ TEST_F(TripsRepositoryTest, OverlappingReadsByIdShareALoadAndEachGetsWholeWorkOr
     QList<Trip> stored;
     for (const char* number : {"S-1", "S-2", "S-3"})
         stored.append(runTask(repository->createTripWithNumber(filledValues(), QString::fromLatin1(number))));
-    auto counting = std::make_shared<HeldReadsById>(buildBackendHttpClient(nullptr, testing::systemClock()));
-    counting->released = 1000;
+    auto counting = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()), isReadById);
+    counting->releasedBelow = 1000;
     const std::unique_ptr<BackendClient> own = testing::newBackendClient(counting);
     signIn(*own, companyId);
     TripsRepository reads(*own, encryption.fields, testing::systemClock());
@@ -239,6 +221,49 @@ TEST_F(TripsRepositoryTest, StopCompletionListStateAndDashboardFeed)
 
     const auto options = runTask(repository->fetchColumnFilterOptions(initialWorkOrderListQuery()));
     EXPECT_FALSE(options.isEmpty());
+}
+
+// Of two reloads of the list that overlap, the later one's rows are shown whichever answers first:
+// the earlier one read the work order before its stop was completed, and when it answers first it
+// ends only once the later one's rows are in.
+TEST_F(TripsRepositoryTest, OverlappingReloadsShowTheLaterOnesRows)
+{
+    for (const bool earlierAnswersFirst : {false, true}) {
+        SCOPED_TRACE(earlierAnswersFirst ? "the earlier answers first" : "the later answers first");
+        const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+        auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()), isFirstPageRead);
+        const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
+        signIn(*own, companyId);
+        TripsRepository reads(*own, encryption.fields, testing::systemClock());
+        TripListController list(reads);
+        const auto firstStopDone = [&] {
+            for (const Trip& listed : list.state().items)
+                if (listed.id == trip.id)
+                    return listed.activities.value(0).isCompleted;
+            ADD_FAILURE() << "the work order is not listed";
+            return false;
+        };
+        auto earlier = list.refresh();
+        ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }));
+        runTask(repository->setStopCompletion(trip.id, 0, true));
+        auto later = list.refresh();
+        ASSERT_TRUE(waitUntil([&] { return held->answered.contains(1); }));
+        if (earlierAnswersFirst) {
+            held->releasedAfter.insert(0, 1);
+            held->released.insert(0);
+            runTask(std::move(earlier));
+            EXPECT_TRUE(firstStopDone());
+            runTask(std::move(later));
+        } else {
+            held->released.insert(1);
+            runTask(std::move(later));
+            EXPECT_TRUE(firstStopDone());
+            held->released.insert(0);
+            runTask(std::move(earlier));
+        }
+        EXPECT_TRUE(firstStopDone()) << "the earlier reload's rows came back";
+        EXPECT_FALSE(list.state().isLoading);
+    }
 }
 
 TEST_F(TripsRepositoryTest, InvoiceProcedureCompletesAndAnotherCompanyNeitherReadsNorHears)

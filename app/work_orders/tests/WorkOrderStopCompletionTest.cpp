@@ -9,6 +9,7 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/repository/TripController.h"
+#include "work_orders/repository/WorkOrderListInvalidation.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 namespace quorvane::testing {
@@ -112,6 +113,12 @@ TEST_F(WorkOrderStopCompletionTest, ListsShowTheChangeAtOnceAndChangesRunInTurn)
 
 TEST_F(WorkOrderStopCompletionTest, AFailedChangeIsTurnedBackWithItsMessage)
 {
+    // The lists here do not follow other clients' changes, so that the change of the stored stops
+    // below stays behind their back: heard, its reload would come before or after the failed
+    // change, whenever its echo (or a late one of the fixture's writes) arrives.
+    openAccount({workOrderListInvalidationProvider.overrideWith([](Ref& ref) {
+        return std::make_unique<WorkOrderListInvalidation>(ref.watch(tripsRepositoryProvider), [] {});
+    })});
     TripListController& list = account->read(tripListProvider);
     runTask(list.refresh());
     ASSERT_NE(listed(), nullptr);

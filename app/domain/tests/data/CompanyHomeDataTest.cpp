@@ -1,10 +1,11 @@
 // The home dashboard's data against the real local backend: its procedures (the expiring
-// documents, a queue page, a total) and the recent records with one the backend no longer knows,
+// documents, kept while the profile loads again; a queue page, a total) and the recent records with one the backend no longer knows,
 // another company's scope refused; and the company currency, read as stored or EUR whenever it
 // cannot be read.
 
 #include "core/auth/AccountError.h"
 #include "core/auth/AccountProviders.h"
+#include "core/auth/ProfileController.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
@@ -29,8 +30,20 @@ TEST_F(CompanyDataTest, HomeDashboardProceduresAndRecentRecords)
     ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
     const HomeScope scope{.companyId = companyId, .userId = userId};
 
-    for (const ExpiringDocumentGroup& group : runTask(readFuture(container, expiringDocumentsProvider)))
+    auto expiring = container.listen(expiringDocumentsProvider);
+    const QList<ExpiringDocumentGroup> groups = runTask(readFuture(container, expiringDocumentsProvider));
+    ASSERT_FALSE(groups.isEmpty());
+    for (const ExpiringDocumentGroup& group : groups)
         EXPECT_EQ(group.count, 0) << storedValue(group.urgency).toStdString();
+    // While the profile is read again the documents stay those of the company it last named.
+    auto reloading = container.read(profileControllerProvider).refresh();
+    ASSERT_FALSE(container.read(currentProfileProvider).has_value()) << "the profile is loading again";
+    const AsyncValue<QList<ExpiringDocumentGroup>>& during = container.read(expiringDocumentsProvider);
+    EXPECT_FALSE(during.isLoading());
+    ASSERT_NE(during.valueOrNull(), nullptr);
+    EXPECT_EQ(*during.valueOrNull(), groups);
+    runTask(std::move(reloading));
+    ASSERT_TRUE(container.read(currentProfileProvider).has_value());
     const HomeQueuePage page = runTask(readFuture(container,
         homeQueuePageProvider(HomeQueueKey{.request = {.category = HomeQueueCategory::drafts, .limit = 5, .offset = 0}, .scope = scope})));
     EXPECT_EQ(page.totalCount, 0);
