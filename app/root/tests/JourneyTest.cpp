@@ -556,16 +556,14 @@ void importATachographDownload(RealApp& app)
     app.type(download);
     app.press(Qt::Key_Return);
     // Titled by the vehicle's registration, with what the download says of it and its day (the
-    // list's card names the registration too: the page is known by its timeline). The link panel
-    // fills in once its own read of the trucks answers.
+    // list's card names the registration too: the page is known by its timeline).
     ASSERT_TRUE(app.waitFor(QStringLiteral("24-Hour Activity Timeline"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     // The link panel shows its truck once the page's list of imports has loaded, which may be after
     // the timeline.
     ASSERT_TRUE(app.waitFor(QStringLiteral("Linked truck"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     for (const QString& part : {QStringLiteral("CB1234AB"), QStringLiteral("VEHICLE UNIT"), QStringLiteral("YS2R4X20005399401"),
              QStringLiteral("4 activities recorded"), QStringLiteral("Linked truck")})
-        EXPECT_TRUE(QTest::qWaitFor([&] { return app.shows(part); }, kSlow))
-            << part.toStdString() << " not on " << app.visibleTexts().join(u'|').toStdString();
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("tachograph-import-detail"));
     app.press(Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Import DDD File"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
