@@ -58,7 +58,7 @@ constexpr char16_t editGlyph = 0xe3c9;
 constexpr char16_t minusCircleGlyph = 0xe15d;
 constexpr char16_t plusCircleGlyph = 0xe147;
 constexpr char16_t fileGlyph = 0xe24d;
-constexpr char16_t emailGlyph = 0xe0be;
+constexpr char16_t noteEmailGlyph = 0xe0be;
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
 {
@@ -385,7 +385,7 @@ NoteActionDialog::NoteActionDialog(const Invoice& row, NoteActionDialogSeams sea
         &NoteActionDialogSeams::viewPdf);
     tile(u"noteActionEdit"_s, editGlyph, QColor(0x1976D2),
         strings(credit ? rowDialogTexts::editCredit : rowDialogTexts::editDebit), &NoteActionDialogSeams::edit);
-    tile(u"noteActionEmail"_s, emailGlyph, theme.scheme.primary,
+    tile(u"noteActionEmail"_s, noteEmailGlyph, theme.scheme.primary,
         strings(credit ? rowDialogTexts::emailCredit : rowDialogTexts::emailDebit), &NoteActionDialogSeams::email);
     column->addStretch(1);
     addCancelFooter(this, column, u"noteActionCancel"_s, strings);

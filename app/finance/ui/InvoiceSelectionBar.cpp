@@ -44,7 +44,7 @@ constexpr char16_t updateGlyph = 0xe923;
 constexpr char16_t attachGlyph = 0xe226;
 constexpr char16_t copyGlyph = 0xe14d;
 constexpr char16_t tableGlyph = 0xe265;
-constexpr char16_t emailGlyph = 0xe0be;
+constexpr char16_t selectionEmailGlyph = 0xe0be;
 constexpr char16_t deleteGlyph = 0xe872;
 constexpr char16_t closeGlyph = 0xe5cd;
 
@@ -136,7 +136,7 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
     m_duplicate = button("selectionDuplicate", copyGlyph, barTexts::duplicateMany, InvoiceBulkAction::duplicate);
     button("selectionExportPdf", materialIcon::pictureAsPdf, barTexts::exportPdf, InvoiceBulkAction::exportPdf);
     button("selectionExportExcel", tableGlyph, barTexts::exportExcel, InvoiceBulkAction::exportExcel);
-    button("selectionEmail", emailGlyph, barTexts::email, InvoiceBulkAction::email);
+    button("selectionEmail", selectionEmailGlyph, barTexts::email, InvoiceBulkAction::email);
     button("selectionDelete", deleteGlyph, barTexts::remove, InvoiceBulkAction::remove, true);
     m_more = new QToolButton(this);
     m_more->setObjectName(u"selectionMore"_s);

@@ -91,7 +91,7 @@ constexpr TextPair columnSettingsTableOnly{"Column settings are available only i
 } // namespace invoicingTexts
 
 constexpr char16_t searchGlyph = 0xe8b6;
-constexpr char16_t emailGlyph = 0xe0be;
+constexpr char16_t rowMenuEmailGlyph = 0xe0be;
 constexpr char16_t analyticsGlyph = 0xef3e;
 constexpr char16_t sortGlyph = 0xe164;
 constexpr char16_t moreGlyph = 0xe5d4;
@@ -1187,7 +1187,7 @@ void InvoicingScreen::showRowMenu(const QPoint& position)
         if (key == u"view_pdf")
             return materialIcon::pictureAsPdf;
         if (key == u"email")
-            return emailGlyph;
+            return rowMenuEmailGlyph;
         if (key == u"open_linked_work_orders")
             return materialIcon::route;
         if (key == u"toggle_analytics_exclusion")

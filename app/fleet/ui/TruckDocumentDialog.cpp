@@ -44,7 +44,7 @@ constexpr TextPair kTitleHint{"e.g., Insurance Policy 2024", "напр. Заст
 constexpr TextPair kRequired{"Required", "Задължително"};
 constexpr TextPair kExpiry{"Expiry Date (Optional)", "Дата на изтичане (незадължително)"};
 constexpr TextPair kDocumentNoExpiry{"No expiry date set", "Не е зададена дата на изтичане"};
-constexpr TextPair kClear{"Clear", "Изчисти"};
+constexpr TextPair kClearExpiry{"Clear", "Изчисти"};
 constexpr TextPair kReminder{"Reminder Days Before", "Дни за напомняне преди"};
 constexpr TextPair kReminderHelp{"Days before expiration to show reminder", "Дни преди изтичане за напомняне"};
 constexpr TextPair kDays{"days", "Дни"};
@@ -315,7 +315,7 @@ void TruckDocumentDialog::updateExpiry()
     if (m_expiryDate) {
         m_expiry->setText(QLocale().toString(*m_expiryDate, QStringLiteral("dd MMM yyyy")));
         m_expiryAction->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
-        m_expiryAction->setToolTip(strings(kClear));
+        m_expiryAction->setToolTip(strings(kClearExpiry));
     } else {
         m_expiry->setText(strings(kDocumentNoExpiry));
         m_expiryAction->setIcon(materialIconOf(kCalendarIcon, theme.scheme.onSurfaceVariant, 20));

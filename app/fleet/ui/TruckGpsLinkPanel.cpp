@@ -35,7 +35,7 @@ constexpr TextPair kAssign{"Assign GPS vehicle", "Свържи GPS превоз�
 constexpr TextPair kNoLiveVehicles{"No live GPS vehicles are available right now.",
     "В момента няма налични активни GPS превозни средства."};
 constexpr TextPair kConfirm{"Confirm link", "Потвърди връзката"};
-constexpr TextPair kClear{"Clear link", "Премахни връзката"};
+constexpr TextPair kClearLink{"Clear link", "Премахни връзката"};
 constexpr TextPair kCleared{"GPS link cleared.", "GPS връзката е премахната."};
 constexpr TextPair kSaved{"GPS assignment saved for ", "Запазена GPS връзка за "};
 constexpr TextPair kError{"Error: ", "Грешка: "};
@@ -243,7 +243,7 @@ void TruckGpsLinkPanel::refresh()
     m_open->setVisible(hasVehicle);
     m_assign->setText(strings(source == FleetGpsLinkSource::persisted || hasVehicle ? kLinkDifferent : kAssign));
     m_confirm->setText(strings(kConfirm));
-    m_clear->setText(strings(kClear));
+    m_clear->setText(strings(kClearLink));
     // The actions are the GPS area's: without them the card only shows the link.
     const bool actionable = linkActionsOf(m_account) != nullptr && m_row.has_value();
     m_assign->setVisible(actionable);

@@ -2,6 +2,7 @@
 
 #include "core/util/PlateNumbers.h"
 #include "work_orders/records/TripJson.h"
+#include "work_orders/repository/PayloadFields.h"
 
 #include <QRegularExpression>
 
@@ -23,17 +24,6 @@ qint64 hoursAt80(double metres)
     return static_cast<qint64>(std::llround(metres / 1000.0 / 80.0 * 3600.0));
 }
 
-Json text(const std::optional<QString>& value)
-{
-    return value ? Json(value->toStdString()) : Json();
-}
-
-template <typename T>
-Json orNull(const std::optional<T>& value)
-{
-    return value ? Json(*value) : Json();
-}
-
 bool hasText(const std::optional<QString>& value)
 {
     return value && !value->isEmpty();
@@ -42,39 +32,39 @@ bool hasText(const std::optional<QString>& value)
 void placeSharedGroup(Json& row, const TripSaveValues& v, bool writeSupplierContractorId, bool alwaysWriteCustomerId)
 {
     if (hasText(v.truckId))
-        row["truck_id"] = text(v.truckId);
+        row["truck_id"] = payloadFields::text(v.truckId);
     if (v.driverId)
-        row["driver_id"] = text(v.driverId);
+        row["driver_id"] = payloadFields::text(v.driverId);
     if (hasText(v.driverName))
-        row["driver_name"] = text(v.driverName);
+        row["driver_name"] = payloadFields::text(v.driverName);
     if (hasText(v.driverPhone))
-        row["driver_phone"] = text(v.driverPhone);
+        row["driver_phone"] = payloadFields::text(v.driverPhone);
     if (alwaysWriteCustomerId || v.customerId)
-        row["customer_id"] = text(v.customerId);
+        row["customer_id"] = payloadFields::text(v.customerId);
     if (v.customerName)
-        row["customer_name"] = text(v.customerName);
+        row["customer_name"] = payloadFields::text(v.customerName);
     row["is_forwarder"] = v.isForwarder;
     const bool f = v.isForwarder;
-    row["supplier_id"] = f ? text(v.supplierId) : Json();
+    row["supplier_id"] = f ? payloadFields::text(v.supplierId) : Json();
     if (!f || writeSupplierContractorId)
-        row["supplier_contractor_id"] = f ? text(v.supplierContractorId) : Json();
-    row["supplier_name"] = f ? text(v.supplierName) : Json();
-    row["supplier_order_number"] = f ? text(v.supplierOrderNumber) : Json();
-    row["supplier_payment_term_days"] = f ? orNull(v.supplierPaymentTermDays) : Json();
-    row["supplier_contractor_name"] = f ? text(v.supplierContractorName) : Json();
-    row["supplier_contractor_phone"] = f ? text(v.supplierContractorPhone) : Json();
-    row["supplier_contractor_email"] = f ? text(v.supplierContractorEmail) : Json();
-    row["supplier_price"] = f ? orNull(v.supplierPrice) : Json();
-    row["client_price"] = f ? orNull(v.clientPrice) : Json();
-    row["client_payment_term_days"] = f ? orNull(v.clientPaymentTermDays) : Json();
-    row["forwarder_profit"] = f ? orNull(v.forwarderProfit) : Json();
-    row["contractor_id"] = text(v.contractorId);
-    row["contractor_name"] = text(v.contractorName);
-    row["contractor_phone"] = text(v.contractorPhone);
-    row["contractor_email"] = text(v.contractorEmail);
+        row["supplier_contractor_id"] = f ? payloadFields::text(v.supplierContractorId) : Json();
+    row["supplier_name"] = f ? payloadFields::text(v.supplierName) : Json();
+    row["supplier_order_number"] = f ? payloadFields::text(v.supplierOrderNumber) : Json();
+    row["supplier_payment_term_days"] = f ? payloadFields::orNull(v.supplierPaymentTermDays) : Json();
+    row["supplier_contractor_name"] = f ? payloadFields::text(v.supplierContractorName) : Json();
+    row["supplier_contractor_phone"] = f ? payloadFields::text(v.supplierContractorPhone) : Json();
+    row["supplier_contractor_email"] = f ? payloadFields::text(v.supplierContractorEmail) : Json();
+    row["supplier_price"] = f ? payloadFields::orNull(v.supplierPrice) : Json();
+    row["client_price"] = f ? payloadFields::orNull(v.clientPrice) : Json();
+    row["client_payment_term_days"] = f ? payloadFields::orNull(v.clientPaymentTermDays) : Json();
+    row["forwarder_profit"] = f ? payloadFields::orNull(v.forwarderProfit) : Json();
+    row["contractor_id"] = payloadFields::text(v.contractorId);
+    row["contractor_name"] = payloadFields::text(v.contractorName);
+    row["contractor_phone"] = payloadFields::text(v.contractorPhone);
+    row["contractor_email"] = payloadFields::text(v.contractorEmail);
     if (v.pricingConfiguration)
         row["pricing_configuration"] = pricingConfigurationToJson(*v.pricingConfiguration);
-    row["additional_comments"] = text(commentTextForSave(v.additionalComments));
+    row["additional_comments"] = payloadFields::text(commentTextForSave(v.additionalComments));
     if (v.goods && !v.goods->isEmpty()) {
         Json lines = Json::array();
         for (const Goods& line : *v.goods)
@@ -82,11 +72,11 @@ void placeSharedGroup(Json& row, const TripSaveValues& v, bool writeSupplierCont
         row["goods"] = std::move(lines);
     }
     if (hasText(v.trailerId))
-        row["trailer_id"] = text(v.trailerId);
+        row["trailer_id"] = payloadFields::text(v.trailerId);
     if (hasText(v.trailerPlateNumber))
-        row["trailer_plate_number"] = text(v.trailerPlateNumber);
+        row["trailer_plate_number"] = payloadFields::text(v.trailerPlateNumber);
     if (v.paymentTermDays || f)
-        row["payment_term_days"] = orNull(v.paymentTermDays);
+        row["payment_term_days"] = payloadFields::orNull(v.paymentTermDays);
     if (v.arrivalGeofenceSettings)
         row["arrival_geofence_settings"] = arrivalGeofenceSettingsToJson(*v.arrivalGeofenceSettings);
     if (v.predictiveEtaSettings)
@@ -242,13 +232,13 @@ Json buildTripRowPayload(const TripSaveValues& values, const Json& activities, c
     if (tripNumber && !tripNumber->trimmed().isEmpty())
         row["trip_number"] = tripNumber->toStdString();
     row["truck_plate_number"] = truckPlateNumber.toStdString();
-    row["truck_plate_dashboard_key"] = text(normalizePlateKey(truckPlateNumber));
+    row["truck_plate_dashboard_key"] = payloadFields::text(normalizePlateKey(truckPlateNumber));
     row["activities"] = activities;
     row["activity_form_rows"] = formRows(values.activityFormRows);
     row["planned_route_polyline"] = plannedRoutePolyline(activities);
     row["status"] = "active";
-    row["total_distance"] = orNull(totals.totalDistance);
-    row["total_duration"] = orNull(totals.totalDuration);
+    row["total_distance"] = payloadFields::orNull(totals.totalDistance);
+    row["total_duration"] = payloadFields::orNull(totals.totalDuration);
     placeSharedGroup(row, values, true, false);
     return row;
 }
@@ -260,18 +250,18 @@ Json buildTripUpdatePayload(const TripSaveValues& values, const Json& activities
     Json row = Json::object();
     row["trip_number"] = tripNumber.toStdString();
     row["truck_plate_number"] = truckPlateNumber.toStdString();
-    row["truck_plate_dashboard_key"] = text(normalizePlateKey(truckPlateNumber));
+    row["truck_plate_dashboard_key"] = payloadFields::text(normalizePlateKey(truckPlateNumber));
     row["activities"] = activities;
     row["activity_form_rows"] = formRows(values.activityFormRows);
-    row["truck_id"] = hasText(values.truckId) ? text(values.truckId) : Json();
-    row["driver_id"] = text(values.driverId);
-    row["driver_name"] = hasText(values.driverName) ? text(values.driverName) : Json();
-    row["driver_phone"] = hasText(values.driverPhone) ? text(values.driverPhone) : Json();
-    row["trailer_id"] = hasText(values.trailerId) ? text(values.trailerId) : Json();
-    row["trailer_plate_number"] = hasText(values.trailerPlateNumber) ? text(values.trailerPlateNumber) : Json();
+    row["truck_id"] = hasText(values.truckId) ? payloadFields::text(values.truckId) : Json();
+    row["driver_id"] = payloadFields::text(values.driverId);
+    row["driver_name"] = hasText(values.driverName) ? payloadFields::text(values.driverName) : Json();
+    row["driver_phone"] = hasText(values.driverPhone) ? payloadFields::text(values.driverPhone) : Json();
+    row["trailer_id"] = hasText(values.trailerId) ? payloadFields::text(values.trailerId) : Json();
+    row["trailer_plate_number"] = hasText(values.trailerPlateNumber) ? payloadFields::text(values.trailerPlateNumber) : Json();
     row["planned_route_polyline"] = plannedRoutePolyline(activities);
-    row["total_distance"] = orNull(totals.totalDistance);
-    row["total_duration"] = orNull(totals.totalDuration);
+    row["total_distance"] = payloadFields::orNull(totals.totalDistance);
+    row["total_duration"] = payloadFields::orNull(totals.totalDuration);
     // Instants go out in UTC: a zone-less local time would be read as UTC by the backend.
     row["updated_at"] = updatedAt.toUtc().toIsoUtc().toStdString();
     placeSharedGroup(row, values, writeSupplierContractorId, alwaysWriteCustomerId);
@@ -280,7 +270,7 @@ Json buildTripUpdatePayload(const TripSaveValues& values, const Json& activities
     if (values.goods && values.goods->isEmpty())
         row["goods"] = Json::array();
     if (alwaysWriteCustomerId)
-        row["customer_name"] = text(values.customerName);
+        row["customer_name"] = payloadFields::text(values.customerName);
     return row;
 }
 

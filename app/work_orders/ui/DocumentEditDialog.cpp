@@ -16,7 +16,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kTitle{"Edit Document", "Редактирай документ"};
+constexpr TextPair kEditDocumentTitle{"Edit Document", "Редактирай документ"};
 constexpr TextPair kName{"Document name", "Име на документа"};
 constexpr TextPair kType{"Document Type", "Тип документ"};
 constexpr TextPair kOther{"Other", "Друго"};
@@ -35,7 +35,7 @@ DocumentEditDialog::DocumentEditDialog(TripCustomAttachment attachment, Update u
     setModal(true);
     setMinimumWidth(420);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(kTitle.pick(language), this);
+    auto* title = new QLabel(kEditDocumentTitle.pick(language), this);
     title->setObjectName(u"document-edit-title"_qs);
     title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();

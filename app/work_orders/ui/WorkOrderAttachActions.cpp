@@ -27,7 +27,7 @@ namespace quorvane {
 namespace {
 constexpr TextPair kNameHint{"Enter a reusable document name", "Въведете име за повторно използване"};
 constexpr TextPair kWorkOrder{"work order", "заявка"};
-constexpr TextPair kTitle{"Attach Documents", "Прикачи документи"};
+constexpr TextPair kAttachDocumentsTitle{"Attach Documents", "Прикачи документи"};
 constexpr TextPair kTooLarge{"%1 is larger than the 10 MB limit for unchanged documents.",
     "%1 е по-голям от ограничението от 10 MB за непроменени документи."};
 
@@ -142,7 +142,7 @@ QCoro::Task<bool> attachDocumentsToWorkOrder(TripAttachmentUploader& uploader, Q
         co_return false;
     const AppStrings& strings = AppStrings::of(alive);
     QCoro::Task<std::optional<PickedAttachments>> picking =
-        pickWorkOrderDocuments(alive, account, std::move(chooser), strings(kNameHint), strings(kWorkOrder), strings(kTitle), true);
+        pickWorkOrderDocuments(alive, account, std::move(chooser), strings(kNameHint), strings(kWorkOrder), strings(kAttachDocumentsTitle), true);
     const std::optional<PickedAttachments> picked = co_await picking;
     if (!picked || !alive)
         co_return false;
