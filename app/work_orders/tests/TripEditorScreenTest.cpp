@@ -282,6 +282,18 @@ protected:
     }
 
     // A customer of the company, with its contact persons saved in this order (the last is the newest).
+    // The wide editor of a forwarded order carried by `carrier`, ready; none if it never got ready.
+    TripEditorPage* openForwardedFor(const Customer& carrier)
+    {
+        TripEditorPage* page = openPage(QSize(1280, 900));
+        if (!waitUntil([&] { return ready(page); }))
+            return nullptr;
+        account->set(editorIsForwarderProvider, true);
+        account->set(editorCustomerProvider, std::optional<Customer>(carrier));
+        QTest::qWait(50);
+        return waitUntil([&] { return ready(page); }) ? page : nullptr;
+    }
+
     Customer addCustomer(const char* name, const char* vat, QStringList contactNames, const char* person = nullptr)
     {
         CustomersRepository& customers = account->read(customersRepositoryProvider);
@@ -2226,12 +2238,7 @@ TEST_F(TripEditorScreenTest, TrailerFieldOffersTheCustomersSavedTrailersFirst)
     fleetTrailer.plateNumber = u"CB 1000 FL"_qs;
     fleetTrailer.vehicleType = u"trailer"_qs;
     runTask(account->read(trucksRepositoryProvider).createTruck(fleetTrailer));
-    TripEditorPage* page = openPage(QSize(1280, 900));
-    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
-    account->set(editorIsForwarderProvider, true);
-    account->set(editorCustomerProvider, std::optional<Customer>(carrier));
-    QTest::qWait(50);
-    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_NE(openForwardedFor(carrier), nullptr);
     auto* field = named<QLineEdit>(u"work-order-trailer-field"_qs);
     ASSERT_NE(field, nullptr);
     field->setFocus();
@@ -2265,12 +2272,7 @@ TEST_F(TripEditorScreenTest, DriverFieldFindsSavedDriversBeyondTheFirstPageByTyp
               "select $1::uuid, $2::uuid, 'Helper ' || g, 10 + g from generate_series(1, 120) g"_qs,
         nlohmann::json::array({other.id.toStdString(), companyId.toStdString()}));
     runTask(assets.recordDriverUse(other.id, std::nullopt, u"Тодор Жеков"_qs, u"+359 2"_qs));
-    TripEditorPage* page = openPage(QSize(1280, 900));
-    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
-    account->set(editorIsForwarderProvider, true);
-    account->set(editorCustomerProvider, std::optional<Customer>(carrier));
-    QTest::qWait(50);
-    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_NE(openForwardedFor(carrier), nullptr);
 
     const auto shownTitles = [&] {
         QStringList titles;
