@@ -1,6 +1,7 @@
 #include "fleet/ui/TrailerPickerField.h"
 
 #include "domain/catalogue/CustomerRecords.h"
+#include "partners/api/CarrierAssetPages.h"
 #include "partners/api/CustomerProviders.h"
 
 #include "core/runtime/ProviderContainer.h"
@@ -84,8 +85,13 @@ void TrailerPickerField::setSelectedTrailerId(const std::optional<QString>& trai
 void TrailerPickerField::setCustomerId(const std::optional<QString>& customerId)
 {
     m_customerId = customerId;
-    if (m_account && !m_savedSubscription)
-        m_savedSubscription = m_account->listen(companyCustomerTrailersProvider, [this] { trailersChanged(); });
+    if (m_account && !m_saved) {
+        m_saved = std::make_unique<CarrierAssetPages<CustomerTrailer>>(*m_account, customerTrailersProvider,
+            companyCustomerTrailerPageProvider, this, [this] { trailersChanged(); });
+        m_saved->followText(m_input->text());
+    }
+    if (m_saved)
+        m_saved->followCarrier(customerId.value_or(QString()));
     trailersChanged();
 }
 
@@ -94,9 +100,7 @@ void TrailerPickerField::trailersChanged()
     const QList<Truck>* trailers = m_account ? m_account->read(fleetTrailersStreamProvider).valueOrNull() : nullptr;
     // The saved trailers count once they are loaded; while they load or after a failure the
     // fleet's trailers stand alone.
-    const QList<CustomerTrailer>* saved
-        = m_account && m_savedSubscription ? m_account->read(companyCustomerTrailersProvider).valueOrNull() : nullptr;
-    m_options = buildTrailerOptions(saved ? *saved : QList<CustomerTrailer>(), trailers ? *trailers : QList<Truck>(), m_customerId);
+    m_options = buildTrailerOptions(m_saved ? m_saved->rows() : QList<CustomerTrailer>(), trailers ? *trailers : QList<Truck>(), m_customerId);
     // The host's trailer shows its plate unless something else was typed meanwhile.
     if (m_selectedId) {
         QString plate = m_storedPlate.value_or(QString());
@@ -120,6 +124,8 @@ QList<TrailerOption> TrailerPickerField::offered() const
 void TrailerPickerField::textEdited(const QString& text)
 {
     showSuggestions();
+    if (m_saved)
+        m_saved->followText(text);
     const std::optional<TrailerPick> pick = trailerPickForText(m_options, text, fleetTexts::noTrailer);
     if (!pick)
         return;

@@ -19,6 +19,9 @@ namespace quorvane {
 class ProviderContainer;
 class ProviderSubscription;
 class SuggestionOverlay;
+struct CustomerTrailer;
+template<typename Row>
+class CarrierAssetPages;
 
 // The optional trailer of a truck in the vehicle forms: one of the company's trailers chosen from
 // the list under the field (which starts with "No trailer"), or a plate typed freely. It stores
@@ -42,8 +45,8 @@ public:
     // with the vehicle) while the list does not have it. No report.
     void setSelectedTrailerId(const std::optional<QString>& trailerId, const std::optional<QString>& storedPlate = {});
     QLineEdit* input() const { return m_input; }
-    // The customer whose saved trailers come first (starred); the saved trailers of every customer
-    // follow the fleet's. None (the vehicle forms): the fleet's trailers only.
+    // The customer whose saved trailers come first (starred); a page of the company's other saved
+    // trailers holding the typed text (asked of the backend once typing rests) follows the fleet's. None (the vehicle forms): the fleet's trailers only.
     void setCustomerId(const std::optional<QString>& customerId);
     // The entries offered for the current text.
     QList<TrailerOption> offered() const;
@@ -64,7 +67,7 @@ private:
 
     ProviderContainer* m_account;
     std::unique_ptr<ProviderSubscription> m_subscription;
-    std::unique_ptr<ProviderSubscription> m_savedSubscription;
+    std::unique_ptr<CarrierAssetPages<CustomerTrailer>> m_saved;
     std::optional<QString> m_customerId;
     Changed m_onChanged;
     QList<TrailerOption> m_options;

@@ -48,6 +48,13 @@ extern const FutureProvider<QList<CustomerDriver>> companyCustomerDriversProvide
 extern const FutureProvider<QList<CustomerTrailer>> companyCustomerTrailersProvider;
 extern const FutureProvider<QList<CustomerTruck>> companyCustomerTrucksProvider;
 
+// One page (the first 100, most used first) of the company's remembered drivers, trailers and
+// trucks holding the key's text, for the work-order editor's pickers; an empty text gives the
+// first 100. A page goes as soon as nothing listens to it, so a reopened picker reads anew.
+extern const FutureProviderFamily<QList<CustomerDriver>, QString> companyCustomerDriverPageProvider;
+extern const FutureProviderFamily<QList<CustomerTrailer>, QString> companyCustomerTrailerPageProvider;
+extern const FutureProviderFamily<QList<CustomerTruck>, QString> companyCustomerTruckPageProvider;
+
 extern const FutureProviderFamily<QList<CustomerVehicle>, QString> customerVehiclesProvider;
 extern const FutureProviderFamily<std::optional<CustomerVehicle>, QString> customerLatestVehicleProvider;
 

@@ -71,6 +71,28 @@ const FutureProvider<QList<CustomerTruck>> companyCustomerTrucksProvider{"compan
         co_return co_await std::move(load);
     }, Retention::keepFor(std::chrono::seconds(120))};
 
+namespace {
+constexpr int kPickerPageRows = 100;
+} // namespace
+
+const FutureProviderFamily<QList<CustomerDriver>, QString> companyCustomerDriverPageProvider{"companyCustomerDriverPage",
+    ProviderScope::account, [](Ref ref, const QString& text) -> QCoro::Task<QList<CustomerDriver>> {
+        auto search = ref.watch(carrierAssetsRepositoryProvider).searchCompanyDrivers(text, kPickerPageRows);
+        co_return co_await std::move(search);
+    }, Retention::disposeImmediately()};
+
+const FutureProviderFamily<QList<CustomerTrailer>, QString> companyCustomerTrailerPageProvider{"companyCustomerTrailerPage",
+    ProviderScope::account, [](Ref ref, const QString& text) -> QCoro::Task<QList<CustomerTrailer>> {
+        auto search = ref.watch(carrierAssetsRepositoryProvider).searchCompanyTrailers(text, kPickerPageRows);
+        co_return co_await std::move(search);
+    }, Retention::disposeImmediately()};
+
+const FutureProviderFamily<QList<CustomerTruck>, QString> companyCustomerTruckPageProvider{"companyCustomerTruckPage",
+    ProviderScope::account, [](Ref ref, const QString& text) -> QCoro::Task<QList<CustomerTruck>> {
+        auto search = ref.watch(carrierAssetsRepositoryProvider).searchCompanyTrucks(text, kPickerPageRows);
+        co_return co_await std::move(search);
+    }, Retention::disposeImmediately()};
+
 const FutureProviderFamily<QList<CustomerVehicle>, QString> customerVehiclesProvider{"customerVehicles",
     ProviderScope::account, customer_providers_detail::keyed(QList<CustomerVehicle>(), [](Ref& ref, const QString& id) {
         return ref.watch(customersRepositoryProvider).loadCustomerVehicles(id);

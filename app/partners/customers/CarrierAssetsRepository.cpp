@@ -97,6 +97,16 @@ QCoro::Task<QList<Row>> CarrierAssetsRepository::loadCompanyRows(QString table)
     co_return rows;
 }
 
+template<typename Row>
+QCoro::Task<QList<Row>> CarrierAssetsRepository::searchCompanyRows(QString function, QString text, int limit)
+{
+    Json arguments = Json::object();
+    arguments["p_text"] = text.toStdString();
+    arguments["p_limit"] = limit;
+    auto call = m_client.rpc(function, std::move(arguments)).execute();
+    co_return rowsOf<Row>(co_await std::move(call));
+}
+
 QCoro::Task<std::optional<QString>> CarrierAssetsRepository::userCompanyId()
 {
     const std::optional<QString> user = signedInUserId(m_client);
@@ -168,6 +178,18 @@ QCoro::Task<QList<CustomerTrailer>> CarrierAssetsRepository::loadCompanyTrailers
 QCoro::Task<QList<CustomerTruck>> CarrierAssetsRepository::loadCompanyTrucks()
 {
     return loadCompanyRows<CustomerTruck>(kTrucks);
+}
+QCoro::Task<QList<CustomerDriver>> CarrierAssetsRepository::searchCompanyDrivers(QString text, int limit)
+{
+    return searchCompanyRows<CustomerDriver>(QStringLiteral("search_company_customer_drivers"), std::move(text), limit);
+}
+QCoro::Task<QList<CustomerTrailer>> CarrierAssetsRepository::searchCompanyTrailers(QString text, int limit)
+{
+    return searchCompanyRows<CustomerTrailer>(QStringLiteral("search_company_customer_trailers"), std::move(text), limit);
+}
+QCoro::Task<QList<CustomerTruck>> CarrierAssetsRepository::searchCompanyTrucks(QString text, int limit)
+{
+    return searchCompanyRows<CustomerTruck>(QStringLiteral("search_company_customer_trucks"), std::move(text), limit);
 }
 QCoro::Task<void> CarrierAssetsRepository::deleteDriver(QString id)
 {

@@ -38,6 +38,12 @@ public:
     QCoro::Task<QList<CustomerDriver>> loadCompanyDrivers();
     QCoro::Task<QList<CustomerTrailer>> loadCompanyTrailers();
     QCoro::Task<QList<CustomerTruck>> loadCompanyTrucks();
+    // At most `limit` rows of the signed-in user's company holding `text` (every row for an empty
+    // one), in the same order: drivers by name (blanks collapsed, any case) or phone, trucks by
+    // plate (as plate keys), make or model, trailers by plate or type.
+    QCoro::Task<QList<CustomerDriver>> searchCompanyDrivers(QString text, int limit);
+    QCoro::Task<QList<CustomerTrailer>> searchCompanyTrailers(QString text, int limit);
+    QCoro::Task<QList<CustomerTruck>> searchCompanyTrucks(QString text, int limit);
     // profiles.company_id of the signed-in user; none without a user or company.
     QCoro::Task<std::optional<QString>> userCompanyId();
 
@@ -88,6 +94,8 @@ private:
     QCoro::Task<std::optional<Row>> loadDefault(QString table, QString customerId);
     template<typename Row>
     QCoro::Task<QList<Row>> loadCompanyRows(QString table);
+    template<typename Row>
+    QCoro::Task<QList<Row>> searchCompanyRows(QString function, QString text, int limit);
     QCoro::Task<void> deleteRow(QString table, QString id);
     QCoro::Task<void> setDefault(QString table, QString customerId, QString id);
 

@@ -180,5 +180,44 @@ int main(int argc, char** argv)
                 + "::uuid ORDER BY usage_count DESC, last_used_at DESC",
             p);
     });
+    // What the pickers ask now: one page of 100 of those holding the typed text.
+    const struct {
+        const char* title;
+        QString text;
+    } pages[] = {
+        {"the driver picker's first page, nothing typed", QString()},
+        {"the driver picker's page, one letter", u"ш"_qs},
+        {"the driver picker's page, a text many hold", u"шофьор 7"_qs},
+        {"the driver picker's page, a text none holds", u"няма такъв"_qs},
+    };
+    {
+        // The plan of a text none holds: every row of the company is read, each checked by the
+        // row-level security's customer check before the text is compared.
+        backend::PgParams p;
+        const QByteArray company = p.add(bench.companyId);
+        const QByteArray name = p.add(u"%няма такъв%"_qs);
+        const auto plan = bare.exec("EXPLAIN ANALYZE SELECT * FROM public.customer_drivers WHERE company_id = " + company
+                + "::uuid AND (btrim(regexp_replace(lower(name), '\\s+', ' ', 'g')) LIKE " + name + " OR lower(coalesce(phone, '')) LIKE " + name
+                + ") ORDER BY usage_count DESC, last_used_at DESC, id LIMIT 100", p);
+        std::printf("\nthe plan of a driver page for a text none holds:\n");
+        for (int row = 0; row < plan.rows(); ++row)
+            std::printf("  %s\n", plan.text(row, 0).toUtf8().constData());
+    }
+    for (const auto& page : pages) {
+        timed((QByteArray(page.title) + ": searchCompanyDrivers").constData(), [&] {
+            CarrierAssetsRepository assets(*bench.client, testing::systemClock());
+            found = testing::runTask(assets.searchCompanyDrivers(page.text, 100)).size();
+        });
+        timed((QByteArray(page.title) + ": the same statement over libpq").constData(), [&] {
+            backend::PgParams p;
+            const QByteArray company = p.add(bench.companyId);
+            const QByteArray name = p.add(u'%' + page.text.simplified().toLower() + u'%');
+            const QByteArray phone = p.add(u'%' + page.text.toLower() + u'%');
+            bareRows("SELECT * FROM public.customer_drivers WHERE company_id = " + company
+                    + "::uuid AND (btrim(regexp_replace(lower(name), '\\s+', ' ', 'g')) LIKE " + name + " OR lower(coalesce(phone, '')) LIKE " + phone
+                    + ") ORDER BY usage_count DESC, last_used_at DESC, id LIMIT 100",
+                p);
+        });
+    }
     return 0;
 }

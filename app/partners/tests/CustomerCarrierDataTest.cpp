@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -113,6 +114,89 @@ TEST_F(CustomerDataTest, TheCompanysRememberedDriversAreReadPastOneAnswersRowLim
     for (qsizetype i = 1; i < drivers.size(); ++i)
         ASSERT_TRUE(drivers[i - 1].usageCount > drivers[i].usageCount
             || (drivers[i - 1].usageCount == drivers[i].usageCount && drivers[i - 1].lastUsedAt >= drivers[i].lastUsedAt)) << i;
+}
+
+// The pickers' pages: the first 100 until something is typed, then the first 100 holding the
+// text, so a row used less than a hundred others is still found by its name, phone or plate.
+TEST_F(CustomerDataTest, TheCompanysRememberedAssetsAreSearchedAPageAtATime)
+{
+    const QString carrier = insertId(u"customers"_qs, {{"name", "Carrier"}});
+    const Json ids = Json::array({carrier.toStdString(), companyId.toStdString()});
+    seed.exec(u"insert into public.customer_drivers (customer_id, company_id, name, usage_count) "
+              "select $1::uuid, $2::uuid, 'Driver ' || g, 10 + g from generate_series(1, 150) g"_qs, ids);
+    seed.exec(u"insert into public.customer_trucks (customer_id, company_id, plate_number, usage_count) "
+              "select $1::uuid, $2::uuid, 'CA ' || (1000 + g) || ' KK', 10 + g from generate_series(1, 150) g"_qs, ids);
+    seed.exec(u"insert into public.customer_trailers (customer_id, company_id, plate_number, usage_count) "
+              "select $1::uuid, $2::uuid, 'PB ' || (1000 + g) || ' TT', 10 + g from generate_series(1, 150) g"_qs, ids);
+    // Used once: behind the 150 above in every list.
+    insert(*client, u"customer_drivers"_qs, {{"customer_id", carrier.toStdString()}, {"name", "Иван   Петров"},
+        {"phone", "+359 888 123"}, {"usage_count", 1}});
+    insert(*client, u"customer_drivers"_qs, {{"customer_id", carrier.toStdString()}, {"name", "Rate 100% Ltd"}, {"usage_count", 1}});
+    insert(*client, u"customer_trucks"_qs, {{"customer_id", carrier.toStdString()}, {"plate_number", "СВ 1234 АВ"},
+        {"make", "Volvo"}, {"model", "FH16"}, {"usage_count", 1}});
+    insert(*client, u"customer_trailers"_qs, {{"customer_id", carrier.toStdString()}, {"plate_number", "E 7777 BX"},
+        {"trailer_type", "Тентован"}, {"usage_count", 1}});
+
+    CarrierAssetsRepository assets(*client, testing::systemClock());
+    const auto drivers = [&](CarrierAssetsRepository& from, const QString& text) {
+        QStringList names;
+        for (const CustomerDriver& d : runTask(from.searchCompanyDrivers(text, 100)))
+            names << d.name;
+        return names;
+    };
+    const auto trucks = [&](CarrierAssetsRepository& from, const QString& text) {
+        QStringList plates;
+        for (const CustomerTruck& t : runTask(from.searchCompanyTrucks(text, 100)))
+            plates << t.plateNumber;
+        return plates;
+    };
+    const auto trailers = [&](CarrierAssetsRepository& from, const QString& text) {
+        QStringList plates;
+        for (const CustomerTrailer& t : runTask(from.searchCompanyTrailers(text, 100)))
+            plates << t.plateNumber;
+        return plates;
+    };
+
+    const QStringList firstDrivers = drivers(assets, QString());
+    ASSERT_EQ(firstDrivers.size(), 100);
+    EXPECT_EQ(firstDrivers.front(), u"Driver 150"_qs) << "most used first";
+    EXPECT_FALSE(firstDrivers.contains(u"Иван   Петров"_qs));
+    EXPECT_EQ(trucks(assets, QString()).size(), 100);
+    EXPECT_FALSE(trucks(assets, QString()).contains(u"СВ 1234 АВ"_qs));
+
+    struct Case {
+        const char* what;
+        std::function<QStringList(CarrierAssetsRepository&, const QString&)> search;
+        QString text;
+        QStringList found;
+    };
+    const std::vector<Case> cases{
+        {"a driver by name, Cyrillic, other case, blanks collapsed", drivers, u"иван петров"_qs, {u"Иван   Петров"_qs}},
+        {"a driver by phone", drivers, u"888 12"_qs, {u"Иван   Петров"_qs}},
+        {"a percent sign is itself", drivers, u"100%"_qs, {u"Rate 100% Ltd"_qs}},
+        {"an underscore is itself", drivers, u"_"_qs, {}},
+        {"the best used of many holding the text come first", drivers, u"driver 14"_qs,
+            {u"Driver 149"_qs, u"Driver 148"_qs, u"Driver 147"_qs, u"Driver 146"_qs, u"Driver 145"_qs, u"Driver 144"_qs,
+             u"Driver 143"_qs, u"Driver 142"_qs, u"Driver 141"_qs, u"Driver 140"_qs, u"Driver 14"_qs}},
+        {"a truck by its plate in Latin look-alikes, spaced otherwise", trucks, u"cb-1234"_qs, {u"СВ 1234 АВ"_qs}},
+        {"a truck by make", trucks, u"volvo"_qs, {u"СВ 1234 АВ"_qs}},
+        {"a truck by model", trucks, u"fh1"_qs, {u"СВ 1234 АВ"_qs}},
+        {"a trailer by plate", trailers, u"е7777"_qs, {u"E 7777 BX"_qs}},
+        {"a trailer by type", trailers, u"тентов"_qs, {u"E 7777 BX"_qs}},
+        {"nothing holds it", drivers, u"nobody"_qs, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.search(assets, c.text), c.found) << c.what;
+
+    // Another company finds none of them, typed or not.
+    auto outsider = testing::newBackendClient();
+    signIn(*outsider, seed.createCompany(u"Outside Transport"_qs));
+    CarrierAssetsRepository outside(*outsider, testing::systemClock());
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.search(outside, c.text).isEmpty()) << c.what;
+    EXPECT_TRUE(drivers(outside, QString()).isEmpty());
+    EXPECT_TRUE(trucks(outside, QString()).isEmpty());
+    EXPECT_TRUE(trailers(outside, QString()).isEmpty());
 }
 
 TEST_F(CustomerDataTest, RecordingsCountUsesOnOneRowPerPlateOrDriver)

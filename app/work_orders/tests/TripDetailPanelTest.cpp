@@ -25,6 +25,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QComboBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -298,6 +299,40 @@ TEST_F(TripDetailPanelTest, TheCarrierQuickEditOffersTheCustomersItsSearchFinds)
     };
     EXPECT_EQ(offered(u"balkan"_qs), QStringList{u"Балкан Транс"_qs});
     EXPECT_EQ(offered(u"freight"_qs), QStringList{u"Delta Freight"_qs});
+    testing::closeOpenSurfaces(window.get());
+}
+
+// The vehicle quick edit offers the first saved drivers of the company and, as a name is typed,
+// those holding it: one used less than a hundred others is found by part of its Cyrillic name.
+TEST_F(TripDetailPanelTest, TheVehicleQuickEditFindsSavedDriversByTyping)
+{
+    const QString carrier = seed.value(u"insert into public.customers (company_id, name, email) values ($1, 'Carrier Ltd', '') returning id"_qs,
+        nlohmann::json::array({companyId.toStdString()})).value_or(QString());
+    const Json ids = nlohmann::json::array({carrier.toStdString(), companyId.toStdString()});
+    seed.exec(u"insert into public.customer_drivers (customer_id, company_id, name, usage_count) "
+              "select $1::uuid, $2::uuid, 'Helper ' || g, 10 + g from generate_series(1, 120) g"_qs, ids);
+    seed.exec(u"insert into public.customer_drivers (customer_id, company_id, name, phone, usage_count) "
+              "values ($1::uuid, $2::uuid, 'Тодор Жеков', '+359 2', 1)"_qs, ids);
+    TripDetailPanel* panel = open({.trip = forwarded, .allowQuickEdits = true, .width = 460});
+    testing::click(panel->findChild<QToolButton*>(u"detailEditVehicle"_qs));
+    QComboBox* driver = nullptr;
+    const auto names = [&] {
+        QStringList shown;
+        for (int row = 0; driver && row < driver->count(); ++row)
+            shown << driver->itemText(row);
+        return shown;
+    };
+    ASSERT_TRUE(testing::eventually([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<WorkOrderQuickEditDialog*>(top); dialog && dialog->isVisible())
+                driver = dialog->findChild<QComboBox*>(u"quick-edit-driver-name"_qs);
+        return names().contains(u"Helper 120"_qs);
+    }, 15000)) << names().join(u'|').toStdString();
+    EXPECT_FALSE(names().contains(u"Тодор Жеков"_qs)) << "past the first page";
+    driver->lineEdit()->selectAll();
+    driver->lineEdit()->insert(u"тодор"_qs);
+    EXPECT_TRUE(testing::eventually([&] { return names().contains(u"Тодор Жеков"_qs); }, 15000)) << names().join(u'|').toStdString();
+    EXPECT_EQ(driver->currentText(), u"тодор"_qs) << "the typed text stays";
     testing::closeOpenSurfaces(window.get());
 }
 

@@ -282,6 +282,18 @@ protected:
     }
 
     // A customer of the company, with its contact persons saved in this order (the last is the newest).
+    // The wide editor of a forwarded order carried by `carrier`, ready; none if it never got ready.
+    TripEditorPage* openForwardedFor(const Customer& carrier)
+    {
+        TripEditorPage* page = openPage(QSize(1280, 900));
+        if (!waitUntil([&] { return ready(page); }))
+            return nullptr;
+        account->set(editorIsForwarderProvider, true);
+        account->set(editorCustomerProvider, std::optional<Customer>(carrier));
+        QTest::qWait(50);
+        return waitUntil([&] { return ready(page); }) ? page : nullptr;
+    }
+
     Customer addCustomer(const char* name, const char* vat, QStringList contactNames, const char* person = nullptr)
     {
         CustomersRepository& customers = account->read(customersRepositoryProvider);
@@ -2226,12 +2238,7 @@ TEST_F(TripEditorScreenTest, TrailerFieldOffersTheCustomersSavedTrailersFirst)
     fleetTrailer.plateNumber = u"CB 1000 FL"_qs;
     fleetTrailer.vehicleType = u"trailer"_qs;
     runTask(account->read(trucksRepositoryProvider).createTruck(fleetTrailer));
-    TripEditorPage* page = openPage(QSize(1280, 900));
-    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
-    account->set(editorIsForwarderProvider, true);
-    account->set(editorCustomerProvider, std::optional<Customer>(carrier));
-    QTest::qWait(50);
-    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_NE(openForwardedFor(carrier), nullptr);
     auto* field = named<QLineEdit>(u"work-order-trailer-field"_qs);
     ASSERT_NE(field, nullptr);
     field->setFocus();
@@ -2250,6 +2257,53 @@ TEST_F(TripEditorScreenTest, TrailerFieldOffersTheCustomersSavedTrailersFirst)
     click(first);
     EXPECT_TRUE(eventually([&] { return account->read(editorTrailerPlateProvider) == u"CB 7777 SV"_qs; }));
     EXPECT_EQ(account->read(editorTrailerProvider), std::nullopt) << "no fleet trailer behind the saved plate";
+}
+
+// A forwarded order's driver field: the carrier's own saved drivers first, and a driver another
+// carrier used less than a hundred others is found by typing part of the name (Cyrillic, other
+// case); picked, only the name and phone are taken, as it is not this carrier's.
+TEST_F(TripEditorScreenTest, DriverFieldFindsSavedDriversBeyondTheFirstPageByTyping)
+{
+    const Customer carrier = addCustomer("Carrier Own Ltd", nullptr, {});
+    const Customer other = addCustomer("Carrier Other Ltd", nullptr, {});
+    CarrierAssetsRepository& assets = account->read(carrierAssetsRepositoryProvider);
+    const CustomerDriver own = runTask(assets.recordDriverUse(carrier.id, std::nullopt, u"Стоян Свой"_qs, u"+359 1"_qs));
+    seed.exec(u"insert into public.customer_drivers (customer_id, company_id, name, usage_count) "
+              "select $1::uuid, $2::uuid, 'Helper ' || g, 10 + g from generate_series(1, 120) g"_qs,
+        nlohmann::json::array({other.id.toStdString(), companyId.toStdString()}));
+    runTask(assets.recordDriverUse(other.id, std::nullopt, u"Тодор Жеков"_qs, u"+359 2"_qs));
+    ASSERT_NE(openForwardedFor(carrier), nullptr);
+
+    const auto shownTitles = [&] {
+        QStringList titles;
+        for (QWidget* row : window->findChildren<QWidget*>(u"work-order-driver-option"_qs))
+            if (row->isVisible())
+                if (auto* title = row->findChild<QLabel*>(u"suggestionTitle"_qs))
+                    titles << testing::toolTipText(title);
+        return titles;
+    };
+    auto* field = named<QLineEdit>(u"work-order-driver-field"_qs);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->insert(u"о"_qs); // Cyrillic: keyClicks takes ASCII only
+    QStringList titles;
+    ASSERT_TRUE(eventually([&] { return !(titles = shownTitles()).isEmpty(); }, 10000));
+    EXPECT_EQ(titles.front(), own.name) << "the carrier's own first";
+
+    field->selectAll();
+    field->insert(u"тодор ж"_qs);
+    ASSERT_TRUE(eventually([&] { return shownTitles() == QStringList{u"Тодор Жеков"_qs}; }, 10000))
+        << shownTitles().join(u'|').toStdString();
+    QWidget* option = nullptr;
+    for (QWidget* row : window->findChildren<QWidget*>(u"work-order-driver-option"_qs))
+        if (row->isVisible())
+            option = row;
+    ASSERT_NE(option, nullptr);
+    click(option);
+    ASSERT_TRUE(eventually([&] { return account->read(editorDriverNameProvider) == u"Тодор Жеков"_qs; }));
+    EXPECT_EQ(account->read(editorDriverPhoneProvider), u"+359 2"_qs);
+    EXPECT_EQ(account->read(editorCustomerDriverProvider), std::nullopt) << "another carrier's saved driver";
+    EXPECT_EQ(account->read(editorDriverProvider), std::nullopt);
 }
 
 // The narrow steps start from the loaded work order and follow changes made elsewhere: a typed

@@ -5,12 +5,14 @@
 #include "core/shell/AppModules.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/workers/WorkerProviders.h"
+#include "partners/api/CarrierAssetPages.h"
 #include "partners/api/CustomerProviders.h"
 #include "tariffs/api/ImportedOrderVehiclePanel.h"
 #include "work_orders/ui/TariffRowCarrierVehicleBlock.h"
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +57,19 @@ TariffRowVehicle rowOf(const ImportedOrderVehicle& order, const QList<Truck>& tr
     return row;
 }
 
+// The saved carrier assets one editable block offers.
+struct SavedAssetPages {
+    SavedAssetPages(ProviderContainer& account, QObject* owner, const std::function<void()>& changed)
+        : drivers(account, customerDriversProvider, companyCustomerDriverPageProvider, owner, changed),
+          trucks(account, customerTrucksProvider, companyCustomerTruckPageProvider, owner, changed),
+          trailers(account, customerTrailersProvider, companyCustomerTrailerPageProvider, owner, changed)
+    {
+    }
+    CarrierAssetPages<CustomerDriver> drivers;
+    CarrierAssetPages<CustomerTruck> trucks;
+    CarrierAssetPages<CustomerTrailer> trailers;
+};
+
 class VehiclePanels : public ImportedOrderVehiclePanels {
 public:
     QWidget* makePanel(ProviderContainer& account, const ImportedOrderVehicle& order, bool editable, Language language,
@@ -65,26 +80,37 @@ public:
             return block;
         QPointer<TariffRowCarrierVehicleBlock> guard(block);
         auto lists = std::make_shared<std::vector<std::unique_ptr<ProviderSubscription>>>();
+        // The saved drivers, trucks and trailers offered: the order's carrier's own whole, and a
+        // page of the company's others holding what is typed (the first ones while nothing is).
+        auto show = std::make_shared<std::function<void()>>();
+        const auto changed = [show] { (*show)(); };
+        auto saved = std::make_shared<SavedAssetPages>(account, block, changed);
         // The picks the order came with count once the lists they name are there.
-        const auto show = [guard, &account, order] {
+        *show = [guard, &account, order, pages = saved.get()] {
             if (!guard)
                 return;
             const QList<Truck> trucks = loadedOr(account.read(fleetTrucksStreamProvider));
             const QList<Truck> trailers = loadedOr(account.read(fleetTrailersStreamProvider));
             const QList<Worker> workers = loadedOr(account.read(workersListProvider));
             guard->setRow(rowOf(order, trucks, trailers, workers));
-            guard->setChoices(trucks, trailers, workers, loadedOr(account.read(companyCustomerDriversProvider)),
-                loadedOr(account.read(companyCustomerTrucksProvider)), loadedOr(account.read(companyCustomerTrailersProvider)));
+            guard->setChoices(trucks, trailers, workers, pages->drivers.rows(), pages->trucks.rows(), pages->trailers.rows());
         };
-        lists->push_back(account.listen(fleetTrucksStreamProvider, show));
-        lists->push_back(account.listen(fleetTrailersStreamProvider, show));
-        lists->push_back(account.listen(workersListProvider, show));
-        lists->push_back(account.listen(companyCustomerDriversProvider, show));
-        lists->push_back(account.listen(companyCustomerTrucksProvider, show));
-        lists->push_back(account.listen(companyCustomerTrailersProvider, show));
-        show();
+        lists->push_back(account.listen(fleetTrucksStreamProvider, changed));
+        lists->push_back(account.listen(fleetTrailersStreamProvider, changed));
+        lists->push_back(account.listen(workersListProvider, changed));
+        const QString carrier = order.forwarded ? order.carrierId.value_or(QString()) : QString();
+        saved->drivers.followCarrier(carrier);
+        saved->trucks.followCarrier(carrier);
+        saved->trailers.followCarrier(carrier);
+        saved->drivers.followText(QString());
+        saved->trucks.followText(QString());
+        saved->trailers.followText(QString());
+        QObject::connect(block, &TariffRowCarrierVehicleBlock::driverTyped, block, [saved](const QString& text) { saved->drivers.followText(text); });
+        QObject::connect(block, &TariffRowCarrierVehicleBlock::truckTyped, block, [saved](const QString& text) { saved->trucks.followText(text); });
+        QObject::connect(block, &TariffRowCarrierVehicleBlock::trailerTyped, block, [saved](const QString& text) { saved->trailers.followText(text); });
+        (*show)();
         QObject::connect(block, &TariffRowCarrierVehicleBlock::edited, block,
-            [block, lists, order, edited = std::move(edited)] {
+            [block, lists, saved, order, edited = std::move(edited)] {
                 const QuickEditVehicleInputs now = block->inputs();
                 ImportedOrderVehicle vehicle = order;
                 vehicle.truckPlate = now.truckPlateText.value_or(QString());

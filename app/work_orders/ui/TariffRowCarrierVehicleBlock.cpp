@@ -99,6 +99,9 @@ void TariffRowCarrierVehicleBlock::build()
         m_driver = combo(m_row.driverName);
         m_phone = plain(m_row.driverPhone);
         m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        connect(m_truck->lineEdit(), &QLineEdit::textEdited, this, &TariffRowCarrierVehicleBlock::truckTyped);
+        connect(m_trailer->lineEdit(), &QLineEdit::textEdited, this, &TariffRowCarrierVehicleBlock::trailerTyped);
+        connect(m_driver->lineEdit(), &QLineEdit::textEdited, this, &TariffRowCarrierVehicleBlock::driverTyped);
         // A saved driver is a name with its phone; a worker brings a phone only into an empty field.
         connect(m_driver, &QComboBox::activated, this, [this](int index) {
             m_phone->setText(m_choices.pickDriver(index, m_phone->text()));

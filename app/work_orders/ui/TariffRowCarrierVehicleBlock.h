@@ -58,8 +58,8 @@ public:
     // Another version of the row: the editable fields are seeded anew when its key changed, the
     // read-only ones always show it.
     void setRow(const TariffRowVehicle& row);
-    // The editable mode's choices as loaded: the fleet, the workers and the company's saved carrier
-    // drivers, trucks and trailers (the row's carrier's own first, as in the work-order editor).
+    // The editable mode's choices as loaded: the fleet, the workers and the saved carrier drivers,
+    // trucks and trailers offered (the row's carrier's own first, as in the work-order editor).
     void setChoices(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers, QList<CustomerDriver> savedDrivers,
         QList<CustomerTruck> savedTrucks = {}, QList<CustomerTrailer> savedTrailers = {});
     // What the editable fields hold now (the read-only mode: the row's values).
@@ -67,6 +67,10 @@ public:
 
 signals:
     void edited();
+    // A plate or name was typed: the saved ones offered may be asked for it.
+    void truckTyped(const QString& text);
+    void trailerTyped(const QString& text);
+    void driverTyped(const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

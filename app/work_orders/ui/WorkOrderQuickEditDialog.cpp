@@ -292,6 +292,7 @@ void WorkOrderQuickEditDialog::buildVehicleBody()
     connect(m_driverName, &QComboBox::activated, this, [this](int index) {
         m_driverPhone->setText(m_choices.pickDriver(index, m_driverPhone->text()));
     });
+    connect(m_driverName->lineEdit(), &QLineEdit::textEdited, this, &WorkOrderQuickEditDialog::driverQueryChanged);
 }
 
 void WorkOrderQuickEditDialog::readVehicleInputs()

@@ -53,6 +53,8 @@ protected:
 signals:
     // The carrier search's text changed: the list may ask the backend for what it finds.
     void carrierQueryChanged(const QString& text);
+    // The driver name was typed: the saved drivers offered may be asked for it.
+    void driverQueryChanged(const QString& text);
 private:
     QLineEdit* addNumberField(const QString& objectName, const QString& label, const QString& text, bool money);
     void refresh();

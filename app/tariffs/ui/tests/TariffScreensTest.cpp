@@ -2151,6 +2151,15 @@ TEST_F(TariffScreensTest, AnOrderCardPicksTheFleetTruckAndTheCarriersDriverAndIt
     auto* trailers = card->findChild<QComboBox*>(u"tariff-row-trailer-plate"_s);
     ASSERT_TRUE(eventually([&] { return trailers->findText(u"PB 6666 EE"_s) == 0; }));
     EXPECT_GT(drivers->findText(u"Чужд Шофьор"_s), 0);
+    // The other saved drivers are a page of the backend's: one saved since is offered once part of
+    // its name is typed.
+    seed.exec(u"insert into public.customer_drivers (customer_id, company_id, name) values ($1, $2, 'Далечен Шофьор')"_s,
+        Json::array({customer("Трети Превозвач АД").toStdString(), tenant.toStdString()}));
+    EXPECT_LT(drivers->findText(u"Далечен Шофьор"_s), 0);
+    drivers->lineEdit()->selectAll();
+    drivers->lineEdit()->insert(u"далеч"_s);
+    EXPECT_TRUE(eventually([&] { return drivers->findText(u"Далечен Шофьор"_s) >= 0; }, 15000));
+    EXPECT_GE(drivers->findText(u"Иван Петров"_s), 0) << "the carrier's own stay offered";
     pickFromList(plates, u"CB 7000 KT"_s);
     pickFromList(drivers, u"Иван Петров"_s);
     ImportedAustrotermOrder picked = dialog->orders().first();

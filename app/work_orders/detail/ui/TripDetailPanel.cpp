@@ -32,6 +32,8 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/workers/WorkerProviders.h"
+#include "partners/api/CarrierAssetPages.h"
+#include "work_orders/quick_edit/QuickEditRules.h"
 #include "partners/api/CustomerProviders.h"
 #include "core/backend/BackendClient.h"
 #include "domain/customers/CustomersRepository.h"
@@ -1551,6 +1553,7 @@ QCoro::Task<std::optional<Trip>> TripDetailPanel::openOwnQuickEdit(Trip trip, Wo
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     QPointer<WorkOrderQuickEditDialog> guard(dialog);
     // The dialog follows the lists it offers while it is open.
+    std::unique_ptr<CarrierAssetPages<CustomerDriver>> savedDrivers;
     std::vector<std::unique_ptr<ProviderSubscription>> watching;
     if (section == WorkOrderQuickEditSection::carrier) {
         // The carriers its search finds, read from the backend as it is typed (the first ones by
@@ -1574,18 +1577,28 @@ QCoro::Task<std::optional<Trip>> TripDetailPanel::openOwnQuickEdit(Trip trip, Wo
         QObject::connect(dialog, &WorkOrderQuickEditDialog::carrierQueryChanged, carriers, &CustomerListPages::setText);
         carriers->setText(QString());
     } else if (section == WorkOrderQuickEditSection::vehicle) {
-        const auto showVehicles = [guard, account] {
+        // The carrier's own saved drivers whole, and a page of the company's others holding what is
+        // typed in the driver field (the first ones while it is empty).
+        auto showVehicles = std::make_shared<std::function<void()>>();
+        savedDrivers = std::make_unique<CarrierAssetPages<CustomerDriver>>(*account, customerDriversProvider,
+            companyCustomerDriverPageProvider, dialog, [showVehicles] { (*showVehicles)(); });
+        CarrierAssetPages<CustomerDriver>* saved = savedDrivers.get();
+        *showVehicles = [guard, account, saved] {
             if (!guard)
                 return;
             const auto loaded = [](const auto& value) { return value.valueOrNull() ? *value.valueOrNull() : std::remove_cvref_t<decltype(*value.valueOrNull())>{}; };
             guard->setVehicleLists(loaded(account->read(fleetTrucksStreamProvider)), loaded(account->read(fleetTrailersStreamProvider)),
-                loaded(account->read(workersListProvider)), loaded(account->read(companyCustomerDriversProvider)));
+                loaded(account->read(workersListProvider)), saved->rows());
         };
-        watching.push_back(account->listen(fleetTrucksStreamProvider, showVehicles));
-        watching.push_back(account->listen(fleetTrailersStreamProvider, showVehicles));
-        watching.push_back(account->listen(workersListProvider, showVehicles));
-        watching.push_back(account->listen(companyCustomerDriversProvider, showVehicles));
-        showVehicles();
+        const auto show = [showVehicles] { (*showVehicles)(); };
+        watching.push_back(account->listen(fleetTrucksStreamProvider, show));
+        watching.push_back(account->listen(fleetTrailersStreamProvider, show));
+        watching.push_back(account->listen(workersListProvider, show));
+        saved->followCarrier(quickEditCarrierCustomerId(dialog->state().trip()).value_or(QString()));
+        saved->followText(QString());
+        QObject::connect(dialog, &WorkOrderQuickEditDialog::driverQueryChanged, dialog,
+            [saved](const QString& text) { saved->followText(text); });
+        show();
     }
     co_await openAndAwait(dialog);
     std::optional<Trip> result;

@@ -13,6 +13,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
+#include "partners/api/CarrierAssetPages.h"
 #include "partners/api/CustomerProviders.h"
 #include "people/api/PeopleExtensions.h"
 #include "work_orders/editor/TripEditorForm.h"
@@ -46,12 +47,6 @@ QList<Worker> loadedWorkers(ProviderContainer& account)
     return workers.valueOrNull() ? *workers.valueOrNull() : QList<Worker>();
 }
 
-QList<CustomerDriver> loadedSavedDrivers(ProviderContainer& account)
-{
-    const AsyncValue<QList<CustomerDriver>> saved = account.read(companyCustomerDriversProvider);
-    return saved.valueOrNull() ? *saved.valueOrNull() : QList<CustomerDriver>();
-}
-
 } // namespace
 
 DriverPickerField::DriverPickerField(ProviderContainer& account, QWidget* parent) : QWidget(parent), m_account(account)
@@ -68,6 +63,12 @@ DriverPickerField::DriverPickerField(ProviderContainer& account, QWidget* parent
     m_input->setClearButtonEnabled(true);
     m_input->installEventFilter(this);
     layout->addWidget(m_input);
+    m_saved = std::make_unique<CarrierAssetPages<CustomerDriver>>(m_account, customerDriversProvider,
+        companyCustomerDriverPageProvider, this, [this] {
+            linkSavedDriver();
+            if (m_input->hasFocus())
+                showSuggestions();
+        });
     m_loading = new QProgressBar(this);
     m_loading->setObjectName(QStringLiteral("work-order-driver-list-loading"));
     m_loading->setRange(0, 0);
@@ -102,17 +103,20 @@ DriverPickerField::DriverPickerField(ProviderContainer& account, QWidget* parent
             m_account.set(editorDriverNameProvider, std::optional<QString>(text));
         }
         showSuggestions();
+        m_saved->followText(text);
     });
     m_keep.push_back(m_account.listen(workersListProvider, [this] {
         showListState();
         linkSavedDriver();
     }));
-    m_keep.push_back(m_account.listen(companyCustomerDriversProvider, [this] { linkSavedDriver(); }));
+    m_keep.push_back(m_account.listen(editorCustomerProvider, [this] { followCarrier(); }));
+    m_keep.push_back(m_account.listen(editorIsForwarderProvider, [this] { followCarrier(); }));
     m_keep.push_back(m_account.listen(editorDriverNameProvider, [this] { syncText(); }));
     m_keep.push_back(m_account.listen(editorDriverProvider, [this] { showDrivingNote(); }));
     syncText();
     showListState();
-    linkSavedDriver();
+    followCarrier();
+    m_saved->followText(m_input->text());
     showDrivingNote();
     loadDrivingStatuses();
 }
@@ -181,9 +185,15 @@ DriverPickerField::~DriverPickerField()
     hideSuggestions();
 }
 
+void DriverPickerField::followCarrier()
+{
+    m_saved->followCarrier(vehiclePickerCustomerId(m_account).value_or(QString()));
+    linkSavedDriver();
+}
+
 QList<DriverOption> DriverPickerField::options() const
 {
-    return buildDriverOptions(loadedWorkers(m_account), loadedSavedDrivers(m_account), vehiclePickerCustomerId(m_account));
+    return buildDriverOptions(loadedWorkers(m_account), m_saved->rows(), vehiclePickerCustomerId(m_account));
 }
 
 void DriverPickerField::syncText()
@@ -207,7 +217,7 @@ void DriverPickerField::selectOption(const DriverOption& option)
     std::optional<CustomerDriver> savedDriver;
     const std::optional<QString> customerId = vehiclePickerCustomerId(m_account);
     if (option.customerDriverId)
-        for (const CustomerDriver& d : loadedSavedDrivers(m_account))
+        for (const CustomerDriver& d : m_saved->rows())
             if (d.id == *option.customerDriverId && customerId && d.customerId == *customerId && (!d.driverId || d.driverId->isEmpty()))
                 savedDriver = d;
     m_account.set(editorCustomerDriverProvider, savedDriver);
@@ -235,7 +245,7 @@ void DriverPickerField::linkSavedDriver()
         return;
     const QString phone = m_account.read(editorDriverPhoneProvider).value_or(QString());
     const std::optional<CustomerDriver> match
-        = matchSavedDriver(loadedSavedDrivers(m_account), vehiclePickerCustomerId(m_account), *name, phone);
+        = matchSavedDriver(m_saved->carrierRows(), vehiclePickerCustomerId(m_account), *name, phone);
     if (!match)
         return;
     QTimer::singleShot(0, this, [this, match, name, phone] {
@@ -285,7 +295,9 @@ void DriverPickerField::hideSuggestions()
 
 bool DriverPickerField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_input && event->type() == QEvent::FocusOut) {
+    // Focus also leaves while the window closes: nothing is committed then, as the editor that
+    // would take the driver is going away (its strips rebuilt mid-close crashed).
+    if (watched == m_input && event->type() == QEvent::FocusOut && !window()->isHidden()) {
         const QString text = m_input->text();
         const std::optional<Worker> worker = m_account.read(editorDriverProvider);
         const std::optional<CustomerDriver> saved = m_account.read(editorCustomerDriverProvider);

@@ -1,10 +1,12 @@
 #pragma once
 
 // The editor's driver name field: the customer's saved drivers (starred), the company's active
-// workers and every other saved driver under the field, or a typed name, resolved to one of them
+// workers and a page of the company's other saved drivers holding the typed text (asked of the
+// backend once typing rests) under the field, or a typed name, resolved to one of them
 // when the field is left and the name (and phone) point at exactly one. Each worker row shows the
 // driver's driving-time status; a picked worker gets the driving-time note under the field.
 
+#include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/DriverDrivingStatus.h"
 
 #include <QHash>
@@ -25,6 +27,8 @@ class ProviderContainer;
 class ProviderSubscription;
 class SuggestionOverlay;
 struct DriverOption;
+template<typename Row>
+class CarrierAssetPages;
 
 class DriverPickerField : public QWidget {
 public:
@@ -42,6 +46,7 @@ protected:
 
 private:
     QList<DriverOption> options() const;
+    void followCarrier();
     void showSuggestions();
     void hideSuggestions();
     void syncText();
@@ -62,6 +67,7 @@ private:
     class DriverAvailabilityBanner* m_banner = nullptr;
     QHash<QString, DriverDrivingStatus> m_statuses;
     std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
+    std::unique_ptr<CarrierAssetPages<CustomerDriver>> m_saved;
 };
 
 } // namespace quorvane

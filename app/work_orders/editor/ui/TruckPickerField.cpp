@@ -12,6 +12,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetLiveLists.h"
+#include "partners/api/CarrierAssetPages.h"
 #include "partners/api/CustomerProviders.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/TruckPickController.h"
@@ -73,9 +74,16 @@ TruckPickerField::TruckPickerField(ProviderContainer& account, TruckPickControll
             m_controller->type(text);
         }
         showSuggestions();
+        m_saved->followText(text);
     });
     m_keep.push_back(m_account.listen(fleetTrucksStreamProvider, [this] { showLists(); }));
-    m_keep.push_back(m_account.listen(companyCustomerTrucksProvider, [this] { showLists(); }));
+    m_saved = std::make_unique<CarrierAssetPages<CustomerTruck>>(m_account, customerTrucksProvider,
+        companyCustomerTruckPageProvider, this, [this] { showLists(); });
+    const auto followCarrier = [this] { m_saved->followCarrier(vehiclePickerCustomerId(m_account).value_or(QString())); };
+    m_keep.push_back(m_account.listen(editorCustomerProvider, followCarrier));
+    m_keep.push_back(m_account.listen(editorIsForwarderProvider, followCarrier));
+    followCarrier();
+    m_saved->followText(m_input->text());
     m_keep.push_back(m_account.listen(editorTruckPlateProvider, [this] { syncText(); }));
     syncText();
     showLists();
@@ -117,11 +125,9 @@ TruckPickerField::~TruckPickerField()
 QList<TruckOption> TruckPickerField::options() const
 {
     const AsyncValue<QList<Truck>> vehicles = m_account.read(fleetTrucksStreamProvider);
-    const AsyncValue<QList<CustomerTruck>> saved = m_account.read(companyCustomerTrucksProvider);
     if (!vehicles.valueOrNull())
         return {};
-    const QList<CustomerTruck> savedList = saved.valueOrNull() ? *saved.valueOrNull() : QList<CustomerTruck>();
-    return buildTruckOptions(savedList, *vehicles.valueOrNull(), vehiclePickerCustomerId(m_account));
+    return buildTruckOptions(m_saved->rows(), *vehicles.valueOrNull(), vehiclePickerCustomerId(m_account));
 }
 
 void TruckPickerField::showLists()

@@ -1,7 +1,8 @@
 #pragma once
 
 // The editor's truck plate field: the customer's saved trucks (starred), the company's fleet and
-// every other saved truck in one searchable list under the field, or any typed plate. What a pick
+// a page of the company's other saved trucks holding the typed text (asked of the backend once
+// typing rests) in one searchable list under the field, or any typed plate. What a pick
 // writes and fills is TruckPickController's; the field shows the list and the plate.
 
 #include <QWidget>
@@ -27,6 +28,9 @@ class SuggestionOverlay;
 class TruckPickController;
 struct Truck;
 struct TruckOption;
+struct CustomerTruck;
+template<typename Row>
+class CarrierAssetPages;
 
 class TruckPickerField : public QWidget {
 public:
@@ -62,6 +66,7 @@ private:
     QAction* m_browseAction = nullptr;
     Browse m_browse;
     std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
+    std::unique_ptr<CarrierAssetPages<CustomerTruck>> m_saved;
 };
 
 } // namespace quorvane
