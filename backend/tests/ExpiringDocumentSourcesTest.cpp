@@ -62,7 +62,7 @@ struct ExpiringRead
     const char *procedure;
     bool grouped;
 };
-const ExpiringRead reads[] = {{"get_expiring_documents", false}, {"dashboard_expiring_document_groups", true}};
+const ExpiringRead expiringReads[] = {{"get_expiring_documents", false}, {"dashboard_expiring_document_groups", true}};
 
 TestResponse expiring(const ExpiringRead &read, const QString &userId, const QString &companyId, int daysAhead = 30)
 {
@@ -94,7 +94,7 @@ std::vector<std::string> idsOf(const json &rows)
 TEST(ExpiringDocumentSources, aRegisteredSourceAppearsBesideTheTruckAndWorkerDocuments)
 {
     const Documents &d = documents();
-    for (const ExpiringRead &read : reads) {
+    for (const ExpiringRead &read : expiringReads) {
         SCOPED_TRACE(read.procedure);
         const TestResponse response = expiring(read, Sample::userA, Sample::companyA);
         ASSERT_EQ(response.status, 200) << response.body.toStdString();
@@ -127,7 +127,7 @@ TEST(ExpiringDocumentSources, aRegisteredSourceAppearsBesideTheTruckAndWorkerDoc
 TEST(ExpiringDocumentSources, anotherCompanySeesNoneOfThem)
 {
     const Documents &d = documents();
-    for (const ExpiringRead &read : reads) {
+    for (const ExpiringRead &read : expiringReads) {
         SCOPED_TRACE(read.procedure);
         const TestResponse own = expiring(read, Sample::userB, Sample::companyB, 500);
         ASSERT_EQ(own.status, 200) << own.body.toStdString();
@@ -189,7 +189,7 @@ TEST(ExpiringDocumentSources, theWindowEndsOnItsLastDayInclusive)
         if (c.listed)
             expected.push_back(id.toStdString());
     }
-    for (const ExpiringRead &read : reads) {
+    for (const ExpiringRead &read : expiringReads) {
         SCOPED_TRACE(read.procedure);
         const TestResponse response = expiring(read, Sample::userA, Sample::companyA, 7);
         ASSERT_EQ(response.status, 200) << response.body.toStdString();
