@@ -1,4 +1,4 @@
--- The fill-in's store compares a digest of each customer's searched texts instead of the texts
+-- The customers' fill-in store compares a digest of each customer's searched texts instead of the texts
 -- themselves: the sources read gives each customer's digest beside its texts, and a store row may
 -- carry the digest in place of the texts, so that a page of a thousand customers no longer sends
 -- every customer's envelopes back. A customer changed meanwhile still keeps none, as its digest
@@ -95,3 +95,43 @@ END
 $$;
 REVOKE ALL ON FUNCTION public.get_customer_search_token_sources(uuid, uuid, integer) FROM PUBLIC, anon;
 GRANT EXECUTE ON FUNCTION public.get_customer_search_token_sources(uuid, uuid, integer) TO authenticated, service_role;
+
+-- A page of the invoices' or notes' fill-in makes each document's source key of the row and the
+-- lines it reads for the document itself, where app.finance_document_source_key read the document
+-- and its lines once more. The same text as that function's: the document's row, a line break and
+-- its lines' rows in id order, one a line. The store still compares with the key of the document
+-- as it is then.
+CREATE OR REPLACE FUNCTION public.get_finance_document_search_token_rows(p_company_id uuid, p_kind text,
+    p_after_id uuid DEFAULT NULL, p_limit integer DEFAULT 250)
+RETURNS TABLE (id uuid, source_key text, document jsonb)
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = ''
+AS $$
+DECLARE
+  tab text;
+  lines text;
+BEGIN
+  IF p_company_id IS NULL OR p_company_id IS DISTINCT FROM app.current_company_id()
+     OR app.current_member_role() IS NOT DISTINCT FROM 'driver' THEN
+    RETURN;
+  END IF;
+  tab := app.finance_document_table(p_kind);
+  lines := p_kind || '_line_items';
+  RETURN QUERY EXECUTE format(
+    'SELECT d.id, md5(r.doc::text || E''\n'' || coalesce(l.texts, '''')),'
+    '  r.doc || jsonb_build_object(%L, coalesce(l.rows, ''[]''::jsonb))'
+    ' FROM public.%I d'
+    ' CROSS JOIN LATERAL (SELECT to_jsonb(d) AS doc) r'
+    ' CROSS JOIN LATERAL (SELECT jsonb_agg(to_jsonb(x) ORDER BY x.id) AS rows,'
+    '                            string_agg(to_jsonb(x)::text, E''\n'' ORDER BY x.id) AS texts'
+    '                     FROM public.%I x WHERE x.%I = d.id) l'
+    ' WHERE d.company_id = $1 AND ($3 IS NULL OR d.id > $3)'
+    '   AND NOT EXISTS (SELECT 1 FROM app.finance_document_search_tokens k'
+    '                   WHERE k.kind = $2 AND k.document_id = d.id AND k.client IS NOT NULL)'
+    ' ORDER BY d.id LIMIT $4', lines, tab, lines, p_kind || '_id')
+    USING p_company_id, p_kind, p_after_id, greatest(1, least(coalesce(p_limit, 250), 1000));
+END
+$$;
+REVOKE ALL ON FUNCTION public.get_finance_document_search_token_rows(uuid, text, uuid, integer) FROM PUBLIC, anon;
+GRANT EXECUTE ON FUNCTION public.get_finance_document_search_token_rows(uuid, text, uuid, integer)
+    TO authenticated, service_role;
