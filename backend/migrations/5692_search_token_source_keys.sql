@@ -135,3 +135,58 @@ $$;
 REVOKE ALL ON FUNCTION public.get_finance_document_search_token_rows(uuid, text, uuid, integer) FROM PUBLIC, anon;
 GRANT EXECUTE ON FUNCTION public.get_finance_document_search_token_rows(uuid, text, uuid, integer)
     TO authenticated, service_role;
+
+-- The store compares each document of a page with the key of the document as it is, made in the
+-- statement that stores them, where app.finance_document_source_key read each document and its
+-- lines in two more queries apiece. Otherwise as before.
+CREATE OR REPLACE FUNCTION public.set_finance_document_search_tokens(p_company_id uuid, p_kind text, p_rows json)
+RETURNS integer
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = ''
+AS $$
+DECLARE
+  given app.finance_token_store_row[];
+  tab text;
+  stored integer;
+BEGIN
+  IF p_company_id IS NULL OR p_company_id IS DISTINCT FROM app.current_company_id()
+     OR app.current_member_role() IS NOT DISTINCT FROM 'driver' THEN
+    RAISE EXCEPTION 'Not a member of this company' USING ERRCODE = '42501';
+  END IF;
+  IF p_kind IS NULL OR p_kind NOT IN ('invoice', 'debit_note', 'credit_note') THEN
+    RAISE EXCEPTION 'Unknown finance document kind %', p_kind USING ERRCODE = '22023';
+  END IF;
+  IF json_typeof(p_rows) IS DISTINCT FROM 'array' THEN
+    RAISE EXCEPTION 'The tokens must come as a list of rows' USING ERRCODE = '22023';
+  END IF;
+  tab := app.finance_document_table(p_kind);
+  SELECT array_agg(ROW(r.id, r.source_key, r.tokens, r.client, r.vehicles, r.total_text, r.net_text, r.vat_text,
+      r.uncategorised)::app.finance_token_store_row) INTO given
+  FROM json_to_recordset(p_rows) AS r(id uuid, source_key text, tokens integer[], client bigint, vehicles bigint[],
+      total_text text, net_text text, vat_text text, uncategorised boolean)
+  WHERE r.id IS NOT NULL AND r.tokens IS NOT NULL AND r.source_key IS NOT NULL;
+  EXECUTE format('SELECT 1 FROM unnest($1) AS g JOIN public.%I d ON d.id = g.id AND d.company_id = $2 FOR SHARE OF d', tab)
+    USING given, p_company_id;
+  EXECUTE format(
+    'INSERT INTO app.finance_document_search_tokens AS kept (kind, document_id, company_id, tokens, client, vehicles,'
+    '    total_text, net_text, vat_text, uncategorised)'
+    ' SELECT $3, g.id, $2, g.tokens, g.client,'
+    '        CASE WHEN g.client IS NOT NULL THEN coalesce(g.vehicles, ''{}'') END,'
+    '        CASE WHEN g.client IS NOT NULL THEN g.total_text END,'
+    '        CASE WHEN g.client IS NOT NULL THEN g.net_text END,'
+    '        CASE WHEN g.client IS NOT NULL THEN g.vat_text END,'
+    '        CASE WHEN g.client IS NOT NULL THEN coalesce(g.uncategorised, false) END'
+    ' FROM unnest($1) AS g JOIN public.%I d ON d.id = g.id AND d.company_id = $2'
+    ' WHERE md5(to_jsonb(d)::text || E''\n'' || coalesce((SELECT string_agg(to_jsonb(x)::text, E''\n'' ORDER BY x.id)'
+    '                                                    FROM public.%I x WHERE x.%I = d.id), '''')) = g.source_key'
+    ' ON CONFLICT (kind, document_id) DO UPDATE SET company_id = excluded.company_id, tokens = excluded.tokens,'
+    '   client = excluded.client, vehicles = excluded.vehicles, total_text = excluded.total_text,'
+    '   net_text = excluded.net_text, vat_text = excluded.vat_text, uncategorised = excluded.uncategorised',
+    tab, p_kind || '_line_items', p_kind || '_id')
+    USING given, p_company_id, p_kind;
+  GET DIAGNOSTICS stored = ROW_COUNT;
+  RETURN stored;
+END
+$$;
+REVOKE ALL ON FUNCTION public.set_finance_document_search_tokens(uuid, text, json) FROM PUBLIC, anon;
+GRANT EXECUTE ON FUNCTION public.set_finance_document_search_tokens(uuid, text, json) TO authenticated, service_role;
