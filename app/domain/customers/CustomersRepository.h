@@ -160,8 +160,8 @@ private:
 
 // The rows the backend keeps the customers' tokens from (set_customer_search_tokens), made of
 // customers read as their sources (get_customer_search_token_sources) or stored rows: each one's
-// id, the stored texts of its searched columns and the tokens of their plaintexts. Reads only its
-// arguments, so it runs on any thread.
+// id, the stored texts of its searched columns (or their digest, when the row read gives one) and
+// the tokens of their plaintexts. Reads only its arguments, so it runs on any thread.
 Json customerSearchTokenRows(const FieldEncryption& encryption, const QByteArray& tokenKey, const Json& rows);
 
 // The given company when not blank, else the customer's, else the signed-in user's; empty when

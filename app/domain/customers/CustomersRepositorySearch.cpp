@@ -245,7 +245,12 @@ Json customerSearchTokenRows(const FieldEncryption& encryption, const QByteArray
         const Customer customer = customerFromRow(plain);
         Json entry = Json::object();
         entry["id"] = row.value("id", Json());
-        entry["source"] = std::move(source);
+        // A row read for the fill-in carries the digest of its texts, which the store compares
+        // in their place; a stored row sends its texts.
+        if (const auto key = row.find("source_key"); key != row.end() && key->is_string())
+            entry["source_key"] = *key;
+        else
+            entry["source"] = std::move(source);
         entry["tokens"] = searchTokensJson(customerSearchTokens(customer, hasher));
         made.push_back(std::move(entry));
     }

@@ -193,10 +193,20 @@ TEST_F(CustomerSearchDataTest, OlderCustomersGetTheirTokensFromTheFillInAndAChan
                         {"responsible_person", nullptr}, {"address", nullptr}, {"iban", nullptr}}}}});
     EXPECT_EQ(runTask(client->rpc(u"set_customer_search_tokens"_qs,
                   Json{{"p_company_id", companyId.toStdString()}, {"p_rows", stale}}).execute()).get<int>(), 0);
+    const Json sources = runTask(client->rpc(u"get_customer_search_token_sources"_qs,
+        Json{{"p_company_id", companyId.toStdString()}}).execute());
+    ASSERT_EQ(sources.size(), 1u);
+    ASSERT_TRUE(sources[0]["source_key"].is_string());
     Customer renamed = runTask(repository.getCustomer(first.id));
     renamed.name = u"Delta Freight OOD"_qs;
     runTask(repository.updateCustomer(renamed));
     EXPECT_EQ(runTask(repository.countCustomersWithoutSearchTokens()), 0);
+    EXPECT_EQ(candidates(u"freight ood"_qs), 1);
+    // So is one keyed by the digest read before the change: the new tokens stay.
+    const Json staleKey = Json::array({Json{{"id", first.id.toStdString()}, {"tokens", Json::array({1, 2})},
+        {"source_key", sources[0]["source_key"]}}});
+    EXPECT_EQ(runTask(client->rpc(u"set_customer_search_tokens"_qs,
+                  Json{{"p_company_id", companyId.toStdString()}, {"p_rows", staleKey}}).execute()).get<int>(), 0);
     EXPECT_EQ(candidates(u"freight ood"_qs), 1);
 
     // Every procedure answers for the caller's own company only.

@@ -41,7 +41,7 @@ qsizetype bareReads(backend::PgConnection& db, const QString& companyId)
         backend::PgParams p;
         const QByteArray company = p.add(companyId);
         const QByteArray from = after.isEmpty() ? QByteArray("NULL") : p.add(after);
-        const backend::PgResult page = db.exec("SELECT id, source FROM public.get_customer_search_token_sources(" + company
+        const backend::PgResult page = db.exec("SELECT * FROM public.get_customer_search_token_sources(" + company
                 + "::uuid, " + from + "::uuid, 1000)", p);
         if (page.rows() == 0)
             return read;
