@@ -338,6 +338,8 @@ QCoro::Task<QList<Note>> NotesRepository<Note>::fetchFiltered(FinanceRowFilter f
     co_await ensureFinanceEncryptionReady(loader);
     throwIfAccountEnded(alive);
     FinanceRowsPaging paging;
+    // A period's notes come in pages of the size the period's invoices come in.
+    paging.pageSize = 1000;
     paging.filter = filter;
     BackendClient& client = m_client;
     co_return co_await fetchNoteRowsPaged<Note>(client, guardedParser(alive), std::move(paging), m_fields, alive);
