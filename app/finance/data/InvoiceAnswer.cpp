@@ -127,6 +127,41 @@ void addEnvelopes(simdjson::dom::object object, const std::vector<TextSlot>& col
     }
 }
 
+// Where a row's envelopes start among the answer's, and its lines.
+struct RowEnvelopes {
+    std::size_t first = 0;
+    std::optional<simdjson::dom::array> lines;
+};
+
+// Every row's envelopes, then every line's of the row (its lines under `linesKey`), in one list
+// to open in one batch before the first row is read.
+std::vector<RowEnvelopes> collectEnvelopes(simdjson::dom::array rows, std::size_t count, const std::vector<TextSlot>& header,
+    std::string_view linesKey, const std::vector<TextSlot>& line, std::vector<QByteArrayView>& envelopes)
+{
+    std::vector<RowEnvelopes> at;
+    at.reserve(count);
+    envelopes.reserve(count * (header.size() + line.size()));
+    for (const JsonElement row : rows) {
+        RowEnvelopes& these = at.emplace_back();
+        these.first = envelopes.size();
+        if (row.type() != element_type::OBJECT)
+            continue;
+        const simdjson::dom::object members = row.get_object().value_unsafe();
+        addEnvelopes(members, header, envelopes);
+        const std::optional<JsonElement> lines = memberOf(members, linesKey);
+        if (!lines || lines->type() != element_type::ARRAY)
+            continue;
+        these.lines = lines->get_array().value_unsafe();
+        for (const JsonElement item : *these.lines) {
+            if (item.type() == element_type::OBJECT)
+                addEnvelopes(item.get_object().value_unsafe(), line, envelopes);
+            else
+                envelopes.resize(envelopes.size() + line.size());
+        }
+    }
+    return at;
+}
+
 // Each slot's plaintext, from envelope `first` on, as the document of its field; a value that is
 // no envelope, or does not open, is read as it stands.
 void givePlaintexts(const std::vector<TextSlot>& columns, const DecryptedTexts& plaintexts, std::size_t first,
@@ -263,33 +298,8 @@ QList<Invoice> InvoiceAnswer::invoices(const FieldEncryption& fields) const
         return invoices;
     const std::vector<TextSlot>& header = headerSlots();
     const std::vector<TextSlot>& line = lineSlots();
-    // Every row's envelopes, then every line's of the row, in one batch before the first row is read.
-    struct RowEnvelopes {
-        std::size_t first = 0;
-        std::optional<simdjson::dom::array> lines;
-    };
-    std::vector<RowEnvelopes> at;
-    at.reserve(std::size_t(p.count));
     std::vector<QByteArrayView> envelopes;
-    envelopes.reserve(std::size_t(p.count) * (header.size() + line.size()));
-    for (const JsonElement row : *p.rows) {
-        RowEnvelopes& these = at.emplace_back();
-        these.first = envelopes.size();
-        if (row.type() != element_type::OBJECT)
-            continue;
-        const simdjson::dom::object members = row.get_object().value_unsafe();
-        addEnvelopes(members, header, envelopes);
-        const std::optional<JsonElement> lines = memberOf(members, kLinesKey);
-        if (!lines || lines->type() != element_type::ARRAY)
-            continue;
-        these.lines = lines->get_array().value_unsafe();
-        for (const JsonElement item : *these.lines) {
-            if (item.type() == element_type::OBJECT)
-                addEnvelopes(item.get_object().value_unsafe(), line, envelopes);
-            else
-                envelopes.resize(envelopes.size() + line.size());
-        }
-    }
+    const std::vector<RowEnvelopes> at = collectEnvelopes(*p.rows, std::size_t(p.count), header, kLinesKey, line, envelopes);
     DecryptedTexts plaintexts;
     const bool opened = fields.decryptEnvelopesNow(envelopes, plaintexts);
     static const Json noLines = Json::array();
@@ -358,32 +368,8 @@ QList<Note> InvoiceAnswer::notes(const FieldEncryption& fields, std::string_view
     std::vector<TextSlot> line;
     for (const std::string& column : lineColumns)
         line.push_back({column, 0});
-    // Every row's envelopes, then every line's of the row, in one batch before the first row is read.
-    struct RowEnvelopes {
-        std::size_t first = 0;
-        std::optional<simdjson::dom::array> lines;
-    };
-    std::vector<RowEnvelopes> at;
-    at.reserve(std::size_t(p.count));
     std::vector<QByteArrayView> envelopes;
-    for (const JsonElement row : *p.rows) {
-        RowEnvelopes& these = at.emplace_back();
-        these.first = envelopes.size();
-        if (row.type() != element_type::OBJECT)
-            continue;
-        const simdjson::dom::object members = row.get_object().value_unsafe();
-        addEnvelopes(members, header, envelopes);
-        const std::optional<JsonElement> lines = memberOf(members, linesKey);
-        if (!lines || lines->type() != element_type::ARRAY)
-            continue;
-        these.lines = lines->get_array().value_unsafe();
-        for (const JsonElement item : *these.lines) {
-            if (item.type() == element_type::OBJECT)
-                addEnvelopes(item.get_object().value_unsafe(), line, envelopes);
-            else
-                envelopes.resize(envelopes.size() + line.size());
-        }
-    }
+    const std::vector<RowEnvelopes> at = collectEnvelopes(*p.rows, std::size_t(p.count), header, linesKey, line, envelopes);
     DecryptedTexts plaintexts;
     const bool opened = fields.decryptEnvelopesNow(envelopes, plaintexts);
     std::vector<Json> headerTexts(header.size());
