@@ -1,8 +1,10 @@
-// The finance reports' reads of a period at a company's size: 100,000 invoices with a line each and
-// 100,000 expenses over three years. The invoices of a month and of a year as the reports read them
-// now, beside the whole list they read before and beside the same statements over bare libpq as the
-// same user under row-level security. Each read cold (the decryption cache emptied, its own
-// repositories). Then the aging report's read of every document and the numbers the notes name.
+// The finance reports' reads of a period at a company's size: 100,000 invoices, 10,000 credit and
+// 10,000 debit notes with a line each and 100,000 expenses over three years. The invoices of a
+// month and of a year as the reports read them now, beside the whole list they read before and
+// beside the same statements over bare libpq as the same user under row-level security; the
+// period's notes likewise, and beside their rows read one by one. Each read cold (the decryption
+// cache emptied, its own repositories). Then the aging report's read of every document and the
+// numbers the notes name.
 // Prints the figures; run by hand (with "aging": that read alone, after the plans of a page
 // halfway through it as the server's stored statement runs them):
 //   build/app/finance/tests/finance_period_reads_benchmark [aging]
