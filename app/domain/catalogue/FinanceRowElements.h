@@ -18,9 +18,15 @@ Invoice invoiceFromElement(records::JsonElement row, std::span<const Json* const
 // A row of invoice_line_items.
 InvoiceLineItem invoiceLineFromElement(records::JsonElement line, std::span<const Json* const> given);
 
+// A row of credit_notes or debit_notes, its lines apart (read as `items` of the row otherwise).
+CreditNote creditNoteFromElement(records::JsonElement row, std::span<const Json* const> given);
+DebitNote debitNoteFromElement(records::JsonElement row, std::span<const Json* const> given);
+
 // The position of the field that reads a key of the row (records::jsonKeyIndex); none for a key
 // no field reads.
 std::optional<std::size_t> invoiceFieldOfKey(std::string_view key);
 std::optional<std::size_t> invoiceLineFieldOfKey(std::string_view key);
+std::optional<std::size_t> creditNoteFieldOfKey(std::string_view key);
+std::optional<std::size_t> debitNoteFieldOfKey(std::string_view key);
 
 } // namespace quorvane

@@ -466,6 +466,16 @@ InvoiceLineItem invoiceLineFromElement(records::JsonElement line, std::span<cons
     return records::fromElement<InvoiceLineItem>(line, given);
 }
 
+CreditNote creditNoteFromElement(records::JsonElement row, std::span<const Json* const> given)
+{
+    return records::fromElement<CreditNote>(row, given);
+}
+
+DebitNote debitNoteFromElement(records::JsonElement row, std::span<const Json* const> given)
+{
+    return records::fromElement<DebitNote>(row, given);
+}
+
 namespace {
 
 template <Record R>
@@ -486,6 +496,16 @@ std::optional<std::size_t> invoiceFieldOfKey(std::string_view key)
 std::optional<std::size_t> invoiceLineFieldOfKey(std::string_view key)
 {
     return fieldOfKey<InvoiceLineItem>(key);
+}
+
+std::optional<std::size_t> creditNoteFieldOfKey(std::string_view key)
+{
+    return fieldOfKey<CreditNote>(key);
+}
+
+std::optional<std::size_t> debitNoteFieldOfKey(std::string_view key)
+{
+    return fieldOfKey<DebitNote>(key);
 }
 
 } // namespace quorvane

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <string_view>
 
 namespace quorvane {
 
@@ -32,13 +33,23 @@ public:
     QString lastText(const char* column) const;
     // Every row's invoice in the answer's order, the envelopes opened with `fields`.
     QList<Invoice> invoices(const FieldEncryption& fields) const;
+    // Every row's note (its lines under `linesKey`) in the answer's order, each read as
+    // noteOfRow reads its document, every envelope of the answer opened in one batch.
+    QList<CreditNote> creditNotes(const FieldEncryption& fields, std::string_view linesKey) const;
+    QList<DebitNote> debitNotes(const FieldEncryption& fields, std::string_view linesKey) const;
 
 private:
+    template <typename Note>
+    QList<Note> notes(const FieldEncryption& fields, std::string_view linesKey) const;
+
     struct Parsed;
     std::unique_ptr<Parsed> m_parsed;
 };
 
 // One row's document read as InvoiceRepository::parseInvoiceRow reads it.
 Invoice invoiceOfRow(const FieldEncryption& fields, Json row);
+// One note row's document, its lines under `linesKey`, decrypted and read.
+template <typename Note>
+Note noteOfRow(const FieldEncryption& fields, Json row, std::string_view linesKey);
 
 } // namespace quorvane

@@ -50,14 +50,48 @@ const std::vector<TextSlot>& lineSlots()
     return columns;
 }
 
-// The schemas this reader opens as parseInvoiceRow does: text columns, the lines' own apart.
+// What tells the two note rows apart for this reader.
+template <typename Note>
+struct NoteElements;
+
+template <>
+struct NoteElements<CreditNote> {
+    static CreditNote read(JsonElement row, std::span<const Json* const> given) { return creditNoteFromElement(row, given); }
+    static const std::vector<TextSlot>& header()
+    {
+        static const std::vector<TextSlot> columns = textSlotsOf(adjustmentNoteEncryptedFieldSchema(), creditNoteFieldOfKey);
+        return columns;
+    }
+};
+
+template <>
+struct NoteElements<DebitNote> {
+    static DebitNote read(JsonElement row, std::span<const Json* const> given) { return debitNoteFromElement(row, given); }
+    static const std::vector<TextSlot>& header()
+    {
+        static const std::vector<TextSlot> columns = textSlotsOf(adjustmentNoteEncryptedFieldSchema(), debitNoteFieldOfKey);
+        return columns;
+    }
+};
+
+// The text columns of a note's lines, each under its own key (a note's line is read from its
+// document, as its own form takes it).
+const std::vector<std::string>& noteLineColumns()
+{
+    static const std::vector<std::string> columns = lineItemEncryptedFieldSchema().textFields;
+    return columns;
+}
+
+// The schemas this reader opens as parseInvoiceRow and noteOfRow do: text columns, the lines' own apart.
 bool schemasOfTextsAlone()
 {
     static const bool texts = [] {
         const EncryptedFieldSchema& header = invoiceEncryptedFieldSchema();
+        const EncryptedFieldSchema& note = adjustmentNoteEncryptedFieldSchema();
         const EncryptedFieldSchema& line = lineItemEncryptedFieldSchema();
-        return header.numberFields.empty() && header.integerFields.empty() && line.numberFields.empty()
-            && line.integerFields.empty() && line.nestedFields.empty();
+        return header.numberFields.empty() && header.integerFields.empty() && note.numberFields.empty()
+            && note.integerFields.empty() && line.numberFields.empty() && line.integerFields.empty()
+            && line.nestedFields.empty();
     }();
     return texts;
 }
@@ -93,6 +127,41 @@ void addEnvelopes(simdjson::dom::object object, const std::vector<TextSlot>& col
     }
 }
 
+// Where a row's envelopes start among the answer's, and its lines.
+struct RowEnvelopes {
+    std::size_t first = 0;
+    std::optional<simdjson::dom::array> lines;
+};
+
+// Every row's envelopes, then every line's of the row (its lines under `linesKey`), in one list
+// to open in one batch before the first row is read.
+std::vector<RowEnvelopes> collectEnvelopes(simdjson::dom::array rows, std::size_t count, const std::vector<TextSlot>& header,
+    std::string_view linesKey, const std::vector<TextSlot>& line, std::vector<QByteArrayView>& envelopes)
+{
+    std::vector<RowEnvelopes> at;
+    at.reserve(count);
+    envelopes.reserve(count * (header.size() + line.size()));
+    for (const JsonElement row : rows) {
+        RowEnvelopes& these = at.emplace_back();
+        these.first = envelopes.size();
+        if (row.type() != element_type::OBJECT)
+            continue;
+        const simdjson::dom::object members = row.get_object().value_unsafe();
+        addEnvelopes(members, header, envelopes);
+        const std::optional<JsonElement> lines = memberOf(members, linesKey);
+        if (!lines || lines->type() != element_type::ARRAY)
+            continue;
+        these.lines = lines->get_array().value_unsafe();
+        for (const JsonElement item : *these.lines) {
+            if (item.type() == element_type::OBJECT)
+                addEnvelopes(item.get_object().value_unsafe(), line, envelopes);
+            else
+                envelopes.resize(envelopes.size() + line.size());
+        }
+    }
+    return at;
+}
+
 // Each slot's plaintext, from envelope `first` on, as the document of its field; a value that is
 // no envelope, or does not open, is read as it stands.
 void givePlaintexts(const std::vector<TextSlot>& columns, const DecryptedTexts& plaintexts, std::size_t first,
@@ -121,6 +190,30 @@ Invoice invoiceOfRow(const FieldEncryption& fields, Json row)
     row = fields.decryptRecordFieldsNow(std::move(row), header);
     return records::fromJson<Invoice>(row);
 }
+
+template <typename Note>
+Note noteOfRow(const FieldEncryption& fields, Json row, std::string_view linesKey)
+{
+    QList<InvoiceLineItem> lines;
+    if (auto embedded = row.find(linesKey); embedded != row.end()) {
+        if (embedded->is_array()) {
+            for (Json& line : *embedded) {
+                line = fields.decryptRecordFieldsNow(std::move(line), lineItemEncryptedFieldSchema());
+                lines.append(records::fromJsonAs<InvoiceLineItem, NoteLineItemJson>(line));
+            }
+        }
+        row.erase(embedded);
+    }
+    EncryptedFieldSchema header = adjustmentNoteEncryptedFieldSchema();
+    header.nestedFields.clear();
+    row = fields.decryptRecordFieldsNow(std::move(row), header);
+    Note note = records::fromJson<Note>(row);
+    note.items = sortLineItemsByPosition(std::move(lines));
+    return note;
+}
+
+template CreditNote noteOfRow<CreditNote>(const FieldEncryption&, Json, std::string_view);
+template DebitNote noteOfRow<DebitNote>(const FieldEncryption&, Json, std::string_view);
 
 struct InvoiceAnswer::Parsed {
     simdjson::dom::parser parser;
@@ -205,33 +298,8 @@ QList<Invoice> InvoiceAnswer::invoices(const FieldEncryption& fields) const
         return invoices;
     const std::vector<TextSlot>& header = headerSlots();
     const std::vector<TextSlot>& line = lineSlots();
-    // Every row's envelopes, then every line's of the row, in one batch before the first row is read.
-    struct RowEnvelopes {
-        std::size_t first = 0;
-        std::optional<simdjson::dom::array> lines;
-    };
-    std::vector<RowEnvelopes> at;
-    at.reserve(std::size_t(p.count));
     std::vector<QByteArrayView> envelopes;
-    envelopes.reserve(std::size_t(p.count) * (header.size() + line.size()));
-    for (const JsonElement row : *p.rows) {
-        RowEnvelopes& these = at.emplace_back();
-        these.first = envelopes.size();
-        if (row.type() != element_type::OBJECT)
-            continue;
-        const simdjson::dom::object members = row.get_object().value_unsafe();
-        addEnvelopes(members, header, envelopes);
-        const std::optional<JsonElement> lines = memberOf(members, kLinesKey);
-        if (!lines || lines->type() != element_type::ARRAY)
-            continue;
-        these.lines = lines->get_array().value_unsafe();
-        for (const JsonElement item : *these.lines) {
-            if (item.type() == element_type::OBJECT)
-                addEnvelopes(item.get_object().value_unsafe(), line, envelopes);
-            else
-                envelopes.resize(envelopes.size() + line.size());
-        }
-    }
+    const std::vector<RowEnvelopes> at = collectEnvelopes(*p.rows, std::size_t(p.count), header, kLinesKey, line, envelopes);
     DecryptedTexts plaintexts;
     const bool opened = fields.decryptEnvelopesNow(envelopes, plaintexts);
     static const Json noLines = Json::array();
@@ -275,6 +343,85 @@ QList<Invoice> InvoiceAnswer::invoices(const FieldEncryption& fields) const
         }
     }
     return invoices;
+}
+
+template <typename Note>
+QList<Note> InvoiceAnswer::notes(const FieldEncryption& fields, std::string_view linesKey) const
+{
+    const Parsed& p = *m_parsed;
+    QList<Note> notes;
+    notes.reserve(p.count);
+    if (p.document || !schemasOfTextsAlone()) {
+        if (p.document && p.document->is_array()) {
+            for (const Json& row : *p.document)
+                notes.append(noteOfRow<Note>(fields, row, linesKey));
+        } else if (p.rows) {
+            for (const JsonElement row : *p.rows)
+                notes.append(noteOfRow<Note>(fields, records::detail::elementToJson(row), linesKey));
+        }
+        return notes;
+    }
+    if (!p.rows)
+        return notes;
+    const std::vector<TextSlot>& header = NoteElements<Note>::header();
+    const std::vector<std::string>& lineColumns = noteLineColumns();
+    std::vector<TextSlot> line;
+    for (const std::string& column : lineColumns)
+        line.push_back({column, 0});
+    std::vector<QByteArrayView> envelopes;
+    const std::vector<RowEnvelopes> at = collectEnvelopes(*p.rows, std::size_t(p.count), header, linesKey, line, envelopes);
+    DecryptedTexts plaintexts;
+    const bool opened = fields.decryptEnvelopesNow(envelopes, plaintexts);
+    std::vector<Json> headerTexts(header.size());
+    std::array<const Json*, records::fieldCount<Note>()> given{};
+    std::size_t r = 0;
+    for (const JsonElement row : *p.rows) {
+        const RowEnvelopes& these = at[r++];
+        if (row.type() != element_type::OBJECT) {
+            notes.append(noteOfRow<Note>(fields, records::detail::elementToJson(row), linesKey));
+            continue;
+        }
+        try {
+            given.fill(nullptr);
+            if (opened)
+                givePlaintexts(header, plaintexts, these.first, headerTexts, given);
+            QList<InvoiceLineItem> lines;
+            if (these.lines) {
+                lines.reserve(qsizetype(these.lines->size()));
+                std::size_t envelope = these.first + header.size();
+                for (const JsonElement item : *these.lines) {
+                    // A line is small: its document, its texts opened, read by the note lines' form.
+                    Json document = records::detail::elementToJson(item);
+                    if (opened && document.is_object()) {
+                        for (std::size_t k = 0; k < line.size(); ++k) {
+                            if (const std::optional<QByteArrayView> plaintext = plaintexts.plaintext(envelope + k))
+                                document[lineColumns[k]] = std::string(plaintext->data(), std::size_t(plaintext->size()));
+                        }
+                    }
+                    envelope += line.size();
+                    lines.append(records::fromJsonAs<InvoiceLineItem, NoteLineItemJson>(document));
+                }
+            }
+            Note note = NoteElements<Note>::read(row, given);
+            note.items = sortLineItemsByPosition(std::move(lines));
+            notes.append(std::move(note));
+        } catch (const std::exception&) {
+            // A row this reader fails on is read from its document, which gives noteOfRow's
+            // failure (or note).
+            notes.append(noteOfRow<Note>(fields, records::detail::elementToJson(row), linesKey));
+        }
+    }
+    return notes;
+}
+
+QList<CreditNote> InvoiceAnswer::creditNotes(const FieldEncryption& fields, std::string_view linesKey) const
+{
+    return notes<CreditNote>(fields, linesKey);
+}
+
+QList<DebitNote> InvoiceAnswer::debitNotes(const FieldEncryption& fields, std::string_view linesKey) const
+{
+    return notes<DebitNote>(fields, linesKey);
 }
 
 } // namespace quorvane

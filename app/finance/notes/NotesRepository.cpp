@@ -17,6 +17,7 @@
 #include "finance/api/FinanceDocumentSearch.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceEncryption.h"
+#include "finance/api/InvoiceAnswer.h"
 #include "finance/api/InvoiceRepository.h"
 
 #include <QDebug>
@@ -121,15 +122,42 @@ QCoro::Task<Invoice> parseNoteInto(std::function<QCoro::Task<Note>(Json)> parse,
     co_return key;
 }
 
+QCoro::Task<QList<Invoice>> readKeys(QList<Invoice> keys)
+{
+    co_return keys;
+}
+
+// Every note of an answer read straight from its text, in the answer's order.
+template <typename Note>
+QList<Note> notesOfAnswer(const InvoiceAnswer& answer, const FieldEncryption& fields)
+{
+    if constexpr (std::is_same_v<Note, CreditNote>)
+        return answer.creditNotes(fields, NoteTraits<Note>::lineTable);
+    else
+        return answer.debitNotes(fields, NoteTraits<Note>::lineTable);
+}
+
 template <typename Note>
 QCoro::Task<QList<Note>> fetchNoteRowsPaged(BackendClient& client, std::function<QCoro::Task<Note>(Json)> parse,
-    FinanceRowsPaging paging)
+    FinanceRowsPaging paging, const FieldEncryption& fields, AsyncGuard::Ticket alive)
 {
     auto parsed = std::make_shared<QHash<QString, Note>>();
     // The parser and the task are named before the wait: GCC 12 destroys the temporaries of an
     // awaited full expression twice, and this parser holds a shared pointer.
     FinanceRecordParser<Invoice> parseRow = [parse, parsed](Json row) {
         return parseNoteInto<Note>(parse, parsed, std::move(row));
+    };
+    // Each page is read whole from its answer: one parse, every envelope opened in one batch.
+    paging.readAnswer = [parsed, &fields, alive](std::shared_ptr<const InvoiceAnswer> answer) {
+        throwIfAccountEnded(alive);
+        QList<Invoice> keys;
+        for (Note& note : notesOfAnswer<Note>(*answer, fields)) {
+            Invoice key;
+            key.id = note.id.value_or(QString());
+            parsed->insert(*key.id, std::move(note));
+            keys.append(std::move(key));
+        }
+        return readKeys(std::move(keys));
     };
     auto reading = fetchFinanceRowsPaged(client, parseRow, noteSelect<Note>(), QLatin1String(NoteTraits<Note>::table),
         std::move(paging));
@@ -297,7 +325,7 @@ QCoro::Task<QList<Note>> NotesRepository<Note>::fetchAll()
     throwIfAccountEnded(alive);
     FinanceRowsPaging paging;
     paging.pageSize = 500;
-    QList<Note> notes = co_await fetchNoteRowsPaged<Note>(m_client, guardedParser(alive), std::move(paging));
+    QList<Note> notes = co_await fetchNoteRowsPaged<Note>(m_client, guardedParser(alive), std::move(paging), m_fields, alive);
     std::stable_sort(notes.begin(), notes.end(), newestFirst<Note>);
     co_return notes;
 }
@@ -310,9 +338,11 @@ QCoro::Task<QList<Note>> NotesRepository<Note>::fetchFiltered(FinanceRowFilter f
     co_await ensureFinanceEncryptionReady(loader);
     throwIfAccountEnded(alive);
     FinanceRowsPaging paging;
+    // A period's notes come in pages of the size the period's invoices come in.
+    paging.pageSize = 1000;
     paging.filter = filter;
     BackendClient& client = m_client;
-    co_return co_await fetchNoteRowsPaged<Note>(client, guardedParser(alive), std::move(paging));
+    co_return co_await fetchNoteRowsPaged<Note>(client, guardedParser(alive), std::move(paging), m_fields, alive);
 }
 
 template <typename Note>
@@ -327,28 +357,13 @@ std::function<QCoro::Task<Note>(Json)> NotesRepository<Note>::guardedParser(Asyn
 template <typename Note>
 QCoro::Task<Note> NotesRepository<Note>::parseRow(Json row) const
 {
-    co_return parseRowNow(std::move(row));
+    co_return noteOfRow<Note>(m_fields, std::move(row), NoteTraits<Note>::lineTable);
 }
 
 template <typename Note>
 Note NotesRepository<Note>::parseRowNow(Json row) const
 {
-    QList<InvoiceLineItem> lines;
-    if (auto embedded = row.find(NoteTraits<Note>::lineTable); embedded != row.end()) {
-        if (embedded->is_array()) {
-            for (Json& line : *embedded) {
-                line = m_fields.decryptRecordFieldsNow(std::move(line), lineItemEncryptedFieldSchema());
-                lines.append(records::fromJsonAs<InvoiceLineItem, NoteLineItemJson>(line));
-            }
-        }
-        row.erase(embedded);
-    }
-    EncryptedFieldSchema header = adjustmentNoteEncryptedFieldSchema();
-    header.nestedFields.clear();
-    row = m_fields.decryptRecordFieldsNow(std::move(row), header);
-    Note note = records::fromJson<Note>(row);
-    note.items = sortLineItemsByPosition(std::move(lines));
-    return note;
+    return noteOfRow<Note>(m_fields, std::move(row), NoteTraits<Note>::lineTable);
 }
 
 template <typename Note>

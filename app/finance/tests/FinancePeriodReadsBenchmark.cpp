@@ -1,9 +1,11 @@
-// The finance reports' reads of a period at a company's size: 100,000 invoices with a line each and
-// 100,000 expenses over three years. The invoices of a month and of a year as the reports read them
-// now, beside the whole list they read before and beside the same statements over bare libpq as the
-// same user under row-level security. Each read cold (the decryption cache emptied, its own
-// repositories). Then the aging report's read of every document (before) and of what it shows of
-// each (now), each beside its statements over libpq, and the numbers the notes name.
+// The finance reports' reads of a period at a company's size: 100,000 invoices, 10,000 credit and
+// 10,000 debit notes with a line each and 100,000 expenses over three years. The invoices of a
+// month and of a year as the reports read them now, beside the whole list they read before and
+// beside the same statements over bare libpq as the same user under row-level security; the
+// period's notes likewise, and beside their rows read one by one. Each read cold (the decryption
+// cache emptied, its own repositories). Then the aging report's read of every document (before)
+// and of what it shows of each (now), each beside its statements over libpq, and the numbers the
+// notes name.
 // Prints the figures; run by hand (with "aging": those reads alone, after the plans of a page
 // halfway through every document as the server's stored statement runs them, and of the aging
 // procedure's statement):
@@ -42,6 +44,8 @@ namespace {
 
 constexpr int kInvoices = 100000;
 constexpr int kExpenses = 100000;
+// Of each kind of note, issued like the invoices, each with a line.
+constexpr int kNotes = 10000;
 constexpr int kRounds = 3;
 
 // Invoice i is issued i % 1095 days ago, every tenth an expense one; expense i likewise.
@@ -75,12 +79,54 @@ void seed(const FieldEncryption& encryption, backend::PgConnection& db, const QS
             "'count', 100 + inv.invoice_number::bigint % 900 FROM public.invoices AS inv WHERE inv.company_id = " + company
             + "::uuid",
         l);
+    for (const char* kind : {"credit", "debit"}) {
+        backend::PgParams n;
+        const QByteArray noteCompany = n.add(companyId);
+        const QByteArray noteNames = n.add(clients);
+        backend::PgParams nl;
+        nl.add(companyId);
+        const QByteArray noteLines = nl.add(descriptions);
+        const QByteArray table = QByteArray(kind) + "_notes";
+        const QByteArray prefix = kind == QByteArray("credit") ? "CN" : "DN";
+        db.exec("INSERT INTO public." + table + " (company_id, " + kind + "_note_number, issue_date, due_date, client_name, "
+                "status, currency, created_at, updated_at) SELECT " + noteCompany + "::uuid, '" + prefix + "' || i, "
+                "current_date - i % 1095, current_date - i % 1095 + 30, (" + noteNames + "::text[])[1 + i % 500], 'sent', "
+                "'EUR', now() - i * interval '1 minute', now() FROM generate_series(1, " + QByteArray::number(kNotes) + ") AS i",
+            n);
+        db.exec("INSERT INTO public." + table.left(table.size() - 1) + "_line_items (" + kind + "_note_id, company_id, "
+                "position, description, quantity, unit_price) SELECT n.id, n.company_id, 0, (" + noteLines + "::text[])[1 + "
+                "substr(n." + kind + "_note_number, 3)::bigint % 200], 1, 50 FROM public." + table + " AS n WHERE "
+                "n.company_id = " + noteCompany + "::uuid",
+            nl);
+    }
     backend::PgParams e;
     e.add(companyId);
     db.exec("INSERT INTO public.expenses (company_id, description, amount, currency, expense_date, created_at) "
             "SELECT " + company + "::uuid, 'Паркинг', 10 + i % 90, 'EUR', current_date - i % 1095, now() "
             "FROM generate_series(1, " + QByteArray::number(kExpenses) + ") AS i",
         e);
+}
+
+// The read of a period's notes before they were read from each page's answer: every row's
+// document parsed and read on its own.
+template <typename Note>
+QCoro::Task<QList<Invoice>> notesRowByRow(BackendClient& client, const NotesRepository<Note>& repository, FinanceRowFilter period)
+{
+    using Traits = NoteTraits<Note>;
+    const NotesRepository<Note>* reading = &repository;
+    const FinanceRecordParser<Invoice> parse = [reading](Json row) -> QCoro::Task<Invoice> {
+        return [](const NotesRepository<Note>* from, Json document) -> QCoro::Task<Invoice> {
+            const Note note = co_await from->parseRow(std::move(document));
+            Invoice key;
+            key.id = note.id;
+            co_return key;
+        }(reading, std::move(row));
+    };
+    FinanceRowsPaging paging;
+    paging.filter = period;
+    auto rows = fetchFinanceRowsPaged(client, parse, u"*, "_qs + QLatin1String(Traits::lineTable) + u"(*)"_qs,
+        QLatin1String(Traits::table), paging);
+    co_return co_await std::move(rows);
 }
 
 } // namespace
@@ -91,9 +137,11 @@ int main(int argc, char** argv)
     testing::BenchCompany bench;
     if (!bench.start(u"Finance Period Benchmark"_qs, u"financeperiod"_qs, u"Period"_qs))
         return 1;
-    const double seeding = bench.seedRows({"invoices", "invoice_line_items", "expenses"},
+    const double seeding = bench.seedRows({"invoices", "invoice_line_items", "credit_notes", "credit_note_line_items",
+                                              "debit_notes", "debit_note_line_items", "expenses"},
         [&](backend::PgConnection& db) { seed(bench.encryption, db, bench.companyId); });
-    std::printf("seeded %d invoices with a line each and %d expenses: %.0f ms\n", kInvoices, kExpenses, seeding);
+    std::printf("seeded %d invoices, %d credit and %d debit notes with a line each and %d expenses: %.0f ms\n", kInvoices,
+        kNotes, kNotes, kExpenses, seeding);
     backend::PgConnection& bare = bench.bare();
     std::printf("load averages at the start: %s\n\n", testing::loadAverages().constData());
 
@@ -261,6 +309,34 @@ int main(int argc, char** argv)
             const QByteArray to = p.add(today.addDays(1).toString(Qt::ISODate));
             bare.exec("SELECT l.* FROM public.invoice_line_items l JOIN public.invoices i ON i.id = l.invoice_id "
                       "WHERE i.issue_date >= " + from + "::date AND i.issue_date < " + to + "::date", p);
+        });
+        FinanceRowFilter period;
+        period.issuedFrom = first;
+        period.issuedTo = today;
+        timed(QByteArray("the notes of ") + what + ": fetchFiltered of both kinds", [&] {
+            DebitNotesRepository debits(*bench.client, bench.encryption);
+            CreditNotesRepository credits(*bench.client, bench.encryption);
+            found = testing::runTask(debits.fetchFiltered(period)).size();
+            found += testing::runTask(credits.fetchFiltered(period)).size();
+        });
+        timed(QByteArray("the notes of ") + what + ": the same pages read row by row (before)", [&] {
+            DebitNotesRepository debits(*bench.client, bench.encryption);
+            CreditNotesRepository credits(*bench.client, bench.encryption);
+            found = testing::runTask(notesRowByRow(*bench.client, debits, period)).size();
+            found += testing::runTask(notesRowByRow(*bench.client, credits, period)).size();
+        });
+        timed(QByteArray("the notes of ") + what + ": the same statements over libpq", [&] {
+            found = 0;
+            for (const char* kind : {"credit", "debit"}) {
+                backend::PgParams p;
+                const QByteArray from = p.add(first.toString(Qt::ISODate));
+                const QByteArray to = p.add(today.addDays(1).toString(Qt::ISODate));
+                const QByteArray table = QByteArray("public.") + kind + "_notes";
+                found += bare.exec("SELECT * FROM " + table + " WHERE issue_date >= " + from + "::date AND issue_date < "
+                        + to + "::date ORDER BY id", p).rows();
+                bare.exec("SELECT l.* FROM public." + QByteArray(kind) + "_note_line_items l JOIN " + table + " n ON n.id = l."
+                        + kind + "_note_id WHERE n.issue_date >= " + from + "::date AND n.issue_date < " + to + "::date", p);
+            }
         });
     }
     // The aging report reads every document issued up to its day.

@@ -20,6 +20,7 @@
 #include "domain/fleet/LiveListFeed.h"
 #include "finance/api/FinanceDocumentSearch.h"
 #include "finance/api/FinanceSearchTokenBackfill.h"
+#include "finance/api/InvoiceAnswer.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/notes/InvoiceNoteSearch.h"
@@ -760,6 +761,92 @@ TEST_F(NotesRepositoryTest, LineDateLookUpsPageThroughEveryLine)
     EXPECT_EQ(messageOf([&] { runTask(findDocumentIdsByLineDate(*client, u"trips"_qs, QDate(2025, 2, 1), QDate(2025, 2, 28))); }),
         u"Invalid argument (table): trips"_qs);
     EXPECT_TRUE(http->counts.isEmpty());
+}
+
+// Both kinds of notes read straight from an answer are the notes each row's document reads as,
+// row by row: saved encrypted notes with lines out of order, quotes and Cyrillic, a raw row with a
+// text that is no envelope and lenient line values; hand-made answers fail (or read) the same way.
+TEST_F(NotesRepositoryTest, AnAnswerOfNotesReadsAsEachRowsDocument)
+{
+    CreditNote credit = creditDraft();
+    credit.clientName = u"Спедитор \"Юг\" ООД"_qs;
+    credit.items = {line(2, u"Берлин - София"_qs), line(0, u"Sofia \"centre\""_qs), line(1, u"Plovdiv"_qs)};
+    credit.items[0].notes = u"обратен курс"_qs;
+    runTask(credits->createCreditNote(credit));
+    runTask(credits->createCreditNote(creditDraft()));
+    runTask(debits->createDebitNote(debitDraft()));
+    seed.exec(u"insert into public.credit_notes (company_id, credit_note_number, issue_date, client_name, client_vat_number) "
+              "values ($1, 'RAW-C', '2025-03-02', 'Plain Client', '{not an envelope}')"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    seed.exec(u"insert into public.debit_notes (company_id, debit_note_number, issue_date, due_date, client_name) "
+              "values ($1, 'RAW-D', '2025-03-02', '2025-04-02', '')"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    for (const char* table : {"credit", "debit"}) {
+        seed.exec(u"insert into public.%1_note_line_items (%1_note_id, company_id, position, description, quantity, notes) "
+                  "select id, company_id, 0, 'plain line', 2.5, NULL from public.%1_notes where %1_note_number like 'RAW-%'"_qs
+                      .arg(QLatin1String(table)));
+    }
+
+    const auto outcome = [](const auto& read) {
+        try {
+            return QString::number(read().size()) + u" read"_qs;
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(typeid(error).name()) + u": "_qs + QString::fromUtf8(error.what());
+        }
+    };
+    const auto compare = [&](auto& repository, const auto& readAnswer, const char* table, const char* lines) {
+        SCOPED_TRACE(table);
+        RestQuery query = client->from(QLatin1String(table));
+        query.select(u"*, "_qs + QLatin1String(lines) + u"(*)"_qs).order(u"id"_qs);
+        const QByteArray body = runTask(query.executeBody());
+        const Json rows = rest::decodeBody(body, 200);
+        const auto read = readAnswer(InvoiceAnswer(body));
+        ASSERT_EQ(qsizetype(rows.size()), read.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(read[qsizetype(i)], runTask(repository.parseRow(rows[i]))) << rows[i].dump();
+
+        const Json valid = rows[0];
+        Json unknownStatus = valid;
+        unknownStatus["status"] = "bogus";
+        Json lineNoObject = valid;
+        lineNoObject[lines] = Json::array({7});
+        Json lineOfOddKinds = valid;
+        lineOfOddKinds[lines] = Json::array({Json{{"description", 12}, {"quantity", "3"}, {"position", 1.5}}});
+        const std::string huge = valid.dump().insert(1, "\"beyond\":123456789012345678901234567890,");
+        struct Case {
+            const char* name;
+            QByteArray body;
+        };
+        const Case cases[] = {
+            {"a row that fails", QByteArray::fromStdString(Json::array({valid, unknownStatus}).dump())},
+            {"a line that is no object", QByteArray::fromStdString(Json::array({lineNoObject}).dump())},
+            {"a line of odd kinds", QByteArray::fromStdString(Json::array({lineOfOddKinds}).dump())},
+            {"a row that is no object", QByteArray::fromStdString(Json::array({valid, 3}).dump())},
+            {"numbers beyond 64 bits", QByteArray::fromStdString("[" + huge + "]")},
+            {"no array", QByteArray::fromStdString(valid.dump())},
+            {"an empty body", QByteArray()},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const auto rowByRow = [&] {
+                decltype(readAnswer(InvoiceAnswer(QByteArray()))) notes;
+                const Json document = rest::decodeBody(c.body, 200);
+                if (document.is_array()) {
+                    for (const Json& row : document)
+                        notes.append(runTask(repository.parseRow(row)));
+                }
+                return notes;
+            };
+            const QString byAnswer = outcome([&] { return readAnswer(InvoiceAnswer(c.body)); });
+            ASSERT_EQ(byAnswer, outcome(rowByRow));
+            if (byAnswer.endsWith(u" read"_qs))
+                EXPECT_EQ(readAnswer(InvoiceAnswer(c.body)), rowByRow());
+        }
+    };
+    compare(*credits, [&](const InvoiceAnswer& answer) { return answer.creditNotes(encryption.fields, "credit_note_line_items"); },
+        "credit_notes", "credit_note_line_items");
+    compare(*debits, [&](const InvoiceAnswer& answer) { return answer.debitNotes(encryption.fields, "debit_note_line_items"); },
+        "debit_notes", "debit_note_line_items");
 }
 
 TEST_F(NotesRepositoryTest, PaymentTermsRestartFromAWorkOrder)
