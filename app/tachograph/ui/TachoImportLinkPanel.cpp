@@ -99,12 +99,14 @@ QCoro::Task<void> runLinkChange(ProviderContainer& account, const LinkChange& st
     const QString& done = step.done;
     const QString& failedFormat = step.failedFormat;
     setBusy(true);
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
     std::optional<QString> failure;
     try {
         co_await change(account.read(tachoRepositoryProvider));
         if (!self)
             co_return;
-        refreshTachoLinkViews(account);
+        if (accountAlive)
+            refreshTachoLinkViews(account);
     } catch (...) {
         failure = failureText(std::current_exception());
     }
