@@ -405,13 +405,14 @@ void TachoScreen::resizeEvent(QResizeEvent* event)
 QCoro::Task<void> TachoScreen::loadSummaries(QStringList importIds)
 {
     QPointer<TachoScreen> self(this);
+    const AsyncGuard::Ticket accountAlive = m_context.account->lifetimeTicket();
     std::optional<QList<TachoImportSummary>> rows;
     try {
         rows = co_await m_context.account->read(tachoRepositoryProvider).fetchImportSummaries(importIds);
     } catch (...) {
         qWarning().noquote() << "Tachograph import summaries could not be loaded:" << failureText(std::current_exception());
     }
-    if (!self)
+    if (!self || !accountAlive)
         co_return;
     for (const QString& id : importIds) {
         m_summariesPending.remove(id);
