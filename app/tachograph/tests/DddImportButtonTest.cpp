@@ -8,7 +8,9 @@
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyMemberProviders.h"
 #include "core/backend/RealtimeTokenKeeper.h"
+#include "core/backend/BackendHttpChain.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/HeldHttpClient.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/shell/AppModules.h"
@@ -162,7 +164,12 @@ protected:
     }
 
     quorvane::testing::AccountSeed seed;
-    std::unique_ptr<BackendClient> client = quorvane::testing::newBackendClient();
+    // The requests a test holds the answers of; none unless it says.
+    std::function<bool(const BackendRequest&)> holds;
+    std::shared_ptr<quorvane::testing::HeldHttpClient> held = std::make_shared<quorvane::testing::HeldHttpClient>(
+        buildBackendHttpClient(nullptr, quorvane::testing::systemClock()),
+        [this](const BackendRequest& request) { return holds && holds(request); });
+    std::unique_ptr<BackendClient> client = quorvane::testing::newBackendClient(held);
     quorvane::testing::ManualClock clock{*Instant::parseIso(u"2026-12-20T09:00:00Z"_qs)};
     quorvane::testing::TempDir dir;
     RealtimeTokenKeeper keeper;
@@ -629,6 +636,20 @@ DocumentExceptionDialog* openExceptionDialog()
         if (auto* found = qobject_cast<DocumentExceptionDialog*>(widget); found && found->isVisible())
             return found;
     return nullptr;
+}
+
+TEST_F(DddImportButtonTest, anAccountEndedWhileTheOverviewSumsAreReadLeavesTheScreenAlone)
+{
+    holds = [](const BackendRequest& request) { return request.url.path() == u"/rest/v1/rpc/tacho_saved_days_summary"_qs; };
+    open(u"owner"_qs);
+    ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }, 15000));
+    // A sign-out ends the account while the screen is still shown; then the sums arrive.
+    account.reset();
+    held->releasedBelow = 1 << 20;
+    ASSERT_TRUE(waitUntil([&] { return held->inFlight == 0; }, 15000));
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    window.reset();
 }
 
 TEST_F(DddImportButtonTest, ownersReviewFindingsAndDecideTheirEvidence)

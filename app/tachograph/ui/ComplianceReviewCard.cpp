@@ -368,11 +368,13 @@ void ComplianceReviewCard::changeEvent(QEvent* event)
 QCoro::Task<void> ComplianceReviewCard::reload()
 {
     QPointer<ComplianceReviewCard> self(this);
+    // Each read starts from the account; one that ended during the previous read starts none.
+    const AsyncGuard::Ticket accountAlive = m_deps.account->lifetimeTicket();
     co_await loadFindings();
-    if (!self)
+    if (!self || !accountAlive)
         co_return;
     co_await loadOpened();
-    if (!self)
+    if (!self || !accountAlive)
         co_return;
     co_await loadEvidence();
 }
@@ -383,6 +385,7 @@ QCoro::Task<void> ComplianceReviewCard::loadFindings()
     TachoRepository& repository = m_deps.account->read(tachoRepositoryProvider);
     const Instant now = m_deps.account->clock().now();
     const quint64 generation = ++m_findingsGeneration;
+    const AsyncGuard::Ticket accountAlive = m_deps.account->lifetimeTicket();
     std::optional<QList<TachoComplianceFinding>> rows;
     try {
         rows = co_await repository.fetchComplianceFindings(now);
@@ -392,7 +395,8 @@ QCoro::Task<void> ComplianceReviewCard::loadFindings()
     }
     // Each answer shows until a later-started read answers; an earlier-started one answering late
     // is dropped.
-    if (!self || generation <= m_findingsShown)
+    // The card is drawn from its account: one that ended meanwhile draws nothing.
+    if (!self || !accountAlive || generation <= m_findingsShown)
         co_return;
     m_findingsShown = generation;
     m_findingsLoad = rows ? Load::loaded : Load::failed;
@@ -416,6 +420,7 @@ QCoro::Task<void> ComplianceReviewCard::loadOpened()
     const std::optional<QString> companyId = m_deps.account->read(profileCompanyIdProvider);
     BackendClient& client = m_deps.account->read(backendClientProvider);
     const quint64 generation = ++m_openedGeneration;
+    const AsyncGuard::Ticket accountAlive = m_deps.account->lifetimeTicket();
     std::optional<TachoComplianceFinding> finding;
     bool failed = false;
     if (companyId && !companyId->isEmpty()) {
@@ -427,7 +432,7 @@ QCoro::Task<void> ComplianceReviewCard::loadOpened()
                                  << failureText(std::current_exception());
         }
     }
-    if (!self || generation <= m_openedShown)
+    if (!self || !accountAlive || generation <= m_openedShown)
         co_return;
     m_openedShown = generation;
     m_openedLoad = failed ? Load::failed : Load::loaded;
@@ -441,13 +446,14 @@ QCoro::Task<void> ComplianceReviewCard::loadEvidence()
     TachoRepository& repository = m_deps.account->read(tachoRepositoryProvider);
     const Instant now = m_deps.account->clock().now();
     const quint64 generation = ++m_evidenceGeneration;
+    const AsyncGuard::Ticket accountAlive = m_deps.account->lifetimeTicket();
     std::optional<QList<TachoExceptionEvidence>> rows;
     try {
         rows = co_await repository.fetchExceptionEvidence(now);
     } catch (...) {
         qWarning().noquote() << "Tachograph exception evidence could not be loaded:" << failureText(std::current_exception());
     }
-    if (!self || generation <= m_evidenceShown)
+    if (!self || !accountAlive || generation <= m_evidenceShown)
         co_return;
     m_evidenceShown = generation;
     m_evidenceLoad = rows ? Load::loaded : Load::failed;
@@ -459,13 +465,14 @@ QCoro::Task<void> ComplianceReviewCard::review(std::function<QCoro::Task<>()> ac
                                                bool findingChanged)
 {
     QPointer<ComplianceReviewCard> self(this);
+    const AsyncGuard::Ticket accountAlive = m_deps.account->lifetimeTicket();
     std::exception_ptr failure;
     try {
         co_await action();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self || !accountAlive)
         co_return;
     if (failure) {
         showCardMessage(this, AppStrings::of(this)(failed) + failureText(failure), true);

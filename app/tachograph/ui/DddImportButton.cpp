@@ -116,6 +116,7 @@ QCoro::Task<void> DddImportButton::runImport()
         co_return;
     m_importing = true;
     refresh();
+    const AsyncGuard::Ticket accountAlive = m_context.account->lifetimeTicket();
     QStringList chosen;
     std::exception_ptr failure;
     try {
@@ -123,7 +124,8 @@ QCoro::Task<void> DddImportButton::runImport()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    // The file is saved into the account it was chosen in, not into one signed in meanwhile.
+    if (!self || !accountAlive)
         co_return;
     if (failure) {
         fail(AppStrings::of(this)(dddImportButtonTexts::failed) + failureText(failure));
@@ -159,6 +161,7 @@ QCoro::Task<void> DddImportButton::importChosen(QString path, QPointer<DddImport
         co_return;
     }
     TachoImportController& controller = m_context.account->read(tachoImportControllerProvider);
+    const AsyncGuard::Ticket accountAlive = m_context.account->lifetimeTicket();
     std::optional<QString> importId;
     std::exception_ptr failure;
     try {
@@ -166,7 +169,7 @@ QCoro::Task<void> DddImportButton::importChosen(QString path, QPointer<DddImport
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self || !accountAlive)
         co_return;
     if (failure) {
         fail(s(failed) + failureText(failure));

@@ -154,6 +154,7 @@ void DriverHoursCard::resizeEvent(QResizeEvent* event)
 QCoro::Task<void> DriverHoursCard::reload()
 {
     QPointer<DriverHoursCard> self(this);
+    const AsyncGuard::Ticket accountAlive = m_account->lifetimeTicket();
     const Instant now = m_account->clock().now();
     std::optional<QList<TachoDriverHours>> hours;
     try {
@@ -161,7 +162,8 @@ QCoro::Task<void> DriverHoursCard::reload()
     } catch (...) {
         qWarning().noquote() << "Driver hours could not be loaded:" << failureText(std::current_exception());
     }
-    if (!self)
+    // The card is drawn from its account: one that ended meanwhile draws nothing.
+    if (!self || !accountAlive)
         co_return;
     m_load = hours ? Load::loaded : Load::failed;
     m_hours = hours.value_or(QList<TachoDriverHours>());

@@ -91,6 +91,7 @@ QCoro::Task<void> GpsTachoSnapshotsCard::reload()
 {
     QPointer<GpsTachoSnapshotsCard> self(this);
     const quint64 generation = ++m_generation;
+    const AsyncGuard::Ticket accountAlive = m_account->lifetimeTicket();
     m_load = Load::loading;
     rebuild();
     const QString companyId = m_account->read(profileCompanyIdProvider).value_or(QString());
@@ -106,7 +107,7 @@ QCoro::Task<void> GpsTachoSnapshotsCard::reload()
         }
     }
     // Only the latest period asked for is shown.
-    if (!self || generation != m_generation)
+    if (!self || !accountAlive || generation != m_generation)
         co_return;
     m_load = rows ? Load::loaded : Load::failed;
     m_snapshots = rows.value_or(Json::array());

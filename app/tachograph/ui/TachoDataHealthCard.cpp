@@ -251,6 +251,7 @@ QCoro::Task<void> TachoDataHealthCard::loadSubjects()
 {
     QPointer<TachoDataHealthCard> self(this);
     const quint64 generation = ++m_subjectsGeneration;
+    const AsyncGuard::Ticket accountAlive = m_account->lifetimeTicket();
     const QString companyId = m_account->read(profileCompanyIdProvider).value_or(QString());
     std::optional<QList<TachoSubjectHealth>> subjects;
     if (companyId.isEmpty()) {
@@ -262,7 +263,8 @@ QCoro::Task<void> TachoDataHealthCard::loadSubjects()
             qWarning().noquote() << "Tachograph data health could not be loaded:" << failureText(std::current_exception());
         }
     }
-    if (!self || generation != m_subjectsGeneration)
+    // The card is drawn from its account: one that ended meanwhile draws nothing.
+    if (!self || !accountAlive || generation != m_subjectsGeneration)
         co_return;
     m_subjectsLoad = subjects ? Load::loaded : Load::failed;
     m_subjects = subjects.value_or(QList<TachoSubjectHealth>());
@@ -273,6 +275,7 @@ QCoro::Task<void> TachoDataHealthCard::loadSyncHealth()
 {
     QPointer<TachoDataHealthCard> self(this);
     const quint64 generation = ++m_syncGeneration;
+    const AsyncGuard::Ticket accountAlive = m_account->lifetimeTicket();
     BackendClient& client = m_account->read(backendClientProvider);
     const QString companyId = m_account->read(profileCompanyIdProvider).value_or(QString());
     std::optional<QList<TachoSyncHealthRow>> rows;
@@ -285,7 +288,7 @@ QCoro::Task<void> TachoDataHealthCard::loadSyncHealth()
             qWarning().noquote() << "Tachograph sync health could not be loaded:" << failureText(std::current_exception());
         }
     }
-    if (!self || generation != m_syncGeneration)
+    if (!self || !accountAlive || generation != m_syncGeneration)
         co_return;
     m_syncLoad = rows ? Load::loaded : Load::failed;
     m_syncRows = rows.value_or(QList<TachoSyncHealthRow>());
@@ -296,6 +299,7 @@ QCoro::Task<void> TachoDataHealthCard::loadSelectedRun()
 {
     QPointer<TachoDataHealthCard> self(this);
     const quint64 generation = ++m_selectedGeneration;
+    const AsyncGuard::Ticket accountAlive = m_account->lifetimeTicket();
     m_selectedLoad = Load::loading;
     rebuildSelectedRun();
     const QString companyId = m_account->read(profileCompanyIdProvider).value_or(QString());
@@ -309,7 +313,7 @@ QCoro::Task<void> TachoDataHealthCard::loadSelectedRun()
             qWarning().noquote() << "The notification's tachograph sync run could not be loaded:" << failureText(std::current_exception());
         }
     }
-    if (!self || generation != m_selectedGeneration)
+    if (!self || !accountAlive || generation != m_selectedGeneration)
         co_return;
     m_selectedLoad = failed ? Load::failed : Load::loaded;
     m_selectedRun = run;

@@ -248,8 +248,9 @@ QCoro::Task<void> TachoImportDetailPage::deleteImport()
     if (!m_context.account || m_deleting)
         co_return;
     const AppStrings& s = AppStrings::of(this);
+    const AsyncGuard::Ticket accountAlive = m_context.account->lifetimeTicket();
     const std::optional<bool> sure = co_await showConfirmDialog(this, s(confirmTitle), s(confirmMessage), s(remove));
-    if (!self || !sure.value_or(false))
+    if (!self || !accountAlive || !sure.value_or(false))
         co_return;
     m_deleting = true;
     rebuild();
@@ -263,7 +264,8 @@ QCoro::Task<void> TachoImportDetailPage::deleteImport()
         showErrorSnackMessage(this, s(deleteFailed));
         co_return;
     }
-    m_context.account->read(tachoImportsLiveProvider).refresh();
+    if (accountAlive)
+        m_context.account->read(tachoImportsLiveProvider).refresh();
     leave();
 }
 

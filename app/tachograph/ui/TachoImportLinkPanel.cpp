@@ -99,12 +99,14 @@ QCoro::Task<void> runLinkChange(ProviderContainer& account, const LinkChange& st
     const QString& done = step.done;
     const QString& failedFormat = step.failedFormat;
     setBusy(true);
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
     std::optional<QString> failure;
     try {
         co_await change(account.read(tachoRepositoryProvider));
         if (!self)
             co_return;
-        refreshTachoLinkViews(account);
+        if (accountAlive)
+            refreshTachoLinkViews(account);
     } catch (...) {
         failure = failureText(std::current_exception());
     }
@@ -282,12 +284,15 @@ QCoro::Task<void> TachoImportLinkPanel::createWorker()
     if (!forms.createWorker)
         co_return;
     QPointer<TachoImportLinkPanel> self(this);
+    const AsyncGuard::Ticket accountAlive = m_account.lifetimeTicket();
     const AppStrings& s = AppStrings::of(this);
     std::optional<Worker> created;
     try {
         const QString name = tachoNewWorkerName(m_identity, s(driver));
         const QString jobTitle = s(driver);
         created = co_await forms.createWorker(this, m_account, name, jobTitle);
+        if (!accountAlive)
+            co_return;
     } catch (...) {
         if (self)
             showErrorSnackMessage(self.data(), s(linkWorkerFailed).arg(failureText(std::current_exception())));
@@ -304,10 +309,11 @@ QCoro::Task<void> TachoImportLinkPanel::linkExistingWorker()
         if (worker.isActive)
             active.append(worker);
     QPointer<TachoImportLinkPanel> self(this);
+    const AsyncGuard::Ticket accountAlive = m_account.lifetimeTicket();
     const bool canCreate = bool(m_account.read(tachoLinkFormsProvider).createWorker);
     const QString query = tachoWorkerSearchText(m_identity);
     const std::optional<WorkerLinkChoice> choice = co_await pickWorkerLink(this, active, query, canCreate);
-    if (!self || !choice)
+    if (!self || !accountAlive || !choice)
         co_return;
     if (choice->createNew)
         co_await createWorker();
@@ -338,10 +344,11 @@ QCoro::Task<void> TachoImportLinkPanel::linkTruck()
         if (isTruck(truck))
             trucks.append(truck);
     QPointer<TachoImportLinkPanel> self(this);
+    const AsyncGuard::Ticket accountAlive = m_account.lifetimeTicket();
     const QString query = tachoTruckSearchText(m_identity);
     const bool canAdd = bool(m_addTruck);
     const std::optional<TruckLinkChoice> choice = co_await pickTruckLink(this, trucks, query, canAdd);
-    if (!self || !choice)
+    if (!self || !accountAlive || !choice)
         co_return;
     if (choice->truck) {
         co_await linkChosenTruck(*choice->truck);
@@ -453,6 +460,7 @@ QCoro::Task<void> TachoSubjectLinkControl::linkExisting()
     using namespace tachoLinkPanelTexts;
     QPointer<TachoSubjectLinkControl> self(this);
     ProviderContainer& account = m_account;
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
     const QString query = cleanTachoDisplayName(m_displayName);
     const AppStrings& s = AppStrings::of(this);
     const QString failed = s(linkWorkerFailed);
@@ -461,7 +469,7 @@ QCoro::Task<void> TachoSubjectLinkControl::linkExisting()
     setBusy(true);
     try {
         QList<Worker> workers = co_await loadedWorkers(account);
-        if (!self)
+        if (!self || !accountAlive)
             co_return;
         setBusy(false);
         QList<Worker> active;
@@ -470,7 +478,7 @@ QCoro::Task<void> TachoSubjectLinkControl::linkExisting()
                 active.append(w);
         const TachoLinkForms forms = account.read(tachoLinkFormsProvider);
         const std::optional<WorkerLinkChoice> choice = co_await pickWorkerLink(this, active, query, bool(forms.createWorker));
-        if (!self || !choice)
+        if (!self || !accountAlive || !choice)
             co_return;
         if (choice->createNew && forms.createWorker)
             worker = co_await forms.createWorker(this, account, query, driverWord);
@@ -483,7 +491,7 @@ QCoro::Task<void> TachoSubjectLinkControl::linkExisting()
         }
         co_return;
     }
-    if (!self || !worker)
+    if (!self || !accountAlive || !worker)
         co_return;
     const LinkChange step{.self = this, .setBusy = [this](bool busy) { setBusy(busy); }, .change = [subjectId = m_subjectId, workerId = worker->id](TachoRepository& repository) { return repository.linkSubjectWorker(subjectId, workerId); }, .done = s(linkedWorkerMessage).arg(worker->name), .failedFormat = failed};
     co_await runLinkChange(account, step);

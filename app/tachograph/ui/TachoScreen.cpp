@@ -432,13 +432,14 @@ void TachoScreen::resizeEvent(QResizeEvent* event)
 QCoro::Task<void> TachoScreen::loadSummaries(QStringList importIds)
 {
     QPointer<TachoScreen> self(this);
+    const AsyncGuard::Ticket accountAlive = m_context.account->lifetimeTicket();
     std::optional<QList<TachoImportSummary>> rows;
     try {
         rows = co_await m_context.account->read(tachoRepositoryProvider).fetchImportSummaries(importIds);
     } catch (...) {
         qWarning().noquote() << "Tachograph import summaries could not be loaded:" << failureText(std::current_exception());
     }
-    if (!self)
+    if (!self || !accountAlive)
         co_return;
     for (const QString& id : importIds) {
         m_summariesPending.remove(id);
@@ -455,11 +456,13 @@ QCoro::Task<void> TachoScreen::loadSummaries(QStringList importIds)
 QCoro::Task<void> TachoScreen::loadRangeSummary(QString basis, std::optional<TachoDayRange> picked)
 {
     QPointer<TachoScreen> self(this);
+    // The screen may outlive its account (a sign-out): nothing of the account is touched once it ended.
+    const AsyncGuard::Ticket accountAlive = m_context.account->lifetimeTicket();
     std::optional<TachoRangeSummary> all;
     std::optional<TachoRangeSummary> inRange;
     try {
         all = co_await m_context.account->read(tachoRepositoryProvider).fetchSavedRangeSummary(std::nullopt);
-        if (!self)
+        if (!self || !accountAlive)
             co_return;
         if (picked)
             inRange = co_await m_context.account->read(tachoRepositoryProvider).fetchSavedRangeSummary(picked);
@@ -469,7 +472,7 @@ QCoro::Task<void> TachoScreen::loadRangeSummary(QString basis, std::optional<Tac
         qWarning().noquote() << "Tachograph range summary could not be loaded:" << failureText(std::current_exception());
     }
     // An answer to a list or range since changed is dropped: the newer one is on its way.
-    if (!self || basis != m_rangeBasis)
+    if (!self || !accountAlive || basis != m_rangeBasis)
         co_return;
     // A failure is asked again with the next change of the list or range.
     m_allTime = all;
@@ -504,6 +507,17 @@ QCoro::Task<void> TachoScreen::exportRange()
     }
     m_exporting = true;
     QPointer<QDialog> progress = showBlockingProgressDialog(this, s(exportExcel));
+    const auto closeProgress = [progress] {
+        if (progress)
+            progress->close();
+    };
+    const auto endHere = [this, self, closeProgress] {
+        closeProgress();
+        if (self)
+            m_exporting = false;
+    };
+    // A sign-out during a read ends the export there: the repository went with the account.
+    const AsyncGuard::Ticket accountAlive = m_context.account->lifetimeTicket();
     WorkbookDestination destination;
     destination.documentsFolder = m_exportTarget.documentsFolder ? m_exportTarget.documentsFolder : [] { return standardDocumentsFolder(); };
     destination.clock = &m_context.account->clock();
@@ -517,14 +531,18 @@ QCoro::Task<void> TachoScreen::exportRange()
     bool nothing = false;
     try {
         const QHash<QString, QList<TachoDailyRecord>> days = co_await repository.fetchSavedDaysInRange(*range);
-        if (!self)
+        if (!self || !accountAlive) {
+            endHere();
             co_return;
+        }
         // The imports that hold days of the range, newest first.
         QList<TachoImportRecord> imports;
         if (!days.isEmpty()) {
             imports = co_await repository.fetchImportsByIds(days.keys());
-            if (!self)
+            if (!self || !accountAlive) {
+                endHere();
                 co_return;
+            }
         }
         QList<TachoFile> files;
         for (const TachoImportRecord& record : imports)
@@ -537,8 +555,7 @@ QCoro::Task<void> TachoScreen::exportRange()
         failure = failureText(std::current_exception());
         qWarning().noquote() << "Tachograph range export failed:" << *failure;
     }
-    if (progress)
-        progress->close();
+    closeProgress();
     if (!self)
         co_return;
     m_exporting = false;
@@ -824,8 +841,9 @@ QCoro::Task<void> TachoScreen::confirmAndDeleteImport(TachoImportRecord record)
     const QString title = s(deleteTitle);
     const QString message = s(deleteMessage).arg(tachoImportDisplayName(record));
     const QString confirm = s(deleteConfirm);
+    const AsyncGuard::Ticket accountAlive = m_context.account->lifetimeTicket();
     const std::optional<bool> sure = co_await showConfirmDialog(this, title, message, confirm);
-    if (!self || !sure.value_or(false))
+    if (!self || !accountAlive || !sure.value_or(false))
         co_return;
     // A failure leaves the list as it is; the repository logs its cause.
     const bool deleted = co_await m_context.account->read(tachoRepositoryProvider).deleteImport(record.id);

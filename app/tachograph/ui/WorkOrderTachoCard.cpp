@@ -55,6 +55,7 @@ WorkOrderTachoCard::WorkOrderTachoCard(ProviderContainer& account, Trip workOrde
 QCoro::Task<void> WorkOrderTachoCard::reload()
 {
     QPointer<WorkOrderTachoCard> self(this);
+    const AsyncGuard::Ticket accountAlive = m_account.lifetimeTicket();
     const std::optional<std::pair<QDate, QDate>> period = workOrderTachoPeriod(m_workOrder);
     const std::optional<QString> companyId = m_account.read(profileCompanyIdProvider);
     std::optional<WorkOrderTachoSummary> summary;
@@ -68,7 +69,7 @@ QCoro::Task<void> WorkOrderTachoCard::reload()
             qWarning().noquote() << "Work-order tachograph actuals could not be loaded:" << failureText(std::current_exception());
         }
     }
-    if (!self)
+    if (!self || !accountAlive)
         co_return;
     m_load = failed ? Load::failed : Load::loaded;
     m_summary = summary;
