@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
@@ -68,6 +70,10 @@ RankedAmountRow::RankedAmountRow(int rank, std::function<void()> onTap, const QS
     amountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amountLabel->setWordWrap(true);
     amountLabel->setMaximumWidth(amountWidth);
+    // A wrapping label asks for half its width when its text is short, so that "35,280.00 EUR"
+    // would break before its currency: it keeps the width of its text on one line, up to the
+    // amount's width, and wraps only what is longer.
+    amountLabel->setMinimumWidth(std::min(amountLabel->fontMetrics().horizontalAdvance(amountLabel->text()) + 1, amountWidth));
     amountLabel->setMaximumHeight(amountLabel->fontMetrics().lineSpacing() * 2 + 2);
     layout->addWidget(amountLabel);
 }

@@ -62,11 +62,31 @@ TEST(FinanceDisplayRows, PiecesAndPictures)
     row->resize(300, row->height());
     EXPECT_FALSE(row->isSideBySide());
 
+    // An amount that fits the amount's width stays on one line; a longer one takes a second line
+    // and never more width.
+    const struct {
+        double amount;
+        int lines;
+    } amounts[] = {{1234.5, 1}, {35280, 1}, {-1000000000, 2}};
+    for (const auto& c : amounts) {
+        auto* ranked = new RankedAmountRow(3, {}, u"Gamma Freight"_qs, u"7 invoices"_qs, c.amount, false, u"EUR"_qs, window.get());
+        layout->insertWidget(0, ranked);
+        window->layout()->activate();
+        QCoreApplication::processEvents();
+        const QLabel* value = child<QLabel>(ranked, "rankedAmountValue");
+        const int lineSpacing = value->fontMetrics().lineSpacing();
+        // The lines its text takes at the width the row gave it.
+        const int height = value->heightForWidth(value->width());
+        EXPECT_EQ((height + lineSpacing / 2) / lineSpacing, c.lines) << value->text().toStdString() << " " << value->width();
+        EXPECT_LE(value->width(), 120) << value->text().toStdString();
+        delete ranked;
+    }
+
     // The pieces read their texts and colours when they are built: built anew for each picture.
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         auto* page = new QWidget(window.get());
         auto* column = new QVBoxLayout(page);
-        column->addWidget(new RankedAmountRow(1, {}, u"Acme Логистик"_qs, u"12 invoices"_qs, 1234.5, false, u"EUR"_qs, page));
+        column->addWidget(new RankedAmountRow(1, {}, u"Acme Логистик"_qs, u"12 invoices"_qs, 35280, false, u"EUR"_qs, page));
         column->addWidget(new RankedAmountRow(2, {}, u"Beta Cargo"_qs, u"3 invoices"_qs, 99, true, u"BGN"_qs, page));
         column->addWidget(new LabelValueRow(u"Total"_qs, u"1,234.50 EUR"_qs, std::nullopt, std::nullopt, page));
         column->addWidget(new SourceDocumentsLink({}, new QLabel(u"5 documents"_qs), page));
