@@ -3,7 +3,7 @@
 // the most used (the book's first page and the company-name field's empty list) and the searches
 // a user starts (the book's own, company name, address text, a company's entries; a stop's saved places), each
 // through its repository, cold (its own repository), beside the same statement over bare libpq as
-// the same user under row-level security; and the driver picker's list of the company's 20,000
+// the same user under row-level security; and the driver picker's page of the company's 20,000
 // remembered carrier drivers. Prints the figures; run by hand:
 //   build/app/partners/tests/partners_address_book_benchmark
 
@@ -162,22 +162,12 @@ int main(int argc, char** argv)
     }
 
     // The work-order editor's driver picker: the company's remembered carrier drivers, 20 for each
-    // of the 1,000 customers, read whole in pages (one answer holds at most 10,000 rows).
+    // of the 1,000 customers.
     bench.seedRows({"customer_drivers"}, [&](backend::PgConnection& db) {
         backend::PgParams p;
         db.exec("INSERT INTO public.customer_drivers (customer_id, company_id, name, usage_count, last_used_at) "
                 "SELECT c.id, c.company_id, 'Шофьор ' || k || ' ' || c.name, 1 + k % 7, now() - k * interval '1 hour' "
                 "FROM public.customers AS c, generate_series(1, 20) AS k WHERE c.company_id = " + p.add(bench.companyId) + "::uuid",
-            p);
-    });
-    timed("the company's remembered drivers (loadCompanyDrivers), 20,000", [&] {
-        CarrierAssetsRepository assets(*bench.client, testing::systemClock());
-        found = testing::runTask(assets.loadCompanyDrivers(), std::chrono::minutes(2)).size();
-    });
-    timed("the company's remembered drivers: one statement over libpq", [&] {
-        backend::PgParams p;
-        bareRows("SELECT * FROM public.customer_drivers WHERE company_id = " + p.add(bench.companyId)
-                + "::uuid ORDER BY usage_count DESC, last_used_at DESC",
             p);
     });
     // What the pickers ask now: one page of 100 of those holding the typed text.

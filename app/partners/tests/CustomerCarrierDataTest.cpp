@@ -75,7 +75,10 @@ TEST_F(CustomerDataTest, CarrierAssetsKeepOneDefaultAndOnePlate)
 
     runTask(assets.deleteTruck(firstId));
     EXPECT_EQ(runTask(assets.loadDefaultTruck(carrier))->plateNumber, u"E 0002 XX"_qs);
-    EXPECT_EQ(runTask(assets.loadCompanyTrucks()).size(), 2);
+    QStringList companyPlates;
+    for (const CustomerTruck& t : runTask(assets.searchCompanyTrucks(QString(), 100)))
+        companyPlates << t.plateNumber;
+    EXPECT_EQ(companyPlates, (QStringList{u"PB 0001 XX"_qs, u"E 0002 XX"_qs}));
 
     // Combinations: one row per truck and trailer plate pair.
     const Json combo = {{"customer_id", carrier.toStdString()}, {"truck_plate_number", "CB 1234 AB"},
@@ -97,9 +100,10 @@ TEST_F(CustomerDataTest, CarrierAssetsKeepOneDefaultAndOnePlate)
     EXPECT_TRUE(runTask(outsider->from(u"customer_trucks"_qs).remove().eq(u"id"_qs, second).select(u"id"_qs).execute()).empty());
 }
 
-// More remembered drivers than one answer of the server holds (10,000 rows): the pickers get
-// every one of the company's, most used first, then most recently used.
-TEST_F(CustomerDataTest, TheCompanysRememberedDriversAreReadPastOneAnswersRowLimit)
+// More remembered drivers than one answer of the server holds (10,000 rows): the pickers' first
+// page is the most used, then the most recently used, and the least used of them all is found
+// by its name.
+TEST_F(CustomerDataTest, TheCompanysRememberedDriversAreSearchedPastOneAnswersRowLimit)
 {
     const QString carrier = insertId(u"customers"_qs, {{"name", "Carrier"}});
     seed.exec(u"insert into public.customer_drivers (customer_id, company_id, name, usage_count, last_used_at) "
@@ -107,13 +111,16 @@ TEST_F(CustomerDataTest, TheCompanysRememberedDriversAreReadPastOneAnswersRowLim
               "from generate_series(1, 10050) g"_qs,
         Json::array({carrier.toStdString(), companyId.toStdString()}));
     CarrierAssetsRepository assets(*client, testing::systemClock());
-    const QList<CustomerDriver> drivers = runTask(assets.loadCompanyDrivers(), std::chrono::seconds(60));
-    ASSERT_EQ(drivers.size(), 10050);
+    const QList<CustomerDriver> drivers = runTask(assets.searchCompanyDrivers(QString(), 100), std::chrono::seconds(60));
+    ASSERT_EQ(drivers.size(), 100);
     EXPECT_EQ(drivers.front().name, u"Driver 2"_qs) << "the most used, then the most recently used";
-    EXPECT_EQ(drivers.back().name, u"Driver 10050"_qs);
+    EXPECT_EQ(drivers.back().name, u"Driver 299"_qs);
     for (qsizetype i = 1; i < drivers.size(); ++i)
         ASSERT_TRUE(drivers[i - 1].usageCount > drivers[i].usageCount
             || (drivers[i - 1].usageCount == drivers[i].usageCount && drivers[i - 1].lastUsedAt >= drivers[i].lastUsedAt)) << i;
+    const QList<CustomerDriver> last = runTask(assets.searchCompanyDrivers(u"driver 10050"_qs, 100), std::chrono::seconds(60));
+    ASSERT_EQ(last.size(), 1);
+    EXPECT_EQ(last.front().name, u"Driver 10050"_qs);
 }
 
 // The pickers' pages: the first 100 until something is typed, then the first 100 holding the
