@@ -161,8 +161,10 @@ int main(int argc, char** argv)
         });
     }
 
-    // The work-order editor's driver picker: the company's remembered carrier drivers, 20 for each
-    // of the 1,000 customers.
+    // The work-order editor's driver picker: one page of 100 of the company's 20,000 remembered
+    // carrier drivers (20 for each of the 1,000 customers) holding the typed text. Beside the
+    // search, as the user over libpq: the same function, and the statement the search ran before
+    // under the tables' row-level security (its customer check on every row, no index for the text).
     bench.seedRows({"customer_drivers"}, [&](backend::PgConnection& db) {
         backend::PgParams p;
         db.exec("INSERT INTO public.customer_drivers (customer_id, company_id, name, usage_count, last_used_at) "
@@ -170,7 +172,6 @@ int main(int argc, char** argv)
                 "FROM public.customers AS c, generate_series(1, 20) AS k WHERE c.company_id = " + p.add(bench.companyId) + "::uuid",
             p);
     });
-    // What the pickers ask now: one page of 100 of those holding the typed text.
     const struct {
         const char* title;
         QString text;
@@ -178,36 +179,49 @@ int main(int argc, char** argv)
         {"the driver picker's first page, nothing typed", QString()},
         {"the driver picker's page, one letter", u"ш"_qs},
         {"the driver picker's page, a text many hold", u"шофьор 7"_qs},
+        {"the driver picker's page, a customer's name", u"клиент 42"_qs},
         {"the driver picker's page, a text none holds", u"няма такъв"_qs},
     };
-    {
-        // The plan of a text none holds: every row of the company is read, each checked by the
-        // row-level security's customer check before the text is compared.
-        backend::PgParams p;
-        const QByteArray company = p.add(bench.companyId);
-        const QByteArray name = p.add(u"%няма такъв%"_qs);
-        const auto plan = bare.exec("EXPLAIN ANALYZE SELECT * FROM public.customer_drivers WHERE company_id = " + company
-                + "::uuid AND (btrim(regexp_replace(lower(name), '\\s+', ' ', 'g')) LIKE " + name + " OR lower(coalesce(phone, '')) LIKE " + name
-                + ") ORDER BY usage_count DESC, last_used_at DESC, id LIMIT 100", p);
-        std::printf("\nthe plan of a driver page for a text none holds:\n");
-        for (int row = 0; row < plan.rows(); ++row)
-            std::printf("  %s\n", plan.text(row, 0).toUtf8().constData());
-    }
+    const auto driverStatement = [](backend::PgParams& p, const QString& companyId, const QString& text) {
+        const QByteArray company = p.add(companyId);
+        const QByteArray pattern = p.add(u'%' + text.simplified().toLower() + u'%');
+        return "SELECT * FROM public.customer_drivers d WHERE d.company_id = " + company
+            + "::uuid AND (btrim(regexp_replace(lower(d.name), '\\s+', ' ', 'g')) LIKE " + pattern
+            + " OR lower(coalesce(d.phone, '')) LIKE " + pattern + ") ORDER BY d.usage_count DESC, d.last_used_at DESC, d.id LIMIT 100";
+    };
     for (const auto& page : pages) {
         timed((QByteArray(page.title) + ": searchCompanyDrivers").constData(), [&] {
             CarrierAssetsRepository assets(*bench.client, testing::systemClock());
             found = testing::runTask(assets.searchCompanyDrivers(page.text, 100)).size();
         });
-        timed((QByteArray(page.title) + ": the same statement over libpq").constData(), [&] {
+        timed("  the same function over libpq", [&] {
             backend::PgParams p;
-            const QByteArray company = p.add(bench.companyId);
-            const QByteArray name = p.add(u'%' + page.text.simplified().toLower() + u'%');
-            const QByteArray phone = p.add(u'%' + page.text.toLower() + u'%');
-            bareRows("SELECT * FROM public.customer_drivers WHERE company_id = " + company
-                    + "::uuid AND (btrim(regexp_replace(lower(name), '\\s+', ' ', 'g')) LIKE " + name + " OR lower(coalesce(phone, '')) LIKE " + phone
-                    + ") ORDER BY usage_count DESC, last_used_at DESC, id LIMIT 100",
-                p);
+            bareRows("SELECT * FROM public.search_company_customer_drivers(" + p.add(page.text) + ", 100)", p);
+        });
+        timed("  before: its statement under row-level security over libpq", [&] {
+            backend::PgParams p;
+            bareRows(driverStatement(p, bench.companyId, page.text), p);
         });
     }
+    {
+        // How the search's statement runs for each text, as the function's owner runs it.
+        const std::unique_ptr<backend::PgConnection> owner = testing::accountBackend().superuser();
+        for (const auto& page : pages) {
+            backend::PgParams p;
+            const QByteArray company = p.add(bench.companyId);
+            QByteArray text;
+            if (!page.text.isEmpty()) {
+                const QByteArray pattern = p.add(u'%' + page.text.simplified().toLower() + u'%');
+                text = " AND (app.collapsed_lower_name(d.name) LIKE " + pattern + " OR lower(coalesce(d.phone, '')) LIKE " + pattern + ")";
+            }
+            const auto plan = owner->exec("EXPLAIN ANALYZE SELECT d.* FROM public.customer_drivers d WHERE d.company_id = " + company
+                    + "::uuid AND EXISTS (SELECT 1 FROM public.customers c WHERE c.id = d.customer_id AND c.company_id = " + company
+                    + "::uuid)" + text + " ORDER BY d.usage_count DESC, d.last_used_at DESC, d.id LIMIT 100", p);
+            std::printf("\nthe plan of %s:\n", page.title);
+            for (int row = 0; row < plan.rows(); ++row)
+                std::printf("  %s\n", plan.text(row, 0).toUtf8().constData());
+        }
+    }
+    std::printf("\nload averages at the end: %s\n", testing::loadAverages().constData());
     return 0;
 }
