@@ -203,6 +203,46 @@ int main(int argc, char** argv)
             bareRows(driverStatement(p, bench.companyId, page.text), p);
         });
     }
+    // The truck picker's page of the company's 20,000 remembered carrier trucks (20 for each
+    // customer, four makes), the same three ways.
+    bench.seedRows({"customer_trucks"}, [&](backend::PgConnection& db) {
+        backend::PgParams p;
+        db.exec("INSERT INTO public.customer_trucks (customer_id, company_id, plate_number, make, model, usage_count, last_used_at) "
+                "SELECT c.id, c.company_id, 'CB ' || lpad((row_number() OVER ())::text, 5, '0') || ' AB', "
+                "(ARRAY['Volvo', 'DAF', 'MAN', 'Scania'])[1 + k % 4], 'Series ' || k, 1 + k % 7, now() - k * interval '1 hour' "
+                "FROM public.customers AS c, generate_series(1, 20) AS k WHERE c.company_id = " + p.add(bench.companyId) + "::uuid",
+            p);
+    });
+    const struct {
+        const char* title;
+        QString text;
+    } truckPages[] = {
+        {"the truck picker's first page, nothing typed", QString()},
+        {"the truck picker's page, a plate typed in Cyrillic", u"св 1234"_qs},
+        {"the truck picker's page, a make a quarter hold", u"scania"_qs},
+        {"the truck picker's page, a text none holds", u"няма"_qs},
+    };
+    for (const auto& page : truckPages) {
+        timed((QByteArray(page.title) + ": searchCompanyTrucks").constData(), [&] {
+            CarrierAssetsRepository assets(*bench.client, testing::systemClock());
+            found = testing::runTask(assets.searchCompanyTrucks(page.text, 100)).size();
+        });
+        timed("  the same function over libpq", [&] {
+            backend::PgParams p;
+            bareRows("SELECT * FROM public.search_company_customer_trucks(" + p.add(page.text) + ", 100)", p);
+        });
+        timed("  before: its statement under row-level security over libpq", [&] {
+            backend::PgParams p;
+            const QByteArray company = p.add(bench.companyId);
+            const QByteArray text = p.add(page.text);
+            bareRows("SELECT * FROM public.customer_trucks t WHERE t.company_id = " + company
+                    + "::uuid AND (app.plate_key(t.plate_number) LIKE app.contains_pattern(app.plate_key(" + text
+                    + ")) OR lower(coalesce(t.make, '')) LIKE app.contains_pattern(lower(" + text
+                    + ")) OR lower(coalesce(t.model, '')) LIKE app.contains_pattern(lower(" + text
+                    + "))) ORDER BY t.usage_count DESC, t.last_used_at DESC, t.id LIMIT 100",
+                p);
+        });
+    }
     {
         // How the search's statement runs for each text, as the function's owner runs it.
         const std::unique_ptr<backend::PgConnection> owner = testing::accountBackend().superuser();
