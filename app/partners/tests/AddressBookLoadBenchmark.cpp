@@ -172,37 +172,47 @@ int main(int argc, char** argv)
                 "FROM public.customers AS c, generate_series(1, 20) AS k WHERE c.company_id = " + p.add(bench.companyId) + "::uuid",
             p);
     });
-    const struct {
+    struct PickerPage {
         const char* title;
         QString text;
-    } pages[] = {
+    };
+    // Each page three ways: through the repository, its function over libpq, and the statement
+    // the search ran before, over libpq.
+    const auto timePages = [&](const std::vector<PickerPage>& pickerPages, const char* call, const QByteArray& function,
+                               const std::function<qsizetype(CarrierAssetsRepository&, const QString&)>& search,
+                               const std::function<QByteArray(backend::PgParams&, const QString&)>& before) {
+        for (const PickerPage& page : pickerPages) {
+            timed((QByteArray(page.title) + ": " + call).constData(), [&] {
+                CarrierAssetsRepository assets(*bench.client, testing::systemClock());
+                found = search(assets, page.text);
+            });
+            timed("  the same function over libpq", [&] {
+                backend::PgParams p;
+                bareRows("SELECT * FROM public." + function + "(" + p.add(page.text) + ", 100)", p);
+            });
+            timed("  before: its statement under row-level security over libpq", [&] {
+                backend::PgParams p;
+                bareRows(before(p, page.text), p);
+            });
+        }
+    };
+    const std::vector<PickerPage> pages{
         {"the driver picker's first page, nothing typed", QString()},
         {"the driver picker's page, one letter", u"ш"_qs},
         {"the driver picker's page, a text many hold", u"шофьор 7"_qs},
         {"the driver picker's page, a customer's name", u"клиент 42"_qs},
         {"the driver picker's page, a text none holds", u"няма такъв"_qs},
     };
-    const auto driverStatement = [](backend::PgParams& p, const QString& companyId, const QString& text) {
-        const QByteArray company = p.add(companyId);
-        const QByteArray pattern = p.add(u'%' + text.simplified().toLower() + u'%');
-        return "SELECT * FROM public.customer_drivers d WHERE d.company_id = " + company
-            + "::uuid AND (btrim(regexp_replace(lower(d.name), '\\s+', ' ', 'g')) LIKE " + pattern
-            + " OR lower(coalesce(d.phone, '')) LIKE " + pattern + ") ORDER BY d.usage_count DESC, d.last_used_at DESC, d.id LIMIT 100";
-    };
-    for (const auto& page : pages) {
-        timed((QByteArray(page.title) + ": searchCompanyDrivers").constData(), [&] {
-            CarrierAssetsRepository assets(*bench.client, testing::systemClock());
-            found = testing::runTask(assets.searchCompanyDrivers(page.text, 100)).size();
+    timePages(pages, "searchCompanyDrivers", "search_company_customer_drivers",
+        [](CarrierAssetsRepository& assets, const QString& text) { return testing::runTask(assets.searchCompanyDrivers(text, 100)).size(); },
+        [&](backend::PgParams& p, const QString& text) -> QByteArray {
+            const QByteArray company = p.add(bench.companyId);
+            const QByteArray pattern = p.add(u'%' + text.simplified().toLower() + u'%');
+            return "SELECT * FROM public.customer_drivers d WHERE d.company_id = " + company
+                + "::uuid AND (btrim(regexp_replace(lower(d.name), '\\s+', ' ', 'g')) LIKE " + pattern
+                + " OR lower(coalesce(d.phone, '')) LIKE " + pattern + ") ORDER BY d.usage_count DESC, d.last_used_at DESC, d.id LIMIT 100";
         });
-        timed("  the same function over libpq", [&] {
-            backend::PgParams p;
-            bareRows("SELECT * FROM public.search_company_customer_drivers(" + p.add(page.text) + ", 100)", p);
-        });
-        timed("  before: its statement under row-level security over libpq", [&] {
-            backend::PgParams p;
-            bareRows(driverStatement(p, bench.companyId, page.text), p);
-        });
-    }
+
     // The truck picker's page of the company's 20,000 remembered carrier trucks (20 for each
     // customer, four makes), the same three ways.
     bench.seedRows({"customer_trucks"}, [&](backend::PgConnection& db) {
@@ -213,36 +223,24 @@ int main(int argc, char** argv)
                 "FROM public.customers AS c, generate_series(1, 20) AS k WHERE c.company_id = " + p.add(bench.companyId) + "::uuid",
             p);
     });
-    const struct {
-        const char* title;
-        QString text;
-    } truckPages[] = {
-        {"the truck picker's first page, nothing typed", QString()},
-        {"the truck picker's page, a plate typed in Cyrillic", u"св 1234"_qs},
-        {"the truck picker's page, a make a quarter hold", u"scania"_qs},
-        {"the truck picker's page, a text none holds", u"няма"_qs},
-    };
-    for (const auto& page : truckPages) {
-        timed((QByteArray(page.title) + ": searchCompanyTrucks").constData(), [&] {
-            CarrierAssetsRepository assets(*bench.client, testing::systemClock());
-            found = testing::runTask(assets.searchCompanyTrucks(page.text, 100)).size();
-        });
-        timed("  the same function over libpq", [&] {
-            backend::PgParams p;
-            bareRows("SELECT * FROM public.search_company_customer_trucks(" + p.add(page.text) + ", 100)", p);
-        });
-        timed("  before: its statement under row-level security over libpq", [&] {
-            backend::PgParams p;
+    timePages(
+        {
+            {"the truck picker's first page, nothing typed", QString()},
+            {"the truck picker's page, a plate typed in Cyrillic", u"св 1234"_qs},
+            {"the truck picker's page, a make a quarter hold", u"scania"_qs},
+            {"the truck picker's page, a text none holds", u"няма"_qs},
+        },
+        "searchCompanyTrucks", "search_company_customer_trucks",
+        [](CarrierAssetsRepository& assets, const QString& text) { return testing::runTask(assets.searchCompanyTrucks(text, 100)).size(); },
+        [&](backend::PgParams& p, const QString& text) -> QByteArray {
             const QByteArray company = p.add(bench.companyId);
-            const QByteArray text = p.add(page.text);
-            bareRows("SELECT * FROM public.customer_trucks t WHERE t.company_id = " + company
-                    + "::uuid AND (app.plate_key(t.plate_number) LIKE app.contains_pattern(app.plate_key(" + text
-                    + ")) OR lower(coalesce(t.make, '')) LIKE app.contains_pattern(lower(" + text
-                    + ")) OR lower(coalesce(t.model, '')) LIKE app.contains_pattern(lower(" + text
-                    + "))) ORDER BY t.usage_count DESC, t.last_used_at DESC, t.id LIMIT 100",
-                p);
+            const QByteArray typed = p.add(text);
+            return "SELECT * FROM public.customer_trucks t WHERE t.company_id = " + company
+                + "::uuid AND (app.plate_key(t.plate_number) LIKE app.contains_pattern(app.plate_key(" + typed
+                + ")) OR lower(coalesce(t.make, '')) LIKE app.contains_pattern(lower(" + typed
+                + ")) OR lower(coalesce(t.model, '')) LIKE app.contains_pattern(lower(" + typed
+                + "))) ORDER BY t.usage_count DESC, t.last_used_at DESC, t.id LIMIT 100";
         });
-    }
     {
         // How the search's statement runs for each text, as the function's owner runs it.
         const std::unique_ptr<backend::PgConnection> owner = testing::accountBackend().superuser();
