@@ -42,12 +42,6 @@ extern const FutureProviderFamily<std::optional<CustomerDriver>, QString> custom
 extern const FutureProviderFamily<std::optional<CustomerTrailer>, QString> customerDefaultTrailerProvider;
 extern const FutureProviderFamily<std::optional<CustomerTruck>, QString> customerDefaultTruckProvider;
 
-// The company-wide lists live in the account's container, which ends at every sign-in change;
-// the trailer and truck lists stay 120 s after their last listener.
-extern const FutureProvider<QList<CustomerDriver>> companyCustomerDriversProvider;
-extern const FutureProvider<QList<CustomerTrailer>> companyCustomerTrailersProvider;
-extern const FutureProvider<QList<CustomerTruck>> companyCustomerTrucksProvider;
-
 // One page (the first 100, most used first) of the company's remembered drivers, trailers and
 // trucks holding the key's text, for the work-order editor's pickers; an empty text gives the
 // first 100. A page goes as soon as nothing listens to it, so a reopened picker reads anew.

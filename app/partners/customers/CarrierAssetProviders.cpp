@@ -53,24 +53,6 @@ const FutureProviderFamily<std::optional<CustomerTruck>, QString> customerDefaul
         return ref.watch(carrierAssetsRepositoryProvider).loadDefaultTruck(id);
     })};
 
-const FutureProvider<QList<CustomerDriver>> companyCustomerDriversProvider{"companyCustomerDrivers",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<CustomerDriver>> {
-        auto load = ref.watch(carrierAssetsRepositoryProvider).loadCompanyDrivers();
-        co_return co_await std::move(load);
-    }};
-
-const FutureProvider<QList<CustomerTrailer>> companyCustomerTrailersProvider{"companyCustomerTrailers",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<CustomerTrailer>> {
-        auto load = ref.watch(carrierAssetsRepositoryProvider).loadCompanyTrailers();
-        co_return co_await std::move(load);
-    }, Retention::keepFor(std::chrono::seconds(120))};
-
-const FutureProvider<QList<CustomerTruck>> companyCustomerTrucksProvider{"companyCustomerTrucks",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<CustomerTruck>> {
-        auto load = ref.watch(carrierAssetsRepositoryProvider).loadCompanyTrucks();
-        co_return co_await std::move(load);
-    }, Retention::keepFor(std::chrono::seconds(120))};
-
 namespace {
 constexpr int kPickerPageRows = 100;
 } // namespace

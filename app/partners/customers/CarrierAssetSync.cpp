@@ -34,9 +34,6 @@ void invalidateCarrierAssetProviders(ProviderContainer& container, const QString
     container.invalidate(customerDefaultTruckProvider(customerId));
     container.invalidate(customerVehiclesProvider(customerId));
     container.invalidate(customerLatestVehicleProvider(customerId));
-    container.invalidate(companyCustomerDriversProvider);
-    container.invalidate(companyCustomerTrailersProvider);
-    container.invalidate(companyCustomerTrucksProvider);
     container.invalidate(customerVehicleByPlateProvider(truckPlate));
 }
 

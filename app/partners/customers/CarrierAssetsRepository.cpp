@@ -2,8 +2,6 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RevisionCheckedWrite.h"
-#include "core/backend/RowsInIdOrder.h"
-#include "core/encryption/AccountScope.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
@@ -11,7 +9,6 @@
 #include "core/util/PlateNumbers.h"
 #include "domain/customers/CustomersRepository.h"
 
-#include <algorithm>
 
 namespace quorvane {
 
@@ -19,7 +16,6 @@ namespace {
 const QString kDrivers = QStringLiteral("customer_drivers");
 const QString kTrailers = QStringLiteral("customer_trailers");
 const QString kTrucks = QStringLiteral("customer_trucks");
-constexpr int kCompanyPageRows = 5000;
 
 template<typename Row>
 QList<Row> rowsOf(const Json& rows)
@@ -72,32 +68,6 @@ QCoro::Task<std::optional<Row>> CarrierAssetsRepository::loadDefault(QString tab
 }
 
 template<typename Row>
-QCoro::Task<QList<Row>> CarrierAssetsRepository::loadCompanyRows(QString table)
-{
-    auto companyTask = userCompanyId();
-    const std::optional<QString> company = co_await std::move(companyTask);
-    if (!company)
-        co_return QList<Row>();
-    // In pages of id order: one answer of the server holds at most 10,000 rows, and a company
-    // that forwards to many carriers remembers more. Then most used, then most recently used first.
-    BackendClient* client = &m_client;
-    auto reading = readRowsInIdOrder(
-        [client, table, companyId = *company] {
-            RestQuery query = client->from(table);
-            query.select().eq(QStringLiteral("company_id"), companyId);
-            return query;
-        },
-        kCompanyPageRows, QStringLiteral("Carrier asset pagination did not advance"));
-    QList<Row> rows = rowsOf<Row>(co_await std::move(reading));
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        if (a.usageCount != b.usageCount)
-            return a.usageCount > b.usageCount;
-        return a.lastUsedAt.toUtc().microsSinceEpoch() > b.lastUsedAt.toUtc().microsSinceEpoch();
-    });
-    co_return rows;
-}
-
-template<typename Row>
 QCoro::Task<QList<Row>> CarrierAssetsRepository::searchCompanyRows(QString function, QString text, int limit)
 {
     Json arguments = Json::object();
@@ -105,20 +75,6 @@ QCoro::Task<QList<Row>> CarrierAssetsRepository::searchCompanyRows(QString funct
     arguments["p_limit"] = limit;
     auto call = m_client.rpc(function, std::move(arguments)).execute();
     co_return rowsOf<Row>(co_await std::move(call));
-}
-
-QCoro::Task<std::optional<QString>> CarrierAssetsRepository::userCompanyId()
-{
-    const std::optional<QString> user = signedInUserId(m_client);
-    if (!user)
-        co_return std::nullopt;
-    auto read = m_client.from(QStringLiteral("profiles"))
-                    .select(QStringLiteral("company_id"))
-                    .eq(QStringLiteral("id"), *user)
-                    .maybeSingle()
-                    .execute();
-    const Json row = co_await std::move(read);
-    co_return JsonReader(row).text("company_id");
 }
 
 QCoro::Task<void> CarrierAssetsRepository::deleteRow(QString table, QString id)
@@ -166,18 +122,6 @@ QCoro::Task<std::optional<CustomerTrailer>> CarrierAssetsRepository::loadDefault
 QCoro::Task<std::optional<CustomerTruck>> CarrierAssetsRepository::loadDefaultTruck(QString customerId)
 {
     return loadDefault<CustomerTruck>(kTrucks, customerId);
-}
-QCoro::Task<QList<CustomerDriver>> CarrierAssetsRepository::loadCompanyDrivers()
-{
-    return loadCompanyRows<CustomerDriver>(kDrivers);
-}
-QCoro::Task<QList<CustomerTrailer>> CarrierAssetsRepository::loadCompanyTrailers()
-{
-    return loadCompanyRows<CustomerTrailer>(kTrailers);
-}
-QCoro::Task<QList<CustomerTruck>> CarrierAssetsRepository::loadCompanyTrucks()
-{
-    return loadCompanyRows<CustomerTruck>(kTrucks);
 }
 QCoro::Task<QList<CustomerDriver>> CarrierAssetsRepository::searchCompanyDrivers(QString text, int limit)
 {

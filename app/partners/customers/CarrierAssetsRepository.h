@@ -34,18 +34,12 @@ public:
     QCoro::Task<std::optional<CustomerTrailer>> loadDefaultTrailer(QString customerId);
     QCoro::Task<std::optional<CustomerTruck>> loadDefaultTruck(QString customerId);
 
-    // All rows of the signed-in user's company, in the same order; empty without a company.
-    QCoro::Task<QList<CustomerDriver>> loadCompanyDrivers();
-    QCoro::Task<QList<CustomerTrailer>> loadCompanyTrailers();
-    QCoro::Task<QList<CustomerTruck>> loadCompanyTrucks();
     // At most `limit` rows of the signed-in user's company holding `text` (every row for an empty
     // one), in the same order: drivers by name (blanks collapsed, any case) or phone, trucks by
     // plate (as plate keys), make or model, trailers by plate or type.
     QCoro::Task<QList<CustomerDriver>> searchCompanyDrivers(QString text, int limit);
     QCoro::Task<QList<CustomerTrailer>> searchCompanyTrailers(QString text, int limit);
     QCoro::Task<QList<CustomerTruck>> searchCompanyTrucks(QString text, int limit);
-    // profiles.company_id of the signed-in user; none without a user or company.
-    QCoro::Task<std::optional<QString>> userCompanyId();
 
     QCoro::Task<void> deleteDriver(QString id);
     QCoro::Task<void> deleteTrailer(QString id);
@@ -92,8 +86,6 @@ private:
     QCoro::Task<QList<Row>> loadRows(QString table, QString column, QString value);
     template<typename Row>
     QCoro::Task<std::optional<Row>> loadDefault(QString table, QString customerId);
-    template<typename Row>
-    QCoro::Task<QList<Row>> loadCompanyRows(QString table);
     template<typename Row>
     QCoro::Task<QList<Row>> searchCompanyRows(QString function, QString text, int limit);
     QCoro::Task<void> deleteRow(QString table, QString id);

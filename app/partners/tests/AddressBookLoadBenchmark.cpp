@@ -3,7 +3,7 @@
 // the most used (the book's first page and the company-name field's empty list) and the searches
 // a user starts (the book's own, company name, address text, a company's entries; a stop's saved places), each
 // through its repository, cold (its own repository), beside the same statement over bare libpq as
-// the same user under row-level security; and the driver picker's list of the company's 20,000
+// the same user under row-level security; and the driver picker's page of the company's 20,000
 // remembered carrier drivers. Prints the figures; run by hand:
 //   build/app/partners/tests/partners_address_book_benchmark
 
@@ -161,8 +161,10 @@ int main(int argc, char** argv)
         });
     }
 
-    // The work-order editor's driver picker: the company's remembered carrier drivers, 20 for each
-    // of the 1,000 customers, read whole in pages (one answer holds at most 10,000 rows).
+    // The work-order editor's driver picker: one page of 100 of the company's 20,000 remembered
+    // carrier drivers (20 for each of the 1,000 customers) holding the typed text. Beside the
+    // search, as the user over libpq: the same function, and the statement the search ran before
+    // under the tables' row-level security (its customer check on every row, no index for the text).
     bench.seedRows({"customer_drivers"}, [&](backend::PgConnection& db) {
         backend::PgParams p;
         db.exec("INSERT INTO public.customer_drivers (customer_id, company_id, name, usage_count, last_used_at) "
@@ -170,54 +172,94 @@ int main(int argc, char** argv)
                 "FROM public.customers AS c, generate_series(1, 20) AS k WHERE c.company_id = " + p.add(bench.companyId) + "::uuid",
             p);
     });
-    timed("the company's remembered drivers (loadCompanyDrivers), 20,000", [&] {
-        CarrierAssetsRepository assets(*bench.client, testing::systemClock());
-        found = testing::runTask(assets.loadCompanyDrivers(), std::chrono::minutes(2)).size();
-    });
-    timed("the company's remembered drivers: one statement over libpq", [&] {
-        backend::PgParams p;
-        bareRows("SELECT * FROM public.customer_drivers WHERE company_id = " + p.add(bench.companyId)
-                + "::uuid ORDER BY usage_count DESC, last_used_at DESC",
-            p);
-    });
-    // What the pickers ask now: one page of 100 of those holding the typed text.
-    const struct {
+    struct PickerPage {
         const char* title;
         QString text;
-    } pages[] = {
+    };
+    // Each page three ways: through the repository, its function over libpq, and the statement
+    // the search ran before, over libpq.
+    const auto timePages = [&](const std::vector<PickerPage>& pickerPages, const char* call, const QByteArray& function,
+                               const std::function<qsizetype(CarrierAssetsRepository&, const QString&)>& search,
+                               const std::function<QByteArray(backend::PgParams&, const QString&)>& before) {
+        for (const PickerPage& page : pickerPages) {
+            timed((QByteArray(page.title) + ": " + call).constData(), [&] {
+                CarrierAssetsRepository assets(*bench.client, testing::systemClock());
+                found = search(assets, page.text);
+            });
+            timed("  the same function over libpq", [&] {
+                backend::PgParams p;
+                bareRows("SELECT * FROM public." + function + "(" + p.add(page.text) + ", 100)", p);
+            });
+            timed("  before: its statement under row-level security over libpq", [&] {
+                backend::PgParams p;
+                bareRows(before(p, page.text), p);
+            });
+        }
+    };
+    const std::vector<PickerPage> pages{
         {"the driver picker's first page, nothing typed", QString()},
         {"the driver picker's page, one letter", u"ш"_qs},
         {"the driver picker's page, a text many hold", u"шофьор 7"_qs},
+        {"the driver picker's page, a customer's name", u"клиент 42"_qs},
         {"the driver picker's page, a text none holds", u"няма такъв"_qs},
     };
-    {
-        // The plan of a text none holds: every row of the company is read, each checked by the
-        // row-level security's customer check before the text is compared.
-        backend::PgParams p;
-        const QByteArray company = p.add(bench.companyId);
-        const QByteArray name = p.add(u"%няма такъв%"_qs);
-        const auto plan = bare.exec("EXPLAIN ANALYZE SELECT * FROM public.customer_drivers WHERE company_id = " + company
-                + "::uuid AND (btrim(regexp_replace(lower(name), '\\s+', ' ', 'g')) LIKE " + name + " OR lower(coalesce(phone, '')) LIKE " + name
-                + ") ORDER BY usage_count DESC, last_used_at DESC, id LIMIT 100", p);
-        std::printf("\nthe plan of a driver page for a text none holds:\n");
-        for (int row = 0; row < plan.rows(); ++row)
-            std::printf("  %s\n", plan.text(row, 0).toUtf8().constData());
-    }
-    for (const auto& page : pages) {
-        timed((QByteArray(page.title) + ": searchCompanyDrivers").constData(), [&] {
-            CarrierAssetsRepository assets(*bench.client, testing::systemClock());
-            found = testing::runTask(assets.searchCompanyDrivers(page.text, 100)).size();
+    timePages(pages, "searchCompanyDrivers", "search_company_customer_drivers",
+        [](CarrierAssetsRepository& assets, const QString& text) { return testing::runTask(assets.searchCompanyDrivers(text, 100)).size(); },
+        [&](backend::PgParams& p, const QString& text) -> QByteArray {
+            const QByteArray company = p.add(bench.companyId);
+            const QByteArray pattern = p.add(u'%' + text.simplified().toLower() + u'%');
+            return "SELECT * FROM public.customer_drivers d WHERE d.company_id = " + company
+                + "::uuid AND (btrim(regexp_replace(lower(d.name), '\\s+', ' ', 'g')) LIKE " + pattern
+                + " OR lower(coalesce(d.phone, '')) LIKE " + pattern + ") ORDER BY d.usage_count DESC, d.last_used_at DESC, d.id LIMIT 100";
         });
-        timed((QByteArray(page.title) + ": the same statement over libpq").constData(), [&] {
+
+    // The truck picker's page of the company's 20,000 remembered carrier trucks (20 for each
+    // customer, four makes), the same three ways.
+    bench.seedRows({"customer_trucks"}, [&](backend::PgConnection& db) {
+        backend::PgParams p;
+        db.exec("INSERT INTO public.customer_trucks (customer_id, company_id, plate_number, make, model, usage_count, last_used_at) "
+                "SELECT c.id, c.company_id, 'CB ' || lpad((row_number() OVER ())::text, 5, '0') || ' AB', "
+                "(ARRAY['Volvo', 'DAF', 'MAN', 'Scania'])[1 + k % 4], 'Series ' || k, 1 + k % 7, now() - k * interval '1 hour' "
+                "FROM public.customers AS c, generate_series(1, 20) AS k WHERE c.company_id = " + p.add(bench.companyId) + "::uuid",
+            p);
+    });
+    timePages(
+        {
+            {"the truck picker's first page, nothing typed", QString()},
+            {"the truck picker's page, a plate typed in Cyrillic", u"св 1234"_qs},
+            {"the truck picker's page, a make a quarter hold", u"scania"_qs},
+            {"the truck picker's page, a text none holds", u"няма"_qs},
+        },
+        "searchCompanyTrucks", "search_company_customer_trucks",
+        [](CarrierAssetsRepository& assets, const QString& text) { return testing::runTask(assets.searchCompanyTrucks(text, 100)).size(); },
+        [&](backend::PgParams& p, const QString& text) -> QByteArray {
+            const QByteArray company = p.add(bench.companyId);
+            const QByteArray typed = p.add(text);
+            return "SELECT * FROM public.customer_trucks t WHERE t.company_id = " + company
+                + "::uuid AND (app.plate_key(t.plate_number) LIKE app.contains_pattern(app.plate_key(" + typed
+                + ")) OR lower(coalesce(t.make, '')) LIKE app.contains_pattern(lower(" + typed
+                + ")) OR lower(coalesce(t.model, '')) LIKE app.contains_pattern(lower(" + typed
+                + "))) ORDER BY t.usage_count DESC, t.last_used_at DESC, t.id LIMIT 100";
+        });
+    {
+        // How the search's statement runs for each text, as the function's owner runs it.
+        const std::unique_ptr<backend::PgConnection> owner = testing::accountBackend().superuser();
+        for (const auto& page : pages) {
             backend::PgParams p;
             const QByteArray company = p.add(bench.companyId);
-            const QByteArray name = p.add(u'%' + page.text.simplified().toLower() + u'%');
-            const QByteArray phone = p.add(u'%' + page.text.toLower() + u'%');
-            bareRows("SELECT * FROM public.customer_drivers WHERE company_id = " + company
-                    + "::uuid AND (btrim(regexp_replace(lower(name), '\\s+', ' ', 'g')) LIKE " + name + " OR lower(coalesce(phone, '')) LIKE " + phone
-                    + ") ORDER BY usage_count DESC, last_used_at DESC, id LIMIT 100",
-                p);
-        });
+            QByteArray text;
+            if (!page.text.isEmpty()) {
+                const QByteArray pattern = p.add(u'%' + page.text.simplified().toLower() + u'%');
+                text = " AND (app.collapsed_lower_name(d.name) LIKE " + pattern + " OR lower(coalesce(d.phone, '')) LIKE " + pattern + ")";
+            }
+            const auto plan = owner->exec("EXPLAIN ANALYZE SELECT d.* FROM public.customer_drivers d WHERE d.company_id = " + company
+                    + "::uuid AND EXISTS (SELECT 1 FROM public.customers c WHERE c.id = d.customer_id AND c.company_id = " + company
+                    + "::uuid)" + text + " ORDER BY d.usage_count DESC, d.last_used_at DESC, d.id LIMIT 100", p);
+            std::printf("\nthe plan of %s:\n", page.title);
+            for (int row = 0; row < plan.rows(); ++row)
+                std::printf("  %s\n", plan.text(row, 0).toUtf8().constData());
+        }
     }
+    std::printf("\nload averages at the end: %s\n", testing::loadAverages().constData());
     return 0;
 }

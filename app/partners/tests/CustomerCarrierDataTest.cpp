@@ -75,7 +75,10 @@ TEST_F(CustomerDataTest, CarrierAssetsKeepOneDefaultAndOnePlate)
 
     runTask(assets.deleteTruck(firstId));
     EXPECT_EQ(runTask(assets.loadDefaultTruck(carrier))->plateNumber, u"E 0002 XX"_qs);
-    EXPECT_EQ(runTask(assets.loadCompanyTrucks()).size(), 2);
+    QStringList companyPlates;
+    for (const CustomerTruck& t : runTask(assets.searchCompanyTrucks(QString(), 100)))
+        companyPlates << t.plateNumber;
+    EXPECT_EQ(companyPlates, (QStringList{u"PB 0001 XX"_qs, u"E 0002 XX"_qs}));
 
     // Combinations: one row per truck and trailer plate pair.
     const Json combo = {{"customer_id", carrier.toStdString()}, {"truck_plate_number", "CB 1234 AB"},
@@ -97,9 +100,10 @@ TEST_F(CustomerDataTest, CarrierAssetsKeepOneDefaultAndOnePlate)
     EXPECT_TRUE(runTask(outsider->from(u"customer_trucks"_qs).remove().eq(u"id"_qs, second).select(u"id"_qs).execute()).empty());
 }
 
-// More remembered drivers than one answer of the server holds (10,000 rows): the pickers get
-// every one of the company's, most used first, then most recently used.
-TEST_F(CustomerDataTest, TheCompanysRememberedDriversAreReadPastOneAnswersRowLimit)
+// More remembered drivers than one answer of the server holds (10,000 rows): the pickers' first
+// page is the most used, then the most recently used, and the least used of them all is found
+// by its name.
+TEST_F(CustomerDataTest, TheCompanysRememberedDriversAreSearchedPastOneAnswersRowLimit)
 {
     const QString carrier = insertId(u"customers"_qs, {{"name", "Carrier"}});
     seed.exec(u"insert into public.customer_drivers (customer_id, company_id, name, usage_count, last_used_at) "
@@ -107,17 +111,22 @@ TEST_F(CustomerDataTest, TheCompanysRememberedDriversAreReadPastOneAnswersRowLim
               "from generate_series(1, 10050) g"_qs,
         Json::array({carrier.toStdString(), companyId.toStdString()}));
     CarrierAssetsRepository assets(*client, testing::systemClock());
-    const QList<CustomerDriver> drivers = runTask(assets.loadCompanyDrivers(), std::chrono::seconds(60));
-    ASSERT_EQ(drivers.size(), 10050);
+    const QList<CustomerDriver> drivers = runTask(assets.searchCompanyDrivers(QString(), 100), std::chrono::seconds(60));
+    ASSERT_EQ(drivers.size(), 100);
     EXPECT_EQ(drivers.front().name, u"Driver 2"_qs) << "the most used, then the most recently used";
-    EXPECT_EQ(drivers.back().name, u"Driver 10050"_qs);
+    EXPECT_EQ(drivers.back().name, u"Driver 299"_qs);
     for (qsizetype i = 1; i < drivers.size(); ++i)
         ASSERT_TRUE(drivers[i - 1].usageCount > drivers[i].usageCount
             || (drivers[i - 1].usageCount == drivers[i].usageCount && drivers[i - 1].lastUsedAt >= drivers[i].lastUsedAt)) << i;
+    const QList<CustomerDriver> last = runTask(assets.searchCompanyDrivers(u"driver 10050"_qs, 100), std::chrono::seconds(60));
+    ASSERT_EQ(last.size(), 1);
+    EXPECT_EQ(last.front().name, u"Driver 10050"_qs);
 }
 
 // The pickers' pages: the first 100 until something is typed, then the first 100 holding the
 // text, so a row used less than a hundred others is still found by its name, phone or plate.
+// Every member of the company, a driver too, gets the rows the tables' policy shows them; a row
+// whose carrier is another company's is no one's, and another company finds nothing.
 TEST_F(CustomerDataTest, TheCompanysRememberedAssetsAreSearchedAPageAtATime)
 {
     const QString carrier = insertId(u"customers"_qs, {{"name", "Carrier"}});
@@ -136,6 +145,21 @@ TEST_F(CustomerDataTest, TheCompanysRememberedAssetsAreSearchedAPageAtATime)
         {"make", "Volvo"}, {"model", "FH16"}, {"usage_count", 1}});
     insert(*client, u"customer_trailers"_qs, {{"customer_id", carrier.toStdString()}, {"plate_number", "E 7777 BX"},
         {"trailer_type", "Тентован"}, {"usage_count", 1}});
+    // Written past row-level security: rows of this company remembered for another company's
+    // carrier, and rows of the other company remembered for this company's carrier.
+    const QString outsideCompany = seed.createCompany(u"Outside Transport"_qs);
+    const QString outsideCarrier = *seed.value(
+        u"insert into public.customers (company_id, name, email) values ($1::uuid, 'Outside Carrier', '') returning id::text"_qs,
+        Json::array({outsideCompany.toStdString()}));
+    for (const auto& [customer, company] : {std::pair{outsideCarrier, companyId}, std::pair{carrier, outsideCompany}}) {
+        const Json row = Json::array({customer.toStdString(), company.toStdString()});
+        seed.exec(u"insert into public.customer_drivers (customer_id, company_id, name, usage_count) "
+                  "values ($1::uuid, $2::uuid, 'Hidden ' || $2::text, 500)"_qs, row);
+        seed.exec(u"insert into public.customer_trucks (customer_id, company_id, plate_number, make, usage_count) "
+                  "values ($1::uuid, $2::uuid, 'HID ' || left($2::text, 8), 'Hidden', 500)"_qs, row);
+        seed.exec(u"insert into public.customer_trailers (customer_id, company_id, plate_number, trailer_type, usage_count) "
+                  "values ($1::uuid, $2::uuid, 'HID ' || left($2::text, 8), 'Hidden', 500)"_qs, row);
+    }
 
     CarrierAssetsRepository assets(*client, testing::systemClock());
     const auto drivers = [&](CarrierAssetsRepository& from, const QString& text) {
@@ -184,13 +208,28 @@ TEST_F(CustomerDataTest, TheCompanysRememberedAssetsAreSearchedAPageAtATime)
         {"a trailer by plate", trailers, u"е7777"_qs, {u"E 7777 BX"_qs}},
         {"a trailer by type", trailers, u"тентов"_qs, {u"E 7777 BX"_qs}},
         {"nothing holds it", drivers, u"nobody"_qs, {}},
+        {"a driver of another company's carrier", drivers, u"hidden"_qs, {}},
+        {"a truck of another company's carrier, by plate", trucks, u"hid"_qs, {}},
+        {"a truck of another company's carrier, by make", trucks, u"hidden"_qs, {}},
+        {"a trailer of another company's carrier, by plate", trailers, u"hid"_qs, {}},
+        {"a trailer of another company's carrier, by type", trailers, u"hidden"_qs, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.search(assets, c.text), c.found) << c.what;
+    // The owner's answers are every member's.
+    for (const QString& role : {u"admin"_qs, u"member"_qs, u"driver"_qs}) {
+        auto colleague = testing::newBackendClient();
+        seed.signInMember(*colleague, companyId, role, u"Colleague"_qs, role);
+        CarrierAssetsRepository theirs(*colleague, testing::systemClock());
+        for (const Case& c : cases)
+            EXPECT_EQ(c.search(theirs, c.text), c.found) << role.toStdString() << ": " << c.what;
+        EXPECT_EQ(drivers(theirs, QString()), firstDrivers) << role.toStdString();
+        EXPECT_EQ(trailers(theirs, QString()), trailers(assets, QString())) << role.toStdString();
+    }
 
-    // Another company finds none of them, typed or not.
+    // Another company finds none of them, typed or not, its own mismatched rows neither.
     auto outsider = testing::newBackendClient();
-    signIn(*outsider, seed.createCompany(u"Outside Transport"_qs));
+    signIn(*outsider, outsideCompany);
     CarrierAssetsRepository outside(*outsider, testing::systemClock());
     for (const Case& c : cases)
         EXPECT_TRUE(c.search(outside, c.text).isEmpty()) << c.what;

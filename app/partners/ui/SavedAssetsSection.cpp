@@ -163,10 +163,8 @@ void SavedAssetsSection::reload()
         m_account.invalidate(customerDriversProvider(m_customerId));
     } else if (m_kind == SavedAssetKind::trailer) {
         m_account.invalidate(customerTrailersProvider(m_customerId));
-        m_account.invalidate(companyCustomerTrailersProvider);
     } else {
         m_account.invalidate(customerTrucksProvider(m_customerId));
-        m_account.invalidate(companyCustomerTrucksProvider);
     }
 }
 

@@ -141,24 +141,6 @@ qint64 wholeNumber(const Json& row, const char* key)
 
 } // namespace
 
-QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> TachoRepository::fetchDailyRecordsByImport(QStringList importIds)
-{
-    // A vehicle unit's download holds up to a year of days: a hundred of them outgrow one read's
-    // row limit, hence the pages.
-    constexpr qsizetype chunkSize = 100;
-    QHash<QString, QList<TachoDailyRecord>> out;
-    for (const QString& id : importIds)
-        out.insert(id, {});
-    for (qsizetype from = 0; from < importIds.size(); from += chunkSize) {
-        QList<RestValue> ids;
-        for (const QString& id : importIds.mid(from, chunkSize))
-            ids.append(id);
-        const std::function<void(RestQuery&)> filter = [ids](RestQuery& query) { query.in(QStringLiteral("import_id"), ids); };
-        co_await readDaysInPages(m_client, filter, out);
-    }
-    co_return out;
-}
-
 QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> TachoRepository::fetchSavedDaysInRange(TachoDayRange range)
 {
     QHash<QString, QList<TachoDailyRecord>> out;

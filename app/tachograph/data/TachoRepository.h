@@ -75,10 +75,6 @@ public:
     // The summaries of these imports, 100 a request; an import the backend has not is absent.
     QCoro::Task<QList<TachoImportSummary>> fetchImportSummaries(QStringList importIds);
 
-    // The days of these imports, newest first, read 100 imports at a time in pages, one request
-    // after another; each id is present (with no days when it has none). Fails with the cause.
-    QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> fetchDailyRecordsByImport(QStringList importIds);
-
     // The saved imports' days summed by the backend for driver cards and vehicle units apart,
     // over the range (over all of them without one), as summarizeTachoRange sums them. Fails with
     // the cause.

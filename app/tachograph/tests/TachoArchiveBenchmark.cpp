@@ -174,14 +174,6 @@ int main(int argc, char** argv)
         ids.append(record.id);
     testing::reportTimes("card summaries of every import (fetchImportSummaries)", 1, [&] { testing::runTask(repository.fetchImportSummaries(ids)); });
     testing::reportTimes("  of the first 50", rounds, [&] { testing::runTask(repository.fetchImportSummaries(ids.first(std::min<qsizetype>(50, ids.size())))); });
-    // The days of one list page of imports: a read of every import's days (7,440 imports, 261,240
-    // days) outlasted the task's limit on a loaded machine, and nothing reads them all at once.
-    const QStringList firstFifty = ids.first(std::min<qsizetype>(50, ids.size()));
-    testing::reportTimes("days of the first 50 imports (fetchDailyRecordsByImport)", rounds,
-        [&] { testing::runTask(repository.fetchDailyRecordsByImport(firstFifty)); });
-    testing::reportTimes("  bare libpq, the same rows in one statement", rounds, [&] {
-        bareRun("SELECT * FROM public.tacho_daily_records WHERE import_id = ANY('{" + firstFifty.join(u',').toLatin1() + "}'::uuid[])");
-    });
     testing::reportTimes("overview sums, all time (fetchSavedRangeSummary)", rounds, [&] { testing::runTask(repository.fetchSavedRangeSummary(std::nullopt)); });
     testing::reportTimes("  bare libpq, the same function", rounds, [&] { bareRun("SELECT * FROM public.tacho_saved_days_summary()"); });
     const QDate today = QDate::currentDate();

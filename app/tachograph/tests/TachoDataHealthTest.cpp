@@ -229,8 +229,8 @@ TEST_F(TachoDataHealthTest, snapshotsOfAPeriodAreWholeBulgarianDaysNewestFirstAt
 }
 
 // Years of saved downloads outgrow one REST read's row limit (10,000): the health card still gives
-// every identity its marks, and the saved list's days of many year-long vehicle downloads come
-// whole.
+// every identity its marks, and the export's days of a year held by many year-long vehicle
+// downloads come whole.
 TEST_F(TachoDataHealthTest, yearsOfDownloadsAndTheirDaysAreReadWholePastOneReadsRowLimit)
 {
     const QString company = seed.createCompany(u"Archive Transport"_qs);
@@ -256,7 +256,7 @@ TEST_F(TachoDataHealthTest, yearsOfDownloadsAndTheirDaysAreReadWholePastOneReads
     ASSERT_TRUE(health[1].rawArchiveDate);
     EXPECT_EQ(health[1].rawArchiveDate->toIsoUtc(), u"2022-03-01T10:00:00.000000Z"_qs);
 
-    // Thirty vehicle downloads of a year each: 10,950 days in one chunk of imports.
+    // Thirty vehicle downloads of a year each: 10,950 days in the year's range.
     QStringList imports;
     for (int n = 0; n < 30; ++n) {
         const QString id = insert(u"INSERT INTO public.tacho_imports (company_id, subject_id, file_name, driver_card_number, imported_at, "
@@ -268,16 +268,16 @@ TEST_F(TachoDataHealthTest, yearsOfDownloadsAndTheirDaysAreReadWholePastOneReads
             {c, vehicle.toStdString(), id.toStdString()});
         imports.append(id);
     }
-    imports.append(vehicleImport);
-    const QHash<QString, QList<TachoDailyRecord>> days = runTask(office->repository->fetchDailyRecordsByImport(imports));
-    ASSERT_EQ(days.size(), 31);
-    for (const QString& id : imports.first(30)) {
+    const QHash<QString, QList<TachoDailyRecord>> days =
+        runTask(office->repository->fetchSavedDaysInRange({QDate(2023, 1, 1), QDate(2023, 12, 31)}));
+    ASSERT_EQ(days.size(), 30);
+    for (const QString& id : imports) {
         const QList<TachoDailyRecord>& list = days.value(id);
         ASSERT_EQ(list.size(), 365) << id.toStdString();
         EXPECT_TRUE(list.first().date.toIsoUtc().startsWith(u"2023-12-31")) << "newest first";
         EXPECT_TRUE(list.last().date.toIsoUtc().startsWith(u"2023-01-01"));
     }
-    EXPECT_TRUE(days.value(vehicleImport).isEmpty());
+    EXPECT_FALSE(days.contains(vehicleImport)) << "no day of it in the range";
 
     // The cards' summaries of 1,800 imports: more ids than one request's head (64 KiB) holds.
     const QStringList many = insert(u"SELECT string_agg(id::text, ',' ORDER BY imported_at DESC) FROM (SELECT id, imported_at "
@@ -314,7 +314,8 @@ TEST_F(TachoDataHealthTest, theSavedDaysAreSummedByTheBackendAsTheClientSumsThem
     days(cardB, "2026-03-05", 10, nullptr);  // five days the first card also holds
     days(unit, "2026-02-20", 40, 410.0);
     auto office = member(company, u"member"_qs);
-    const QHash<QString, QList<TachoDailyRecord>> read = runTask(office->repository->fetchDailyRecordsByImport({cardA, cardB, unit, empty}));
+    const QHash<QString, QList<TachoDailyRecord>> read =
+        runTask(office->repository->fetchSavedDaysInRange({QDate(2000, 1, 1), QDate(2099, 12, 31)}));
     QList<TachoFile> files;
     for (const auto& [id, card] : {std::pair{cardA, "BG0001"}, std::pair{cardB, "BG0002"}, std::pair{unit, "VU_CB1234AB"}, std::pair{empty, "BG0003"}}) {
         TachoImportRecord record;

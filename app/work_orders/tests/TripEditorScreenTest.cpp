@@ -2232,7 +2232,6 @@ TEST_F(TripEditorScreenTest, TrailerFieldOffersTheCustomersSavedTrailersFirst)
     const Customer carrier = addCustomer("Carrier Saved Ltd", nullptr, {});
     CarrierAssetsRepository& assets = account->read(carrierAssetsRepositoryProvider);
     runTask(assets.recordTrailerUse(carrier.id, u"CB 7777 SV"_qs, std::nullopt, std::nullopt, std::nullopt, u"Tautliner"_qs));
-    account->invalidate(companyCustomerTrailersProvider);
     // A fleet trailer of the same letters, which would come first without the customer.
     VehicleValues fleetTrailer;
     fleetTrailer.plateNumber = u"CB 1000 FL"_qs;
