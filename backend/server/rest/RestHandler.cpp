@@ -8,6 +8,7 @@
 #include "db/PgError.h"
 #include "db/SchemaCache.h"
 #include "http/RequestContext.h"
+#include "rest/InsertStatements.h"
 #include "rest/Preferences.h"
 #include "rest/QueryParser.h"
 #include "rest/RowsJson.h"
@@ -259,6 +260,73 @@ void checkProfile(const HttpRequest &request)
     }
 }
 
+// Runs a write as the caller. A singular write answered with its row must write exactly one:
+// otherwise it is undone. rowsOf counts the rows of the result.
+PgResult runWrite(RequestContext &context, const SchemaCache::Relation &relation, const QByteArray &sql,
+                  const PgParams &params, bool singularRow, qint64 (*rowsOf)(const PgResult &))
+{
+    auto transaction = context.transaction(context.caller());
+    transaction.setCacheStatements(true);
+    try {
+        if (!singularRow)
+            return transaction.execAndCommit(sql, params);
+        PgResult result = transaction.exec(sql, params);
+        if (const qint64 rows = rowsOf(result); rows != 1) {
+            transaction.rollback();
+            notSingular(rows);
+        }
+        transaction.commit();
+        return result;
+    } catch (const PgError &error) {
+        // A view the database cannot write through does not allow the method: 405, not a
+        // server failure.
+        if (error.sqlState() == "55000" && !relation.isTable())
+            throw ApiError::fromPg(error, context.caller().isAnon(), 405);
+        throw;
+    }
+}
+
+// The rows of a result as a JSON array of objects with every value as text: for rows of a type
+// the server does not write, which only a schema changed since its snapshot gives.
+QByteArray rowsAsText(const PgResult &result)
+{
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (int row = 0; row < result.rows(); ++row) {
+        nlohmann::ordered_json object = nlohmann::ordered_json::object();
+        for (int column = 0; column < result.columns(); ++column)
+            object[result.name(column)] =
+                result.isNull(row, column) ? nlohmann::ordered_json() : nlohmann::ordered_json(std::string(result.view(row, column)));
+        rows.push_back(std::move(object));
+    }
+    return QByteArray::fromStdString(rows.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+// A one-row insert through its kept statement, its answer written from the returned row; nothing
+// when the statement was kept by the connection for columns that changed type since (nothing was
+// written then): the insert goes the general way.
+std::optional<HttpResponse> insertOneRow(RequestContext &context, const SchemaCache::Relation &relation,
+                                         const QByteArray &sql, const PgParams &params, bool singular, bool representation)
+{
+    PgResult result;
+    try {
+        result = runWrite(context, relation, sql, params, singular && representation,
+                          [](const PgResult &rows) { return qint64(rows.rows()); });
+    } catch (const PgError &error) {
+        if (error.sqlState() == "0A000")
+            return std::nullopt;
+        throw;
+    }
+    if (!representation)
+        return HttpResponse::empty(201);
+    std::optional<QByteArray> body = rowsAsJson(result, true);
+    if (!body)
+        body = rowsAsText(result);
+    HttpResponse response = jsonResponse(201, singular ? singleObject(*body) : *body);
+    if (singular)
+        response.setHeader("Content-Type", "application/vnd.pgrst.object+json; charset=utf-8");
+    return response;
+}
+
 } // namespace
 
 HttpResponse RestHandler::handle(RequestContext &context)
@@ -339,6 +407,13 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
             conflict = SqlBuilder::Conflict::Merge;
         else if (preferences.resolution == Preferences::Resolution::IgnoreDuplicates)
             conflict = SqlBuilder::Conflict::Ignore;
+        // One row, the usual save: its values as parameters and its answer written here.
+        if (rows.size() == 1 && (!representation || context.db().dateStyleIso())) {
+            PgParams rowParams;
+            if (const auto rowSql = InsertStatements::insert(schema, relation, query, rows.front(), conflict, representation, rowParams))
+                if (auto response = insertOneRow(context, relation, *rowSql, rowParams, singular, representation))
+                    return std::move(*response);
+        }
         sql = builder.insert(relation, query, rows, conflict, {representation});
     } else if (method == "PATCH") {
         const nlohmann::json body = parseBody(request.body, JsonLimits::of(context.services().config()));
@@ -353,28 +428,9 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
         return HttpResponse::json(405, QByteArray(R"({"message":"Method not allowed"})"));
     }
 
-    auto transaction = context.transaction(caller);
-    transaction.setCacheStatements(true);
-    Outcome outcome;
-    try {
-        if (singular && representation) {
-            // One row or nothing: a singular write that touched several rows is undone.
-            outcome = outcomeOf(transaction.exec(sql, params));
-            if (outcome.rows != 1) {
-                transaction.rollback();
-                notSingular(outcome.rows);
-            }
-            transaction.commit();
-        } else {
-            outcome = outcomeOf(transaction.execAndCommit(sql, params));
-        }
-    } catch (const PgError &error) {
-        // A view the database cannot write through does not allow the method: 405, not a
-        // server failure.
-        if (error.sqlState() == "55000" && !relation.isTable())
-            throw ApiError::fromPg(error, caller.isAnon(), 405);
-        throw;
-    }
+    // One row or nothing: a singular write that touched several rows is undone.
+    const Outcome outcome = outcomeOf(runWrite(context, relation, sql, params, singular && representation,
+                                               [](const PgResult &result) { return result.toInt(0, 1); }));
 
     if (!representation)
         return HttpResponse::empty(method == "POST" ? 201 : 204);
