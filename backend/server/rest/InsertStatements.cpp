@@ -30,31 +30,15 @@ bool holdsNul(const std::string &text)
 }
 
 // Whether the select list is columns of the relation only, each of a type the server writes as
-// the database's aggregate would (a json element: of a json column).
+// the database's aggregate would.
 bool plainColumnsWrittenHere(const Relation &relation, const ParsedQuery &query)
 {
     if (!query.embedded.isEmpty() || (query.hasSelect && query.select.isEmpty()))
         return false;
-    if (query.select.isEmpty())
-        return std::all_of(relation.columns.begin(), relation.columns.end(),
-                           [](const SchemaCache::Column &column) { return writesAsJson(column.type); });
-    for (const SelectNode &node : query.select) {
-        const auto *field = std::get_if<SelectField>(&node.item);
-        if (!field)
-            return false;
-        if (field->column == QLatin1String("*")) {
-            if (!std::all_of(relation.columns.begin(), relation.columns.end(),
-                             [](const SchemaCache::Column &column) { return writesAsJson(column.type); }))
-                return false;
-            continue;
-        }
-        const SchemaCache::Column *column = relation.column(field->column);
-        if (!column)
-            return false;
-        if (field->jsonIndex ? !column->isJson || !writesAsJson(column->type) : !writesAsJson(column->type))
-            return false;
-    }
-    return true;
+    static const QList<SelectNode> star = {SelectNode{SelectField{QString(), QStringLiteral("*"), std::nullopt}}};
+    const QList<SelectNode> &nodes = query.select.isEmpty() ? star : query.select;
+    return std::all_of(nodes.begin(), nodes.end(), [](const SelectNode &node) { return std::holds_alternative<SelectField>(node.item); }) &&
+           fieldsWrittenHere(relation, nodes);
 }
 
 struct Shape

@@ -147,29 +147,6 @@ Outcome outcomeOf(const PgResult &result)
     return outcome;
 }
 
-// Whether every field of a select list names a column of the relation of a type the server writes
-// as the database's aggregate would (a json element: of a json column). Embeds are checked by the caller.
-bool fieldsWrittenHere(const SchemaCache::Relation &relation, const QList<SelectNode> &nodes)
-{
-    for (const SelectNode &node : nodes) {
-        const auto *field = std::get_if<SelectField>(&node.item);
-        if (!field)
-            continue;
-        if (field->column == QLatin1String("*")) {
-            if (!std::all_of(relation.columns.begin(), relation.columns.end(),
-                             [](const SchemaCache::Column &column) { return writesAsJson(column.type); }))
-                return false;
-            continue;
-        }
-        const SchemaCache::Column *column = relation.column(field->column);
-        if (!column)
-            return false; // the aggregate's statement throws the error
-        if (field->jsonIndex ? column->type != PgOid::Json && column->type != PgOid::Jsonb : !writesAsJson(column->type))
-            return false;
-    }
-    return true;
-}
-
 // A read the server answers by writing the JSON of the rows itself: columns whose every type it
 // writes as the database's aggregate would, and embeds of relations by name whose own fields are
 // such columns (their deeper embeds come as the database's json).

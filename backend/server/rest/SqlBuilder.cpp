@@ -68,6 +68,27 @@ void appendElement(QByteArray &literal, const QByteArray &text)
 
 } // namespace
 
+bool fieldsWrittenHere(const SchemaCache::Relation &relation, const QList<SelectNode> &nodes)
+{
+    for (const SelectNode &node : nodes) {
+        const auto *field = std::get_if<SelectField>(&node.item);
+        if (!field)
+            continue;
+        if (field->column == QLatin1String("*")) {
+            if (!std::all_of(relation.columns.begin(), relation.columns.end(),
+                             [](const SchemaCache::Column &column) { return writesAsJson(column.type); }))
+                return false;
+            continue;
+        }
+        const SchemaCache::Column *column = relation.column(field->column);
+        if (!column)
+            return false; // the aggregate's statement throws the error
+        if (field->jsonIndex ? column->type != PgOid::Json && column->type != PgOid::Jsonb : !writesAsJson(column->type))
+            return false;
+    }
+    return true;
+}
+
 QByteArray arrayLiteral(const QStringList &values)
 {
     QByteArray literal = "{";

@@ -136,6 +136,10 @@ public:
     static constexpr int maxShapes = 256;
 };
 
+// Whether every field of a select list names a column of the relation of a type the server writes
+// as the database's aggregate would (a json element: of a json column). Embeds are left to the caller.
+bool fieldsWrittenHere(const SchemaCache::Relation &relation, const QList<SelectNode> &nodes);
+
 // A PostgreSQL array literal ({"a","b"}) of texts, each quoted and escaped.
 QByteArray arrayLiteral(const QStringList &values);
 // The same from a JSON array: null elements become NULL, nested arrays nest, objects and
