@@ -410,6 +410,35 @@ TEST_P(OneRowInsertTest, answersAndStoresAsTheBulkInsert)
     EXPECT_EQ(mine, theirs);
 }
 
+// A column whose type changes while the server runs: a kept insert statement whose returned row
+// changed type fails on its connection before it writes anything, and the insert goes through the
+// aggregate's statement; every request stores its row once. After the schema is read again, the
+// values of the new type go in as well.
+TEST_F(OneRowInsertTest, aColumnAlteredUnderAKeptStatementStillInsertsOnce)
+{
+    Sample::sql("CREATE TABLE public.insert_shape_probe (id int PRIMARY KEY, a int);"
+                " GRANT ALL ON public.insert_shape_probe TO service_role");
+    reloadSchema();
+    std::unique_ptr<BackendClient> service = Sample::service();
+    const QByteArray target = "/rest/v1/insert_shape_probe?select=*";
+    const auto answer = [](int id, const char *a) { return "[{\"id\":" + QByteArray::number(id) + ",\"a\":" + a + "}]"; };
+    int id = 0;
+    for (; id < 8; ++id)
+        ASSERT_EQ(service->post(target, {{"id", id}}, representation).body, answer(id, "null"));
+    Sample::sql("ALTER TABLE public.insert_shape_probe ALTER a TYPE numeric");
+    for (; id < 16; ++id) {
+        const TestResponse response = service->post(target, {{"id", id}}, representation);
+        EXPECT_EQ(response.status, 201);
+        EXPECT_EQ(response.body, answer(id, "null"));
+    }
+    reloadSchema();
+    for (; id < 24; ++id)
+        EXPECT_EQ(service->post(target, {{"id", id}, {"a", 7.5}}, representation).body, answer(id, "7.5"));
+    EXPECT_EQ(Sample::countRows("SELECT count(*) FROM public.insert_shape_probe"), 24);
+    Sample::sql("DROP TABLE public.insert_shape_probe");
+    reloadSchema();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, OneRowInsertTest,
     ::testing::Values(
