@@ -412,29 +412,32 @@ TEST_P(OneRowInsertTest, answersAndStoresAsTheBulkInsert)
 
 // A column whose type changes while the server runs: a kept insert statement whose returned row
 // changed type fails on its connection before it writes anything, and the insert goes through the
-// aggregate's statement; every request stores its row once. After the schema is read again, the
-// values of the new type go in as well.
+// aggregate's statement; the statement prepared again returns a type the server does not write,
+// which it writes as text; every request stores its row once.
 TEST_F(OneRowInsertTest, aColumnAlteredUnderAKeptStatementStillInsertsOnce)
 {
-    Sample::sql("CREATE TABLE public.insert_shape_probe (id int PRIMARY KEY, a int);"
+    Sample::sql("CREATE TABLE public.insert_shape_probe (id int PRIMARY KEY, a int, b text);"
                 " GRANT ALL ON public.insert_shape_probe TO service_role");
     reloadSchema();
     std::unique_ptr<BackendClient> service = Sample::service();
     const QByteArray target = "/rest/v1/insert_shape_probe?select=*";
-    const auto answer = [](int id, const char *a) { return "[{\"id\":" + QByteArray::number(id) + ",\"a\":" + a + "}]"; };
+    const auto answer = [](int id, const char *a) {
+        return "[{\"id\":" + QByteArray::number(id) + ",\"a\":" + a + ",\"b\":\"x\"}]";
+    };
     int id = 0;
     for (; id < 8; ++id)
-        ASSERT_EQ(service->post(target, {{"id", id}}, representation).body, answer(id, "null"));
-    Sample::sql("ALTER TABLE public.insert_shape_probe ALTER a TYPE numeric");
-    for (; id < 16; ++id) {
-        const TestResponse response = service->post(target, {{"id", id}}, representation);
-        EXPECT_EQ(response.status, 201);
-        EXPECT_EQ(response.body, answer(id, "null"));
+        ASSERT_EQ(service->post(target, {{"id", id}, {"b", "x"}}, representation).body, answer(id, "null"));
+    for (const char *alteration : {"ALTER a TYPE numeric", "ALTER a TYPE interval USING NULL"}) {
+        Sample::sql("ALTER TABLE public.insert_shape_probe " + QByteArray(alteration));
+        for (const int end = id + 8; id < end; ++id) {
+            const TestResponse response = service->post(target, {{"id", id}, {"b", "x"}}, representation);
+            EXPECT_EQ(response.status, 201);
+            EXPECT_EQ(response.body, answer(id, "null")) << alteration;
+        }
     }
     reloadSchema();
-    for (; id < 24; ++id)
-        EXPECT_EQ(service->post(target, {{"id", id}, {"a", 7.5}}, representation).body, answer(id, "7.5"));
-    EXPECT_EQ(Sample::countRows("SELECT count(*) FROM public.insert_shape_probe"), 24);
+    EXPECT_EQ(service->post(target, {{"id", id}, {"a", "1 day"}, {"b", "x"}}, representation).body, answer(id, "\"1 day\""));
+    EXPECT_EQ(Sample::countRows("SELECT count(*) FROM public.insert_shape_probe"), id + 1);
     Sample::sql("DROP TABLE public.insert_shape_probe");
     reloadSchema();
 }

@@ -263,21 +263,6 @@ PgResult runWrite(RequestContext &context, const SchemaCache::Relation &relation
     }
 }
 
-// The rows of a result as a JSON array of objects with every value as text: for rows of a type
-// the server does not write, which only a schema changed since its snapshot gives.
-QByteArray rowsAsText(const PgResult &result)
-{
-    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-    for (int row = 0; row < result.rows(); ++row) {
-        nlohmann::ordered_json object = nlohmann::ordered_json::object();
-        for (int column = 0; column < result.columns(); ++column)
-            object[result.name(column)] =
-                result.isNull(row, column) ? nlohmann::ordered_json() : nlohmann::ordered_json(std::string(result.view(row, column)));
-        rows.push_back(std::move(object));
-    }
-    return QByteArray::fromStdString(rows.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
-
 // A one-row insert through its kept statement, its answer written from the returned row; nothing
 // when the statement was kept by the connection for columns that changed type since (nothing was
 // written then): the insert goes the general way.
@@ -295,9 +280,9 @@ std::optional<HttpResponse> insertOneRow(RequestContext &context, const SchemaCa
     }
     if (!representation)
         return HttpResponse::empty(201);
-    std::optional<QByteArray> body = rowsAsJson(result, true);
-    if (!body)
-        body = rowsAsText(result);
+    // A column of a type the server does not write comes only from a schema changed since its
+    // snapshot was read: its values are written as their text, as the aggregate writes most such.
+    const std::optional<QByteArray> body = rowsAsJson(result, true, nullptr, nullptr, true);
     HttpResponse response = jsonResponse(201, singular ? singleObject(*body) : *body);
     if (singular)
         response.setHeader("Content-Type", "application/vnd.pgrst.object+json; charset=utf-8");
