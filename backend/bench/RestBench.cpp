@@ -1,7 +1,7 @@
 // Requests per second and median latency of three REST calls through quorvane-backend, with 1
 // and 16 keep-alive clients, next to the same statements run directly with libpq on the same
 // cluster: once with the SQL and per-request transaction of the database's JSON aggregate (the
-// transaction spelt out, and as the server's CallerTransaction sends it), once bare, and for a read whose JSON the server writes from the rows, once with the very statement
+// transaction spelt out, and as the server's CallerTransaction sends it), once bare, and for a read or insert whose JSON the server writes from the rows, once with the very statement
 // the server sends (and that statement again, each request paced to the HTTP round's median, so
 // that the database's CPU for the same bytes with the same pauses between them can be set beside
 // its CPU behind the server). The difference is the cost of the HTTP and REST layer. Ends with the
@@ -26,6 +26,7 @@
 #include "harness/BackendHarness.h"
 #include "http/HttpRequest.h"
 #include "paths/BuildPaths.h"
+#include "rest/InsertStatements.h"
 #include "rest/QueryParser.h"
 #include "rest/SqlBuilder.h"
 
@@ -291,8 +292,8 @@ struct Scenario
     QByteArray body;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray bareSql; // the plain statement for the bare libpq figure ($1 = a customer id when used)
-    // The server answers this read with JSON it writes from the rows, so the statement it
-    // sends returns the rows rather than their aggregate: timed with libpq as well.
+    // The server answers this read or insert with JSON it writes from the rows, so the statement
+    // it sends returns the rows rather than their aggregate: timed with libpq as well.
     bool rowsWrittenByServer = false;
 };
 
@@ -350,7 +351,7 @@ ANALYZE;
         {"insert, return=representation", "POST", "/rest/v1/sample_customers?select=*", R"({"name":"inserted","rank":7})",
          {{"Prefer", "return=representation"}, {"Content-Type", "application/json"}},
          "INSERT INTO public.sample_customers (company_id, name, rank) VALUES ('aaaaaaaa-0000-4000-8000-000000000001', 'inserted', 7) "
-         "RETURNING row_to_json(sample_customers)::text"},
+         "RETURNING row_to_json(sample_customers)::text", true},
     };
 
     // The statements exactly as the server builds them, for the libpq figure with the same SQL.
@@ -390,8 +391,13 @@ ANALYZE;
                 b.serverSql = rest::ReadStatements::read(schema, *schema->relation(relation), query, page, true, false,
                                                          b.serverParams, true);
         } else {
-            b.sql = builder.insert(*schema->relation(relation), query, nlohmann::json::array({nlohmann::json::parse(scenario.body.toStdString())}),
+            const nlohmann::json row = nlohmann::json::parse(scenario.body.toStdString());
+            b.sql = builder.insert(*schema->relation(relation), query, nlohmann::json::array({row}),
                                    rest::SqlBuilder::Conflict::None, {true});
+            if (scenario.rowsWrittenByServer)
+                b.serverSql = rest::InsertStatements::insert(schema, *schema->relation(relation), query, row,
+                                                             rest::SqlBuilder::Conflict::None, true, b.serverParams)
+                                  .value_or(QByteArray());
         }
         built.push_back(std::move(b));
     }

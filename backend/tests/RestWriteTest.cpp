@@ -306,5 +306,187 @@ TEST_F(RestWriteTest, jsonValuesAreStoredAsSent)
     EXPECT_NE(response.body.indexOf("\"price\":40.00"), -1);
 }
 
+// A one-row insert goes through a statement of its own (its values as parameters, its answer
+// written by the server from the returned row); a bulk insert goes through the database's
+// aggregate. For each row both must store the same values and give the same answer, byte for
+// byte what the database's aggregate gives for the stored row, and the same errors.
+struct OneRowCase
+{
+    const char *name;
+    const char *table;   // sample_customers as user C, or the probe table as the service role
+    const char *select;
+    const char *body;    // one row, without its id
+    const char *error;   // the code both inserts fail with; empty: both succeed
+};
+
+class OneRowInsertTest : public ::testing::TestWithParam<OneRowCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Sample::sql(R"SQL(
+CREATE DOMAIN public.probe_code AS text CHECK (VALUE <> '');
+CREATE TYPE public.probe_state AS ENUM ('open', 'shut');
+CREATE TYPE public.probe_pair AS (a int, b text);
+CREATE TABLE public.insert_probe (
+    id uuid PRIMARY KEY,
+    code public.probe_code NOT NULL DEFAULT 'x',
+    state public.probe_state,
+    pair public.probe_pair,
+    short varchar(4),
+    fixed char(3),
+    amount numeric(6, 2),
+    at timestamptz,
+    day date,
+    span interval,
+    counts int[],
+    docs jsonb[],
+    doc json,
+    flag boolean NOT NULL DEFAULT false
+);
+CREATE FUNCTION public.insert_probe_guard() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF NEW.short = 'nope' THEN
+    RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'probe refused', DETAIL = 'probe detail', HINT = 'probe hint';
+  END IF;
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER insert_probe_guard BEFORE INSERT ON public.insert_probe FOR EACH ROW EXECUTE FUNCTION public.insert_probe_guard();
+GRANT ALL ON public.insert_probe TO service_role;
+)SQL");
+        reloadSchema();
+    }
+    static void TearDownTestSuite()
+    {
+        Sample::sql("DROP TABLE public.insert_probe; DROP FUNCTION public.insert_probe_guard(); DROP TYPE public.probe_pair;"
+                    " DROP TYPE public.probe_state; DROP DOMAIN public.probe_code");
+        reloadSchema();
+    }
+    static void reloadSchema()
+    {
+        ASSERT_EQ(Sample::service()->request("POST", "/_standin/schema/reload", {{"Content-Type", "application/json"}}, "{}").status,
+                  200);
+    }
+};
+
+TEST_P(OneRowInsertTest, answersAndStoresAsTheBulkInsert)
+{
+    const OneRowCase &c = GetParam();
+    const bool probe = std::string_view(c.table) == "insert_probe";
+    std::unique_ptr<BackendClient> client = probe ? Sample::service() : Sample::user(Sample::userC);
+    const QByteArray target = "/rest/v1/" + QByteArray(c.table) + "?select=" + c.select;
+    const auto rowWithId = [&](const QString &id) {
+        json row = json::parse(c.body);
+        row["id"] = id.toStdString();
+        return row;
+    };
+    const QString one = newRowId();
+    const QString first = newRowId();
+    const QString second = newRowId();
+    const TestResponse single = client->post(target, rowWithId(one), representation);
+    const TestResponse bulk = client->post(target, json::array({rowWithId(first), rowWithId(second)}), representation);
+    const QByteArray ids = Sample::quotedId(one) + ", " + Sample::quotedId(first) + ", " + Sample::quotedId(second);
+
+    if (*c.error) {
+        EXPECT_EQ(single.status, bulk.status) << single.body.toStdString();
+        ASSERT_NE(single.status, 201) << single.body.toStdString();
+        EXPECT_EQ(single.json().at("code"), c.error) << single.body.toStdString();
+        for (const char *key : {"code", "message", "hint"})
+            EXPECT_EQ(single.json().at(key), bulk.json().at(key)) << key << ": " << bulk.body.toStdString();
+        EXPECT_EQ(Sample::countRows("SELECT count(*) FROM public." + QByteArray(c.table) + " WHERE id IN (" + ids + ")"), 0);
+        return;
+    }
+    ASSERT_EQ(single.status, 201) << single.body.toStdString();
+    ASSERT_EQ(bulk.status, 201) << bulk.body.toStdString();
+    // The stored row read back through the database's own aggregate (a read with its count).
+    const TestResponse stored = client->get(target + "&id=eq." + one.toLatin1(), {{"Prefer", "count=exact"}});
+    EXPECT_EQ(single.body.toStdString(), stored.body.toStdString());
+    json mine = single.json().at(0);
+    json theirs = bulk.json().at(0);
+    for (json *row : {&mine, &theirs})
+        for (const char *generated : {"id", "created_at", "updated_at"})
+            row->erase(generated);
+    EXPECT_EQ(mine, theirs);
+}
+
+// A column whose type changes while the server runs: a kept insert statement whose returned row
+// changed type fails on its connection before it writes anything, and the insert goes through the
+// aggregate's statement; the statement prepared again returns a type the server does not write,
+// which it writes as text; every request stores its row once.
+TEST_F(OneRowInsertTest, aColumnAlteredUnderAKeptStatementStillInsertsOnce)
+{
+    Sample::sql("CREATE TABLE public.insert_shape_probe (id int PRIMARY KEY, a int, b text);"
+                " GRANT ALL ON public.insert_shape_probe TO service_role");
+    reloadSchema();
+    std::unique_ptr<BackendClient> service = Sample::service();
+    const QByteArray target = "/rest/v1/insert_shape_probe?select=*";
+    const auto answer = [](int id, const char *a) {
+        return "[{\"id\":" + QByteArray::number(id) + ",\"a\":" + a + ",\"b\":\"x\"}]";
+    };
+    int id = 0;
+    for (; id < 8; ++id)
+        ASSERT_EQ(service->post(target, {{"id", id}, {"b", "x"}}, representation).body, answer(id, "null"));
+    for (const char *alteration : {"ALTER a TYPE numeric", "ALTER a TYPE interval USING NULL"}) {
+        Sample::sql("ALTER TABLE public.insert_shape_probe " + QByteArray(alteration));
+        for (const int end = id + 8; id < end; ++id) {
+            const TestResponse response = service->post(target, {{"id", id}, {"b", "x"}}, representation);
+            EXPECT_EQ(response.status, 201);
+            EXPECT_EQ(response.body, answer(id, "null")) << alteration;
+        }
+    }
+    reloadSchema();
+    EXPECT_EQ(service->post(target, {{"id", id}, {"a", "1 day"}, {"b", "x"}}, representation).body, answer(id, "\"1 day\""));
+    EXPECT_EQ(Sample::countRows("SELECT count(*) FROM public.insert_shape_probe"), id + 1);
+    Sample::sql("DROP TABLE public.insert_shape_probe");
+    reloadSchema();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OneRowInsertTest,
+    ::testing::Values(
+        OneRowCase{"text and number", "sample_customers", "*", R"({"name":"one row","rank":7})", ""},
+        OneRowCase{"defaults for the columns left out", "sample_customers", "*", R"({"name":"defaults"})", ""},
+        OneRowCase{"nulls", "sample_customers", "*", R"({"name":"nulls","rank":null,"metadata":null,"price":null,"envelope":null})", ""},
+        OneRowCase{"numbers from text and rounded to the column", "sample_customers", "name,rank,price",
+                   R"({"name":"numbers","rank":"12","price":12.345})", ""},
+        OneRowCase{"json column given a string, a number and nested values", "sample_customers", "metadata,envelope",
+                   R"({"name":"json","metadata":"just text","envelope":{"k":[1,{"a":null}]}})", ""},
+        OneRowCase{"json column given a number", "sample_customers", "metadata", R"({"name":"json number","metadata":40.5})", ""},
+        OneRowCase{"array column from a list, an empty list and text", "sample_customers", "tags",
+                   R"({"name":"arrays","tags":["x",null,"y z","q\"\\",7,true]})", ""},
+        OneRowCase{"empty array", "sample_customers", "tags", R"({"name":"empty array","tags":[]})", ""},
+        OneRowCase{"array from its literal", "sample_customers", "tags", R"({"name":"array literal","tags":"{a,\"b c\"}"})", ""},
+        OneRowCase{"escapes and other scripts", "sample_customers", "name",
+                   R"({"name":"Ünï \"q\" \\ \n\t \u0001 ☃ 𝄞"})", ""},
+        OneRowCase{"timestamp with offset and a boolean", "sample_customers", "name,created_at,is_deleted",
+                   R"({"name":"times","created_at":"2026-03-01T10:00:00+02:00","is_deleted":true})", ""},
+        OneRowCase{"renamed columns and a json element", "sample_customers", "label:name,first:metadata->0",
+                   R"({"name":"aliases","metadata":[5,6]})", ""},
+        OneRowCase{"domain, enum, sized text and others", "insert_probe", "short,fixed,amount,at,day,flag",
+                   R"({"code":"c1","state":"open","short":"abcd","fixed":"ab","amount":"1234.5","at":"2026-01-01 00:00:00+00","day":"2026-02-03","span":"1 day","flag":"t"})",
+                   ""},
+        OneRowCase{"composite column", "insert_probe", "id", R"({"pair":{"a":1,"b":"x"}})", ""},
+        OneRowCase{"composite column from its literal", "insert_probe", "id", R"j({"pair":"(2,y)"})j", ""},
+        OneRowCase{"array of json", "insert_probe", "docs,counts", R"({"docs":[{"a":1},"s"],"counts":[1,2,null]})", ""},
+        OneRowCase{"json (not jsonb) column", "insert_probe", "doc", R"({"doc":{"b":1,"a":[true,null]}})", ""},
+        OneRowCase{"enum column in the answer", "insert_probe", "*", R"({"state":"shut"})", ""},
+        OneRowCase{"no values but the id", "insert_probe", "id,flag", R"({})", ""},
+        // Errors: the same for both.
+        OneRowCase{"text that is no number", "sample_customers", "*", R"({"name":"bad","rank":"abc"})", "22P02"},
+        OneRowCase{"null into a required column", "sample_customers", "*", R"({"name":null})", "23502"},
+        OneRowCase{"null into a required column of a domain", "insert_probe", "id", R"({"code":null})", "23502"},
+        OneRowCase{"a value the domain's check refuses", "insert_probe", "id", R"({"code":""})", "23514"},
+        OneRowCase{"not one of the enum's values", "insert_probe", "id", R"({"state":"ajar"})", "22P02"},
+        OneRowCase{"too long for the column", "insert_probe", "id", R"({"short":"abcde"})", "22001"},
+        OneRowCase{"number too large for the column", "insert_probe", "id", R"({"amount":123456})", "22003"},
+        OneRowCase{"nested arrays of different lengths", "insert_probe", "id", R"({"counts":[[1,2],[3]]})", "22P02"},
+        OneRowCase{"a character the database does not store", "sample_customers", "*", R"({"name":"a\u0000b"})", "22P05"},
+        OneRowCase{"a trigger that refuses", "insert_probe", "id", R"({"short":"nope"})", "P0001"},
+        OneRowCase{"another company's row", "sample_customers", "*",
+                   R"({"name":"not ours","company_id":"aaaaaaaa-0000-4000-8000-000000000001"})", "42501"},
+        OneRowCase{"unknown column in the select", "sample_customers", "nope", R"({"name":"x"})", "42703"}),
+    Sample::nameOf<OneRowCase>);
+
 } // namespace
 } // namespace quorvane::backend::testing

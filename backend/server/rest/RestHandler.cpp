@@ -8,6 +8,7 @@
 #include "db/PgError.h"
 #include "db/SchemaCache.h"
 #include "http/RequestContext.h"
+#include "rest/InsertStatements.h"
 #include "rest/Preferences.h"
 #include "rest/QueryParser.h"
 #include "rest/RowsJson.h"
@@ -146,29 +147,6 @@ Outcome outcomeOf(const PgResult &result)
     return outcome;
 }
 
-// Whether every field of a select list names a column of the relation of a type the server writes
-// as the database's aggregate would (a json element: of a json column). Embeds are checked by the caller.
-bool fieldsWrittenHere(const SchemaCache::Relation &relation, const QList<SelectNode> &nodes)
-{
-    for (const SelectNode &node : nodes) {
-        const auto *field = std::get_if<SelectField>(&node.item);
-        if (!field)
-            continue;
-        if (field->column == QLatin1String("*")) {
-            if (!std::all_of(relation.columns.begin(), relation.columns.end(),
-                             [](const SchemaCache::Column &column) { return writesAsJson(column.type); }))
-                return false;
-            continue;
-        }
-        const SchemaCache::Column *column = relation.column(field->column);
-        if (!column)
-            return false; // the aggregate's statement throws the error
-        if (field->jsonIndex ? column->type != PgOid::Json && column->type != PgOid::Jsonb : !writesAsJson(column->type))
-            return false;
-    }
-    return true;
-}
-
 // A read the server answers by writing the JSON of the rows itself: columns whose every type it
 // writes as the database's aggregate would, and embeds of relations by name whose own fields are
 // such columns (their deeper embeds come as the database's json).
@@ -259,6 +237,58 @@ void checkProfile(const HttpRequest &request)
     }
 }
 
+// Runs a write as the caller. A singular write answered with its row must write exactly one:
+// otherwise it is undone. rowsOf counts the rows of the result.
+PgResult runWrite(RequestContext &context, const SchemaCache::Relation &relation, const QByteArray &sql,
+                  const PgParams &params, bool singularRow, qint64 (*rowsOf)(const PgResult &))
+{
+    auto transaction = context.transaction(context.caller());
+    transaction.setCacheStatements(true);
+    try {
+        if (!singularRow)
+            return transaction.execAndCommit(sql, params);
+        PgResult result = transaction.exec(sql, params);
+        if (const qint64 rows = rowsOf(result); rows != 1) {
+            transaction.rollback();
+            notSingular(rows);
+        }
+        transaction.commit();
+        return result;
+    } catch (const PgError &error) {
+        // A view the database cannot write through does not allow the method: 405, not a
+        // server failure.
+        if (error.sqlState() == "55000" && !relation.isTable())
+            throw ApiError::fromPg(error, context.caller().isAnon(), 405);
+        throw;
+    }
+}
+
+// A one-row insert through its kept statement, its answer written from the returned row; nothing
+// when the statement was kept by the connection for columns that changed type since (nothing was
+// written then): the insert goes the general way.
+std::optional<HttpResponse> insertOneRow(RequestContext &context, const SchemaCache::Relation &relation,
+                                         const QByteArray &sql, const PgParams &params, bool singular, bool representation)
+{
+    PgResult result;
+    try {
+        result = runWrite(context, relation, sql, params, singular && representation,
+                          [](const PgResult &rows) { return qint64(rows.rows()); });
+    } catch (const PgError &error) {
+        if (error.sqlState() == "0A000")
+            return std::nullopt;
+        throw;
+    }
+    if (!representation)
+        return HttpResponse::empty(201);
+    // A column of a type the server does not write comes only from a schema changed since its
+    // snapshot was read: its values are written as their text, as the aggregate writes most such.
+    const std::optional<QByteArray> body = rowsAsJson(result, true, nullptr, nullptr, true);
+    HttpResponse response = jsonResponse(201, singular ? singleObject(*body) : *body);
+    if (singular)
+        response.setHeader("Content-Type", "application/vnd.pgrst.object+json; charset=utf-8");
+    return response;
+}
+
 } // namespace
 
 HttpResponse RestHandler::handle(RequestContext &context)
@@ -339,6 +369,13 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
             conflict = SqlBuilder::Conflict::Merge;
         else if (preferences.resolution == Preferences::Resolution::IgnoreDuplicates)
             conflict = SqlBuilder::Conflict::Ignore;
+        // One row, the usual save: its values as parameters and its answer written here.
+        if (rows.size() == 1 && (!representation || context.db().dateStyleIso())) {
+            PgParams rowParams;
+            if (const auto rowSql = InsertStatements::insert(schema, relation, query, rows.front(), conflict, representation, rowParams))
+                if (auto response = insertOneRow(context, relation, *rowSql, rowParams, singular, representation))
+                    return std::move(*response);
+        }
         sql = builder.insert(relation, query, rows, conflict, {representation});
     } else if (method == "PATCH") {
         const nlohmann::json body = parseBody(request.body, JsonLimits::of(context.services().config()));
@@ -353,28 +390,9 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
         return HttpResponse::json(405, QByteArray(R"({"message":"Method not allowed"})"));
     }
 
-    auto transaction = context.transaction(caller);
-    transaction.setCacheStatements(true);
-    Outcome outcome;
-    try {
-        if (singular && representation) {
-            // One row or nothing: a singular write that touched several rows is undone.
-            outcome = outcomeOf(transaction.exec(sql, params));
-            if (outcome.rows != 1) {
-                transaction.rollback();
-                notSingular(outcome.rows);
-            }
-            transaction.commit();
-        } else {
-            outcome = outcomeOf(transaction.execAndCommit(sql, params));
-        }
-    } catch (const PgError &error) {
-        // A view the database cannot write through does not allow the method: 405, not a
-        // server failure.
-        if (error.sqlState() == "55000" && !relation.isTable())
-            throw ApiError::fromPg(error, caller.isAnon(), 405);
-        throw;
-    }
+    // One row or nothing: a singular write that touched several rows is undone.
+    const Outcome outcome = outcomeOf(runWrite(context, relation, sql, params, singular && representation,
+                                               [](const PgResult &result) { return result.toInt(0, 1); }));
 
     if (!representation)
         return HttpResponse::empty(method == "POST" ? 201 : 204);

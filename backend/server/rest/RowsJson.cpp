@@ -516,14 +516,16 @@ std::optional<QByteArray> parentsWithChildren(const PgResult &result, const std:
 } // namespace
 
 std::optional<QByteArray> rowsAsJson(const PgResult &result, bool dateStyleIso, const ChildRowsLayout *childRows,
-                                     qint64 *objects)
+                                     qint64 *objects, bool unknownAsText)
 {
     const int columns = result.columns();
     const int rows = result.rows();
     std::vector<TypeForm> forms;
     forms.reserve(size_t(columns));
     for (int column = 0; column < columns; ++column) {
-        const auto form = formOf(result.type(column));
+        auto form = formOf(result.type(column));
+        if (!form && unknownAsText)
+            form = TypeForm{Kind::String, false};
         if (!form)
             return std::nullopt;
         if (!dateStyleIso && (form->kind == Kind::Date || form->kind == Kind::Timestamp || form->kind == Kind::Timestamptz))

@@ -41,8 +41,11 @@ struct ChildRowsLayout
 // The rows of a text-format result as that JSON array; nothing when a column's type is not one
 // writesAsJson knows. dateStyleIso: the session's DateStyle starts with "ISO" (the text form of
 // dates and timestamps follows it; json's form does not). With a layout, the parents with their
-// lists; `objects` gets how many elements the array has.
+// lists; `objects` gets how many elements the array has. unknownAsText: a column of another type
+// is written as a string of its text (as json_agg writes the scalars it does not know) rather
+// than giving nothing.
 std::optional<QByteArray> rowsAsJson(const PgResult &result, bool dateStyleIso = true,
-                                     const ChildRowsLayout *childRows = nullptr, qint64 *objects = nullptr);
+                                     const ChildRowsLayout *childRows = nullptr, qint64 *objects = nullptr,
+                                     bool unknownAsText = false);
 
 } // namespace quorvane::backend::rest

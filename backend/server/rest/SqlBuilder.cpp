@@ -68,6 +68,27 @@ void appendElement(QByteArray &literal, const QByteArray &text)
 
 } // namespace
 
+bool fieldsWrittenHere(const SchemaCache::Relation &relation, const QList<SelectNode> &nodes)
+{
+    for (const SelectNode &node : nodes) {
+        const auto *field = std::get_if<SelectField>(&node.item);
+        if (!field)
+            continue;
+        if (field->column == QLatin1String("*")) {
+            if (!std::all_of(relation.columns.begin(), relation.columns.end(),
+                             [](const SchemaCache::Column &column) { return writesAsJson(column.type); }))
+                return false;
+            continue;
+        }
+        const SchemaCache::Column *column = relation.column(field->column);
+        if (!column)
+            return false; // the aggregate's statement throws the error
+        if (field->jsonIndex ? column->type != PgOid::Json && column->type != PgOid::Jsonb : !writesAsJson(column->type))
+            return false;
+    }
+    return true;
+}
+
 QByteArray arrayLiteral(const QStringList &values)
 {
     QByteArray literal = "{";
@@ -499,6 +520,30 @@ QByteArray SqlBuilder::returningSelect(const Relation &relation, const ParsedQue
            " FROM \"pgrst_source\" AS " + alias + joins + ") AS \"_r\"";
 }
 
+QByteArray SqlBuilder::conflictClause(const Relation &relation, const ParsedQuery &query, const QStringList &columns,
+                                      Conflict conflict)
+{
+    // on_conflict names columns even when no resolution was asked for: every name is checked.
+    for (const QString &name : query.onConflict)
+        column(relation, name);
+    if (conflict == Conflict::None)
+        return {};
+    QStringList target = query.onConflict.isEmpty() ? relation.primaryKey : query.onConflict;
+    QByteArray targetList;
+    for (const QString &name : target)
+        targetList += (targetList.isEmpty() ? "" : ", ") + quoted(column(relation, name).name);
+    if (conflict == Conflict::Merge && !columns.isEmpty()) {
+        if (targetList.isEmpty())
+            throw ApiError::rest(400, QStringLiteral("PGRST100"),
+                                 QStringLiteral("An upsert on '%1' needs on_conflict columns").arg(relation.name));
+        QByteArray clause = " ON CONFLICT (" + targetList + ") DO UPDATE SET ";
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            clause += (i > 0 ? ", " : "") + quoted(columns[i]) + " = EXCLUDED." + quoted(columns[i]);
+        return clause;
+    }
+    return targetList.isEmpty() ? QByteArray(" ON CONFLICT DO NOTHING") : " ON CONFLICT (" + targetList + ") DO NOTHING";
+}
+
 QByteArray SqlBuilder::insert(const Relation &relation, const ParsedQuery &query, const nlohmann::json &rows,
                               Conflict conflict, const Returning &returning)
 {
@@ -506,10 +551,7 @@ QByteArray SqlBuilder::insert(const Relation &relation, const ParsedQuery &query
     QByteArray columnList;
     for (const QString &name : columns)
         columnList += (columnList.isEmpty() ? "" : ", ") + quoted(name);
-
-    // on_conflict names columns even when no resolution was asked for: every name is checked.
-    for (const QString &name : query.onConflict)
-        column(relation, name);
+    const QByteArray onConflict = conflictClause(relation, query, columns, conflict);
 
     QByteArray source = "INSERT INTO " + qualified(relation) + " AS \"_t0\"";
     if (columns.isEmpty()) {
@@ -520,25 +562,38 @@ QByteArray SqlBuilder::insert(const Relation &relation, const ParsedQuery &query
         source += " (" + columnList + ") SELECT " + columnList + " FROM json_populate_recordset(NULL::" + qualified(relation) +
                   ", " + m_params.add(QByteArray::fromStdString(rows.dump()), PgOid::Json) + ") AS \"_p\"";
     }
-    if (conflict != Conflict::None) {
-        QStringList target = query.onConflict.isEmpty() ? relation.primaryKey : query.onConflict;
-        QByteArray targetList;
-        for (const QString &name : target)
-            targetList += (targetList.isEmpty() ? "" : ", ") + quoted(column(relation, name).name);
-        if (conflict == Conflict::Merge && !columns.isEmpty()) {
-            if (targetList.isEmpty())
-                throw ApiError::rest(400, QStringLiteral("PGRST100"),
-                                     QStringLiteral("An upsert on '%1' needs on_conflict columns").arg(relation.name));
-            source += " ON CONFLICT (" + targetList + ") DO UPDATE SET ";
-            for (qsizetype i = 0; i < columns.size(); ++i)
-                source += (i > 0 ? ", " : "") + quoted(columns[i]) + " = EXCLUDED." + quoted(columns[i]);
-        } else {
-            source += targetList.isEmpty() ? QByteArray(" ON CONFLICT DO NOTHING")
-                                           : " ON CONFLICT (" + targetList + ") DO NOTHING";
-        }
-    }
+    source += onConflict;
     source += returning.representation ? " RETURNING \"_t0\".*" : " RETURNING 1";
     return "WITH \"pgrst_source\" AS (" + source + ") " + returningSelect(relation, query, returning);
+}
+
+QByteArray SqlBuilder::insertRow(const Relation &relation, const ParsedQuery &query, const QStringList &columns,
+                                 const std::vector<std::optional<QByteArray>> &values, Conflict conflict,
+                                 const Returning &returning)
+{
+    QByteArray source = "INSERT INTO " + qualified(relation) + " AS \"_t0\"";
+    if (columns.isEmpty()) {
+        source += " DEFAULT VALUES";
+    } else {
+        QByteArray columnList;
+        QByteArray placeholders;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const SchemaCache::Column &col = column(relation, columns[i]);
+            columnList += (i > 0 ? ", " : "") + quoted(col.name);
+            placeholders += (i > 0 ? ", " : "") + m_params.add(values[size_t(i)], col.type);
+        }
+        source += " (" + columnList + ") VALUES (" + placeholders + ')';
+    }
+    source += conflictClause(relation, query, columns, conflict);
+    if (!returning.representation)
+        return source + " RETURNING 1";
+    QByteArray joins;
+    QByteArray innerJoins;
+    const QByteArray items = selectList(relation, "\"_t0\"", query.select, QString(), joins, innerJoins, query);
+    if (!joins.isEmpty() || items.isEmpty())
+        throw ApiError::rest(400, QStringLiteral("PGRST100"), QStringLiteral("A one-row insert returns plain columns only"));
+    checkScopesUsed(query);
+    return source + " RETURNING " + items;
 }
 
 QByteArray SqlBuilder::update(const Relation &relation, const ParsedQuery &query, const nlohmann::json &body,

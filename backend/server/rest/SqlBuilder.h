@@ -53,6 +53,11 @@ public:
     // POST. rows: a JSON array of objects that all have the same keys.
     QByteArray insert(const SchemaCache::Relation &relation, const ParsedQuery &query, const nlohmann::json &rows,
                       Conflict conflict, const Returning &returning);
+    // POST of one row, each value its own parameter typed as its column (values in the order of
+    // columns; none: NULL), returning the select list's plain columns themselves (one result row)
+    // rather than their aggregate, or with returning minimal a 1 for the row.
+    QByteArray insertRow(const SchemaCache::Relation &relation, const ParsedQuery &query, const QStringList &columns,
+                         const std::vector<std::optional<QByteArray>> &values, Conflict conflict, const Returning &returning);
     // PATCH. body: a JSON object of the columns to set.
     QByteArray update(const SchemaCache::Relation &relation, const ParsedQuery &query, const nlohmann::json &body,
                       const Returning &returning);
@@ -94,6 +99,8 @@ private:
     QByteArray treeSql(const SchemaCache::Relation &relation, const QByteArray &tableAlias, const LogicTree &tree);
     QByteArray orderClause(const SchemaCache::Relation &relation, const QByteArray &tableAlias,
                            const ScopedConditions *scope);
+    QByteArray conflictClause(const SchemaCache::Relation &relation, const ParsedQuery &query, const QStringList &columns,
+                              Conflict conflict);
     QByteArray returningSelect(const SchemaCache::Relation &relation, const ParsedQuery &query,
                                const Returning &returning);
     const SchemaCache::Column &column(const SchemaCache::Relation &relation, const QString &name) const;
@@ -128,6 +135,10 @@ public:
     // Shapes kept per thread; past this the set starts afresh.
     static constexpr int maxShapes = 256;
 };
+
+// Whether every field of a select list names a column of the relation of a type the server writes
+// as the database's aggregate would (a json element: of a json column). Embeds are left to the caller.
+bool fieldsWrittenHere(const SchemaCache::Relation &relation, const QList<SelectNode> &nodes);
 
 // A PostgreSQL array literal ({"a","b"}) of texts, each quoted and escaped.
 QByteArray arrayLiteral(const QStringList &values);
