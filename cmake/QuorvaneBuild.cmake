@@ -317,7 +317,9 @@ endfunction()
 # included. Conditions other than LINK_ONLY are taken as true: the check errs on the safe side.
 # Called only once every target exists (quorvane_finish_targets), by the layer check, the test
 # mains, the precompiled headers and the architecture listing: each target's closure is walked
-# once and kept.
+# once and kept, and a walk takes a linked target whose closure is known whole instead of walking
+# it again (each target's own links are read once too). Walking every closure anew read the links
+# of some 32,000 targets, two thirds of the configure step.
 function(quorvane_link_closure target out)
   get_property(known GLOBAL PROPERTY QUORVANE_LINK_CLOSURE_${target} SET)
   if(known)
@@ -333,9 +335,21 @@ function(quorvane_link_closure target out)
       continue()
     endif()
     list(APPEND seen ${current})
-    quorvane_direct_links(${current} links)
+    get_property(known GLOBAL PROPERTY QUORVANE_LINK_CLOSURE_${current} SET)
+    if(known)
+      get_property(closure GLOBAL PROPERTY QUORVANE_LINK_CLOSURE_${current})
+      list(APPEND seen ${closure})
+      continue()
+    endif()
+    get_property(read GLOBAL PROPERTY QUORVANE_DIRECT_LINKS_${current} SET)
+    if(NOT read)
+      quorvane_direct_links(${current} links)
+      set_property(GLOBAL PROPERTY QUORVANE_DIRECT_LINKS_${current} "${links}")
+    endif()
+    get_property(links GLOBAL PROPERTY QUORVANE_DIRECT_LINKS_${current})
     list(APPEND queue ${links})
   endwhile()
+  list(REMOVE_DUPLICATES seen)
   list(REMOVE_ITEM seen ${target})
   set_property(GLOBAL PROPERTY QUORVANE_LINK_CLOSURE_${target} "${seen}")
   set(${out} ${seen} PARENT_SCOPE)
