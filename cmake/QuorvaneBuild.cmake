@@ -615,6 +615,12 @@ function(quorvane_add_engine_module name)
     set_target_properties(${library} PROPERTIES OUTPUT_NAME ${name} LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/quorvane
       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     target_sources(${ARG_USER} PRIVATE ${ARG_RUN_FORM_SOURCES})
+    # Alone here too, as in the shared form (where the entry's files have a define of their own):
+    # the user's other files then fall into the same unity batches in both forms, and the run form
+    # finds its batches in the compiler cache after the test build instead of compiling them again.
+    if(ARG_ENTRY_SOURCES OR ARG_RUN_FORM_SOURCES)
+      set_source_files_properties(${ARG_ENTRY_SOURCES} ${ARG_RUN_FORM_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
     add_dependencies(${ARG_USER} ${library})
     install(TARGETS ${library} LIBRARY DESTINATION lib/quorvane)
   endif()
