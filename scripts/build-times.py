@@ -84,6 +84,8 @@ def kind_of(outputs):
         return "precompiled header"
     if "_autogen" in name and not name.endswith(".o"):
         return "moc and rcc"
+    if re.search(r"_unity/batch_\d+\.includes$|/include-check/verdicts\.checked$", name):
+        return "include check"
     if name.endswith(".o"):
         return "compile"
     if name.endswith(".a"):

@@ -2,6 +2,8 @@
 """Include hygiene of a unity build: every source compiles on its own.
 
     scripts/check-includes.py [BUILD_DIR] [--jobs N]
+    scripts/check-includes.py BUILD_DIR --batch BATCH --verdict FILE
+    scripts/check-includes.py BUILD_DIR --verdicts LIST
 
 A unity batch lends each of its files the includes of the files before it, so a file that forgot an
 include still builds in its batch, and breaks later when the batches are cut otherwise. The first
@@ -21,6 +23,14 @@ name stays the same and a file that uses a literal still compiles (-fsyntax-only
 a file passes or fails as it would on the batch's header. A json.hpp without those definitions (the
 build's own copy, cmake/JsonWithoutLiterals.cmake, deletes both literals) is checked on the batch's
 header, which then costs as little.
+
+A build configured with -DQUORVANE_CHECK_INCLUDES=ON (as CI's is) runs the check as steps of its
+own graph instead, so that it overlaps the compiles rather than following them: a step for each
+batch, once its object is built (and so its precompiled and generated headers), checks its files
+one after another (--batch, on the batch's own header) and writes their verdict, empty when all
+pass, to FILE; a last step reads every verdict the configure listed in LIST (--verdicts), names
+every file that failed and fails the build. A batch is checked again whenever its object is
+rebuilt, which it is whenever one of its files or the headers they include change.
 """
 import argparse
 import concurrent.futures
@@ -38,6 +48,9 @@ INCLUDE = re.compile(r'^#include "([^"]+)"', re.M)
 WITH_VALUE = {"-o", "-MF", "-MT", "-MQ"}
 ALONE = {"-MD", "-MMD", "-c"}
 PCH_SOURCE = "cmake_pch.hxx.cxx"
+# The lines of a batch's verdict (check_batch) that say how many files it checked and which failed.
+CHECKED = "include hygiene checked: "
+FAILED = "include hygiene failed: "
 # The definitions of json.hpp's literals, "..."_json and "..."_json_pointer; the check's copy keeps
 # their declarations.
 JSON_LITERAL = re.compile(r'(inline nlohmann::json(?:::json_pointer)? operator ""\s*_json(?:_pointer)?'
@@ -153,35 +166,38 @@ def launcher_of(build_dir):
     return [launcher] if os.access(launcher, os.X_OK) else []
 
 
+def batch_checks(entry, launch, headers):
+    """(source, directory, arguments) for every file of the batch `entry` that is not its first, on
+    the check's own precompiled header where `headers` (own_headers) has one for the batch's."""
+    batch = entry["file"]
+    with open(batch) as text:
+        sources = [os.path.normpath(os.path.join(os.path.dirname(batch), name))
+                   for name in INCLUDE.findall(text.read())]
+    arguments = arguments_of(entry)
+    kept, skip, include = [], False, None
+    for argument in arguments:
+        if skip:
+            skip = False
+        elif kept and kept[-1] == "-include" and os.path.normpath(argument) in headers:
+            check_header, include = headers[os.path.normpath(argument)]
+            kept.append(check_header)
+        elif argument in WITH_VALUE:
+            skip = True
+        elif argument not in ALONE and os.path.normpath(argument) != os.path.normpath(batch):
+            kept.append(argument)
+    if include:
+        # Searched first, as in the command that built the check's header.
+        kept[1:1] = ["-isystem", include]
+    return [(source, entry["directory"], launch + kept + ["-fsyntax-only", source]) for source in sources[1:]]
+
+
 def checks(build_dir, entries, headers):
-    """(source, directory, arguments) for every file that is not first in its batch, on the check's
-    own precompiled header where `headers` (own_headers) has one for the batch's."""
+    """batch_checks of every batch of the build."""
     launch = launcher_of(build_dir)
     found = []
     for entry in entries:
-        batch = entry["file"]
-        if not BATCH.search(batch):
-            continue
-        with open(batch) as text:
-            sources = [os.path.normpath(os.path.join(os.path.dirname(batch), name))
-                       for name in INCLUDE.findall(text.read())]
-        arguments = arguments_of(entry)
-        kept, skip, include = [], False, None
-        for argument in arguments:
-            if skip:
-                skip = False
-            elif kept and kept[-1] == "-include" and os.path.normpath(argument) in headers:
-                check_header, include = headers[os.path.normpath(argument)]
-                kept.append(check_header)
-            elif argument in WITH_VALUE:
-                skip = True
-            elif argument not in ALONE and os.path.normpath(argument) != os.path.normpath(batch):
-                kept.append(argument)
-        if include:
-            # Searched first, as in the command that built the check's header.
-            kept[1:1] = ["-isystem", include]
-        for source in sources[1:]:
-            found.append((source, entry["directory"], launch + kept + ["-fsyntax-only", source]))
+        if BATCH.search(entry["file"]):
+            found += batch_checks(entry, launch, headers)
     return found
 
 
@@ -201,17 +217,65 @@ def check_all(todo, jobs):
             done += 1
             if code != 0:
                 failed.append((source, errors))
-                print(f"does not compile on its own: {source}\n{errors}", file=sys.stderr, flush=True)
+                print(failure(source, errors), file=sys.stderr, flush=True)
             if done % step == 0 or done == len(todo):
                 print(f"include hygiene: {done}/{len(todo)} files checked "
                       f"({time.monotonic() - started:.0f} s)", flush=True)
     if failed:
-        print(f"include hygiene: {len(failed)} of {len(todo)} files do not compile on their own "
-              "(each needs an include that a file before it in its batch lends it):", file=sys.stderr)
-        for source, _ in failed:
-            print(f"  {source}", file=sys.stderr)
+        report_failed([source for source, _ in failed], len(todo))
         return 1
     print(f"include hygiene: all {len(todo)} files that follow another in their batch compile on their own")
+    return 0
+
+
+def failure(source, errors):
+    return f"does not compile on its own: {source}\n{errors}"
+
+
+def report_failed(sources, checked):
+    print(f"include hygiene: {len(sources)} of {checked} files do not compile on their own "
+          "(each needs an include that a file before it in its batch lends it):", file=sys.stderr)
+    for source in sources:
+        print(f"  {source}", file=sys.stderr)
+
+
+def check_batch(build_dir, entries, batch, verdict):
+    """The build's step for one batch: checks its files one after another and writes their verdict:
+    how many it checked, then each failure's text behind a line naming its file. Exit status 0
+    whatever the files' verdict; the last step fails the build."""
+    found = [entry for entry in entries if os.path.normpath(entry["file"]) == os.path.normpath(batch)]
+    if not found:
+        sys.exit(f"include hygiene: no compile of {batch} in {build_dir}/compile_commands.json")
+    todo = batch_checks(found[0], launcher_of(build_dir), {})
+    text = [f"{CHECKED}{len(todo)}\n"]
+    for check in todo:
+        source, code, errors = run(check)
+        if code != 0:
+            text.append(f"{FAILED}{source}\n{errors}")
+            print(failure(source, errors), file=sys.stderr, flush=True)
+    with open(verdict + ".part", "w") as out:
+        out.write("".join(text))
+    os.replace(verdict + ".part", verdict)
+    return 0
+
+
+def report_verdicts(listing):
+    """The build's last step: every file that a batch's verdict (in the list file `listing`, one
+    path a line) names; exit status 1 when there is one."""
+    with open(listing) as text:
+        verdicts = [line for line in text.read().splitlines() if line]
+    failed, checked = [], 0
+    for path in verdicts:
+        with open(path) as text:
+            for line in text.read().splitlines():
+                if line.startswith(FAILED):
+                    failed.append(line[len(FAILED):])
+                elif line.startswith(CHECKED):
+                    checked += int(line[len(CHECKED):])
+    if failed:
+        report_failed(failed, checked)
+        return 1
+    print(f"include hygiene: all {checked} files that follow another in their batch compile on their own")
     return 0
 
 
@@ -219,7 +283,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build_dir", nargs="?", default=os.environ.get("QUORVANE_BUILD_DIR", "build"))
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--batch", help="check this batch's files alone (a step of the build)")
+    parser.add_argument("--verdict", help="with --batch: the file its verdict goes to")
+    parser.add_argument("--verdicts", help="a list of batches' verdicts, one a line: report them")
     args = parser.parse_args()
+    if args.verdicts:
+        return report_verdicts(args.verdicts)
+    if bool(args.batch) != bool(args.verdict):
+        parser.error("--batch and --verdict go together")
     if not os.path.exists(os.path.join(args.build_dir, "compile_commands.json")):
         sys.exit(f"no compile_commands.json in {args.build_dir}: configure and build it first")
     with open(os.path.join(args.build_dir, "compile_commands.json")) as text:
@@ -228,6 +299,8 @@ def main():
     if not batched:
         sys.exit(f"no unity batches in {args.build_dir}: it was configured with -DQUORVANE_UNITY=OFF, "
                  "whose build compiles every file alone already")
+    if args.batch:
+        return check_batch(args.build_dir, entries, args.batch, args.verdict)
     headers = own_headers(args.build_dir, entries, launcher_of(args.build_dir), args.jobs)
     try:
         todo = checks(args.build_dir, entries, headers)

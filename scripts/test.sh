@@ -4,12 +4,19 @@
 # then the tests of the Windows host's layer under wine (scripts/test-windows.sh). Tests are
 # switched on whatever the build folder was configured with
 # before, and a run that finds no test fails.
-# QUORVANE_CHECK_INCLUDES=1 (as CI runs it) also checks, before the tests, that every source compiles
-# on its own, which the unity batches do not show (scripts/check-includes.py).
+# QUORVANE_CHECK_INCLUDES=1 (as CI runs it) also checks, within the build, that every source compiles
+# on its own, which the unity batches do not show (scripts/check-includes.py): each batch's files are
+# checked beside the other compiles once the batch is built, and the build fails naming every file
+# that does not.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$QUORVANE_ROOT/scripts/setup.sh"
-quorvane_configure -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCHMARKS=ON "$@"
+check_includes=OFF
+if [ "${QUORVANE_CHECK_INCLUDES:-0}" = 1 ]; then
+  check_includes=ON
+fi
+quorvane_configure -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCHMARKS=ON \
+  -DQUORVANE_CHECK_INCLUDES=$check_includes "$@"
 # The layers (which folder may include which, which library may link which) before the long build.
 python3 "$QUORVANE_ROOT/scripts/check-architecture.py" "$QUORVANE_BUILD_DIR"
 # No conditional operator in a statement that awaits (the compiler frees its temporaries twice).
@@ -19,9 +26,6 @@ python3 "$QUORVANE_ROOT/scripts/check-unreached.py"
 cmake --build "$QUORVANE_BUILD_DIR"
 # No function defined by two of the project's libraries (the loader would bind one for both).
 python3 "$QUORVANE_ROOT/scripts/check-symbols.py" "$QUORVANE_BUILD_DIR"
-if [ "${QUORVANE_CHECK_INCLUDES:-0}" = 1 ]; then
-  python3 "$QUORVANE_ROOT/scripts/check-includes.py" "$QUORVANE_BUILD_DIR"
-fi
 cd "$QUORVANE_BUILD_DIR"
 # A test that fails is run once more before the run fails: the real-window tests still show a rare
 # crash at sign-out and the slowest suites a passing time-out on a loaded machine. Every first

@@ -3,7 +3,12 @@
 holds <string> and nlohmann/json.hpp. A file that uses what only the file before it includes fails
 and is named; the files that use only what they include and what the precompiled header holds
 pass, among them one that uses json's "..."_json literal, which the check's own header only
-declares."""
+declares.
+
+Then the check as steps of a build (-DQUORVANE_CHECK_INCLUDES=ON): a small CMake project over the
+project's own build helpers, one library in one batch, built with ninja after each edit of the
+batch's second file. The build fails naming the file that borrows an include, fails again when
+built once more without a change, and passes once the file has its own include."""
 
 import json
 import os
@@ -12,6 +17,8 @@ import sys
 import tempfile
 
 CHECK = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'check-includes.py')
+HELPERS = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                       'cmake', 'QuorvaneBuild.cmake')
 
 PCH = '#pragma once\n#include <string>\n#include <nlohmann/json.hpp>\n'
 FIRST = '#include <deque>\nstd::deque<int> first() { return {1}; }\n'
@@ -54,6 +61,53 @@ def run(folder, second):
     return result.returncode, result.stdout + result.stderr
 
 
+PROJECT = f"""cmake_minimum_required(VERSION 3.25)
+project(include_check LANGUAGES CXX)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+include({HELPERS})
+add_library(lib STATIC src/First.cpp src/Second.cpp src/Third.cpp)
+quorvane_use_unity(lib 50)
+cmake_language(DEFER CALL quorvane_add_include_report)
+"""
+OWN_THIRD = '#include <string>\nstd::string third() { return "3"; }\n'
+
+
+def build_steps():
+    """The build with the check in its graph, after each edit of the batch's second file: a list of
+    what is wrong."""
+    wrong = []
+    with tempfile.TemporaryDirectory() as folder:
+        write(os.path.join(folder, 'CMakeLists.txt'), PROJECT)
+        write(os.path.join(folder, 'src', 'First.cpp'), FIRST)
+        write(os.path.join(folder, 'src', 'Second.cpp'), BORROWS)
+        write(os.path.join(folder, 'src', 'Third.cpp'), OWN_THIRD)
+        build = os.path.join(folder, 'build')
+        env = dict(os.environ, CCACHE_DIR=os.path.join(folder, 'ccache'))
+        configure = subprocess.run(['cmake', '-S', folder, '-B', build, '-G', 'Ninja',
+                                    '-DQUORVANE_CHECK_INCLUDES=ON'], capture_output=True, text=True, env=env)
+        if configure.returncode != 0:
+            return [f'the project does not configure:\n{configure.stdout}{configure.stderr}']
+        steps = [
+            # (what, the second file or None to leave it, exit status 0 or not, texts the output
+            # holds, texts it must not hold)
+            ('a file borrows <deque>', BORROWS, False, ['does not compile on its own', 'Second.cpp'],
+             ['Third.cpp', 'First.cpp']),
+            ('built again without a change', None, False, ['Second.cpp'], ['Third.cpp']),
+            ('the file has its own include', OWN, True, ['all 2 files'], ['does not compile']),
+        ]
+        for what, second, passes, present, absent in steps:
+            if second is not None:
+                write(os.path.join(folder, 'src', 'Second.cpp'), second)
+            result = subprocess.run(['ninja', '-C', build], capture_output=True, text=True, env=env)
+            output = result.stdout + result.stderr
+            problems = ([f'exit {result.returncode}'] if (result.returncode == 0) != passes else []) + \
+                [f'no "{text}"' for text in present if text not in output] + \
+                [f'"{text}" named' for text in absent if text in output]
+            if problems:
+                wrong.append(f'{what}: {"; ".join(problems)}\n{output}')
+    return wrong
+
+
 def main():
     cases = [
         # (what, the second file, exit status, texts the output holds, texts it must not hold)
@@ -82,7 +136,12 @@ def main():
             print(f'FAIL {what}: {"; ".join(wrong)}\n{output}')
         else:
             print(f'ok   {what}')
-    return 1 if failed else 0
+    wrong = build_steps()
+    for problem in wrong:
+        print(f'FAIL the check in the build, {problem}')
+    if not wrong:
+        print('ok   the check in the build')
+    return 1 if failed or wrong else 0
 
 
 if __name__ == '__main__':
