@@ -198,23 +198,20 @@ QCoro::Task<QList<TachoImportSummary>> TachoRepository::fetchImportSummaries(QSt
     QList<TachoImportSummary> out;
     if (importIds.isEmpty())
         co_return out;
-    // A hundred ids a request: a few hundred more would outgrow the request's head.
-    constexpr qsizetype chunkSize = 100;
-    Json rows = Json::array();
-    for (qsizetype from = 0; from < importIds.size(); from += chunkSize) {
-        QList<RestValue> ids;
-        for (const QString& id : importIds.mid(from, chunkSize))
-            ids.append(id);
-        Json chunk = co_await m_client.from(QStringLiteral("tacho_import_summaries"))
-                         .select(QStringLiteral("import_id,day_count,first_day,last_day,total_driving_minutes,"
-                                                "total_rest_minutes,total_work_minutes,total_availability_minutes,"
-                                                "distance_km,vin"))
-                         .in(QStringLiteral("import_id"), ids)
-                         .execute();
-        requireList(chunk);
-        for (Json& row : chunk)
-            rows.push_back(std::move(row));
-    }
+    if (importIds.size() > kTachoSummariesPerRead)
+        throw ArgumentError(QStringLiteral("At most %1 import summaries are read at once, not %2")
+                                .arg(kTachoSummariesPerRead)
+                                .arg(importIds.size()));
+    QList<RestValue> ids;
+    for (const QString& id : importIds)
+        ids.append(id);
+    const Json rows = co_await m_client.from(QStringLiteral("tacho_import_summaries"))
+                          .select(QStringLiteral("import_id,day_count,first_day,last_day,total_driving_minutes,"
+                                                 "total_rest_minutes,total_work_minutes,total_availability_minutes,"
+                                                 "distance_km,vin"))
+                          .in(QStringLiteral("import_id"), ids)
+                          .execute();
+    requireList(rows);
     for (const Json& row : rows) {
         if (!row.is_object())
             continue;

@@ -28,6 +28,10 @@ namespace quorvane {
 class BackendClient;
 class CompanyDocumentStorage;
 
+// The most import summaries one read asks for: the cards of a list page, in one request whose
+// head their ids fit.
+inline constexpr qsizetype kTachoSummariesPerRead = 100;
+
 // A saved import's days and totals, as its list card shows them.
 struct TachoImportSummary {
     QString importId;
@@ -72,7 +76,9 @@ public:
     // These imports, 100 ids a request, newest first; an import the company has not is absent.
     QCoro::Task<QList<TachoImportRecord>> fetchImportsByIds(QStringList importIds);
 
-    // The summaries of these imports, 100 a request; an import the backend has not is absent.
+    // The summaries of the imports a list shows, at most kTachoSummariesPerRead of them in one
+    // request (more fail with an ArgumentError, asking nothing); an import the backend has not is
+    // absent.
     QCoro::Task<QList<TachoImportSummary>> fetchImportSummaries(QStringList importIds);
 
     // The saved imports' days summed by the backend for driver cards and vehicle units apart,

@@ -16,6 +16,7 @@
 #include "core/backend/RestQuery.h"
 #include "tachograph/data/TachoRepository.h"
 #include "tachograph/data/TachoRowReading.h"
+#include "tachograph/live/TachoImportsLive.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -172,8 +173,27 @@ int main(int argc, char** argv)
     QStringList ids;
     for (const TachoImportRecord& record : imports)
         ids.append(record.id);
-    testing::reportTimes("card summaries of every import (fetchImportSummaries)", 1, [&] { testing::runTask(repository.fetchImportSummaries(ids)); });
-    testing::reportTimes("  of the first 50", rounds, [&] { testing::runTask(repository.fetchImportSummaries(ids.first(std::min<qsizetype>(50, ids.size())))); });
+    // The cards' summaries as they could be read before: every import's, a hundred ids a request.
+    const QString summaryColumns = u"import_id,day_count,first_day,last_day,total_driving_minutes,total_rest_minutes,"
+                                   "total_work_minutes,total_availability_minutes,distance_km,vin"_qs;
+    testing::reportTimes("card summaries before: every import, 100 ids a request", 1, [&] {
+        for (qsizetype from = 0; from < ids.size(); from += 100) {
+            QList<RestValue> chunk;
+            for (const QString& id : ids.mid(from, 100))
+                chunk.append(id);
+            testing::runTask(a.client->from(u"tacho_import_summaries"_qs).select(summaryColumns).in(u"import_id"_qs, chunk).execute());
+        }
+    });
+    testing::reportTimes("  bare libpq, every import's in one statement", 1,
+        [&] { bareRun("SELECT " + summaryColumns.toLatin1() + " FROM public.tacho_import_summaries"); });
+    // What the list asks now: the cards of the page it shows, one request.
+    const QStringList listPage = ids.first(std::min<qsizetype>(kTachoImportCardsPage, ids.size()));
+    testing::reportTimes("card summaries of the list's first page, 60 (fetchImportSummaries)", rounds,
+        [&] { testing::runTask(repository.fetchImportSummaries(listPage)); });
+    testing::reportTimes("  bare libpq, the same rows in one statement", rounds, [&] {
+        bareRun("SELECT " + summaryColumns.toLatin1() + " FROM public.tacho_import_summaries WHERE import_id = ANY('{" +
+            listPage.join(u',').toLatin1() + "}'::uuid[])");
+    });
     testing::reportTimes("overview sums, all time (fetchSavedRangeSummary)", rounds, [&] { testing::runTask(repository.fetchSavedRangeSummary(std::nullopt)); });
     testing::reportTimes("  bare libpq, the same function", rounds, [&] { bareRun("SELECT * FROM public.tacho_saved_days_summary()"); });
     const QDate today = QDate::currentDate();

@@ -4,6 +4,7 @@
 // of 100 and the company's rows only.
 
 #include "core/backend/BackendClient.h"
+#include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "tachograph/data/TachoRepository.h"
@@ -229,8 +230,8 @@ TEST_F(TachoDataHealthTest, snapshotsOfAPeriodAreWholeBulgarianDaysNewestFirstAt
 }
 
 // Years of saved downloads outgrow one REST read's row limit (10,000): the health card still gives
-// every identity its marks, and the export's days of a year held by many year-long vehicle
-// downloads come whole.
+// every identity its marks, the export's days of a year held by many year-long vehicle
+// downloads come whole, and a list page's card summaries come in one request.
 TEST_F(TachoDataHealthTest, yearsOfDownloadsAndTheirDaysAreReadWholePastOneReadsRowLimit)
 {
     const QString company = seed.createCompany(u"Archive Transport"_qs);
@@ -279,13 +280,22 @@ TEST_F(TachoDataHealthTest, yearsOfDownloadsAndTheirDaysAreReadWholePastOneReads
     }
     EXPECT_FALSE(days.contains(vehicleImport)) << "no day of it in the range";
 
-    // The cards' summaries of 1,800 imports: more ids than one request's head (64 KiB) holds.
-    const QStringList many = insert(u"SELECT string_agg(id::text, ',' ORDER BY imported_at DESC) FROM (SELECT id, imported_at "
-                                    "FROM public.tacho_imports WHERE subject_id = $1::uuid ORDER BY imported_at DESC LIMIT 1800) newest"_qs,
-        {busy.toStdString()}).split(u',');
-    ASSERT_EQ(many.size(), 1800);
-    const QList<TachoImportSummary> summaries = runTask(office->repository->fetchImportSummaries(many));
-    EXPECT_EQ(summaries.size(), 1800);
+    // The cards' summaries of a read's worth of the newest imports come in one request, whose head
+    // their ids fit; a read of more is refused before anything is asked.
+    const QStringList newest = insert(u"SELECT string_agg(id::text, ',' ORDER BY imported_at DESC) FROM (SELECT id, imported_at "
+                                      "FROM public.tacho_imports WHERE subject_id = $1::uuid ORDER BY imported_at DESC LIMIT $2::int) newest"_qs,
+        {busy.toStdString(), kTachoSummariesPerRead + 1}).split(u',');
+    ASSERT_EQ(newest.size(), kTachoSummariesPerRead + 1);
+    const QStringList page = newest.first(kTachoSummariesPerRead);
+    const QList<TachoImportSummary> summaries = runTask(office->repository->fetchImportSummaries(page));
+    QStringList answered;
+    for (const TachoImportSummary& summary : summaries)
+        answered.append(summary.importId);
+    answered.sort();
+    QStringList asked = page;
+    asked.sort();
+    EXPECT_EQ(answered, asked);
+    EXPECT_THROW(runTask(office->repository->fetchImportSummaries(newest)), ArgumentError);
 }
 
 // The page's overview sums the saved days on the backend, as the client sums the same days:

@@ -678,6 +678,36 @@ TEST_F(TachoLinkPanelTest, TheListShowsTheNewestPageOfCardsAndLoadMoreAddsTheNex
             suffix.endsWith(u"bg"_qs) ? u"130 общо"_qs : u"130 total"_qs) << "the count in the page's language";
         window->grab().save(QDir(testing::screenshotDir()).filePath(u"tacho-saved-imports-load-more-"_qs + suffix + u".png"_qs));
     });
+
+    // Downloads that arrive while a long list is shown are more new cards than one read of
+    // summaries takes: every one of them still gets its period.
+    for (const int shown : {2 * kTachoImportCardsPage, 130}) {
+        ASSERT_TRUE(waitUntil([&] { return loadMore() != nullptr; }, 15000));
+        loadMore()->click();
+        ASSERT_TRUE(waitUntil([&] { return cards() == shown; }, 15000)) << cards();
+    }
+    const int arrived = int(kTachoSummariesPerRead) + 10;
+    seed.exec(u"WITH saved AS (INSERT INTO public.tacho_imports (company_id, file_name, driver_card_number, imported_at, storage_path, "
+              "content_sha256, byte_size, parser_version, parse_status) SELECT $1::uuid, 'new_' || i || '.ddd', 'BG9' || lpad(i::text, 13, '0'), "
+              "timestamptz '2026-12-01T08:00:00Z' + i * interval '1 minute', 'y/' || i, md5('y' || i) || md5('y' || i), 10, '1', 'parsed' "
+              "FROM generate_series(1, $2::int) i RETURNING id) INSERT INTO public.tacho_daily_records (company_id, import_id, record_date, "
+              "total_driving_minutes, source_type, source_priority) SELECT $1::uuid, id, date '2026-11-30', 300, 'ddd', 100 FROM saved"_qs,
+        Json::array({companyId.toStdString(), arrived}));
+    clock.advance(kTachoRefreshInterval);
+    const auto newestPeriods = [&] {
+        QStringList periods;
+        for (QPushButton* row : screen->findChildren<QPushButton*>(u"tachoImportRow"_qs))
+            if (row->isVisible() && periods.size() < arrived)
+                periods.append(row->findChild<QLabel*>(u"savedImportPeriod"_qs)->text());
+        return periods;
+    };
+    // The list holds the three pages asked for: the new downloads and the newest 70 of before.
+    ASSERT_TRUE(waitUntil([&] { return cards() == 3 * kTachoImportCardsPage; }, 15000)) << cards();
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList periods = newestPeriods();
+        return periods.size() == arrived
+            && std::all_of(periods.cbegin(), periods.cend(), [](const QString& period) { return period.endsWith(u" • 1 days"_qs); });
+    }, 15000)) << newestPeriods().join(u" | "_qs).toStdString();
 }
 
 } // namespace links

@@ -716,7 +716,11 @@ void TachoScreen::askSummaries(const QList<TachoImportRecord>& imports)
             m_summariesAsked.insert(id);
             m_summariesPending.insert(id);
         }
-        startOwnedTask(this, QStringLiteral("tachoImportSummaries"), [this, unasked] { return loadSummaries(unasked); });
+        // Mostly the page Load more added; more new cards at once (a live change to a long
+        // list) are asked a read's worth at a time.
+        for (qsizetype from = 0; from < unasked.size(); from += kTachoSummariesPerRead)
+            startOwnedTask(this, QStringLiteral("tachoImportSummaries"),
+                [this, ids = unasked.mid(from, kTachoSummariesPerRead)] { return loadSummaries(ids); });
     }
 }
 
