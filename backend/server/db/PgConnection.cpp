@@ -7,7 +7,10 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#include <sched.h>
 
 namespace quorvane::backend {
 
@@ -314,6 +317,8 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
     }
     if (!PQpipelineSync(m_conn))
         throwConnectionError("cannot send the pipeline");
+    if (m_answerWait.count() > 0)
+        readForAnswer();
 
     std::vector<PgResult> results;
     results.reserve(statements.size());
@@ -385,6 +390,48 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
         throw *error;
     }
     return results;
+}
+
+namespace {
+
+// Connections that read for their answer (see setAnswerWait) and wait for one now.
+std::atomic<int> readingForAnswers{0};
+// Pipelines that sleep at once after a wait that ran out.
+constexpr int sleepsAfterLateAnswer = 16;
+
+} // namespace
+
+void PgConnection::readForAnswer()
+{
+    if (m_sleepsAhead > 0) {
+        --m_sleepsAhead;
+        return;
+    }
+    // With more requests in flight the processors are busy anyway: the time a read takes is the
+    // database's, and the thread sleeps as it always did.
+    struct Counted
+    {
+        const int others = readingForAnswers.fetch_add(1, std::memory_order_relaxed);
+        ~Counted() { readingForAnswers.fetch_sub(1, std::memory_order_relaxed); }
+    } counted;
+    if (counted.others > 1)
+        return;
+    const auto until = std::chrono::steady_clock::now() + m_answerWait;
+    for (;;) {
+        if (!PQconsumeInput(m_conn))
+            return; // PQgetResult reports it
+        if (!PQisBusy(m_conn))
+            return;
+        if (std::chrono::steady_clock::now() >= until) {
+            m_sleepsAhead = sleepsAfterLateAnswer;
+            return;
+        }
+        if (readingForAnswers.load(std::memory_order_relaxed) > 2)
+            return;
+        // Gives the processor to whatever waits for it, the database's process among them when
+        // it was woken on this one.
+        sched_yield();
+    }
 }
 
 void PgConnection::forgetPrepared(const Statement &statement)
