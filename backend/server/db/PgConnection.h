@@ -63,8 +63,8 @@ public:
     pg_conn *raw() const { return m_conn; }
 
     // How long the caller of a pipeline reads for its answer before it sleeps on the socket
-    // (0, the default: it sleeps at once), while at most one other connection that reads so
-    // waits for an answer too. A short statement is often answered sooner: reading for it
+    // (0, the default: it sleeps at once, without a read first), while at most one other
+    // connection that reads so waits for its answer too; with more, it reads once. A short statement is often answered sooner: reading for it
     // spares the thread a sleep and the wake-up that ends it, dear where idle processors halt.
     // A connection whose answer did not come within the wait sleeps at once for its next
     // few pipelines.
@@ -89,7 +89,7 @@ private:
     void beginOwnUse();
     void settingsUnknown() { m_settingsUnknown = true; }
     [[noreturn]] void throwConnectionError(const char *what) const;
-    void readForAnswer();
+    void readForAnswer(int othersWaiting);
     void forgetPrepared(const Statement &statement);
     static QByteArrayView typesOf(const PgParams &params);
     // The name of the prepared statement for this text and these parameter types; empty when none.
