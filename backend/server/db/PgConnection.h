@@ -64,10 +64,10 @@ public:
 
     // How long the caller of a pipeline reads for its answer before it sleeps on the socket
     // (0, the default: it sleeps at once, without a read first), while at most one other
-    // connection that reads so waits for its answer too; with more, it reads once. A short statement is often answered sooner: reading for it
-    // spares the thread a sleep and the wake-up that ends it, dear where idle processors halt.
-    // A connection whose answer did not come within the wait sleeps at once for its next
-    // few pipelines.
+    // connection that reads so waits for its answer too; with more, it reads once. A short
+    // statement is often answered sooner: reading for it spares the thread a sleep and the
+    // wake-up that ends it, dear where idle processors halt. A connection whose answer did not
+    // come within the wait sleeps at once for its next few pipelines.
     void setAnswerWait(std::chrono::microseconds wait) { m_answerWait = wait; }
 
     int preparedCount() const { return m_preparedCount; }
