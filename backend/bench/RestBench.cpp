@@ -137,6 +137,40 @@ double cpuMicros(int pid)
     return total;
 }
 
+// Context switches of the process's threads so far: the times they slept (voluntary, a wait for
+// a socket or the event loop, each ended by a wake-up) and the times they were put off the
+// processor while they could run (involuntary: preempted, or yielding).
+struct Switches
+{
+    double voluntary = 0;
+    double involuntary = 0;
+    Switches operator-(const Switches &other) const { return {voluntary - other.voluntary, involuntary - other.involuntary}; }
+    Switches &operator+=(const Switches &other)
+    {
+        voluntary += other.voluntary;
+        involuntary += other.involuntary;
+        return *this;
+    }
+};
+
+Switches switchesOf(int pid)
+{
+    Switches total;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task) + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                total.voluntary += line.mid(24).trimmed().toDouble();
+            else if (line.startsWith("nonvoluntary_ctxt_switches:"))
+                total.involuntary += line.mid(27).trimmed().toDouble();
+        }
+    }
+    return total;
+}
+
 // The processes whose parent is pid.
 std::vector<int> childrenOf(int pid)
 {
@@ -167,6 +201,18 @@ double databaseCpuMicros(int serverPid)
         total += cpuMicros(postmaster);
         for (int backend : childrenOf(postmaster))
             total += cpuMicros(backend);
+    }
+    return total;
+}
+
+// Context switches of the database cluster the server started.
+Switches databaseSwitches(int serverPid)
+{
+    Switches total;
+    for (int postmaster : childrenOf(serverPid)) {
+        total += switchesOf(postmaster);
+        for (int backend : childrenOf(postmaster))
+            total += switchesOf(backend);
     }
     return total;
 }
@@ -420,11 +466,14 @@ ANALYZE;
             std::vector<std::unique_ptr<BackendClient>> harnessClients(clients);
             std::vector<Result> viaHttp, viaHarnessClient, sameSql, serverTransaction, serverStatement, bare;
             std::vector<Result> serverStatementPaced;
+            std::vector<Switches> serverSwitches, databaseSwitchesViaHttp;
             std::vector<double> serverCpu, databaseCpuViaHttp, databaseCpuSameSql, databaseCpuServerStatement,
                 databaseCpuServerStatementPaced;
             for (int round = 0; round < rounds; ++round) {
                 const double cpuBefore = cpuMicros(backend->serverPid());
                 const double databaseBefore = databaseCpuMicros(backend->serverPid());
+                const Switches switchesBefore = switchesOf(backend->serverPid());
+                const Switches databaseSwitchesBefore = databaseSwitches(backend->serverPid());
                 viaHttp.push_back(measure(
                     clients, perClient,
                     [&](int c) {
@@ -441,6 +490,11 @@ ANALYZE;
                         }
                     }));
                 serverCpu.push_back((cpuMicros(backend->serverPid()) - cpuBefore) / (clients * perClient));
+                const double requests = clients * perClient;
+                const Switches serverDelta = switchesOf(backend->serverPid()) - switchesBefore;
+                const Switches databaseDelta = databaseSwitches(backend->serverPid()) - databaseSwitchesBefore;
+                serverSwitches.push_back({serverDelta.voluntary / requests, serverDelta.involuntary / requests});
+                databaseSwitchesViaHttp.push_back({databaseDelta.voluntary / requests, databaseDelta.involuntary / requests});
                 databaseCpuViaHttp.push_back((databaseCpuMicros(backend->serverPid()) - databaseBefore) / (clients * perClient));
                 viaHarnessClient.push_back(measure(
                     clients, perClient,
@@ -541,6 +595,24 @@ ANALYZE;
             std::sort(serverCpu.begin(), serverCpu.end());
             std::printf("%-32s %-32s %8d %10.1f us of server CPU a request\n", scenario.name, "HTTP, server's own work", clients,
                         serverCpu[serverCpu.size() / 2]);
+            // Each sleep of a thread ends in a wake-up, dear on a virtual machine whose idle cores
+            // halt: these say how many a request costs on either side.
+            const auto medianSwitches = [](std::vector<Switches> rounds) {
+                std::vector<double> voluntary, involuntary;
+                for (const Switches &s : rounds) {
+                    voluntary.push_back(s.voluntary);
+                    involuntary.push_back(s.involuntary);
+                }
+                std::sort(voluntary.begin(), voluntary.end());
+                std::sort(involuntary.begin(), involuntary.end());
+                return Switches{voluntary[voluntary.size() / 2], involuntary[involuntary.size() / 2]};
+            };
+            const Switches serverPer = medianSwitches(serverSwitches);
+            const Switches databasePer = medianSwitches(databaseSwitchesViaHttp);
+            std::printf("%-32s %-32s %8d %10.2f sleeps and %.2f preemptions or yields of the server a request, "
+                        "%.2f and %.2f of the database\n",
+                        scenario.name, "HTTP, context switches", clients, serverPer.voluntary, serverPer.involuntary,
+                        databasePer.voluntary, databasePer.involuntary);
             // With the machine's cores all busy, requests per second follow CPU time per request:
             // these say how much of the difference is the database's and how much the server's.
             std::sort(databaseCpuViaHttp.begin(), databaseCpuViaHttp.end());

@@ -211,8 +211,11 @@ TEST(HttpConnectionIo, eachRequestIsAnsweredHoweverSoonAfterItsAnswerItComesAndA
         int splitAt;       // the head's first part, the rest after restUs; 0 sends it whole
         int restUs;
     };
+    // Pauses around both waits: the short one while other requests are handled, the longer one
+    // while none is.
     const Step steps[] = {{0, 0, 0},   {0, 0, 0},    {5000, 0, 0},  {0, 0, 0},     {20, 0, 0},
-                          {0, 10, 0},  {0, 10, 3000}, {3000, 12, 20}, {200, 0, 0},  {0, 0, 0}};
+                          {0, 10, 0},  {0, 10, 3000}, {3000, 12, 20}, {200, 0, 0},  {0, 0, 0},
+                          {120, 0, 0}, {0, 10, 150},  {400, 0, 0},   {0, 0, 0},     {250, 16, 180}};
     PlainSocket socket;
     ASSERT_TRUE(socket.connected());
     const QByteArray health = "GET /health HTTP/1.1\r\nHost: t\r\n\r\n";

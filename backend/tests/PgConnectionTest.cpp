@@ -238,5 +238,82 @@ TEST(PreparedStatements, aCommitThatFailsAtTheSyncIsThePipelinesError)
     EXPECT_FALSE(connection->inTransaction());
 }
 
+// A connection that reads for its answer before it sleeps (as the HTTP workers' do) gives what
+// one that sleeps at once gives: answers quicker and slower than its wait (and the pipelines
+// after a slow one, which sleep at once), an answer of many packets, failures in the middle of a
+// transaction and at the sync; and it is idle and answers again after each.
+struct AnswerWaitCase
+{
+    const char *name;
+    std::vector<QByteArray> statements;
+    std::vector<QByteArray> firstValues; // the first cell of each statement's result
+    QByteArray failure;                  // the SQLSTATE thrown, empty when none
+};
+
+class AnswerWaitTest : public ::testing::TestWithParam<AnswerWaitCase>
+{
+};
+
+TEST_P(AnswerWaitTest, aConnectionThatReadsForItsAnswerGivesWhatASleepingOneGives)
+{
+    const AnswerWaitCase &c = GetParam();
+    struct Outcome
+    {
+        std::vector<QByteArray> firstValues;
+        QByteArray failure;
+        bool idleAfter = false;
+        QByteArray nextAnswer;
+    };
+    const auto run = [&c](PgConnection &connection) {
+        std::vector<PgConnection::Statement> batch;
+        for (const QByteArray &sql : c.statements)
+            batch.push_back({sql, {}, true});
+        Outcome outcome;
+        try {
+            for (const PgResult &result : connection.pipeline(batch))
+                outcome.firstValues.push_back(result.rows() > 0 && result.columns() > 0 ? result.bytes(0, 0) : QByteArray());
+        } catch (const PgError &error) {
+            outcome.failure = error.sqlState();
+        }
+        outcome.idleAfter = !connection.inTransaction();
+        outcome.nextAnswer = connection.exec("SELECT 'again'").bytes(0, 0);
+        return outcome;
+    };
+    PgConnection sleeping(Sample::backend().superuserConnInfo());
+    PgConnection reading(Sample::backend().superuserConnInfo());
+    reading.setAnswerWait(std::chrono::microseconds(200));
+    for (PgConnection *connection : {&sleeping, &reading})
+        connection->exec("CREATE TEMP TABLE answer_wait_probe (a int UNIQUE DEFERRABLE INITIALLY DEFERRED)");
+    for (int repeat = 0; repeat < 3; ++repeat) { // the second and third run reuse the prepared statements
+        SCOPED_TRACE(repeat);
+        const Outcome expected = run(sleeping);
+        const Outcome actual = run(reading);
+        EXPECT_EQ(expected.firstValues, c.firstValues);
+        EXPECT_EQ(expected.failure, c.failure);
+        EXPECT_EQ(actual.firstValues, expected.firstValues);
+        EXPECT_EQ(actual.failure, expected.failure);
+        EXPECT_TRUE(actual.idleAfter);
+        EXPECT_EQ(actual.nextAnswer, "again");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswerWaitTest,
+    ::testing::Values(
+        AnswerWaitCase{"quick", {"BEGIN", "SELECT 1", "SELECT 'two'", "COMMIT"}, {"", "1", "two", ""}, ""},
+        AnswerWaitCase{"oneStatement", {"SELECT 'one'"}, {"one"}, ""},
+        // Longer than the wait: the thread sleeps on the socket after all, and at once for the
+        // pipelines that follow.
+        AnswerWaitCase{"slowerThanTheWait", {"BEGIN", "SELECT pg_sleep(0.02)::text || 'slept'", "COMMIT"}, {"", "slept", ""}, ""},
+        // An answer of many packets, the text behind its checksum.
+        AnswerWaitCase{"largeAnswer",
+                       {"SELECT md5(s), s FROM (SELECT string_agg(n::text, ',') AS s FROM generate_series(1, 20000) n) AS t"},
+                       {"5f4f3335d00797d0daeb39ddc697fec7"}, ""},
+        AnswerWaitCase{"failureInTheMiddle", {"BEGIN", "SELECT 1", "SELECT 1 / 0", "SELECT 3", "COMMIT"}, {}, "22012"},
+        AnswerWaitCase{"failureAfterAWait", {"BEGIN", "SELECT pg_sleep(0.01)", "SELECT 'x'::int", "COMMIT"}, {}, "22P02"},
+        AnswerWaitCase{"failureAtTheSync",
+                       {"INSERT INTO answer_wait_probe VALUES (1)", "INSERT INTO answer_wait_probe VALUES (1)"}, {}, "23505"}),
+    [](const ::testing::TestParamInfo<AnswerWaitCase> &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace quorvane::backend::testing

@@ -7,7 +7,10 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#include <sched.h>
 
 namespace quorvane::backend {
 
@@ -233,6 +236,15 @@ QByteArray PgConnection::findPrepared(const QByteArray &sql, QByteArrayView type
     return {};
 }
 
+namespace {
+
+// Connections that read for their answer (see setAnswerWait) and wait for one now.
+std::atomic<int> waitingForAnswers{0};
+// Pipelines that sleep at once after a wait that ran out.
+constexpr int sleepsAfterLateAnswer = 16;
+
+} // namespace
+
 std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &statements, Use use)
 {
     if (statements.size() == 1 && !statements.front().cache) {
@@ -314,6 +326,19 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
     }
     if (!PQpipelineSync(m_conn))
         throwConnectionError("cannot send the pipeline");
+    // Connections that read for their answer count while they wait for it, asleep or not.
+    struct Waiting
+    {
+        const bool counted;
+        const int others = counted ? waitingForAnswers.fetch_add(1, std::memory_order_relaxed) : 0;
+        ~Waiting()
+        {
+            if (counted)
+                waitingForAnswers.fetch_sub(1, std::memory_order_relaxed);
+        }
+    } waiting{m_answerWait.count() > 0};
+    if (waiting.counted)
+        readForAnswer(waiting.others);
 
     std::vector<PgResult> results;
     results.reserve(statements.size());
@@ -385,6 +410,37 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
         throw *error;
     }
     return results;
+}
+
+void PgConnection::readForAnswer(int othersWaiting)
+{
+    // On a busy machine the database's process is often woken on this very processor and has
+    // answered before this thread runs again: one read then takes the answer without the poll
+    // that a sleep begins with.
+    if (!PQconsumeInput(m_conn) || !PQisBusy(m_conn))
+        return;
+    if (m_sleepsAhead > 0) {
+        --m_sleepsAhead;
+        return;
+    }
+    // With more requests in flight the processors are busy anyway: the time a read takes is the
+    // database's, and the thread sleeps as it always did.
+    if (othersWaiting > 1)
+        return;
+    const auto until = std::chrono::steady_clock::now() + m_answerWait;
+    for (;;) {
+        if (std::chrono::steady_clock::now() >= until) {
+            m_sleepsAhead = sleepsAfterLateAnswer;
+            return;
+        }
+        if (waitingForAnswers.load(std::memory_order_relaxed) > 2)
+            return;
+        // Gives the processor to whatever waits for it, the database's process among them when
+        // it was woken on this one.
+        sched_yield();
+        if (!PQconsumeInput(m_conn) || !PQisBusy(m_conn))
+            return; // the answer came, or a failure that PQgetResult reports
+    }
 }
 
 void PgConnection::forgetPrepared(const Statement &statement)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,14 @@ public:
 
     pg_conn *raw() const { return m_conn; }
 
+    // How long the caller of a pipeline reads for its answer before it sleeps on the socket
+    // (0, the default: it sleeps at once, without a read first), while at most one other
+    // connection that reads so waits for its answer too; with more, it reads once. A short
+    // statement is often answered sooner: reading for it spares the thread a sleep and the
+    // wake-up that ends it, dear where idle processors halt. A connection whose answer did not
+    // come within the wait sleeps at once for its next few pipelines.
+    void setAnswerWait(std::chrono::microseconds wait) { m_answerWait = wait; }
+
     int preparedCount() const { return m_preparedCount; }
 
     // The caller's settings the session holds at session level, named by the generation of
@@ -80,6 +89,7 @@ private:
     void beginOwnUse();
     void settingsUnknown() { m_settingsUnknown = true; }
     [[noreturn]] void throwConnectionError(const char *what) const;
+    void readForAnswer(int othersWaiting);
     void forgetPrepared(const Statement &statement);
     static QByteArrayView typesOf(const PgParams &params);
     // The name of the prepared statement for this text and these parameter types; empty when none.
@@ -108,6 +118,8 @@ private:
     quint64 m_callerSettings = 0;
     mutable bool m_settingsUnknown = false; // also set by throwConnectionError
     const QByteArray *m_resetSql = nullptr;
+    std::chrono::microseconds m_answerWait{0};
+    int m_sleepsAhead = 0; // pipelines left that sleep at once, after a wait that ran out
 };
 
 // Quotes an identifier for SQL text ("a""b"), for names that were checked against the catalog.

@@ -40,6 +40,12 @@ public:
     bool tryReserveBody(qint64 bytes);
     void releaseBody(qint64 bytes);
 
+    // Requests being handled now, from the end of their head until their answer is made, on any
+    // worker.
+    void requestStarted() { m_handling.fetch_add(1, std::memory_order_relaxed); }
+    void requestEnded() { m_handling.fetch_sub(1, std::memory_order_relaxed); }
+    int requestsInHand() const { return m_handling.load(std::memory_order_relaxed); }
+
     // A request of `user` starts being handled; false when the user has the most at once already.
     bool tryStartUserRequest(const QString &user);
     void endUserRequest(const QString &user);
@@ -65,6 +71,7 @@ private:
     std::set<quint64> m_silent; // ids grow with every accept: the first is the oldest
     quint64 m_lastId = 0;
     std::atomic<qint64> m_bodyBytes{0};
+    std::atomic<int> m_handling{0};
     std::mutex m_userMutex;
     QHash<QString, int> m_userRequests;
 };

@@ -42,8 +42,11 @@ constexpr qsizetype initialInputBytes = 4096;
 constexpr qsizetype keptInputBytes = 64 * 1024;
 // A client that keeps its connection sends its next request soon after the answer, as a rule
 // within some tens of microseconds: reading for it that long before the thread sleeps in the
-// event loop spares both sides a sleep and a wake-up per request.
+// event loop spares both sides a sleep and a wake-up per request. While no other request is
+// being handled the processors are mostly idle, and a client woken on one that halted takes
+// longer: it is waited for longer then.
 constexpr auto nextRequestWait = std::chrono::microseconds(50);
+constexpr auto nextRequestWaitWhenQuiet = std::chrono::microseconds(200);
 constexpr int awaitedInARow = 8;
 
 bool isTokenChar(char c)
@@ -353,7 +356,7 @@ void HttpConnection::onTimer()
 void HttpConnection::onReadable()
 {
     if (m_state == State::Head && !m_headStarted && m_answeredAt.time_since_epoch().count() != 0)
-        m_followsQuickly = std::chrono::steady_clock::now() - m_answeredAt < nextRequestWait;
+        m_followsQuickly = std::chrono::steady_clock::now() - m_answeredAt < m_nextWait;
     if (!fill())
         return;
     int awaited = 0;
@@ -375,7 +378,8 @@ bool HttpConnection::awaitNextRequest(int &awaited)
         m_closeWhenSent || !m_out.isEmpty())
         return false;
     ++awaited;
-    const auto until = std::chrono::steady_clock::now() + nextRequestWait;
+    m_nextWait = m_worker.budget().requestsInHand() == 0 ? nextRequestWaitWhenQuiet : nextRequestWait;
+    const auto until = std::chrono::steady_clock::now() + m_nextWait;
     do {
         // Gives the processor to whatever waits for it, the client among them: on a busy
         // machine it often runs on this same one.
@@ -772,6 +776,12 @@ void HttpConnection::dispatch()
     disarm();
     HttpResponse response;
     {
+        struct InHand
+        {
+            ConnectionBudget &budget;
+            explicit InHand(ConnectionBudget &b) : budget(b) { budget.requestStarted(); }
+            ~InHand() { budget.requestEnded(); }
+        } inHand(m_worker.budget());
         RequestContext context(m_request, m_worker.services(), m_worker.database());
         // A signed-in user's requests take at most their share of the workers; the rest are
         // answered at once, so that they hold no worker while they wait.
