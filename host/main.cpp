@@ -188,7 +188,8 @@ int main(int argc, char** argv)
     }
 
     // The start-up's first requests (the backend's reachability, the stored session) go out before
-    // the window is shown, and are under way while it is mapped and first painted.
+    // the window is shown, and are under way while it is mapped; it is painted once its first view
+    // is in place.
     window.gate()->start();
     window.show();
     const int exitCode = QApplication::exec();
