@@ -102,6 +102,8 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
+    // The fonts' worker reads the system's font configuration while the application object is made.
+    quorvane::startReadingFontConfiguration();
     QApplication application(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
     // The session bus is connected while the window is made: the stored session's read from the
@@ -188,7 +190,8 @@ int main(int argc, char** argv)
     }
 
     // The start-up's first requests (the backend's reachability, the stored session) go out before
-    // the window is shown, and are under way while it is mapped and first painted.
+    // the window is shown, and are under way while it is mapped; it is painted once its first view
+    // is in place.
     window.gate()->start();
     window.show();
     const int exitCode = QApplication::exec();

@@ -1,6 +1,7 @@
 #include "root/AppServices.h"
 
 #include "core/auth/AuthRecoveryIntent.h"
+#include "core/backend/AbsenceRecordingSecureStore.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
@@ -62,7 +63,8 @@ QCoro::Task<void> AppServices::ensureAuthStorage()
         co_return;
     m_settingsFile = std::make_unique<QSettings>();
     m_plainStore = std::make_unique<SettingsPreferenceKeyValueStore>(*m_settingsFile);
-    m_secureStore = std::make_unique<KeychainSecureKeyValueStore>(QStringLiteral("Quorvane"));
+    m_keychain = std::make_unique<KeychainSecureKeyValueStore>(QStringLiteral("Quorvane"));
+    m_secureStore = std::make_unique<AbsenceRecordingSecureStore>(*m_keychain, *m_settingsFile);
     auto storage = std::make_unique<OwnedAuthStorage>(m_settings.backendUrl, *m_plainStore, *m_secureStore);
     co_await storage->migrateStoredSessionOnce();
     m_authStorage = std::move(storage);

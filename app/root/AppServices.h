@@ -19,6 +19,7 @@ namespace quorvane {
 
 class BinaryMessenger;
 class IncomingLinkSource;
+class AbsenceRecordingSecureStore;
 class AppErrorReporter;
 class AppModules;
 class AuthRecoveryIntent;
@@ -110,7 +111,10 @@ private:
 
     std::unique_ptr<QSettings> m_settingsFile;
     std::unique_ptr<SettingsPreferenceKeyValueStore> m_plainStore;
-    std::unique_ptr<KeychainSecureKeyValueStore> m_secureStore;
+    std::unique_ptr<KeychainSecureKeyValueStore> m_keychain;
+    // The keychain behind a plain record of the keys it does not hold: a start with no stored
+    // session asks no secret service.
+    std::unique_ptr<AbsenceRecordingSecureStore> m_secureStore;
     std::unique_ptr<OwnedAuthStorage> m_authStorage;
     std::unique_ptr<ConnectionMonitor> m_monitor;
     std::unique_ptr<BackendClient> m_client;
