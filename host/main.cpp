@@ -190,8 +190,7 @@ int main(int argc, char** argv)
     }
 
     // The start-up's first requests (the backend's reachability, the stored session) go out before
-    // the window is shown, and are under way while it is mapped; it is painted once its first view
-    // is in place.
+    // the window is shown, and are under way while it is mapped and first painted.
     window.gate()->start();
     window.show();
     const int exitCode = QApplication::exec();

@@ -33,9 +33,6 @@ void BootstrapGate::start()
     if (m_started)
         return;
     m_started = true;
-    // The window is mapped while the start-up runs, and painted once its first view (the
-    // application or the status screen) is in place, not bare first and again with the page.
-    window()->setUpdatesEnabled(false);
     // Until the start-up succeeded the shell follows the operating system's theme and language.
     applyAppearance(window(), effectiveBrightness(ThemeMode::system, systemPrefersDark()), systemPreferredLanguage());
     runAttempt();
@@ -58,13 +55,6 @@ void BootstrapGate::showStatus(StartupStatusScreen::State state)
     }
     m_status->setState(state);
     m_status->setRetrying(m_running);
-    revealWindow();
-}
-
-void BootstrapGate::revealWindow()
-{
-    if (QWidget* shown = window(); !shown->updatesEnabled())
-        shown->setUpdatesEnabled(true);
 }
 
 void BootstrapGate::tryAgain()
@@ -105,7 +95,6 @@ void BootstrapGate::runAttempt()
         self->m_stack->addWidget(self->m_root);
         self->m_stack->setCurrentWidget(self->m_root);
         self->m_root->applyPreferences();
-        self->revealWindow();
         if (self->m_status)
             self->m_status->deleteLater();
         self->m_status = nullptr;

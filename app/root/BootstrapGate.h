@@ -18,8 +18,8 @@ class AppServices;
 
 // The first view: runs the start-up sequence with the status screen, offers Try Again when it
 // failed, and shows the application root once it succeeded. The status screen is made when the
-// attempt fails or is still running after `connectingScreenDelay`; until then the window is not
-// painted.
+// attempt fails or is still running after `connectingScreenDelay`; until then the window shows
+// its bare background.
 class BootstrapGate : public QWidget {
     Q_OBJECT
 public:
@@ -45,8 +45,6 @@ signals:
 private:
     void runAttempt();
     void showStatus(StartupStatusScreen::State state);
-    // Lets the window paint: its first view is in place.
-    void revealWindow();
 
     AppServices& m_services;
     QStackedLayout* m_stack;

@@ -477,10 +477,8 @@ TEST(Startup, TheConnectingScreenShowsOnlyForAStartThatTakesLonger)
     clock.advance(BootstrapGate::connectingScreenDelay - std::chrono::milliseconds(1));
     EXPECT_EQ(gate->statusScreen(), nullptr);
     EXPECT_EQ(window->findChild<StartupStatusScreen*>(), nullptr);
-    EXPECT_FALSE(window->updatesEnabled()) << "the window is painted once it has a view, not bare before";
 
     clock.advance(std::chrono::milliseconds(1));
-    EXPECT_TRUE(window->updatesEnabled());
     ASSERT_NE(gate->statusScreen(), nullptr);
     EXPECT_EQ(gate->statusScreen()->state(), StartupStatusScreen::State::connecting);
     EXPECT_TRUE(gate->statusScreen()->isVisible());
@@ -510,7 +508,6 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()));
     QWidget* w = app.window.get();
     ASSERT_TRUE(eventually([&] { return find(w, "loginPage") != nullptr; }));
-    EXPECT_TRUE(w->updatesEnabled()) << "a quick start paints the window with its first page";
 
     // Theme and language switch live and are kept in the preferences.
     auto* preferences = static_cast<quorvane::testing::MemoryPreferenceStore*>(&app.services->preferences());
