@@ -179,6 +179,38 @@ int main(int argc, char** argv)
     const QStringList firstFifty = ids.first(std::min<qsizetype>(50, ids.size()));
     testing::reportTimes("days of the first 50 imports (fetchDailyRecordsByImport)", rounds,
         [&] { testing::runTask(repository.fetchDailyRecordsByImport(firstFifty)); });
+    // The same read as it went before: keyset pages of 2,000, each answer's document read row by
+    // row on the event loop.
+    QList<RestValue> fiftyIds;
+    for (const QString& id : firstFifty)
+        fiftyIds.append(id);
+    const auto dayPage = [&](const std::optional<std::pair<std::string, std::string>>& after, int limit) {
+        RestQuery query = a.client->from(u"tacho_daily_records"_qs).select();
+        query.in(u"import_id"_qs, fiftyIds);
+        if (after) {
+            const QString day = QString::fromStdString(after->first);
+            query.anyOf({RestCondition::lt(u"record_date"_qs, day),
+                RestCondition::all({RestCondition::eq(u"record_date"_qs, day),
+                    RestCondition::gt(u"id"_qs, QString::fromStdString(after->second))})});
+        }
+        query.order(u"record_date"_qs, RestOrder::desc()).order(u"id"_qs).limit(limit);
+        return query;
+    };
+    testing::reportTimes("  before: each page's document, read row by row", rounds, [&] {
+        QHash<QString, QList<TachoDailyRecord>> days;
+        std::optional<std::pair<std::string, std::string>> after;
+        for (;;) {
+            const Json rows = testing::runTask(dayPage(after, 2000).execute());
+            for (const Json& row : rows)
+                days[QString::fromStdString(row.value("import_id", std::string()))].append(tachoDailyRecordFromJson(row));
+            if (rows.size() < 2000)
+                break;
+            after = std::pair{rows.back().value("record_date", std::string()), rows.back().value("id", std::string())};
+        }
+    });
+    // The backend's part of the read now: its one page of up to 5,000 rows (the 50 imports hold
+    // fewer), its text not read.
+    testing::reportTimes("  its answer's text alone, not read", rounds, [&] { testing::runTask(dayPage(std::nullopt, 5000).executeBody()); });
     testing::reportTimes("  bare libpq, the same rows in one statement", rounds, [&] {
         bareRun("SELECT * FROM public.tacho_daily_records WHERE import_id = ANY('{" + firstFifty.join(u',').toLatin1() + "}'::uuid[])");
     });
