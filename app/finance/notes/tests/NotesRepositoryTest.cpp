@@ -804,6 +804,7 @@ TEST_F(NotesRepositoryTest, AnAnswerOfNotesReadsAsEachRowsDocument)
         ASSERT_EQ(qsizetype(rows.size()), read.size());
         for (std::size_t i = 0; i < rows.size(); ++i)
             EXPECT_EQ(read[qsizetype(i)], runTask(repository.parseRow(rows[i]))) << rows[i].dump();
+        EXPECT_EQ(runTask(repository.readAnswer(std::make_shared<const InvoiceAnswer>(body))), read) << "on the repository's thread";
 
         const Json valid = rows[0];
         Json unknownStatus = valid;
@@ -847,6 +848,28 @@ TEST_F(NotesRepositoryTest, AnAnswerOfNotesReadsAsEachRowsDocument)
         "credit_notes", "credit_note_line_items");
     compare(*debits, [&](const InvoiceAnswer& answer) { return answer.debitNotes(encryption.fields, "debit_note_line_items"); },
         "debit_notes", "debit_note_line_items");
+}
+
+// A repository that goes with its account while an answer of notes is read on its thread ends
+// the read with the account's failure, and nothing of it is touched after it went.
+TEST_F(NotesRepositoryTest, ARepositoryGoneWhileItReadsAnAnswerEndsTheRead)
+{
+    runTask(credits->createCreditNote(creditDraft()));
+    runTask(debits->createDebitNote(debitDraft()));
+    const auto answerOf = [&](const char* table, const char* lines) {
+        RestQuery query = client->from(QLatin1String(table));
+        query.select(u"*, "_qs + QLatin1String(lines) + u"(*)"_qs);
+        return std::make_shared<const InvoiceAnswer>(runTask(query.executeBody()));
+    };
+    const auto goneWhileReading = [](auto& repository, std::shared_ptr<const InvoiceAnswer> answer) {
+        auto reading = repository->readAnswer(std::move(answer));
+        repository.reset();
+        return messageOf([&] { runTask(std::move(reading)); });
+    };
+    EXPECT_EQ(goneWhileReading(credits, answerOf("credit_notes", "credit_note_line_items")),
+        u"The account ended while its documents were loading."_qs);
+    EXPECT_EQ(goneWhileReading(debits, answerOf("debit_notes", "debit_note_line_items")),
+        u"The account ended while its documents were loading."_qs);
 }
 
 TEST_F(NotesRepositoryTest, PaymentTermsRestartFromAWorkOrder)
