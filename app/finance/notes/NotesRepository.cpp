@@ -40,6 +40,8 @@ constexpr auto kListLifetime = 300s;
 constexpr int kCreateAttempts = 5;
 // The backend's matches of a typed search, newest first.
 constexpr int kNoteSearchLimit = 50;
+// Answers of up to this many notes are read on the event loop.
+constexpr qsizetype kNotesReadAtOnce = 100;
 
 Invoice noteAsInvoiceView(const CreditNote& note)
 {
@@ -377,6 +379,10 @@ NoteAnswerReader<Note> NotesRepository<Note>::guardedAnswerReader(AsyncGuard::Ti
 template <typename Note>
 QCoro::Task<QList<Note>> NotesRepository<Note>::readAnswer(std::shared_ptr<const InvoiceAnswer> answer)
 {
+    // A small answer is read at once: its reading (a hundred notes in well under a millisecond)
+    // is shorter than the wait for a thread of a busy machine and back.
+    if (answer->rows() <= kNotesReadAtOnce)
+        co_return notesOfAnswer<Note>(*answer, m_fields);
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const FieldEncryption& fields = m_fields;
     QCoro::Task<QList<Note>> reading =

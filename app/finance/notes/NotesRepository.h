@@ -137,8 +137,8 @@ public:
     // The same without a coroutine frame; reads only the encryption, so it runs on any thread.
     Note parseRowNow(Json row) const;
     // Every note row of an answer (its lines under the line table), each read as parseRow reads
-    // it, on a thread of this repository's. StateError "The account ended while its documents
-    // were loading." when the repository went meanwhile.
+    // it; past a hundred rows on a thread of this repository's, and then StateError "The account
+    // ended while its documents were loading." when the repository went meanwhile.
     QCoro::Task<QList<Note>> readAnswer(std::shared_ptr<const InvoiceAnswer> answer);
     // One run of the live list: its newest `kLiveListPage` notes with their lines (read past the
     // cache), or while no list was shown the failure itself; a later failure keeps the last list.

@@ -13,6 +13,7 @@
 //   build/app/finance/tests/finance_period_reads_benchmark [notes|aging]
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
@@ -316,7 +317,27 @@ int main(int argc, char** argv)
         timeAgingStalls();
         return 0;
     }
-    // The notes of the span up to today, read three ways.
+    // The longest wait of the event loop between two turns while `read` runs, each round cold.
+    const auto printWait = [&](const QByteArray& title, const std::function<void()>& read) {
+        std::vector<double> waits;
+        bench.coldTimes(kRounds, [&] {
+            QElapsedTimer sinceTurn;
+            double longest = 0;
+            QTimer turns;
+            turns.setInterval(1);
+            QObject::connect(&turns, &QTimer::timeout, [&] {
+                longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
+                sinceTurn.restart();
+            });
+            sinceTurn.start();
+            turns.start();
+            read();
+            turns.stop();
+            waits.push_back(longest);
+        });
+        std::printf("%-72s median %8.1f ms\n", title.constData(), testing::median(waits));
+    };
+    // The notes of the span up to today, read in several ways.
     const auto timeNotes = [&](const char* what, int days) {
         const QDate first = today.addDays(-days + 1);
         FinanceRowFilter period;
@@ -328,15 +349,42 @@ int main(int argc, char** argv)
             found = testing::runTask(debits.fetchFiltered(period)).size();
             found += testing::runTask(credits.fetchFiltered(period)).size();
         });
-        timed(QByteArray("the notes of ") + what + ": the same pages, each answer read on the event loop (before)", [&] {
+        const auto onTheEventLoop = [&] {
+            // The repositories are made and go as those of fetchFiltered do.
+            DebitNotesRepository debits(*bench.client, bench.encryption);
+            CreditNotesRepository credits(*bench.client, bench.encryption);
             found = testing::runTask(notesReadOnTheEventLoop<DebitNote>(*bench.client, bench.encryption, period)).size();
             found += testing::runTask(notesReadOnTheEventLoop<CreditNote>(*bench.client, bench.encryption, period)).size();
+        };
+        timed(QByteArray("the notes of ") + what + ": the same pages, each answer read on the event loop (before)", onTheEventLoop);
+        printWait(QByteArray("  the longest wait of the event loop between two turns: fetchFiltered"), [&] {
+            DebitNotesRepository debits(*bench.client, bench.encryption);
+            CreditNotesRepository credits(*bench.client, bench.encryption);
+            found = testing::runTask(debits.fetchFiltered(period)).size();
+            found += testing::runTask(credits.fetchFiltered(period)).size();
         });
+        printWait(QByteArray("  and with each answer read on the event loop (before)"), onTheEventLoop);
         timed(QByteArray("the notes of ") + what + ": the same pages read row by row (before)", [&] {
             DebitNotesRepository debits(*bench.client, bench.encryption);
             CreditNotesRepository credits(*bench.client, bench.encryption);
             found = testing::runTask(notesRowByRow(*bench.client, debits, period)).size();
             found += testing::runTask(notesRowByRow(*bench.client, credits, period)).size();
+        });
+        // Of that, the backend's part and the reading's: each kind's notes of the span in one
+        // answer, its text alone, then those answers read on one thread.
+        std::vector<QByteArray> answers;
+        timed(QByteArray("the notes of ") + what + ": each kind in one answer, its text alone", [&] {
+            answers.clear();
+            for (const char* kind : {"credit", "debit"}) {
+                RestQuery query = bench.client->from(QLatin1String(kind) + u"_notes"_qs);
+                query.select(u"*, "_qs + QLatin1String(kind) + u"_note_line_items(*)"_qs);
+                query.gte(u"issue_date"_qs, first).lte(u"issue_date"_qs, today).order(u"id"_qs).limit(10000);
+                answers.push_back(testing::runTask(query.executeBody()));
+            }
+        });
+        timed(QByteArray("the notes of ") + what + ": those two answers read on one thread", [&] {
+            found = InvoiceAnswer(answers[0]).creditNotes(bench.encryption, NoteTraits<CreditNote>::lineTable).size();
+            found += InvoiceAnswer(answers[1]).debitNotes(bench.encryption, NoteTraits<DebitNote>::lineTable).size();
         });
         timed(QByteArray("the notes of ") + what + ": the same statements over libpq", [&] {
             found = 0;
