@@ -259,11 +259,6 @@ void addDays(const V& rows, TachoDayAnswer& into)
 
 } // namespace
 
-TachoActivity tachoActivityFromJson(const Json& object)
-{
-    return activityOf(DocumentValue{&object});
-}
-
 TachoDailyRecord tachoDailyRecordFromJson(const Json& row)
 {
     return dayOf(DocumentValue{&row});

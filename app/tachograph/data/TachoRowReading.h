@@ -15,10 +15,8 @@
 
 namespace quorvane {
 
-// FormatError naming the five stored values for a missing or unknown activity type; FormatError
-// for a missing or malformed time.
-TachoActivity tachoActivityFromJson(const Json& object);
-// A tacho_daily_records row.
+// A tacho_daily_records row. FormatError naming the five stored values for an activity of a
+// missing or unknown type; FormatError for a missing or malformed time.
 TachoDailyRecord tachoDailyRecordFromJson(const Json& row);
 // A tacho_vehicle_usages row.
 TachoVehicleUsage tachoVehicleUsageFromJson(const Json& row);

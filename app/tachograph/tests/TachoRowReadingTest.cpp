@@ -19,9 +19,16 @@ namespace {
 
 using tacho::testing::utcDay;
 
+// An activity as a saved day reads it.
+TachoActivity activityOfDay(const Json& activity)
+{
+    const TachoDailyRecord day = tachoDailyRecordFromJson(Json{{"record_date", "2024-01-01"}, {"activities", Json::array({activity})}});
+    return day.activities.value(0);
+}
+
 TEST(TachoRowReading, activitiesReadWithTheirDefaultsAndRefuseUnknownTypes)
 {
-    const TachoActivity bare = tachoActivityFromJson(Json::parse(
+    const TachoActivity bare = activityOfDay(Json::parse(
         R"({"type": "driving", "startTime": "2024-03-31T01:30:00", "endTime": "2024-03-31T04:00:00Z", "durationMinutes": 150.9})"));
     EXPECT_EQ(bare.type, TachoActivityType::driving);
     EXPECT_EQ(bare.startTime, utcDay(QDate(2024, 3, 31), 90)) << "no zone: UTC, even on a clock-change day";
@@ -35,13 +42,13 @@ TEST(TachoRowReading, activitiesReadWithTheirDefaultsAndRefuseUnknownTypes)
     const TachoActivity written{.type = TachoActivityType::unknown, .startTime = utcDay(QDate(2024, 5, 1), 10),
         .endTime = utcDay(QDate(2024, 5, 1), 20), .durationMinutes = 10, .isDriverSlot = false, .cardInserted = false,
         .crewStatus = 1};
-    EXPECT_EQ(tachoActivityFromJson(tachoActivityJson(written)), written);
+    EXPECT_EQ(activityOfDay(tachoActivityJson(written)), written);
 
     for (const char* bad : {R"({"type": "Driving", "startTime": "2024-01-01T00:00:00Z", "endTime": "2024-01-01T00:01:00Z", "durationMinutes": 1})",
              R"({"startTime": "2024-01-01T00:00:00Z", "endTime": "2024-01-01T00:01:00Z", "durationMinutes": 1})",
              R"({"type": "rest", "startTime": "yesterday", "endTime": "2024-01-01T00:01:00Z", "durationMinutes": 1})",
              R"({"type": "rest", "startTime": "2024-01-01T00:00:00Z", "endTime": "2024-01-01T00:01:00Z"})"}) {
-        EXPECT_THROW(tachoActivityFromJson(Json::parse(bad)), FormatError) << bad;
+        EXPECT_THROW(activityOfDay(Json::parse(bad)), FormatError) << bad;
     }
 }
 
