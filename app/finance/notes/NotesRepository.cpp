@@ -387,15 +387,8 @@ QCoro::Task<QList<Note>> NotesRepository<Note>::readAnswer(std::shared_ptr<const
     const FieldEncryption& fields = m_fields;
     QCoro::Task<QList<Note>> reading =
         onWorkerThread(m_answerReaders, &m_answerReads, [answer, &fields] { return notesOfAnswer<Note>(*answer, fields); });
-    std::optional<QList<Note>> read;
-    try {
-        read = co_await std::move(reading);
-    } catch (const OwnerGoneError&) {
-        // The repository went with its account while the answer was read; nothing of it is touched.
-    }
-    if (!read)
-        throwIfAccountEnded(alive);
-    co_return std::move(read).value();
+    QCoro::Task<QList<Note>> guarded = awaitRepositoryWork(std::move(reading), alive);
+    co_return co_await std::move(guarded);
 }
 
 template <typename Note>

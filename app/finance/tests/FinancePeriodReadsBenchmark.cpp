@@ -133,6 +133,24 @@ QCoro::Task<QList<Invoice>> notesRowByRow(BackendClient& client, const NotesRepo
     co_return co_await std::move(rows);
 }
 
+// The longest wait of the event loop between two turns (of a timer of a millisecond) while `work` runs.
+double longestWaitDuring(const std::function<void()>& work)
+{
+    QElapsedTimer sinceTurn;
+    double longest = 0;
+    QTimer turns;
+    turns.setInterval(1);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
+        sinceTurn.restart();
+    });
+    sinceTurn.start();
+    turns.start();
+    work();
+    turns.stop();
+    return longest;
+}
+
 // A note answer's keys, read on the event loop (as the period's notes were before their answers
 // were read on their repositories' threads).
 template <typename Note>
@@ -253,19 +271,8 @@ int main(int argc, char** argv)
             DebitNotesRepository debits(*bench.client, bench.encryption);
             CreditNotesRepository credits(*bench.client, bench.encryption);
             FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
-            QElapsedTimer sinceTurn;
-            double longest = 0;
-            QTimer turns;
-            turns.setInterval(1);
-            QObject::connect(&turns, &QTimer::timeout, [&] {
-                longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
-                sinceTurn.restart();
-            });
-            sinceTurn.start();
-            turns.start();
-            const FinanceIssuedDocuments issued = testing::runTask(analytics.loadAgingAsOf(today));
-            turns.stop();
-            stalls.push_back(longest);
+            FinanceIssuedDocuments issued;
+            stalls.push_back(longestWaitDuring([&] { issued = testing::runTask(analytics.loadAgingAsOf(today)); }));
             QElapsedTimer build;
             build.start();
             const QList<FinanceAnalyticsDocument> built = buildAnalyticsDocuments(std::nullopt, issued.invoices, {}, {});
@@ -320,21 +327,7 @@ int main(int argc, char** argv)
     // The longest wait of the event loop between two turns while `read` runs, each round cold.
     const auto printWait = [&](const QByteArray& title, const std::function<void()>& read) {
         std::vector<double> waits;
-        bench.coldTimes(kRounds, [&] {
-            QElapsedTimer sinceTurn;
-            double longest = 0;
-            QTimer turns;
-            turns.setInterval(1);
-            QObject::connect(&turns, &QTimer::timeout, [&] {
-                longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
-                sinceTurn.restart();
-            });
-            sinceTurn.start();
-            turns.start();
-            read();
-            turns.stop();
-            waits.push_back(longest);
-        });
+        bench.coldTimes(kRounds, [&] { waits.push_back(longestWaitDuring(read)); });
         std::printf("%-72s median %8.1f ms\n", title.constData(), testing::median(waits));
     };
     // The notes of the span up to today, read in several ways.
