@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -196,12 +198,19 @@ bool flagOr(const V& object, const char* key, bool fallback)
 template <typename V>
 TachoActivity activityOf(const V& object)
 {
+    // The stored text of each type, made once: a year of days holds tens of thousands of activities.
+    static const std::vector<std::pair<std::string, TachoActivityType>> types = [] {
+        std::vector<std::pair<std::string, TachoActivityType>> texts;
+        for (TachoActivityType candidate : enumValues<TachoActivityType>())
+            texts.emplace_back(storedValue(candidate).toStdString(), candidate);
+        return texts;
+    }();
     const std::optional<V> type = field(object, "type");
     std::optional<TachoActivityType> activity;
     if (type && type->isText()) {
         const std::string_view stored = type->text();
-        for (TachoActivityType candidate : enumValues<TachoActivityType>()) {
-            if (storedValue(candidate) == QLatin1String(stored.data(), qsizetype(stored.size())))
+        for (const auto& [text, candidate] : types) {
+            if (text == stored)
                 activity = candidate;
         }
     }

@@ -210,7 +210,9 @@ int main(int argc, char** argv)
     });
     // The backend's part of the read now: its one page of up to 5,000 rows (the 50 imports hold
     // fewer), its text not read.
-    testing::reportTimes("  its answer's text alone, not read", rounds, [&] { testing::runTask(dayPage(std::nullopt, 5000).executeBody()); });
+    QByteArray dayAnswer;
+    testing::reportTimes("  its answer's text alone, not read", rounds, [&] { dayAnswer = testing::runTask(dayPage(std::nullopt, 5000).executeBody()); });
+    testing::reportTimes("  that text read (tachoDaysOfAnswer), on this thread", rounds, [&] { tachoDaysOfAnswer(dayAnswer); });
     testing::reportTimes("  bare libpq, the same rows in one statement", rounds, [&] {
         bareRun("SELECT * FROM public.tacho_daily_records WHERE import_id = ANY('{" + firstFifty.join(u',').toLatin1() + "}'::uuid[])");
     });
