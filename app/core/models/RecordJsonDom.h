@@ -55,6 +55,7 @@ struct OtherDocument {
 template <typename T> void valueFromElement(JsonElement e, T& out, const JsonRules& rules);
 template <Record R> R fromElement(JsonElement e, std::span<const nlohmann::ordered_json* const> given = {},
     std::span<const OtherDocument> others = {});
+template <Record R, typename D> R fromElementAs(JsonElement e, std::span<const nlohmann::ordered_json* const> given = {});
 
 template <typename T>
 void valueFromElement(JsonElement e, T& out, const JsonRules& rules)
@@ -141,9 +142,10 @@ void valueFromElement(JsonElement e, T& out, const JsonRules& rules)
 
 namespace detail {
 
-// The fields of one object as readRecord asks for them: for each field position, its value in
-// the object (the last of a repeated key), else the given document of it.
-template <Record R>
+// The fields of one object as readRecord asks for them (by the declaration D of R's stored form):
+// for each field position, its value in the object (the last of a repeated key), else the given
+// document of it.
+template <Record R, typename D = R>
 class ElementFields {
 public:
     ElementFields(JsonElement row, std::span<const nlohmann::ordered_json* const> given, std::span<const OtherDocument> others)
@@ -151,7 +153,7 @@ public:
         , m_given(given)
         , m_others(others)
     {
-        const auto& index = jsonKeyIndex<R>();
+        const auto& index = jsonKeyIndex<R, D>();
         for (const simdjson::dom::key_value_pair member : m_row) {
             const auto hit = index.find(member.key);
             if (hit != index.end()) {
@@ -244,14 +246,21 @@ private:
     const nlohmann::ordered_json* m_document = nullptr;
 };
 
-template <Record R>
+template <Record R, typename D = R>
 R readRecordFromElement(JsonElement e, std::span<const nlohmann::ordered_json* const> given,
     std::span<const OtherDocument> others)
 {
+    if constexpr (!std::is_same_v<R, D>) {
+        // As readRecord<R, D> treats a value that is no object.
+        if constexpr (requires(const nlohmann::ordered_json& j) { D::jsonNotAnObject(j); }) {
+            if (e.type() != simdjson::dom::element_type::OBJECT)
+                return readRecord<R, D>(elementToJson(e));
+        }
+    }
     if (e.type() != simdjson::dom::element_type::OBJECT)
         throwElementType(e, "an object");
-    ElementFields<R> fields(e, given, others);
-    return readRecordFields<R>(fields);
+    ElementFields<R, D> fields(e, given, others);
+    return readRecordFields<R, D>(fields);
 }
 
 } // namespace detail
@@ -273,6 +282,29 @@ R fromElement(JsonElement e, std::span<const nlohmann::ordered_json* const> give
         }
     } else {
         return detail::readRecordFromElement<R>(e, given, others);
+    }
+}
+
+// R read from an element by another declaration D of its stored form, as fromJsonAs<R, D> reads
+// the element's document; `given` as fromElement takes it.
+template <Record R, typename D>
+R fromElementAs(JsonElement e, std::span<const nlohmann::ordered_json* const> given)
+{
+    if constexpr (requires(const RecordJsonException& failure) { D::jsonFailure(failure); }) {
+        try {
+            return detail::readRecordFromElement<R, D>(e, given, {});
+        } catch (const RecordJsonException& failure) {
+            D::jsonFailure(failure);
+            throw;
+        }
+    } else if constexpr (jsonRulesOf<R, D>().failuresAsFormat) {
+        try {
+            return detail::readRecordFromElement<R, D>(e, given, {});
+        } catch (const RecordJsonException& failure) {
+            detail::throwAsFormat(R::recordName, failure);
+        }
+    } else {
+        return detail::readRecordFromElement<R, D>(e, given, {});
     }
 }
 

@@ -66,16 +66,30 @@ constexpr int twoDigits(const Ch* s, std::size_t i)
 }
 
 // The one shape the backend and the records write ("2024-05-06T07:08:09.123456+00:00" and its
-// "Z", space and zone-less variants), read without the pattern: most instants a list reads have
+// "Z", space and zone-less variants, and a day alone), read without the pattern: most instants a list reads have
 // it, and the pattern costs several times the rest of a row's dates. Anything else, including
 // every text this rejects, goes to the pattern, so both give the same answers.
 template<typename Ch>
 std::optional<Instant> parseCommonIsoShape(const Ch* s, std::size_t n, bool& handled)
 {
     handled = false;
+    const auto at = [s](std::size_t i) { return static_cast<char32_t>(s[i]); };
+    if (n == 10) {
+        // A day alone, as date columns are written: its midnight in UTC.
+        const int century = twoDigits(s, 0);
+        const int yearInCentury = twoDigits(s, 2);
+        const int month = twoDigits(s, 5);
+        const int day = twoDigits(s, 8);
+        if (at(4) != U'-' || at(7) != U'-' || century < 0 || yearInCentury < 0 || month < 1 || month > 12 || day < 1)
+            return std::nullopt;
+        const int year = century * 100 + yearInCentury;
+        if (year == 0 || day > daysInMonth(year, month))
+            return std::nullopt;
+        handled = true;
+        return Instant::fromUtcMicros(daysFromCivil(year, month, day) * 24 * 60 * 60 * kMicrosPerSecond);
+    }
     if (n < 19)
         return std::nullopt;
-    const auto at = [s](std::size_t i) { return static_cast<char32_t>(s[i]); };
     if (at(4) != U'-' || at(7) != U'-' || (at(10) != U'T' && at(10) != U' ') || at(13) != U':' || at(16) != U':')
         return std::nullopt;
     const int century = twoDigits(s, 0);

@@ -18,6 +18,9 @@ Invoice invoiceFromElement(records::JsonElement row, std::span<const Json* const
 // A row of invoice_line_items.
 InvoiceLineItem invoiceLineFromElement(records::JsonElement line, std::span<const Json* const> given);
 
+// A line of a credit or debit note row, as the note lines' form reads it (NoteLineItemJson).
+InvoiceLineItem noteLineFromElement(records::JsonElement line, std::span<const Json* const> given);
+
 // A row of credit_notes or debit_notes, its lines apart (read as `items` of the row otherwise).
 CreditNote creditNoteFromElement(records::JsonElement row, std::span<const Json* const> given);
 DebitNote debitNoteFromElement(records::JsonElement row, std::span<const Json* const> given);
@@ -26,6 +29,7 @@ DebitNote debitNoteFromElement(records::JsonElement row, std::span<const Json* c
 // no field reads.
 std::optional<std::size_t> invoiceFieldOfKey(std::string_view key);
 std::optional<std::size_t> invoiceLineFieldOfKey(std::string_view key);
+std::optional<std::size_t> noteLineFieldOfKey(std::string_view key);
 std::optional<std::size_t> creditNoteFieldOfKey(std::string_view key);
 std::optional<std::size_t> debitNoteFieldOfKey(std::string_view key);
 

@@ -466,6 +466,11 @@ InvoiceLineItem invoiceLineFromElement(records::JsonElement line, std::span<cons
     return records::fromElement<InvoiceLineItem>(line, given);
 }
 
+InvoiceLineItem noteLineFromElement(records::JsonElement line, std::span<const Json* const> given)
+{
+    return records::fromElementAs<InvoiceLineItem, NoteLineItemJson>(line, given);
+}
+
 CreditNote creditNoteFromElement(records::JsonElement row, std::span<const Json* const> given)
 {
     return records::fromElement<CreditNote>(row, given);
@@ -478,10 +483,10 @@ DebitNote debitNoteFromElement(records::JsonElement row, std::span<const Json* c
 
 namespace {
 
-template <Record R>
+template <Record R, typename D = R>
 std::optional<std::size_t> fieldOfKey(std::string_view key)
 {
-    const auto& index = records::jsonKeyIndex<R>();
+    const auto& index = records::jsonKeyIndex<R, D>();
     const auto hit = index.find(key);
     return hit == index.end() ? std::nullopt : std::optional<std::size_t>(hit->second);
 }
@@ -496,6 +501,11 @@ std::optional<std::size_t> invoiceFieldOfKey(std::string_view key)
 std::optional<std::size_t> invoiceLineFieldOfKey(std::string_view key)
 {
     return fieldOfKey<InvoiceLineItem>(key);
+}
+
+std::optional<std::size_t> noteLineFieldOfKey(std::string_view key)
+{
+    return fieldOfKey<InvoiceLineItem, NoteLineItemJson>(key);
 }
 
 std::optional<std::size_t> creditNoteFieldOfKey(std::string_view key)

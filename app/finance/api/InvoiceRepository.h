@@ -6,6 +6,7 @@
 // completes. Every write empties the caches.
 
 #include "core/runtime/AsyncGuard.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "domain/catalogue/LookupKeys.h"
@@ -53,6 +54,22 @@ struct FinanceRowFilter {
 // ended meanwhile (a sign-out): StateError "The account ended while its documents were loading."
 // once `repository` expired. Called after each wait, before the repository is touched again.
 void throwIfAccountEnded(const AsyncGuard::Ticket& repository);
+
+// The value of work a repository does on a thread of its own (onWorkerThread, the wait owned by
+// the repository); once `repository` went meanwhile, its account's StateError (as
+// throwIfAccountEnded) in place of OwnerGoneError, and nothing of the repository is touched.
+template <typename T>
+QCoro::Task<T> awaitRepositoryWork(QCoro::Task<T> work, AsyncGuard::Ticket repository)
+{
+    std::optional<T> value;
+    try {
+        value = co_await std::move(work);
+    } catch (const OwnerGoneError&) {
+    }
+    if (!value)
+        throwIfAccountEnded(repository);
+    co_return std::move(value).value();
+}
 
 // The ids of the rows of `table` that have a line dated from `from` to the end of `to`.
 using FindDocumentIdsByLineDate = std::function<QCoro::Task<QList<QString>>(QString table, QDate from, QDate to)>;

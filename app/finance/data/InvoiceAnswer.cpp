@@ -74,11 +74,10 @@ struct NoteElements<DebitNote> {
     }
 };
 
-// The text columns of a note's lines, each under its own key (a note's line is read from its
-// document, as its own form takes it).
-const std::vector<std::string>& noteLineColumns()
+// The text columns of a note's lines, as the note lines' form reads them.
+const std::vector<TextSlot>& noteLineSlots()
 {
-    static const std::vector<std::string> columns = lineItemEncryptedFieldSchema().textFields;
+    static const std::vector<TextSlot> columns = textSlotsOf(lineItemEncryptedFieldSchema(), noteLineFieldOfKey);
     return columns;
 }
 
@@ -364,16 +363,15 @@ QList<Note> InvoiceAnswer::notes(const FieldEncryption& fields, std::string_view
     if (!p.rows)
         return notes;
     const std::vector<TextSlot>& header = NoteElements<Note>::header();
-    const std::vector<std::string>& lineColumns = noteLineColumns();
-    std::vector<TextSlot> line;
-    for (const std::string& column : lineColumns)
-        line.push_back({column, 0});
+    const std::vector<TextSlot>& line = noteLineSlots();
     std::vector<QByteArrayView> envelopes;
     const std::vector<RowEnvelopes> at = collectEnvelopes(*p.rows, std::size_t(p.count), header, linesKey, line, envelopes);
     DecryptedTexts plaintexts;
     const bool opened = fields.decryptEnvelopesNow(envelopes, plaintexts);
     std::vector<Json> headerTexts(header.size());
+    std::vector<Json> lineTexts(line.size());
     std::array<const Json*, records::fieldCount<Note>()> given{};
+    std::array<const Json*, records::fieldCount<InvoiceLineItem>()> lineGiven{};
     std::size_t r = 0;
     for (const JsonElement row : *p.rows) {
         const RowEnvelopes& these = at[r++];
@@ -390,16 +388,11 @@ QList<Note> InvoiceAnswer::notes(const FieldEncryption& fields, std::string_view
                 lines.reserve(qsizetype(these.lines->size()));
                 std::size_t envelope = these.first + header.size();
                 for (const JsonElement item : *these.lines) {
-                    // A line is small: its document, its texts opened, read by the note lines' form.
-                    Json document = records::detail::elementToJson(item);
-                    if (opened && document.is_object()) {
-                        for (std::size_t k = 0; k < line.size(); ++k) {
-                            if (const std::optional<QByteArrayView> plaintext = plaintexts.plaintext(envelope + k))
-                                document[lineColumns[k]] = std::string(plaintext->data(), std::size_t(plaintext->size()));
-                        }
-                    }
+                    lineGiven.fill(nullptr);
+                    if (opened)
+                        givePlaintexts(line, plaintexts, envelope, lineTexts, lineGiven);
                     envelope += line.size();
-                    lines.append(records::fromJsonAs<InvoiceLineItem, NoteLineItemJson>(document));
+                    lines.append(noteLineFromElement(item, lineGiven));
                 }
             }
             Note note = NoteElements<Note>::read(row, given);

@@ -602,15 +602,8 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::readAnswer(std::shared_ptr<const 
     const FieldEncryption& fields = m_fields;
     QCoro::Task<QList<Invoice>> reading =
         onWorkerThread(m_answerReaders, &m_answerReads, [answer, &fields] { return answer->invoices(fields); });
-    std::optional<QList<Invoice>> read;
-    try {
-        read = co_await std::move(reading);
-    } catch (const OwnerGoneError&) {
-        // The repository went with its account while the answer was read; nothing of it is touched.
-    }
-    if (!read)
-        throwIfAccountEnded(alive);
-    co_return std::move(read).value();
+    QCoro::Task<QList<Invoice>> guarded = awaitRepositoryWork(std::move(reading), alive);
+    co_return co_await std::move(guarded);
 }
 
 QCoro::Task<std::optional<Invoice>> InvoiceRepository::fetchInvoiceWithLines(QString id)

@@ -11,6 +11,7 @@
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "domain/fleet/LiveListFeed.h"
@@ -39,6 +40,8 @@ constexpr auto kListLifetime = 300s;
 constexpr int kCreateAttempts = 5;
 // The backend's matches of a typed search, newest first.
 constexpr int kNoteSearchLimit = 50;
+// Answers of up to this many notes are read on the event loop.
+constexpr qsizetype kNotesReadAtOnce = 100;
 
 Invoice noteAsInvoiceView(const CreditNote& note)
 {
@@ -122,11 +125,6 @@ QCoro::Task<Invoice> parseNoteInto(std::function<QCoro::Task<Note>(Json)> parse,
     co_return key;
 }
 
-QCoro::Task<QList<Invoice>> readKeys(QList<Invoice> keys)
-{
-    co_return keys;
-}
-
 // Every note of an answer read straight from its text, in the answer's order.
 template <typename Note>
 QList<Note> notesOfAnswer(const InvoiceAnswer& answer, const FieldEncryption& fields)
@@ -137,9 +135,28 @@ QList<Note> notesOfAnswer(const InvoiceAnswer& answer, const FieldEncryption& fi
         return answer.debitNotes(fields, NoteTraits<Note>::lineTable);
 }
 
+// The notes of an answer, read by `reading`, kept under their ids; their keys in the answer's order.
+template <typename Note>
+QCoro::Task<QList<Invoice>> keepNotes(QCoro::Task<QList<Note>> reading, std::shared_ptr<QHash<QString, Note>> parsed)
+{
+    QList<Note> notes = co_await std::move(reading);
+    QList<Invoice> keys;
+    keys.reserve(notes.size());
+    for (Note& note : notes) {
+        Invoice key;
+        key.id = note.id.value_or(QString());
+        parsed->insert(*key.id, std::move(note));
+        keys.append(std::move(key));
+    }
+    co_return keys;
+}
+
+template <typename Note>
+using NoteAnswerReader = std::function<QCoro::Task<QList<Note>>(std::shared_ptr<const InvoiceAnswer>)>;
+
 template <typename Note>
 QCoro::Task<QList<Note>> fetchNoteRowsPaged(BackendClient& client, std::function<QCoro::Task<Note>(Json)> parse,
-    FinanceRowsPaging paging, const FieldEncryption& fields, AsyncGuard::Ticket alive)
+    FinanceRowsPaging paging, NoteAnswerReader<Note> read)
 {
     auto parsed = std::make_shared<QHash<QString, Note>>();
     // The parser and the task are named before the wait: GCC 12 destroys the temporaries of an
@@ -147,17 +164,11 @@ QCoro::Task<QList<Note>> fetchNoteRowsPaged(BackendClient& client, std::function
     FinanceRecordParser<Invoice> parseRow = [parse, parsed](Json row) {
         return parseNoteInto<Note>(parse, parsed, std::move(row));
     };
-    // Each page is read whole from its answer: one parse, every envelope opened in one batch.
-    paging.readAnswer = [parsed, &fields, alive](std::shared_ptr<const InvoiceAnswer> answer) {
-        throwIfAccountEnded(alive);
-        QList<Invoice> keys;
-        for (Note& note : notesOfAnswer<Note>(*answer, fields)) {
-            Invoice key;
-            key.id = note.id.value_or(QString());
-            parsed->insert(*key.id, std::move(note));
-            keys.append(std::move(key));
-        }
-        return readKeys(std::move(keys));
+    // Each page is read whole from its answer, off the event loop: one parse, every envelope
+    // opened in one batch.
+    paging.readAnswer = [parsed, read](std::shared_ptr<const InvoiceAnswer> answer) {
+        QCoro::Task<QList<Note>> reading = read(std::move(answer));
+        return keepNotes<Note>(std::move(reading), parsed);
     };
     auto reading = fetchFinanceRowsPaged(client, parseRow, noteSelect<Note>(), QLatin1String(NoteTraits<Note>::table),
         std::move(paging));
@@ -268,6 +279,8 @@ template <typename Note>
 NotesRepository<Note>::NotesRepository(BackendClient& client, const FieldEncryption& fields, CompanyDocumentStorage* storage)
     : m_client(client), m_fields(fields), m_storage(storage), m_flight(std::make_shared<SharedFlight<QList<Note>>>())
 {
+    // A period's read takes four parts of its days side by side.
+    m_answerReaders.setMaxThreadCount(4);
 }
 
 template <typename Note>
@@ -325,7 +338,7 @@ QCoro::Task<QList<Note>> NotesRepository<Note>::fetchAll()
     throwIfAccountEnded(alive);
     FinanceRowsPaging paging;
     paging.pageSize = 500;
-    QList<Note> notes = co_await fetchNoteRowsPaged<Note>(m_client, guardedParser(alive), std::move(paging), m_fields, alive);
+    QList<Note> notes = co_await fetchNoteRowsPaged<Note>(m_client, guardedParser(alive), std::move(paging), guardedAnswerReader(alive));
     std::stable_sort(notes.begin(), notes.end(), newestFirst<Note>);
     co_return notes;
 }
@@ -342,7 +355,7 @@ QCoro::Task<QList<Note>> NotesRepository<Note>::fetchFiltered(FinanceRowFilter f
     paging.pageSize = 1000;
     paging.filter = filter;
     BackendClient& client = m_client;
-    co_return co_await fetchNoteRowsPaged<Note>(client, guardedParser(alive), std::move(paging), m_fields, alive);
+    co_return co_await fetchNoteRowsPaged<Note>(client, guardedParser(alive), std::move(paging), guardedAnswerReader(alive));
 }
 
 template <typename Note>
@@ -352,6 +365,30 @@ std::function<QCoro::Task<Note>(Json)> NotesRepository<Note>::guardedParser(Asyn
         throwIfAccountEnded(alive);
         return parseRow(std::move(row));
     };
+}
+
+template <typename Note>
+NoteAnswerReader<Note> NotesRepository<Note>::guardedAnswerReader(AsyncGuard::Ticket alive)
+{
+    return [this, alive](std::shared_ptr<const InvoiceAnswer> answer) {
+        throwIfAccountEnded(alive);
+        return readAnswer(std::move(answer));
+    };
+}
+
+template <typename Note>
+QCoro::Task<QList<Note>> NotesRepository<Note>::readAnswer(std::shared_ptr<const InvoiceAnswer> answer)
+{
+    // A small answer is read at once: its reading (a hundred notes in well under a millisecond)
+    // is shorter than the wait for a thread of a busy machine and back.
+    if (answer->rows() <= kNotesReadAtOnce)
+        co_return notesOfAnswer<Note>(*answer, m_fields);
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    const FieldEncryption& fields = m_fields;
+    QCoro::Task<QList<Note>> reading =
+        onWorkerThread(m_answerReaders, &m_answerReads, [answer, &fields] { return notesOfAnswer<Note>(*answer, fields); });
+    QCoro::Task<QList<Note>> guarded = awaitRepositoryWork(std::move(reading), alive);
+    co_return co_await std::move(guarded);
 }
 
 template <typename Note>

@@ -19,7 +19,9 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <cstdint>
 #include <functional>
@@ -134,6 +136,10 @@ public:
     QCoro::Task<Note> parseRow(Json row) const;
     // The same without a coroutine frame; reads only the encryption, so it runs on any thread.
     Note parseRowNow(Json row) const;
+    // Every note row of an answer (its lines under the line table), each read as parseRow reads
+    // it; past a hundred rows on a thread of this repository's, and then StateError "The account
+    // ended while its documents were loading." when the repository went meanwhile.
+    QCoro::Task<QList<Note>> readAnswer(std::shared_ptr<const InvoiceAnswer> answer);
     // One run of the live list: its newest `kLiveListPage` notes with their lines (read past the
     // cache), or while no list was shown the failure itself; a later failure keeps the last list.
     // Nothing reaches a closed sink.
@@ -204,6 +210,8 @@ private:
     QCoro::Task<QList<Note>> loadAllOnce();
     // parseRow for the pages of a read, while this repository lives (see throwIfAccountEnded).
     std::function<QCoro::Task<Note>(Json)> guardedParser(AsyncGuard::Ticket alive) const;
+    // readAnswer for the pages of a read, while this repository lives.
+    std::function<QCoro::Task<QList<Note>>(std::shared_ptr<const InvoiceAnswer>)> guardedAnswerReader(AsyncGuard::Ticket alive);
     QCoro::Task<Json> encryptHeader(Json header) const;
     Note readSaved(Json answer) const;
     QCoro::Task<void> removeStored(QString reference);
@@ -222,6 +230,11 @@ private:
     std::shared_ptr<SharedFlight<QList<Note>>> m_flight;
     // The sweeps run on their own and may end after the repository went with its account.
     AsyncGuard m_lifetime;
+    // Owns the waits for the answers read on the threads below.
+    QObject m_answerReads;
+    // Declared last, so that it is destroyed first: its destructor waits for the answers still
+    // being read, which read the fields' encryption.
+    QThreadPool m_answerReaders;
 };
 
 class CreditNotesRepository final : public NotesRepository<CreditNote> {

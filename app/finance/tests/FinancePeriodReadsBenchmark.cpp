@@ -2,23 +2,27 @@
 // 10,000 debit notes with a line each and 100,000 expenses over three years. The invoices of a
 // month and of a year as the reports read them now, beside the whole list they read before and
 // beside the same statements over bare libpq as the same user under row-level security; the
-// period's notes likewise, and beside their rows read one by one. Each read cold (the decryption
+// period's notes likewise, beside their answers read on the event loop and their rows read one
+// by one. Each read cold (the decryption
 // cache emptied, its own repositories). Then the aging report's read of every document (before)
 // and of what it shows of each (now), each beside its statements over libpq, and the numbers the
 // notes name.
-// Prints the figures; run by hand (with "aging": those reads alone, after the plans of a page
-// halfway through every document as the server's stored statement runs them, and of the aging
-// procedure's statement):
-//   build/app/finance/tests/finance_period_reads_benchmark [aging]
+// Prints the figures; run by hand (with "notes": the reads of a period's notes alone; with
+// "aging": those reads alone, after the plans of a page halfway through every document as the
+// server's stored statement runs them, and of the aging procedure's statement):
+//   build/app/finance/tests/finance_period_reads_benchmark [notes|aging]
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/runtime/AppErrors.h"
 #include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
+#include "finance/api/InvoiceAnswer.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
@@ -129,6 +133,61 @@ QCoro::Task<QList<Invoice>> notesRowByRow(BackendClient& client, const NotesRepo
     co_return co_await std::move(rows);
 }
 
+// The longest wait of the event loop between two turns (of a timer of a millisecond) while `work` runs.
+double longestWaitDuring(const std::function<void()>& work)
+{
+    QElapsedTimer sinceTurn;
+    double longest = 0;
+    QTimer turns;
+    turns.setInterval(1);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
+        sinceTurn.restart();
+    });
+    sinceTurn.start();
+    turns.start();
+    work();
+    turns.stop();
+    return longest;
+}
+
+// A note answer's keys, read on the event loop (as the period's notes were before their answers
+// were read on their repositories' threads).
+template <typename Note>
+QCoro::Task<QList<Invoice>> keysReadOnTheEventLoop(std::shared_ptr<const InvoiceAnswer> answer, const FieldEncryption* fields)
+{
+    QList<Note> notes;
+    if constexpr (std::is_same_v<Note, CreditNote>)
+        notes = answer->creditNotes(*fields, NoteTraits<Note>::lineTable);
+    else
+        notes = answer->debitNotes(*fields, NoteTraits<Note>::lineTable);
+    QList<Invoice> keys;
+    for (const Note& note : notes) {
+        Invoice key;
+        key.id = note.id;
+        keys.append(std::move(key));
+    }
+    co_return keys;
+}
+
+// fetchFiltered's pages with each answer read on the event loop.
+template <typename Note>
+QCoro::Task<QList<Invoice>> notesReadOnTheEventLoop(BackendClient& client, const FieldEncryption& fields, FinanceRowFilter period)
+{
+    using Traits = NoteTraits<Note>;
+    const FieldEncryption* reading = &fields;
+    FinanceRowsPaging paging;
+    paging.pageSize = 1000;
+    paging.filter = period;
+    paging.readAnswer = [reading](std::shared_ptr<const InvoiceAnswer> answer) {
+        return keysReadOnTheEventLoop<Note>(std::move(answer), reading);
+    };
+    const FinanceRecordParser<Invoice> unused = [](Json) -> QCoro::Task<Invoice> { throw StateError(u"row by row"_qs); };
+    auto rows = fetchFinanceRowsPaged(client, unused, u"*, "_qs + QLatin1String(Traits::lineTable) + u"(*)"_qs,
+        QLatin1String(Traits::table), paging);
+    co_return co_await std::move(rows);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,6 +212,8 @@ int main(int argc, char** argv)
 
     // "aging" as the argument: that read alone (for a profiler).
     const bool agingAlone = argc > 1 && QByteArray(argv[1]) == "aging";
+    // "notes": the reads of a period's notes alone (for a profiler).
+    const bool notesAlone = argc > 1 && QByteArray(argv[1]) == "notes";
     const QDate today = QDate::currentDate();
     const auto timeAging = [&] {
         timed("the aging report's documents, every one up to today (before, with a truck too): loadIssuedWithin", [&] {
@@ -210,19 +271,8 @@ int main(int argc, char** argv)
             DebitNotesRepository debits(*bench.client, bench.encryption);
             CreditNotesRepository credits(*bench.client, bench.encryption);
             FinanceAnalyticsRepository analytics(invoices, debits, credits, bench.encryption);
-            QElapsedTimer sinceTurn;
-            double longest = 0;
-            QTimer turns;
-            turns.setInterval(1);
-            QObject::connect(&turns, &QTimer::timeout, [&] {
-                longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
-                sinceTurn.restart();
-            });
-            sinceTurn.start();
-            turns.start();
-            const FinanceIssuedDocuments issued = testing::runTask(analytics.loadAgingAsOf(today));
-            turns.stop();
-            stalls.push_back(longest);
+            FinanceIssuedDocuments issued;
+            stalls.push_back(longestWaitDuring([&] { issued = testing::runTask(analytics.loadAgingAsOf(today)); }));
             QElapsedTimer build;
             build.start();
             const QList<FinanceAnalyticsDocument> built = buildAnalyticsDocuments(std::nullopt, issued.invoices, {}, {});
@@ -274,11 +324,86 @@ int main(int argc, char** argv)
         timeAgingStalls();
         return 0;
     }
+    // The longest wait of the event loop between two turns while `read` runs, each round cold.
+    const auto printWait = [&](const QByteArray& title, const std::function<void()>& read) {
+        std::vector<double> waits;
+        bench.coldTimes(kRounds, [&] { waits.push_back(longestWaitDuring(read)); });
+        std::printf("%-72s median %8.1f ms\n", title.constData(), testing::median(waits));
+    };
+    // The notes of the span up to today, read in several ways.
+    const auto timeNotes = [&](const char* what, int days) {
+        const QDate first = today.addDays(-days + 1);
+        FinanceRowFilter period;
+        period.issuedFrom = first;
+        period.issuedTo = today;
+        timed(QByteArray("the notes of ") + what + ": fetchFiltered of both kinds", [&] {
+            DebitNotesRepository debits(*bench.client, bench.encryption);
+            CreditNotesRepository credits(*bench.client, bench.encryption);
+            found = testing::runTask(debits.fetchFiltered(period)).size();
+            found += testing::runTask(credits.fetchFiltered(period)).size();
+        });
+        const auto onTheEventLoop = [&] {
+            // The repositories are made and go as those of fetchFiltered do.
+            DebitNotesRepository debits(*bench.client, bench.encryption);
+            CreditNotesRepository credits(*bench.client, bench.encryption);
+            found = testing::runTask(notesReadOnTheEventLoop<DebitNote>(*bench.client, bench.encryption, period)).size();
+            found += testing::runTask(notesReadOnTheEventLoop<CreditNote>(*bench.client, bench.encryption, period)).size();
+        };
+        timed(QByteArray("the notes of ") + what + ": the same pages, each answer read on the event loop (before)", onTheEventLoop);
+        printWait(QByteArray("  the longest wait of the event loop between two turns: fetchFiltered"), [&] {
+            DebitNotesRepository debits(*bench.client, bench.encryption);
+            CreditNotesRepository credits(*bench.client, bench.encryption);
+            found = testing::runTask(debits.fetchFiltered(period)).size();
+            found += testing::runTask(credits.fetchFiltered(period)).size();
+        });
+        printWait(QByteArray("  and with each answer read on the event loop (before)"), onTheEventLoop);
+        timed(QByteArray("the notes of ") + what + ": the same pages read row by row (before)", [&] {
+            DebitNotesRepository debits(*bench.client, bench.encryption);
+            CreditNotesRepository credits(*bench.client, bench.encryption);
+            found = testing::runTask(notesRowByRow(*bench.client, debits, period)).size();
+            found += testing::runTask(notesRowByRow(*bench.client, credits, period)).size();
+        });
+        // Of that, the backend's part and the reading's: each kind's notes of the span in one
+        // answer, its text alone, then those answers read on one thread.
+        std::vector<QByteArray> answers;
+        timed(QByteArray("the notes of ") + what + ": each kind in one answer, its text alone", [&] {
+            answers.clear();
+            for (const char* kind : {"credit", "debit"}) {
+                RestQuery query = bench.client->from(QLatin1String(kind) + u"_notes"_qs);
+                query.select(u"*, "_qs + QLatin1String(kind) + u"_note_line_items(*)"_qs);
+                query.gte(u"issue_date"_qs, first).lte(u"issue_date"_qs, today).order(u"id"_qs).limit(10000);
+                answers.push_back(testing::runTask(query.executeBody()));
+            }
+        });
+        timed(QByteArray("the notes of ") + what + ": those two answers read on one thread", [&] {
+            found = InvoiceAnswer(answers[0]).creditNotes(bench.encryption, NoteTraits<CreditNote>::lineTable).size();
+            found += InvoiceAnswer(answers[1]).debitNotes(bench.encryption, NoteTraits<DebitNote>::lineTable).size();
+        });
+        timed(QByteArray("the notes of ") + what + ": the same statements over libpq", [&] {
+            found = 0;
+            for (const char* kind : {"credit", "debit"}) {
+                backend::PgParams p;
+                const QByteArray from = p.add(first.toString(Qt::ISODate));
+                const QByteArray to = p.add(today.addDays(1).toString(Qt::ISODate));
+                const QByteArray table = QByteArray("public.") + kind + "_notes";
+                found += bare.exec("SELECT * FROM " + table + " WHERE issue_date >= " + from + "::date AND issue_date < "
+                        + to + "::date ORDER BY id", p).rows();
+                bare.exec("SELECT l.* FROM public." + QByteArray(kind) + "_note_line_items l JOIN " + table + " n ON n.id = l."
+                        + kind + "_note_id WHERE n.issue_date >= " + from + "::date AND n.issue_date < " + to + "::date", p);
+            }
+        });
+    };
+    const std::pair<const char*, int> spans[] = {{"a month", 30}, {"a year", 365}};
+    if (notesAlone) {
+        for (const auto& [what, days] : spans)
+            timeNotes(what, days);
+        return 0;
+    }
     timed("every invoice (the reports' read before): getInvoices", [&] {
         InvoiceRepository invoices(*bench.client, bench.encryption);
         found = testing::runTask(invoices.getInvoices()).size();
     });
-    for (const auto& [what, days] : {std::pair{"a month", 30}, std::pair{"a year", 365}}) {
+    for (const auto& [what, days] : spans) {
         const QDate first = today.addDays(-days + 1);
         const QByteArray title = QByteArray("the invoices and notes of ") + what;
         timed(title + ": loadIssuedWithin", [&] {
@@ -310,34 +435,7 @@ int main(int argc, char** argv)
             bare.exec("SELECT l.* FROM public.invoice_line_items l JOIN public.invoices i ON i.id = l.invoice_id "
                       "WHERE i.issue_date >= " + from + "::date AND i.issue_date < " + to + "::date", p);
         });
-        FinanceRowFilter period;
-        period.issuedFrom = first;
-        period.issuedTo = today;
-        timed(QByteArray("the notes of ") + what + ": fetchFiltered of both kinds", [&] {
-            DebitNotesRepository debits(*bench.client, bench.encryption);
-            CreditNotesRepository credits(*bench.client, bench.encryption);
-            found = testing::runTask(debits.fetchFiltered(period)).size();
-            found += testing::runTask(credits.fetchFiltered(period)).size();
-        });
-        timed(QByteArray("the notes of ") + what + ": the same pages read row by row (before)", [&] {
-            DebitNotesRepository debits(*bench.client, bench.encryption);
-            CreditNotesRepository credits(*bench.client, bench.encryption);
-            found = testing::runTask(notesRowByRow(*bench.client, debits, period)).size();
-            found += testing::runTask(notesRowByRow(*bench.client, credits, period)).size();
-        });
-        timed(QByteArray("the notes of ") + what + ": the same statements over libpq", [&] {
-            found = 0;
-            for (const char* kind : {"credit", "debit"}) {
-                backend::PgParams p;
-                const QByteArray from = p.add(first.toString(Qt::ISODate));
-                const QByteArray to = p.add(today.addDays(1).toString(Qt::ISODate));
-                const QByteArray table = QByteArray("public.") + kind + "_notes";
-                found += bare.exec("SELECT * FROM " + table + " WHERE issue_date >= " + from + "::date AND issue_date < "
-                        + to + "::date ORDER BY id", p).rows();
-                bare.exec("SELECT l.* FROM public." + QByteArray(kind) + "_note_line_items l JOIN " + table + " n ON n.id = l."
-                        + kind + "_note_id WHERE n.issue_date >= " + from + "::date AND n.issue_date < " + to + "::date", p);
-            }
-        });
+        timeNotes(what, days);
     }
     // The aging report reads every document issued up to its day.
     timeAging();

@@ -2,8 +2,12 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
+#include "core/runtime/WorkerThread.h"
 #include "tachograph/data/TachoRepository.h"
 #include "tachograph/data/TachoRowReading.h"
+
+#include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -95,11 +99,17 @@ TachoDayRange tachoWholeDays(Instant start, Instant end)
 namespace {
 
 // Every row the filter leaves of tacho_daily_records in keyset pages, newest first and one day's
-// rows by id, appended to their import's list: past one read's row limit nothing is cut.
-// The filter is held by the caller, which awaits the read.
-QCoro::Task<> readDaysInPages(BackendClient& client, const std::function<void(RestQuery&)>& filter, QHash<QString, QList<TachoDailyRecord>>& out)
+// rows by id, appended to their import's list: past one read's row limit nothing is cut. Each
+// page's answer is read on a thread of the pool, the wait owned by `reads`, which goes with the
+// repository: once it went, OwnerGoneError ends the read, and nothing of the repository (its
+// client included) is touched again. The filter is held by the caller, which awaits the read.
+QCoro::Task<> readDaysInPages(BackendClient& client, QPointer<QObject> reads, const std::function<void(RestQuery&)>& filter,
+    QHash<QString, QList<TachoDailyRecord>>& out)
 {
-    constexpr int pageSize = 2000;
+    // Each page is a sort of every row the filter leaves that the pages before did not take: the
+    // fewer the pages, the fewer the sorts (a list page's 50 imports hold about 4,000 days). Half
+    // the backend's 10,000-row limit keeps an answer of year-long days to about 12 MB.
+    constexpr int pageSize = 5000;
     std::optional<std::pair<QString, QString>> after;  // record_date, id of the last row read
     for (;;) {
         RestQuery query = client.from(QStringLiteral("tacho_daily_records"));
@@ -111,20 +121,17 @@ QCoro::Task<> readDaysInPages(BackendClient& client, const std::function<void(Re
                     RestCondition::gt(QStringLiteral("id"), after->second)})});
         }
         query.order(QStringLiteral("record_date"), RestOrder::desc()).order(QStringLiteral("id")).limit(pageSize);
-        const Json rows = co_await query.execute();
-        if (!rows.is_array())
-            throw std::runtime_error("tacho_daily_records: not a list");
-        for (const Json& row : rows) {
-            if (!row.is_object())
-                continue;
-            const auto importId = row.find("import_id");
-            if (importId == row.end() || !importId->is_string())
-                continue;
-            out[QString::fromStdString(importId->get<std::string>())].append(tachoDailyRecordFromJson(row));
-        }
-        if (rows.size() < std::size_t(pageSize))
+        const QByteArray body = co_await query.executeBody();
+        if (!reads)
+            throw OwnerGoneError();
+        QCoro::Task<TachoDayAnswer> reading =
+            onWorkerThread(*QThreadPool::globalInstance(), reads.data(), [body] { return tachoDaysOfAnswer(body); });
+        TachoDayAnswer page = co_await std::move(reading);
+        for (auto& [importId, day] : page.days)
+            out[importId].append(std::move(day));
+        if (page.rows < std::size_t(pageSize))
             co_return;
-        const Json& last = rows.back();
+        const Json& last = page.last;
         const std::pair next{QString::fromStdString(last.value("record_date", std::string())),
             QString::fromStdString(last.value("id", std::string()))};
         if (next.first.isEmpty() || next.second.isEmpty() || (after && next == *after))
@@ -147,7 +154,7 @@ QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> TachoRepository::fetchSaved
     const std::function<void(RestQuery&)> filter = [range](RestQuery& query) {
         query.notNull(QStringLiteral("import_id")).gte(QStringLiteral("record_date"), range.start).lte(QStringLiteral("record_date"), range.end);
     };
-    co_await readDaysInPages(m_client, filter, out);
+    co_await readDaysInPages(m_client, QPointer<QObject>(m_answerReads.get()), filter, out);
     co_return out;
 }
 

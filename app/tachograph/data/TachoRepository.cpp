@@ -36,7 +36,7 @@ QString jsonText(const Json& object, const char* key)
 } // namespace
 
 TachoRepository::TachoRepository(BackendClient& client, CompanyDocumentStorage& storage)
-    : m_client(client), m_storage(storage)
+    : m_client(client), m_storage(storage), m_answerReads(std::make_unique<QObject>())
 {
 }
 

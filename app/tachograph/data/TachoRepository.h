@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 
 #include <QByteArray>
 #include <QDate>
@@ -21,6 +22,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace quorvane {
@@ -139,6 +141,9 @@ private:
 
     BackendClient& m_client;
     CompanyDocumentStorage& m_storage;
+    // Owns the waits for the answers of days read on the pool's threads: a read whose repository
+    // went with its account ends there.
+    std::unique_ptr<QObject> m_answerReads;
 };
 
 extern const Provider<TachoRepository> tachoRepositoryProvider;

@@ -1,97 +1,137 @@
 #include "tachograph/data/TachoRowReading.h"
 
+#include "core/backend/RestQuery.h"
+#include "core/models/RecordJsonDom.h"
 #include "core/runtime/AppErrors.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quorvane {
 namespace {
 
-const Json* field(const Json& object, const char* key)
+// A value of a saved row as the readers below ask about it: a member of a document, or of an
+// answer's parsed text (read without building the document). A null member reads as missing; of
+// a repeated key the last value counts, as in the document the same text gives.
+struct DocumentValue {
+    const Json* value;
+
+    bool isObject() const { return value->is_object(); }
+    std::optional<DocumentValue> member(const char* key) const
+    {
+        const auto it = value->find(key);
+        if (it == value->end() || it->is_null())
+            return std::nullopt;
+        return DocumentValue{&*it};
+    }
+    bool isText() const { return value->is_string(); }
+    std::string_view text() const { return value->get_ref<const std::string&>(); }
+    bool isNumber() const { return value->is_number(); }
+    double number() const { return value->get<double>(); }
+    bool isFlag() const { return value->is_boolean(); }
+    bool flag() const { return value->get<bool>(); }
+    bool isList() const { return value->is_array(); }
+    template <typename Each>
+    void forEach(Each each) const
+    {
+        for (const Json& item : *value)
+            each(DocumentValue{&item});
+    }
+};
+
+struct ElementValue {
+    records::JsonElement value;
+
+    bool isObject() const { return value.type() == simdjson::dom::element_type::OBJECT; }
+    std::optional<ElementValue> member(const char* key) const
+    {
+        std::optional<ElementValue> found;
+        const simdjson::dom::object members = value.get_object().value_unsafe();
+        for (const simdjson::dom::key_value_pair item : members) {
+            if (item.key == key)
+                found = ElementValue{item.value};
+        }
+        if (found && found->value.type() == simdjson::dom::element_type::NULL_VALUE)
+            return std::nullopt;
+        return found;
+    }
+    bool isText() const { return value.type() == simdjson::dom::element_type::STRING; }
+    std::string_view text() const { return value.get_string().value_unsafe(); }
+    bool isNumber() const
+    {
+        const auto type = value.type();
+        return type == simdjson::dom::element_type::INT64 || type == simdjson::dom::element_type::UINT64
+            || type == simdjson::dom::element_type::DOUBLE;
+    }
+    double number() const { return value.get_double().value_unsafe(); }
+    bool isFlag() const { return value.type() == simdjson::dom::element_type::BOOL; }
+    bool flag() const { return value.get_bool().value_unsafe(); }
+    bool isList() const { return value.type() == simdjson::dom::element_type::ARRAY; }
+    template <typename Each>
+    void forEach(Each each) const
+    {
+        const simdjson::dom::array items = value.get_array().value_unsafe();
+        for (const records::JsonElement item : items)
+            each(ElementValue{item});
+    }
+};
+
+QString textOf(std::string_view text)
 {
-    if (!object.is_object())
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+template <typename V>
+std::optional<V> field(const V& object, const char* key)
+{
+    if (!object.isObject())
         throw FormatError(QStringLiteral("Tachograph row is not an object"));
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
+    return object.member(key);
 }
 
-QString requiredText(const Json& object, const char* key)
+template <typename V>
+std::string_view requiredUtf8(const V& object, const char* key)
 {
-    const Json* value = field(object, key);
-    if (!value || !value->is_string())
+    const std::optional<V> value = field(object, key);
+    if (!value || !value->isText())
         throw FormatError(QStringLiteral("Tachograph row has no text %1").arg(QLatin1String(key)));
-    return QString::fromStdString(value->get<std::string>());
+    return value->text();
 }
 
-std::optional<QString> optionalText(const Json& object, const char* key)
+template <typename V>
+QString requiredText(const V& object, const char* key)
 {
-    const Json* value = field(object, key);
+    return textOf(requiredUtf8(object, key));
+}
+
+template <typename V>
+std::optional<std::string_view> optionalUtf8(const V& object, const char* key)
+{
+    const std::optional<V> value = field(object, key);
     if (!value)
         return std::nullopt;
-    if (!value->is_string())
+    if (!value->isText())
         throw FormatError(QStringLiteral("Tachograph row field %1 is not text").arg(QLatin1String(key)));
-    return QString::fromStdString(value->get<std::string>());
+    return value->text();
 }
 
-Instant requiredInstant(const Json& object, const char* key)
+template <typename V>
+std::optional<QString> optionalText(const V& object, const char* key)
 {
-    const std::optional<Instant> instant = tachoInstantFromText(requiredText(object, key));
-    if (!instant)
-        throw FormatError(QStringLiteral("Tachograph row has an invalid time %1").arg(QLatin1String(key)));
-    return *instant;
+    const std::optional<std::string_view> text = optionalUtf8(object, key);
+    return text ? std::optional(textOf(*text)) : std::nullopt;
 }
 
-std::optional<Instant> optionalInstant(const Json& object, const char* key)
+// ISO-8601 text as a UTC instant; nothing when it does not parse.
+std::optional<Instant> tachoInstantFromUtf8(std::string_view text)
 {
-    const std::optional<QString> text = optionalText(object, key);
-    if (!text)
-        return std::nullopt;
-    const std::optional<Instant> instant = tachoInstantFromText(*text);
-    if (!instant)
-        throw FormatError(QStringLiteral("Tachograph row has an invalid time %1").arg(QLatin1String(key)));
-    return instant;
-}
-
-std::optional<double> optionalNumber(const Json& object, const char* key)
-{
-    const Json* value = field(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_number())
-        throw FormatError(QStringLiteral("Tachograph row field %1 is not a number").arg(QLatin1String(key)));
-    const double number = value->get<double>();
-    if (!std::isfinite(number))
-        throw FormatError(QStringLiteral("Tachograph row field %1 is not a number").arg(QLatin1String(key)));
-    return number;
-}
-
-std::optional<qint64> optionalInteger(const Json& object, const char* key)
-{
-    const std::optional<double> number = optionalNumber(object, key);
-    if (!number)
-        return std::nullopt;
-    return qint64(std::trunc(*number));
-}
-
-bool flagOr(const Json& object, const char* key, bool fallback)
-{
-    const Json* value = field(object, key);
-    if (!value)
-        return fallback;
-    if (!value->is_boolean())
-        throw FormatError(QStringLiteral("Tachograph activity field %1 is not a boolean").arg(QLatin1String(key)));
-    return value->get<bool>();
-}
-
-} // namespace
-
-std::optional<Instant> tachoInstantFromText(const QString& text)
-{
-    const std::optional<Instant> parsed = Instant::parseIso(text);
+    const std::optional<Instant> parsed = Instant::parseIsoUtf8(text);
     if (!parsed)
         return std::nullopt;
     if (parsed->isUtc())
@@ -100,14 +140,77 @@ std::optional<Instant> tachoInstantFromText(const QString& text)
     return Instant::fromUtcMicros(parsed->microsSinceEpoch());
 }
 
-TachoActivity tachoActivityFromJson(const Json& object)
+template <typename V>
+Instant requiredInstant(const V& object, const char* key)
 {
-    const Json* type = field(object, "type");
+    const std::optional<Instant> instant = tachoInstantFromUtf8(requiredUtf8(object, key));
+    if (!instant)
+        throw FormatError(QStringLiteral("Tachograph row has an invalid time %1").arg(QLatin1String(key)));
+    return *instant;
+}
+
+template <typename V>
+std::optional<Instant> optionalInstant(const V& object, const char* key)
+{
+    const std::optional<std::string_view> text = optionalUtf8(object, key);
+    if (!text)
+        return std::nullopt;
+    const std::optional<Instant> instant = tachoInstantFromUtf8(*text);
+    if (!instant)
+        throw FormatError(QStringLiteral("Tachograph row has an invalid time %1").arg(QLatin1String(key)));
+    return instant;
+}
+
+template <typename V>
+std::optional<double> optionalNumber(const V& object, const char* key)
+{
+    const std::optional<V> value = field(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isNumber())
+        throw FormatError(QStringLiteral("Tachograph row field %1 is not a number").arg(QLatin1String(key)));
+    const double number = value->number();
+    if (!std::isfinite(number))
+        throw FormatError(QStringLiteral("Tachograph row field %1 is not a number").arg(QLatin1String(key)));
+    return number;
+}
+
+template <typename V>
+std::optional<qint64> optionalInteger(const V& object, const char* key)
+{
+    const std::optional<double> number = optionalNumber(object, key);
+    if (!number)
+        return std::nullopt;
+    return qint64(std::trunc(*number));
+}
+
+template <typename V>
+bool flagOr(const V& object, const char* key, bool fallback)
+{
+    const std::optional<V> value = field(object, key);
+    if (!value)
+        return fallback;
+    if (!value->isFlag())
+        throw FormatError(QStringLiteral("Tachograph activity field %1 is not a boolean").arg(QLatin1String(key)));
+    return value->flag();
+}
+
+template <typename V>
+TachoActivity activityOf(const V& object)
+{
+    // The stored text of each type, made once: a year of days holds tens of thousands of activities.
+    static const std::vector<std::pair<std::string, TachoActivityType>> types = [] {
+        std::vector<std::pair<std::string, TachoActivityType>> texts;
+        for (TachoActivityType candidate : enumValues<TachoActivityType>())
+            texts.emplace_back(storedValue(candidate).toStdString(), candidate);
+        return texts;
+    }();
+    const std::optional<V> type = field(object, "type");
     std::optional<TachoActivityType> activity;
-    if (type && type->is_string()) {
-        const QString stored = QString::fromStdString(type->get<std::string>());
-        for (TachoActivityType candidate : enumValues<TachoActivityType>()) {
-            if (storedValue(candidate) == stored)
+    if (type && type->isText()) {
+        const std::string_view stored = type->text();
+        for (const auto& [text, candidate] : types) {
+            if (text == stored)
                 activity = candidate;
         }
     }
@@ -125,14 +228,14 @@ TachoActivity tachoActivityFromJson(const Json& object)
         .crewStatus = optionalInteger(object, "crew_status").value_or(0)};
 }
 
-TachoDailyRecord tachoDailyRecordFromJson(const Json& row)
+template <typename V>
+TachoDailyRecord dayOf(const V& row)
 {
     QList<TachoActivity> activities;
-    if (const Json* list = field(row, "activities")) {
-        if (!list->is_array())
+    if (const std::optional<V> list = field(row, "activities")) {
+        if (!list->isList())
             throw FormatError(QStringLiteral("Tachograph day activities are not a list"));
-        for (const Json& activity : *list)
-            activities.append(tachoActivityFromJson(activity));
+        list->forEach([&](const V& activity) { activities.append(activityOf(activity)); });
     }
     return TachoDailyRecord{.date = requiredInstant(row, "record_date"),
         .activities = activities,
@@ -145,8 +248,64 @@ TachoDailyRecord tachoDailyRecordFromJson(const Json& row)
         .endOdometer = optionalInteger(row, "end_odometer")};
 }
 
-TachoVehicleUsage tachoVehicleUsageFromJson(const Json& row)
+// The rows of an answer of days, each appended under its import id; a row that is no object, or
+// has no import id as text, is left out.
+template <typename V>
+void addDays(const V& rows, TachoDayAnswer& into)
 {
+    if (!rows.isList())
+        throw std::runtime_error("tacho_daily_records: not a list");
+    rows.forEach([&](const V& row) {
+        ++into.rows;
+        if (!row.isObject())
+            return;
+        const std::optional<V> importId = row.member("import_id");
+        if (!importId || !importId->isText())
+            return;
+        into.days.append({textOf(importId->text()), dayOf(row)});
+    });
+}
+
+} // namespace
+
+TachoDailyRecord tachoDailyRecordFromJson(const Json& row)
+{
+    return dayOf(DocumentValue{&row});
+}
+
+TachoDayAnswer tachoDaysOfAnswer(QByteArrayView body)
+{
+    TachoDayAnswer answer;
+    // The parser reads a little past the end of its input: the text with room for that.
+    std::string padded;
+    padded.reserve(std::size_t(body.size()) + simdjson::SIMDJSON_PADDING);
+    padded.assign(body.data(), std::size_t(body.size()));
+    padded.resize(std::size_t(body.size()) + simdjson::SIMDJSON_PADDING);
+    simdjson::dom::parser parser;
+    records::JsonElement root;
+    if (body.isEmpty() || parser.parse(padded.data(), std::size_t(body.size()), false).get(root) != simdjson::SUCCESS) {
+        // What the parser refuses (numbers beyond 64 bits, say) is read as its document, which also
+        // fails as a read of the rows fails on a body that is not JSON.
+        const Json rows = rest::decodeBody(body, 200);
+        addDays(DocumentValue{&rows}, answer);
+        if (!rows.empty())
+            answer.last = rows.back();
+        return answer;
+    }
+    addDays(ElementValue{root}, answer);
+    if (answer.rows > 0) {
+        records::JsonElement last;
+        const simdjson::dom::array rows = root.get_array().value_unsafe();
+        for (const records::JsonElement row : rows)
+            last = row;
+        answer.last = records::detail::elementToJson(last);
+    }
+    return answer;
+}
+
+TachoVehicleUsage tachoVehicleUsageFromJson(const Json& json)
+{
+    const DocumentValue row{&json};
     return TachoVehicleUsage{.vehicleRegistration = requiredText(row, "vehicle_registration"),
         .vehicleCountry = optionalText(row, "vehicle_country"),
         .startTime = optionalInstant(row, "start_time"),
@@ -156,8 +315,9 @@ TachoVehicleUsage tachoVehicleUsageFromJson(const Json& row)
         .vin = optionalText(row, "vin")};
 }
 
-TachoFile tachoFileFromRows(const Json& importRow, const Json& dayRows, const Json& usageRows)
+TachoFile tachoFileFromRows(const Json& importJson, const Json& dayRows, const Json& usageRows)
 {
+    const DocumentValue importRow{&importJson};
     const QString cardNumber = requiredText(importRow, "driver_card_number");
     TachoDriver driver{.cardNumber = cardNumber,
         .firstName = optionalText(importRow, "driver_first_name"),
@@ -184,8 +344,9 @@ TachoFile tachoFileFromRows(const Json& importRow, const Json& dayRows, const Js
 
 namespace quorvane {
 
-TachoImportRecord tachoImportRecordFromJson(const Json& row)
+TachoImportRecord tachoImportRecordFromJson(const Json& json)
 {
+    const DocumentValue row{&json};
     return TachoImportRecord{.id = requiredText(row, "id"),
         .fileName = requiredText(row, "file_name"),
         .driverCardNumber = requiredText(row, "driver_card_number"),

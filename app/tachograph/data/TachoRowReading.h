@@ -6,20 +6,38 @@
 #include "core/runtime/Json.h"
 #include "domain/catalogue/TachographRecords.h"
 
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <cstddef>
+#include <utility>
+
 namespace quorvane {
 
-// FormatError naming the five stored values for a missing or unknown activity type; FormatError
-// for a missing or malformed time.
-TachoActivity tachoActivityFromJson(const Json& object);
-// A tacho_daily_records row.
+// A tacho_daily_records row. FormatError naming the five stored values for an activity of a
+// missing or unknown type; FormatError for a missing or malformed time.
 TachoDailyRecord tachoDailyRecordFromJson(const Json& row);
 // A tacho_vehicle_usages row.
 TachoVehicleUsage tachoVehicleUsageFromJson(const Json& row);
 // A tacho_imports row with its days (newest first) and vehicles.
 TachoFile tachoFileFromRows(const Json& importRow, const Json& dayRows, const Json& usageRows);
 
-// ISO-8601 text as a UTC instant; nothing when it does not parse.
-std::optional<Instant> tachoInstantFromText(const QString& text);
+// One answer of tacho_daily_records rows read straight from its text: each row with an import id
+// (as text) read as tachoDailyRecordFromJson reads its document, under that id, in the answer's
+// order; a row that is no object or has no import id is left out. A body that is not JSON fails
+// as RestQuery::execute fails on it, one that is no list with "tacho_daily_records: not a list".
+// A page of a year of days is megabytes of text, and the document of it cost more than the
+// rest of its read.
+struct TachoDayAnswer {
+    QList<std::pair<QString, TachoDailyRecord>> days;
+    // Every row of the answer, the ones left out included.
+    std::size_t rows = 0;
+    // The answer's last row as its document; null without rows.
+    Json last;
+};
+TachoDayAnswer tachoDaysOfAnswer(QByteArrayView body);
+
 
 } // namespace quorvane
 

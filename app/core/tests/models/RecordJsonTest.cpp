@@ -698,9 +698,22 @@ void expectSameReadings(const char* text)
     EXPECT_EQ(straight.read, document.read);
 }
 
+// The same by another declaration D of R's stored form.
+template <typename R, typename D>
+void expectSameReadingsAs(const char* text)
+{
+    SCOPED_TRACE(text);
+    const Outcome<R> document = outcomeOf<R>([&] { return records::fromJsonAs<R, D>(nlohmann::ordered_json::parse(text)); });
+    simdjson::dom::parser parser;
+    const Outcome<R> straight =
+        outcomeOf<R>([&] { return records::fromElementAs<R, D>(parser.parse(std::string_view(text)).value()); });
+    EXPECT_EQ(straight.failure, document.failure);
+    EXPECT_EQ(straight.read, document.read);
+}
+
 // Read straight from the parsed text, a record is what its document gives: every kind of field,
 // the options (lenient, embedded, forms, defaults), the rules, repeated keys, and the same
-// failure with the same path and kind for every bad value.
+// failure with the same path and kind for every bad value; also by another declaration of its form.
 TEST(RecordJsonDom, ReadsAsTheDocumentReads)
 {
     const char* samples[] = {
@@ -751,6 +764,10 @@ TEST(RecordJsonDom, ReadsAsTheDocumentReads)
     for (const char* text : {R"({"id":"r1","at":"2024-05-06T07:08:09Z"})", R"({"at":"2024-05-06T07:08:09Z"})",
              R"({"id":5,"at":"2024-05-06T07:08:09Z"})", R"({"id":"r1","at":"soon"})", R"([])"})
         expectSameReadings<StrictRow>(text);
+
+    for (const char* text : {R"({"title":"b","entries":"bad","memo":"m"})", R"({"title":"a","title":"b","entries":[1,2],"name":"n"})",
+             R"({"title":5})", R"({"entries":[3],"tags":["x"]})", R"({})", R"([])"})
+        expectSameReadingsAs<Ledger, LedgerAsListed>(text);
 }
 
 } // namespace

@@ -804,6 +804,7 @@ TEST_F(NotesRepositoryTest, AnAnswerOfNotesReadsAsEachRowsDocument)
         ASSERT_EQ(qsizetype(rows.size()), read.size());
         for (std::size_t i = 0; i < rows.size(); ++i)
             EXPECT_EQ(read[qsizetype(i)], runTask(repository.parseRow(rows[i]))) << rows[i].dump();
+        EXPECT_EQ(runTask(repository.readAnswer(std::make_shared<const InvoiceAnswer>(body))), read) << "on the repository's thread";
 
         const Json valid = rows[0];
         Json unknownStatus = valid;
@@ -847,6 +848,41 @@ TEST_F(NotesRepositoryTest, AnAnswerOfNotesReadsAsEachRowsDocument)
         "credit_notes", "credit_note_line_items");
     compare(*debits, [&](const InvoiceAnswer& answer) { return answer.debitNotes(encryption.fields, "debit_note_line_items"); },
         "debit_notes", "debit_note_line_items");
+}
+
+// An answer of notes too large to read at once is read on the repository's thread as it reads
+// where it is; a repository that goes with its account meanwhile ends the read with the
+// account's failure, and nothing of it is touched after it went.
+TEST_F(NotesRepositoryTest, ARepositoryGoneWhileItReadsAnAnswerEndsTheRead)
+{
+    // More notes than an answer read at once holds.
+    seed.exec(u"insert into public.credit_notes (company_id, credit_note_number, issue_date, client_name) "
+              "select $1, 'GO-C' || i, date '2025-03-02', 'x' from generate_series(1, 120) as i"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    seed.exec(u"insert into public.debit_notes (company_id, debit_note_number, issue_date, due_date, client_name) "
+              "select $1, 'GO-D' || i, date '2025-03-02', date '2025-04-02', 'x' from generate_series(1, 120) as i"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const auto answerOf = [&](const char* table, const char* lines) {
+        RestQuery query = client->from(QLatin1String(table));
+        query.select(u"*, "_qs + QLatin1String(lines) + u"(*)"_qs);
+        return std::make_shared<const InvoiceAnswer>(runTask(query.executeBody()));
+    };
+    // Read on a thread, they are the notes read where the answer is.
+    const auto credit = answerOf("credit_notes", "credit_note_line_items");
+    EXPECT_EQ(runTask(credits->readAnswer(credit)), credit->creditNotes(encryption.fields, "credit_note_line_items"));
+    const auto debit = answerOf("debit_notes", "debit_note_line_items");
+    EXPECT_EQ(runTask(debits->readAnswer(debit)), debit->debitNotes(encryption.fields, "debit_note_line_items"));
+    const auto goneWhileReading = [](auto& repository, std::shared_ptr<const InvoiceAnswer> answer) {
+        auto reading = repository->readAnswer(std::move(answer));
+        repository.reset();
+        return messageOf([&] { runTask(std::move(reading)); });
+    };
+    EXPECT_EQ(goneWhileReading(credits, answerOf("credit_notes", "credit_note_line_items")),
+        u"The account ended while its documents were loading."_qs);
+    EXPECT_EQ(goneWhileReading(debits, answerOf("debit_notes", "debit_note_line_items")),
+        u"The account ended while its documents were loading."_qs);
+    EXPECT_FALSE(credits);
+    EXPECT_FALSE(debits);
 }
 
 TEST_F(NotesRepositoryTest, PaymentTermsRestartFromAWorkOrder)
