@@ -25,7 +25,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kTitle{"Generated PDF & attachments", "Генерирани PDF файлове и прикачени документи"};
+constexpr TextPair kDocumentsTitle{"Generated PDF & attachments", "Генерирани PDF файлове и прикачени документи"};
 constexpr TextPair kSaveForDocuments{"Save the order to add its PDF and supporting files.",
     "Запазете поръчката, за да добавите нейния PDF и придружаващи файлове."};
 constexpr TextPair kAfterSaving{"Available after saving", "Достъпно след запазване"};
@@ -33,7 +33,7 @@ constexpr TextPair kNoDocuments{"No documents yet. Attach a file or generate the
     "Все още няма документи. Прикачете файл или генерирайте PDF на поръчката."};
 constexpr TextPair kAttachDocuments{"Attach Documents", "Прикачи документи"};
 
-QLabel* iconLabel(char16_t glyph, int size, QWidget* parent)
+QLabel* documentIconLabel(char16_t glyph, int size, QWidget* parent)
 {
     auto* icon = plainTextLabel(parent);
     icon->setFont(materialIconFont(size));
@@ -79,8 +79,8 @@ WorkOrderDocumentsSection::WorkOrderDocumentsSection(ProviderContainer& account,
     layout->setSpacing(12);
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
-    header->addWidget(iconLabel(materialIcon::folder, 20, this));
-    header->addWidget(editorHeading(kTitle.pick(language), 1, this), 1);
+    header->addWidget(documentIconLabel(materialIcon::folder, 20, this));
+    header->addWidget(editorHeading(kDocumentsTitle.pick(language), 1, this), 1);
     layout->addLayout(header);
 
     if (!saved) {
@@ -90,7 +90,7 @@ WorkOrderDocumentsSection::WorkOrderDocumentsSection(ProviderContainer& account,
         layout->addWidget(note);
         auto* lockRow = new QHBoxLayout();
         lockRow->setSpacing(6);
-        lockRow->addWidget(iconLabel(materialIcon::lock, 14, this));
+        lockRow->addWidget(documentIconLabel(materialIcon::lock, 14, this));
         QLabel* after = plainTextLabel(kAfterSaving.pick(language), this);
         after->setObjectName(u"work-order-documents-locked"_qs);
         QFont small = after->font();
