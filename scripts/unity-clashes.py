@@ -7,7 +7,9 @@ A unity batch compiles several .cpp files of one target as one translation unit,
 target that both define `kTitle` in an anonymous namespace (or a `static` function of one name)
 break the build as soon as a later file moves them into one batch. This lists every such name per
 target, whichever batch the files fall in today, so that it can be renamed before it bites.
-Targets and their files come from the batch files of BUILD_DIR (default: build). The reading of the
+Targets and their files come from the batch files of BUILD_DIR (default: build); a folder
+configured with -DQUORVANE_UNITY=OFF has none and passes. scripts/test.sh runs it right after the
+configure step, so that a clash fails the run before the long build. The reading of the
 sources is a light one (comments and literals dropped, braces followed): it may list a name that
 is harmless (overloads with different parameters), never misses one that is defined at the top of
 an anonymous namespace or as a `static` at namespace scope.
@@ -78,8 +80,9 @@ def declared_name(head):
     m = re.match(r"(?:enum\s+(?:class|struct)\s+|struct\s+|class\s+|union\s+|enum\s+)(\w+)", head)
     if m:
         return m.group(1)
-    if re.match(r"using\b|static_assert\b|extern\b", head):
-        # An alias may be repeated when it names the same type; the others declare nothing here.
+    if re.match(r"using\b|static_assert\b|extern\b|namespace\s+\w+$", head):
+        # An alias may be repeated when it names the same type or namespace; the others declare
+        # nothing here.
         return None
     # A function: the name before the first parenthesis at the top level of the declaration.
     depth = 0
@@ -161,11 +164,23 @@ def targets(build_dir):
     return found
 
 
+def unity_off(build_dir):
+    """Whether BUILD_DIR was configured to compile every file alone."""
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as cache:
+            return any(line.strip() == "QUORVANE_UNITY:BOOL=OFF" for line in cache)
+    except OSError:
+        return False
+
+
 def main():
     build_dir = sys.argv[1] if len(sys.argv) > 1 else "build"
     all_targets = targets(build_dir)
     if not all_targets:
-        sys.exit(f"no unity batch files under {build_dir}: configure with -DQUORVANE_UNITY=ON first")
+        if unity_off(build_dir):
+            print(f"{build_dir} compiles every file alone (-DQUORVANE_UNITY=OFF): no batch to check")
+            return
+        sys.exit(f"no unity batch files under {build_dir}: configure it first")
     clashes = 0
     for folder, sources in sorted(all_targets.items()):
         where = collections.defaultdict(list)
@@ -177,7 +192,9 @@ def main():
                 clashes += 1
                 print(f"{name}: " + " ".join(sorted(files)))
     if clashes:
-        print(f"{clashes} file-local names repeat within a target", file=sys.stderr)
+        print(f"{clashes} file-local names repeat within a target: they break the build once a batch "
+              "takes two of their files; share one in a header of the folder where they are the same, "
+              "else name each after what it is in its file", file=sys.stderr)
         sys.exit(1)
 
 
