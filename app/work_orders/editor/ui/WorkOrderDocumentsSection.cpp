@@ -33,14 +33,6 @@ constexpr TextPair kNoDocuments{"No documents yet. Attach a file or generate the
     "Все още няма документи. Прикачете файл или генерирайте PDF на поръчката."};
 constexpr TextPair kAttachDocuments{"Attach Documents", "Прикачи документи"};
 
-QLabel* documentIconLabel(char16_t glyph, int size, QWidget* parent)
-{
-    auto* icon = plainTextLabel(parent);
-    icon->setFont(materialIconFont(size));
-    icon->setText(QString(QChar(glyph)));
-    return icon;
-}
-
 } // namespace
 
 AttachDocumentsButton::AttachDocumentsButton(QString tripId, QString tripNumber, std::function<void()> attach, QWidget* parent)
@@ -79,7 +71,7 @@ WorkOrderDocumentsSection::WorkOrderDocumentsSection(ProviderContainer& account,
     layout->setSpacing(12);
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
-    header->addWidget(documentIconLabel(materialIcon::folder, 20, this));
+    header->addWidget(editorIconLabel(materialIcon::folder, 20, this));
     header->addWidget(editorHeading(kDocumentsTitle.pick(language), 1, this), 1);
     layout->addLayout(header);
 
@@ -90,7 +82,7 @@ WorkOrderDocumentsSection::WorkOrderDocumentsSection(ProviderContainer& account,
         layout->addWidget(note);
         auto* lockRow = new QHBoxLayout();
         lockRow->setSpacing(6);
-        lockRow->addWidget(documentIconLabel(materialIcon::lock, 14, this));
+        lockRow->addWidget(editorIconLabel(materialIcon::lock, 14, this));
         QLabel* after = plainTextLabel(kAfterSaving.pick(language), this);
         after->setObjectName(u"work-order-documents-locked"_qs);
         QFont small = after->font();
