@@ -31,46 +31,24 @@ KEYWORDS = {
 }
 
 
+# What strip() drops: comments, raw, string and character literals (the literals kept as `""`),
+# and preprocessor lines with their continuations. One pass of one pattern, leftmost first.
+DROPPED = re.compile(
+    r'//[^\n]*'
+    r'|/\*.*?(?:\*/|\Z)'
+    r'|R"(?P<delim>[^(]*)\(.*?(?:\)(?P=delim)"|\Z)'
+    r'|"(?:[^"\\]|\\.)*(?:"|\Z)'
+    r"|'(?:[^'\\]|\\.)*(?:'|\Z)"
+    r'|^\#(?:[^\n]*\\\n)*[^\n]*',
+    re.S | re.M)
+# The characters the reading of declarations follows, and those it counts in an initialiser.
+PUNCTUATION = re.compile(r"[(){};=]")
+BRACKETS = re.compile(r"[(){}\[\];]")
+
+
 def strip(text):
     """The text without comments, string and character literals and preprocessor lines."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            i = n if j < 0 else j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            i = n if j < 0 else j + 2
-        elif c == "R" and text.startswith('R"', i):
-            m = re.match(r'R"([^(]*)\(', text[i:])
-            if m:
-                end = text.find(")" + m.group(1) + '"', i)
-                i = n if end < 0 else end + len(m.group(1)) + 2
-                out.append('""')
-            else:
-                out.append(c)
-                i += 1
-        elif c in "\"'":
-            j = i + 1
-            while j < n and text[j] != c:
-                j += 2 if text[j] == "\\" else 1
-            i = j + 1
-            out.append('""')
-        elif c == "#" and (i == 0 or text[i - 1] == "\n"):
-            # A preprocessor line, continuations included.
-            j = i
-            while True:
-                j = text.find("\n", j)
-                if j < 0 or text[j - 1] != "\\":
-                    break
-                j += 1
-            i = n if j < 0 else j
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+    return DROPPED.sub(lambda m: '""' if m.group(0)[0] in "R\"'" else "", text)
 
 
 def declared_name(head):
@@ -108,7 +86,11 @@ def file_local_names(path):
     head_start = 0
     i, n = 0, len(text)
     paren = 0
-    while i < n:
+    while True:
+        found = PUNCTUATION.search(text, i)
+        if not found:
+            break
+        i = found.start()
         c = text[i]
         if c == "(":
             paren += 1
@@ -135,11 +117,15 @@ def file_local_names(path):
                 elif c == "=":
                     # Skip the initialiser to the end of the declaration.
                     depth = 0
-                    while i < n and not (depth == 0 and text[i] == ";"):
-                        if text[i] in "({[":
-                            depth += 1
-                        elif text[i] in ")}]":
-                            depth -= 1
+                    while True:
+                        bracket = BRACKETS.search(text, i)
+                        if not bracket:
+                            i = n
+                            break
+                        i = bracket.start()
+                        if depth == 0 and text[i] == ";":
+                            break
+                        depth += 1 if text[i] in "({[" else -1 if text[i] in ")}]" else 0
                         i += 1
             head_start = i + 1
         elif c == "}":
