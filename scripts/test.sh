@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the architecture and that nothing declared is left unreached,
-# builds everything and runs every test, then builds the run command's form and times its start,
+# Installs what is missing, checks the architecture, that no file-local name repeats within a target
+# and that nothing declared is left unreached, builds everything and runs every test, then builds
+# the run command's form and times its start,
 # then the tests of the Windows host's layer under wine (scripts/test-windows.sh). Tests are
 # switched on whatever the build folder was configured with
 # before, and a run that finds no test fails.
@@ -19,6 +20,9 @@ quorvane_configure -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCHMARKS=ON \
   -DQUORVANE_CHECK_INCLUDES=$check_includes "$@"
 # The layers (which folder may include which, which library may link which) before the long build.
 python3 "$QUORVANE_ROOT/scripts/check-architecture.py" "$QUORVANE_BUILD_DIR"
+# No file-local name twice within a target: two files that define one would break their target's
+# build as soon as a new cost table or file puts them into one unity batch.
+python3 "$QUORVANE_ROOT/scripts/unity-clashes.py" "$QUORVANE_BUILD_DIR"
 # No conditional operator in a statement that awaits (the compiler frees its temporaries twice).
 python3 "$QUORVANE_ROOT/scripts/check-coroutines.py" "$QUORVANE_ROOT"
 # Every name a product header declares is used by the product, not by tests alone.

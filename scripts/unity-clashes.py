@@ -7,7 +7,9 @@ A unity batch compiles several .cpp files of one target as one translation unit,
 target that both define `kTitle` in an anonymous namespace (or a `static` function of one name)
 break the build as soon as a later file moves them into one batch. This lists every such name per
 target, whichever batch the files fall in today, so that it can be renamed before it bites.
-Targets and their files come from the batch files of BUILD_DIR (default: build). The reading of the
+Targets and their files come from the batch files of BUILD_DIR (default: build); a folder
+configured with -DQUORVANE_UNITY=OFF has none and passes. scripts/test.sh runs it right after the
+configure step, so that a clash fails the run before the long build. The reading of the
 sources is a light one (comments and literals dropped, braces followed): it may list a name that
 is harmless (overloads with different parameters), never misses one that is defined at the top of
 an anonymous namespace or as a `static` at namespace scope.
@@ -29,46 +31,24 @@ KEYWORDS = {
 }
 
 
+# What strip() drops: comments, raw, string and character literals (the literals kept as `""`),
+# and preprocessor lines with their continuations. One pass of one pattern, leftmost first.
+DROPPED = re.compile(
+    r'//[^\n]*'
+    r'|/\*.*?(?:\*/|\Z)'
+    r'|R"(?P<delim>[^(]*)\(.*?(?:\)(?P=delim)"|\Z)'
+    r'|"(?:[^"\\]|\\.)*(?:"|\Z)'
+    r"|'(?:[^'\\]|\\.)*(?:'|\Z)"
+    r'|^\#(?:[^\n]*\\\n)*[^\n]*',
+    re.S | re.M)
+# The characters the reading of declarations follows, and those it counts in an initialiser.
+PUNCTUATION = re.compile(r"[(){};=]")
+BRACKETS = re.compile(r"[(){}\[\];]")
+
+
 def strip(text):
     """The text without comments, string and character literals and preprocessor lines."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            i = n if j < 0 else j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            i = n if j < 0 else j + 2
-        elif c == "R" and text.startswith('R"', i):
-            m = re.match(r'R"([^(]*)\(', text[i:])
-            if m:
-                end = text.find(")" + m.group(1) + '"', i)
-                i = n if end < 0 else end + len(m.group(1)) + 2
-                out.append('""')
-            else:
-                out.append(c)
-                i += 1
-        elif c in "\"'":
-            j = i + 1
-            while j < n and text[j] != c:
-                j += 2 if text[j] == "\\" else 1
-            i = j + 1
-            out.append('""')
-        elif c == "#" and (i == 0 or text[i - 1] == "\n"):
-            # A preprocessor line, continuations included.
-            j = i
-            while True:
-                j = text.find("\n", j)
-                if j < 0 or text[j - 1] != "\\":
-                    break
-                j += 1
-            i = n if j < 0 else j
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+    return DROPPED.sub(lambda m: '""' if m.group(0)[0] in "R\"'" else "", text)
 
 
 def declared_name(head):
@@ -78,8 +58,9 @@ def declared_name(head):
     m = re.match(r"(?:enum\s+(?:class|struct)\s+|struct\s+|class\s+|union\s+|enum\s+)(\w+)", head)
     if m:
         return m.group(1)
-    if re.match(r"using\b|static_assert\b|extern\b", head):
-        # An alias may be repeated when it names the same type; the others declare nothing here.
+    if re.match(r"using\b|static_assert\b|extern\b|namespace\s+\w+$", head):
+        # An alias may be repeated when it names the same type or namespace; the others declare
+        # nothing here.
         return None
     # A function: the name before the first parenthesis at the top level of the declaration.
     depth = 0
@@ -105,7 +86,11 @@ def file_local_names(path):
     head_start = 0
     i, n = 0, len(text)
     paren = 0
-    while i < n:
+    while True:
+        found = PUNCTUATION.search(text, i)
+        if not found:
+            break
+        i = found.start()
         c = text[i]
         if c == "(":
             paren += 1
@@ -132,11 +117,15 @@ def file_local_names(path):
                 elif c == "=":
                     # Skip the initialiser to the end of the declaration.
                     depth = 0
-                    while i < n and not (depth == 0 and text[i] == ";"):
-                        if text[i] in "({[":
-                            depth += 1
-                        elif text[i] in ")}]":
-                            depth -= 1
+                    while True:
+                        bracket = BRACKETS.search(text, i)
+                        if not bracket:
+                            i = n
+                            break
+                        i = bracket.start()
+                        if depth == 0 and text[i] == ";":
+                            break
+                        depth += 1 if text[i] in "({[" else -1 if text[i] in ")}]" else 0
                         i += 1
             head_start = i + 1
         elif c == "}":
@@ -161,11 +150,23 @@ def targets(build_dir):
     return found
 
 
+def unity_off(build_dir):
+    """Whether BUILD_DIR was configured to compile every file alone."""
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as cache:
+            return any(line.strip() == "QUORVANE_UNITY:BOOL=OFF" for line in cache)
+    except OSError:
+        return False
+
+
 def main():
     build_dir = sys.argv[1] if len(sys.argv) > 1 else "build"
     all_targets = targets(build_dir)
     if not all_targets:
-        sys.exit(f"no unity batch files under {build_dir}: configure with -DQUORVANE_UNITY=ON first")
+        if unity_off(build_dir):
+            print(f"{build_dir} compiles every file alone (-DQUORVANE_UNITY=OFF): no batch to check")
+            return
+        sys.exit(f"no unity batch files under {build_dir}: configure it first")
     clashes = 0
     for folder, sources in sorted(all_targets.items()):
         where = collections.defaultdict(list)
@@ -177,7 +178,9 @@ def main():
                 clashes += 1
                 print(f"{name}: " + " ".join(sorted(files)))
     if clashes:
-        print(f"{clashes} file-local names repeat within a target", file=sys.stderr)
+        print(f"{clashes} file-local names repeat within a target: they break the build once a batch "
+              "takes two of their files; share one in a header of the folder where they are the same, "
+              "else name each after what it is in its file", file=sys.stderr)
         sys.exit(1)
 
 

@@ -2,16 +2,13 @@
 
 #include "core/util/NumberText.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/notes/NoteFieldText.h"
 
 namespace quorvane {
 
 namespace {
 
-std::optional<QString> trimmedOrNone(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
+using noteFields::trimmedOrNone;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/util/NumberText.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/notes/NoteFieldText.h"
 #include "settings/api/EmailHtml.h"
 
 #include <exception>
@@ -19,10 +20,7 @@ std::optional<QString> noneWhenEmpty(const QString& text)
     return text;
 }
 
-std::optional<QString> trimmedOrNone(const QString& text)
-{
-    return noneWhenEmpty(text.trimmed());
-}
+using noteFields::trimmedOrNone;
 
 // The notes box stands for both the reason and the notes: left as loaded, both stay as stored.
 bool notesUnchanged(const NoteEditorFields& f)

@@ -25,7 +25,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using testing::child;
 
-void settlePanel()
+void settleTotalsPanel()
 {
     for (int i = 0; i < 6; ++i)
         QCoreApplication::processEvents();
@@ -86,7 +86,7 @@ struct PanelStage {
         QObject::connect(&fields.totalAmount, &InvoiceEditorText::changed, panel, [this] { panel->refresh(); });
         QObject::connect(&fields.taxAmount, &InvoiceEditorText::changed, panel, [this] { panel->refresh(); });
         window->show();
-        settlePanel();
+        settleTotalsPanel();
     }
 };
 
@@ -204,10 +204,10 @@ TEST(InvoiceTotalsPanelTest, ConvertedLinesByCurrencyProgressAndFallback)
     EXPECT_FALSE(value->isVisible());
     EXPECT_TRUE(child<QProgressBar>(stage.panel, "invoiceEurTotalProgress")->isVisible());
     stage.panel->refresh();
-    settlePanel();
+    settleTotalsPanel();
     stage.pending->addResult(std::optional<double>(51.13));
     stage.pending->finish();
-    settlePanel();
+    settleTotalsPanel();
     value = child<QLabel>(stage.panel, "invoiceEurTotal");
     EXPECT_TRUE(value->isVisible());
     EXPECT_EQ(value->text(), u"EUR 51.13"_s);
@@ -217,7 +217,7 @@ TEST(InvoiceTotalsPanelTest, ConvertedLinesByCurrencyProgressAndFallback)
     stage.hold = false;
     stage.fail = true;
     stage.panel->refresh();
-    settlePanel();
+    settleTotalsPanel();
     EXPECT_EQ(child<QLabel>(stage.panel, "invoiceEurTotal")->text(),
         u"EUR "_s + QString::number(convertCurrency(u"BGN", u"EUR", 100), 'f', 2));
 }
@@ -255,7 +255,7 @@ TEST(InvoiceTotalsPanelTest, Pictures)
                 delete stage.panel;
                 stage.panel = new InvoiceTotalsPanel(stage.fields, convert, stage.window.get());
                 static_cast<QVBoxLayout*>(stage.window->layout())->insertWidget(0, stage.panel);
-                settlePanel();
+                settleTotalsPanel();
                 const QString name = converting ? u"invoice-editor-totals-converting-"_s : u"invoice-editor-totals-"_s;
                 EXPECT_TRUE(stage.panel->grab().save(QDir(testing::screenshotDir())
                         .filePath(name + QString::number(width) + u'-' + suffix + u".png"_s)));

@@ -25,7 +25,7 @@ using namespace Qt::Literals::StringLiterals;
 using testing::child;
 using testing::click;
 
-void settle()
+void settleEvents()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -49,7 +49,7 @@ TEST(NoteEditorActionBarTest, CompactBelow680AndFlagsHoldActionsBack)
     for (const Case& c : widths) {
         SCOPED_TRACE(c.width);
         bar->resize(c.width, 56);
-        settle();
+        settleEvents();
         EXPECT_EQ(bar->isCompact(), c.compact);
         auto* save = child<QPushButton>(bar, "noteSaveButton");
         EXPECT_EQ(save->text().isEmpty(), c.compact);
@@ -201,21 +201,21 @@ TEST(NoteEditorWidgetsTest, Pictures)
             bar->setAutoFillBackground(true);
             bar->setGeometry(0, 0, width, 56);
             bar->show();
-            settle();
+            settleEvents();
             EXPECT_TRUE(bar->grab().save(dir.filePath(u"note-action-bar-"_s + (width < 680 ? u"compact-"_s : u"wide-"_s) + suffix + u".png"_s)));
             delete bar;
         }
         {
             ClassifyUnlinkedNoteDialog dialog(window.get());
             dialog.show();
-            settle();
+            settleEvents();
             EXPECT_TRUE(dialog.grab().save(dir.filePath(u"note-classify-unlinked-"_s + suffix + u".png"_s)));
         }
         {
             OriginalInvoiceNotFoundDialog dialog(u"0000000007"_s,
                 suffix.endsWith(u"bg"_s) ? u"кредитно известие"_s : u"credit note"_s, window.get());
             dialog.show();
-            settle();
+            settleEvents();
             EXPECT_TRUE(dialog.grab().save(dir.filePath(u"note-original-invoice-not-found-"_s + suffix + u".png"_s)));
         }
     });

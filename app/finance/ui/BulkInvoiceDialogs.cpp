@@ -28,7 +28,7 @@ constexpr TextPair kErrors{"Errors:", "Грешки:"};
 constexpr TextPair kOk{"OK", "ОК"};
 constexpr TextPair kProgressCancel{"Cancel", "Отказ"};
 
-QLabel* plain(const QString& text, QWidget* parent, const QString& name)
+QLabel* bulkLabel(const QString& text, QWidget* parent, const QString& name)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -102,15 +102,15 @@ void showBulkResultDialog(QPointer<QWidget> context, const QString& title, int t
     dialog->setWindowTitle(strings.language() == Language::english ? title + u" Result"_s : u"Резултат от "_s + title);
     dialog->setMinimumWidth(420);
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(plain(strings(kTotal) + QString::number(total), dialog, u"bulkResultTotal"_s));
-    QLabel* ok = plain(strings(kSuccessful) + QString::number(successful), dialog, u"bulkResultSuccessful"_s);
+    column->addWidget(bulkLabel(strings(kTotal) + QString::number(total), dialog, u"bulkResultTotal"_s));
+    QLabel* ok = bulkLabel(strings(kSuccessful) + QString::number(successful), dialog, u"bulkResultSuccessful"_s);
     ok->setStyleSheet(u"color: rgb(76, 175, 80);"_s);
     column->addWidget(ok);
-    QLabel* bad = plain(strings(kFailed) + QString::number(failed), dialog, u"bulkResultFailed"_s);
+    QLabel* bad = bulkLabel(strings(kFailed) + QString::number(failed), dialog, u"bulkResultFailed"_s);
     bad->setStyleSheet(u"color: rgb(244, 67, 54);"_s);
     column->addWidget(bad);
     column->addSpacing(16);
-    QLabel* heading = plain(strings(kErrors), dialog, u"bulkResultErrorsTitle"_s);
+    QLabel* heading = bulkLabel(strings(kErrors), dialog, u"bulkResultErrorsTitle"_s);
     QFont bold = heading->font();
     bold.setWeight(QFont::Bold);
     heading->setFont(bold);

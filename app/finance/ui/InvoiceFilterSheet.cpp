@@ -34,7 +34,6 @@ constexpr TextPair clear{"Clear Filters", "Изчисти филтрите"};
 } // namespace filterTexts
 
 constexpr char16_t filterGlyph = 0xef4f;
-constexpr char16_t clearAllGlyph = 0xe0b8;
 
 const InvoiceStatus kSheetStatuses[] = {InvoiceStatus::draft, InvoiceStatus::sent, InvoiceStatus::received,
     InvoiceStatus::paid, InvoiceStatus::overdue, InvoiceStatus::cancelled};
@@ -208,7 +207,7 @@ void InvoiceFilterSheet::rebuild()
     row({byIssue, byCreated});
 
     if (f.active()) {
-        auto* clear = new QPushButton(materialIconOf(clearAllGlyph, themeOf(this).scheme.primary, 18),
+        auto* clear = new QPushButton(materialIconOf(materialIcon::clearAll, themeOf(this).scheme.primary, 18),
             strings(filterTexts::clear), this);
         clear->setObjectName(u"invoiceFilterClear"_s);
         clear->setFlat(true);

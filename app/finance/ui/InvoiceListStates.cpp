@@ -26,11 +26,9 @@ constexpr TextPair errorTitle{"Error loading invoices", "Грешка при з�
 constexpr TextPair retry{"Retry", "Опитай отново"};
 } // namespace stateTexts
 
-constexpr char16_t receiptGlyph = 0xe8b0;
 constexpr char16_t searchOffGlyph = 0xea76;
 constexpr char16_t errorGlyph = 0xe000;
 constexpr char16_t addGlyph = 0xe145;
-constexpr char16_t clearAllGlyph = 0xe0b8;
 
 } // namespace
 
@@ -54,7 +52,7 @@ InvoiceListStateView::InvoiceListStateView(InvoiceListState state, const QString
         fill.setAlphaF(0.3);
     circle->setStyleSheet(u"background: rgba(%1, %2, %3, %4); border-radius: 40px;"_s.arg(fill.red()).arg(fill.green())
                               .arg(fill.blue()).arg(fill.alphaF()));
-    const char16_t glyph = state == InvoiceListState::empty ? receiptGlyph : state == InvoiceListState::noResults ? searchOffGlyph : errorGlyph;
+    const char16_t glyph = state == InvoiceListState::empty ? materialIcon::receipt : state == InvoiceListState::noResults ? searchOffGlyph : errorGlyph;
     circle->setPixmap(materialIconOf(glyph, error ? theme.scheme.error : theme.scheme.onSurfaceVariant, 40).pixmap(40, 40));
     column->addWidget(circle, 0, Qt::AlignHCenter);
     column->addSpacing(24);
@@ -94,7 +92,7 @@ InvoiceListStateView::InvoiceListStateView(InvoiceListState state, const QString
             : state == InvoiceListState::noResults              ? stateTexts::clearFilters
                                                                 : stateTexts::retry;
         const char16_t icon = state == InvoiceListState::empty ? addGlyph
-            : state == InvoiceListState::noResults              ? clearAllGlyph
+            : state == InvoiceListState::noResults              ? materialIcon::clearAll
                                                                 : materialIcon::refresh;
         auto* button = new QPushButton(materialIconOf(icon, state == InvoiceListState::noResults ? theme.scheme.primary : theme.scheme.onPrimary, 18),
             strings(label), this);

@@ -44,14 +44,11 @@ constexpr TextPair more{"More", "Още"};
 constexpr TextPair invoice{"Invoice ", "Фактура "};
 } // namespace invoiceListTexts
 
-constexpr char16_t receiptGlyph = 0xe8b0;
-constexpr char16_t checkCircleGlyph = 0xe86c;
 constexpr char16_t paymentsGlyph = 0xef63;
 constexpr char16_t percentGlyph = 0xeb58;
 constexpr char16_t walletGlyph = 0xe850;
-constexpr char16_t tableGlyph = 0xf101;
+constexpr char16_t tableViewGlyph = 0xf101;
 constexpr char16_t gridGlyph = 0xe9b0;
-constexpr char16_t closeGlyph = 0xe5cd;
 
 QLabel* plainLabel(const QString& text, const char* name, QWidget* parent)
 {
@@ -112,9 +109,9 @@ void InvoiceTotalsBar::setTotals(const InvoiceTotals& totals, bool selection)
         m_row->addWidget(box);
     };
     if (selection)
-        item(checkCircleGlyph, QString::number(totals.count) + strings(invoiceListTexts::selected), {}, "totalsCount");
+        item(materialIcon::checkCircle, QString::number(totals.count) + strings(invoiceListTexts::selected), {}, "totalsCount");
     else
-        item(receiptGlyph, strings(invoiceListTexts::invoices), QString::number(totals.count), "totalsCount");
+        item(materialIcon::receipt, strings(invoiceListTexts::invoices), QString::number(totals.count), "totalsCount");
     const auto money = [&](double amount) { return formatMoney(amount) + u' ' + totals.currency; };
     item(paymentsGlyph, strings(invoiceListTexts::net), money(totals.net), "totalsNet");
     item(percentGlyph, strings(invoiceListTexts::vat), money(totals.vat), "totalsVat");
@@ -160,7 +157,7 @@ InvoiceViewToggle::InvoiceViewToggle(InvoiceViewModeController& controller, QWid
         layout->addWidget(button);
         return button;
     };
-    m_table = segment("invoiceTableViewButton", tableGlyph, InvoiceViewMode::table);
+    m_table = segment("invoiceTableViewButton", tableViewGlyph, InvoiceViewMode::table);
     m_grid = segment("invoiceGridViewButton", gridGlyph, InvoiceViewMode::grid);
     connect(&controller, &InvoiceViewModeController::changed, this, &InvoiceViewToggle::follow);
     reword();
@@ -347,7 +344,7 @@ InvoiceFilterChips::InvoiceFilterChips(const CompactListFilters& filters, QWidge
         auto* close = new QToolButton(box);
         close->setObjectName(u"filterChipClose"_s);
         close->setAutoRaise(true);
-        close->setIcon(materialIconOf(closeGlyph, shown, 14));
+        close->setIcon(materialIconOf(materialIcon::close, shown, 14));
         connect(close, &QToolButton::clicked, this, chip.closed);
         row->addWidget(close);
         layout->addWidget(box);

@@ -39,7 +39,7 @@ constexpr char16_t refreshIcon = 0xe5d5;    // refresh
 constexpr char16_t errorIcon = 0xe000;      // error
 constexpr char16_t outlineIcon = 0xe24d;    // insert_drive_file
 
-QLabel* plain(const QString& text, const char* name, QWidget* parent, double points = 0, int weight = 0)
+QLabel* previewLabel(const QString& text, const char* name, QWidget* parent, double points = 0, int weight = 0)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -73,7 +73,7 @@ InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<vo
     icon->setColor(theme.scheme.error);
     header->addWidget(icon);
     header->addSpacing(8);
-    QLabel* title = plain(strings(texts::title), "previewTitle", this, 16, 600);
+    QLabel* title = previewLabel(strings(texts::title), "previewTitle", this, 16, 600);
     title->setWordWrap(false);
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->addWidget(title, 1);
@@ -106,7 +106,7 @@ InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<vo
     progress->setRange(0, 0);
     progress->setMaximumWidth(160);
     g->addWidget(progress, 0, Qt::AlignHCenter);
-    g->addWidget(plain(strings(texts::generating), "previewGeneratingText", generating, 14));
+    g->addWidget(previewLabel(strings(texts::generating), "previewGeneratingText", generating, 14));
     g->addStretch(1);
     m_body->addWidget(generating);
 
@@ -117,12 +117,12 @@ InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<vo
     auto* errorMark = new MaterialIconLabel(errorIcon, 64, error);
     errorMark->setColor(theme.scheme.error);
     e->addWidget(errorMark, 0, Qt::AlignHCenter);
-    QLabel* errorTitle = plain(strings(texts::errorTitle), "previewErrorTitle", error, 18, 500);
+    QLabel* errorTitle = previewLabel(strings(texts::errorTitle), "previewErrorTitle", error, 18, 500);
     QPalette red = errorTitle->palette();
     red.setColor(QPalette::WindowText, theme.scheme.error);
     errorTitle->setPalette(red);
     e->addWidget(errorTitle);
-    e->addWidget(plain(strings(texts::errorText), "previewErrorText", error, 14));
+    e->addWidget(previewLabel(strings(texts::errorText), "previewErrorText", error, 14));
     e->addSpacing(16);
     auto* retry = new QPushButton(strings(texts::retry), error);
     retry->setObjectName(QStringLiteral("previewRetryButton"));
@@ -142,9 +142,9 @@ InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<vo
     outline->setColor(theme.scheme.onSurfaceVariant);
     m->addWidget(outline, 0, Qt::AlignHCenter);
     const bool debit = document == PreviewPaneDocument::debitNote;
-    m->addWidget(plain(strings(debit ? texts::emptyDebitTitle : texts::emptyTitle), "previewEmptyTitle", empty, 18, 500));
+    m->addWidget(previewLabel(strings(debit ? texts::emptyDebitTitle : texts::emptyTitle), "previewEmptyTitle", empty, 18, 500));
     m->addSpacing(8);
-    m->addWidget(plain(strings(debit ? texts::emptyDebitText : texts::emptyText), "previewEmptyText", empty, 14));
+    m->addWidget(previewLabel(strings(debit ? texts::emptyDebitText : texts::emptyText), "previewEmptyText", empty, 14));
     m->addStretch(1);
     m_body->addWidget(empty);
 

@@ -39,14 +39,11 @@ constexpr TextPair clear{"Clear Selection", "Изчисти избора"};
 constexpr TextPair more{"More", "Още"};
 } // namespace barTexts
 
-constexpr char16_t checkCircleGlyph = 0xe86c;
 constexpr char16_t updateGlyph = 0xe923;
 constexpr char16_t attachGlyph = 0xe226;
 constexpr char16_t copyGlyph = 0xe14d;
-constexpr char16_t tableGlyph = 0xe265;
 constexpr char16_t selectionEmailGlyph = 0xe0be;
 constexpr char16_t deleteGlyph = 0xe872;
-constexpr char16_t closeGlyph = 0xe5cd;
 
 const InvoiceStatus kBarStatuses[] = {InvoiceStatus::draft, InvoiceStatus::sent, InvoiceStatus::received,
     InvoiceStatus::paid, InvoiceStatus::overdue, InvoiceStatus::cancelled};
@@ -62,7 +59,7 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     auto* mark = plainTextLabel(this);
-    mark->setPixmap(materialIconOf(checkCircleGlyph, theme.scheme.primary, 20).pixmap(20, 20));
+    mark->setPixmap(materialIconOf(materialIcon::checkCircle, theme.scheme.primary, 20).pixmap(20, 20));
     m_mark = mark;
     row->addWidget(mark);
     auto* busy = new QProgressBar(this);
@@ -135,7 +132,7 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
     button("selectionAttachFiles", attachGlyph, barTexts::attach, InvoiceBulkAction::attachFiles);
     m_duplicate = button("selectionDuplicate", copyGlyph, barTexts::duplicateMany, InvoiceBulkAction::duplicate);
     button("selectionExportPdf", materialIcon::pictureAsPdf, barTexts::exportPdf, InvoiceBulkAction::exportPdf);
-    button("selectionExportExcel", tableGlyph, barTexts::exportExcel, InvoiceBulkAction::exportExcel);
+    button("selectionExportExcel", materialIcon::tableChart, barTexts::exportExcel, InvoiceBulkAction::exportExcel);
     button("selectionEmail", selectionEmailGlyph, barTexts::email, InvoiceBulkAction::email);
     button("selectionDelete", deleteGlyph, barTexts::remove, InvoiceBulkAction::remove, true);
     m_more = new QToolButton(this);
@@ -151,7 +148,7 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
     auto* clearButton = new QToolButton(this);
     clearButton->setObjectName(u"selectionClear"_s);
     clearButton->setToolTip(strings(barTexts::clear));
-    clearButton->setIcon(materialIconOf(closeGlyph, theme.scheme.onPrimaryContainer, 20));
+    clearButton->setIcon(materialIconOf(materialIcon::close, theme.scheme.onPrimaryContainer, 20));
     connect(clearButton, &QToolButton::clicked, this, &InvoiceSelectionBar::clearRequested);
     row->addWidget(clearButton);
     setState(0, false);

@@ -63,7 +63,7 @@ std::optional<double> readUnitPrice(const QString& text)
     return readNumber(text, kLineItemPriceDecimals, true);
 }
 
-QLabel* errorLabel(QWidget* parent, const QString& name)
+QLabel* lineErrorLabel(QWidget* parent, const QString& name)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
@@ -73,7 +73,7 @@ QLabel* errorLabel(QWidget* parent, const QString& name)
     return label;
 }
 
-void showError(QLabel* label, const std::optional<TextPair>& error, const AppStrings& strings)
+void showLineError(QLabel* label, const std::optional<TextPair>& error, const AppStrings& strings)
 {
     label->setVisible(error.has_value());
     label->setText(error ? strings(*error) : QString());
@@ -154,7 +154,7 @@ LineItemDialog::LineItemDialog(std::optional<InvoiceLineItem> line, QWidget* par
         edit = new QLineEdit(text, this);
         edit->setObjectName(name);
         box->addWidget(edit);
-        error = errorLabel(this, name + u"Error"_s);
+        error = lineErrorLabel(this, name + u"Error"_s);
         box->addWidget(error);
         if (auto* row = qobject_cast<QBoxLayout*>(into))
             row->addLayout(box, 1);
@@ -201,9 +201,9 @@ void LineItemDialog::submit()
     const AppStrings& strings = AppStrings::of(this);
     const LineItemDialogTexts typed = texts();
     const LineItemDialogErrors errors = validateLineItemTexts(typed);
-    showError(m_descriptionError, errors.description, strings);
-    showError(m_quantityError, errors.quantity, strings);
-    showError(m_unitPriceError, errors.unitPrice, strings);
+    showLineError(m_descriptionError, errors.description, strings);
+    showLineError(m_quantityError, errors.quantity, strings);
+    showLineError(m_unitPriceError, errors.unitPrice, strings);
     if (!errors.passes())
         return;
     m_result = lineItemFromDialog(m_line, typed);

@@ -3,15 +3,13 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "domain/fleet/FleetRows.h"
+#include "fleet/logic/FleetJsonFields.h"
 
 namespace quorvane {
 
 namespace {
 
-Json optionalText(const std::optional<QString>& text)
-{
-    return text ? Json(text->toStdString()) : Json(nullptr);
-}
+using fleetJson::optionalText;
 
 Json optionalInstant(const std::optional<Instant>& at)
 {

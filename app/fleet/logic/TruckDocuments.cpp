@@ -6,6 +6,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "documents/api/AttachmentFiles.h"
+#include "fleet/logic/FleetJsonFields.h"
 
 #include <QUrl>
 #include <QUuid>
@@ -89,10 +90,7 @@ TruckDocument truckDocumentFromRow(const Json& row)
 
 namespace {
 
-Json optionalText(const std::optional<QString>& value)
-{
-    return value ? Json(value->toStdString()) : Json();
-}
+using fleetJson::optionalText;
 
 constexpr int kDocumentPageRows = 5000;
 

@@ -41,7 +41,7 @@ ServiceDueSummary row(const Truck& truck, QList<ServiceDueItem> items)
     return summary;
 }
 
-TruckDocument document(const char* truckId, const char* title, std::optional<int> inDays, qint64 reminder = 30, bool active = true)
+TruckDocument healthDocument(const char* truckId, const char* title, std::optional<int> inDays, qint64 reminder = 30, bool active = true)
 {
     TruckDocument d;
     d.id = QString::fromLatin1(title);
@@ -76,13 +76,13 @@ TEST(FleetHealthItems, EachSourceAddsItsItemsMostUrgentFirst)
         row(vehicle("x", "GONE"), {status(MaintenanceAlertLevel::overdue, kToday, 0)}),
     };
     const QList<TruckDocument> documents{
-        document("a", "Insurance", -1),           // expired: rank 0
-        document("b", "Vignette", 30),            // on the last reminder day: rank 1
-        document("b", "Tachograph", 31),          // beyond the reminder window
-        document("a", "No expiry", std::nullopt), // never listed
-        document("t", "Trailer papers", 20, 0),   // 0 reminder days count as 30
-        document("a", "Old", -5, 30, false),      // inactive
-        document("x", "Someone else's", -5),      // no such vehicle
+        healthDocument("a", "Insurance", -1),           // expired: rank 0
+        healthDocument("b", "Vignette", 30),            // on the last reminder day: rank 1
+        healthDocument("b", "Tachograph", 31),          // beyond the reminder window
+        healthDocument("a", "No expiry", std::nullopt), // never listed
+        healthDocument("t", "Trailer papers", 20, 0),   // 0 reminder days count as 30
+        healthDocument("a", "Old", -5, 30, false),      // inactive
+        healthDocument("x", "Someone else's", -5),      // no such vehicle
     };
     struct Case {
         const char* name;

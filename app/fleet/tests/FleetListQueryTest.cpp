@@ -11,7 +11,7 @@
 namespace quorvane {
 namespace {
 
-Truck vehicle(const QString& id, const QString& plate)
+Truck listedTruck(const QString& id, const QString& plate)
 {
     Truck truck;
     truck.id = id;
@@ -30,13 +30,13 @@ QStringList ids(const QList<Truck>& vehicles)
 
 TEST(FleetListQueryTest, SearchCases)
 {
-    Truck a = vehicle(u"a"_qs, u"AB 12 CD"_qs);
-    Truck b = vehicle(u"b"_qs, u"X 1"_qs);
+    Truck a = listedTruck(u"a"_qs, u"AB 12 CD"_qs);
+    Truck b = listedTruck(u"b"_qs, u"X 1"_qs);
     b.make = u"Ab-12"_qs;
     b.emissionClass = EmissionClass::euro6;
     b.mileage = 120000;
     b.axleCount = AxleCount::three;
-    Truck c = vehicle(u"c"_qs, u"Y 2"_qs);
+    Truck c = listedTruck(u"c"_qs, u"Y 2"_qs);
     c.workerName = u"Ivan Petrov"_qs;
     c.year = 2019;
     const QList<Truck> all{a, b, c};
@@ -58,15 +58,15 @@ TEST(FleetListQueryTest, SearchCases)
 
 TEST(FleetListQueryTest, FilterCases)
 {
-    Truck overdue = vehicle(u"overdue"_qs, u"B 1"_qs);
+    Truck overdue = listedTruck(u"overdue"_qs, u"B 1"_qs);
     overdue.workerId = u"w"_qs;
     overdue.workerName = u"Ivan"_qs;
-    Truck workshop = vehicle(u"workshop"_qs, u"A 1"_qs);
+    Truck workshop = listedTruck(u"workshop"_qs, u"A 1"_qs);
     workshop.year = 2020;
     workshop.trailerId = u"t"_qs;
     workshop.trailerPlateNumber = u"T 1"_qs;
-    Truck needsData = vehicle(u"needsData"_qs, u" C 1"_qs); // an older row, stored with a blank
-    Truck trailer = vehicle(u"t"_qs, u"T 1"_qs);
+    Truck needsData = listedTruck(u"needsData"_qs, u" C 1"_qs); // an older row, stored with a blank
+    Truck trailer = listedTruck(u"t"_qs, u"T 1"_qs);
     trailer.vehicleType = u"Trailer"_qs;
     const QList<Truck> all{overdue, workshop, needsData, trailer};
     FleetListContext context;
@@ -105,11 +105,11 @@ TEST(FleetListQueryTest, FilterCases)
 
 TEST(FleetListQueryTest, SortCases)
 {
-    Truck out = vehicle(u"out"_qs, u"Z 9"_qs);
-    Truck overdue = vehicle(u"overdue"_qs, u"A 1"_qs);
+    Truck out = listedTruck(u"out"_qs, u"Z 9"_qs);
+    Truck overdue = listedTruck(u"overdue"_qs, u"A 1"_qs);
     overdue.year = 2018;
     overdue.createdAt = Instant::fromUtcMicros(2);
-    Truck plain = vehicle(u"plain"_qs, u"B 1"_qs);
+    Truck plain = listedTruck(u"plain"_qs, u"B 1"_qs);
     plain.year = 2021;
     plain.createdAt = Instant::fromUtcMicros(3);
     out.createdAt = Instant::fromUtcMicros(1);
@@ -137,7 +137,7 @@ TEST(FleetListQueryTest, MaintenanceStatusAndFilterCount)
 {
     const auto row = [](const QString& id, MaintenanceAlertLevel level, QList<ServiceDueItem> items) {
         ServiceDueSummary summary;
-        summary.truck = vehicle(id, id);
+        summary.truck = listedTruck(id, id);
         summary.level = level;
         summary.items = std::move(items);
         return summary;

@@ -37,8 +37,8 @@ constexpr TextPair kNoLiveVehicles{"No live GPS vehicles are available right now
 constexpr TextPair kConfirm{"Confirm link", "Потвърди връзката"};
 constexpr TextPair kClearLink{"Clear link", "Премахни връзката"};
 constexpr TextPair kCleared{"GPS link cleared.", "GPS връзката е премахната."};
-constexpr TextPair kSaved{"GPS assignment saved for ", "Запазена GPS връзка за "};
-constexpr TextPair kError{"Error: ", "Грешка: "};
+constexpr TextPair kGpsLinkSaved{"GPS assignment saved for ", "Запазена GPS връзка за "};
+constexpr TextPair kGpsLinkError{"Error: ", "Грешка: "};
 constexpr char16_t kSatellite = 0xe562;
 constexpr char16_t kLinkGlyph = 0xe157;
 const QColor kOrange(0xFF, 0x98, 0x00);
@@ -125,7 +125,7 @@ std::shared_ptr<TruckGpsLinkActions> linkActionsOf(ProviderContainer* account)
 void TruckGpsLinkPanel::failed(const std::exception& error)
 {
     const QString text = QString::fromUtf8(error.what());
-    showFleetSnackBar(this, m_mobile ? text : AppStrings::of(this)(kError) + text, true);
+    showFleetSnackBar(this, m_mobile ? text : AppStrings::of(this)(kGpsLinkError) + text, true);
 }
 
 QCoro::Task<void> TruckGpsLinkPanel::assign()
@@ -161,7 +161,7 @@ QCoro::Task<void> TruckGpsLinkPanel::save(GpsVehicle vehicle)
         co_return;
     }
     if (self)
-        showFleetSnackBar(self, AppStrings::of(self)(kSaved) + plate);
+        showFleetSnackBar(self, AppStrings::of(self)(kGpsLinkSaved) + plate);
 }
 
 QCoro::Task<void> TruckGpsLinkPanel::clear()

@@ -25,7 +25,7 @@ constexpr TextPair kEmptyText{"Add trucks and trailers to manage assignments",
 constexpr char16_t kPairsTreeIcon = 0xe97a;    // account_tree
 constexpr char16_t kForwardIcon = 0xe5c8; // arrow_forward
 
-QLabel* heading(const QString& objectName, const QString& text, const AppTheme& theme)
+QLabel* sectionHeading(const QString& objectName, const QString& text, const AppTheme& theme)
 {
     auto* label = plainTextLabel(text);
     label->setObjectName(objectName);
@@ -58,7 +58,7 @@ void TruckTrailerPairsView::build(QWidget* content)
         auto* icon = new MaterialIconLabel(kPairsTreeIcon, 64, content);
         icon->setColor(theme.scheme.onSurfaceVariant);
         layout->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* title = heading(QStringLiteral("assignmentEmptyTitle"), strings(kEmptyTitle), theme);
+        auto* title = sectionHeading(QStringLiteral("assignmentEmptyTitle"), strings(kEmptyTitle), theme);
         title->setAlignment(Qt::AlignCenter);
         layout->addWidget(title);
         auto* text = plainTextLabel(strings(kEmptyText));
@@ -72,7 +72,7 @@ void TruckTrailerPairsView::build(QWidget* content)
     }
 
     if (!pairing.pairs.isEmpty()) {
-        layout->addWidget(heading(QStringLiteral("assignmentPairsHeading"), strings(kPairsHeading), theme));
+        layout->addWidget(sectionHeading(QStringLiteral("assignmentPairsHeading"), strings(kPairsHeading), theme));
         for (const TruckTrailerPair& pair : pairing.pairs) {
             auto* row = new QWidget(content);
             row->setObjectName(QStringLiteral("assignmentPair"));
@@ -92,7 +92,7 @@ void TruckTrailerPairsView::build(QWidget* content)
     if (!pairing.unassignedTrucks.isEmpty() || !pairing.unassignedTrailers.isEmpty()) {
         if (!pairing.pairs.isEmpty())
             layout->addSpacing(12);
-        layout->addWidget(heading(QStringLiteral("assignmentUnassignedHeading"), strings(kUnassignedHeading), theme));
+        layout->addWidget(sectionHeading(QStringLiteral("assignmentUnassignedHeading"), strings(kUnassignedHeading), theme));
         auto* columns = new QHBoxLayout;
         columns->setSpacing(16);
         const auto column = [&](const char* name, const TextPair& title, const QList<Truck>& vehicles, const TextPair& none) {

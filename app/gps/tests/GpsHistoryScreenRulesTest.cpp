@@ -25,7 +25,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 
-Instant sofia(int y, int mo, int d, int h, int mi) { return sofiaDateTimeToUtc(QDate(y, mo, d), h, mi); }
+Instant sofiaAt(int y, int mo, int d, int h, int mi) { return sofiaDateTimeToUtc(QDate(y, mo, d), h, mi); }
 
 // Another machine zone, so that nothing leans on the machine's clock.
 struct PinnedZone {
@@ -41,12 +41,12 @@ TEST(GpsHistoryRules, TheCapCountsSofiaCalendarDaysAcrossBothClockChanges)
         int days;
     };
     const Case cases[] = {
-        {sofia(2026, 10, 1, 0, 0), sofia(2026, 11, 1, 23, 59), 32}, // autumn change inside
-        {sofia(2026, 10, 1, 0, 0), sofia(2026, 11, 2, 0, 0), 33},
-        {sofia(2026, 3, 1, 0, 0), sofia(2026, 4, 1, 23, 59), 32}, // spring change inside
-        {sofia(2026, 3, 1, 0, 0), sofia(2026, 4, 2, 0, 1), 33},
-        {sofia(2026, 5, 5, 10, 0), sofia(2026, 5, 5, 10, 0), 1},
-        {sofia(2026, 5, 5, 23, 30), sofia(2026, 5, 6, 0, 30), 2},
+        {sofiaAt(2026, 10, 1, 0, 0), sofiaAt(2026, 11, 1, 23, 59), 32}, // autumn change inside
+        {sofiaAt(2026, 10, 1, 0, 0), sofiaAt(2026, 11, 2, 0, 0), 33},
+        {sofiaAt(2026, 3, 1, 0, 0), sofiaAt(2026, 4, 1, 23, 59), 32}, // spring change inside
+        {sofiaAt(2026, 3, 1, 0, 0), sofiaAt(2026, 4, 2, 0, 1), 33},
+        {sofiaAt(2026, 5, 5, 10, 0), sofiaAt(2026, 5, 5, 10, 0), 1},
+        {sofiaAt(2026, 5, 5, 23, 30), sofiaAt(2026, 5, 6, 0, 30), 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(gpsHistoryCalendarDays(c.from, c.to), c.days) << c.from.toIsoUtc().toStdString();
@@ -56,19 +56,19 @@ TEST(GpsHistoryRules, TheCapCountsSofiaCalendarDaysAcrossBothClockChanges)
 TEST(GpsHistoryRules, PresetsAreSofiaDays)
 {
     PinnedZone zone;
-    const Instant now = sofia(2026, 3, 15, 10, 20); // a Sunday
+    const Instant now = sofiaAt(2026, 3, 15, 10, 20); // a Sunday
     struct Case {
         DateRange preset;
         Instant from, to;
     };
     const Case cases[] = {
-        {DateRange::currentDay, sofia(2026, 3, 15, 0, 0), now},
-        {DateRange::yesterday, sofia(2026, 3, 14, 0, 0), sofia(2026, 3, 14, 23, 59)},
-        {DateRange::currentWeek, sofia(2026, 3, 9, 0, 0), sofia(2026, 3, 15, 23, 59)},
-        {DateRange::previousWeek, sofia(2026, 3, 2, 0, 0), sofia(2026, 3, 8, 23, 59)},
-        {DateRange::currentMonth, sofia(2026, 3, 1, 0, 0), sofia(2026, 3, 31, 23, 59)},
-        {DateRange::previousMonth, sofia(2026, 2, 1, 0, 0), sofia(2026, 2, 28, 23, 59)},
-        {DateRange::rangeFromCalendar, sofia(2026, 3, 15, 0, 0), sofia(2026, 3, 15, 23, 59)},
+        {DateRange::currentDay, sofiaAt(2026, 3, 15, 0, 0), now},
+        {DateRange::yesterday, sofiaAt(2026, 3, 14, 0, 0), sofiaAt(2026, 3, 14, 23, 59)},
+        {DateRange::currentWeek, sofiaAt(2026, 3, 9, 0, 0), sofiaAt(2026, 3, 15, 23, 59)},
+        {DateRange::previousWeek, sofiaAt(2026, 3, 2, 0, 0), sofiaAt(2026, 3, 8, 23, 59)},
+        {DateRange::currentMonth, sofiaAt(2026, 3, 1, 0, 0), sofiaAt(2026, 3, 31, 23, 59)},
+        {DateRange::previousMonth, sofiaAt(2026, 2, 1, 0, 0), sofiaAt(2026, 2, 28, 23, 59)},
+        {DateRange::rangeFromCalendar, sofiaAt(2026, 3, 15, 0, 0), sofiaAt(2026, 3, 15, 23, 59)},
     };
     for (const Case& c : cases) {
         const GpsHistoryPeriod period = resolveDateRange(c.preset, now);
@@ -76,15 +76,15 @@ TEST(GpsHistoryRules, PresetsAreSofiaDays)
         EXPECT_EQ(period.to, c.to) << enumName(c.preset).toStdString();
     }
     // The summer month ends at 23:59 summer time.
-    EXPECT_EQ(resolveDateRange(DateRange::currentMonth, sofia(2026, 7, 2, 9, 0)).to.toIsoUtc(),
+    EXPECT_EQ(resolveDateRange(DateRange::currentMonth, sofiaAt(2026, 7, 2, 9, 0)).to.toIsoUtc(),
         u"2026-07-31T20:59:00.000000Z"_s);
 }
 
 TEST(GpsHistoryRules, TextsOfThePeriodTheErrorAndTheBanner)
 {
     PinnedZone zone;
-    EXPECT_EQ(formatSofiaDateTime(sofia(2026, 7, 6, 14, 5), Language::english), u"06-07-2026 14:05 BG (EEST)"_s);
-    EXPECT_EQ(formatSofiaDateTime(sofia(2026, 1, 6, 14, 5), Language::bulgarian), u"06-01-2026 14:05 БГ (EET)"_s);
+    EXPECT_EQ(formatSofiaDateTime(sofiaAt(2026, 7, 6, 14, 5), Language::english), u"06-07-2026 14:05 BG (EEST)"_s);
+    EXPECT_EQ(formatSofiaDateTime(sofiaAt(2026, 1, 6, 14, 5), Language::bulgarian), u"06-01-2026 14:05 БГ (EET)"_s);
     EXPECT_EQ(formatSofiaDateTime(std::nullopt, Language::bulgarian), u"Select date/time"_s);
 
     const std::pair<QString, std::optional<std::pair<int, int>>> times[] = {
@@ -101,13 +101,13 @@ TEST(GpsHistoryRules, TextsOfThePeriodTheErrorAndTheBanner)
         u"GPS history could not be loaded. Please try again."_s);
     EXPECT_EQ(historyMissingIntervalsText(3, Language::english), u"History could not be loaded for 3 interval(s)."_s);
 
-    const GpsHistoryInterval gap{sofia(2026, 5, 1, 0, 0), sofia(2026, 5, 1, 6, 0)};
+    const GpsHistoryInterval gap{sofiaAt(2026, 5, 1, 0, 0), sofiaAt(2026, 5, 1, 6, 0)};
     EXPECT_FALSE(historyProgressText(0, 4, {gap}, false, Language::english).contains(u" more"_s));
     EXPECT_TRUE(historyProgressText(0, 4, {gap, gap, gap, gap}, false, Language::english).endsWith(u" and 3 more"_s));
     EXPECT_EQ(historyProgressText(2, 5, {}, false, Language::english), u"Loaded 2 of 5 intervals"_s);
     EXPECT_EQ(historyProgressText(2, 5, {}, true, Language::bulgarian), u"Неуспешно обновяване на историята"_s);
 
-    const Instant now = sofia(2026, 5, 1, 12, 0);
+    const Instant now = sofiaAt(2026, 5, 1, 12, 0);
     EXPECT_EQ(formatAgo(now.addSecs(-59), now), u"59s ago"_s);
     EXPECT_EQ(formatAgo(now.addSecs(-3600), now), u"1h 0m ago"_s);
     EXPECT_EQ(formatAgo(now.addSecs(-(3 * 3600 + 5 * 60)), now), u"3h 5m ago"_s);
@@ -165,7 +165,7 @@ TEST(GpsHistoryController, RefusesWithoutAClientOrSignInOrWithAnEndBeforeTheStar
     ScriptedHistoryClient client(clock);
     GpsProviderClient* shown = nullptr;
     GpsHistoryController controller([&](const GpsVehicle&) { return shown; });
-    const Instant from = sofia(2026, 5, 1, 0, 0);
+    const Instant from = sofiaAt(2026, 5, 1, 0, 0);
     controller.load(vehicle(u"1"_s), from, from.addSecs(3600));
     EXPECT_EQ(controller.state().errorType, GpsHistoryErrorType::providerUnavailable);
     EXPECT_EQ(controller.state().errorMessage, u"RangeGPS is not available"_s);
@@ -188,7 +188,7 @@ TEST(GpsHistoryController, StreamsPointsKeepsThemOnAFailureAndDropsAnOlderLoad)
     ManualClock clock;
     ScriptedHistoryClient client(clock);
     GpsHistoryController controller([&](const GpsVehicle&) { return &client; });
-    const Instant from = sofia(2026, 5, 1, 0, 0);
+    const Instant from = sofiaAt(2026, 5, 1, 0, 0);
     const GpsHistoryInterval gap{from, from.addSecs(600)};
     client.events = {progress({point(from, 42.1)}, 1, 2, false),
         progress({point(from, 42.1), point(from.addSecs(60), 42.2)}, 2, 2, true, {gap})};
@@ -236,7 +236,7 @@ TEST(GpsHistoryScreenState, OneLoadPerPeriodTheCapAndTheAccountsMemory)
     ScriptedHistoryClient client(clock);
     GpsHistoryController controller([&](const GpsVehicle&) { return &client; });
     GpsHistorySelectionMemory memory;
-    Instant now = sofia(2026, 3, 15, 10, 20);
+    Instant now = sofiaAt(2026, 3, 15, 10, 20);
     GpsHistoryScreenState state(controller, memory, [&] { return now; });
     QStringList refusals;
     state.onRefused = [&](const QString& text) { refusals.append(text); };
@@ -260,11 +260,11 @@ TEST(GpsHistoryScreenState, OneLoadPerPeriodTheCapAndTheAccountsMemory)
 
     // The sheet's 33 days are refused and nothing changes; 32 pass.
     const GpsHistorySelection before = state.selection();
-    state.applyRange({sofia(2026, 10, 1, 0, 0), sofia(2026, 11, 2, 0, 0), vehicle(u"b"_s).key(), DateRange::rangeFromCalendar});
+    state.applyRange({sofiaAt(2026, 10, 1, 0, 0), sofiaAt(2026, 11, 2, 0, 0), vehicle(u"b"_s).key(), DateRange::rangeFromCalendar});
     ASSERT_EQ(refusals.count(), 1);
     EXPECT_EQ(refusals.at(0), u"Total range number of days cannot exceed 32 (selected: 33 days)"_s);
     EXPECT_EQ(state.selection(), before);
-    state.applyRange({sofia(2026, 10, 1, 0, 0), sofia(2026, 11, 1, 23, 59), vehicle(u"b"_s).key(), DateRange::rangeFromCalendar});
+    state.applyRange({sofiaAt(2026, 10, 1, 0, 0), sofiaAt(2026, 11, 1, 23, 59), vehicle(u"b"_s).key(), DateRange::rangeFromCalendar});
     EXPECT_EQ(state.selection().vehicleKey, vehicle(u"b"_s).key());
     EXPECT_EQ(client.streams, 3);
     EXPECT_EQ(state.rangeTooLargeDays(), std::nullopt);
@@ -272,7 +272,7 @@ TEST(GpsHistoryScreenState, OneLoadPerPeriodTheCapAndTheAccountsMemory)
     // Reopened: the account's memory gives the same selection; a too-long stored one shows the card.
     GpsHistoryScreenState reopened(controller, memory, [&] { return now; });
     EXPECT_EQ(reopened.selection(), state.selection());
-    memory.selection.to = sofia(2026, 11, 3, 0, 0);
+    memory.selection.to = sofiaAt(2026, 11, 3, 0, 0);
     GpsHistoryScreenState tooLong(controller, memory, [&] { return now; });
     EXPECT_EQ(tooLong.rangeTooLargeDays(), 34);
 }
@@ -287,7 +287,7 @@ TEST(GpsDrivingRanges, RangesByDayWithTheirDistances)
         out.cbKmmeter = km;
         return out;
     };
-    const Instant d1 = sofia(2026, 5, 1, 22, 0);
+    const Instant d1 = sofiaAt(2026, 5, 1, 22, 0);
     const QList<GpsHistoryPoint> points{p(d1, true, 100), p(d1.addSecs(600), true, 110), p(d1.addSecs(1200), false, 110),
         p(d1.addSecs(7200), true, 110.5), p(d1.addSecs(9000), true, 130), p(d1.addSecs(9600), false, 130)};
     const QList<GpsDrivingRange> ranges = gpsDrivingRanges(points);
@@ -381,8 +381,8 @@ TEST(GpsDrivingRanges, SummaryFiguresAndTheirTexts)
         p.totalFuelLiters = fuel;
         return p;
     };
-    const Instant start = sofia(2026, 7, 6, 23, 50);
-    const Instant end = sofia(2026, 7, 7, 0, 20);
+    const Instant start = sofiaAt(2026, 7, 6, 23, 50);
+    const Instant end = sofiaAt(2026, 7, 7, 0, 20);
     struct Case {
         const char* name;
         GpsHistoryPoint first, last;
@@ -413,7 +413,7 @@ TEST(GpsDrivingRanges, SummaryFiguresAndTheirTexts)
     EXPECT_TRUE(spansTwoDays(start, end));
     EXPECT_FALSE(spansTwoDays(start, start.addSecs(300)));
     EXPECT_EQ(formatGpsPointTime(start, true, Language::english), u"06-07-2026 23:50 BG (EEST)"_s);
-    EXPECT_EQ(formatGpsPointTime(sofia(2026, 1, 6, 8, 5), false, Language::bulgarian), u"08:05 БГ (EET)"_s);
+    EXPECT_EQ(formatGpsPointTime(sofiaAt(2026, 1, 6, 8, 5), false, Language::bulgarian), u"08:05 БГ (EET)"_s);
 }
 
 } // namespace

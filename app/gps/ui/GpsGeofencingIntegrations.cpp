@@ -66,7 +66,7 @@ constexpr TextPair kNoLinks{"No truck GPS links configured yet.", "Все още
 constexpr TextPair kNotFoundStart{"Stored credentials not found for ", "Запазените идентификационни данни за "};
 constexpr TextPair kNotFoundEnd{". Reconnect the GPS account first.", " не са намерени. Свържете GPS акаунта отново."};
 constexpr TextPair kImportedStart{"Imported ", ""};
-constexpr TextPair kImportedEnd{" for geofencing.", " е импортиран за геозони."};
+constexpr TextPair kGeofenceImportedEnd{" for geofencing.", " е импортиран за геозони."};
 constexpr TextPair kSyncedStart{"Synced ", ""};
 constexpr TextPair kSyncedEnd{" for geofencing.", " е синхронизиран за геозони."};
 constexpr TextPair kPasswordOptional{"Password (optional, only for update)", "Парола (по избор, само при редакция)"};
@@ -679,7 +679,7 @@ void GeofencingIntegrationsDialog::syncLogin(GpsAccount login, std::optional<QSt
             refreshGeofenceAccounts(*account);
             const AppStrings& s = AppStrings::of(self.data());
             if (MessageHost* host = MessageHost::of(self.data()))
-                host->showMessage(matchId ? s(kSyncedStart) + login.label + s(kSyncedEnd) : s(kImportedStart) + login.label + s(kImportedEnd),
+                host->showMessage(matchId ? s(kSyncedStart) + login.label + s(kSyncedEnd) : s(kImportedStart) + login.label + s(kGeofenceImportedEnd),
                     MessageHost::Tone::success);
         });
 }

@@ -68,7 +68,6 @@ constexpr TextPair kConnecting{"Connecting...", "Свързване..."};
 constexpr TextPair kRememberFailure{
     "Login succeeded for this session. Your password could not be saved securely. Retry Remember login when secure storage is available.",
     "Влизането е успешно за тази сесия. Паролата не можа да бъде запазена сигурно. Опитайте отново „Запомни влизането“, когато защитеното хранилище е достъпно."};
-constexpr TextPair kRetry{"Retry", "Опитай отново"};
 constexpr TextPair kLoginSaved{"Login saved securely.", "Влизането е запазено сигурно."};
 
 char16_t providerIcon(GpsProvider provider)
@@ -620,13 +619,13 @@ void GpsSignInForm::showRememberLoginFailure(GpsProvider provider)
         return;
     const AppStrings& s = AppStrings::of(this);
     MessageHost::Extras extras;
-    extras.actionText = s(kRetry);
+    extras.actionText = s(kGpsRetry);
     QPointer<MessageHost> held(host);
     ProviderContainer* account = m_account;
     ScopedGpsAccountRegistry* registry = signInRegistry(*account);
     const QString failure = s(kRememberFailure);
     const QString saved = s(kLoginSaved);
-    const QString retry = s(kRetry);
+    const QString retry = s(kGpsRetry);
     extras.action = [held, account, registry, provider, failure, saved, retry] {
         // Only while the registry of the sign-in is still the account's.
         if (!registry || !held || signInRegistry(*account) != registry)

@@ -12,6 +12,7 @@ namespace quorvane {
 inline constexpr TextPair kGpsClose{"Close", "Затвори"};
 inline constexpr TextPair kGpsMore{"More", "Още"};
 inline constexpr TextPair kGpsCancel{"Cancel", "Отказ"};
+inline constexpr TextPair kGpsRetry{"Retry", "Опитай отново"};
 inline constexpr TextPair kGpsDisconnectAll{"Disconnect all", "Прекъсни всички"};
 inline constexpr TextPair kGpsAccountsTitle{"GPS accounts", "GPS акаунти"};
 inline constexpr TextPair kGpsProvider{"Provider", "Доставчик"};

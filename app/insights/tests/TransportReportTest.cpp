@@ -61,7 +61,7 @@ TransportReportRow row(const Trip& trip, double revenue = 0, std::optional<doubl
 
 const ReportPeriod kMarch{QDate(2025, 3, 1), QDate(2025, 3, 31)};
 
-TransportReportInput input(TransportReportType kind, QList<TransportReportRow> rows, ReportLanguage language = ReportLanguage::english)
+TransportReportInput transportInput(TransportReportType kind, QList<TransportReportRow> rows, ReportLanguage language = ReportLanguage::english)
 {
     TransportReportInput in;
     in.company = {u"Превоз ЕООД"_qs, QString()};
@@ -209,7 +209,7 @@ TEST(TransportReportTablesTest, ActivityFiguresAndTones)
     Trip second = order("D2", "in_progress");
     Trip third = order("D3", "cancelled");
     QList<TransportReportRow> rows{row(first, 0, 98.7, 100.4), row(second, 0, std::nullopt, 200.2), row(third, 0, 500.0, 999)};
-    ReportDocument report = buildTransportReportDocument(input(TransportReportType::driverWorkOrderActivity, rows));
+    ReportDocument report = buildTransportReportDocument(transportInput(TransportReportType::driverWorkOrderActivity, rows));
     ASSERT_EQ(report.tables.size(), 1);
     ASSERT_EQ(report.tables[0].rows.size(), 1);
     EXPECT_EQ(report.tables[0].rows[0].cells, (QList<QString>{u"Ivan Petrov"_qs, u"3"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"301 km"_qs,
@@ -223,16 +223,16 @@ TEST(TransportReportTablesTest, ActivityFiguresAndTones)
     QList<TransportReportRow> many;
     for (int i = 0; i < 5; ++i)
         many.append(row(order("M"), 0, i < 4 ? std::optional<double>(1.0) : std::nullopt));
-    report = buildTransportReportDocument(input(TransportReportType::fleetDistanceActivity, many));
+    report = buildTransportReportDocument(transportInput(TransportReportType::fleetDistanceActivity, many));
     EXPECT_EQ(report.headlineMetrics[3].value, u"80.0%"_qs);
     EXPECT_EQ(report.headlineMetrics[3].tone, ReportMetricTone::positive);
     many.clear();
     for (int i = 0; i < 9999; ++i)
         many.append(row(order("M"), 0, i < 7998 ? std::optional<double>(1.0) : std::nullopt));
-    report = buildTransportReportDocument(input(TransportReportType::fleetDistanceActivity, many));
+    report = buildTransportReportDocument(transportInput(TransportReportType::fleetDistanceActivity, many));
     EXPECT_EQ(report.headlineMetrics[3].value, u"79.9%"_qs);
     EXPECT_EQ(report.headlineMetrics[3].tone, ReportMetricTone::warning);
-    report = buildTransportReportDocument(input(TransportReportType::driverWorkOrderActivity, {}));
+    report = buildTransportReportDocument(transportInput(TransportReportType::driverWorkOrderActivity, {}));
     EXPECT_EQ(report.headlineMetrics[3].value, u"0.0%"_qs);
     EXPECT_EQ(report.summaryMetrics[3].value, u"0/0"_qs);
     EXPECT_EQ(report.scopeText, u"All work orders"_qs);
@@ -250,7 +250,7 @@ TEST(TransportReportTablesTest, RegisterAndProfitabilityRows)
     rows[0].recordedCost = 100;
     rows[2].recordedCost = 50;
     rows[2].estimatedCost = 30;
-    TransportReportInput in = input(TransportReportType::workOrderProfitability, rows);
+    TransportReportInput in = transportInput(TransportReportType::workOrderProfitability, rows);
     in.driverName = u"Ivan Petrov"_qs;
     in.customerName = u"Alfa Trans"_qs;
     ReportDocument report = buildTransportReportDocument(in);
@@ -288,7 +288,7 @@ TEST(TransportReportTablesTest, TruckLedgerCells)
         stop(TripActivityType::loading, "2025-03-10T10:00:00+02:00", u"Ruse"_qs)};
     TransportReportRow income = row(sunday, 500);
     income.invoiceStatus = u"Uninvoiced"_qs;
-    TransportReportInput in = input(TransportReportType::truckWorkOrderLedger, {income}, ReportLanguage::bulgarian);
+    TransportReportInput in = transportInput(TransportReportType::truckWorkOrderLedger, {income}, ReportLanguage::bulgarian);
     in.truckLabel = u"CA1234AB"_qs;
     in.dataset.incomeOverride = 500;
     in.dataset.expenses = {
@@ -326,7 +326,7 @@ TEST(TransportReportTablesTest, FleetOverviewTotals)
     cyrillic.truckPlateNumber = u"СА 1234 АВ"_qs;
     Trip latin = order("V2");
     latin.truckPlateNumber = u"CA-1234-AB"_qs;
-    TransportReportInput in = input(TransportReportType::truckWorkOrderLedger, {row(cyrillic, 100), row(latin, 50)});
+    TransportReportInput in = transportInput(TransportReportType::truckWorkOrderLedger, {row(cyrillic, 100), row(latin, 50)});
     in.dataset.fleetPlates = {u"CA1234AB"_qs, u"PB 0000 AA"_qs, u"  "_qs};
     in.dataset.expenses = {
         {QDate(2025, 3, 3), u"Financial document"_qs, u"S"_qs, u"V"_qs, u"Fuel"_qs, 100, 0, 100, {{u"CA1234AB"_qs, 60}, {u"PB0000AA"_qs, 40}}},
@@ -360,7 +360,7 @@ TEST(TransportReportTablesTest, EqualAmountsAreListedByName)
         trip.customerName = QString::fromLatin1(customer);
         rows.append(row(trip, 100));
     }
-    TransportReportInput in = input(TransportReportType::truckWorkOrderLedger, rows);
+    TransportReportInput in = transportInput(TransportReportType::truckWorkOrderLedger, rows);
     in.dataset.expenses = {
         {QDate(2025, 3, 3), u"Financial document"_qs, u"S"_qs, u"V"_qs, u"Tolls"_qs, 50, 0, 50, {}},
         {QDate(2025, 3, 4), u"Financial document"_qs, u"C"_qs, u"V"_qs, u"Service"_qs, -50, 0, -50, {}},
@@ -402,7 +402,7 @@ TEST(TransportReportPdfTest, EveryKindRendersInBothLanguages)
     };
     for (const auto& kind : kinds) {
         for (const ReportLanguage language : {ReportLanguage::english, ReportLanguage::bulgarian}) {
-            TransportReportInput in = input(kind.kind, rows, language);
+            TransportReportInput in = transportInput(kind.kind, rows, language);
             if (kind.truck)
                 in.truckLabel = u"CA 1234 AB"_qs;
             in.dataset.fleetPlates = {u"CA 1234 AB"_qs};

@@ -48,12 +48,6 @@ constexpr std::array<KindEntry, 5> kKinds{{
     {FinanceReportType::customerVendorTurnover, kSwapHorizontalIcon},
 }};
 
-Language languageOf(QWidget* context)
-{
-    return context ? AppStrings::of(context).language() : Language::english;
-}
-
-
 } // namespace
 
 QList<PickerOption> financeReportKindOptions(Language language)
@@ -70,7 +64,7 @@ QList<PickerOption> financeReportKindOptions(Language language)
 QCoro::Task<std::optional<FinanceReportType>> pickFinanceReportKind(QWidget* context)
 {
     auto asking = pickReportKind(context, kPickerTitle, kPickerNotice, materialIcon::receiptLong,
-        financeReportKindOptions(languageOf(context)));
+        financeReportKindOptions(reportFlowLanguage(context)));
     const std::optional<int> picked = co_await std::move(asking);
     if (!picked)
         co_return std::nullopt;

@@ -99,7 +99,7 @@ HomeActionRunner::Availability availabilityOf(const PageContext& context)
 }
 
 // Rebuilds once for a burst of provider changes, after the change has run its course.
-void later(QObject* owner, std::function<void()> work)
+void postLater(QObject* owner, std::function<void()> work)
 {
     QTimer::singleShot(0, owner, std::move(work));
 }
@@ -115,7 +115,7 @@ QLabel* cardTitle(const QString& text, QWidget* parent, const QString& objectNam
 }
 
 // Icon (danger with a count, muted without), title and, above 0, a bold count badge.
-QWidget* cardHeader(char16_t icon, const QString& title, qsizetype count, QWidget* parent, const char* objectName)
+QWidget* countCardHeader(char16_t icon, const QString& title, qsizetype count, QWidget* parent, const char* objectName)
 {
     auto* header = new QWidget(parent);
     auto* row = new QHBoxLayout(header);
@@ -156,7 +156,7 @@ bool showLoadingOrError(QVBoxLayout* column, char16_t icon, const QString& title
     if (!loading && !failed)
         return false;
     QWidget* content = column->parentWidget();
-    column->addWidget(cardHeader(icon, title, 0, content, name));
+    column->addWidget(countCardHeader(icon, title, 0, content, name));
     if (loading) {
         column->addWidget(busyBar(QString::fromLatin1(name) + u"Loading"_qs, content), 0, Qt::AlignCenter);
         return true;
@@ -340,7 +340,7 @@ HomeQuickActionsCard::HomeQuickActionsCard(PageContext context, std::optional<Ho
         for (HomeTotal total : {HomeTotal::invoices, HomeTotal::workOrders, HomeTotal::customers, HomeTotal::workers}) {
             m_subscriptions.push_back(m_context.account->listen(
                 homeTotalCountProvider(HomeTotalKey{.scope = *m_scope, .total = total}),
-                [this] { later(this, [this] { updateTotals(); }); }));
+                [this] { postLater(this, [this] { updateTotals(); }); }));
         }
     }
     connect(m_busy, &HomeBusyController::busyChanged, this, [this] { updateEnabled(); });
@@ -471,7 +471,7 @@ HomeQueueCard::HomeQueueCard(PageContext context, std::optional<HomeScope> scope
     if (m_scope && account) {
         m_subscription = account->listen(
             homeQueuePageProvider(HomeQueueKey{.request = {.category = m_category, .limit = 5, .offset = 0}, .scope = *m_scope}),
-            [this] { later(this, [this] { update(); }); });
+            [this] { postLater(this, [this] { update(); }); });
     }
     update();
 }
@@ -536,7 +536,7 @@ RecentRecordsCard::RecentRecordsCard(PageContext context, std::optional<HomeScop
     m_card->bodyLayout()->addWidget(m_body);
     if (m_scope && m_context.account)
         m_subscription = m_context.account->listen(resolvedRecentRecordsProvider(*m_scope),
-            [this] { later(this, [this] { update(); }); });
+            [this] { postLater(this, [this] { update(); }); });
     update();
 }
 
@@ -579,7 +579,7 @@ ExpiringDocumentsCard::ExpiringDocumentsCard(PageContext context, bool compact, 
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 12, 16, 12);
     if (m_context.account)
-        m_subscription = m_context.account->listen(expiringDocumentsProvider, [this] { later(this, [this] { update(); }); });
+        m_subscription = m_context.account->listen(expiringDocumentsProvider, [this] { postLater(this, [this] { update(); }); });
     update();
 }
 
@@ -600,7 +600,7 @@ void ExpiringDocumentsCard::update()
     // The backend counts every group and sends only the first two documents of each.
     const QList<ExpiringDocumentGroup>& groups = state->value();
     const qint64 total = expiringDocumentCount(groups);
-    column->addWidget(cardHeader(materialIcon::warning, title, qsizetype(total), content, "homeExpiring"));
+    column->addWidget(countCardHeader(materialIcon::warning, title, qsizetype(total), content, "homeExpiring"));
     if (total == 0) {
         if (m_compact) {
             auto* check = new MaterialIconLabel(materialIcon::checkCircle, 40, content);
@@ -682,7 +682,7 @@ MaintenanceSummaryCard::MaintenanceSummaryCard(PageContext context, QWidget* par
     m_column->setContentsMargins(16, 12, 16, 12);
     if (m_context.account)
         m_subscription = m_context.account->listen(fleetMaintenanceSummaryProvider(true),
-            [this] { later(this, [this] { update(); }); });
+            [this] { postLater(this, [this] { update(); }); });
     update();
 }
 
@@ -711,7 +711,7 @@ void MaintenanceSummaryCard::update()
         if (summary.overdueCount + summary.dueCount + summary.upcomingCount > 0)
             attention.append(summary);
     }
-    column->addWidget(cardHeader(materialIcon::buildCircle, title, attention.size(), content, "homeMaintenance"));
+    column->addWidget(countCardHeader(materialIcon::buildCircle, title, attention.size(), content, "homeMaintenance"));
     auto* chips = new QWidget(content);
     chips->setObjectName(QStringLiteral("homeMaintenanceChips"));
     auto* flow = new FlowLayout(chips, 6);

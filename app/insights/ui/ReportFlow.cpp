@@ -99,4 +99,9 @@ QCoro::Task<void> runReportFlow(QWidget* context, ReportFlowContext flow, Report
     showSnackMessage(screen, texts.ready.pick(language));
 }
 
+Language reportFlowLanguage(QWidget* context)
+{
+    return context ? AppStrings::of(context).language() : Language::english;
+}
+
 } // namespace quorvane

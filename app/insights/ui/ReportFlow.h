@@ -47,6 +47,10 @@ struct ReportFlowTexts {
     QString openOperation;
 };
 
+// The language the flow's texts and the report's kind options follow: the user's, English without
+// a screen.
+Language reportFlowLanguage(QWidget* context);
+
 // The progress dialog while `make` runs, then the file written and opened and "ready"; a failure is
 // reported once and said after `texts.failed`, a refusing viewer after "Error opening document: "
 // (the file kept). The dialog closes exactly once; a closed screen gets no message; after an

@@ -32,26 +32,26 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kPickerTitle{"Transport reports", "Транспортни отчети"};
-constexpr TextPair kPickerNotice{
+constexpr TextPair kTransportPickerTitle{"Transport reports", "Транспортни отчети"};
+constexpr TextPair kTransportPickerNotice{
     "Transport reports use work orders and linked operational expenses. The truck income and cost ledger also reconciles "
     "Finance expenses and note adjustments.",
     "Транспортните отчети използват работни поръчки и свързани оперативни разходи. Дневникът за приходи и разходи по "
     "камион включва и разходите от „Финанси“ и корекциите с известия."};
-constexpr TextPair kGenerating{"Generating transport report...", "Генериране на транспортен отчет..."};
-constexpr TextPair kReady{"Transport report is ready.", "Транспортният отчет е готов."};
-constexpr TextPair kFailed{"Failed to generate transport report: ", "Транспортният отчет не може да бъде генериран: "};
+constexpr TextPair kTransportGenerating{"Generating transport report...", "Генериране на транспортен отчет..."};
+constexpr TextPair kTransportReady{"Transport report is ready.", "Транспортният отчет е готов."};
+constexpr TextPair kTransportFailed{"Failed to generate transport report: ", "Транспортният отчет не може да бъде генериран: "};
 
 constexpr char16_t kBadgeIcon = 0xea67;
 // The drivers and customers are those of the work orders within a year before the period.
 constexpr int kOptionLookBackDays = 365;
 
-struct KindEntry {
+struct TransportKindEntry {
     TransportReportType type;
     char16_t icon;
 };
 
-constexpr std::array<KindEntry, 5> kKinds{{
+constexpr std::array<TransportKindEntry, 5> kTransportKinds{{
     {TransportReportType::truckWorkOrderLedger, materialIcon::localShipping},
     {TransportReportType::fleetDistanceActivity, materialIcon::route},
     {TransportReportType::driverWorkOrderActivity, kBadgeIcon},
@@ -59,10 +59,6 @@ constexpr std::array<KindEntry, 5> kKinds{{
     {TransportReportType::workOrderRegister, materialIcon::list},
 }};
 
-Language languageOf(QWidget* context)
-{
-    return context ? AppStrings::of(context).language() : Language::english;
-}
 
 Instant dayStart(QDate day)
 {
@@ -120,7 +116,7 @@ QList<PickerOption> transportReportKindOptions(Language language)
 {
     const ReportLanguage titles = language == Language::bulgarian ? ReportLanguage::bulgarian : ReportLanguage::english;
     QList<PickerOption> options;
-    for (const KindEntry& kind : kKinds) {
+    for (const TransportKindEntry& kind : kTransportKinds) {
         options.append(PickerOption{QVariant(int(kind.type)), transportReportTitle(kind.type, false, titles),
             transportReportDescription(kind.type, language), kind.icon});
     }
@@ -129,8 +125,8 @@ QList<PickerOption> transportReportKindOptions(Language language)
 
 QCoro::Task<std::optional<TransportReportType>> pickTransportReportKind(QWidget* context)
 {
-    auto asking = pickReportKind(context, kPickerTitle, kPickerNotice, materialIcon::route,
-        transportReportKindOptions(languageOf(context)));
+    auto asking = pickReportKind(context, kTransportPickerTitle, kTransportPickerNotice, materialIcon::route,
+        transportReportKindOptions(reportFlowLanguage(context)));
     const std::optional<int> picked = co_await std::move(asking);
     if (!picked)
         co_return std::nullopt;
@@ -184,7 +180,7 @@ QCoro::Task<std::optional<TransportReportOptions>> openTransportReportOptions(QW
     TransportReportDialogInputs inputs;
     inputs.kind = kind;
     inputs.initialPeriod = period;
-    inputs.language = languageOf(context) == Language::bulgarian ? ReportLanguage::bulgarian : ReportLanguage::english;
+    inputs.language = reportFlowLanguage(context) == Language::bulgarian ? ReportLanguage::bulgarian : ReportLanguage::english;
     auto fleetRead = fleetOf(*account);
     inputs.trucks = transportReportTrucks(co_await std::move(fleetRead));
     if (!isSameReportAccount(flow, account, lifetime))
@@ -233,7 +229,7 @@ QCoro::Task<void> openTransportReports(QWidget* context, ReportFlowContext flow,
     if (failure) {
         // The trucks or work orders of the choices could not be read: said and reported as a report that failed.
         auto failing = runReportFlow(screen.data(), flow,
-            ReportFlowTexts{kGenerating, kReady, kFailed, u"transport_reports"_s, u"open_transport_report_options"_s,
+            ReportFlowTexts{kTransportGenerating, kTransportReady, kTransportFailed, u"transport_reports"_s, u"open_transport_report_options"_s,
                 u"open_transport_report"_s},
             [failure](ProviderContainer&) -> QCoro::Task<MadeReport> {
                 std::rethrow_exception(failure);
@@ -251,7 +247,7 @@ QCoro::Task<void> openTransportReports(QWidget* context, ReportFlowContext flow,
 QCoro::Task<void> generateTransportReport(QWidget* context, ReportFlowContext flow, const FinanceReportEntry& finance,
     TransportReportOptions options)
 {
-    const ReportFlowTexts texts{kGenerating, kReady, kFailed, u"transport_reports"_s, u"generate_transport_report"_s,
+    const ReportFlowTexts texts{kTransportGenerating, kTransportReady, kTransportFailed, u"transport_reports"_s, u"generate_transport_report"_s,
         u"open_transport_report"_s};
     const FinanceReportEntry* entry = &finance;
     std::shared_ptr<ReportDieselPrices> dieselPrices = flow.page.app ? flow.page.app->read(reportDieselPricesPoint) : nullptr;

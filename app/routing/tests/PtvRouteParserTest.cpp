@@ -14,7 +14,7 @@ Json parse(const char* text)
     return Json::parse(text);
 }
 
-QString line(std::initializer_list<std::pair<double, double>> lngLat)
+QString lineStringJson(std::initializer_list<std::pair<double, double>> lngLat)
 {
     Json coordinates = Json::array();
     for (const auto& [lng, lat] : lngLat)
@@ -26,8 +26,8 @@ QString line(std::initializer_list<std::pair<double, double>> lngLat)
 
 TEST(PtvRouteParser, SegmentsTollsAndNumbers)
 {
-    const QString a = line({{23.3, 42.7}, {23.4, 42.8}});
-    const QString top = line({{1, 2}, {3, 4}});
+    const QString a = lineStringJson({{23.3, 42.7}, {23.4, 42.8}});
+    const QString top = lineStringJson({{1, 2}, {3, 4}});
     const struct {
         const char* name;
         Json route;

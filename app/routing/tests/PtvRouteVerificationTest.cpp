@@ -12,7 +12,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 // `km` + 1 points a kilometre apart going east.
-QList<LatLng> eastward(LatLng from, int km)
+QList<LatLng> eastwardPath(LatLng from, int km)
 {
     QList<LatLng> out{from};
     for (int i = 0; i < km; ++i)
@@ -29,7 +29,7 @@ QList<LatLng> heading(QList<LatLng> line, double bearing, int km)
 
 TEST(PtvRouteVerification, CorridorViaPoints)
 {
-    const QList<LatLng> corridor = eastward({42.0, 23.0}, 100);
+    const QList<LatLng> corridor = eastwardPath({42.0, 23.0}, 100);
     const RouteWaypoint start{.position = corridor.first()}, end{.position = corridor.last()};
 
     const QList<RouteWaypoint> two = corridorWaypoints(corridor, {start, end});
@@ -63,14 +63,14 @@ TEST(PtvRouteVerification, CorridorViaPoints)
     EXPECT_EQ(corridorWaypoints(corridor, many).size(), many.size() + 1);
 
     // A corridor too short for any point 5 km from both stops adds none.
-    const QList<LatLng> shortCorridor = eastward({42.0, 23.0}, 9);
+    const QList<LatLng> shortCorridor = eastwardPath({42.0, 23.0}, 9);
     EXPECT_EQ(corridorWaypoints(shortCorridor, {RouteWaypoint{.position = shortCorridor.first()}, RouteWaypoint{.position = shortCorridor.last()}}).size(), 2);
 }
 
 TEST(PtvRouteVerification, LoopEnds)
 {
     // 10 km east, a 10 km excursion north and back 4 km further on, then 10 km east.
-    QList<LatLng> loop = heading(heading(heading(heading(eastward({42.0, 23.0}, 10), 0, 10), 90, 4), 180, 10), 90, 10);
+    QList<LatLng> loop = heading(heading(heading(heading(eastwardPath({42.0, 23.0}, 10), 0, 10), 90, 4), 180, 10), 90, 10);
     const std::optional<LatLng> end = findDetourLoopPoint({loop});
     ASSERT_TRUE(end);
     // The loop's end lies on the way back down, near where the excursion rejoins the road.
@@ -81,9 +81,9 @@ TEST(PtvRouteVerification, LoopEnds)
         const char* name;
         QList<LatLng> line;
     } none[] = {
-        {"straight", eastward({42.0, 23.0}, 60)},
-        {"too short a loop", heading(heading(heading(heading(eastward({42.0, 23.0}, 10), 0, 3), 90, 4), 180, 3), 90, 10)},
-        {"an excursion saving under 15 km", heading(heading(heading(heading(eastward({42.0, 23.0}, 10), 0, 5), 90, 4), 180, 5), 90, 10)},
+        {"straight", eastwardPath({42.0, 23.0}, 60)},
+        {"too short a loop", heading(heading(heading(heading(eastwardPath({42.0, 23.0}, 10), 0, 3), 90, 4), 180, 3), 90, 10)},
+        {"an excursion saving under 15 km", heading(heading(heading(heading(eastwardPath({42.0, 23.0}, 10), 0, 5), 90, 4), 180, 5), 90, 10)},
         {"two points", {{42.0, 23.0}, {42.5, 23.0}}},
     };
     for (const auto& c : none)

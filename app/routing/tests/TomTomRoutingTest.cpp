@@ -15,7 +15,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-RouteWaypoint stop(double lat, double lng)
+RouteWaypoint waypoint(double lat, double lng)
 {
     return RouteWaypoint{.position = {lat, lng}};
 }
@@ -74,19 +74,19 @@ QString failureText(auto&& step)
 
 TEST(TomTomRequest, LocationsAndTheirLimits)
 {
-    EXPECT_EQ(tomTomLocations({stop(42.6977, 23.3219), RouteWaypoint{.position = {43.2, 24.5}, .radius = 135000}, stop(48.2, 16.37)}),
+    EXPECT_EQ(tomTomLocations({waypoint(42.6977, 23.3219), RouteWaypoint{.position = {43.2, 24.5}, .radius = 135000}, waypoint(48.2, 16.37)}),
         u"42.6977,23.3219:circle(43.2,24.5,135000):48.2,16.37"_s);
     QList<RouteWaypoint> many;
     for (int i = 0; i < 152; ++i)
-        many.append(stop(40 + i * 0.01, 20));
+        many.append(waypoint(40 + i * 0.01, 20));
     EXPECT_NO_THROW(tomTomLocations(many));
-    many.append(stop(50, 20));
+    many.append(waypoint(50, 20));
     const QString endpoints = u"TomTom requires two operational endpoints and at most 150 intermediate points."_s;
     EXPECT_EQ(failureText<FormatError>([&] { tomTomLocations(many); }), endpoints);
-    EXPECT_EQ(failureText<FormatError>([&] { tomTomLocations({stop(1, 2)}); }), endpoints);
-    EXPECT_EQ(failureText<FormatError>([&] { tomTomLocations({RouteWaypoint{.position = {1, 2}, .radius = 10}, stop(3, 4)}); }), endpoints);
+    EXPECT_EQ(failureText<FormatError>([&] { tomTomLocations({waypoint(1, 2)}); }), endpoints);
+    EXPECT_EQ(failureText<FormatError>([&] { tomTomLocations({RouteWaypoint{.position = {1, 2}, .radius = 10}, waypoint(3, 4)}); }), endpoints);
     EXPECT_EQ(failureText<UnsupportedRouteRequestError>(
-                  [&] { tomTomLocations({stop(1, 2), RouteWaypoint{.position = {2, 2}, .radius = 135001}, stop(3, 4)}); }),
+                  [&] { tomTomLocations({waypoint(1, 2), RouteWaypoint{.position = {2, 2}, .radius = 135001}, waypoint(3, 4)}); }),
         u"TomTom route shaping radius must not exceed 135 km."_s);
 }
 
@@ -94,7 +94,7 @@ TEST(TomTomRequest, QueryOfEachProfile)
 {
     const TruckVehicleProfile standard = TruckVehicleProfile::standard();
     const Instant departAt = *Instant::parseIso(u"2026-12-19T10:15:30.250Z"_s);
-    const QList<RouteWaypoint> near{stop(42.0, 23.0), stop(43.0, 24.0)};
+    const QList<RouteWaypoint> near{waypoint(42.0, 23.0), waypoint(43.0, 24.0)};
     const auto query = buildTomTomRouteQuery(standard, u"k"_s, departAt, true, near);
     QStringList keys;
     for (const auto& [k, v] : query)

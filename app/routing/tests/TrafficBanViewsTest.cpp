@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 namespace {
 
-std::shared_ptr<const Trip> workOrder(const char* id, const char* number, const char* plate, std::optional<QString> truck)
+std::shared_ptr<const Trip> bannedWorkOrder(const char* id, const char* number, const char* plate, std::optional<QString> truck)
 {
     Trip trip;
     trip.id = QString::fromLatin1(id);
@@ -58,8 +58,8 @@ TEST(TrafficBanViews, RoutineNightBanPattern)
 
 TEST(TrafficBanViews, GroupsByCountryDayAndPeriodsSortedByDateThenName)
 {
-    const auto a = workOrder("a", "101", "CA1234AB", u"t1"_s);
-    const auto b = workOrder("b", "102", "CB5678CD", u"t2"_s);
+    const auto a = bannedWorkOrder("a", "101", "CA1234AB", u"t1"_s);
+    const auto b = bannedWorkOrder("b", "102", "CB5678CD", u"t2"_s);
     const QList<TripTrafficBanAlert> alerts = {
         alert(a, "Germany", "DE", kDay.addDays(1), {u"Sunday 00:00-22:00"_s}),
         alert(a, "Austria", "AT", kDay, {u"Saturday 15:00-24:00"_s}),
@@ -89,7 +89,7 @@ TEST(TrafficBanViews, GroupsByCountryDayAndPeriodsSortedByDateThenName)
 
 TEST(TrafficBanViews, FilterAndNightSwitch)
 {
-    const auto a = workOrder("a", "101", "CA1234AB", u"t1"_s);
+    const auto a = bannedWorkOrder("a", "101", "CA1234AB", u"t1"_s);
     const QList<TripTrafficBanAlert> alerts = {
         alert(a, "Austria", "AT", kDay, {u"Night driving 22:00-05:00"_s}),
         alert(a, "Austria", "AT", kDay.addDays(1), {u"Nachtfahrverbot"_s}),
@@ -214,9 +214,9 @@ TEST(TrafficBanViews, DayTitleNamesTheWeekdayInTheLanguage)
 
 TEST(TrafficBanViews, OutlookFigures)
 {
-    const auto a = workOrder("a", "101", "CA1", u"t1"_s);
-    const auto b = workOrder("b", "102", "CA1", u"t1"_s); // the same truck
-    const auto c = workOrder("c", "103", "CB2", std::nullopt);
+    const auto a = bannedWorkOrder("a", "101", "CA1", u"t1"_s);
+    const auto b = bannedWorkOrder("b", "102", "CA1", u"t1"_s); // the same truck
+    const auto c = bannedWorkOrder("c", "103", "CB2", std::nullopt);
     TrafficBanCalendar calendar;
     calendar.days = {
         {kDay.addDays(-1), u"Wed"_s, {{u"Austria"_s, u"AT"_s, {}, {}}}},   // past: never shown

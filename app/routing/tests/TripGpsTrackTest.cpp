@@ -24,7 +24,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using testing::runTask;
 
-Instant at(const char* iso)
+Instant instantAt(const char* iso)
 {
     return *Instant::parseIso(QString::fromLatin1(iso));
 }
@@ -33,7 +33,7 @@ GpsHistoryPoint gps(double lat, double lng, const char* when)
 {
     GpsHistoryPoint p;
     p.position = LatLng{lat, lng};
-    p.happens = at(when);
+    p.happens = instantAt(when);
     return p;
 }
 
@@ -43,7 +43,7 @@ TripActivity stop(TripActivityType type, double lat, double lng, const char* whe
     s.type = type;
     s.lat = lat;
     s.lng = lng;
-    s.dateTime = at(when);
+    s.dateTime = instantAt(when);
     // Arrived as planned, as the truck's GPS history showed.
     s.confirmedArrivalAt = s.dateTime;
     s.arrivalConfirmationSource = TripArrivalConfirmationSource::history;
@@ -57,7 +57,7 @@ Trip workOrder()
     trip.id = u"t1"_s;
     trip.status = u"completed"_s;
     trip.truckId = u"truck-1"_s;
-    trip.updatedAt = at("2026-12-19T08:00:00Z");
+    trip.updatedAt = instantAt("2026-12-19T08:00:00Z");
     trip.activities = {stop(TripActivityType::loading, 42.6977, 23.3219, "2026-12-19T08:00:00Z"),
         stop(TripActivityType::unloading, 42.1354, 24.7453, "2026-12-19T12:00:00Z")};
     trip.plannedRoutePolyline = QList<QList<double>>{{42.6977, 23.3219}, {42.42, 24.0}, {42.1354, 24.7453}};
@@ -82,7 +82,7 @@ QList<GpsHistoryPoint> drivenWithDetour()
         }
         if (i >= 18 && i <= 22)
             lat += 0.075;
-        const Instant when = at("2026-12-19T08:00:00Z").addSecs(i * 360);
+        const Instant when = instantAt("2026-12-19T08:00:00Z").addSecs(i * 360);
         GpsHistoryPoint p;
         p.position = LatLng{lat, lng};
         p.happens = when;
@@ -100,14 +100,14 @@ TEST(TripGpsTrack, CleaningDropsInvalidRepeatedAndOutOfWindowPoints)
         gps(42.3, 23.3, "2026-12-20T08:00:00Z")};
     const QList<TrackPoint> all = cleanTrackPoints(raw, std::nullopt, std::nullopt);
     ASSERT_EQ(all.size(), 4);
-    EXPECT_EQ(all[0].recordedAt, at("2026-12-19T08:00:00Z")) << "ordered by time";
+    EXPECT_EQ(all[0].recordedAt, instantAt("2026-12-19T08:00:00Z")) << "ordered by time";
     EXPECT_DOUBLE_EQ(all[1].longitude, 23.0000010);
     EXPECT_DOUBLE_EQ(all[2].latitude, 42.1);
 
-    const QList<TrackPoint> window = cleanTrackPoints(raw, at("2026-12-19T08:01:30Z"), at("2026-12-19T12:00:00Z"));
+    const QList<TrackPoint> window = cleanTrackPoints(raw, instantAt("2026-12-19T08:01:30Z"), instantAt("2026-12-19T12:00:00Z"));
     ASSERT_EQ(window.size(), 2);
-    EXPECT_EQ(window.first().recordedAt, at("2026-12-19T08:02:00Z"));
-    EXPECT_EQ(window.last().recordedAt, at("2026-12-19T09:00:00Z"));
+    EXPECT_EQ(window.first().recordedAt, instantAt("2026-12-19T08:02:00Z"));
+    EXPECT_EQ(window.last().recordedAt, instantAt("2026-12-19T09:00:00Z"));
 }
 
 TEST(TripGpsTrack, ATrackCountsOnlyFromNearTheFirstToNearTheLastStop)
@@ -139,13 +139,13 @@ TEST(TripGpsTrack, ATrackCountsOnlyFromNearTheFirstToNearTheLastStop)
 TEST(TripGpsTrack, ATrucksLinksKeepTheirOrderWhetherActiveOrChangedBeforeTheWorkOrder)
 {
     Trip trip = workOrder();
-    trip.createdAt = at("2026-12-18T10:00:00Z");
+    trip.createdAt = instantAt("2026-12-18T10:00:00Z");
     const auto link = [](const char* vehicle, const char* truck, bool active, const char* updated) {
         GpsTruckProviderLink made;
         made.truckId = QString::fromLatin1(truck);
         made.vehicleId = QString::fromLatin1(vehicle);
         made.isActive = active;
-        made.updatedAt = at(updated);
+        made.updatedAt = instantAt(updated);
         return made;
     };
     const QList<GpsTruckProviderLink> links = {link("v3", "truck-1", false, "2026-12-01T09:00:00Z"),
@@ -167,8 +167,8 @@ TEST(TripGpsTrack, ActualsCutOverIsTheFirstStopsSofiaDay)
         {"2026-12-19T08:00:00Z", true}};
     for (const auto& c : cases) {
         Trip trip = workOrder();
-        trip.activities[0].dateTime = at(c.firstStop);
-        trip.activities[1].dateTime = at("2026-12-30T08:00:00Z");
+        trip.activities[0].dateTime = instantAt(c.firstStop);
+        trip.activities[1].dateTime = instantAt("2026-12-30T08:00:00Z");
         EXPECT_EQ(isOnOrAfterActualsCutover(trip), c.after) << c.firstStop;
     }
 }
@@ -184,7 +184,7 @@ protected:
 
     testing::MemoryTripGpsHistory stored;
     testing::OneGpsAccount account;
-    testing::ManualClock gpsClock{at("2026-12-20T09:00:00Z")};
+    testing::ManualClock gpsClock{instantAt("2026-12-20T09:00:00Z")};
     // What the repository wrote onto the work order; `failWrites` makes the write fail.
     QHash<QString, QList<QList<double>>> written;
     bool failWrites = false;
@@ -284,8 +284,8 @@ TEST_F(TripGpsRepositoryTest, EqualReadsUnderWayShareOneFetch)
 TEST_F(TripGpsRepositoryTest, AFetchedRouteIsKeptInAllThreePlacesAndItsFailedWritesAreLogged)
 {
     account.track = drivenWithDetour();
-    const Instant from = at("2026-12-19T07:00:00Z");
-    const Instant to = at("2026-12-19T13:00:00Z");
+    const Instant from = instantAt("2026-12-19T07:00:00Z");
+    const Instant to = instantAt("2026-12-19T13:00:00Z");
     const auto fetch = [&] {
         return runTask(repository.loadTripRoute(workOrder(), to, from, true, true, RouteComparisonFetchPolicy::allowBackfill));
     };
@@ -342,8 +342,8 @@ TEST_F(TripGpsRepositoryTest, AFetchedRouteIsKeptInAllThreePlacesAndItsFailedWri
 // without bounds.
 TEST_F(TripGpsRepositoryTest, EachStoredSourceServesOnlyTheWindowItBelongsTo)
 {
-    const Instant from = at("2026-12-19T08:00:00Z");
-    const Instant to = at("2026-12-19T12:00:00Z");
+    const Instant from = instantAt("2026-12-19T08:00:00Z");
+    const Instant to = instantAt("2026-12-19T12:00:00Z");
     QList<QList<double>> pairs;
     for (const GpsHistoryPoint& point : drivenWithDetour())
         pairs.append({point.position.latitude, point.position.longitude});
@@ -412,10 +412,10 @@ TEST_F(TripGpsRepositoryTest, ADerivedWindowWaitsForTheArrivalsAndSignedOutLinks
     EXPECT_EQ(runTask(synced.loadTripRoute(open, std::nullopt, std::nullopt, false)).size(), 41);
     EXPECT_EQ(arrivals->calls, 1);
     ASSERT_EQ(account.asked.size(), 1);
-    EXPECT_EQ(account.asked[0].from, at("2026-12-19T08:00:00Z")) << "the first confirmed loading";
+    EXPECT_EQ(account.asked[0].from, instantAt("2026-12-19T08:00:00Z")) << "the first confirmed loading";
 
     stored = {};
-    EXPECT_EQ(runTask(synced.loadTripRoute(open, at("2026-12-19T13:00:00Z"), at("2026-12-19T07:00:00Z"), false)).size(), 41);
+    EXPECT_EQ(runTask(synced.loadTripRoute(open, instantAt("2026-12-19T13:00:00Z"), instantAt("2026-12-19T07:00:00Z"), false)).size(), 41);
     EXPECT_EQ(arrivals->calls, 1) << "a given window needs no arrivals";
 
     stored = {};
@@ -449,7 +449,7 @@ protected:
 
     std::optional<Trip> record = workOrder();
     int recordReads = 0;
-    testing::ManualClock clock{at("2026-12-20T09:00:00Z")};
+    testing::ManualClock clock{instantAt("2026-12-20T09:00:00Z")};
     QThreadPool pool;
 };
 

@@ -10,6 +10,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "tachograph/ui/TachoDayStart.h"
 #include "tachograph/ui/TachoDayView.h"
 
 #include <QGridLayout>
@@ -43,10 +44,6 @@ constexpr char16_t kInfoGlyph = 0xe88e;
 constexpr char16_t kDownloadGlyph = 0xf090;
 constexpr char16_t kDateRangeGlyph = 0xe916;
 
-Instant localMidnight(QDate day)
-{
-    return Instant::fromDateTime(QDateTime(day, QTime(0, 0)));
-}
 } // namespace
 
 QWidget* makeTachoStatCard(const QString& objectName, const QString& title, const QString& value, const QString& subtitle, char16_t icon,
@@ -124,7 +121,7 @@ SavedImportsOverview::SavedImportsOverview(Inputs in, Actions actions, const Clo
         row->addWidget(plainTextLabel(s(noRange), QStringLiteral("savedImportsNoRangeText"), box));
         headerRow->addWidget(box);
     } else {
-        const DateTimeRange shown{.start = localMidnight(in.effectiveRange->start), .end = localMidnight(in.effectiveRange->end).addSecs(86399)};
+        const DateTimeRange shown{.start = tachoDayStart(in.effectiveRange->start), .end = tachoDayStart(in.effectiveRange->end).addSecs(86399)};
         auto* chip = new DateRangePresetChip(shown, in.preset, clock, header);
         chip->setObjectName(QStringLiteral("savedImportsRangeChip"));
         connect(chip, &DateRangePresetChip::changed, this, [changed = actions.rangeChanged](DateTimeRange range, DateRangePreset preset) {

@@ -9,6 +9,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
 #include "tariffs/data/TariffAccess.h"
+#include "tariffs/logic/RowText.h"
 
 #include <QSet>
 
@@ -34,11 +35,7 @@ const QString kWorkOrderColumns = QStringLiteral(
     throw StateError(QStringLiteral("baumit-report-unavailable"));
 }
 
-QString textOf(const Json& row, const char* key)
-{
-    const auto found = row.find(key);
-    return found != row.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-}
+using tariffRows::textOf;
 
 // The id of a page's last row, the cursor of the next page; fails when it did not move.
 QString nextCursor(const Json& page, const std::optional<QString>& previous)

@@ -4,6 +4,7 @@
 #include "tariffs/logic/AustrotermTariffs.h"
 #include "tariffs/logic/BaumitMatcher.h"
 #include "tariffs/logic/PlaceNames.h"
+#include "tariffs/logic/RowText.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -16,11 +17,7 @@ namespace quorvane {
 
 namespace {
 
-QString textOf(const Json& row, const char* key)
-{
-    const auto found = row.find(key);
-    return found != row.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-}
+using tariffRows::textOf;
 
 struct InvoiceLinks {
     QStringList numbers;

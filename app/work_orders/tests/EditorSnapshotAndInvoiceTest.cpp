@@ -29,7 +29,7 @@ QStringList keysOf(const Json& object)
     return keys;
 }
 
-TripActivity stop(TripActivityType type, const char* address)
+TripActivity snapshotStop(TripActivityType type, const char* address)
 {
     TripActivity s;
     s.stopId = QString::fromLatin1(address).toLower();
@@ -48,7 +48,7 @@ Trip plannedTrip()
     trip.id = u"t1"_qs;
     trip.tripNumber = u"WO-7"_qs;
     trip.truckPlateNumber = u"CA1234AB"_qs;
-    trip.activities = {stop(TripActivityType::loading, "Sofia"), stop(TripActivityType::unloading, "Varna")};
+    trip.activities = {snapshotStop(TripActivityType::loading, "Sofia"), snapshotStop(TripActivityType::unloading, "Varna")};
     trip.activities[0].driverDocumentRequirement = DriverDocumentRequirement::none;
     trip.activities[1].timeType = TimeType::slot;
     trip.activities[1].slotEndTime = wall("2026-03-05T10:30:00Z");

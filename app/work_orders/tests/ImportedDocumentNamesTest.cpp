@@ -13,7 +13,7 @@
 namespace quorvane::testing {
 namespace {
 
-TripActivity stop(TripActivityType type, const QString& address, std::optional<double> lat, std::optional<double> lng,
+TripActivity namedStop(TripActivityType type, const QString& address, std::optional<double> lat, std::optional<double> lng,
     std::optional<QString> company = std::nullopt)
 {
     TripActivity s;
@@ -27,8 +27,8 @@ TripActivity stop(TripActivityType type, const QString& address, std::optional<d
 
 TEST(ImportedRouteChecks, CompleteRoute)
 {
-    const TripActivity loading = stop(TripActivityType::loading, u"Sofia"_qs, 42.7, 23.3);
-    const TripActivity unloading = stop(TripActivityType::unloading, u"Varna"_qs, 43.2, 27.9);
+    const TripActivity loading = namedStop(TripActivityType::loading, u"Sofia"_qs, 42.7, 23.3);
+    const TripActivity unloading = namedStop(TripActivityType::unloading, u"Varna"_qs, 43.2, 27.9);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
@@ -36,13 +36,13 @@ TEST(ImportedRouteChecks, CompleteRoute)
         bool complete;
     } cases[] = {
         {"loading and unloading", {loading, unloading}, true},
-        {"bounds included", {stop(TripActivityType::loading, u"North"_qs, 90, 180), stop(TripActivityType::unloading, u"South"_qs, -90, -180)}, true},
+        {"bounds included", {namedStop(TripActivityType::loading, u"North"_qs, 90, 180), namedStop(TripActivityType::unloading, u"South"_qs, -90, -180)}, true},
         {"one stop", {loading}, false},
-        {"no unloading", {loading, stop(TripActivityType::midpoint, u"Ruse"_qs, 43.8, 25.9)}, false},
-        {"latitude 91", {stop(TripActivityType::loading, u"Sofia"_qs, 91, 23.3), unloading}, false},
-        {"missing coordinates", {stop(TripActivityType::loading, u"Sofia"_qs, std::nullopt, 23.3), unloading}, false},
-        {"not finite", {stop(TripActivityType::loading, u"Sofia"_qs, nan, 23.3), unloading}, false},
-        {"blank address", {stop(TripActivityType::loading, u"  "_qs, 42.7, 23.3), unloading}, false},
+        {"no unloading", {loading, namedStop(TripActivityType::midpoint, u"Ruse"_qs, 43.8, 25.9)}, false},
+        {"latitude 91", {namedStop(TripActivityType::loading, u"Sofia"_qs, 91, 23.3), unloading}, false},
+        {"missing coordinates", {namedStop(TripActivityType::loading, u"Sofia"_qs, std::nullopt, 23.3), unloading}, false},
+        {"not finite", {namedStop(TripActivityType::loading, u"Sofia"_qs, nan, 23.3), unloading}, false},
+        {"blank address", {namedStop(TripActivityType::loading, u"  "_qs, 42.7, 23.3), unloading}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(hasCompleteRoute(c.stops), c.complete) << c.name;
@@ -52,12 +52,12 @@ TEST(ImportedRouteChecks, RouteSummary)
 {
     Trip trip;
     EXPECT_EQ(routeSummary(trip), u"No activities"_qs);
-    trip.activities = {stop(TripActivityType::loading, u"x"_qs, 0, 0, u"Sofia Plant"_qs),
-        stop(TripActivityType::unloading, u"Main St 5, Plovdiv, Bulgaria"_qs, 0, 0)};
+    trip.activities = {namedStop(TripActivityType::loading, u"x"_qs, 0, 0, u"Sofia Plant"_qs),
+        namedStop(TripActivityType::unloading, u"Main St 5, Plovdiv, Bulgaria"_qs, 0, 0)};
     EXPECT_EQ(routeSummary(trip), u"Sofia Plant -> Plovdiv"_qs);
-    trip.activities = {stop(TripActivityType::loading, u" Ruse "_qs, 0, 0), stop(TripActivityType::unloading, u"Ruse"_qs, 0, 0)};
+    trip.activities = {namedStop(TripActivityType::loading, u" Ruse "_qs, 0, 0), namedStop(TripActivityType::unloading, u"Ruse"_qs, 0, 0)};
     EXPECT_EQ(routeSummary(trip), u"Ruse"_qs);
-    trip.activities = {stop(TripActivityType::loading, QString(), 0, 0), stop(TripActivityType::unloading, u"Depot, Varna"_qs, 0, 0)};
+    trip.activities = {namedStop(TripActivityType::loading, QString(), 0, 0), namedStop(TripActivityType::unloading, u"Depot, Varna"_qs, 0, 0)};
     EXPECT_EQ(routeSummary(trip), u"Unknown -> Depot"_qs);
 }
 

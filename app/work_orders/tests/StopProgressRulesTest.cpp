@@ -10,7 +10,7 @@
 namespace quorvane {
 namespace {
 
-Json stop(const char* id, bool done, const char* at = nullptr)
+Json progressStop(const char* id, bool done, const char* at = nullptr)
 {
     Json s = {{"stopId", id}, {"type", "loading"}, {"isCompleted", done}, {"address", "Sofia"}};
     s["completed_at"] = at ? Json(at) : Json();
@@ -32,18 +32,18 @@ TEST(StopProgressRulesTest, ChangedStopsAndTheirTimes)
     const Json earlier = "2026-12-19T07:00:00Z";
     const std::vector<Case> cases{
         {"third of five completes the two before, keeping a time already set",
-            Json::array({stop("a", true, "2026-12-19T07:00:00Z"), stop("b", false), stop("c", false), stop("d", false), stop("e", false)}),
+            Json::array({progressStop("a", true, "2026-12-19T07:00:00Z"), progressStop("b", false), progressStop("c", false), progressStop("d", false), progressStop("e", false)}),
             2, true, {{true, earlier}, {true, now}, {true, now}, {false, Json()}, {false, Json()}}, true, 3},
         {"undoing the second changes only the second",
-            Json::array({stop("a", true, "2026-12-19T07:00:00Z"), stop("b", true, "2026-12-19T07:00:00Z"), stop("c", true, "2026-12-19T07:00:00Z")}),
+            Json::array({progressStop("a", true, "2026-12-19T07:00:00Z"), progressStop("b", true, "2026-12-19T07:00:00Z"), progressStop("c", true, "2026-12-19T07:00:00Z")}),
             1, false, {{true, earlier}, {false, Json()}, {true, earlier}}, true, 2},
         {"a stop done with its time is left: nothing to write",
-            Json::array({stop("a", true, "2026-12-19T07:00:00Z"), stop("b", false)}), 0, true,
+            Json::array({progressStop("a", true, "2026-12-19T07:00:00Z"), progressStop("b", false)}), 0, true,
             {{true, earlier}, {false, Json()}}, false, 1},
         {"a stop marked done without a time gets one",
-            Json::array({stop("a", true), stop("b", false)}), 0, true, {{true, now}, {false, Json()}}, true, 1},
+            Json::array({progressStop("a", true), progressStop("b", false)}), 0, true, {{true, now}, {false, Json()}}, true, 1},
         {"without an index every stop",
-            Json::array({stop("a", false), stop("b", true, "2026-12-19T07:00:00Z")}), std::nullopt, true,
+            Json::array({progressStop("a", false), progressStop("b", true, "2026-12-19T07:00:00Z")}), std::nullopt, true,
             {{true, now}, {true, earlier}}, true, 2},
     };
     for (const Case& c : cases) {
@@ -62,12 +62,12 @@ TEST(StopProgressRulesTest, ChangedStopsAndTheirTimes)
 
 TEST(StopProgressRulesTest, SameStopsByIdOrByTheirPlaceAndTime)
 {
-    const Json a = Json::array({stop("a", false), stop("b", false)});
+    const Json a = Json::array({progressStop("a", false), progressStop("b", false)});
     Json doneAndMoved = a;
     doneAndMoved[0]["isCompleted"] = true;
     EXPECT_TRUE(sameActivityStops(a, doneAndMoved)) << "completion is not what makes a stop";
-    EXPECT_FALSE(sameActivityStops(a, Json::array({stop("b", false), stop("a", false)})));
-    EXPECT_FALSE(sameActivityStops(a, Json::array({stop("a", false)})));
+    EXPECT_FALSE(sameActivityStops(a, Json::array({progressStop("b", false), progressStop("a", false)})));
+    EXPECT_FALSE(sameActivityStops(a, Json::array({progressStop("a", false)})));
     Json noIds = Json::array({{{"type", "loading"}, {"address", "Sofia"}, {"dateTime", "2026-12-20T08:00:00"}}});
     Json sameNoIds = noIds;
     sameNoIds[0]["isCompleted"] = true;

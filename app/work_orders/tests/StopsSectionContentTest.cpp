@@ -11,7 +11,7 @@
 namespace quorvane {
 namespace {
 
-ActivityFormRow stop(ActivityType type, ActivityAddressResolutionState state, bool located = true)
+ActivityFormRow formStop(ActivityType type, ActivityAddressResolutionState state, bool located = true)
 {
     ActivityFormRow row;
     row.activity = type;
@@ -29,7 +29,7 @@ TEST(StopsSectionContent, Banner)
     const auto review = ActivityAddressResolutionState::reviewRequired;
     RouteDraftState imported;
     imported.importedFromDocument = true;
-    imported.rows = {stop(ActivityType::loading, resolved), stop(ActivityType::unloading, resolved)};
+    imported.rows = {formStop(ActivityType::loading, resolved), formStop(ActivityType::unloading, resolved)};
 
     RouteDraftState located = imported;
     located.stopMarkers = {RouteStopMarker{LatLng{42.6, 23.3}}, RouteStopMarker{LatLng{42.1, 24.7}}};
@@ -38,7 +38,7 @@ TEST(StopsSectionContent, Banner)
     plain.importedFromDocument = false;
 
     RouteDraftState oneReview = plain;
-    oneReview.rows[1] = stop(ActivityType::unloading, review, false);
+    oneReview.rows[1] = formStop(ActivityType::unloading, review, false);
 
     RouteDraftState issuesAndReview = oneReview;
     issuesAndReview.importedFromDocument = true;

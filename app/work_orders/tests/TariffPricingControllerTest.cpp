@@ -57,7 +57,7 @@ private:
     Clock& m_clock;
 };
 
-ActivityFormRow row(ActivityType type, const char* address)
+ActivityFormRow tariffRow(ActivityType type, const char* address)
 {
     ActivityFormRow r;
     r.activity = type;
@@ -91,8 +91,8 @@ protected:
     ProviderContainer app{{}, clock};
     ProviderContainer account{app, ProviderScope::account};
     FakeTariffLookup lookup{clock};
-    QList<ActivityFormRow> rows{row(ActivityType::loading, "  Plant North "), row(ActivityType::unloading, "Sofia"),
-        row(ActivityType::unloading, "Varna")};
+    QList<ActivityFormRow> rows{tariffRow(ActivityType::loading, "  Plant North "), tariffRow(ActivityType::unloading, "Sofia"),
+        tariffRow(ActivityType::unloading, "Varna")};
     std::optional<QString> userId = u"user-1"_qs;
     TariffPricingController controller{account, lookup, clock,
         TariffPricingController::Inputs{[this] { return rows; }, [this] { return userId; }}};
@@ -100,8 +100,8 @@ protected:
 
 TEST(TariffStopSummaryTest, StopsAreSummedUpForTheTables)
 {
-    const QList<ActivityFormRow> rows{row(ActivityType::midpoint, "Depot"), row(ActivityType::loading, " Plant A "),
-        row(ActivityType::unloading, "Sofia"), row(ActivityType::loading, "Plant B"), row(ActivityType::unloading, " Varna ")};
+    const QList<ActivityFormRow> rows{tariffRow(ActivityType::midpoint, "Depot"), tariffRow(ActivityType::loading, " Plant A "),
+        tariffRow(ActivityType::unloading, "Sofia"), tariffRow(ActivityType::loading, "Plant B"), tariffRow(ActivityType::unloading, " Varna ")};
     const TariffStopSummary s = summarizeTariffStops(rows);
     EXPECT_EQ(s.firstLoadingAddress, u"Plant A"_qs);
     EXPECT_EQ(s.lastUnloadingAddress, u"Varna"_qs);
@@ -155,7 +155,7 @@ TEST_F(TariffPricingControllerTest, ARunWritesThePriceAndEndsUpdated)
     rows[1].comment = u"gate 3"_qs;
     controller.stopsChanged();
     EXPECT_TRUE(controller.isTariffPricingSettled());
-    rows.append(row(ActivityType::unloading, "Ruse"));
+    rows.append(tariffRow(ActivityType::unloading, "Ruse"));
     controller.stopsChanged();
     settle();
     EXPECT_DOUBLE_EQ(ratePrice(), 1020.0);
@@ -298,7 +298,7 @@ TEST(TariffPricingWithoutTablesTest, WithoutATariffConfigurationNothingRuns)
     ProviderContainer account{app, ProviderScope::account};
     NoTariffLookup none;
     TariffPricingController controller(account, none, clock,
-        TariffPricingController::Inputs{[] { return QList<ActivityFormRow>{row(ActivityType::loading, "Plant")}; },
+        TariffPricingController::Inputs{[] { return QList<ActivityFormRow>{tariffRow(ActivityType::loading, "Plant")}; },
             [] { return std::optional<QString>(u"user-1"_qs); }});
     Customer customer;
     customer.id = u"c-1"_qs;

@@ -364,7 +364,7 @@ TEST(TripRowsTest, AnAnswerReadStraightGivesWhatItsDocumentGives)
     }
 }
 
-Trip trip(Json extra = Json::object())
+Trip rowTrip(Json extra = Json::object())
 {
     return tripFromRow(baseRow(std::move(extra)));
 }
@@ -381,27 +381,27 @@ TEST(TripDerivedValuesTest, StatusDatesAndDistance)
              {"draft", TripStatusEnum::draft}})
         EXPECT_EQ(parseTripStatus(QString::fromUtf8(c.text)), c.expected) << c.text;
 
-    const Trip empty = trip({{"activities", Json::array()}});
+    const Trip empty = rowTrip({{"activities", Json::array()}});
     EXPECT_EQ(tripStartDate(empty), empty.createdAt);
     EXPECT_EQ(tripEndDate(empty), empty.updatedAt);
-    const Trip slotted = trip({{"activities", Json::array({stopJson("loading", "2026-12-17T08:00:00", {{"slotEndTime", "2026-12-17T12:00:00"}}),
+    const Trip slotted = rowTrip({{"activities", Json::array({stopJson("loading", "2026-12-17T08:00:00", {{"slotEndTime", "2026-12-17T12:00:00"}}),
         stopJson("unloading", "2026-12-17T10:00:00")})}});
     EXPECT_EQ(formatLocalIsoDateTime(tripEndDate(slotted)), u"2026-12-17T12:00:00.000"_qs);
     EXPECT_EQ(formatLocalIsoDateTime(tripStartDate(slotted)), u"2026-12-17T08:00:00.000"_qs);
 
-    EXPECT_EQ(tripPlannedDistanceKm(trip({{"total_distance", 0}, {"activities", Json::array({stopJson("loading", "2026-12-17T08:00:00", {{"distanceToNext", 5000}})})}})), 0.0);
-    EXPECT_EQ(tripPlannedDistanceKm(trip({{"activities", Json::array({stopJson("loading", "2026-12-17T08:00:00", {{"distanceToNext", 120000}}),
+    EXPECT_EQ(tripPlannedDistanceKm(rowTrip({{"total_distance", 0}, {"activities", Json::array({stopJson("loading", "2026-12-17T08:00:00", {{"distanceToNext", 5000}})})}})), 0.0);
+    EXPECT_EQ(tripPlannedDistanceKm(rowTrip({{"activities", Json::array({stopJson("loading", "2026-12-17T08:00:00", {{"distanceToNext", 120000}}),
         stopJson("unloading", "2026-12-17T10:00:00", {{"distanceToNext", 80000}})})}})), 200.0);
 }
 
 TEST(TripDerivedValuesTest, Money)
 {
     const Json km = {{"pricingType", "kilometerBased"}, {"totalKilometers", 420}, {"pricePerKilometer", 1.5}, {"ratePrice", 500}};
-    EXPECT_EQ(tripRevenue(trip({{"pricing_configuration", km}})), 630.0);
+    EXPECT_EQ(tripRevenue(rowTrip({{"pricing_configuration", km}})), 630.0);
     Json forwarded = km;
     forwarded["is_forwarder"] = true;
     forwarded["supplier_price"] = 700;
-    EXPECT_EQ(tripRevenue(trip({{"pricing_configuration", forwarded}})), 700.0);
+    EXPECT_EQ(tripRevenue(rowTrip({{"pricing_configuration", forwarded}})), 700.0);
     // The carrier cost: the work order's own, the pricing's, then what the pricing block prices.
     const struct {
         const char* name;
@@ -416,13 +416,13 @@ TEST(TripDerivedValuesTest, Money)
         {"no pricing", Json::object(), 0.0},
     };
     for (const auto& c : carrierCosts)
-        EXPECT_EQ(tripCarrierCost(trip(c.fields)), c.cost) << c.name;
-    EXPECT_EQ(tripProfit(trip({{"supplier_price", 900}, {"client_price", 650}})), 250.0);
-    EXPECT_EQ(tripProfit(trip({{"supplier_price", 900}, {"client_price", 650}, {"pricing_configuration", Json::object()}})), 0.0);
+        EXPECT_EQ(tripCarrierCost(rowTrip(c.fields)), c.cost) << c.name;
+    EXPECT_EQ(tripProfit(rowTrip({{"supplier_price", 900}, {"client_price", 650}})), 250.0);
+    EXPECT_EQ(tripProfit(rowTrip({{"supplier_price", 900}, {"client_price", 650}, {"pricing_configuration", Json::object()}})), 0.0);
 
-    EXPECT_NEAR(tripRevenueInCurrency(trip({{"pricing_configuration", {{"currency", "EUR"}, {"client_price", 300}}}}), u"BGN"), 300 * 1.95583, 1e-9);
-    EXPECT_NEAR(tripRevenueInCurrency(trip({{"pricing_configuration", {{"currency", "   "}, {"ratePrice", 100}}}}), u"BGN"), 195.583, 1e-9);
-    EXPECT_EQ(tripRevenueInCurrency(trip(), u"BGN"), 0.0);
+    EXPECT_NEAR(tripRevenueInCurrency(rowTrip({{"pricing_configuration", {{"currency", "EUR"}, {"client_price", 300}}}}), u"BGN"), 300 * 1.95583, 1e-9);
+    EXPECT_NEAR(tripRevenueInCurrency(rowTrip({{"pricing_configuration", {{"currency", "   "}, {"ratePrice", 100}}}}), u"BGN"), 195.583, 1e-9);
+    EXPECT_EQ(tripRevenueInCurrency(rowTrip(), u"BGN"), 0.0);
 
     // Switching the mode carries the block's price over to the other side and recalculates.
     const auto pricing = [](const Json& json) { return pricingConfigurationFromJson(json); };
@@ -443,7 +443,7 @@ TEST(TripDerivedValuesTest, Money)
         EXPECT_EQ(switched, pricing(c.after)) << c.before.dump();
     }
 
-    const TripCounterpartyLabels labels = tripCounterpartyNames(trip({{"is_forwarder", true}, {"supplier_name", "  "},
+    const TripCounterpartyLabels labels = tripCounterpartyNames(rowTrip({{"is_forwarder", true}, {"supplier_name", "  "},
         {"contractor_name", "Carrier Ltd"}, {"customer_name", " "}}));
     EXPECT_EQ(labels, (TripCounterpartyLabels{u"Carrier Ltd"_qs, u"-"_qs}));
 }

@@ -12,7 +12,7 @@
 namespace quorvane::testing {
 namespace {
 
-Instant wall(const char* text)
+Instant wallUtc(const char* text)
 {
     return Instant::fromDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toTimeZone(QTimeZone::utc()));
 }
@@ -61,14 +61,14 @@ TEST(WorkOrderCardSections, ShortPlacesAndDateLines)
     EXPECT_EQ(shortStopPlace(u"  Plovdiv  "_qs), u"Plovdiv"_qs);
 
     TripActivity stop = stopOf(TripActivityType::loading);
-    stop.dateTime = wall("2026-03-12T08:05:00Z");
+    stop.dateTime = wallUtc("2026-03-12T08:05:00Z");
     EXPECT_EQ(stopDateLine(stop, Language::english), u"12 Mar, 08:05"_qs) << "no time type: the date alone";
     stop.timeZone = u"Europe/Berlin"_qs;
     EXPECT_EQ(stopDateLine(stop, Language::english), u"12 Mar, 08:05"_qs);
     // A slot describes the zone at its end: the end lies after the spring clock change.
     stop.timeType = TimeType::slot;
-    stop.dateTime = wall("2026-03-28T22:00:00Z");
-    stop.slotEndTime = wall("2026-03-29T10:00:00Z");
+    stop.dateTime = wallUtc("2026-03-28T22:00:00Z");
+    stop.slotEndTime = wallUtc("2026-03-29T10:00:00Z");
     EXPECT_EQ(stopDateLine(stop, Language::english), u"28 Mar, 22:00\nEurope/Berlin - CEST (UTC+2)"_qs);
     stop.timeType = TimeType::fixed;
     EXPECT_EQ(stopDateLine(stop, Language::english), u"28 Mar, 22:00\nEurope/Berlin - CET (UTC+1)"_qs);

@@ -12,7 +12,7 @@
 namespace quorvane::testing {
 namespace {
 
-TripTableRow row(const QString& id, bool forwarder, double revenue, double carrier, double profit, bool pdf = false)
+TripTableRow tableRow(const QString& id, bool forwarder, double revenue, double carrier, double profit, bool pdf = false)
 {
     TripTableRow r;
     r.id = id;
@@ -60,11 +60,11 @@ TEST(WorkOrderTableCells, PriceAndCarrierPriceCells)
         bool loss;
         QString carrier;
     } cases[] = {
-        {"own order", row(u"1"_qs, false, 1234.5, 0, 0), u"1,234.50 EUR"_qs, std::nullopt, false, u"-"_qs},
-        {"forwarded with a loss", row(u"2"_qs, true, 100, 112.5, -12.5), u"100.00 EUR"_qs, u"Profit: -12.50 EUR"_qs, true,
+        {"own order", tableRow(u"1"_qs, false, 1234.5, 0, 0), u"1,234.50 EUR"_qs, std::nullopt, false, u"-"_qs},
+        {"forwarded with a loss", tableRow(u"2"_qs, true, 100, 112.5, -12.5), u"100.00 EUR"_qs, u"Profit: -12.50 EUR"_qs, true,
             u"112.50 EUR"_qs},
-        {"forwarded, no supplier price", row(u"3"_qs, true, 0, 50, -50), u"-"_qs, u"Profit: -50.00 EUR"_qs, true, u"50.00 EUR"_qs},
-        {"forwarded, break-even is no loss", row(u"4"_qs, true, 80, 80, 0), u"80.00 EUR"_qs, u"Profit: 0.00 EUR"_qs, false,
+        {"forwarded, no supplier price", tableRow(u"3"_qs, true, 0, 50, -50), u"-"_qs, u"Profit: -50.00 EUR"_qs, true, u"50.00 EUR"_qs},
+        {"forwarded, break-even is no loss", tableRow(u"4"_qs, true, 80, 80, 0), u"80.00 EUR"_qs, u"Profit: 0.00 EUR"_qs, false,
             u"80.00 EUR"_qs},
     };
     for (const Case& c : cases) {
@@ -75,7 +75,7 @@ TEST(WorkOrderTableCells, PriceAndCarrierPriceCells)
         EXPECT_EQ(cell.loss, c.loss);
         EXPECT_EQ(workOrderCarrierPriceText(c.row), c.carrier);
     }
-    EXPECT_EQ(*workOrderPriceCell(row(u"5"_qs, true, 10, 5, 5), Language::bulgarian).profitLine, u"Печалба: 5.00 EUR"_qs);
+    EXPECT_EQ(*workOrderPriceCell(tableRow(u"5"_qs, true, 10, 5, 5), Language::bulgarian).profitLine, u"Печалба: 5.00 EUR"_qs);
 }
 
 TEST(WorkOrderTableCells, StopProgressTextAndFraction)
@@ -104,15 +104,15 @@ TEST(WorkOrderTableCells, RowMenuEntriesFollowTheSelection)
         QStringList codes;
         QString first;
     } cases[] = {
-        {"ticked with another", row(u"a"_qs, false, 1, 0, 0), two,
+        {"ticked with another", tableRow(u"a"_qs, false, 1, 0, 0), two,
             {u"generate_selected_invoice"_qs, u"email"_qs, u"mark_complete"_qs}, u"Invoice selected (2)"_qs},
-        {"select all counts every match", row(u"a"_qs, false, 1, 0, 0, true), matching,
+        {"select all counts every match", tableRow(u"a"_qs, false, 1, 0, 0, true), matching,
             {u"generate_selected_invoice"_qs, u"open_pdf"_qs, u"email"_qs, u"mark_complete"_qs}, u"Invoice selected (120)"_qs},
-        {"unticked own order", row(u"c"_qs, false, 1, 0, 0), two, {u"generate_invoice"_qs, u"email"_qs, u"mark_complete"_qs},
+        {"unticked own order", tableRow(u"c"_qs, false, 1, 0, 0), two, {u"generate_invoice"_qs, u"email"_qs, u"mark_complete"_qs},
             u"Invoice"_qs},
-        {"unticked forwarded order with a PDF", row(u"c"_qs, true, 1, 0, 0, true), two,
+        {"unticked forwarded order with a PDF", tableRow(u"c"_qs, true, 1, 0, 0, true), two,
             {u"generate_invoice"_qs, u"open_pdf"_qs, u"email"_qs, u"mark_complete"_qs}, u"Invoice Supplier"_qs},
-        {"the only ticked row", row(u"a"_qs, false, 1, 0, 0), EffectiveWorkOrderSelection{{u"a"_qs}, 1},
+        {"the only ticked row", tableRow(u"a"_qs, false, 1, 0, 0), EffectiveWorkOrderSelection{{u"a"_qs}, 1},
             {u"generate_invoice"_qs, u"email"_qs, u"mark_complete"_qs}, u"Invoice"_qs},
     };
     for (const Case& c : cases) {
@@ -122,7 +122,7 @@ TEST(WorkOrderTableCells, RowMenuEntriesFollowTheSelection)
         EXPECT_EQ(entries.first().label, c.first);
     }
     const QList<WorkOrderRowActionEntry> bulgarian =
-        workOrderRowActionEntries(row(u"a"_qs, false, 1, 0, 0, true), two, Language::bulgarian);
+        workOrderRowActionEntries(tableRow(u"a"_qs, false, 1, 0, 0, true), two, Language::bulgarian);
     EXPECT_EQ(bulgarian[0].label, u"Фактурирай избраните (2)"_qs);
     EXPECT_EQ(bulgarian[1].label, u"Отвори PDF"_qs);
     EXPECT_EQ(bulgarian[2].label, u"Изпрати поръчка по имейл"_qs);
@@ -174,7 +174,7 @@ TEST(WorkOrderTableCells, RowEntryCodesNameTheirActions)
     // Every entry the menu offers names an action, alone or within a selection.
     const EffectiveWorkOrderSelection two{{u"wo-7"_qs, u"wo-8"_qs}, 2};
     for (const EffectiveWorkOrderSelection& selection : {EffectiveWorkOrderSelection{}, two})
-        for (const WorkOrderRowActionEntry& entry : workOrderRowActionEntries(row(u"wo-7"_qs, false, 1, 0, 0, true), selection, Language::english))
+        for (const WorkOrderRowActionEntry& entry : workOrderRowActionEntries(tableRow(u"wo-7"_qs, false, 1, 0, 0, true), selection, Language::english))
             EXPECT_TRUE(workOrderRowActionOf(entry.code)) << entry.code.toStdString();
 }
 

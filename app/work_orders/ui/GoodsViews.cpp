@@ -47,7 +47,7 @@ constexpr TextPair kAllAssigned{"All goods are already assigned to this activity
 constexpr TextPair kAssignTitle{"Assign goods to activity", "Разпределяне на стоки към дейност"};
 constexpr TextPair kAssignPrompt{"Select goods to assign to this activity:",
     "Изберете стоки за разпределяне към тази дейност:"};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
+constexpr TextPair kGoodsCancel{"Cancel", "Отказ"};
 
 QString decimal(double value, int decimals)
 {
@@ -543,7 +543,7 @@ AssignGoodsDialog::AssignGoodsDialog(const QList<Goods>& available, QWidget* par
     rows->addStretch(1);
     scroll->setWidget(list);
     layout->addWidget(scroll);
-    QPushButton* cancel = variantButton(u"assign-goods-cancel"_qs, strings(kCancel), "text", this);
+    QPushButton* cancel = variantButton(u"assign-goods-cancel"_qs, strings(kGoodsCancel), "text", this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(cancel, 0, Qt::AlignRight);
     setMaximumWidth(520 + 48);

@@ -61,7 +61,7 @@ double pathMeters(const Polyline &line)
     return total;
 }
 
-QString number(double value)
+QString numberText(double value)
 {
     return value == std::floor(value) && std::abs(value) < 1e15 ? QString::number(qint64(value)) : QString::number(value);
 }
@@ -252,8 +252,8 @@ QString RerouteProfile::key() const
 {
     return QStringList{name, QString::number(axles), QString::number(weightTonnes), QString::number(maxHeightCm),
                        QString::number(lengthCm), QString::number(widthCm), emissionClass, routingMode,
-                       QString::number(maxAxleWeightTonnes), number(emptyWeightKg), number(totalPermittedWeightKg),
-                       number(technicallyPermittedWeightKg), QString::number(heightAboveFrontAxleCm)}
+                       QString::number(maxAxleWeightTonnes), numberText(emptyWeightKg), numberText(totalPermittedWeightKg),
+                       numberText(technicallyPermittedWeightKg), QString::number(heightAboveFrontAxleCm)}
         .join(u'_');
 }
 
@@ -496,7 +496,7 @@ QString liveRouteKey(const LiveRouteSample &sample, const QString &legKey)
 {
     QString stop = sample.targetStopId;
     if (sample.target)
-        stop += QStringLiteral(":%1,%2").arg(number(sample.target->lat), number(sample.target->lng));
+        stop += QStringLiteral(":%1,%2").arg(numberText(sample.target->lat), numberText(sample.target->lng));
     return QStringList{sample.tripId, QString::number(sample.targetIndex), stop, sample.profile.key(), legKey}
         .join(u'|');
 }

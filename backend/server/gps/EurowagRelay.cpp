@@ -30,7 +30,7 @@ EurowagRelayError relayError(int status, const char *code, const QString &messag
 }
 
 // The failure of an exchange that did not end in a 2xx JSON answer; none when it did.
-std::optional<EurowagRelayError> exchangeFailure(const RelayHttpResult &result)
+std::optional<EurowagRelayError> eurowagExchangeFailure(const RelayHttpResult &result)
 {
     if (result.timedOut)
         return relayError(504, "EW_TIMEOUT", QStringLiteral("Eurowag did not answer in time"));
@@ -157,7 +157,7 @@ std::optional<EurowagRelayError> EurowagRelay::ensureToken(const GpsProviderLogi
     const RelayHttpResult result = relayExchange("POST", request, QByteArray::fromStdString(credentials.dump()), m_settings);
     if (result.status == 401 || result.status == 403)
         return relayError(result.status, "EW_AUTH_FAILED", QStringLiteral("Eurowag auth failed with HTTP %1").arg(result.status));
-    if (auto failure = exchangeFailure(result))
+    if (auto failure = eurowagExchangeFailure(result))
         return failure;
     const std::optional<Json> answer = jsonAnswer(result);
     const auto value = answer ? answer->find("token") : Json::const_iterator();
@@ -227,7 +227,7 @@ EurowagRelayOutcome EurowagRelay::customer(const GpsProviderLogin &login, const 
             *refused = true;
             return EurowagRelayOutcome{};
         }
-        if (auto failure = exchangeFailure(result))
+        if (auto failure = eurowagExchangeFailure(result))
             return failed(*failure);
         const std::optional<Json> answer = jsonAnswer(result);
         if (!answer)
@@ -259,7 +259,7 @@ EurowagRelayOutcome EurowagRelay::gateway(const GpsProviderLogin &login, const E
             *refused = true;
             return EurowagRelayOutcome{};
         }
-        if (auto failure = exchangeFailure(result))
+        if (auto failure = eurowagExchangeFailure(result))
             return failed(*failure);
         std::optional<Json> answer = jsonAnswer(result);
         if (!answer || !answer->contains("ok"))

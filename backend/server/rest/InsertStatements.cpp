@@ -41,7 +41,7 @@ bool plainColumnsWrittenHere(const Relation &relation, const ParsedQuery &query)
            fieldsWrittenHere(relation, nodes);
 }
 
-struct Shape
+struct InsertShape
 {
     QByteArray sql;
     std::vector<PgParams::Oid> types;                  // of the values, one per column
@@ -66,10 +66,10 @@ public:
     void flag(char c) { text += c; }
 };
 
-struct ThreadShapes
+struct ThreadInsertShapes
 {
     std::shared_ptr<const SchemaCache> schema; // held, so that its address names no other snapshot
-    QHash<QByteArray, Shape> shapes;
+    QHash<QByteArray, InsertShape> shapes;
 };
 
 } // namespace
@@ -148,7 +148,7 @@ std::optional<QByteArray> InsertStatements::insert(const std::shared_ptr<const S
         values.push_back(std::move(*text));
     }
 
-    thread_local ThreadShapes cache;
+    thread_local ThreadInsertShapes cache;
     if (cache.schema != schema) {
         cache.shapes.clear();
         cache.schema = schema;
@@ -166,7 +166,7 @@ std::optional<QByteArray> InsertStatements::insert(const std::shared_ptr<const S
     SqlBuilder builder(*schema, params);
     QByteArray sql = builder.insertRow(relation, query, columns, values, conflict, {representation});
     // The values are the first parameters, in the columns' order; the select list's follow.
-    Shape shape;
+    InsertShape shape;
     shape.sql = sql;
     const auto &types = params.types();
     const auto &built = params.values();

@@ -19,7 +19,7 @@ namespace {
 
 // What the jobs saw, in the order they ran; only the jobs write it, one at a time.
 std::mutex journalMutex;
-std::vector<int> journal;
+std::vector<int> stepJournal;
 std::atomic<int> running{0};
 std::atomic<bool> overlapped{false};
 
@@ -36,7 +36,7 @@ QThread* runStep(Step step)
     std::this_thread::sleep_for(std::chrono::milliseconds(step.sleepMs));
     {
         std::lock_guard lock(journalMutex);
-        journal.push_back(step.number);
+        stepJournal.push_back(step.number);
     }
     running.fetch_sub(1);
     if (step.fails)
@@ -50,7 +50,7 @@ QThread* runStep(Step step)
 // other than the caller's, in the order handed in, and the failure reaches its own caller only.
 TEST(SerializedBackgroundTest, JobsRunOneAfterAnotherInOrderAndAFailureDoesNotStopTheNext)
 {
-    journal.clear();
+    stepJournal.clear();
     QCoro::Task<QThread*> slow = runSerializedInBackground(runStep, Step{1, 80, false});
     QCoro::Task<QThread*> failing = runSerializedInBackground(runStep, Step{2, 0, true});
     QCoro::Task<QThread*> quick = runSerializedInBackground(runStep, Step{3, 0, false});
@@ -64,7 +64,7 @@ TEST(SerializedBackgroundTest, JobsRunOneAfterAnotherInOrderAndAFailureDoesNotSt
     }
     QThread* const first = quorvane::testing::runTask(std::move(slow));
 
-    EXPECT_EQ(journal, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(stepJournal, (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(overlapped.load());
     EXPECT_EQ(first, third);
     EXPECT_NE(first, QThread::currentThread());

@@ -320,7 +320,7 @@ QWidget* lineRow(const Formatter& format, const EurowagCostLine& line, QWidget* 
     return row;
 }
 
-QWidget* totalsRow(const Formatter& format, const Figures& figures, const QString& name, QWidget* parent)
+QWidget* figuresRow(const Formatter& format, const Figures& figures, const QString& name, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     row->setObjectName(name);
@@ -433,7 +433,7 @@ void EurowagImportReviewDialog::build()
     package.net = static_cast<double>(m_draft.netCents) / 100.0;
     package.vat = static_cast<double>(m_draft.vatCents) / 100.0;
     package.gross = static_cast<double>(m_draft.grossCents()) / 100.0;
-    column->addWidget(totalsRow(format, package, u"eurowagReviewTotals"_s, content));
+    column->addWidget(figuresRow(format, package, u"eurowagReviewTotals"_s, content));
 
     // The notices, each only when it holds.
     const auto notice = [&](const QString& name, const QString& text, bool error) {
@@ -559,7 +559,7 @@ QWidget* EurowagImportReviewDialog::plateCard(const QString& key, const QList<Eu
     connect(field, &QComboBox::activated, this, [this, field, key](int index) { choose(key, field->itemData(index).toString()); });
     m_choiceFields.append(field);
     column->addWidget(field);
-    column->addWidget(totalsRow(format, Figures::of(lines), u"eurowag-plate-totals-"_s + key, card));
+    column->addWidget(figuresRow(format, Figures::of(lines), u"eurowag-plate-totals-"_s + key, card));
 
     const QString printed = lines.isEmpty() ? key : lines.front().plate;
     for (const EurowagImportCategory category : kCategories) {

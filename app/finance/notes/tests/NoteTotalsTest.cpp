@@ -12,7 +12,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-LineItemDraft line(double quantity, double price)
+LineItemDraft draftLine(double quantity, double price)
 {
     LineItemDraft d;
     d.description = u"Transport"_s;
@@ -24,7 +24,7 @@ LineItemDraft line(double quantity, double price)
 
 LineItemDraft importedLine(double net, double ownRate)
 {
-    LineItemDraft d = line(1, net);
+    LineItemDraft d = draftLine(1, net);
     d.sourceDocumentNumber = u"ST-1"_s;
     d.taxRate = ownRate;
     return d;
@@ -32,12 +32,12 @@ LineItemDraft importedLine(double net, double ownRate)
 
 TEST(NoteTotalsTest, AmountsFollowTheLinesRateAndOverrides)
 {
-    LineItemDraft overridden = line(1, 50);
+    LineItemDraft overridden = draftLine(1, 50);
     overridden.taxAmountOverride = 7;
-    LineItemDraft netOverride = line(3, 10);
+    LineItemDraft netOverride = draftLine(3, 10);
     netOverride.netAmountOverride = 12.5;
     // A line's own rate counts only together with its source document.
-    LineItemDraft rateWithoutSource = line(1, 100);
+    LineItemDraft rateWithoutSource = draftLine(1, 100);
     rateWithoutSource.taxRate = 9;
     struct Case {
         const char* name;
@@ -48,15 +48,15 @@ TEST(NoteTotalsTest, AmountsFollowTheLinesRateAndOverrides)
     } cases[] = {
         {"no lines", {}, u"20"_s, QString(), QString(), 0, 0, 0, 0, false},
         {"no lines, final 100", {}, u"20"_s, QString(), u"100"_s, 0, 0, 100, 100, false},
-        {"rate 20 on 2 x 10", {line(2, 10)}, u"20"_s, QString(), QString(), 20, 4, 24, 0, false},
-        {"final 25 over 24", {line(2, 10)}, u"20"_s, QString(), u"25"_s, 20, 4, 25, 1, false},
-        {"imported 9 % beside plain 20 %", {importedLine(100, 9), line(1, 50)}, u"20"_s, QString(), QString(), 150, 19,
+        {"rate 20 on 2 x 10", {draftLine(2, 10)}, u"20"_s, QString(), QString(), 20, 4, 24, 0, false},
+        {"final 25 over 24", {draftLine(2, 10)}, u"20"_s, QString(), u"25"_s, 20, 4, 25, 1, false},
+        {"imported 9 % beside plain 20 %", {importedLine(100, 9), draftLine(1, 50)}, u"20"_s, QString(), QString(), 150, 19,
             169, 0, true},
         {"tax override whatever the rate", {overridden}, u"99"_s, QString(), QString(), 50, 7, 57, 0, true},
-        {"VAT override 0", {line(2, 10)}, u"20"_s, u"0"_s, QString(), 20, 0, 20, 0, false},
-        {"comma in the final amount", {line(2, 10)}, u"20"_s, QString(), u"1234,50"_s, 20, 4, 1234.5, 1210.5, false},
-        {"rate not a number counts 0", {line(2, 10)}, u"abc"_s, QString(), QString(), 20, 0, 20, 0, false},
-        {"override not a number is absent", {line(2, 10)}, u"20"_s, u"x"_s, u"y"_s, 20, 4, 24, 0, false},
+        {"VAT override 0", {draftLine(2, 10)}, u"20"_s, u"0"_s, QString(), 20, 0, 20, 0, false},
+        {"comma in the final amount", {draftLine(2, 10)}, u"20"_s, QString(), u"1234,50"_s, 20, 4, 1234.5, 1210.5, false},
+        {"rate not a number counts 0", {draftLine(2, 10)}, u"abc"_s, QString(), QString(), 20, 0, 20, 0, false},
+        {"override not a number is absent", {draftLine(2, 10)}, u"20"_s, u"x"_s, u"y"_s, 20, 4, 24, 0, false},
         {"net override wins", {netOverride}, u"20"_s, QString(), QString(), 12.5, 2.5, 15, 0, false},
         {"own rate needs a source document", {rateWithoutSource}, u"20"_s, QString(), QString(), 100, 20, 120, 0,
             false},
@@ -74,9 +74,9 @@ TEST(NoteTotalsTest, AmountsFollowTheLinesRateAndOverrides)
 
 TEST(NoteTotalsTest, ShownAmountsRoundHalfAwayFromZero)
 {
-    const NoteTotals halfCent = computeNoteTotals({line(1, 1.005)}, u"0"_s, QString(), QString());
+    const NoteTotals halfCent = computeNoteTotals({draftLine(1, 1.005)}, u"0"_s, QString(), QString());
     EXPECT_EQ(formatFixed(halfCent.total, 2), u"1.01"_s);
-    const NoteTotals tiny = computeNoteTotals({line(1, -0.004)}, u"0"_s, QString(), QString());
+    const NoteTotals tiny = computeNoteTotals({draftLine(1, -0.004)}, u"0"_s, QString(), QString());
     EXPECT_EQ(formatFixed(tiny.total, 2), u"0.00"_s) << "no minus sign before zero";
 }
 

@@ -31,7 +31,7 @@ constexpr TextPair saveUnlinked{"Save unlinked", "Запази без връзк
 constexpr char16_t arrowUpIcon = 0xe5d8;
 constexpr char16_t arrowDownIcon = 0xe5db;
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
+QLabel* wrappedLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -48,13 +48,13 @@ ClassifyUnlinkedNoteDialog::ClassifyUnlinkedNoteDialog(QWidget* parent) : QDialo
     const AppTheme& theme = themeOf(parent ? parent : this);
     setWindowTitle(strings(unlinkedTexts::classifyTitle));
     auto* column = new QVBoxLayout(this);
-    auto* title = plainLabel(strings(unlinkedTexts::classifyTitle), this);
+    auto* title = wrappedLabel(strings(unlinkedTexts::classifyTitle), this);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
     column->addWidget(title);
-    column->addWidget(plainLabel(strings(unlinkedTexts::classifyQuestion), this));
+    column->addWidget(wrappedLabel(strings(unlinkedTexts::classifyQuestion), this));
     const auto row = [&](const char* name, const TextPair& head, const TextPair& text, char16_t glyph, PaymentType type) {
         auto* button = new QPushButton(strings(head) + u'\n' + strings(text), this);
         button->setObjectName(QString::fromLatin1(name));
@@ -86,13 +86,13 @@ OriginalInvoiceNotFoundDialog::OriginalInvoiceNotFoundDialog(const QString& numb
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     setWindowTitle(strings(unlinkedTexts::notFoundTitle));
     auto* column = new QVBoxLayout(this);
-    auto* title = plainLabel(strings(unlinkedTexts::notFoundTitle), this);
+    auto* title = wrappedLabel(strings(unlinkedTexts::notFoundTitle), this);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
     column->addWidget(title);
-    m_text = plainLabel(originalInvoiceNotFoundText(number, documentWord, strings.language()), this);
+    m_text = wrappedLabel(originalInvoiceNotFoundText(number, documentWord, strings.language()), this);
     m_text->setObjectName(QStringLiteral("originalInvoiceNotFoundText"));
     column->addWidget(m_text);
     auto* buttons = new QHBoxLayout;

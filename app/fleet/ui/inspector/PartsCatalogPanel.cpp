@@ -37,7 +37,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kNarrowBelow = 800;
-constexpr char16_t kWrench = 0xe869;
+constexpr char16_t kPartsWrench = 0xe869;
 constexpr char16_t kPuzzle = 0xe87b;
 constexpr char16_t kCog = 0xe8b8;
 constexpr char16_t kHand = 0xe913;
@@ -285,7 +285,7 @@ void PartsCatalogPanel::refreshList()
         else if (e.isCustom)
             label += u'\n' + inspectorText(language, u"Custom · linked assembly"_s);
         auto* item = new QListWidgetItem(
-            materialIconOf(e.isService ? kWrench : e.isCustom ? kPuzzle : kCog, scheme.onSurfaceVariant, 18), label);
+            materialIconOf(e.isService ? kPartsWrench : e.isCustom ? kPuzzle : kCog, scheme.onSurfaceVariant, 18), label);
         item->setData(Qt::UserRole, e.id);
         m_list->addItem(item);
         if (m_selected && m_selected->id == e.id) {
@@ -300,7 +300,7 @@ void PartsCatalogPanel::refreshList()
 void PartsCatalogPanel::refreshSelection()
 {
     const Language language = panelLanguage(this);
-    m_selectionIcon->setText(QString(QChar(m_selected && m_selected->isService ? kWrench : kHand)));
+    m_selectionIcon->setText(QString(QChar(m_selected && m_selected->isService ? kPartsWrench : kHand)));
     m_selectionTitle->setText(
         m_selected ? catalogEntryLabel(language, *m_selected) : inspectorText(language, u"Select a component"_s));
     QString hint;

@@ -30,8 +30,7 @@ constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair createGeofence{"Create Geofence", "Създай геозона"};
 } // namespace panelTexts
 
-constexpr char16_t kFenceIcon = 0xe55f;
-constexpr char16_t kAddLocationIcon = 0xe567;
+constexpr char16_t kAddFenceIcon = 0xe567;
 
 QFrame* divider(QWidget* parent)
 {
@@ -150,13 +149,13 @@ void GeofenceWorkspacePanel::retranslate()
     setStyleSheetIfChanged(this, u"QFrame#geofence-workspace { background: %1; border-left: 1px solid %2; }"
                                  u" QFrame#geofence-workspace-divider { background: %2; }"_s.arg(
         cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
-    m_icon->setPixmap(materialIconOf(kFenceIcon, theme.scheme.primary, 20).pixmap(20, 20));
+    m_icon->setPixmap(materialIconOf(materialIcon::place, theme.scheme.primary, 20).pixmap(20, 20));
     m_title->setText(s(panelTexts::title));
     m_close->setToolTip(s(panelTexts::close));
     m_close->setAccessibleName(s(panelTexts::close));
     m_close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
     m_createTab->setText(s(panelTexts::createTab));
-    m_createTab->setIcon(materialIconOf(kAddLocationIcon, theme.scheme.primary, 18));
+    m_createTab->setIcon(materialIconOf(kAddFenceIcon, theme.scheme.primary, 18));
     m_manageTab->setText(s(panelTexts::manageTab));
     m_manageTab->setIcon(materialIconOf(materialIcon::list, theme.scheme.primary, 18));
     // The open tab: the primary colour at 12 % behind it.
@@ -169,7 +168,7 @@ void GeofenceWorkspacePanel::retranslate()
     setStyleSheetIfChanged(m_manageTab, tabSheet);
     m_cancel->setText(s(panelTexts::cancel));
     m_create->setText(s(panelTexts::createGeofence));
-    m_create->setIcon(materialIconOf(kAddLocationIcon, theme.scheme.onPrimary, 18));
+    m_create->setIcon(materialIconOf(kAddFenceIcon, theme.scheme.onPrimary, 18));
 }
 
 } // namespace quorvane

@@ -4,6 +4,7 @@
 #include "core/util/GeoMath.h"
 #include "domain/gps/GpsProviderClient.h"
 #include "gps/history/screen/GpsHistoryRules.h"
+#include "gps/history/screen/HistoryMeasures.h"
 
 #include <QMap>
 
@@ -16,13 +17,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-std::int64_t micros(Instant t) { return t.toUtc().microsSinceEpoch(); }
+using historyMeasures::micros;
 
-double roundedMeters(const LatLng& a, const LatLng& b)
-{
-    const double meters = vincentyDistanceMeters(a, b);
-    return std::isfinite(meters) ? std::round(meters) : 0;
-}
+using historyMeasures::roundedMeters;
 
 QList<GpsHistoryPoint> sortedByTime(QList<GpsHistoryPoint> points)
 {

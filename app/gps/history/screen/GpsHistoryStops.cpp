@@ -2,6 +2,7 @@
 
 #include "core/util/GeoMath.h"
 #include "core/util/NumberText.h"
+#include "gps/history/screen/HistoryMeasures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,13 +24,9 @@ bool isValidStopPoint(const LatLng& p)
     return isValidCoordinate(p.latitude, p.longitude) && !(p.latitude == 0 && p.longitude == 0);
 }
 
-double roundedMeters(const LatLng& a, const LatLng& b)
-{
-    const double meters = vincentyDistanceMeters(a, b);
-    return std::isfinite(meters) ? std::round(meters) : 0;
-}
+using historyMeasures::roundedMeters;
 
-std::int64_t micros(Instant t) { return t.toUtc().microsSinceEpoch(); }
+using historyMeasures::micros;
 
 struct Candidate {
     Instant start;

@@ -15,6 +15,7 @@
 #include "core/util/SofiaTime.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/maps/ui/GpsHistoryMap.h"
+#include "gps/ui/GpsUiTexts.h"
 #include "gps/ui/SheetToggleHandle.h"
 
 #include <QCalendarWidget>
@@ -76,7 +77,6 @@ constexpr TextPair kSheetLabel{"Drag to review trip totals, movement ranges, and
     "Плъзнете, за да прегледате обобщенията, периодите на движение и пътните такси."};
 constexpr TextPair kLoading{"Loading history...", "Зареждане на история..."};
 constexpr TextPair kErrorTitle{"Error loading history", "Грешка при зареждане на историята"};
-constexpr TextPair kRetry{"Retry", "Опитай отново"};
 constexpr TextPair kPromptTitle{"History View", "Преглед на история"};
 constexpr TextPair kPromptText{"Select a vehicle and date range to view history",
     "Изберете превозно средство и период за преглед на историята"};
@@ -1674,11 +1674,11 @@ void GpsHistoryWorkspace::refresh()
         case GpsHistoryView::error:
             view = statusView(u"gps-history-error"_s, icon::errorOutline, 64, theme.scheme.error, s(kErrorTitle),
                 historyErrorText(h.errorType, h.providerLabel.value_or(m_inputs.vehicleLabel), s.language()), m_statusPage,
-                &retry, s(kRetry));
+                &retry, s(kGpsRetry));
             break;
         case GpsHistoryView::missing:
             view = statusView(u"gps-history-error"_s, icon::errorOutline, 64, theme.scheme.error, s(kErrorTitle),
-                historyMissingIntervalsText(int(h.missingIntervals.size()), s.language()), m_statusPage, &retry, s(kRetry));
+                historyMissingIntervalsText(int(h.missingIntervals.size()), s.language()), m_statusPage, &retry, s(kGpsRetry));
             break;
         case GpsHistoryView::prompt:
             view = statusView(u"gps-history-prompt"_s, icon::history, 64, muted, s(kPromptTitle), s(kPromptText), m_statusPage);

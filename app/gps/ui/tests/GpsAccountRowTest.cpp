@@ -24,7 +24,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 
-GpsAccount account()
+GpsAccount rowAccount()
 {
     GpsAccount a;
     a.id = u"acc-1"_s;
@@ -41,7 +41,7 @@ TEST(GpsAccountRow, OneUpdateAtATimeAndAFailureKeepsTheFlag)
     window->show();
     QList<bool> asked;
     bool fail = false;
-    GpsAccountRow row(account(), {}, {},
+    GpsAccountRow row(rowAccount(), {}, {},
         [&](bool enabled) -> QCoro::Task<void> {
             asked.append(enabled);
             QTimer timer;
@@ -88,7 +88,7 @@ TEST(GpsAccountRow, WithoutASwitchTheRowOffersNone)
     auto window = makeWindow(QSize(700, 300));
     window->show();
     int disconnected = 0;
-    GpsAccountRow row(account(), [&] { ++disconnected; }, {}, {}, window.get());
+    GpsAccountRow row(rowAccount(), [&] { ++disconnected; }, {}, {}, window.get());
     row.show();
     EXPECT_EQ(row.findChild<QPushButton*>(u"gps-toggle-acc-1"_s), nullptr);
     click(child<QPushButton>(&row, "gps-disconnect-acc-1"));
@@ -102,7 +102,7 @@ TEST(GpsAccountRow, APressHeldHalfASecondOpensTheSwitchMenu)
     auto window = makeWindow(QSize(700, 300));
     window->show();
     QList<bool> asked;
-    GpsAccountRow row(account(), {}, {},
+    GpsAccountRow row(rowAccount(), {}, {},
         [&](bool enabled) -> QCoro::Task<void> {
             asked.append(enabled);
             co_return;
@@ -151,7 +151,7 @@ public:
 TEST(GpsAccountsDialog, ANarrowHeaderStacksAFullWidthAddButton)
 {
     NoAccountActions actions;
-    GpsAccountsDialog dialog({account()}, actions);
+    GpsAccountsDialog dialog({rowAccount()}, actions);
     dialog.show();
     auto* add = child<QPushButton>(&dialog, "gps-accounts-add");
     auto* title = child<QLabel>(&dialog, "gpsAccountsTitle");

@@ -3,6 +3,7 @@
 #include "work_orders/ui/EditorFrameBlocks.h"
 
 #include "core/ui/CompactBlocks.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 
 #include <QLabel>
@@ -24,6 +25,13 @@ QLabel* editorHeading(const QString& text, int pointDelta, QWidget* parent)
 QWidget* editorLabelledField(const QString& label, QWidget* field, QWidget* parent)
 {
     return editorFieldBlock(label, QString(), field, parent);
+}
+
+QLabel* editorIconLabel(char16_t glyph, int size, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(QString(QChar(glyph)), parent);
+    label->setFont(materialIconFont(size));
+    return label;
 }
 
 } // namespace quorvane

@@ -25,7 +25,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kTitle{"Payment Terms", "Условия за плащане"};
+constexpr TextPair kTermsTitle{"Payment Terms", "Условия за плащане"};
 constexpr TextPair kPeriod{"Payment period:", "Период на плащане:"};
 constexpr TextPair kCustomDays{"Custom days", "Персонализирани дни"};
 constexpr TextPair kSupplier{"Supplier", "Доставчик"};
@@ -77,7 +77,7 @@ PaymentTermsBlock::PaymentTermsBlock(ProviderContainer& account, QWidget* parent
     auto* icon = plainTextLabel(this);
     icon->setPixmap(materialIconOf(materialIcon::calendarToday, themeOf(parent ? parent : this).scheme.primary, 20).pixmap(20, 20));
     header->addWidget(icon);
-    header->addWidget(editorHeading(strings(kTitle), 1, this), 1);
+    header->addWidget(editorHeading(strings(kTermsTitle), 1, this), 1);
     layout->addLayout(header);
 
     const bool forwarder = account.read(editorIsForwarderProvider);
@@ -95,7 +95,7 @@ PaymentTermsBlock::PaymentTermsBlock(ProviderContainer& account, QWidget* parent
         return m_pairs.back().get();
     };
     if (!forwarder) {
-        Pair* own = pair(editorPaymentTermsProvider, editorCustomPaymentTermsProvider, kTitle, kTitle,
+        Pair* own = pair(editorPaymentTermsProvider, editorCustomPaymentTermsProvider, kTermsTitle, kTermsTitle,
             u"work-order-payment-period-"_qs, u"work-order-custom-payment-days"_qs);
         layout->addWidget(buildPair(*own, this));
     } else {

@@ -246,14 +246,6 @@ const SectionText& sectionText(const QString& key, bool forwarder)
     return kSections[0];
 }
 
-QLabel* iconLabel(char16_t glyph, int size, QWidget* parent)
-{
-    auto* label = plainTextLabel(QString(QChar(glyph)), parent);
-    QFont font = materialIconFont(size);
-    label->setFont(font);
-    return label;
-}
-
 // A line edit that shows and edits one optional text of the form; plain text only.
 QLineEdit* boundText(ProviderContainer& account, const EditorValueProvider<std::optional<QString>>& provider,
     const QString& objectName, const QString& placeholder, QWidget* parent,
@@ -1163,7 +1155,7 @@ QWidget* TripEditorPage::buildErrorView()
     box->setObjectName(u"work-order-load-error"_qs);
     box->setMaximumWidth(440);
     auto* boxLayout = new QVBoxLayout(box);
-    QLabel* icon = iconLabel(materialIcon::cloudOff, 48, box);
+    QLabel* icon = editorIconLabel(materialIcon::cloudOff, 48, box);
     QPalette palette = icon->palette();
     palette.setColor(QPalette::WindowText, themeOf(this).scheme.error);
     icon->setPalette(palette);
@@ -1719,7 +1711,7 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
         auto* c = new QVBoxLayout(card);
         c->setContentsMargins(16, 12, 16, 16);
         auto* header = new QHBoxLayout();
-        header->addWidget(iconLabel(text.icon, 22, card));
+        header->addWidget(editorIconLabel(text.icon, 22, card));
         auto* titles = new QVBoxLayout();
         titles->addWidget(editorHeading(strings(text.title), 2, card));
         QLabel* subtitle = plainTextLabel(strings(text.subtitle), card);
@@ -1921,7 +1913,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     header->setObjectName(u"mobile-work-order-step-header"_qs);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 0, 16, 8);
-    QLabel* stepIcon = iconLabel(step.icon, 22, header);
+    QLabel* stepIcon = editorIconLabel(step.icon, 22, header);
     stepIcon->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(host).scheme.primary)));
     headerRow->addWidget(stepIcon);
     QLabel* headingLabel = editorHeading(strings(step.title), 1, header);

@@ -25,21 +25,13 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kTitle{"Generated PDF & attachments", "Генерирани PDF файлове и прикачени документи"};
+constexpr TextPair kDocumentsTitle{"Generated PDF & attachments", "Генерирани PDF файлове и прикачени документи"};
 constexpr TextPair kSaveForDocuments{"Save the order to add its PDF and supporting files.",
     "Запазете поръчката, за да добавите нейния PDF и придружаващи файлове."};
 constexpr TextPair kAfterSaving{"Available after saving", "Достъпно след запазване"};
 constexpr TextPair kNoDocuments{"No documents yet. Attach a file or generate the work-order PDF.",
     "Все още няма документи. Прикачете файл или генерирайте PDF на поръчката."};
 constexpr TextPair kAttachDocuments{"Attach Documents", "Прикачи документи"};
-
-QLabel* iconLabel(char16_t glyph, int size, QWidget* parent)
-{
-    auto* icon = plainTextLabel(parent);
-    icon->setFont(materialIconFont(size));
-    icon->setText(QString(QChar(glyph)));
-    return icon;
-}
 
 } // namespace
 
@@ -79,8 +71,8 @@ WorkOrderDocumentsSection::WorkOrderDocumentsSection(ProviderContainer& account,
     layout->setSpacing(12);
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
-    header->addWidget(iconLabel(materialIcon::folder, 20, this));
-    header->addWidget(editorHeading(kTitle.pick(language), 1, this), 1);
+    header->addWidget(editorIconLabel(materialIcon::folder, 20, this));
+    header->addWidget(editorHeading(kDocumentsTitle.pick(language), 1, this), 1);
     layout->addLayout(header);
 
     if (!saved) {
@@ -90,7 +82,7 @@ WorkOrderDocumentsSection::WorkOrderDocumentsSection(ProviderContainer& account,
         layout->addWidget(note);
         auto* lockRow = new QHBoxLayout();
         lockRow->setSpacing(6);
-        lockRow->addWidget(iconLabel(materialIcon::lock, 14, this));
+        lockRow->addWidget(editorIconLabel(materialIcon::lock, 14, this));
         QLabel* after = plainTextLabel(kAfterSaving.pick(language), this);
         after->setObjectName(u"work-order-documents-locked"_qs);
         QFont small = after->font();

@@ -89,7 +89,7 @@ QString deleteMessage(int count, Language language)
 }
 
 constexpr char16_t checkCircleGlyph = 0xe86c;
-constexpr char16_t errorGlyph = 0xe000;
+constexpr char16_t bulkErrorGlyph = 0xe000;
 constexpr char16_t warningGlyph = 0xe002;
 const QColor kWarningOrange{0xFF, 0x98, 0x00};
 
@@ -234,7 +234,7 @@ QDialog* BulkWorkOrderActions::showResultDialog(const BulkOperationResult& resul
     auto* titleRow = new QHBoxLayout;
     const BulkOutcome outcome = bulkOutcome(result);
     const char16_t glyph = outcome == BulkOutcome::allSucceeded ? checkCircleGlyph
-                           : outcome == BulkOutcome::allFailed  ? errorGlyph
+                           : outcome == BulkOutcome::allFailed  ? bulkErrorGlyph
                                                                 : warningGlyph;
     const QColor colour = outcome == BulkOutcome::allSucceeded ? theme.scheme.secondary
                           : outcome == BulkOutcome::allFailed  ? theme.scheme.error
