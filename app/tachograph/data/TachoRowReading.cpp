@@ -82,7 +82,7 @@ struct ElementValue {
     }
 };
 
-QString textOf(std::string_view text)
+QString utf8Text(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
@@ -107,7 +107,7 @@ std::string_view requiredUtf8(const V& object, const char* key)
 template <typename V>
 QString requiredText(const V& object, const char* key)
 {
-    return textOf(requiredUtf8(object, key));
+    return utf8Text(requiredUtf8(object, key));
 }
 
 template <typename V>
@@ -125,7 +125,7 @@ template <typename V>
 std::optional<QString> optionalText(const V& object, const char* key)
 {
     const std::optional<std::string_view> text = optionalUtf8(object, key);
-    return text ? std::optional(textOf(*text)) : std::nullopt;
+    return text ? std::optional(utf8Text(*text)) : std::nullopt;
 }
 
 // ISO-8601 text as a UTC instant; nothing when it does not parse.
@@ -262,7 +262,7 @@ void addDays(const V& rows, TachoDayAnswer& into)
         const std::optional<V> importId = row.member("import_id");
         if (!importId || !importId->isText())
             return;
-        into.days.append({textOf(importId->text()), dayOf(row)});
+        into.days.append({utf8Text(importId->text()), dayOf(row)});
     });
 }
 
