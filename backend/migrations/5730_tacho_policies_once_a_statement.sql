@@ -14,32 +14,17 @@ $$;
 REVOKE ALL ON FUNCTION app.tacho_readable_company() FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION app.tacho_readable_company() TO authenticated, service_role;
 
-DROP POLICY IF EXISTS tacho_subjects_office ON public.tacho_subjects;
-CREATE POLICY tacho_subjects_office ON public.tacho_subjects FOR SELECT TO authenticated
-    USING (company_id = (SELECT app.tacho_readable_company()));
-DROP POLICY IF EXISTS tacho_imports_office ON public.tacho_imports;
-CREATE POLICY tacho_imports_office ON public.tacho_imports FOR SELECT TO authenticated
-    USING (company_id = (SELECT app.tacho_readable_company()));
-DROP POLICY IF EXISTS tacho_daily_records_office ON public.tacho_daily_records;
-CREATE POLICY tacho_daily_records_office ON public.tacho_daily_records FOR SELECT TO authenticated
-    USING (company_id = (SELECT app.tacho_readable_company()));
-
-DROP POLICY IF EXISTS tacho_source_bindings_office ON public.tacho_source_bindings;
-CREATE POLICY tacho_source_bindings_office ON public.tacho_source_bindings FOR SELECT TO authenticated
-    USING (company_id = (SELECT app.tacho_readable_company()));
-DROP POLICY IF EXISTS tacho_sync_runs_office ON public.tacho_sync_runs;
-CREATE POLICY tacho_sync_runs_office ON public.tacho_sync_runs FOR SELECT TO authenticated
-    USING (company_id = (SELECT app.tacho_readable_company()));
-DROP POLICY IF EXISTS tacho_live_snapshots_office ON public.tacho_live_snapshots;
-CREATE POLICY tacho_live_snapshots_office ON public.tacho_live_snapshots FOR SELECT TO authenticated
-    USING (company_id = (SELECT app.tacho_readable_company()));
-DROP POLICY IF EXISTS tacho_snapshot_history_office ON public.tacho_snapshot_history;
-CREATE POLICY tacho_snapshot_history_office ON public.tacho_snapshot_history FOR SELECT TO authenticated
-    USING (company_id = (SELECT app.tacho_readable_company()));
-
-DROP POLICY IF EXISTS tacho_compliance_findings_office ON public.tacho_compliance_findings;
-CREATE POLICY tacho_compliance_findings_office ON public.tacho_compliance_findings FOR SELECT TO authenticated
-    USING (company_id = (SELECT app.tacho_readable_company()));
-DROP POLICY IF EXISTS tacho_exception_evidence_office ON public.tacho_exception_evidence;
-CREATE POLICY tacho_exception_evidence_office ON public.tacho_exception_evidence FOR SELECT TO authenticated
-    USING (company_id = (SELECT app.tacho_readable_company()));
+-- The office read policy of each table, same name, command and role as before.
+DO $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['tacho_subjects', 'tacho_imports', 'tacho_daily_records', 'tacho_source_bindings',
+                           'tacho_sync_runs', 'tacho_live_snapshots', 'tacho_snapshot_history',
+                           'tacho_compliance_findings', 'tacho_exception_evidence'] LOOP
+    EXECUTE format('DROP POLICY IF EXISTS %I ON public.%I', t || '_office', t);
+    EXECUTE format('CREATE POLICY %I ON public.%I FOR SELECT TO authenticated '
+                   'USING (company_id = (SELECT app.tacho_readable_company()))', t || '_office', t);
+  END LOOP;
+END
+$$;
