@@ -204,6 +204,11 @@ int main(int argc, char** argv)
             month.end.toString(Qt::ISODate).toLatin1() + "')");
     });
     testing::reportTimes("export's days, last 30 days (fetchSavedDaysInRange)", rounds, [&] { testing::runTask(repository.fetchSavedDaysInRange(month)); });
+    testing::reportTimes("  bare libpq, the same rows in one statement", rounds, [&] {
+        bareRun("SELECT * FROM public.tacho_daily_records WHERE import_id IS NOT NULL AND record_date BETWEEN '" +
+            month.start.toString(Qt::ISODate).toLatin1() + "' AND '" + month.end.toString(Qt::ISODate).toLatin1() +
+            "' ORDER BY record_date DESC, id");
+    });
     testing::reportTimes("data health card (fetchDataHealth)", rounds, [&] { testing::runTask(repository.fetchDataHealth(a.companyId)); });
     const QByteArray recordFrom = "'" + today.addDays(-kTachoHealthRecordDays).toString(Qt::ISODate).toLatin1() + "'";
     const QByteArray activityFrom = "'" + today.addDays(-kTachoHealthActivityDays).toString(Qt::ISODate).toLatin1() + "'";
