@@ -225,8 +225,12 @@ TEST_F(CustomerSearchDataTest, OlderCustomersGetTheirTokensFromTheFillInAndAChan
 TEST_F(CustomerSearchDataTest, AFillInOverSeveralPagesGivesEveryCustomerItsTokensAndCountsThePagesInOrder)
 {
     const int count = 2 * CustomerSearchTokenBackfill::kPage + 7;
+    // Each customer's number is written in letters past "f" (0 is "g", 9 is "p"): a customer's id
+    // is searched too, and a number's digits are pieces its id may hold, which would name that
+    // customer as well ("Customer 0997" with "999" in its id is a candidate for "customer 0999").
     seed.exec(u"insert into public.customers (company_id, name, email) "
-              "select $1, 'Customer ' || lpad(g::text, 4, '0'), '' from generate_series(1, $2) g"_qs,
+              "select $1, 'Customer ' || translate(lpad(g::text, 4, '0'), '0123456789', 'ghijklmnop'), '' "
+              "from generate_series(1, $2) g"_qs,
         Json::array({companyId.toStdString(), count}));
     CustomerSearchTokenBackfill backfill(repository);
     QList<qsizetype> done;
@@ -240,7 +244,7 @@ TEST_F(CustomerSearchDataTest, AFillInOverSeveralPagesGivesEveryCustomerItsToken
     EXPECT_EQ(done, (QList<qsizetype>{0, CustomerSearchTokenBackfill::kPage, 2 * CustomerSearchTokenBackfill::kPage, count}));
     EXPECT_EQ(runTask(repository.countCustomersWithoutSearchTokens()), 0);
     EXPECT_EQ(tokenRows(), count);
-    EXPECT_EQ(candidates(u"customer 0999"_qs), 1);
+    EXPECT_EQ(candidates(u"customer gppp"_qs), 1) << "customer 0999 alone";
 }
 
 // A customer saved while the fill-in stores the page it read keeps the tokens of what it holds

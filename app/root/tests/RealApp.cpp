@@ -94,27 +94,29 @@ public:
     {
         std::lock_guard lock(m_mutex);
         for (QObject* made : m_made) {
-            if (auto* reply = qobject_cast<QNetworkReply*>(made))
-                m_replies.insert(reply);
-            else if (auto* pool = qobject_cast<QThreadPool*>(made))
-                m_pools.insert(pool);
-            else if (auto* timer = qobject_cast<QTimer*>(made))
-                m_timers.insert(timer);
+            if (qobject_cast<QNetworkReply*>(made))
+                m_replies.insert(made);
+            else if (qobject_cast<QThreadPool*>(made))
+                m_pools.insert(made);
+            else if (qobject_cast<QTimer*>(made))
+                m_timers.insert(made);
         }
         m_made.clear();
         QStringList now;
-        for (QNetworkReply* reply : m_replies)
-            if (reply->isRunning())
+        for (QObject* object : m_replies)
+            if (const auto* reply = static_cast<QNetworkReply*>(object); reply->isRunning())
                 now << reply->url().path();
-        for (QThreadPool* pool : m_pools)
-            if (pool->activeThreadCount() > 0)
+        for (QObject* object : m_pools)
+            if (static_cast<QThreadPool*>(object)->activeThreadCount() > 0)
                 now << QStringLiteral("a thread pool's work");
         // A screen that waits a moment before it asks (the pause after typing) has asked nothing
         // yet: its single-shot timer is what it waits on. Longer ones (a message's time on screen)
         // are not waited for.
-        for (QTimer* timer : m_timers)
+        for (QObject* object : m_timers) {
+            const auto* timer = static_cast<QTimer*>(object);
             if (timer->isActive() && timer->isSingleShot() && timer->interval() <= kShortPauseMs)
                 now << QStringLiteral("a timer of %1 ms").arg(timer->interval());
+        }
         return now;
     }
 
@@ -145,9 +147,10 @@ private:
         {
             std::lock_guard lock(self->m_mutex);
             self->m_made.erase(object);
-            self->m_replies.erase(static_cast<QNetworkReply*>(object));
-            self->m_pools.erase(static_cast<QThreadPool*>(object));
-            self->m_timers.erase(static_cast<QTimer*>(object));
+            // By address: what is left of the object is a QObject by now, whatever it was made as.
+            self->m_replies.erase(object);
+            self->m_pools.erase(object);
+            self->m_timers.erase(object);
         }
         if (self->m_nextRemove)
             self->m_nextRemove(object);
@@ -156,9 +159,10 @@ private:
     static inline std::atomic<RunningWork*> s_watching = nullptr;
     std::mutex m_mutex;
     std::unordered_set<QObject*> m_made;
-    std::unordered_set<QNetworkReply*> m_replies;
-    std::unordered_set<QThreadPool*> m_pools;
-    std::unordered_set<QTimer*> m_timers;
+    // Each set holds only objects of its kind (QNetworkReply, QThreadPool, QTimer).
+    std::unordered_set<QObject*> m_replies;
+    std::unordered_set<QObject*> m_pools;
+    std::unordered_set<QObject*> m_timers;
     Callback m_nextAdd = nullptr;
     Callback m_nextRemove = nullptr;
 };

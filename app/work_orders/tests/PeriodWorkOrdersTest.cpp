@@ -583,12 +583,14 @@ TEST_F(PeriodWorkOrdersTest, AReadByFirstStopIsBoundByItsDaysOrFails)
 // them, which must not decide where the next page starts); a rule that keeps nothing gives nothing.
 TEST_F(PeriodWorkOrdersTest, PagesThroughARuleHoldWhatItKeepsOfEveryRow)
 {
-    // 600 copies of P-1 with ids of one range, so that its pages of 250 follow one another.
+    // 600 copies of P-1 with ids of one range, so that its pages of 250 follow one another. The
+    // range starts where a fresh id does, so that the test runs again on the same backend.
     seed.exec(u"insert into public.trips (id, company_id, trip_number, customer_name, truck_plate_number, pricing_configuration, "
               "status, activities, total_distance, created_at, updated_at) "
-              "select ('00000000-0000-4000-8000-' || lpad(i::text, 12, '0'))::uuid, company_id, 'R-' || lpad(i::text, 3, '0'), "
+              "select (r.prefix || lpad(i::text, 12, '0'))::uuid, company_id, 'R-' || lpad(i::text, 3, '0'), "
               "customer_name, truck_plate_number, pricing_configuration, status, activities, total_distance, created_at, updated_at "
-              "from public.trips, generate_series(1, 600) as i where company_id = $1 and trip_number = 'P-1'"_qs,
+              "from (select left(gen_random_uuid()::text, 24) as prefix) r, public.trips, generate_series(1, 600) as i "
+              "where company_id = $1 and trip_number = 'P-1'"_qs,
         nlohmann::json::array({companyId.toStdString()}));
     const Instant before = localMidnight(QDate(2026, 12, 1));
     const Instant since = localMidnight(QDate(2026, 8, 3));

@@ -349,6 +349,46 @@ TEST_F(StopSuggestionFieldsTest, AddressFieldOffersCompanySavedAndSearchedPlaces
     EXPECT_EQ(places[0], (AddressSelection{u"Old depot 1, Sofia"_qs, u"book-place"_qs, 42.6977, 23.3219, std::nullopt, false}));
 }
 
+// The focus handed on and straight back while typing (as a rebuild of the form around the field
+// does) leaves the typed search owed: it runs, whether it was still waiting for the typing to end
+// or already asked; the lists then are those of the typed text.
+TEST_F(StopSuggestionFieldsTest, AddressFieldSearchesTheTypedTextWhenTheFocusComesBack)
+{
+    std::unique_ptr<QWidget> window;
+    QLineEdit* other = nullptr;
+    auto* field = open<AddressSearchField>(window, other);
+    const struct {
+        const char* name;
+        const char* typed;
+        bool asked; // the focus goes while the search waits for its answer
+    } cases[] = {
+        {"while the typing's wait runs", "Berlin", false},
+        {"while the search runs", "Vitosha", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        other->setFocus();
+        ASSERT_TRUE(eventually([&] { return !field->isOverlayShown(); }));
+        field->input()->clear();
+        field->input()->setFocus();
+        ASSERT_TRUE(eventually([&] { return field->input()->hasFocus() && !field->isLoading(); }));
+        if (c.asked)
+            seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/customer_saved_addresses"}, {"delay_ms", 1500},
+                {"times", 1}});
+        QTest::keyClicks(field->input(), QString::fromLatin1(c.typed));
+        if (c.asked)
+            ASSERT_TRUE(eventually([&] { return field->isLoading(); }));
+        other->setFocus();
+        field->input()->setFocus();
+        ASSERT_TRUE(field->input()->hasFocus());
+        QStringList places;
+        EXPECT_TRUE(eventually([&] {
+            places = rowTitles(field->overlay(), "placeSuggestion");
+            return field->isOverlayShown() && !places.isEmpty() && places.first().contains(QString::fromLatin1(c.typed));
+        }, 10000)) << places.join(u" | "_qs).toStdString();
+    }
+}
+
 TEST_F(StopSuggestionFieldsTest, AddressFieldEnterTakesTheHighlightedSuggestion)
 {
     addEntry("Acme Logistics", "New depot 2, Sofia", "2026-06-01T00:00:00Z");

@@ -108,7 +108,11 @@ bool SuggestionFieldBase::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_input) {
         if (event->type() == QEvent::FocusIn) {
             focusGained();
+            m_searchLeftFor.reset();
         } else if (event->type() == QEvent::FocusOut) {
+            m_searchLeftFor.reset();
+            if (m_debounce->isActive() || m_loading)
+                m_searchLeftFor = m_input->text();
             ++m_requestCounter;
             m_debounce->stop();
             if (m_loading)
@@ -121,6 +125,11 @@ bool SuggestionFieldBase::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool SuggestionFieldBase::searchStoppedForThisText() const
+{
+    return m_searchLeftFor && *m_searchLeftFor == m_input->text();
 }
 
 SuggestionOverlay* SuggestionFieldBase::emptyOverlay(int maxHeight)
@@ -277,6 +286,8 @@ void AddressSearchField::focusGained()
     m_typedCoordinatesApplied = false;
     if (m_input->text().isEmpty())
         searchTyped(QString());
+    else if (searchStoppedForThisText())
+        m_debounce->start(); // the lists held are of an older text
     else if (suggestionCount() > 0)
         showSuggestions();
 }

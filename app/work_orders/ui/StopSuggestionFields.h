@@ -56,6 +56,9 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void setLoading(bool loading);
+    // Whether the focus came back to the text whose search its loss stopped before it answered
+    // (a rebuild around the field hands the focus on and back): that search is still owed.
+    bool searchStoppedForThisText() const;
     // The overlay, created when needed, emptied for a rebuild.
     SuggestionOverlay* emptyOverlay(int maxHeight);
     void hideSuggestions();
@@ -69,6 +72,8 @@ protected:
     bool m_loading = false;
     int m_requestCounter = 0;
     int m_searchesFinished = 0;
+    // While the focus is away: the text whose search its loss stopped before it answered.
+    std::optional<QString> m_searchLeftFor;
 };
 
 // The company-name input of a work-order stop: while it has the focus it offers the companies of
