@@ -71,11 +71,19 @@ def declared_name(head):
             depth -= 1
         elif c == "(" and depth <= 0:
             names = IDENT.findall(head[:k])
-            if names and names[-1] not in KEYWORDS and "operator" not in head[:k]:
+            if names and names[-1] not in KEYWORDS and "operator" not in head[:k] and not qualified(head[:k]):
                 return names[-1]
             return None
+    if qualified(head):
+        return None
     names = [x for x in IDENT.findall(re.sub(r"<.*>", " ", head)) if x not in KEYWORDS]
     return names[-1] if len(names) >= 2 or (names and head.split()[0] in KEYWORDS) else None
+
+
+def qualified(head):
+    """Whether the declaration's name is a member's, `Class::name`: it belongs to its class, not
+    to the file."""
+    return re.search(r"::\s*~?\w+\s*$", head) is not None
 
 
 def file_local_names(path):

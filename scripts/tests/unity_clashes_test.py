@@ -29,6 +29,10 @@ CASES = [
      'namespace {\nusing Rows = int;\nnamespace fx = std;\nstruct T { int row; static int count(); };\n'
      'int g() { int row = 1; return row; }\n}\nnamespace q { int shared(); }\n',
      []),
+    ('members of two classes defined in their files, a static member and a member function',
+     'namespace {\nstruct Job { static int* backend; int run(); };\nint* Job::backend = nullptr;\nint Job::run() { return 0; }\n}\n',
+     'namespace {\nstruct Check { static int* backend; int run(); };\nint* Check::backend = nullptr;\nint Check::run() { return 1; }\n}\n',
+     []),
     ('a name only in comments or text of the other file',
      'namespace {\nint journal = 0;\n}\n',
      '// int journal = 0;\nconst char* text = "static int journal = 0;";\n',
