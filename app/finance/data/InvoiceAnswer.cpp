@@ -50,29 +50,25 @@ const std::vector<TextSlot>& lineSlots()
     return columns;
 }
 
-// What tells the two note rows apart for this reader.
+// What tells the two note rows apart for this reader: the row's reader and its header's text columns.
+template <typename Note, auto readRow, auto fieldOfKey>
+struct NoteElementsOf {
+    static Note read(JsonElement row, std::span<const Json* const> given) { return readRow(row, given); }
+    static const std::vector<TextSlot>& header()
+    {
+        static const std::vector<TextSlot> columns = textSlotsOf(adjustmentNoteEncryptedFieldSchema(), fieldOfKey);
+        return columns;
+    }
+};
+
 template <typename Note>
 struct NoteElements;
 
 template <>
-struct NoteElements<CreditNote> {
-    static CreditNote read(JsonElement row, std::span<const Json* const> given) { return creditNoteFromElement(row, given); }
-    static const std::vector<TextSlot>& header()
-    {
-        static const std::vector<TextSlot> columns = textSlotsOf(adjustmentNoteEncryptedFieldSchema(), creditNoteFieldOfKey);
-        return columns;
-    }
-};
+struct NoteElements<CreditNote> : NoteElementsOf<CreditNote, creditNoteFromElement, creditNoteFieldOfKey> {};
 
 template <>
-struct NoteElements<DebitNote> {
-    static DebitNote read(JsonElement row, std::span<const Json* const> given) { return debitNoteFromElement(row, given); }
-    static const std::vector<TextSlot>& header()
-    {
-        static const std::vector<TextSlot> columns = textSlotsOf(adjustmentNoteEncryptedFieldSchema(), debitNoteFieldOfKey);
-        return columns;
-    }
-};
+struct NoteElements<DebitNote> : NoteElementsOf<DebitNote, debitNoteFromElement, debitNoteFieldOfKey> {};
 
 // The text columns of a note's lines, as the note lines' form reads them.
 const std::vector<TextSlot>& noteLineSlots()
