@@ -1,5 +1,6 @@
-// The start-up measurement's baseline: a bare Qt Widgets window that prints the time to its first
-// paint in the same form as the application's start-up probe, then ends.
+// The start-up measurement's baseline: a bare Qt Widgets window of the main window's size (so both
+// fill as many pixels on their first paint) that prints the time to its first paint in the same form
+// as the application's start-up probe, then ends.
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -41,7 +42,7 @@ int main(int argc, char** argv)
     sinceMain.start();
     QApplication application(argc, argv);
     FirstPaintWindow window(sinceMain);
-    window.resize(1024, 768);
+    window.resize(1280, 800);
     window.show();
     return QApplication::exec();
 }

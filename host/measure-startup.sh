@@ -3,8 +3,10 @@
 # local backend running on a free port, over N runs (10 by default) on one virtual display. Each
 # run times a bare Qt Widgets window first, then the application of each form that is built: the
 # test build ($QUORVANE_BUILD_DIR, the project's libraries shared) and the run build
-# ($QUORVANE_RUN_BUILD_DIR, what scripts/run.sh starts: the libraries linked in). Prints each run
-# and the medians; fails when a form does not paint its sign-in screen within 60 s.
+# ($QUORVANE_RUN_BUILD_DIR, what scripts/run.sh starts: the libraries linked in). Each start waits
+# a moment after the one before: a program that has just ended still keeps the display server busy
+# with its windows for some milliseconds, which the next start would otherwise pay for. Prints each
+# run and the medians; fails when a form does not paint its sign-in screen within 60 s.
 #   host/measure-startup.sh [runs]
 set -euo pipefail
 source "$(dirname "$0")/../scripts/env.sh"
@@ -34,6 +36,7 @@ set -euo pipefail
 # Milliseconds from the process's start to the first paint its probe prints.
 first_paint() {
   local start line
+  sleep 0.1
   start=$(date +%s%3N)
   line=$(QUORVANE_STARTUP_PROBE=1 XDG_CONFIG_HOME="$CONFIG" timeout 60 "$1" 2>/dev/null | grep startup-first-paint-ms)
   echo $(($(echo "$line" | awk '{print $4}') - start)) "$(echo "$line" | awk '{print $2}')"
