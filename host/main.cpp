@@ -102,8 +102,6 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
-    // The fonts' worker reads the system's font configuration while the application object is made.
-    quorvane::startReadingFontConfiguration();
     QApplication application(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
     // The session bus is connected while the window is made: the stored session's read from the

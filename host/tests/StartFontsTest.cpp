@@ -1,6 +1,5 @@
-// The application's fonts as the executable loads them: on a worker thread started before the
-// application object, registered while the window is made, waited for before the first text, the
-// worker ended before the application.
+// The application's fonts as the executable loads them: on a worker thread while the window is
+// made, waited for before the first text, the worker ended before the application.
 #include "core/shell/AppTheme.h"
 #include "core/ui/AppFonts.h"
 #include "core/ui/MaterialIcons.h"
@@ -28,10 +27,6 @@ TEST(AppFonts, LoadedOnAWorkerThreadTheyResolveOnceWaitedFor)
     const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
     ASSERT_FALSE(build.isEmpty());
     const QString directory = QDir(build).filePath(QStringLiteral("assets/fonts"));
-    // As the executable starts it: the worker reads the font configuration first and waits for the
-    // fonts it is handed; until then there is nothing to wait for.
-    startReadingFontConfiguration();
-    waitForAppFonts();
     startLoadingAppFonts(directory);
     waitForAppFonts();
 

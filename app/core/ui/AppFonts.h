@@ -18,11 +18,6 @@ int loadAppFonts(const QString& directory);
 // worker has ended, and is called before the application object goes: the worker uses its font
 // database. `afterwards`, when given, runs last on the worker (pictures drawn with the fonts).
 void startLoadingAppFonts(const QString& directory, std::function<void()> afterwards = {});
-// Starts that worker before the application object exists: it reads fontconfig's configuration
-// and font caches (which needs none) while the application object is made, then waits for
-// `startLoadingAppFonts` to hand it the fonts. Until then `waitForAppFonts` has nothing to wait
-// for, and `finishLoadingAppFonts` ends the waiting worker.
-void startReadingFontConfiguration();
 void waitForAppFonts();
 void finishLoadingAppFonts();
 
