@@ -38,8 +38,12 @@ void applyAppearance(QWidget* scope, ThemeBrightness brightness, Language langua
         const AppTheme& theme = dark ? darkTheme : light;
         platformPalette();
         const auto change = [&theme, scope] {
-            // Dialogs and menus are windows of their own: they take the application's palette.
+            // Dialogs and menus are windows of their own: they take the application's palette and
+            // typeface. So do the pages, which are made before they join the window: what they
+            // measure while they are made is measured in the typeface they are shown in, not first
+            // in the system's.
             QApplication::setPalette(theme.qpalette());
+            QApplication::setFont(theme.font(TextStyleRole::bodyMedium));
             // Tooltips keep a palette of their own.
             QToolTip::setPalette(theme.qpalette());
             applyTheme(theme, scope);
