@@ -43,6 +43,10 @@
 #include <cstdio>
 #include <future>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // With QUORVANE_STARTUP_PROBE set, prints the time from the start of main to the first paint of
@@ -102,6 +106,13 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
+#if defined(__GLIBC__)
+    // The heap grows 4 MiB at a time instead of 128 KiB: the start-up's thirty or so extensions of
+    // it (each a system call that holds the address space against the page faults of every thread
+    // while the window, the fonts' worker and the network start) become three. Up to that much freed
+    // memory at the heap's top stays with the process.
+    mallopt(M_TOP_PAD, 4 * 1024 * 1024);
+#endif
     QApplication application(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
     // The session bus is connected while the window is made: the stored session's read from the
