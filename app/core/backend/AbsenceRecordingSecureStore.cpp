@@ -32,11 +32,12 @@ void AbsenceRecordingSecureStore::recordAbsent(const QString& key)
 
 void AbsenceRecordingSecureStore::dropRecord(const QString& key)
 {
-    if (!m_settings.contains(recordKey(key)))
+    const QString record = recordKey(key);
+    if (!m_settings.contains(record))
         return;
-    m_settings.remove(recordKey(key));
+    m_settings.remove(record);
     m_settings.sync();
-    if (m_settings.status() != QSettings::NoError || m_settings.contains(recordKey(key)))
+    if (m_settings.status() != QSettings::NoError || m_settings.contains(record))
         throw std::runtime_error("The secure storage's record of absent keys could not be saved");
 }
 
