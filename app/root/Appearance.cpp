@@ -5,6 +5,7 @@
 #include "core/ui/ThemeTransition.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStyleHints>
@@ -43,7 +44,10 @@ void applyAppearance(QWidget* scope, ThemeBrightness brightness, Language langua
             // measure while they are made is measured in the typeface they are shown in, not first
             // in the system's.
             QApplication::setPalette(theme.qpalette());
-            QApplication::setFont(theme.font(TextStyleRole::bodyMedium));
+            // Both themes share one typeface: a switch of theme leaves it, and every widget's
+            // layout, as they are.
+            if (const QFont font = theme.font(TextStyleRole::bodyMedium); QApplication::font() != font)
+                QApplication::setFont(font);
             // Tooltips keep a palette of their own.
             QToolTip::setPalette(theme.qpalette());
             applyTheme(theme, scope);
