@@ -49,23 +49,6 @@ struct InsertShape
     std::vector<PgParams::Oid> fixedTypes;
 };
 
-// The key of a shape. Names come from the client and may hold any character, so each is
-// written with its length: no two different inserts give one key.
-class Key
-{
-public:
-    QByteArray text;
-
-    void name(const QString &name)
-    {
-        const QByteArray utf8 = name.toUtf8();
-        text += QByteArray::number(utf8.size());
-        text += ':';
-        text += utf8;
-    }
-    void flag(char c) { text += c; }
-};
-
 struct ThreadInsertShapes
 {
     std::shared_ptr<const SchemaCache> schema; // held, so that its address names no other snapshot
@@ -110,28 +93,19 @@ std::optional<QByteArray> InsertStatements::insert(const std::shared_ptr<const S
         if (!relation.column(name))
             return std::nullopt;
 
-    Key key;
-    key.text.reserve(128);
-    key.name(relation.name);
-    key.flag(representation ? 'r' : 'm');
-    key.flag(char('0' + static_cast<int>(conflict)));
-    key.flag(query.hasSelect ? 's' : '-');
-    key.flag('[');
+    ShapeKey shapeKey;
+    shapeKey.key.reserve(128);
+    shapeKey.name(relation.name);
+    shapeKey.flag(representation ? 'r' : 'm');
+    shapeKey.flag(char('0' + static_cast<int>(conflict)));
+    shapeKey.flag(query.hasSelect ? 's' : '-');
+    shapeKey.flag('[');
     for (const QString &name : query.onConflict)
-        key.name(name);
-    key.flag(']');
-    if (representation) {
-        for (const SelectNode &node : query.select) {
-            const auto &field = std::get<SelectField>(node.item);
-            key.flag('c');
-            key.name(field.alias);
-            key.name(field.column);
-            key.flag(field.jsonIndex ? 'j' : '-');
-            if (field.jsonIndex)
-                key.text += QByteArray::number(*field.jsonIndex);
-        }
-    }
-    key.flag('|');
+        shapeKey.name(name);
+    shapeKey.flag(']');
+    if (representation)
+        shapeKey.select(query.select);
+    shapeKey.flag('|');
     QStringList columns;
     std::vector<std::optional<QByteArray>> values;
     values.reserve(row.size());
@@ -143,7 +117,7 @@ std::optional<QByteArray> InsertStatements::insert(const std::shared_ptr<const S
         std::optional<std::optional<QByteArray>> text = insertValue(*found, value);
         if (!text)
             return std::nullopt;
-        key.name(column);
+        shapeKey.name(column);
         columns.append(column);
         values.push_back(std::move(*text));
     }
@@ -153,7 +127,7 @@ std::optional<QByteArray> InsertStatements::insert(const std::shared_ptr<const S
         cache.shapes.clear();
         cache.schema = schema;
     }
-    const auto found = cache.shapes.constFind(key.text);
+    const auto found = cache.shapes.constFind(shapeKey.key);
     if (found != cache.shapes.constEnd()) {
         params.reserve(int(values.size() + found->fixed.size()));
         for (size_t i = 0; i < values.size(); ++i)
@@ -176,7 +150,7 @@ std::optional<QByteArray> InsertStatements::insert(const std::shared_ptr<const S
     shape.fixedTypes.assign(types.begin() + valuesEnd, types.end());
     if (cache.shapes.size() >= maxShapes)
         cache.shapes.clear();
-    cache.shapes.insert(key.text, std::move(shape));
+    cache.shapes.insert(shapeKey.key, std::move(shape));
     return sql;
 }
 

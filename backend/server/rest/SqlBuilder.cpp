@@ -706,89 +706,85 @@ struct Shape
     std::optional<ChildRowsLayout> childRows;
 };
 
-// The shape of a read as text, and the filters whose values it leaves out, in order.
-class ShapeKey
+} // namespace
+
+void ShapeKey::name(const QString &text)
 {
-public:
-    QByteArray key;
-    std::vector<const Filter *> filters;
+    const QByteArray utf8 = text.toUtf8();
+    key += QByteArray::number(utf8.size());
+    key += ':';
+    key += utf8;
+}
 
-    // Names come from the client and may hold any character, so each is written with its length:
-    // no two different reads give one key.
-    void name(const QString &text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        key += QByteArray::number(utf8.size());
-        key += ':';
-        key += utf8;
-    }
-    void flag(char c) { key += c; }
+void ShapeKey::filter(const Filter &f)
+{
+    key += 'f';
+    name(f.column);
+    key += char('A' + static_cast<int>(f.op));
+    key += f.negated ? '!' : '.';
+    // The value of "is" is part of the statement's text, the others are parameters.
+    if (f.op == FilterOp::Is)
+        name(f.value);
+    else
+        filters.push_back(&f);
+    // An empty list is a fixed parameter ("{}"), any other a list of values.
+    if (f.op == FilterOp::In)
+        key += f.values.isEmpty() ? '0' : 'n';
+}
 
-    void filter(const Filter &f)
-    {
-        key += 'f';
-        name(f.column);
-        key += char('A' + static_cast<int>(f.op));
-        key += f.negated ? '!' : '.';
-        // The value of "is" is part of the statement's text, the others are parameters.
-        if (f.op == FilterOp::Is)
-            name(f.value);
+void ShapeKey::tree(const LogicTree &t)
+{
+    key += t.isOr ? "(|" : "(&";
+    key += t.negated ? '!' : '.';
+    for (const LogicItem &item : t.items) {
+        if (const auto *f = std::get_if<Filter>(&item.item))
+            filter(*f);
         else
-            filters.push_back(&f);
-        // An empty list is a fixed parameter ("{}"), any other a list of values.
-        if (f.op == FilterOp::In)
-            key += f.values.isEmpty() ? '0' : 'n';
+            tree(*std::get<std::shared_ptr<LogicTree>>(item.item));
     }
-    void tree(const LogicTree &t)
-    {
-        key += t.isOr ? "(|" : "(&";
-        key += t.negated ? '!' : '.';
-        for (const LogicItem &item : t.items) {
-            if (const auto *f = std::get_if<Filter>(&item.item))
-                filter(*f);
-            else
-                tree(*std::get<std::shared_ptr<LogicTree>>(item.item));
+    key += ')';
+}
+
+void ShapeKey::scope(const ScopedConditions &conditions)
+{
+    key += '{';
+    for (const Filter &f : conditions.filters)
+        filter(f);
+    for (const LogicTree &t : conditions.trees)
+        tree(t);
+    for (const OrderTerm &term : conditions.order) {
+        key += 'o';
+        name(term.column);
+        key += term.descending ? 'd' : 'a';
+        key += !term.nullsFirst ? '-' : *term.nullsFirst ? 'f' : 'l';
+    }
+    key += '}';
+}
+
+void ShapeKey::select(const QList<SelectNode> &nodes)
+{
+    key += '[';
+    for (const SelectNode &node : nodes) {
+        if (const auto *field = std::get_if<SelectField>(&node.item)) {
+            key += 'c';
+            name(field->alias);
+            name(field->column);
+            if (field->jsonIndex)
+                key += QByteArray::number(*field->jsonIndex);
+            key += '\x1f';
+            continue;
         }
-        key += ')';
+        const auto &embed = std::get<SelectEmbed>(node.item);
+        key += embed.inner ? 'E' : 'e';
+        name(embed.alias);
+        name(embed.target);
+        name(embed.hint);
+        select(embed.children);
     }
-    void scope(const ScopedConditions &conditions)
-    {
-        key += '{';
-        for (const Filter &f : conditions.filters)
-            filter(f);
-        for (const LogicTree &t : conditions.trees)
-            tree(t);
-        for (const OrderTerm &term : conditions.order) {
-            key += 'o';
-            name(term.column);
-            key += term.descending ? 'd' : 'a';
-            key += !term.nullsFirst ? '-' : *term.nullsFirst ? 'f' : 'l';
-        }
-        key += '}';
-    }
-    void select(const QList<SelectNode> &nodes)
-    {
-        key += '[';
-        for (const SelectNode &node : nodes) {
-            if (const auto *field = std::get_if<SelectField>(&node.item)) {
-                key += 'c';
-                name(field->alias);
-                name(field->column);
-                if (field->jsonIndex)
-                    key += QByteArray::number(*field->jsonIndex);
-                key += '\x1f';
-                continue;
-            }
-            const auto &embed = std::get<SelectEmbed>(node.item);
-            key += embed.inner ? 'E' : 'e';
-            name(embed.alias);
-            name(embed.target);
-            name(embed.hint);
-            select(embed.children);
-        }
-        key += ']';
-    }
-};
+    key += ']';
+}
+
+namespace {
 
 QByteArray limitMarker() { return QByteArrayLiteral("1000000000000000007"); }
 QByteArray offsetMarker() { return QByteArrayLiteral("1000000000000000013"); }

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -113,6 +114,25 @@ private:
     bool m_rowsOnly = false;
     std::optional<ChildRowsLayout> m_childRows;
     QSet<QString> m_usedScopes;
+};
+
+// The shape of a statement as text (names, operators, flags, without the values), and the
+// filters whose values it leaves out, in order: the key under which a worker thread keeps a
+// statement built once and reused with each request's values.
+class ShapeKey
+{
+public:
+    QByteArray key;
+    std::vector<const Filter *> filters;
+
+    // Names come from the client and may hold any character, so each is written with its length:
+    // no two different shapes give one key.
+    void name(const QString &text);
+    void flag(char c) { key += c; }
+    void filter(const Filter &f);
+    void tree(const LogicTree &t);
+    void scope(const ScopedConditions &conditions);
+    void select(const QList<SelectNode> &nodes);
 };
 
 // The statement of a read built once per query shape (what is selected, filtered, ordered and
