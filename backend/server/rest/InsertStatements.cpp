@@ -49,14 +49,12 @@ struct InsertShape
     std::vector<PgParams::Oid> fixedTypes;
 };
 
-struct ThreadInsertShapes
-{
-    std::shared_ptr<const SchemaCache> schema; // held, so that its address names no other snapshot
-    QHash<QByteArray, InsertShape> shapes;
-};
-
-} // namespace
-
+// The text a column's type reads for a JSON value, as json_populate_record hands it to the type:
+// a string's characters, json and jsonb columns the value's JSON text, an array of scalars for an
+// array column of a built-in element type as an array literal, any other value its JSON text;
+// none inside for null. Nothing when the column reads the value some other way (composite
+// columns, arrays of json or of rows, nested arrays) or the text would not reach the database
+// whole (a string holding U+0000).
 std::optional<std::optional<QByteArray>> insertValue(const SchemaCache::Column &column, const nlohmann::json &value)
 {
     if (value.is_null())
@@ -82,6 +80,14 @@ std::optional<std::optional<QByteArray>> insertValue(const SchemaCache::Column &
     }
     return std::optional<QByteArray>(QByteArray::fromStdString(value.dump()));
 }
+
+struct ThreadInsertShapes
+{
+    std::shared_ptr<const SchemaCache> schema; // held, so that its address names no other snapshot
+    QHash<QByteArray, InsertShape> shapes;
+};
+
+} // namespace
 
 std::optional<QByteArray> InsertStatements::insert(const std::shared_ptr<const SchemaCache> &schema, const Relation &relation,
                                                    const ParsedQuery &query, const nlohmann::json &row,

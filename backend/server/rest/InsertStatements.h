@@ -23,7 +23,7 @@ class InsertStatements
 {
 public:
     // The statement with the row's values in params (empty before); nothing when the row or the select list is
-    // not one it serves (a value insertValue cannot give, an unknown name, an embed, a column the
+    // not one it serves (a value a column cannot take as its text, an unknown name, an embed, a column the
     // server does not write as the database's aggregate would): such an insert goes through
     // SqlBuilder::insert, which also names any fault.
     static std::optional<QByteArray> insert(const std::shared_ptr<const SchemaCache> &schema,
@@ -34,13 +34,5 @@ public:
     // Shapes kept per thread; past this the set starts afresh.
     static constexpr int maxShapes = 256;
 };
-
-// The text a column's type reads for a JSON value, as json_populate_record hands it to the type:
-// a string's characters, json and jsonb columns the value's JSON text, an array of scalars for an
-// array column of a built-in element type as an array literal, any other value its JSON text;
-// none inside for null. Nothing when the column reads the value some other way (composite
-// columns, arrays of json or of rows, nested arrays) or the text would not reach the database
-// whole (a string holding U+0000).
-std::optional<std::optional<QByteArray>> insertValue(const SchemaCache::Column &column, const nlohmann::json &value);
 
 } // namespace quorvane::backend::rest
