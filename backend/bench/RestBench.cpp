@@ -193,15 +193,24 @@ std::vector<int> childrenOf(int pid)
     return children;
 }
 
-// CPU time of the database cluster the server started (its postmaster and every backend).
+// The processes of the database cluster the server started: its postmaster and every backend.
+std::vector<int> databaseProcesses(int serverPid)
+{
+    std::vector<int> processes;
+    for (int postmaster : childrenOf(serverPid)) {
+        processes.push_back(postmaster);
+        for (int backend : childrenOf(postmaster))
+            processes.push_back(backend);
+    }
+    return processes;
+}
+
+// CPU time of the database cluster the server started.
 double databaseCpuMicros(int serverPid)
 {
     double total = 0;
-    for (int postmaster : childrenOf(serverPid)) {
-        total += cpuMicros(postmaster);
-        for (int backend : childrenOf(postmaster))
-            total += cpuMicros(backend);
-    }
+    for (int pid : databaseProcesses(serverPid))
+        total += cpuMicros(pid);
     return total;
 }
 
@@ -209,11 +218,8 @@ double databaseCpuMicros(int serverPid)
 Switches databaseSwitches(int serverPid)
 {
     Switches total;
-    for (int postmaster : childrenOf(serverPid)) {
-        total += switchesOf(postmaster);
-        for (int backend : childrenOf(postmaster))
-            total += switchesOf(backend);
-    }
+    for (int pid : databaseProcesses(serverPid))
+        total += switchesOf(pid);
     return total;
 }
 
