@@ -137,6 +137,7 @@ HttpConnection::HttpConnection(int descriptor, HttpWorker &worker, quint64 id)
     , m_readAhead(std::max<qint64>(256 * 1024, worker.services().config().maxHeaderBytes + 8))
     , m_worker(worker)
     , m_id(id)
+    , m_nextWait(nextRequestWait)
 {
     m_worker.track(m_id, this);
     sockaddr_storage peer{};

@@ -120,7 +120,7 @@ private:
                                   // when the head arrives in parts
     std::chrono::steady_clock::time_point m_answeredAt; // of the last answer
     bool m_followsQuickly = true; // the client's last request came soon after the answer before it
-    std::chrono::microseconds m_nextWait{50}; // how long the last wait for a next request was
+    std::chrono::microseconds m_nextWait; // how long the last wait for a next request was
 };
 
 } // namespace quorvane::backend
