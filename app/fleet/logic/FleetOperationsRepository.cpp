@@ -3,13 +3,10 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "domain/fleet/FleetRows.h"
-#include "fleet/logic/FleetJsonFields.h"
 
 namespace quorvane {
 
 namespace {
-
-using fleetJson::optionalText;
 
 Json optionalInstant(const std::optional<Instant>& at)
 {
@@ -138,9 +135,9 @@ QCoro::Task<void> FleetOperationsRepository::planRepairJob(FleetRepairPlan plan)
     p["p_truck_id"] = plan.truckId.toStdString();
     p["p_request_id"] = plan.requestId.toStdString();
     p["p_description"] = trimmed(plan.description);
-    p["p_defect_id"] = optionalText(plan.defectId);
-    p["p_schedule_id"] = optionalText(plan.scheduleId);
-    p["p_assigned_to"] = optionalText(plan.assignedTo);
+    p["p_defect_id"] = plan.defectId;
+    p["p_schedule_id"] = plan.scheduleId;
+    p["p_assigned_to"] = plan.assignedTo;
     p["p_service_provider"] = plan.serviceProvider.toStdString();
     p["p_estimated_cost"] = plan.estimatedCost ? Json(*plan.estimatedCost) : Json(nullptr);
     p["p_expected_return_at"] = optionalInstant(plan.expectedReturnAt);
@@ -171,7 +168,7 @@ QCoro::Task<void> FleetOperationsRepository::completeRepairJob(FleetRepairComple
     p["p_cost"] = completion.cost;
     p["p_odometer"] = completion.odometer;
     p["p_reason"] = trimmed(completion.reason);
-    p["p_source_invoice_id"] = optionalText(completion.sourceInvoiceId);
+    p["p_source_invoice_id"] = completion.sourceInvoiceId;
     p["p_return_to_service"] = completion.returnToService;
     return runRpc(FleetOperation::complete, std::move(p));
 }

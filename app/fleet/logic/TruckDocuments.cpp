@@ -6,7 +6,6 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "documents/api/AttachmentFiles.h"
-#include "fleet/logic/FleetJsonFields.h"
 
 #include <QUrl>
 #include <QUuid>
@@ -90,8 +89,6 @@ TruckDocument truckDocumentFromRow(const Json& row)
 
 namespace {
 
-using fleetJson::optionalText;
-
 constexpr int kDocumentPageRows = 5000;
 
 // The earliest expiry first, those without one last; the pages' id order among equals.
@@ -108,10 +105,10 @@ Json documentRow(const TruckDocumentValues& values)
 {
     Json row = Json::object();
     row["document_type"] = storedValue(values.documentType).toStdString();
-    row["custom_type_name"] = optionalText(values.customTypeName);
+    row["custom_type_name"] = values.customTypeName;
     row["title"] = values.title.trimmed().toStdString();
     row["expiration_date"] = values.expirationDate ? Json(values.expirationDate->toString(Qt::ISODate).toStdString()) : Json();
-    row["notes"] = optionalText(values.notes);
+    row["notes"] = values.notes;
     row["reminder_days_before"] = values.reminderDaysBefore;
     return row;
 }

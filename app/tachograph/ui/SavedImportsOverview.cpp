@@ -10,7 +10,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "tachograph/ui/TachoDayStart.h"
+#include "core/util/DateRangePresets.h"
 #include "tachograph/ui/TachoDayView.h"
 
 #include <QGridLayout>
@@ -121,7 +121,7 @@ SavedImportsOverview::SavedImportsOverview(Inputs in, Actions actions, const Clo
         row->addWidget(plainTextLabel(s(noRange), QStringLiteral("savedImportsNoRangeText"), box));
         headerRow->addWidget(box);
     } else {
-        const DateTimeRange shown{.start = tachoDayStart(in.effectiveRange->start), .end = tachoDayStart(in.effectiveRange->end).addSecs(86399)};
+        const DateTimeRange shown{.start = localMidnight(in.effectiveRange->start), .end = localMidnight(in.effectiveRange->end).addSecs(86399)};
         auto* chip = new DateRangePresetChip(shown, in.preset, clock, header);
         chip->setObjectName(QStringLiteral("savedImportsRangeChip"));
         connect(chip, &DateRangePresetChip::changed, this, [changed = actions.rangeChanged](DateTimeRange range, DateRangePreset preset) {

@@ -8,9 +8,9 @@
 #include "core/ui/DateSelection.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/DateRangePresets.h"
 #include "tachograph/data/TachoRangeFiles.h"
 #include "tachograph/import/TachoImportDetail.h"
-#include "tachograph/ui/TachoDayStart.h"
 #include "tachograph/ui/TachoDayView.h"
 
 #include <QEvent>
@@ -183,7 +183,7 @@ void TachoImportDetailView::refresh()
 QWidget* TachoImportDetailView::rangeChip(const TachoDetailValues& values, QWidget* parent)
 {
     const TachoDayRange range = values.effectiveRange.value_or(TachoDayRange{QDate(2015, 1, 1), QDate(2015, 1, 1)});
-    const DateTimeRange shown{.start = tachoDayStart(range.start), .end = tachoDayStart(range.end).addSecs(86399)};
+    const DateTimeRange shown{.start = localMidnight(range.start), .end = localMidnight(range.end).addSecs(86399)};
     auto* chip = new DateRangePresetChip(shown, DateRangePreset::custom, m_clock, parent);
     chip->setObjectName(QStringLiteral("tachoDetailRangeChip"));
     connect(chip, &DateRangePresetChip::changed, this, [this](DateTimeRange picked, DateRangePreset) {
