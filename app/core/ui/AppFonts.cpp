@@ -24,13 +24,10 @@ int loadAppFonts(const QString& directory)
     const QDir dir(directory);
     // The suffixes are compared here: name filters would compile a regular expression each, the
     // first of the process, which took longer than reading the folder.
-    QStringList files;
     for (const QString& file : dir.entryList(QDir::Files, QDir::Name)) {
-        if (file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive) || file.endsWith(QLatin1String(".otf"), Qt::CaseInsensitive))
-            files.push_back(file);
-    }
-    for (const QString& file : files) {
-        if (QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0)
+        const bool font = file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive)
+            || file.endsWith(QLatin1String(".otf"), Qt::CaseInsensitive);
+        if (font && QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0)
             ++count;
     }
     return count;
