@@ -48,6 +48,9 @@ bool FreedesktopNotificationSink::followService()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
+    // Subscribed when the first notification is shown, as its signals only ever concern shown
+    // notifications: each subscription waits for the bus's answer, which during the start-up's
+    // question whether notifications can be shown would hold up the first screen's paint.
     if (!std::exchange(m_following, true)) {
         bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
                     QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
@@ -59,9 +62,9 @@ bool FreedesktopNotificationSink::followService()
 
 void FreedesktopNotificationSink::checkAvailable(std::function<void(bool available)> done)
 {
-    if (!followService())
-        return done(false);
     QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return done(false);
     // Asking for the server's information starts an activatable service, and answers only when one
     // really runs; its capabilities say whether it shows buttons and reads markup.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notificationsCall("GetServerInformation"), kCallMs), this);

@@ -6,6 +6,7 @@
 #include "core/runtime/CrashReportFolder.h"
 #include "core/runtime/CrashReporter.h"
 #include "core/runtime/InProcessMessenger.h"
+#include "BackingStoreWarmUp.h"
 #include "HostPlugins.h"
 #include "LazyPluginChannel.h"
 #include "core/runtime/PreferenceStore.h"
@@ -113,6 +114,9 @@ int main(int argc, char** argv)
     // memory at the heap's top stays with the process.
     mallopt(M_TOP_PAD, 4 * 1024 * 1024);
 #endif
+    // fontconfig reads its configuration and the system's fonts while the application object is
+    // made; the first text needs them.
+    quorvane::startFontConfiguration();
     QApplication application(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
     // The session bus is connected while the window is made: the stored session's read from the
@@ -202,6 +206,7 @@ int main(int argc, char** argv)
     // the window is shown, and are under way while it is mapped and first painted.
     window.gate()->start();
     window.show();
+    const BackingStoreWarmUp warmUp(window);
     const int exitCode = QApplication::exec();
     finishLoadingAppFonts();
     return exitCode;

@@ -33,6 +33,12 @@ void BootstrapGate::start()
     if (m_started)
         return;
     m_started = true;
+    // The window paints nothing until its first screen is in place: an empty frame painted, shown
+    // and painted over milliseconds later would hold up the start-up's answers meanwhile.
+    if (QWidget* shown = window(); shown->updatesEnabled()) {
+        shown->setUpdatesEnabled(false);
+        m_heldWindow = shown;
+    }
     // Until the start-up succeeded the shell follows the operating system's theme and language.
     applyAppearance(window(), effectiveBrightness(ThemeMode::system, systemPrefersDark()), systemPreferredLanguage());
     runAttempt();
@@ -52,6 +58,7 @@ void BootstrapGate::showStatus(StartupStatusScreen::State state)
         m_stack->addWidget(m_status);
         m_stack->setCurrentWidget(m_status);
         connect(m_status, &StartupStatusScreen::tryAgainRequested, this, &BootstrapGate::tryAgain);
+        releaseWindowPaint();
     }
     m_status->setState(state);
     m_status->setRetrying(m_running);
@@ -95,11 +102,19 @@ void BootstrapGate::runAttempt()
         self->m_stack->addWidget(self->m_root);
         self->m_stack->setCurrentWidget(self->m_root);
         self->m_root->applyPreferences();
+        self->releaseWindowPaint();
         if (self->m_status)
             self->m_status->deleteLater();
         self->m_status = nullptr;
         emit self->rootShown(self->m_root);
     });
+}
+
+void BootstrapGate::releaseWindowPaint()
+{
+    if (QWidget* held = m_heldWindow.data())
+        held->setUpdatesEnabled(true);
+    m_heldWindow.clear();
 }
 
 } // namespace quorvane

@@ -45,12 +45,14 @@ signals:
 private:
     void runAttempt();
     void showStatus(StartupStatusScreen::State state);
+    void releaseWindowPaint();
 
     AppServices& m_services;
     QStackedLayout* m_stack;
     StartupStatusScreen* m_status = nullptr;
     TimerHandle m_statusTimer;
     AppRoot* m_root = nullptr;
+    QPointer<QWidget> m_heldWindow;
     bool m_started = false;
     bool m_running = false;
     bool m_failed = false;

@@ -1,5 +1,6 @@
 #include "core/ui/AppFonts.h"
 
+#include "core/runtime/ProcessorPlacement.h"
 #include "core/shell/AppTheme.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+
+#include <fontconfig/fontconfig.h>
 
 #include <atomic>
 #include <future>
@@ -35,8 +38,11 @@ int loadAppFonts(const QString& directory)
 
 namespace {
 // The worker that loads the fonts, and the moment it has registered them (its warm-up of the text
-// typeface goes on after that).
+// typeface goes on after that). `configured` is fontconfig's start when it was begun apart, and
+// `windowProcessor` the processor the window's thread ran on then.
 struct FontLoading {
+    std::shared_future<void> configured;
+    int windowProcessor = -1;
     std::future<int> registered;
     std::future<void> worker;
 };
@@ -62,6 +68,18 @@ void resolveAppTypeface()
 
 } // namespace
 
+void startFontConfiguration()
+{
+    FontLoading& loading = fontLoading();
+    if (loading.configured.valid() || loading.worker.valid())
+        return;
+    loading.windowProcessor = currentProcessor();
+    loading.configured = std::async(std::launch::async, [processor = loading.windowProcessor] {
+                             keepOffProcessor(processor);
+                             FcInit();
+                         }).share();
+}
+
 void startLoadingAppFonts(const QString& directory, std::function<void()> afterwards)
 {
     FontLoading& loading = fontLoading();
@@ -69,7 +87,13 @@ void startLoadingAppFonts(const QString& directory, std::function<void()> afterw
         return;
     auto registered = std::make_shared<std::promise<int>>();
     loading.registered = registered->get_future();
-    loading.worker = std::async(std::launch::async, [directory, registered, afterwards = std::move(afterwards)] {
+    loading.worker = std::async(std::launch::async, [directory, registered, afterwards = std::move(afterwards),
+                                                     configured = loading.configured,
+                                                     processor = loading.windowProcessor] {
+        keepOffProcessor(processor);
+        // Two threads starting fontconfig at once would each read everything and keep one copy.
+        if (configured.valid())
+            configured.wait();
         try {
             registered->set_value(loadAppFonts(directory));
         } catch (...) {
@@ -98,6 +122,8 @@ void finishLoadingAppFonts()
     FontLoading& loading = fontLoading();
     if (loading.worker.valid())
         loading.worker.get();
+    if (loading.configured.valid())
+        loading.configured.wait();
 }
 
 QString defaultFontDirectory()

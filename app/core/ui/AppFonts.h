@@ -10,6 +10,12 @@ namespace quorvane {
 // per process; later calls do nothing. Returns how many font files were registered.
 int loadAppFonts(const QString& directory);
 
+// Starts fontconfig on a thread of its own: it reads its configuration and the system's list of
+// fonts once per process, and that is the longest step of the fonts' loading. Called at the very
+// start, before the application object (which it does not need); the worker of
+// `startLoadingAppFonts` goes on from there instead of doing it itself. Later calls do nothing.
+void startFontConfiguration();
+
 // `loadAppFonts(directory)` on a worker thread, which also sets the font database up (fontconfig
 // reads its configuration and the system's fonts), while the start goes on; the worker then sorts
 // the fallbacks of the application's text typeface. `waitForAppFonts` returns once the fonts are

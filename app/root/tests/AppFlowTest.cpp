@@ -325,6 +325,7 @@ TEST(Startup, BackendDownShowsTryAgainThatReusesTheProcessValues)
     EXPECT_EQ(app.services->monitorCreations(), 1);
     EXPECT_EQ(app.services->clientCreations(), 1);
     EXPECT_EQ(gate->root(), nullptr);
+    EXPECT_TRUE(app.window->updatesEnabled()) << "the failed state is painted";
 }
 
 TEST(Startup, ARefusedRecoveryHandshakeFailsTheAttemptAndTryAgainRecovers)
@@ -477,11 +478,13 @@ TEST(Startup, TheConnectingScreenShowsOnlyForAStartThatTakesLonger)
     clock.advance(BootstrapGate::connectingScreenDelay - std::chrono::milliseconds(1));
     EXPECT_EQ(gate->statusScreen(), nullptr);
     EXPECT_EQ(window->findChild<StartupStatusScreen*>(), nullptr);
+    EXPECT_FALSE(window->updatesEnabled()) << "the shown window paints nothing before its first screen";
 
     clock.advance(std::chrono::milliseconds(1));
     ASSERT_NE(gate->statusScreen(), nullptr);
     EXPECT_EQ(gate->statusScreen()->state(), StartupStatusScreen::State::connecting);
     EXPECT_TRUE(gate->statusScreen()->isVisible());
+    EXPECT_TRUE(window->updatesEnabled());
     auto* title = find<QLabel>(window.get(), "startupStatusTitle");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("Connecting to Quorvane"));
@@ -492,6 +495,23 @@ TEST(Startup, TheConnectingScreenShowsOnlyForAStartThatTakesLonger)
     EXPECT_EQ(gate->statusScreen(), nullptr);
     EXPECT_TRUE(eventually([&] { return find(window.get(), "loginPage") != nullptr; }));
     EXPECT_TRUE(eventually([&] { return window->findChild<StartupStatusScreen*>() == nullptr; }));
+}
+
+// A start that is through at once paints the sign-in screen first, and no empty window before it.
+TEST(Startup, TheWindowsFirstPaintIsTheApplicationOnAQuickStart)
+{
+    HeldStart start;
+    auto window = std::make_unique<MainWindow>(*start.services);
+    window->show();
+    BootstrapGate* gate = window->gate();
+    gate->start();
+    EXPECT_FALSE(window->updatesEnabled());
+    ASSERT_TRUE(eventually([&] { return start.links.asked; }));
+    start.links.gate.reset();
+    ASSERT_TRUE(eventually([&] { return gate->root() != nullptr; }));
+    EXPECT_EQ(gate->statusScreen(), nullptr);
+    EXPECT_TRUE(window->updatesEnabled());
+    EXPECT_TRUE(eventually([&] { return find(window.get(), "loginPage") != nullptr; }));
 }
 
 TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)

@@ -1,0 +1,49 @@
+#include "BackingStoreWarmUp.h"
+
+#include "core/runtime/ProcessorPlacement.h"
+
+#include <QBackingStore>
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+#include <cstdint>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+// Linux 5.14: faults the range's pages in as if written, without changing what they hold.
+constexpr int populateWrite = 23;
+} // namespace
+
+BackingStoreWarmUp::BackingStoreWarmUp(QWidget& window)
+{
+    QBackingStore* store = window.backingStore();
+    if (!store || !window.isVisible())
+        return;
+    // The size the first paint asks for; the buffer is made here, as that paint would make it.
+    if (store->size() != window.size())
+        store->resize(window.size());
+    store->beginPaint(QRegion());
+    const auto* image = dynamic_cast<const QImage*>(store->paintDevice());
+    const uchar* bits = image ? image->constBits() : nullptr;
+    const qsizetype bytes = image ? image->sizeInBytes() : 0;
+    store->endPaint();
+    if (!bits || bytes <= 0)
+        return;
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(bits) & ~(pageSize - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(bits) + static_cast<std::uintptr_t>(bytes);
+    m_helper = std::async(std::launch::async, [first, end, windowProcessor = quorvane::currentProcessor()] {
+        quorvane::keepOffProcessor(windowProcessor);
+        // An older kernel refuses the advice; the first paint then brings the pages in itself.
+        madvise(reinterpret_cast<void*>(first), end - first, populateWrite);
+    });
+}
+
+BackingStoreWarmUp::~BackingStoreWarmUp()
+{
+    if (m_helper.valid())
+        m_helper.wait();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <future>
+
+class QWidget;
+
+// The window's pixel buffer, made as soon as the window is shown instead of at its first paint,
+// with its memory brought in by a helper thread while the start-up goes on: the first paint then
+// draws into pages already there instead of faulting in a page for every 4 KiB of the window
+// (a thousand for a 1280x800 window, milliseconds on the window's thread). The helper ends within
+// milliseconds; the object waits for it when it goes, before the window and its buffer do.
+class BackingStoreWarmUp {
+public:
+    explicit BackingStoreWarmUp(QWidget& window);
+    ~BackingStoreWarmUp();
+    BackingStoreWarmUp(const BackingStoreWarmUp&) = delete;
+    BackingStoreWarmUp& operator=(const BackingStoreWarmUp&) = delete;
+
+private:
+    std::future<void> m_helper;
+};
