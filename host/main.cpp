@@ -10,6 +10,7 @@
 #include "HostPlugins.h"
 #include "LazyPluginChannel.h"
 #include "core/runtime/PreferenceStore.h"
+#include "core/runtime/ProcessorPlacement.h"
 #include "core/runtime/TaskOutcome.h"
 #include "core/shell/AppRouter.h"
 #include "FreedesktopNotificationSink.h"
@@ -19,6 +20,7 @@
 #include "core/shell/LocalSocketRecoveryHandoff.h"
 #include "core/shell/RecoveryLink.h"
 #include "core/ui/AppFonts.h"
+#include "core/util/SofiaTime.h"
 #include "core/ui/PreparedMaterialIcons.h"
 #include "core/ui/CrashReportNotice.h"
 #include "core/ui/NavigationModel.h"
@@ -115,8 +117,13 @@ int main(int argc, char** argv)
     mallopt(M_TOP_PAD, 4 * 1024 * 1024);
 #endif
     // fontconfig reads its configuration and the system's fonts while the application object is
-    // made; the first text needs them.
+    // made; the first text needs them. The time-zone table is read meanwhile too, on a thread of its
+    // own: prepareApplication below finds it read (or waits for the read to end).
     quorvane::startFontConfiguration();
+    std::future<void> timeZonesRead = std::async(std::launch::async, [windowProcessor = quorvane::currentProcessor()] {
+        quorvane::keepOffProcessor(windowProcessor);
+        quorvane::ensureTimeZonesInitialized();
+    });
     QApplication application(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
     // The session bus is connected while the window is made: the stored session's read from the

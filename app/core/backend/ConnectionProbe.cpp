@@ -3,6 +3,8 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/NetworkHttpClient.h"
 
+#include <QCoreApplication>
+
 namespace quorvane {
 
 ConnectionProbe::ConnectionProbe(QUrl backendUrl, QString anonKey, Clock& clock, ClientFactory clientFactory)
@@ -47,14 +49,19 @@ QCoro::Task<ConnectionProbeResult> ConnectionProbe::probeOnce()
     request.url = m_probeUrl;
     request.setHeader("apikey", m_anonKey.toUtf8());
     request.setHeader("Authorization", "Bearer " + m_anonKey.toUtf8());
+    ConnectionProbeResult result = ConnectionProbeResult::noConnection;
     try {
         const BackendResponse response =
             co_await withBackendDeadline(*client, std::move(request), kAttemptLimit, m_clock);
-        co_return isRetryableHttpStatus(response.statusCode) ? ConnectionProbeResult::serverUnavailable
-                                                             : ConnectionProbeResult::connected;
+        result = isRetryableHttpStatus(response.statusCode) ? ConnectionProbeResult::serverUnavailable
+                                                            : ConnectionProbeResult::connected;
     } catch (...) {
-        co_return ConnectionProbeResult::noConnection;
     }
+    // The client goes once the answer is passed on: ending its network thread waits for that
+    // thread, and the start-up's next step waits for this answer.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, [finished = std::move(client)] {}, Qt::QueuedConnection);
+    co_return result;
 }
 
 } // namespace quorvane
