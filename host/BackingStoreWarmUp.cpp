@@ -35,8 +35,7 @@ BackingStoreWarmUp::BackingStoreWarmUp(QWidget& window)
     const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto first = reinterpret_cast<std::uintptr_t>(bits) & ~(pageSize - 1);
     const auto end = reinterpret_cast<std::uintptr_t>(bits) + static_cast<std::uintptr_t>(bytes);
-    m_helper = std::async(std::launch::async, [first, end, windowProcessor = quorvane::currentProcessor()] {
-        quorvane::keepOffProcessor(windowProcessor);
+    m_helper = quorvane::startOffThisProcessor([first, end] {
         // An older kernel refuses the advice; the first paint then brings the pages in itself.
         madvise(reinterpret_cast<void*>(first), end - first, populateWrite);
     });

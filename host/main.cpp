@@ -120,10 +120,7 @@ int main(int argc, char** argv)
     // made; the first text needs them. The time-zone table is read meanwhile too, on a thread of its
     // own: prepareApplication below finds it read (or waits for the read to end).
     quorvane::startFontConfiguration();
-    std::future<void> timeZonesRead = std::async(std::launch::async, [windowProcessor = quorvane::currentProcessor()] {
-        quorvane::keepOffProcessor(windowProcessor);
-        quorvane::ensureTimeZonesInitialized();
-    });
+    std::future<void> timeZonesRead = quorvane::startOffThisProcessor([] { quorvane::ensureTimeZonesInitialized(); });
     QApplication application(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
     // The session bus is connected while the window is made: the stored session's read from the

@@ -38,11 +38,9 @@ int loadAppFonts(const QString& directory)
 
 namespace {
 // The worker that loads the fonts, and the moment it has registered them (its warm-up of the text
-// typeface goes on after that). `configured` is fontconfig's start when it was begun apart, and
-// `windowProcessor` the processor the window's thread ran on then.
+// typeface goes on after that). `configured` is fontconfig's start when it was begun apart.
 struct FontLoading {
     std::shared_future<void> configured;
-    int windowProcessor = -1;
     std::future<int> registered;
     std::future<void> worker;
 };
@@ -73,11 +71,7 @@ void startFontConfiguration()
     FontLoading& loading = fontLoading();
     if (loading.configured.valid() || loading.worker.valid())
         return;
-    loading.windowProcessor = currentProcessor();
-    loading.configured = std::async(std::launch::async, [processor = loading.windowProcessor] {
-                             keepOffProcessor(processor);
-                             FcInit();
-                         }).share();
+    loading.configured = startOffThisProcessor([] { FcInit(); }).share();
 }
 
 void startLoadingAppFonts(const QString& directory, std::function<void()> afterwards)
@@ -87,10 +81,8 @@ void startLoadingAppFonts(const QString& directory, std::function<void()> afterw
         return;
     auto registered = std::make_shared<std::promise<int>>();
     loading.registered = registered->get_future();
-    loading.worker = std::async(std::launch::async, [directory, registered, afterwards = std::move(afterwards),
-                                                     configured = loading.configured,
-                                                     processor = loading.windowProcessor] {
-        keepOffProcessor(processor);
+    loading.worker = startOffThisProcessor([directory, registered, afterwards = std::move(afterwards),
+                                            configured = loading.configured] {
         // Two threads starting fontconfig at once would each read everything and keep one copy.
         if (configured.valid())
             configured.wait();
