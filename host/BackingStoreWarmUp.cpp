@@ -3,6 +3,7 @@
 #include "core/runtime/ProcessorPlacement.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
@@ -12,6 +13,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
 namespace {
 // Linux 5.14: faults the range's pages in as if written, without changing what they hold.
 constexpr int populateWrite = 23;
@@ -20,7 +23,7 @@ constexpr int populateWrite = 23;
 BackingStoreWarmUp::BackingStoreWarmUp(QWidget& window)
 {
     QBackingStore* store = window.backingStore();
-    if (!store || !window.isVisible())
+    if (!store || !window.testAttribute(Qt::WA_WState_Created))
         return;
     // The size the first paint asks for; the buffer is made here, as that paint would make it.
     if (store->size() != window.size())
@@ -30,6 +33,12 @@ BackingStoreWarmUp::BackingStoreWarmUp(QWidget& window)
     const uchar* bits = image ? image->constBits() : nullptr;
     const qsizetype bytes = image ? image->sizeInBytes() : 0;
     store->endPaint();
+    // The display server's copy is asked for now, not with the next request that waits for an
+    // answer (the toolkit holds requests until then): it clears it while this thread goes on.
+    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (xcb_connection_t* connection = x11->connection())
+            xcb_flush(connection);
+    }
     if (!bits || bytes <= 0)
         return;
     const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));

@@ -39,6 +39,8 @@
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QThreadPool>
 #include <QTimer>
@@ -116,12 +118,20 @@ int main(int argc, char** argv)
     // memory at the heap's top stays with the process.
     mallopt(M_TOP_PAD, 4 * 1024 * 1024);
 #endif
-    // fontconfig reads its configuration and the system's fonts while the application object is
-    // made; the first text needs them. The time-zone table is read meanwhile too, on a thread of its
-    // own: prepareApplication below finds it read (or waits for the read to end).
-    quorvane::startFontConfiguration();
+    // fontconfig reads its configuration and the system's fonts, and takes the application's fonts,
+    // while the application object is made; the first text needs them. (Their folder is found from
+    // the executable's, as the application object finds it.) The time-zone table is read meanwhile
+    // too, on a thread of its own: prepareApplication below finds it read (or waits for the read).
+    const QString fontDirectory = quorvane::defaultFontDirectory(
+        QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath());
+    quorvane::startFontConfiguration(fontDirectory);
     std::future<void> timeZonesRead = quorvane::startOffThisProcessor([] { quorvane::ensureTimeZonesInitialized(); });
     QApplication application(argc, argv);
+    // The fonts load while the window is made and the start-up runs; the gate waits for them
+    // before it shows the first text. The same worker then draws the sign-in screen's icons.
+    const qreal ratio = application.devicePixelRatio();
+    quorvane::startLoadingAppFonts(fontDirectory,
+                                   [ratio] { quorvane::prepareMaterialIcons(quorvane::signInScreenIcons(), ratio); });
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
     // The session bus is connected while the window is made: the stored session's read from the
     // keychain, the desktop notifications and the accessibility bridge wait for it otherwise,
@@ -131,11 +141,6 @@ int main(int argc, char** argv)
     using namespace quorvane;
     Clock& clock = SystemClock::instance();
     LocalSocketRecoveryHandoff handoff(LocalSocketRecoveryHandoff::identityOfThisExecutable(), clock);
-    // Whether another start of this installation runs is told by its lock file, whose write waits
-    // for the disk: it is taken on a worker thread, from here on, while the application is named
-    // and the window is made, and known before the start-up begins or anything shows.
-    std::future<RecoveryLinkHandoff::Guard> guardTaken =
-        std::async(std::launch::async, [&handoff] { return handoff.acquire(); });
     prepareApplication();
     // A crash from here on leaves a report in the data folder, which the next start announces.
     CrashReporter crashReporter(crashReportFolderPath(),
@@ -145,10 +150,6 @@ int main(int argc, char** argv)
 
     // The sign-in page's logo is read while the fonts load and the window is made.
     startReadingAppLogo();
-    // The fonts load while the window is made and the start-up runs; the gate waits for them
-    // before it shows the first text. The same worker then draws the sign-in screen's icons.
-    const qreal ratio = application.devicePixelRatio();
-    startLoadingAppFonts(defaultFontDirectory(), [ratio] { prepareMaterialIcons(signInScreenIcons(), ratio); });
 
     std::optional<QString> initialLink;
     if (arguments.size() == 1 && isValidRecoveryLink(arguments.first().toUtf8()))
@@ -170,6 +171,11 @@ int main(int argc, char** argv)
     DesktopSystemOpener crashFolderOpener;
     const CrashReportFolder crashReports(crashReportFolderPath());
     MainWindow window(services);
+    // The native window (not yet mapped) and its pixel buffer are made while the rest is set up:
+    // the display server clears its copy of the buffer meanwhile, instead of while the start-up
+    // waits on its first answer from it.
+    window.winId();
+    const BackingStoreWarmUp warmUp(window);
     QtDesktopRuntimeHost host(&window, &handoff);
     // The HEIC conversion plugin beside the runtime's handler, made on its channel's first call; the
     // window owns it.
@@ -192,7 +198,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("QUORVANE_STARTUP_PROBE"))
         application.installEventFilter(&probe);
 
-    const RecoveryLinkHandoff::Guard guard = guardTaken.get();
+    // Whether another start of this installation runs is known before the start-up begins or
+    // anything shows.
+    const RecoveryLinkHandoff::Guard guard = handoff.acquire();
     if (guard.alreadyRunning) {
         const RecoveryLinkHandoff::Outcome outcome = runToEnd(handoff.forward(arguments, true));
         if (outcome.result == RecoveryLinkHandoff::Result::handedOver) {
@@ -210,7 +218,6 @@ int main(int argc, char** argv)
     // the window is shown, and are under way while it is mapped and first painted.
     window.gate()->start();
     window.show();
-    const BackingStoreWarmUp warmUp(window);
     const int exitCode = QApplication::exec();
     finishLoadingAppFonts();
     return exitCode;

@@ -15,8 +15,9 @@ packages=(
   # Qt's own texts (file dialogs, standard buttons, context menus) in Bulgarian
   qt6-translations-l10n
   qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev
-  # fontconfig is started before the application object, while it is made
-  libfontconfig-dev
+  # fontconfig is started before the application object, while it is made; the window's first
+  # requests go to the X server at once
+  libfontconfig-dev libxcb1-dev
   # libraries
   nlohmann-json3-dev libsimdjson-dev libssl-dev libpq-dev libsodium-dev zlib1g-dev
   libxlsxwriter-dev libqpdf-dev qt6-image-formats-plugins

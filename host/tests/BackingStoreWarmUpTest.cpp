@@ -1,5 +1,5 @@
-// The shown window's pixel buffer, made and brought into memory by the warm-up before its first
-// paint; a window not shown is left alone.
+// The window's pixel buffer, made and brought into memory by the warm-up once its native window
+// exists, before it is shown and first painted; a window not yet created is left alone.
 #include "BackingStoreWarmUp.h"
 
 #include <QBackingStore>
@@ -32,7 +32,7 @@ std::pair<std::size_t, std::size_t> residentPages(const uchar* bits, qsizetype b
     return {resident, pages.size()};
 }
 
-TEST(BackingStoreWarmUp, TheShownWindowsBufferIsMadeAtItsSizeAndInMemoryBeforeItsFirstPaint)
+TEST(BackingStoreWarmUp, TheCreatedWindowsBufferIsMadeAtItsSizeAndInMemoryBeforeItIsShown)
 {
     // The advice the warm-up gives is Linux 5.14's; an older kernel keeps the first paint's faults.
     void* probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -44,10 +44,11 @@ TEST(BackingStoreWarmUp, TheShownWindowsBufferIsMadeAtItsSizeAndInMemoryBeforeIt
 
     QWidget window;
     window.resize(1280, 800);
-    window.show();
+    window.winId(); // created, not shown
     {
         const BackingStoreWarmUp warmUp(window);
     }
+    EXPECT_FALSE(window.isVisible());
     QBackingStore* store = window.backingStore();
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->size(), window.size());
@@ -60,7 +61,7 @@ TEST(BackingStoreWarmUp, TheShownWindowsBufferIsMadeAtItsSizeAndInMemoryBeforeIt
     EXPECT_EQ(resident, pages);
 }
 
-TEST(BackingStoreWarmUp, AWindowNotShownIsLeftAlone)
+TEST(BackingStoreWarmUp, AWindowNotYetCreatedIsLeftAlone)
 {
     QWidget window;
     window.resize(640, 480);

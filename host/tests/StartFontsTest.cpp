@@ -1,5 +1,6 @@
-// The application's fonts as the executable loads them: on a worker thread while the window is
-// made, waited for before the first text, the worker ended before the application.
+// The application's fonts as the executable loads them: taken by fontconfig as it starts, listed
+// by the font database on a worker thread while the window is made, waited for before the first
+// text, the worker ended before the application.
 #include "core/shell/AppTheme.h"
 #include "core/ui/AppFonts.h"
 #include "core/ui/MaterialIcons.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -27,8 +29,12 @@ TEST(AppFonts, LoadedOnAWorkerThreadTheyResolveOnceWaitedFor)
     const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
     ASSERT_FALSE(build.isEmpty());
     const QString directory = QDir(build).filePath(QStringLiteral("assets/fonts"));
+    // As main does: fontconfig takes the folder as it starts, before the font database is set up.
+    startFontConfiguration(directory);
     startLoadingAppFonts(directory);
     waitForAppFonts();
+    EXPECT_TRUE(QFontDatabase::applicationFontFamilies(0).isEmpty())
+        << "registered through fontconfig's cache of the folder, not file by file";
 
     QFont text;
     text.setFamilies(AppTheme::fontFamilies());

@@ -28,9 +28,17 @@ QCoro::Task<ConnectionProbeResult> ConnectionProbe::check()
             auto pause = m_clock.sleep(kPause);
             co_await std::move(pause);
         }
-        const ConnectionProbeResult result = co_await probeOnce();
-        if (!ticket)
+        Attempt finished = co_await probeOnce();
+        const ConnectionProbeResult result = finished.result;
+        if (!ticket) {
+            // Its network thread's end waits for that thread: from the event loop, not here.
+            if (QCoreApplication* application = QCoreApplication::instance())
+                QMetaObject::invokeMethod(application, [client = std::move(finished.client)] {}, Qt::QueuedConnection);
             co_return ConnectionProbeResult::noConnection;
+        }
+        // The attempt's client stays until the next attempt ends, or the probe goes: ending its
+        // network thread waits for that thread, and the start-up's next step waits for this answer.
+        m_finishedClient = std::move(finished.client);
         if (result == ConnectionProbeResult::connected)
             co_return result;
         serverUnavailable = serverUnavailable || result == ConnectionProbeResult::serverUnavailable;
@@ -39,29 +47,24 @@ QCoro::Task<ConnectionProbeResult> ConnectionProbe::check()
                                 : ConnectionProbeResult::noConnection;
 }
 
-QCoro::Task<ConnectionProbeResult> ConnectionProbe::probeOnce()
+QCoro::Task<ConnectionProbe::Attempt> ConnectionProbe::probeOnce()
 {
     // A fresh client per attempt: a broken pooled connection must not decide the answer.
-    std::shared_ptr<BackendHttpClient> client =
-        m_clientFactory ? m_clientFactory() : std::make_shared<NetworkHttpClient>();
+    Attempt attempt{ConnectionProbeResult::noConnection,
+                    m_clientFactory ? m_clientFactory() : std::make_shared<NetworkHttpClient>()};
     BackendRequest request;
     request.method = "GET";
     request.url = m_probeUrl;
     request.setHeader("apikey", m_anonKey.toUtf8());
     request.setHeader("Authorization", "Bearer " + m_anonKey.toUtf8());
-    ConnectionProbeResult result = ConnectionProbeResult::noConnection;
     try {
         const BackendResponse response =
-            co_await withBackendDeadline(*client, std::move(request), kAttemptLimit, m_clock);
-        result = isRetryableHttpStatus(response.statusCode) ? ConnectionProbeResult::serverUnavailable
-                                                            : ConnectionProbeResult::connected;
+            co_await withBackendDeadline(*attempt.client, std::move(request), kAttemptLimit, m_clock);
+        attempt.result = isRetryableHttpStatus(response.statusCode) ? ConnectionProbeResult::serverUnavailable
+                                                                    : ConnectionProbeResult::connected;
     } catch (...) {
     }
-    // The client goes once the answer is passed on: ending its network thread waits for that
-    // thread, and the start-up's next step waits for this answer.
-    if (QCoreApplication* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, [finished = std::move(client)] {}, Qt::QueuedConnection);
-    co_return result;
+    co_return attempt;
 }
 
 } // namespace quorvane

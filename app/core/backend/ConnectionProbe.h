@@ -41,12 +41,17 @@ protected:
     ConnectionProbe(Clock& clock) : m_clock(clock) {}
 
 private:
-    QCoro::Task<ConnectionProbeResult> probeOnce();
+    struct Attempt {
+        ConnectionProbeResult result;
+        std::shared_ptr<BackendHttpClient> client;
+    };
+    QCoro::Task<Attempt> probeOnce();
 
     QUrl m_probeUrl;
     QString m_anonKey;
     Clock& m_clock;
     ClientFactory m_clientFactory;
+    std::shared_ptr<BackendHttpClient> m_finishedClient;
     AsyncGuard m_guard;
 };
 

@@ -4,16 +4,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <cerrno>
 #include <coroutine>
 #include <functional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace quorvane {
 
@@ -107,7 +112,11 @@ LocalSocketRecoveryHandoff::LocalSocketRecoveryHandoff(QString identity, Clock& 
         m_folder = QDir::tempPath();
 }
 
-LocalSocketRecoveryHandoff::~LocalSocketRecoveryHandoff() = default;
+LocalSocketRecoveryHandoff::~LocalSocketRecoveryHandoff()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
 
 QString LocalSocketRecoveryHandoff::identityOfThisExecutable()
 {
@@ -122,27 +131,37 @@ QString LocalSocketRecoveryHandoff::socketPath() const
 RecoveryLinkHandoff::Guard LocalSocketRecoveryHandoff::acquire()
 {
     Guard guard;
-    if (m_lock && m_lock->isLocked()) {
+    if (m_lockFd >= 0) {
         guard.ok = true;
         return guard;
     }
+    const QString failed = QStringLiteral("Quorvane could not initialize account-recovery delivery.");
     if (!QDir().mkpath(m_folder)) {
-        guard.error = QStringLiteral("Quorvane could not initialize account-recovery delivery.");
+        guard.error = failed;
         return guard;
     }
-    m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/quorvane-") + m_identity + QStringLiteral(".lock"));
-    // A running instance keeps its mark however long it runs; only a dead owner's lock is stale.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
+    // The installation's mark: an advisory lock on a file of the folder, held while this start
+    // runs and released with its process however it ends, a crash included. Nothing is written to
+    // the file, so taking the mark never waits for the disk; the file itself stays.
+    const QByteArray path = QFile::encodeName(m_folder + QStringLiteral("/quorvane-") + m_identity + QStringLiteral(".lock"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        guard.error = failed;
+        return guard;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        m_lockFd = fd;
         guard.ok = true;
         return guard;
     }
-    if (m_lock->error() == QLockFile::LockFailedError) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) {
         guard.ok = true;
         guard.alreadyRunning = true;
         return guard;
     }
-    guard.error = QStringLiteral("Quorvane could not initialize account-recovery delivery.");
+    guard.error = failed;
     return guard;
 }
 
@@ -204,7 +223,7 @@ bool LocalSocketRecoveryHandoff::startAccepting()
     // all the same, and must not listen. Qt binds a socket with access options under a temporary
     // name and renames it over the path, so listening here would take the path from the running
     // instance, and removing it on exit would leave that instance unreachable.
-    if (!m_lock || !m_lock->isLocked())
+    if (m_lockFd < 0)
         return true;
     // Only the start that holds the installation's lock may clear a socket left by a crash.
     QLocalServer::removeServer(socketPath());

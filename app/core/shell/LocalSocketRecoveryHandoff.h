@@ -7,7 +7,6 @@
 #include <memory>
 
 class QLocalServer;
-class QLockFile;
 
 namespace quorvane {
 
@@ -42,7 +41,7 @@ private:
     QString m_identity;
     Clock& m_clock;
     QString m_folder;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1; // the installation's lock, while this start holds it
     QLocalServer* m_server = nullptr;
 };
 

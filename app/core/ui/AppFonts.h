@@ -13,8 +13,12 @@ int loadAppFonts(const QString& directory);
 // Starts fontconfig on a thread of its own: it reads its configuration and the system's list of
 // fonts once per process, and that is the longest step of the fonts' loading. Called at the very
 // start, before the application object (which it does not need); the worker of
-// `startLoadingAppFonts` goes on from there instead of doing it itself. Later calls do nothing.
-void startFontConfiguration();
+// `startLoadingAppFonts` goes on from there instead of doing it itself. With a folder, the thread
+// then adds the application's fonts of that folder to fontconfig (from its cache of the folder
+// after the first start), and `startLoadingAppFonts` for the same folder finds them registered
+// once the font database lists them, instead of registering every file itself. Later calls do
+// nothing.
+void startFontConfiguration(const QString& appFontDirectory = {});
 
 // `loadAppFonts(directory)` on a worker thread, which also sets the font database up (fontconfig
 // reads its configuration and the system's fonts), while the start goes on; the worker then sorts
@@ -28,7 +32,9 @@ void waitForAppFonts();
 void finishLoadingAppFonts();
 
 // Where the fonts lie: $QUORVANE_ASSETS_DIR/fonts, else assets/fonts beside the executable's
-// build or installation folder.
+// build or installation folder (the second form takes the executable's folder, for a caller
+// without an application object yet).
 QString defaultFontDirectory();
+QString defaultFontDirectory(const QString& executableFolder);
 
 } // namespace quorvane

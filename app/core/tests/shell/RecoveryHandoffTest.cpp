@@ -5,6 +5,7 @@
 #include "testing/TempDir.h"
 #include "testing/WaitUntil.h"
 
+#include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
@@ -151,6 +152,30 @@ TEST(RecoveryLinkHandoff, TheFirstInstanceKeepsTheLinksAfterASecondStartExits)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.count() == 3; }, 2000)) << received.count();
     QCoreApplication::setApplicationName(name);
+}
+
+// The mark goes with the start that held it, however it ended: its lock file stays behind, as
+// after a crash, and holds the next start back no longer; a folder that cannot be made is an error.
+TEST(RecoveryLinkHandoff, TheMarkGoesWithTheStartThatHeldIt)
+{
+    TempDir dir;
+    ManualClock clock;
+    {
+        LocalSocketRecoveryHandoff first(QStringLiteral("1234"), clock, dir.path());
+        ASSERT_FALSE(first.acquire().alreadyRunning);
+    }
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/quorvane-1234.lock")));
+    LocalSocketRecoveryHandoff next(QStringLiteral("1234"), clock, dir.path());
+    const auto guard = next.acquire();
+    EXPECT_TRUE(guard.ok);
+    EXPECT_FALSE(guard.alreadyRunning);
+
+    QFile blocker(dir.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    LocalSocketRecoveryHandoff nowhere(QStringLiteral("1234"), clock, blocker.fileName() + QStringLiteral("/below"));
+    const auto refused = nowhere.acquire();
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, u"Quorvane could not initialize account-recovery delivery.");
 }
 
 TEST(RecoveryLinkHandoff, StartsNormallyUnlessExactlyOneValidLinkIsGiven)
