@@ -150,8 +150,13 @@ QStringList CrashReportFolder::unannouncedReports() const
     if (!folder.exists())
         return {};
     QStringList reports;
-    const QStringList raw = folder.entryList({QStringLiteral("crash-*.new")}, QDir::Files, QDir::Name);
+    // The names are compared here: a name filter would compile a regular expression, the first of
+    // the process, on the start-up's way to its first paint.
+    const QStringList raw = folder.entryList(QDir::Files, QDir::Name);
     for (const QString& name : raw) {
+        if (!name.startsWith(QLatin1String("crash-"), Qt::CaseInsensitive)
+            || !name.endsWith(QLatin1String(".new"), Qt::CaseInsensitive))
+            continue;
         const QString finalPath = folder.filePath(name.chopped(4) + QStringLiteral(".txt"));
         if (!QFileInfo::exists(finalPath)) {
             QFile source(folder.filePath(name));

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -216,7 +217,14 @@ bool LocalSocketRecoveryHandoff::startAccepting()
         return true;
     if (!m_server) {
         m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        // In a folder that only its owner may enter (the runtime folder) nobody else reaches the
+        // socket. Elsewhere Qt makes the socket its owner's alone: it binds it under a random name
+        // in a private folder of its own and moves it over the path, a millisecond of the start-up.
+        const QFileInfo folder(m_folder);
+        constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        const bool privateFolder = folder.isDir() && folder.ownerId() == ::geteuid() && !(folder.permissions() & others);
+        m_server->setSocketOptions(privateFolder ? QLocalServer::NoOptions : QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &LocalSocketRecoveryHandoff::acceptConnection);
     }
     // Another start of this installation holds the lock and takes the links: this one is ready

@@ -6,6 +6,7 @@
 #include "testing/WaitUntil.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
@@ -176,6 +177,32 @@ TEST(RecoveryLinkHandoff, TheMarkGoesWithTheStartThatHeldIt)
     const auto refused = nowhere.acquire();
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.error, u"Quorvane could not initialize account-recovery delivery.");
+}
+
+// In a folder others may enter, the socket is its owner's alone; in a private one (the runtime
+// folder's kind) the folder already keeps everybody else out.
+TEST(RecoveryLinkHandoff, TheSocketIsItsOwnersAloneWhereOthersMayEnterTheFolder)
+{
+    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open);
+        TempDir dir;
+        ManualClock clock;
+        if (open)
+            ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                              | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                              | QFile::ExeOther));
+        LocalSocketRecoveryHandoff first(QStringLiteral("1234"), clock, dir.path());
+        ASSERT_TRUE(first.acquire().ok);
+        ASSERT_TRUE(first.startAccepting());
+        const QFileInfo socket(first.socketPath());
+        ASSERT_TRUE(socket.exists());
+        if (open)
+            EXPECT_FALSE(socket.permissions() & others);
+        else
+            EXPECT_FALSE(QFileInfo(dir.path()).permissions() & others);
+    }
 }
 
 TEST(RecoveryLinkHandoff, StartsNormallyUnlessExactlyOneValidLinkIsGiven)
