@@ -19,6 +19,7 @@
 #include "core/shell/DesktopRuntimeHost.h"
 #include "core/shell/LocalSocketRecoveryHandoff.h"
 #include "core/shell/RecoveryLink.h"
+#include "core/shell/ThemeModeController.h"
 #include "core/ui/AppFonts.h"
 #include "core/util/SofiaTime.h"
 #include "core/ui/PreparedMaterialIcons.h"
@@ -31,6 +32,7 @@
 #include "root/AppEntry.h"
 #include "root/AppRoot.h"
 #include "root/AppServices.h"
+#include "root/Appearance.h"
 #include "root/Bootstrap.h"
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
@@ -128,10 +130,17 @@ int main(int argc, char** argv)
     std::future<void> timeZonesRead = quorvane::startOffThisProcessor([] { quorvane::ensureTimeZonesInitialized(); });
     QApplication application(argc, argv);
     // The fonts load while the window is made and the start-up runs; the gate waits for them
-    // before it shows the first text. The same worker then draws the sign-in screen's icons.
+    // before it shows the first text. The same worker then draws the sign-in screen's icons in the
+    // theme it opens in, which is known once the preferences are open (below), well before.
     const qreal ratio = application.devicePixelRatio();
-    quorvane::startLoadingAppFonts(fontDirectory,
-                                   [ratio] { quorvane::prepareMaterialIcons(quorvane::signInScreenIcons(), ratio); });
+    std::promise<quorvane::ThemeBrightness> openingTheme;
+    quorvane::startLoadingAppFonts(fontDirectory, [ratio, theme = openingTheme.get_future().share()] {
+        try {
+            quorvane::prepareMaterialIcons(quorvane::signInScreenIcons(theme.get()), ratio);
+        } catch (const std::future_error&) {
+            // The start ended before it knew: nothing to draw for.
+        }
+    });
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
     // The session bus is connected while the window is made: the stored session's read from the
     // keychain, the desktop notifications and the accessibility bridge wait for it otherwise,
@@ -165,8 +174,9 @@ int main(int argc, char** argv)
     hooks.registerRecoveryListener = [&runtime] { return runtime.registerRecoveryListener(); };
     hooks.setUpDesktopNotifications = [&runtime] { return runtime.setUpDesktopNotifications(); };
     hooks.desktopRuntime = &runtime;
-    AppServices services(StartupSettings::fromEnvironment(), std::make_unique<SettingsPreferenceStore>(), clock,
-                         std::move(hooks));
+    auto preferences = std::make_unique<SettingsPreferenceStore>();
+    openingTheme.set_value(effectiveBrightness(storedThemeMode(*preferences), systemPrefersDark()));
+    AppServices services(StartupSettings::fromEnvironment(), std::move(preferences), clock, std::move(hooks));
     // Before the window, which may show the crash notice's button until it closes.
     DesktopSystemOpener crashFolderOpener;
     const CrashReportFolder crashReports(crashReportFolderPath());

@@ -59,8 +59,11 @@ TEST(AppFonts, IconsDrawnOnAnotherThreadAreThePicturesTheWindowThreadDraws)
     startLoadingAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
     waitForAppFonts();
     const qreal ratio = qGuiApp->devicePixelRatio();
-    const std::vector<MaterialIconRequest> icons = signInScreenIcons();
-    ASSERT_FALSE(icons.empty());
+    std::vector<MaterialIconRequest> icons = signInScreenIcons(ThemeBrightness::light);
+    const std::vector<MaterialIconRequest> dark = signInScreenIcons(ThemeBrightness::dark);
+    ASSERT_EQ(icons.size(), dark.size());
+    ASSERT_NE(icons.front().color, dark.front().color) << "each theme its own colours";
+    icons.insert(icons.end(), dark.begin(), dark.end());
     const auto pictures = [](const MaterialIconRequest& request) {
         const QIcon icon = materialIconOf(request.glyph, request.color, request.pixelSize);
         const QSize size(request.pixelSize, request.pixelSize);

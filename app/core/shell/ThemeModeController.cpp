@@ -36,6 +36,17 @@ ThemeBrightness effectiveBrightness(ThemeMode mode, bool systemPrefersDark)
     return systemPrefersDark ? ThemeBrightness::dark : ThemeBrightness::light;
 }
 
+ThemeMode storedThemeMode(const PreferenceStore& store)
+{
+    if (const auto stored = store.readString(QString::fromLatin1(ThemeModeController::preferenceKey))) {
+        if (const auto mode = themeModeFromName(*stored))
+            return *mode;
+    }
+    if (const auto legacy = store.readBool(QString::fromLatin1(ThemeModeController::legacyDarkModeKey)))
+        return *legacy ? ThemeMode::dark : ThemeMode::light;
+    return ThemeMode::system;
+}
+
 ThemeModeController::ThemeModeController(PreferenceStore& store, QObject* parent) : QObject(parent), m_store(store) {}
 
 void ThemeModeController::load()

@@ -19,6 +19,9 @@ std::optional<ThemeMode> themeModeFromName(QStringView name);
 
 // The brightness a mode draws with, given whether the operating system prefers dark.
 ThemeBrightness effectiveBrightness(ThemeMode mode, bool systemPrefersDark);
+// The mode the controller's `load` finds in `store` (the system's when none is stored), without
+// migrating an older preference: for a look at it before the application's container exists.
+ThemeMode storedThemeMode(const PreferenceStore& store);
 
 // The theme the user chose, kept under the plain preference key "theme_mode". Lives for the
 // whole process, so the choice survives sign-out.

@@ -147,6 +147,9 @@ TEST(ThemeModeController, StartUpLoadAndMigration)
             store.values.insert("theme_mode", *c.stored);
         if (c.legacy)
             store.values.insert("is_dark_mode", *c.legacy);
+        // The look the start-up takes before the container exists finds the same mode, and writes nothing.
+        EXPECT_EQ(storedThemeMode(store), c.expected) << c.label;
+        EXPECT_EQ(store.readString("theme_mode"), c.stored) << c.label;
         ThemeModeController controller(store);
         controller.load();
         EXPECT_EQ(controller.mode(), c.expected) << c.label;

@@ -117,17 +117,16 @@ QString registrationLocation(const std::optional<QString>& inviteCode)
     return location.toString();
 }
 
-std::vector<MaterialIconRequest> signInScreenIcons()
+std::vector<MaterialIconRequest> signInScreenIcons(ThemeBrightness brightness)
 {
+    const AppTheme theme = brightness == ThemeBrightness::dark ? buildDarkTheme() : buildLightTheme();
     std::vector<MaterialIconRequest> icons;
-    for (const AppTheme& theme : {buildLightTheme(), buildDarkTheme()}) {
-        // The title bar's menus, the mark of the chosen language, and the password's eye.
-        for (const char16_t glyph : {materialIcon::language, materialIcon::brightnessAuto, materialIcon::lightMode,
-                                     materialIcon::darkMode})
-            icons.push_back({glyph, theme.scheme.onSurface, 24});
-        icons.push_back({materialIcon::check, theme.scheme.onSurface, 18});
-        icons.push_back({materialIcon::visibility, theme.scheme.onSurfaceVariant, 20});
-    }
+    // The title bar's menus, the mark of the chosen language, and the password's eye.
+    for (const char16_t glyph : {materialIcon::language, materialIcon::brightnessAuto, materialIcon::lightMode,
+                                 materialIcon::darkMode})
+        icons.push_back({glyph, theme.scheme.onSurface, 24});
+    icons.push_back({materialIcon::check, theme.scheme.onSurface, 18});
+    icons.push_back({materialIcon::visibility, theme.scheme.onSurfaceVariant, 20});
     return icons;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/shell/AppTheme.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/PreparedMaterialIcons.h"
 
@@ -27,8 +28,9 @@ QString locationAfterSignIn(const std::optional<QString>& inviteCode);
 // "/register", with the trimmed invitation code as "inviteCode" when there is one.
 QString registrationLocation(const std::optional<QString>& inviteCode);
 
-// The icons the sign-in screen shows as it opens, in either theme, to be drawn beforehand.
-std::vector<MaterialIconRequest> signInScreenIcons();
+// The icons the sign-in screen shows as it opens in the theme of `brightness`, to be drawn
+// beforehand.
+std::vector<MaterialIconRequest> signInScreenIcons(ThemeBrightness brightness);
 
 // E-mail and password sign-in with the links to the password reset and to registration, and the
 // language and theme menus.
