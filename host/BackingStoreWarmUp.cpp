@@ -15,11 +15,6 @@
 
 #include <xcb/xcb.h>
 
-namespace {
-// Linux 5.14: faults the range's pages in as if written, without changing what they hold.
-constexpr int populateWrite = 23;
-} // namespace
-
 BackingStoreWarmUp::BackingStoreWarmUp(QWidget& window)
 {
     QBackingStore* store = window.backingStore();
@@ -45,8 +40,9 @@ BackingStoreWarmUp::BackingStoreWarmUp(QWidget& window)
     const auto first = reinterpret_cast<std::uintptr_t>(bits) & ~(pageSize - 1);
     const auto end = reinterpret_cast<std::uintptr_t>(bits) + static_cast<std::uintptr_t>(bytes);
     m_helper = quorvane::startOffThisProcessor([first, end] {
-        // An older kernel refuses the advice; the first paint then brings the pages in itself.
-        madvise(reinterpret_cast<void*>(first), end - first, populateWrite);
+        // Faults the pages in as if written, without changing what they hold (Linux 5.14). An older
+        // kernel refuses the advice; the first paint then brings the pages in itself.
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
     });
 }
 

@@ -37,7 +37,7 @@ TEST(BackingStoreWarmUp, TheCreatedWindowsBufferIsMadeAtItsSizeAndInMemoryBefore
     // The advice the warm-up gives is Linux 5.14's; an older kernel keeps the first paint's faults.
     void* probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(probe, MAP_FAILED);
-    const bool populates = madvise(probe, 4096, 23) == 0;
+    const bool populates = madvise(probe, 4096, MADV_POPULATE_WRITE) == 0;
     munmap(probe, 4096);
     if (!populates)
         GTEST_SKIP() << "this kernel does not populate ranges on advice";

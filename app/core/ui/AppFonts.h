@@ -20,13 +20,14 @@ int loadAppFonts(const QString& directory);
 // nothing.
 void startFontConfiguration(const QString& appFontDirectory = {});
 
-// `loadAppFonts(directory)` on a worker thread, which also sets the font database up (fontconfig
-// reads its configuration and the system's fonts), while the start goes on; the worker then sorts
-// the fallbacks of the application's text typeface. `waitForAppFonts` returns once the fonts are
-// registered; the first text measured must wait for it, or a font resolved without the
-// application's fonts keeps the family it fell back to. `finishLoadingAppFonts` returns once the
-// worker has ended, and is called before the application object goes: the worker uses its font
-// database. `afterwards`, when given, runs last on the worker (pictures drawn with the fonts).
+// The fonts of `directory` registered on a worker thread (the ones `startFontConfiguration` took
+// from that folder, else by `loadAppFonts`), which also sets the font database up, while the start
+// goes on; the worker then sorts the fallbacks of the application's text typeface.
+// `waitForAppFonts` returns once the fonts are registered; the first text measured must wait for
+// it, or a font resolved without the application's fonts keeps the family it fell back to.
+// `finishLoadingAppFonts` returns once the worker has ended, and is called before the application
+// object goes: the worker uses its font database. `afterwards`, when given, runs last on the worker
+// (pictures drawn with the fonts).
 void startLoadingAppFonts(const QString& directory, std::function<void()> afterwards = {});
 void waitForAppFonts();
 void finishLoadingAppFonts();
