@@ -29,9 +29,6 @@ public:
     ~BootstrapGate() override;
 
     AppRoot* root() const { return m_root; }
-    // Null until the status screen is shown, and again once the root is.
-    StartupStatusScreen* statusScreen() const { return m_status; }
-    bool isAttemptRunning() const { return m_running; }
     int attempts() const { return m_attempts; }
 
     // Starts the first attempt (once).

@@ -110,6 +110,25 @@ T* find(QWidget* root, const char* name)
     return nullptr;
 }
 
+// The start-up's status screen as the window shows it: null before it is made and once the
+// application has replaced it.
+StartupStatusScreen* shownStatus(QWidget* window)
+{
+    for (StartupStatusScreen* screen : window->findChildren<StartupStatusScreen*>()) {
+        if (screen->isVisible())
+            return screen;
+    }
+    return nullptr;
+}
+
+// The failed screen, with Try Again offered: no attempt runs.
+bool failedAndIdle(QWidget* window)
+{
+    const StartupStatusScreen* status = shownStatus(window);
+    const auto* tryAgain = find<QPushButton>(window, "startupTryAgain");
+    return status && status->state() == StartupStatusScreen::State::failed && tryAgain && tryAgain->isEnabled();
+}
+
 void click(QWidget* widget)
 {
     ASSERT_NE(widget, nullptr);
@@ -308,10 +327,7 @@ TEST(Startup, BackendDownShowsTryAgainThatReusesTheProcessValues)
 {
     App app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort())), QStringLiteral("anon"));
     BootstrapGate* gate = app.window->gate();
-    ASSERT_TRUE(eventually([&] {
-        return gate->statusScreen() && gate->statusScreen()->state() == StartupStatusScreen::State::failed
-            && !gate->isAttemptRunning();
-    }));
+    ASSERT_TRUE(eventually([&] { return failedAndIdle(app.window.get()); }));
     auto* title = find<QLabel>(app.window.get(), "startupStatusTitle");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("Unable to connect to Quorvane"));
@@ -319,8 +335,7 @@ TEST(Startup, BackendDownShowsTryAgainThatReusesTheProcessValues)
     EXPECT_EQ(gate->attempts(), 2);
     gate->tryAgain(); // ignored while the retry runs
     EXPECT_EQ(gate->attempts(), 2);
-    ASSERT_TRUE(eventually([&] { return !gate->isAttemptRunning(); }));
-    EXPECT_EQ(gate->statusScreen()->state(), StartupStatusScreen::State::failed);
+    ASSERT_TRUE(eventually([&] { return failedAndIdle(app.window.get()); }));
     EXPECT_EQ(app.services->authStorageCreations(), 1);
     EXPECT_EQ(app.services->monitorCreations(), 1);
     EXPECT_EQ(app.services->clientCreations(), 1);
@@ -340,7 +355,7 @@ TEST(Startup, ARefusedRecoveryHandshakeFailsTheAttemptAndTryAgainRecovers)
     };
     App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()), std::move(hooks));
     BootstrapGate* gate = app.window->gate();
-    ASSERT_TRUE(eventually([&] { return gate->statusScreen() && gate->statusScreen()->state() == StartupStatusScreen::State::failed; }));
+    ASSERT_TRUE(eventually([&] { return failedAndIdle(app.window.get()); }));
     click(find<QPushButton>(app.window.get(), "startupTryAgain"));
     ASSERT_TRUE(eventually([&] { return gate->root() != nullptr; }));
     EXPECT_EQ(handshakes, 2);
@@ -380,10 +395,7 @@ TEST(Startup, AnAreaWithoutTheAreaItNeedsFailsNamingWhatIsMissing)
     const QtMessageHandler previous = qInstallMessageHandler(keepLogLines);
     App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()), std::move(hooks));
     BootstrapGate* gate = app.window->gate();
-    const bool failed = eventually([&] {
-        return gate->statusScreen() && gate->statusScreen()->state() == StartupStatusScreen::State::failed
-            && !gate->isAttemptRunning();
-    });
+    const bool failed = eventually([&] { return failedAndIdle(app.window.get()); });
     qInstallMessageHandler(previous);
     ASSERT_TRUE(failed);
     EXPECT_EQ(gate->root(), nullptr);
@@ -476,14 +488,13 @@ TEST(Startup, TheConnectingScreenShowsOnlyForAStartThatTakesLonger)
     gate->start();
     ASSERT_TRUE(eventually([&] { return links.asked; }));
     clock.advance(BootstrapGate::connectingScreenDelay - std::chrono::milliseconds(1));
-    EXPECT_EQ(gate->statusScreen(), nullptr);
     EXPECT_EQ(window->findChild<StartupStatusScreen*>(), nullptr);
     EXPECT_FALSE(window->updatesEnabled()) << "the shown window paints nothing before its first screen";
 
     clock.advance(std::chrono::milliseconds(1));
-    ASSERT_NE(gate->statusScreen(), nullptr);
-    EXPECT_EQ(gate->statusScreen()->state(), StartupStatusScreen::State::connecting);
-    EXPECT_TRUE(gate->statusScreen()->isVisible());
+    const StartupStatusScreen* status = shownStatus(window.get());
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->state(), StartupStatusScreen::State::connecting);
     EXPECT_TRUE(window->updatesEnabled());
     auto* title = find<QLabel>(window.get(), "startupStatusTitle");
     ASSERT_NE(title, nullptr);
@@ -492,7 +503,7 @@ TEST(Startup, TheConnectingScreenShowsOnlyForAStartThatTakesLonger)
 
     links.gate.reset();
     ASSERT_TRUE(eventually([&] { return gate->root() != nullptr; }));
-    EXPECT_EQ(gate->statusScreen(), nullptr);
+    EXPECT_EQ(shownStatus(window.get()), nullptr);
     EXPECT_TRUE(eventually([&] { return find(window.get(), "loginPage") != nullptr; }));
     EXPECT_TRUE(eventually([&] { return window->findChild<StartupStatusScreen*>() == nullptr; }));
 }
@@ -509,7 +520,7 @@ TEST(Startup, TheWindowsFirstPaintIsTheApplicationOnAQuickStart)
     ASSERT_TRUE(eventually([&] { return start.links.asked; }));
     start.links.gate.reset();
     ASSERT_TRUE(eventually([&] { return gate->root() != nullptr; }));
-    EXPECT_EQ(gate->statusScreen(), nullptr);
+    EXPECT_EQ(window->findChild<StartupStatusScreen*>(), nullptr) << "no status screen on a quick start";
     EXPECT_TRUE(window->updatesEnabled());
     EXPECT_TRUE(eventually([&] { return find(window.get(), "loginPage") != nullptr; }));
 }
@@ -929,8 +940,9 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
             continue;
         auto* row = find<QPushButton>(w, entry.objectName);
         ASSERT_NE(row, nullptr) << entry.objectName;
-        if (!row->isEnabled())
+        if (!row->isEnabled()) {
             EXPECT_EQ(row->toolTip(), QStringLiteral("Not available yet")) << entry.objectName;
+        }
     }
     EXPECT_TRUE(find<QPushButton>(w, "moreMenuTacho")->isEnabled()) << "the tachograph page is built";
     EXPECT_TRUE(find<QPushButton>(w, "moreMenuPeople")->isEnabled());
