@@ -3,7 +3,6 @@
 #include "core/runtime/ProcessorPlacement.h"
 #include "core/shell/AppTheme.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -174,11 +173,6 @@ void finishLoadingAppFonts()
         loading.worker.get();
     if (loading.configured.valid())
         loading.configured.wait();
-}
-
-QString defaultFontDirectory()
-{
-    return defaultFontDirectory(QCoreApplication::applicationDirPath());
 }
 
 QString defaultFontDirectory(const QString& executableFolder)

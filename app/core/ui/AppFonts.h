@@ -32,10 +32,9 @@ void startLoadingAppFonts(const QString& directory, std::function<void()> afterw
 void waitForAppFonts();
 void finishLoadingAppFonts();
 
-// Where the fonts lie: $QUORVANE_ASSETS_DIR/fonts, else assets/fonts beside the executable's
-// build or installation folder (the second form takes the executable's folder, for a caller
-// without an application object yet).
-QString defaultFontDirectory();
+// Where the fonts lie: $QUORVANE_ASSETS_DIR/fonts, else assets/fonts beside the build or
+// installation folder of the executable in `executableFolder` (known before the application
+// object exists).
 QString defaultFontDirectory(const QString& executableFolder);
 
 } // namespace quorvane

@@ -110,21 +110,10 @@ T* find(QWidget* root, const char* name)
     return nullptr;
 }
 
-// The start-up's status screen as the window shows it: null before it is made and once the
-// application has replaced it.
-StartupStatusScreen* shownStatus(QWidget* window)
-{
-    for (StartupStatusScreen* screen : window->findChildren<StartupStatusScreen*>()) {
-        if (screen->isVisible())
-            return screen;
-    }
-    return nullptr;
-}
-
 // The failed screen, with Try Again offered: no attempt runs.
 bool failedAndIdle(QWidget* window)
 {
-    const StartupStatusScreen* status = shownStatus(window);
+    const auto* status = find<StartupStatusScreen>(window, "startupStatusScreen");
     const auto* tryAgain = find<QPushButton>(window, "startupTryAgain");
     return status && status->state() == StartupStatusScreen::State::failed && tryAgain && tryAgain->isEnabled();
 }
@@ -492,7 +481,7 @@ TEST(Startup, TheConnectingScreenShowsOnlyForAStartThatTakesLonger)
     EXPECT_FALSE(window->updatesEnabled()) << "the shown window paints nothing before its first screen";
 
     clock.advance(std::chrono::milliseconds(1));
-    const StartupStatusScreen* status = shownStatus(window.get());
+    const auto* status = find<StartupStatusScreen>(window.get(), "startupStatusScreen");
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->state(), StartupStatusScreen::State::connecting);
     EXPECT_TRUE(window->updatesEnabled());
@@ -503,7 +492,7 @@ TEST(Startup, TheConnectingScreenShowsOnlyForAStartThatTakesLonger)
 
     links.gate.reset();
     ASSERT_TRUE(eventually([&] { return gate->root() != nullptr; }));
-    EXPECT_EQ(shownStatus(window.get()), nullptr);
+    EXPECT_EQ(find<StartupStatusScreen>(window.get(), "startupStatusScreen"), nullptr);
     EXPECT_TRUE(eventually([&] { return find(window.get(), "loginPage") != nullptr; }));
     EXPECT_TRUE(eventually([&] { return window->findChild<StartupStatusScreen*>() == nullptr; }));
 }

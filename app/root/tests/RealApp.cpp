@@ -329,7 +329,7 @@ RealApp::RealApp(const QString& shots, int width, int height)
     QDir().mkpath(m_folder.filePath(QStringLiteral("handoff")));
     const RecoveryLinkHandoff::Guard guard = m_handoff->acquire();
     EXPECT_FALSE(guard.alreadyRunning);
-    loadAppFonts(defaultFontDirectory());
+    loadAppFonts(defaultFontDirectory(QCoreApplication::applicationDirPath()));
     m_links = std::make_unique<NoLinkSource>();
     m_messenger = std::make_unique<InProcessMessenger>();
     m_runtime = std::make_unique<DesktopRuntime>(m_messenger->appSide(), clock);
