@@ -24,7 +24,9 @@ if [ ${#tests[@]} -eq 0 ]; then
   echo "sanitize: no test to run" >&2
   exit 1
 fi
-# Each test is an executable of its name; the local backend's server and the fakes serve them.
-cmake --build "$QUORVANE_BUILD_DIR" --target "${tests[@]}" quorvane-backend quorvane-fakes quorvane_fonts
+# Each test is an executable of its name, or one shard of it (`<executable>.<shard>`); the local
+# backend's server and the fakes serve them.
+mapfile -t executables < <(printf '%s\n' "${tests[@]}" | sed 's/\.[0-9]*$//' | sort -u)
+cmake --build "$QUORVANE_BUILD_DIR" --target "${executables[@]}" quorvane-backend quorvane-fakes quorvane_fonts
 regex="^($(IFS='|'; echo "${tests[*]}"))\$"
 ctest --output-on-failure --no-tests=error -j "${QUORVANE_SANITIZE_JOBS:-$(nproc)}" -R "$regex" "$@"
