@@ -109,6 +109,9 @@ QCoro::Task<void> NoteInvoiceLookupController::lookUpOriginalInvoice(QString num
     const QString trimmed = number.trimmed();
     if (trimmed.isEmpty())
         co_return;
+    // This look-up is of the field's number now: the one the typing scheduled would only overtake
+    // it (and its answer, filling empty fields only, would stand instead of this one's).
+    m_timer.cancel();
     const std::uint64_t generation = ++m_generation;
     std::shared_ptr<bool> alive = m_alive;
     m_target.setLookupInProgress(true);

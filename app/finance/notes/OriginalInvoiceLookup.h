@@ -92,7 +92,8 @@ public:
     // last change, unless the text is blank or the invoice just loaded.
     void scheduleInvoiceLookup(const QString& text);
     void runScheduledLookup(const QString& scheduledFor);
-    // Only the newest of overlapping look-ups applies its answer and clears the busy flag.
+    // Only the newest of overlapping look-ups applies its answer and clears the busy flag. A look-up
+    // ends the one the typing has scheduled.
     QCoro::Task<void> lookUpOriginalInvoice(QString number, bool loadLines = false, bool onlyFillEmpty = false);
     void applyFoundInvoice(const Invoice& invoice, bool onlyFillEmpty);
     void loadLinesFromInvoice();

@@ -565,5 +565,23 @@ TEST_F(NoteLookupTest, OnlyTheNewestOfOverlappingLookUpsApplies)
     EXPECT_EQ(editor.fields.value(int(NoteLookupField::clientName)), u"Newest"_qs);
 }
 
+TEST_F(NoteLookupTest, TheButtonsLookUpEndsTheOneTheTypingScheduled)
+{
+    // The number typed, then the button pressed at once; the backend answers after the typing's
+    // 600 ms have passed. The button's look-up replaces the typed client, and no second look-up
+    // (filling empty fields only) overtakes it or leaves the editor busy once more.
+    editor.fields[int(NoteLookupField::clientName)] = u"Typed Client"_qs;
+    type(u"INV-5"_qs);
+    auto pressed = controller->lookUpOriginalInvoice(u"INV-5"_qs);
+    EXPECT_FALSE(controller->hasPendingLookup());
+    clock.advance(std::chrono::milliseconds(600));
+    settle();
+    EXPECT_EQ(lookup->asked.size(), 1);
+    lookup->answer(0, foundInvoice());
+    runTask(std::move(pressed));
+    EXPECT_EQ(editor.fields.value(int(NoteLookupField::clientName)), u"Invoice Client"_qs);
+    EXPECT_EQ(editor.busyChanges, QList<bool>({true, false}));
+}
+
 } // namespace
 } // namespace quorvane
