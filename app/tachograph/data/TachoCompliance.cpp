@@ -123,19 +123,21 @@ QCoro::Task<std::optional<TachoComplianceFinding>> loadComplianceFindingById(Bac
 
 QCoro::Task<QList<TachoComplianceFinding>> TachoRepository::fetchComplianceFindings(Instant now)
 {
+    BackendClient& client = m_client;
+    const QString companyId = m_storage.companyId();
     QList<TachoComplianceFinding> out;
-    if (m_storage.companyId().isEmpty())
+    if (companyId.isEmpty())
         co_return out;
     const QList<RestValue> listed{QStringLiteral("open"), QStringLiteral("reviewed")};
-    const Json rows = co_await m_client.from(QStringLiteral("tacho_compliance_findings"))
+    const Json rows = co_await client.from(QStringLiteral("tacho_compliance_findings"))
                                  .select(QString::fromLatin1(kFindingColumns))
-                                 .eq(QStringLiteral("company_id"), m_storage.companyId())
+                                 .eq(QStringLiteral("company_id"), companyId)
                                  .in(QStringLiteral("status"), listed)
                                  .order(QStringLiteral("created_at"), RestOrder::desc().nullsLast())
                                  .limit(50)
                                  .execute();
     requireList(rows);
-    const QHash<QString, std::optional<QString>> names = co_await subjectNames(m_client, rows);
+    const QHash<QString, std::optional<QString>> names = co_await subjectNames(client, rows);
     for (const Json& row : rows)
         if (row.is_object())
             out.append(findingFromRow(row, listedName(names, row), now));
@@ -144,17 +146,19 @@ QCoro::Task<QList<TachoComplianceFinding>> TachoRepository::fetchComplianceFindi
 
 QCoro::Task<QList<TachoExceptionEvidence>> TachoRepository::fetchExceptionEvidence(Instant now)
 {
+    BackendClient& client = m_client;
+    const QString companyId = m_storage.companyId();
     QList<TachoExceptionEvidence> out;
-    if (m_storage.companyId().isEmpty())
+    if (companyId.isEmpty())
         co_return out;
-    const Json rows = co_await m_client.from(QStringLiteral("tacho_exception_evidence"))
+    const Json rows = co_await client.from(QStringLiteral("tacho_exception_evidence"))
                                  .select(QString::fromLatin1(kEvidenceColumns))
-                                 .eq(QStringLiteral("company_id"), m_storage.companyId())
+                                 .eq(QStringLiteral("company_id"), companyId)
                                  .order(QStringLiteral("created_at"), RestOrder::desc().nullsLast())
                                  .limit(30)
                                  .execute();
     requireList(rows);
-    const QHash<QString, std::optional<QString>> names = co_await subjectNames(m_client, rows);
+    const QHash<QString, std::optional<QString>> names = co_await subjectNames(client, rows);
     for (const Json& row : rows) {
         if (!row.is_object())
             continue;
@@ -172,17 +176,19 @@ QCoro::Task<QList<TachoExceptionEvidence>> TachoRepository::fetchExceptionEviden
 
 QCoro::Task<QList<TachoDriverHours>> TachoRepository::fetchDriverHours(Instant now)
 {
+    BackendClient& client = m_client;
+    const QString companyId = m_storage.companyId();
     QList<TachoDriverHours> out;
-    if (m_storage.companyId().isEmpty())
+    if (companyId.isEmpty())
         co_return out;
     const QString today = now.toDateTime().toTimeZone(QTimeZone::utc()).date().toString(Qt::ISODate);
     Json after = nullptr;
     for (;;) {
         Json arguments = Json::object();
-        arguments["p_company_id"] = m_storage.companyId().toStdString();
+        arguments["p_company_id"] = companyId.toStdString();
         arguments["p_today"] = today.toStdString();
         arguments["p_after"] = after;
-        const Json rows = co_await m_client.rpc(QStringLiteral("get_tacho_hours_page"), std::move(arguments)).execute();
+        const Json rows = co_await client.rpc(QStringLiteral("get_tacho_hours_page"), std::move(arguments)).execute();
         requireList(rows);
         for (const Json& row : rows)
             out.append(driverHoursFromRow(row, now));
@@ -195,6 +201,7 @@ QCoro::Task<QList<TachoDriverHours>> TachoRepository::fetchDriverHours(Instant n
 
 QCoro::Task<QList<TachoImportSummary>> TachoRepository::fetchImportSummaries(QStringList importIds)
 {
+    BackendClient& client = m_client;
     QList<TachoImportSummary> out;
     if (importIds.isEmpty())
         co_return out;
@@ -205,7 +212,7 @@ QCoro::Task<QList<TachoImportSummary>> TachoRepository::fetchImportSummaries(QSt
     QList<RestValue> ids;
     for (const QString& id : importIds)
         ids.append(id);
-    const Json rows = co_await m_client.from(QStringLiteral("tacho_import_summaries"))
+    const Json rows = co_await client.from(QStringLiteral("tacho_import_summaries"))
                           .select(QStringLiteral("import_id,day_count,first_day,last_day,total_driving_minutes,"
                                                  "total_rest_minutes,total_work_minutes,total_availability_minutes,"
                                                  "distance_km,vin"))
@@ -237,27 +244,30 @@ QCoro::Task<QList<TachoImportSummary>> TachoRepository::fetchImportSummaries(QSt
 
 QCoro::Task<> TachoRepository::markFindingReviewed(QString findingId, std::optional<QString> note)
 {
+    BackendClient& client = m_client;
     Json arguments = Json::object();
     arguments["p_finding_id"] = findingId.toStdString();
     arguments["p_note"] = note ? Json(note->toStdString()) : Json(nullptr);
-    co_await m_client.rpc(QStringLiteral("review_tacho_finding"), std::move(arguments)).execute();
+    co_await client.rpc(QStringLiteral("review_tacho_finding"), std::move(arguments)).execute();
 }
 
 QCoro::Task<> TachoRepository::saveExceptionEvidence(QString findingId, QString exceptionType, QString note)
 {
+    BackendClient& client = m_client;
     Json arguments = Json::object();
     arguments["p_finding_id"] = findingId.toStdString();
     arguments["p_exception_type"] = exceptionType.toStdString();
     arguments["p_note"] = note.toStdString();
-    co_await m_client.rpc(QStringLiteral("save_tacho_exception_evidence"), std::move(arguments)).execute();
+    co_await client.rpc(QStringLiteral("save_tacho_exception_evidence"), std::move(arguments)).execute();
 }
 
 QCoro::Task<> TachoRepository::reviewExceptionEvidence(QString evidenceId, bool accepted)
 {
+    BackendClient& client = m_client;
     Json arguments = Json::object();
     arguments["p_evidence_id"] = evidenceId.toStdString();
     arguments["p_accepted"] = accepted;
-    co_await m_client.rpc(QStringLiteral("review_tacho_exception_evidence"), std::move(arguments)).execute();
+    co_await client.rpc(QStringLiteral("review_tacho_exception_evidence"), std::move(arguments)).execute();
 }
 
 } // namespace quorvane

@@ -171,9 +171,10 @@ QList<TachoSubjectHealth> foldTachoDataHealth(const TachoHealthReads& reads, QDa
 
 QCoro::Task<QList<TachoSubjectHealth>> TachoRepository::fetchDataHealth(QString companyId)
 {
-    const QDate today = m_client.clock().now().toDateTime().toUTC().date();
+    BackendClient& client = m_client;
+    const QDate today = client.clock().now().toDateTime().toUTC().date();
     TachoHealthReads reads;
-    reads.subjects = co_await m_client.from(QStringLiteral("tacho_subjects"))
+    reads.subjects = co_await client.from(QStringLiteral("tacho_subjects"))
                          .select(QStringLiteral("id,subject_type,display_name,worker_id,truck_id,workers(name)"))
                          .eq(QStringLiteral("company_id"), companyId)
                          .eq(QStringLiteral("is_active"), true)
@@ -187,7 +188,7 @@ QCoro::Task<QList<TachoSubjectHealth>> TachoRepository::fetchDataHealth(QString 
     for (const Json& row : reads.subjects)
         ids.append(requiredSubjectId(row, "id"));
     // The two reads start together; their answers are joined once both have come.
-    QCoro::Task<Json> bindings = m_client.from(QStringLiteral("tacho_source_bindings"))
+    QCoro::Task<Json> bindings = client.from(QStringLiteral("tacho_source_bindings"))
                                      .select(QStringLiteral("subject_id,provider,provider_account_id"))
                                      .in(QStringLiteral("subject_id"), ids)
                                      .order(QStringLiteral("created_at"))
@@ -196,7 +197,7 @@ QCoro::Task<QList<TachoSubjectHealth>> TachoRepository::fetchDataHealth(QString 
     Json arguments = Json::object();
     arguments["p_record_from"] = today.addDays(-kTachoHealthRecordDays).toString(Qt::ISODate).toStdString();
     arguments["p_activity_from"] = today.addDays(-kTachoHealthActivityDays).toString(Qt::ISODate).toStdString();
-    QCoro::Task<Json> marks = m_client.rpc(QStringLiteral("tacho_subject_health_marks"), std::move(arguments)).execute();
+    QCoro::Task<Json> marks = client.rpc(QStringLiteral("tacho_subject_health_marks"), std::move(arguments)).execute();
     reads.bindings = co_await std::move(bindings);
     reads.subjectMarks = co_await std::move(marks);
     for (const Json* rows : {&reads.bindings, &reads.subjectMarks})
@@ -211,7 +212,7 @@ QCoro::Task<QList<TachoSubjectHealth>> TachoRepository::fetchDataHealth(QString 
             accounts.append(*account);
         }
     if (!accounts.isEmpty()) {
-        reads.accountRuns = co_await m_client.from(QStringLiteral("tacho_sync_runs"))
+        reads.accountRuns = co_await client.from(QStringLiteral("tacho_sync_runs"))
                                 .select(QStringLiteral("provider_account_id,status,error_message"))
                                 .in(QStringLiteral("provider_account_id"), accounts)
                                 .notNull(QStringLiteral("finished_at"))

@@ -150,22 +150,24 @@ qint64 wholeNumber(const Json& row, const char* key)
 
 QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> TachoRepository::fetchSavedDaysInRange(TachoDayRange range)
 {
+    BackendClient& client = m_client;
     QHash<QString, QList<TachoDailyRecord>> out;
     const std::function<void(RestQuery&)> filter = [range](RestQuery& query) {
         query.notNull(QStringLiteral("import_id")).gte(QStringLiteral("record_date"), range.start).lte(QStringLiteral("record_date"), range.end);
     };
-    co_await readDaysInPages(m_client, QPointer<QObject>(m_answerReads.get()), filter, out);
+    co_await readDaysInPages(client, QPointer<QObject>(m_answerReads.get()), filter, out);
     co_return out;
 }
 
 QCoro::Task<TachoRangeSummary> TachoRepository::fetchSavedRangeSummary(std::optional<TachoDayRange> range)
 {
+    BackendClient& client = m_client;
     Json arguments = Json::object();
     if (range) {
         arguments["p_first_day"] = range->start.toString(Qt::ISODate).toStdString();
         arguments["p_last_day"] = range->end.toString(Qt::ISODate).toStdString();
     }
-    const RestQuery query = m_client.rpc(QStringLiteral("tacho_saved_days_summary"), std::move(arguments));
+    const RestQuery query = client.rpc(QStringLiteral("tacho_saved_days_summary"), std::move(arguments));
     const Json rows = co_await query.execute();
     if (!rows.is_array())
         throw std::runtime_error("tacho_saved_days_summary: not a list");

@@ -42,12 +42,15 @@ TachoRepository::TachoRepository(BackendClient& client, CompanyDocumentStorage& 
 
 QCoro::Task<std::optional<TachoSaveResult>> TachoRepository::saveImport(QByteArray bytes, TachoFile file)
 {
-    if (bytes.isEmpty() || bytes.size() > tacho::kMaxDownloadBytes || m_storage.companyId().isEmpty()) {
+    BackendClient& client = m_client;
+    const QString companyId = m_storage.companyId();
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    if (bytes.isEmpty() || bytes.size() > tacho::kMaxDownloadBytes || companyId.isEmpty()) {
         qCWarning(lcTachoRepository) << "Failed to persist DDD artifact: no company, or the file is empty or over 32 MiB";
         co_return std::nullopt;
     }
     const QString hash = contentSha256Hex(bytes);
-    const QString path = tachoStoragePath(m_storage.companyId(), hash, file.fileName);
+    const QString path = tachoStoragePath(companyId, hash, file.fileName);
     const qint64 byteSize = bytes.size();
     bool stored = false;
     std::exception_ptr failure;
@@ -68,7 +71,7 @@ QCoro::Task<std::optional<TachoSaveResult>> TachoRepository::saveImport(QByteArr
         arguments["p_import"] = std::move(rows.import);
         arguments["p_daily_records"] = std::move(rows.dailyRecords);
         arguments["p_vehicle_usages"] = std::move(rows.vehicleUsages);
-        const Json answer = co_await m_client.rpc(QStringLiteral("save_tacho_import"), std::move(arguments)).execute();
+        const Json answer = co_await client.rpc(QStringLiteral("save_tacho_import"), std::move(arguments)).execute();
         const QString importId = jsonText(answer, "import_id");
         if (importId.isEmpty())
             throw FormatError(QStringLiteral("Tachograph import was saved without an id"));
@@ -78,7 +81,7 @@ QCoro::Task<std::optional<TachoSaveResult>> TachoRepository::saveImport(QByteArr
             body["runReason"] = std::string("on_demand");
             body["subjectId"] = jsonText(answer, "subject_id").toStdString();
             try {
-                co_await m_client.functions().invoke(QStringLiteral("sync-tachograph"), std::move(body));
+                co_await client.functions().invoke(QStringLiteral("sync-tachograph"), std::move(body));
             } catch (...) {
                 qCWarning(lcTachoRepository).noquote() << "DDD import saved, but compliance refresh was deferred: "
                                                        << failureText(std::current_exception());
@@ -88,7 +91,10 @@ QCoro::Task<std::optional<TachoSaveResult>> TachoRepository::saveImport(QByteArr
     } catch (...) {
         failure = std::current_exception();
     }
-    if (stored) {
+    // The file goes again, unless the account (and with it its storage) ended meanwhile.
+    if (stored && !alive) {
+        qCWarning(lcTachoRepository).noquote() << "Tacho artifact left in storage: the account ended while it was saved";
+    } else if (stored) {
         try {
             co_await m_storage.deleteDocument(
                 DocumentLocation::create(QString::fromLatin1(kTachoBucket), path).toReference());
@@ -103,15 +109,16 @@ QCoro::Task<std::optional<TachoSaveResult>> TachoRepository::saveImport(QByteArr
 
 QCoro::Task<std::optional<TachoFile>> TachoRepository::loadImportDetail(QString importId)
 {
+    BackendClient& client = m_client;
     try {
-        const Json importRow = co_await m_client.from(QStringLiteral("tacho_imports")).select().eq(QStringLiteral("id"), importId).single().execute();
-        const Json days = co_await m_client.from(QStringLiteral("tacho_daily_records"))
+        const Json importRow = co_await client.from(QStringLiteral("tacho_imports")).select().eq(QStringLiteral("id"), importId).single().execute();
+        const Json days = co_await client.from(QStringLiteral("tacho_daily_records"))
                               .select()
                               .eq(QStringLiteral("import_id"), importId)
                               .order(QStringLiteral("record_date"), RestOrder::desc())
                               .execute();
         const Json usages =
-            co_await m_client.from(QStringLiteral("tacho_vehicle_usages")).select().eq(QStringLiteral("import_id"), importId).execute();
+            co_await client.from(QStringLiteral("tacho_vehicle_usages")).select().eq(QStringLiteral("import_id"), importId).execute();
         co_return tachoFileFromRows(importRow, days, usages);
     } catch (...) {
         qCWarning(lcTachoRepository).noquote() << "Saved tachograph import could not be loaded: "
@@ -151,6 +158,7 @@ QList<TachoImportRecord> importRecordsOf(const Json& rows)
 QCoro::Task<QList<TachoImportRecord>> TachoRepository::fetchImportsPage(TachoImportFilter kind, QString search,
     std::optional<TachoImportRecord> after, int limit)
 {
+    BackendClient& client = m_client;
     Json arguments = Json::object();
     arguments["p_kind"] = importKindName(kind).toStdString();
     arguments["p_search"] = search.toStdString();
@@ -159,16 +167,17 @@ QCoro::Task<QList<TachoImportRecord>> TachoRepository::fetchImportsPage(TachoImp
         arguments["p_after_imported_at"] = after->importedAt.toIsoUtc().toStdString();
         arguments["p_after_id"] = after->id.toStdString();
     }
-    const Json rows = co_await m_client.rpc(QStringLiteral("tacho_imports_page"), std::move(arguments)).execute();
+    const Json rows = co_await client.rpc(QStringLiteral("tacho_imports_page"), std::move(arguments)).execute();
     co_return importRecordsOf(rows);
 }
 
 QCoro::Task<TachoImportCounts> TachoRepository::fetchImportCounts(TachoImportFilter kind, QString search)
 {
+    BackendClient& client = m_client;
     Json arguments = Json::object();
     arguments["p_kind"] = importKindName(kind).toStdString();
     arguments["p_search"] = search.toStdString();
-    const Json rows = co_await m_client.rpc(QStringLiteral("tacho_imports_counts"), std::move(arguments)).execute();
+    const Json rows = co_await client.rpc(QStringLiteral("tacho_imports_counts"), std::move(arguments)).execute();
     const Json* row = rows.is_array() && !rows.empty() ? &rows.front() : rows.is_object() ? &rows : nullptr;
     if (!row || !row->is_object())
         throw FormatError(QStringLiteral("Tachograph import counts answered without a row"));
@@ -187,6 +196,7 @@ QCoro::Task<TachoImportCounts> TachoRepository::fetchImportCounts(TachoImportFil
 
 QCoro::Task<QList<TachoImportRecord>> TachoRepository::fetchImportsByIds(QStringList importIds)
 {
+    BackendClient& client = m_client;
     QList<TachoImportRecord> records;
     importIds.removeDuplicates();
     // A hundred ids a request: a few hundred more would outgrow the request's head.
@@ -195,7 +205,7 @@ QCoro::Task<QList<TachoImportRecord>> TachoRepository::fetchImportsByIds(QString
         QList<RestValue> ids;
         for (const QString& id : importIds.mid(from, chunkSize))
             ids.append(id);
-        const Json rows = co_await m_client.from(QStringLiteral("tacho_imports")).select().in(QStringLiteral("id"), ids).execute();
+        const Json rows = co_await client.from(QStringLiteral("tacho_imports")).select().in(QStringLiteral("id"), ids).execute();
         records.append(importRecordsOf(rows));
     }
     std::sort(records.begin(), records.end(), [](const TachoImportRecord& a, const TachoImportRecord& b) {
@@ -206,11 +216,13 @@ QCoro::Task<QList<TachoImportRecord>> TachoRepository::fetchImportsByIds(QString
 
 QCoro::Task<bool> TachoRepository::deleteImport(QString importId)
 {
+    BackendClient& client = m_client;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     QString path;
     try {
         Json arguments = Json::object();
         arguments["p_import_id"] = importId.toStdString();
-        const Json answer = co_await m_client.rpc(QStringLiteral("delete_tacho_import"), std::move(arguments)).execute();
+        const Json answer = co_await client.rpc(QStringLiteral("delete_tacho_import"), std::move(arguments)).execute();
         if (answer.is_string())
             path = QString::fromStdString(answer.get<std::string>());
     } catch (const BackendException& error) {
@@ -227,6 +239,10 @@ QCoro::Task<bool> TachoRepository::deleteImport(QString importId)
     // A provider's days are held without a file.
     if (path.isEmpty())
         co_return true;
+    if (!alive) {
+        qCWarning(lcTachoRepository).noquote() << "Tachograph file left in storage: the account ended while its import was deleted";
+        co_return true;
+    }
     try {
         co_await m_storage.deleteDocument(DocumentLocation::create(QString::fromLatin1(kTachoBucket), path).toReference());
     } catch (...) {
@@ -238,7 +254,8 @@ QCoro::Task<bool> TachoRepository::deleteImport(QString importId)
 
 QCoro::Task<> TachoRepository::callLinkProcedure(QString procedure, Json arguments)
 {
-    co_await m_client.rpc(procedure, std::move(arguments)).execute();
+    BackendClient& client = m_client;
+    co_await client.rpc(procedure, std::move(arguments)).execute();
 }
 
 QCoro::Task<> TachoRepository::linkImportWorker(QString importId, QString workerId)

@@ -2,6 +2,7 @@
 
 // The saved tachograph downloads of the signed-in company in the backend.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/TachographRecords.h"
 #include "tachograph/api/TachoComplianceFinding.h"
@@ -139,8 +140,12 @@ public:
 private:
     QCoro::Task<> callLinkProcedure(QString procedure, Json arguments);
 
+    // The repository ends with its account, also while one of its coroutines waits for an answer:
+    // each takes the client and the company into its frame before it first waits, and touches
+    // the storage after a wait only while `m_lifetime`'s ticket holds.
     BackendClient& m_client;
     CompanyDocumentStorage& m_storage;
+    AsyncGuard m_lifetime;
     // Owns the waits for the answers of days read on the pool's threads: a read whose repository
     // went with its account ends there.
     std::unique_ptr<QObject> m_answerReads;

@@ -135,8 +135,9 @@ QString tachoSnapshotDetails(const Json& row, Language language)
 
 QCoro::Task<Json> TachoRepository::fetchSnapshotHistory(QString companyId, Instant start, Instant end)
 {
+    BackendClient& client = m_client;
     // The archive keeps the provider's observation time and counters as captured_at and counters.
-    Json rows = co_await m_client.from(QStringLiteral("tacho_snapshot_history"))
+    Json rows = co_await client.from(QStringLiteral("tacho_snapshot_history"))
                     .select(QStringLiteral("id,provider,observed_at:captured_at,snapshot:counters,"
                                            "tacho_subjects(display_name,worker_id,workers(name))"))
                     .eq(QStringLiteral("company_id"), companyId)

@@ -81,7 +81,8 @@ std::optional<WorkOrderTachoSummary> summarizeWorkOrderTachoRows(const Json& row
 QCoro::Task<std::optional<WorkOrderTachoSummary>> TachoRepository::fetchWorkOrderTachoSummary(QString companyId, QString workerId, QDate start,
                                                                                               QDate end)
 {
-    const Json subjects = co_await m_client.from(QStringLiteral("tacho_subjects"))
+    BackendClient& client = m_client;
+    const Json subjects = co_await client.from(QStringLiteral("tacho_subjects"))
                               .select(QStringLiteral("id"))
                               .eq(QStringLiteral("company_id"), companyId)
                               .eq(QStringLiteral("subject_type"), QStringLiteral("driver"))
@@ -93,7 +94,7 @@ QCoro::Task<std::optional<WorkOrderTachoSummary>> TachoRepository::fetchWorkOrde
     const QString subjectId = text(subjects[0], "id");
     if (subjectId.isEmpty())
         co_return std::nullopt;
-    const Json rows = co_await m_client.from(QStringLiteral("tacho_effective_daily_records"))
+    const Json rows = co_await client.from(QStringLiteral("tacho_effective_daily_records"))
                           .select(QStringLiteral("record_date,total_driving_minutes,total_rest_minutes,total_work_minutes,"
                                                  "total_availability_minutes,distance_km,source_type,coverage_status"))
                           .eq(QStringLiteral("subject_id"), subjectId)
