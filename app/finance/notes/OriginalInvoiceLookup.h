@@ -100,8 +100,6 @@ public:
     // The editor closed: the pending timer ends and late answers change nothing.
     void close();
 
-    bool hasPendingLookup() const { return m_timer.isPending(); }
-
 private:
     NoteLookupTarget& m_target;
     OriginalInvoiceLookup& m_lookup;

@@ -444,7 +444,9 @@ TEST_F(NoteLookupTest, TypingLooksUpOnce600msAfterTheLastChange)
     // The invoice just loaded is not looked up again by typing.
     editor.lastLoaded = u"INV-5"_qs;
     type(u" INV-5 "_qs);
-    EXPECT_FALSE(controller->hasPendingLookup());
+    clock.advance(std::chrono::milliseconds(600));
+    settle();
+    EXPECT_EQ(lookup->asked.size(), 1);
     // A closed editor's timer acts no more.
     type(u"INV-7"_qs);
     editor.shown = false;
@@ -573,7 +575,6 @@ TEST_F(NoteLookupTest, TheButtonsLookUpEndsTheOneTheTypingScheduled)
     editor.fields[int(NoteLookupField::clientName)] = u"Typed Client"_qs;
     type(u"INV-5"_qs);
     auto pressed = controller->lookUpOriginalInvoice(u"INV-5"_qs);
-    EXPECT_FALSE(controller->hasPendingLookup());
     clock.advance(std::chrono::milliseconds(600));
     settle();
     EXPECT_EQ(lookup->asked.size(), 1);
