@@ -52,18 +52,15 @@ ThemeModeController::ThemeModeController(PreferenceStore& store, QObject* parent
 void ThemeModeController::load()
 {
     const auto key = QString::fromLatin1(preferenceKey);
-    if (const auto stored = m_store.readString(key)) {
-        if (const auto mode = themeModeFromName(*stored)) {
-            publish(*mode);
-            return;
-        }
-    }
-    const auto legacy = m_store.readBool(QString::fromLatin1(legacyDarkModeKey));
-    if (!legacy)
+    const std::optional<QString> stored = m_store.readString(key);
+    const bool current = stored && themeModeFromName(*stored);
+    // Nothing stored: the mode stays as it is.
+    if (!current && !m_store.readBool(QString::fromLatin1(legacyDarkModeKey)))
         return;
-    const ThemeMode migrated = *legacy ? ThemeMode::dark : ThemeMode::light;
-    publish(migrated);
-    if (!m_store.writeString(key, themeModeName(migrated)))
+    const ThemeMode mode = storedThemeMode(m_store);
+    publish(mode);
+    // An older preference is written in the current form.
+    if (!current && !m_store.writeString(key, themeModeName(mode)))
         throw StateError(QStringLiteral("Could not migrate theme preference"));
 }
 
