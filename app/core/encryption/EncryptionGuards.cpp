@@ -9,12 +9,15 @@ namespace quorvane {
 
 QCoro::Task<void> ensureEncryptionReady(CompanyKeyLoader& loader, QString failureMessage)
 {
-    if (loader.service().hasKey())
+    // The loader may be a member of a repository that ends with its account while the key loads;
+    // the service outlives it, so only the service is asked after the wait.
+    EncryptionService& service = loader.service();
+    if (service.hasKey())
         co_return;
-    const AsyncGuard::Ticket holder = loader.service().lifetime();
+    const AsyncGuard::Ticket holder = service.lifetime();
     const bool loaded = co_await ensureCompanyKeyLoaded(loader);
     // A holder that went meanwhile is not asked again.
-    if (!loaded && (!holder || !loader.service().hasKey()))
+    if (!loaded && (!holder || !service.hasKey()))
         throw StateError(failureMessage);
 }
 
