@@ -198,15 +198,13 @@ void placeStopDate(Json& payload, const Json& stored, const TripActivity& stop, 
 
 } // namespace
 
-QCoro::Task<Trip> WorkOrderWrites::takeSavedRow(AsyncGuard::Ticket alive, Json stored, Json plain, bool afterSave)
+QCoro::Task<Trip> WorkOrderWrites::takeSavedRow(Json stored, Json plain, bool afterSave)
 {
-    // The stored row is the answer; its tokens, the caches and the hook are the repository's,
-    // and are left once it has gone.
-    if (alive) {
-        QCoro::Task<void> remembering = m_shared.rememberSearchTokens(stored, plain);
-        co_await std::move(remembering);
-    }
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    QCoro::Task<void> remembering = m_shared.rememberSearchTokens(stored, plain);
+    co_await std::move(remembering);
     const Trip trip = tripFromRow(std::move(plain));
+    // The stored row is the answer; the caches and the hook went with the repository.
     if (!alive)
         co_return trip;
     m_shared.clearAllCaches();
@@ -246,7 +244,9 @@ QCoro::Task<Trip> WorkOrderWrites::saveQuickEdit(Trip opened, Trip edited, std::
         throw OwnerGoneError();
     const Json written = co_await updateTripRow(opened.id, row, opened.updatedAt);
     Json plain = co_await decryptTripRow(encryption, written);
-    co_return co_await takeSavedRow(alive, written, std::move(plain), false);
+    if (!alive)
+        co_return tripFromRow(std::move(plain));
+    co_return co_await takeSavedRow(written, std::move(plain), false);
 }
 
 QCoro::Task<void> WorkOrderWrites::ensureTripRevision(QString id, Instant expectedUpdatedAt)
@@ -274,7 +274,9 @@ QCoro::Task<Trip> WorkOrderWrites::createTrip(TripSaveValues values, std::option
         throw OwnerGoneError();
     const Json stored = co_await insertTripRow(row);
     Json plain = co_await decryptTripRow(encryption, stored);
-    co_return co_await takeSavedRow(alive, stored, std::move(plain), true);
+    if (!alive)
+        co_return tripFromRow(std::move(plain));
+    co_return co_await takeSavedRow(stored, std::move(plain), true);
 }
 
 QCoro::Task<Trip> WorkOrderWrites::createTripThroughProcedure(QString procedure, Json arguments, TripSaveValues values,
@@ -301,7 +303,9 @@ QCoro::Task<Trip> WorkOrderWrites::createTripThroughProcedure(QString procedure,
     if (!stored.is_object())
         throw StateError(invalidAnswer);
     Json plain = co_await decryptTripRow(encryption, stored);
-    co_return co_await takeSavedRow(alive, stored, std::move(plain), true);
+    if (!alive)
+        co_return tripFromRow(std::move(plain));
+    co_return co_await takeSavedRow(stored, std::move(plain), true);
 }
 
 QCoro::Task<Trip> WorkOrderWrites::createTripWithUniqueNumber(TripSaveValues values)
@@ -375,7 +379,10 @@ QCoro::Task<Trip> WorkOrderWrites::updateTrip(TripSaveValues values, QString id,
             throw OwnerGoneError();
         const Json stored = co_await updateTripRow(id, row, expectedUpdatedAt);
         Json plain = co_await decryptTripRow(encryption, stored);
-        trip = co_await takeSavedRow(alive, stored, std::move(plain), true);
+        if (alive)
+            trip = co_await takeSavedRow(stored, std::move(plain), true);
+        else
+            trip = tripFromRow(std::move(plain));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -8,7 +8,6 @@
 // one and answers these writes through it; it gives the company, the encryption, the search
 // tokens' store and the caches each write empties.
 
-#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/WorkOrderRecords.h"
@@ -74,10 +73,10 @@ private:
     QCoro::Task<Json> insertRowOnce(Json row);
     QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
     QCoro::Task<Json> encryptRow(Json row);
-    // The work order of a row just stored (`plain`, the same row decrypted): its search tokens
-    // stored, the caches emptied and, with `afterSave`, the after-save hook told, all while the
-    // repository lives (`alive`); once it has gone, only the work order.
-    QCoro::Task<Trip> takeSavedRow(AsyncGuard::Ticket alive, Json stored, Json plain, bool afterSave);
+    // The work order of a row just stored (`plain`, the same row decrypted), once its search
+    // tokens are stored; then, while the repository lives, the caches emptied and, with
+    // `afterSave`, the after-save hook told.
+    QCoro::Task<Trip> takeSavedRow(Json stored, Json plain, bool afterSave);
     QCoro::Task<Trip> completeWorkOrderWithoutProcedure(QString id);
     void releaseStopGeofences(const QList<TripActivity>& stops, const QString& id);
     // Each row of the completion procedure's answer: its id and its stops.
