@@ -101,7 +101,10 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchDispatchWindow(QString compa
         m_dispatchCache.invalidate();
         m_dispatchScope = scope;
     }
-    const WindowedListCache<Trip>::Loader loader = [this, companyId](DateWindow window) {
+    // The cache loads again after a wait when the load it joined was older than its last reset.
+    const WindowedListCache<Trip>::Loader loader = [this, companyId, alive](DateWindow window) {
+        if (!alive)
+            throw OwnerGoneError();
         return loadDispatchWindowRows(companyId, window);
     };
     const DateWindow window{start, end};
@@ -153,7 +156,9 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchFinanceOrderStatusTrips(std:
         m_financeCache.invalidate();
         m_financeWindowScope = scope;
     }
-    const WindowedListCache<Trip>::Loader loader = [this, company](DateWindow window) {
+    const WindowedListCache<Trip>::Loader loader = [this, company, alive](DateWindow window) {
+        if (!alive)
+            throw OwnerGoneError();
         return loadFinanceOrderWindow(company, window);
     };
     const DateWindow window{from, to};
