@@ -32,6 +32,12 @@ RequestPicker requestsTo(QByteArray method, QString path, QString inQuery = {})
     };
 }
 
+// The calls of the backend's search procedures, whichever version answers.
+bool isSearchCall(const BackendRequest& request)
+{
+    return request.method == "POST" && request.url.path().startsWith(u"/rest/v1/rpc/get_work_order_search"_qs);
+}
+
 QString numbersOf(const QList<Trip>& trips)
 {
     QStringList numbers;
@@ -58,6 +64,11 @@ QCoro::Task<QString> described(QCoro::Task<WorkOrderListPage> reading)
     for (const TripTableRow& row : page.rows)
         numbers.append(row.tripNumber);
     co_return numbers.join(u',');
+}
+QCoro::Task<QString> described(QCoro::Task<QList<QString>> reading)
+{
+    const QList<QString> ids = co_await std::move(reading);
+    co_return QStringList(ids).join(u',');
 }
 QCoro::Task<QString> described(QCoro::Task<WorkOrderListTotals> reading)
 {
@@ -118,6 +129,10 @@ TEST_F(TripsRepositoryAccountEndTest, aReadWhoseRepositoryEndedWhileItWaitedAnsw
     const Instant januaryFirst = *Instant::parseIso(u"2027-01-01T00:00:00Z"_qs);
     const QString trips = u"/rest/v1/trips"_qs;
     const QString listProcedure = u"/rest/v1/rpc/get_work_order_list_page_v3"_qs;
+    WorkOrderListQuery searched = initialWorkOrderListQuery();
+    searched.search.searchQuery = u"acme"_qs;
+    WorkOrderListQuery sortedByCustomer = initialWorkOrderListQuery();
+    sortedByCustomer.table.sortColumn = u"customer"_qs;
     struct Read {
         const char* name;
         RequestPicker held;
@@ -138,6 +153,13 @@ TEST_F(TripsRepositoryAccountEndTest, aReadWhoseRepositoryEndedWhileItWaitedAnsw
             [&](TripsRepository& r) { return described(r.activeTrips()); }, u"E-1"_qs},
         {"the table's page", requestsTo("POST", listProcedure),
             [&](TripsRepository& r) { return described(r.fetchWorkOrderListPage(initialWorkOrderListQuery())); }, u"E-1"_qs},
+        {"the table's page of a search", isSearchCall,
+            [&](TripsRepository& r) { return described(r.fetchWorkOrderListPage(searched)); }, u"E-1"_qs},
+        {"the table's page sorted by an envelope's cell, its order still read",
+            requestsTo("POST", u"/rest/v1/rpc/get_work_order_sort_token_sources"_qs),
+            [&](TripsRepository& r) { return described(r.fetchWorkOrderListPage(sortedByCustomer)); }, u"E-1"_qs},
+        {"every matching id", requestsTo("POST", listProcedure),
+            [&](TripsRepository& r) { return described(r.fetchMatchingTripIds(initialWorkOrderListQuery())); }, stored.id},
         {"the table's totals", requestsTo("POST", listProcedure),
             [&](TripsRepository& r) { return described(r.fetchWorkOrderListTotals(initialWorkOrderListQuery())); },
             u"1 summed"_qs},
