@@ -418,7 +418,8 @@ QCoro::Task<void> WorkOrderWrites::completeInvoicedWorkOrders(QList<QString> ids
             }
             continue;
         }
-        // The batch is stored; the caches and the geofences' release went with the repository.
+        // The batch is stored; once the repository has gone, its caches, the release of the
+        // batch's geofences and the batches after it are left.
         if (!alive)
             throw OwnerGoneError();
         if (!answer.is_array())
