@@ -4,6 +4,7 @@
 // encrypted plate; the fleet figures compare those keys, so the company's missing keys are filled
 // in once while the application runs. New and edited work orders get theirs when they are saved.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/ProviderContainer.h"
 
 #include <QHash>
@@ -40,6 +41,9 @@ private:
     TripsRepository& m_trips;
     QSet<QString> m_done;
     QHash<QString, std::shared_ptr<Running>> m_running;
+    // Ends with the account: a run that resumes afterwards touches nothing of it. Last, so that
+    // its tickets expire first.
+    AsyncGuard m_lifetime;
 };
 
 // Started before the fleet figures are read.

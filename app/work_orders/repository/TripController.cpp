@@ -27,6 +27,7 @@ void TripController::publish(TripState state)
 
 QCoro::Task<void> TripController::deleteTrip(QString id)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     publish(TripStateLoading{});
     std::exception_ptr failure;
     try {
@@ -34,6 +35,8 @@ QCoro::Task<void> TripController::deleteTrip(QString id)
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!alive)
+        co_return;
     if (failure) {
         publish(TripStateError{failureText(failure)});
         co_return;
@@ -93,6 +96,7 @@ void TripController::applySavedTrip(const Trip& trip)
 QCoro::Task<Trip> TripController::saveQuickEdit(Trip opened, Trip edited, std::optional<CustomerDriver> carrierDriver,
     std::optional<int> stopIndex)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     bool conflict = false;
     Trip saved;
     try {
@@ -100,6 +104,12 @@ QCoro::Task<Trip> TripController::saveQuickEdit(Trip opened, Trip edited, std::o
     } catch (const RevisionConflictError&) {
         conflict = true;
     }
+    // The account ended meanwhile: the caller hears what the save answered, and nothing of the
+    // controller, its lists or its repository is touched.
+    if (!alive && conflict)
+        throw RevisionConflictError();
+    if (!alive)
+        co_return saved;
     if (conflict) {
         m_repository.invalidateTrip(opened.id);
         if (m_effects->forgetTrip(opened.id)) {
@@ -109,7 +119,7 @@ QCoro::Task<Trip> TripController::saveQuickEdit(Trip opened, Trip edited, std::o
             } catch (...) {
                 // The conflict is what the caller must hear; the lists catch up on their next load.
             }
-            if (fresh)
+            if (fresh && alive)
                 applySavedTrip(*fresh);
         }
         throw RevisionConflictError();
@@ -131,6 +141,9 @@ QCoro::Task<Trip> TripController::saveQuickEdit(Trip opened, Trip edited, std::o
         }
     }
     const bool truckUnchanged = saved.truckId == opened.truckId && saved.truckPlateNumber == opened.truckPlateNumber;
+    // The effects reach into the account: none once it has ended.
+    if (!alive)
+        co_return saved;
     if (!truckUnchanged || stopIndex) {
         try {
             QCoro::Task<void> refreshing = effects->refreshGeofenceLinks(saved);
@@ -145,6 +158,7 @@ QCoro::Task<Trip> TripController::saveQuickEdit(Trip opened, Trip edited, std::o
 QCoro::Task<Trip> TripController::updateTrip(TripSaveValues values, QString id, QString number,
     std::optional<Instant> expectedUpdatedAt)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     publish(TripStateLoading{});
     std::exception_ptr failure;
     Trip saved;
@@ -161,11 +175,14 @@ QCoro::Task<Trip> TripController::updateTrip(TripSaveValues values, QString id, 
     } catch (...) {
         failure = std::current_exception();
     }
+    // The account ended meanwhile: the caller hears what the write answered, nothing else.
     if (failure) {
-        publish(TripStateError{failureText(failure)});
+        if (alive)
+            publish(TripStateError{failureText(failure)});
         std::rethrow_exception(failure);
     }
-    applySavedTrip(saved);
+    if (alive)
+        applySavedTrip(saved);
     co_return saved;
 }
 

@@ -6,6 +6,7 @@
 
 // The record macros are more than moc's preprocessor reads.
 #ifndef Q_MOC_RUN
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/TripState.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "work_orders/api/TripSavePayload.h"
@@ -99,6 +100,9 @@ private:
     // Per work order: the number of the last change asked for and of the last one ended.
     QHash<QString, quint64> m_stopJobsRequested;
     QHash<QString, quint64> m_stopJobsEnded;
+    // The controller ends with its account; a change that was waiting then touches it no more.
+    // Last, so that its tickets expire first.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -22,6 +22,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/WorkerThread.h"
 #include "extraction/api/WorkOrderReferences.h"
 #include "work_orders/records/TripRows.h"
 
@@ -88,7 +89,9 @@ QCoro::Task<void> TripsRepositoryShared::ensureEncryptionReady()
     // Arguments of awaited calls are named throughout: GCC 12 destroys a temporary that an
     // awaited call takes by value twice.
     const QString failure = QString::fromLatin1(kTripEncryptionNotReady);
-    co_await quorvane::ensureEncryptionReady(m_loader, failure);
+    // The load goes on with a loader of its own frame: the repository may end while it waits.
+    CompanyKeyLoader loader = m_loader;
+    co_await quorvane::ensureEncryptionReady(loader, failure);
 }
 
 QCoro::Task<QString> TripsRepositoryShared::currentCompanyId()
@@ -99,13 +102,25 @@ QCoro::Task<QString> TripsRepositoryShared::currentCompanyId()
     // empty the remembered id.
     if (m_companyId && m_companyUser == user && now.microsSinceEpoch() - m_companyFetchedAt.microsSinceEpoch() <= 60'000'000)
         co_return QString(*m_companyId);
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const std::optional<QString> company = co_await resolveCurrentCompanyId(m_client);
+    if (!alive)
+        throw OwnerGoneError();
     if (!company || company->isEmpty())
         throw StateError(u"User is not assigned to a company"_qs);
     m_companyId = company;
     m_companyUser = user;
     m_companyFetchedAt = now;
     co_return *company;
+}
+
+QCoro::Task<QString> TripsRepositoryShared::readyCompanyId()
+{
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    co_await ensureEncryptionReady();
+    if (!alive)
+        throw OwnerGoneError();
+    co_return co_await currentCompanyId();
 }
 
 QString TripsRepositoryShared::scopeText(const QString& companyId) const

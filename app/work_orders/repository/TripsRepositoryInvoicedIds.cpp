@@ -5,6 +5,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RowsInIdOrder.h"
+#include "core/runtime/WorkerThread.h"
 #include "work_orders/api/TripTableRow.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
@@ -15,13 +16,15 @@ namespace quorvane {
 
 QCoro::Task<QSet<QString>> TripsRepositoryShared::loadInvoicedTripIds(QString companyId)
 {
+    // Each page's query is made from the client itself: the repository may end between pages.
+    BackendClient* client = &m_client;
     Json invoices = Json::array();
     std::exception_ptr failure;
     try {
         // The company's whole invoice history, in pages past any cap of one answer.
         QCoro::Task<Json> reading = readRowsInIdOrder(
-            [this, companyId] {
-                RestQuery query = m_client.from(u"invoices"_qs);
+            [client, companyId] {
+                RestQuery query = client->from(u"invoices"_qs);
                 query.select(u"id,company_id,trip_ids,payment_type,status,invoice_line_items(trip_id)"_qs)
                     .eq(u"company_id"_qs, companyId)
                     .eq(u"payment_type"_qs, u"debit"_qs);
@@ -43,8 +46,12 @@ QCoro::Task<QSet<QString>> TripsRepositoryShared::loadInvoicedTripIds(QString co
 
 QCoro::Task<QSet<QString>> TripsRepository::loadInvoicedTripIds()
 {
-    const QString companyId = co_await m_shared->currentCompanyId();
-    co_return co_await m_shared->loadInvoicedTripIds(companyId);
+    TripsRepositoryShared& shared = *m_shared;
+    const AsyncGuard::Ticket alive = shared.lifetime();
+    const QString companyId = co_await shared.currentCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
+    co_return co_await shared.loadInvoicedTripIds(companyId);
 }
 
 } // namespace quorvane

@@ -38,18 +38,21 @@ QCoro::Task<void> TripsRepositoryShared::rememberSearchTokens(Json stored, Json 
     const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
     if (!key)
         co_return;
+    BackendClient& client = m_client;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     // The tokens of the table's cells, for its column filters. Without them the filters read the
     // rows here until the fill-in of missing tokens has stored them.
     try {
         SearchTokenHasher cellHasher(*key);
         if (std::optional<Json> cells = cellTokenRow(stored, plain, cellHasher)) {
-            const RestQuery call = tokenStoreCall(m_client, kStoreCellTokensProcedure, companyId, std::move(*cells));
+            const RestQuery call = tokenStoreCall(client, kStoreCellTokensProcedure, companyId, std::move(*cells));
             QCoro::Task<Json> storing = call.execute();
             co_await std::move(storing);
         }
     } catch (...) {
     }
-    if (m_tokenStoreMissing)
+    // The repository ended meanwhile: the other store is left to the fill-in of missing tokens.
+    if (!alive || m_tokenStoreMissing)
         co_return;
     std::exception_ptr failure;
     try {
@@ -57,14 +60,14 @@ QCoro::Task<void> TripsRepositoryShared::rememberSearchTokens(Json stored, Json 
         std::optional<Json> row = searchTokenRow(stored, plain, hasher);
         if (!row)
             co_return;
-        const RestQuery call = tokenStoreCall(m_client, kStoreTokensProcedure, companyId, std::move(*row));
+        const RestQuery call = tokenStoreCall(client, kStoreTokensProcedure, companyId, std::move(*row));
         QCoro::Task<Json> storing = call.execute();
         co_await std::move(storing);
     } catch (...) {
         failure = std::current_exception();
     }
     // Without tokens the work order is searched as before; the fill-in of missing tokens tries again.
-    if (failure && isMissingProcedureError(failure, kStoreTokensProcedure))
+    if (alive && failure && isMissingProcedureError(failure, kStoreTokensProcedure))
         m_tokenStoreMissing = true;
 }
 

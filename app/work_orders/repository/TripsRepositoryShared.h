@@ -8,6 +8,7 @@
 // decoder threads and their owned tasks run in.
 
 #include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/WorkOrderRecords.h"
@@ -40,6 +41,13 @@ public:
     QCoro::Task<void> ensureEncryptionReady();
     // The signed-in user's company, remembered for 60 s per user; StateError without one.
     QCoro::Task<QString> currentCompanyId();
+    // ensureEncryptionReady, then currentCompanyId: where most reads and writes start.
+    QCoro::Task<QString> readyCompanyId();
+    // Valid while the repository lives. It ends with its account (a sign-out, a restart): its
+    // families' coroutines take one before they first wait and check it after each wait before
+    // they touch the repository again (OwnerGoneError once it has gone). The families live and
+    // go with this object, so that one ticket speaks for all of them.
+    AsyncGuard::Ticket lifetime() const { return m_lifetime.ticket(); }
     // The signed-in user and `companyId`: the scope cached results belong to.
     QString scopeText(const QString& companyId) const;
 
@@ -79,9 +87,11 @@ private:
     std::optional<QString> m_companyName;
     // The backend answered that it has no procedure storing search tokens: not asked again.
     bool m_tokenStoreMissing = false;
-    // Declared last, so that it is destroyed first: its destructor waits for the decodes still
-    // running, which read the encryption.
+    // Declared after what the decodes read, so that it is destroyed before it: its destructor
+    // waits for the decodes still running, which read the encryption.
     QThreadPool m_decoders;
+    // What lifetime() hands out tickets of; declared last, so that they expire first.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -46,6 +46,7 @@ QCoro::Task<void> TruckPlateKeyBackfill::run(QString companyId)
     auto running = std::make_shared<Running>();
     running->finished.setSingleShot(true);
     m_running.insert(companyId, running);
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     bool completed = false;
     try {
         QCoro::Task<void> filling = fill(companyId);
@@ -53,6 +54,11 @@ QCoro::Task<void> TruckPlateKeyBackfill::run(QString companyId)
         completed = true;
     } catch (...) {
         // Left for the next call: the figures read the keys that are there.
+    }
+    // Its account ended while it ran: only the callers waiting for this run are told.
+    if (!alive) {
+        running->finished.start(0);
+        co_return;
     }
     if (completed)
         m_done.insert(companyId);
@@ -62,11 +68,14 @@ QCoro::Task<void> TruckPlateKeyBackfill::run(QString companyId)
 
 QCoro::Task<void> TruckPlateKeyBackfill::fill(QString companyId)
 {
+    // The client and the encryption outlive the account this fill-in belongs to.
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
     QCoro::Task<void> ready = m_trips.ensureEncryptionReady();
     co_await std::move(ready);
     QString lastId;
     for (;;) {
-        RestQuery query = m_client.from(u"trips"_s)
+        RestQuery query = client.from(u"trips"_s)
                               .select(u"id,truck_plate_number"_s)
                               .eq(u"company_id"_s, companyId)
                               .isNull(u"truck_plate_dashboard_key"_s)
@@ -83,14 +92,14 @@ QCoro::Task<void> TruckPlateKeyBackfill::fill(QString companyId)
         std::deque<RestQuery> requests;
         std::vector<QCoro::Task<Json>> updates;
         for (const Json& stored : rows) {
-            const Json row = decryptTripRowNow(m_encryption, stored);
+            const Json row = decryptTripRowNow(encryption, stored);
             const QString plate = plateRowText(row, "truck_plate_number");
             const std::optional<QString> key = normalizePlateKey(plate.isEmpty() ? std::nullopt : std::optional(plate));
             if (!key || key->isEmpty())
                 continue;
             Json values = Json::object();
             values["truck_plate_dashboard_key"] = key->toStdString();
-            RestQuery& update = requests.emplace_back(m_client.from(u"trips"_s).update(std::move(values)));
+            RestQuery& update = requests.emplace_back(client.from(u"trips"_s).update(std::move(values)));
             update.eq(u"id"_s, plateRowText(row, "id"));
             updates.push_back(update.execute());
         }

@@ -117,13 +117,14 @@ QCoro::Task<std::optional<Trip>> WorkOrderByIdReads::fetchTrip(QString id, bool 
     QList<Trip> trips;
     QString companyId;
     Json rows;
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
     // Values awaited into variables of the function's own scope: GCC 12 loses a variable of a
     // nested block that is initialised from co_await.
     if (forceRefresh) {
-        co_await m_shared.ensureEncryptionReady();
-        companyId = co_await m_shared.currentCompanyId();
-        rows = co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId).eq(u"id"_qs, id).limit(1).execute();
-        trips = decryptAndParseTrips(m_encryption, rows);
+        companyId = co_await m_shared.readyCompanyId();
+        rows = co_await client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId).eq(u"id"_qs, id).limit(1).execute();
+        trips = decryptAndParseTrips(encryption, rows);
     } else {
         QList<QString> one;
         one.append(id);
@@ -139,8 +140,10 @@ QCoro::Task<QList<Trip>> WorkOrderByIdReads::fetchTripsByIds(QList<QString> ids)
     const QList<QString> wanted = distinctTripIds(ids);
     if (wanted.isEmpty())
         co_return {};
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    const QString companyId = co_await m_shared.readyCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
     const QString scope = m_shared.scopeText(companyId);
     if (scope != m_byIdScope) {
         m_byId.invalidate();
@@ -160,8 +163,10 @@ QCoro::Task<QList<Trip>> WorkOrderByIdReads::fetchFinanceTripsByIds(QList<QStrin
 {
     if (ids.isEmpty())
         co_return {};
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    const QString companyId = co_await m_shared.readyCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
     const QString scope = m_shared.scopeText(companyId);
     if (scope != m_financeScope) {
         m_finance.invalidate();
@@ -209,16 +214,22 @@ QCoro::Task<QHash<QString, std::shared_ptr<const Trip>>> WorkOrderByIdReads::loa
     std::deque<QCoro::Task<void>> taking;
     qsizetype next = 0;
     std::optional<BackendRequest> prepared;
+    // The client, the encryption and the decoders' owner are taken before the first wait; the
+    // decoders are asked for only while the repository lives.
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    TripsRepositoryShared& shared = m_shared;
+    const AsyncGuard::Ticket alive = shared.lifetime();
     const auto sendUpToFour = [&] {
         while (next < chunks.size() && qsizetype(inFlight.size()) < kChunksAtOnce) {
             BackendRequest request = prepared ? std::move(*prepared)
-                                              : selectTripsByIds(m_client, companyId, chunks.at(next), false).buildRequest();
+                                              : selectTripsByIds(client, companyId, chunks.at(next), false).buildRequest();
             prepared.reset();
             ++next;
-            inFlight.push_back(readTripsBody(m_client, std::move(request)));
+            inFlight.push_back(readTripsBody(client, std::move(request)));
         }
         if (!prepared && next < chunks.size())
-            prepared = selectTripsByIds(m_client, companyId, chunks.at(next), false).buildRequest();
+            prepared = selectTripsByIds(client, companyId, chunks.at(next), false).buildRequest();
     };
     sendUpToFour();
     qsizetype index = 0;
@@ -226,12 +237,16 @@ QCoro::Task<QHash<QString, std::shared_ptr<const Trip>>> WorkOrderByIdReads::loa
         QCoro::Task<QByteArray> arriving = std::move(inFlight.front());
         inFlight.pop_front();
         QByteArray body = co_await std::move(arriving);
+        // Once the repository has gone, nothing more is sent and the answers on their way are
+        // only awaited.
+        if (!alive)
+            continue;
         sendUpToFour();
         // The last answer is cut into parts decoded side by side: nothing else is left to overlap
         // with. The others are decoded whole on one worker each while later chunks are read.
         constexpr qsizetype kBytesAPart = 64 * 1024;
         const int parts = inFlight.empty() ? int(std::clamp<qsizetype>(body.size() / kBytesAPart, 1, 4)) : 1;
-        taking.push_back(takeChunk(m_shared.decoders(), &m_shared, m_encryption, taken, index, chunks.at(index), std::move(body), parts));
+        taking.push_back(takeChunk(shared.decoders(), &shared, encryption, taken, index, chunks.at(index), std::move(body), parts));
         ++index;
     }
     while (!taking.empty()) {
@@ -239,6 +254,8 @@ QCoro::Task<QHash<QString, std::shared_ptr<const Trip>>> WorkOrderByIdReads::loa
         taking.pop_front();
         co_await std::move(chunk);
     }
+    if (!alive)
+        throw OwnerGoneError();
     co_return std::move(taken->held);
 }
 
@@ -253,10 +270,14 @@ QCoro::Task<QList<Trip>> WorkOrderByIdReads::fetchTripsByIdsUncached(QList<QStri
     std::deque<QCoro::Task<QByteArray>> inFlight;
     std::deque<QCoro::Task<QList<Trip>>> decoding;
     qsizetype next = 0;
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    TripsRepositoryShared& shared = m_shared;
+    const AsyncGuard::Ticket alive = shared.lifetime();
     const auto sendUpToFour = [&] {
         // Each query copies what it sends before it waits.
         while (next < chunks.size() && qsizetype(inFlight.size()) < kChunksAtOnce) {
-            const RestQuery query = selectTripsByIds(m_client, companyId, chunks.at(next++), finance);
+            const RestQuery query = selectTripsByIds(client, companyId, chunks.at(next++), finance);
             inFlight.push_back(query.executeBody());
         }
     };
@@ -265,17 +286,19 @@ QCoro::Task<QList<Trip>> WorkOrderByIdReads::fetchTripsByIdsUncached(QList<QStri
         QCoro::Task<QByteArray> arriving = std::move(inFlight.front());
         inFlight.pop_front();
         QByteArray body = co_await std::move(arriving);
+        // Once the repository has gone, nothing more is sent or decoded.
+        if (!alive)
+            continue;
         // The next chunk goes out before this answer is handed to its decoder.
         sendUpToFour();
         if (inFlight.empty()) {
             // The last answer is cut into parts decoded side by side: nothing else is left to
             // overlap with.
-            decoding.push_back(m_shared.decodeTripsOffThread(std::move(body)));
+            decoding.push_back(shared.decodeTripsOffThread(std::move(body)));
         } else {
             // The others are decoded whole on one worker each while later chunks are read, so
             // the event loop does not spend its time cutting them.
-            const FieldEncryption& encryption = m_encryption;
-            decoding.push_back(onWorkerThread(m_shared.decoders(), &m_shared, [&encryption, answer = std::move(body)] {
+            decoding.push_back(onWorkerThread(shared.decoders(), &shared, [&encryption, answer = std::move(body)] {
                 return decodeTripAnswer(encryption, answer);
             }));
         }
@@ -283,6 +306,8 @@ QCoro::Task<QList<Trip>> WorkOrderByIdReads::fetchTripsByIdsUncached(QList<QStri
     // In the chunks' order: the caller keeps them by id, the later of two with one id.
     QCoro::Task<QList<Trip>> joined = joinTripsInOrder(std::move(decoding));
     QList<Trip> fetched = co_await std::move(joined);
+    if (!alive)
+        throw OwnerGoneError();
     co_return fetched;
 }
 

@@ -8,6 +8,7 @@
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/runtime/WorkerThread.h"
 #include "extraction/api/WorkOrderReferences.h"
 #include "core/util/PlateNumbers.h"
 #include "work_orders/records/TripRows.h"
@@ -46,9 +47,10 @@ WorkOrderDirectReads::WorkOrderDirectReads(TripsRepositoryShared& shared, Backen
 
 QCoro::Task<FirstTripPage> WorkOrderDirectReads::fetchFirstTripPage()
 {
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
-    const Json rows = co_await m_client.from(u"trips"_qs)
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    const QString companyId = co_await m_shared.readyCompanyId();
+    const Json rows = co_await client.from(u"trips"_qs)
                           .select(u"*"_qs)
                           .eq(u"company_id"_qs, companyId)
                           .order(u"created_at"_qs, RestOrder::desc())
@@ -61,7 +63,7 @@ QCoro::Task<FirstTripPage> WorkOrderDirectReads::fetchFirstTripPage()
         page.hasMore = true;
         kept.erase(kept.begin() + kFirstTripPageSize, kept.end());
     }
-    page.trips = decryptAndParseTrips(m_encryption, kept);
+    page.trips = decryptAndParseTrips(encryption, kept);
     if (page.hasMore && !page.trips.isEmpty()) {
         page.cursorCreatedAt = page.trips.last().createdAt;
         page.cursorId = page.trips.last().id;
@@ -71,9 +73,9 @@ QCoro::Task<FirstTripPage> WorkOrderDirectReads::fetchFirstTripPage()
 
 QCoro::Task<qint64> WorkOrderDirectReads::countTrips()
 {
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
-    co_return co_await m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"company_id"_qs, companyId).count().countRows();
+    BackendClient& client = m_client;
+    const QString companyId = co_await m_shared.readyCompanyId();
+    co_return co_await client.from(u"trips"_qs).select(u"id"_qs).eq(u"company_id"_qs, companyId).count().countRows();
 }
 
 // The columns the work-order list shows, for its table search.
@@ -87,21 +89,23 @@ constexpr qint64 kSearchPage = 500;
 
 QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripsByTripNumber(QString tripNumber)
 {
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
-    RestQuery query = m_client.from(kTrips).select(kSearchColumns);
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    const QString companyId = co_await m_shared.readyCompanyId();
+    RestQuery query = client.from(kTrips).select(kSearchColumns);
     query.eq(u"company_id"_qs, companyId).eq(u"trip_number"_qs, tripNumber).order(u"created_at"_qs, RestOrder::desc().nullsLast());
     const Json rows = co_await query.execute();
-    co_return decryptAndParseTrips(m_encryption, rows);
+    co_return decryptAndParseTrips(encryption, rows);
 }
 
 QCoro::Task<QList<TripReference>> WorkOrderDirectReads::loadTripReferences()
 {
+    BackendClient& client = m_client;
     const QString companyId = co_await m_shared.currentCompanyId();
     QList<TripReference> references;
     std::optional<QString> after;
     for (;;) {
-        RestQuery query = m_client.from(kTrips).select(u"id,trip_number,supplier_order_number"_qs);
+        RestQuery query = client.from(kTrips).select(u"id,trip_number,supplier_order_number"_qs);
         query.eq(u"company_id"_qs, companyId);
         if (after)
             query.gt(u"id"_qs, *after);
@@ -125,42 +129,46 @@ QCoro::Task<QList<TripReference>> WorkOrderDirectReads::loadTripReferences()
 
 QCoro::Task<QList<Trip>> WorkOrderDirectReads::searchWorkOrdersByNumber(QString text)
 {
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         co_return co_await fetchRecentWorkOrders();
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
+    const QString companyId = co_await m_shared.readyCompanyId();
     // The company filter narrows the read; the server's row-level security is what keeps other
     // companies' rows out.
-    RestQuery query = m_client.from(kTrips).select(u"*"_qs);
+    RestQuery query = client.from(kTrips).select(u"*"_qs);
     query.eq(u"company_id"_qs, companyId)
         .ilike(u"trip_number"_qs, u'%' + likeLiteral(trimmed) + u'%')
         .order(u"created_at"_qs, RestOrder::desc().nullsLast())
         .limit(10);
     const Json rows = co_await query.execute();
-    co_return decryptAndParseTrips(m_encryption, rows);
+    co_return decryptAndParseTrips(encryption, rows);
 }
 
 QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchRecentWorkOrders()
 {
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
-    RestQuery query = m_client.from(kTrips).select(u"*"_qs);
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    const QString companyId = co_await m_shared.readyCompanyId();
+    RestQuery query = client.from(kTrips).select(u"*"_qs);
     query.eq(u"company_id"_qs, companyId).order(u"created_at"_qs, RestOrder::desc().nullsLast()).limit(10);
     const Json rows = co_await query.execute();
-    co_return decryptAndParseTrips(m_encryption, rows);
+    co_return decryptAndParseTrips(encryption, rows);
 }
 
 QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripsForSearch(QString companyId, WorkOrderSearchFilters filters,
                                                               QStringList statuses)
 {
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
     co_await m_shared.ensureEncryptionReady();
     QList<RestValue> admitted;
     for (const QString& status : statuses)
         admitted.append(status);
     Json all = Json::array();
     for (qint64 offset = 0;; offset += kSearchPage) {
-        RestQuery query = m_client.from(kTrips).select(kSearchColumns);
+        RestQuery query = client.from(kTrips).select(kSearchColumns);
         query.eq(u"company_id"_qs, companyId);
         if (filters.dateFrom)
             query.gte(u"created_at"_qs, *filters.dateFrom);
@@ -182,16 +190,17 @@ QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripsForSearch(QString compa
         if (qint64(rows.size()) < kSearchPage)
             break;
     }
-    co_return decryptAndParseTrips(m_encryption, all);
+    co_return decryptAndParseTrips(encryption, all);
 }
 
 QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchActiveTripsWithTruck()
 {
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    const QString companyId = co_await m_shared.readyCompanyId();
     QList<Trip> all;
     for (qint64 offset = 0;; offset += 500) {
-        const Json rows = co_await m_client.from(u"trips"_qs)
+        const Json rows = co_await client.from(u"trips"_qs)
                               .select(u"id,trip_number,truck_id,truck_plate_number,activities,status,created_at,updated_at"_qs)
                               .eq(u"company_id"_qs, companyId)
                               .in(u"status"_qs, kActiveStatuses)
@@ -200,7 +209,7 @@ QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchActiveTripsWithTruck()
                               .offset(offset)
                               .limit(500)
                               .execute();
-        all.append(decryptAndParseTrips(m_encryption, rows));
+        all.append(decryptAndParseTrips(encryption, rows));
         if (!rows.is_array() || rows.size() < 500)
             break;
     }
@@ -219,8 +228,9 @@ QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripPageFromTable(qint64 off
 
 QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripPage(TripTablePageRequest request)
 {
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    const QString companyId = co_await m_shared.readyCompanyId();
     const bool keyset = request.after && isNonNullSortColumn(request.column);
     // A page in the back half of a known total is read from the far end: the database skips the
     // rows after it rather than every row before it.
@@ -237,14 +247,14 @@ QCoro::Task<QList<Trip>> WorkOrderDirectReads::fetchTripPage(TripTablePageReques
         ascending = !ascending;
     }
     const RestOrder order = tripTableOrder(request.column, ascending);
-    RestQuery query = m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId);
+    RestQuery query = client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId);
     if (keyset) {
         readAfterRow(query, request.column, request.after->first, request.after->second, ascending);
         offset = 0;
     }
     query.order(request.column, order).order(u"id"_qs, order).offset(offset).limit(limit);
     const Json rows = co_await query.execute();
-    QList<Trip> trips = decryptAndParseTrips(m_encryption, rows);
+    QList<Trip> trips = decryptAndParseTrips(encryption, rows);
     if (fromFarEnd)
         std::reverse(trips.begin(), trips.end());
     co_return trips;
@@ -263,6 +273,8 @@ std::optional<std::pair<QString, QString>> tripTablePageCursor(const Trip& last,
 
 QCoro::Task<std::optional<Trip>> WorkOrderDirectReads::activeTripForPlates(QList<QString> plateCandidates)
 {
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
     // The stored plate is an envelope: the plain plate key beside it is what can be compared.
     QList<QString> keys;
     for (const QString& candidate : plateCandidates) {
@@ -271,10 +283,9 @@ QCoro::Task<std::optional<Trip>> WorkOrderDirectReads::activeTripForPlates(QList
     }
     if (keys.isEmpty())
         co_return std::nullopt;
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
+    const QString companyId = co_await m_shared.readyCompanyId();
     for (const QString& key : keys) {
-        const Json rows = co_await m_client.from(u"trips"_qs)
+        const Json rows = co_await client.from(u"trips"_qs)
                               .select(u"*"_qs)
                               .eq(u"company_id"_qs, companyId)
                               .eq(u"truck_plate_dashboard_key"_qs, key)
@@ -282,7 +293,7 @@ QCoro::Task<std::optional<Trip>> WorkOrderDirectReads::activeTripForPlates(QList
                               .order(u"created_at"_qs, RestOrder::desc())
                               .limit(1)
                               .execute();
-        const QList<Trip> trips = decryptAndParseTrips(m_encryption, rows);
+        const QList<Trip> trips = decryptAndParseTrips(encryption, rows);
         if (!trips.isEmpty())
             co_return trips.first();
     }
@@ -291,16 +302,21 @@ QCoro::Task<std::optional<Trip>> WorkOrderDirectReads::activeTripForPlates(QList
 
 QCoro::Task<QList<Trip>> WorkOrderDirectReads::activeTrips()
 {
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
-    const Json rows = co_await m_client.from(u"trips"_qs)
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    const QString companyId = co_await m_shared.readyCompanyId();
+    const Json rows = co_await client.from(u"trips"_qs)
                           .select(u"*"_qs)
                           .eq(u"company_id"_qs, companyId)
                           .in(u"status"_qs, kActiveStatuses)
                           .order(u"created_at"_qs, RestOrder::desc())
                           .execute();
+    // The rows that do not read are remembered in the repository.
+    if (!alive)
+        throw OwnerGoneError();
     // One row that does not read (a stop without its time, say) must not hide the others.
-    co_return decryptAndParseReadableTrips(m_encryption, rows, [this](const Json& row, const std::exception& error) {
+    co_return decryptAndParseReadableTrips(encryption, rows, [this](const Json& row, const std::exception& error) {
         const auto id = row.find("id");
         const QString key = id != row.end() && id->is_string() ? QString::fromStdString(id->get<std::string>()) : QString();
         if (m_unreadableActiveTrips.contains(key))

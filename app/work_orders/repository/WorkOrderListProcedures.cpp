@@ -168,10 +168,13 @@ void WorkOrderListRepository::addCellFilterTokens(Json& args, const QString& com
 
 QCoro::Task<void> WorkOrderListRepository::ensureSortTokenOrder(WorkOrderListQuery query)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     const std::optional<QString> column = query.tokenSortColumn();
     if (!column)
         co_return;
     const QString companyId = co_await m_shared.currentCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
     // The company's own name stands in the customer cell of its own work orders.
     const QString key = companyId + u'/' + *column + u'/' + m_shared.companyName().value_or(QString());
     const TtlKeyedCache<QString, SortTokenOrder>::Loader load = [this, column = *column]() {
@@ -179,12 +182,17 @@ QCoro::Task<void> WorkOrderListRepository::ensureSortTokenOrder(WorkOrderListQue
     };
     QCoro::Task<SortTokenOrder> reading = m_sortTokenOrders.get(key, load);
     SortTokenOrder order = co_await std::move(reading);
+    if (!alive)
+        throw OwnerGoneError();
     m_sortOrdersInUse.insert(*column, std::move(order));
 }
 
 QCoro::Task<WorkOrderListRepository::SortTokenOrder> WorkOrderListRepository::readSortTokenOrder(QString column)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     const QString companyId = co_await m_shared.currentCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
     Json args = Json::object();
     args["p_company_id"] = companyId.toStdString();
     args["p_column"] = column.toStdString();
@@ -192,6 +200,8 @@ QCoro::Task<WorkOrderListRepository::SortTokenOrder> WorkOrderListRepository::re
     const RestQuery calling = m_client.rpc(kSortTokenSourcesProcedure, std::move(args));
     QCoro::Task<Json> answering = calling.execute();
     Json rows = listRpcRows(co_await std::move(answering));
+    if (!alive)
+        throw OwnerGoneError();
     // Each token's sort value, as the table's own order compares it (RowOrder): the lower-case
     // cell text, or the amount of a price. The work orders are decrypted in slices side by side
     // off this thread.
@@ -285,7 +295,10 @@ struct WorkOrderListRepository::DecodedListChunk {
 QCoro::Task<Json> WorkOrderListRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
     std::optional<ListChunkCursor> after)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     const QString companyId = co_await m_shared.currentCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
     const Json args = after ? listArguments(companyId, query, procedure, after->sortKey, after->id, true)
                             : listArguments(companyId, query, procedure);
     Json answer = co_await m_client.rpc(procedure, args).execute();
@@ -294,8 +307,11 @@ QCoro::Task<Json> WorkOrderListRepository::callWorkOrderListRpc(WorkOrderListQue
 
 QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readListPageRpc(WorkOrderListQuery query, QString procedure)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     if (query.pagination.limit > 0) {
         Json rows = co_await callWorkOrderListRpc(query, procedure);
+        if (!alive)
+            throw OwnerGoneError();
         WorkOrderListPage page;
         if (rows.is_array() && !rows.empty() && rows[0].is_object())
             page.totalCount = parseLooseInt(rows[0].value("total_count", Json()));
@@ -306,10 +322,14 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readListPageRpc(WorkOrde
         const std::optional<WorkOrderListPage> read = co_await readAllListRowsInParallel(query, procedure);
         if (read)
             co_return *read;
+        if (!alive)
+            throw OwnerGoneError();
         co_return co_await readAllListRowsAfterCursor(query, procedure);
     }
     WorkOrderListPage all;
     for (;;) {
+        if (!alive)
+            throw OwnerGoneError();
         WorkOrderListQuery chunk = query;
         chunk.pagination = ListPagination{int(all.rows.size()), kListChunk};
         const WorkOrderListPage page = co_await readListPageRpc(chunk, procedure);
@@ -329,6 +349,7 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readListPageRpc(WorkOrde
 QCoro::Task<std::optional<WorkOrderListPage>> WorkOrderListRepository::readAllListRowsInParallel(WorkOrderListQuery query,
     QString procedure)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     // First where the chunks end (the count beside them), then the chunks, a few at a time, each
     // after the row that ends the one before it: an index range however deep it lies, read side by
     // side by the backend while the answers become rows here in order. Each chunk asks for one row
@@ -336,6 +357,8 @@ QCoro::Task<std::optional<WorkOrderListPage>> WorkOrderListRepository::readAllLi
     // reads moves the rows after it, and that shows there (the caller then reads after a cursor,
     // one chunk at a time, as it does on a backend that cannot tell where the chunks end).
     const QString companyId = co_await m_shared.currentCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
     Json boundsArguments = listArguments(companyId, query, procedure);
     boundsArguments["p_chunk_size"] = kKeysetChunk;
     QByteArray boundsBody;
@@ -388,6 +411,9 @@ QCoro::Task<std::optional<WorkOrderListPage>> WorkOrderListRepository::readAllLi
     all.rows.reserve(total);
     std::optional<QString> nextFirstId;
     for (qint64 k = 0; k < chunks; ++k) {
+        // The next chunks go out only while the repository lives.
+        if (!alive)
+            throw OwnerGoneError();
         while (sent < chunks && qint64(inFlight.size()) < kChunksInFlight)
             sendNext();
         QCoro::Task<DecodedListChunk> arriving = std::move(inFlight.front());
@@ -408,8 +434,11 @@ QCoro::Task<std::optional<WorkOrderListPage>> WorkOrderListRepository::readAllLi
 QCoro::Task<WorkOrderListRepository::DecodedListChunk> WorkOrderListRepository::readListChunkOffThread(QString procedure, Json arguments,
     qsizetype keep)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     QCoro::Task<QByteArray> sending = sendListRpc(std::move(procedure), std::move(arguments));
     QByteArray body = co_await std::move(sending);
+    if (!alive)
+        throw OwnerGoneError();
     const FieldEncryption& encryption = m_encryption;
     QCoro::Task<DecodedListChunk> decoding = onWorkerThread(m_shared.decoders(), &m_shared,
         [&encryption, fallbackName = m_shared.companyName(), keep, body = std::move(body)]() mutable {
@@ -431,18 +460,23 @@ QCoro::Task<QByteArray> WorkOrderListRepository::sendListRpc(QString procedure, 
 
 QCoro::Task<WorkOrderListPage> WorkOrderListRepository::readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     // Each chunk starts after the sort key and id of the last row read, so it is an index range
     // however deep it lies, and none is counted: the list ends with the first short chunk, and
     // its total is what was read (rows saved or deleted meanwhile are in it or not, never twice).
     // The answers are read from their bytes, and the next chunk is asked for as soon as this one's
     // last row is known: the backend reads it while this one becomes rows.
     const QString companyId = co_await m_shared.currentCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
     WorkOrderListQuery chunk = query;
     chunk.pagination = ListPagination{0, kKeysetChunk};
     WorkOrderListPage all;
     QCoro::Task<QByteArray> pending = sendListRpc(procedure, listArguments(companyId, chunk, procedure, {}, {}, true));
     for (;;) {
         QByteArray body = co_await std::move(pending);
+        if (!alive)
+            throw OwnerGoneError();
         const TripListAnswer answer(std::move(body));
         std::optional<QCoro::Task<QByteArray>> next;
         if (answer.size() >= kKeysetChunk) {

@@ -80,6 +80,7 @@ WorkOrderListRepository::WorkOrderListRepository(TripsRepositoryShared& shared, 
 
 QCoro::Task<WorkOrderListPage> WorkOrderListRepository::fetchWorkOrderListPage(WorkOrderListQuery query)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     const QString key = query.jsonText();
     for (;;) {
         pruneTimedMap(m_pages, [](const PageEntry& e) { return e.fetchedAt; }, kMaxPages, kListPageTimeToLive, m_clock.now());
@@ -103,12 +104,19 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::fetchWorkOrderListPage(W
             co_await joined->run.join(finished);
         } catch (...) {
         }
+        if (!alive)
+            throw OwnerGoneError();
     }
 
     auto flight = std::make_shared<PageFlight>();
     flight->generation = m_pageGeneration;
     m_pageFlights.insert(key, flight);
-    const std::function<QCoro::Task<WorkOrderListPage>()> load = [this, query]() { return loadWorkOrderListPage(query); };
+    // Tried again after a pause: only while the repository lives.
+    const std::function<QCoro::Task<WorkOrderListPage>()> load = [this, query, alive]() {
+        if (!alive)
+            throw OwnerGoneError();
+        return loadWorkOrderListPage(query);
+    };
     const std::function<QCoro::Task<WorkOrderListPage>()> start = [this, load]() {
         return retryTransientBackendCall<WorkOrderListPage>(m_clock, load);
     };
@@ -119,6 +127,8 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::fetchWorkOrderListPage(W
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!alive)
+        throw OwnerGoneError();
     if (m_pageFlights.value(key) == flight)
         m_pageFlights.remove(key);
     if (failure)
@@ -132,18 +142,25 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::fetchWorkOrderListPage(W
 
 QCoro::Task<WorkOrderListPage> WorkOrderListRepository::loadWorkOrderListPage(WorkOrderListQuery query)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     co_await m_shared.ensureEncryptionReady();
+    if (!alive)
+        throw OwnerGoneError();
     if (!query.canUseServerPaging()) {
         if (canSearchOnServer(query)) {
             QCoro::Task<std::optional<WorkOrderListPage>> searching = searchListPageOnServer(query);
             std::optional<WorkOrderListPage> searched = co_await std::move(searching);
             if (searched)
                 co_return std::move(*searched);
+            if (!alive)
+                throw OwnerGoneError();
         }
         co_return co_await filterSearchMatches(query);
     }
     co_await ensureSortTokenOrder(query);
     for (const QString& procedure : workOrderListProcedures(query)) {
+        if (!alive)
+            throw OwnerGoneError();
         if (m_missingListProcedures.contains(procedure))
             continue;
         std::exception_ptr failure;
@@ -155,6 +172,8 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::loadWorkOrderListPage(Wo
         }
         if (!failure)
             co_return page;
+        if (!alive)
+            throw OwnerGoneError();
         const auto error = asBackendError(failure);
         if (!error || !isMissingProcedureError(*error, procedure))
             std::rethrow_exception(failure);
@@ -197,6 +216,7 @@ QCoro::Task<WorkOrderListPage> WorkOrderListRepository::filterSearchMatches(Work
 
 QCoro::Task<QList<std::pair<QString, QStringList>>> WorkOrderListRepository::fetchColumnFilterOptions(WorkOrderListQuery query)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     const WorkOrderListQuery wanted = query.withoutTableAndPaging();
     // The search part and the option columns (sorted): the same key for every table filter,
     // sort and page of one search.
@@ -204,7 +224,7 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> WorkOrderListRepository::fet
         "supplier", "trailer", "tripNumber", "truck"});
     const QString key = QString::fromUtf8(dumpJson(Json::array({wanted.toJson(), columns})));
     // Callers of one search part share one load; a load that ends after a reset answers them only.
-    const TtlKeyedCache<QString, ColumnOptions>::Loader load = [this, wanted]() -> QCoro::Task<ColumnOptions> {
+    const TtlKeyedCache<QString, ColumnOptions>::Loader load = [this, wanted, alive]() -> QCoro::Task<ColumnOptions> {
         // The backend gives each column's distinct texts (with a search text, those of the
         // search's matches); where it cannot give those of a search's matches, they are the
         // cells of the matches its search answers (the list page's own read, cached and shared
@@ -215,6 +235,8 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> WorkOrderListRepository::fet
             co_return std::move(*read);
         if (wanted.search.searchQuery.trimmed().isEmpty())
             throw StateError(u"The server has no options procedure for the work-order table's filters"_qs);
+        if (!alive)
+            throw OwnerGoneError();
         const WorkOrderListPage matches = co_await fetchWorkOrderListPage(wanted);
         co_return columnFilterOptions(matches.rows);
     };
@@ -224,6 +246,7 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> WorkOrderListRepository::fet
 
 QCoro::Task<std::optional<Json>> WorkOrderListRepository::callFilterOptions(QString procedure, Json args)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     if (m_missingListProcedures.contains(procedure))
         co_return std::nullopt;
     std::exception_ptr failure;
@@ -235,6 +258,8 @@ QCoro::Task<std::optional<Json>> WorkOrderListRepository::callFilterOptions(QStr
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!alive)
+        throw OwnerGoneError();
     rethrowUnlessUnanswerable(failure, procedure);
     co_return std::nullopt;
 }
@@ -252,8 +277,10 @@ void WorkOrderListRepository::rethrowUnlessUnanswerable(const std::exception_ptr
 QCoro::Task<std::optional<WorkOrderListRepository::ColumnOptions>> WorkOrderListRepository::readColumnFilterOptionsOnServer(
     WorkOrderListQuery query)
 {
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    const QString companyId = co_await m_shared.readyCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
     Json rows = Json::array();
     if (query.search.searchQuery.trimmed().isEmpty()) {
         Json args = Json::object();
@@ -276,6 +303,8 @@ QCoro::Task<std::optional<WorkOrderListRepository::ColumnOptions>> WorkOrderList
         if (!matches)
             co_return std::nullopt;
         for (qsizetype from = 0; from < matches->ids.size(); from += kFilterOptionsIdsPerCall) {
+            if (!alive)
+                throw OwnerGoneError();
             Json ids = Json::array();
             for (qsizetype i = from; i < std::min(matches->ids.size(), from + kFilterOptionsIdsPerCall); ++i)
                 ids.push_back(matches->ids[i].toStdString());
@@ -291,6 +320,8 @@ QCoro::Task<std::optional<WorkOrderListRepository::ColumnOptions>> WorkOrderList
                 rows.push_back(std::move(row));
         }
     }
+    if (!alive)
+        throw OwnerGoneError();
     // Plain texts as they come; for the columns kept as tokens, the cell of one work order of each
     // token, worked out of its decrypted columns as the table's rows are: a few hundred rows to
     // decrypt, in slices side by side off this thread.
@@ -346,14 +377,19 @@ QCoro::Task<std::optional<WorkOrderListRepository::ColumnOptions>> WorkOrderList
 
 QCoro::Task<QList<QString>> WorkOrderListRepository::fetchMatchingTripIds(WorkOrderListQuery query)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     co_await m_shared.ensureEncryptionReady();
+    if (!alive)
+        throw OwnerGoneError();
     // A search the backend evaluates gives the ids of its matches in the table's order without
     // their rows (the matches kept from its pages at once).
     const WorkOrderListQuery every = query.unpaged();
     std::optional<SearchMatches> matches;
     if (canSearchOnServer(every)) {
         // Tried again on a passing failure, as a page of the table is.
-        const std::function<QCoro::Task<std::optional<SearchMatches>>()> search = [this, every]() {
+        const std::function<QCoro::Task<std::optional<SearchMatches>>()> search = [this, every, alive]() {
+            if (!alive)
+                throw OwnerGoneError();
             return searchMatchesOnServer(every, false);
         };
         QCoro::Task<std::optional<SearchMatches>> searching = retryTransientBackendCall<std::optional<SearchMatches>>(m_clock, search);
@@ -361,14 +397,20 @@ QCoro::Task<QList<QString>> WorkOrderListRepository::fetchMatchingTripIds(WorkOr
     }
     if (matches)
         co_return matches->ids;
+    if (!alive)
+        throw OwnerGoneError();
     // A query the newest list procedure pages: the ids alone, a bounded page at a time, each after
     // the last row read.
     if (every.canUseServerPaging() && !m_missingListProcedures.contains(kMatchingIdsProcedure)) {
         co_await ensureSortTokenOrder(every);
+        if (!alive)
+            throw OwnerGoneError();
         QCoro::Task<std::optional<QList<QString>>> paging = readMatchingIdsInPages(every);
         std::optional<QList<QString>> ids = co_await std::move(paging);
         if (ids)
             co_return std::move(*ids);
+        if (!alive)
+            throw OwnerGoneError();
     }
     QCoro::Task<WorkOrderListPage> read = fetchWorkOrderListPage(every);
     const WorkOrderListPage page = co_await read;
@@ -381,6 +423,7 @@ QCoro::Task<QList<QString>> WorkOrderListRepository::fetchMatchingTripIds(WorkOr
 
 QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatchingIdsInPages(WorkOrderListQuery query)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     query.pagination = ListPagination{0, kMatchingIdsPage};
     {
         std::exception_ptr failure;
@@ -391,6 +434,8 @@ QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatching
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!alive)
+            throw OwnerGoneError();
         if (failure) {
             rethrowUnlessUnanswerable(failure, kMatchingIdsProcedure);
             co_return std::nullopt;
@@ -404,12 +449,16 @@ QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatching
     for (;;) {
         std::exception_ptr failure;
         Json rows;
+        if (!alive)
+            throw OwnerGoneError();
         try {
             QCoro::Task<Json> calling = callWorkOrderListRpc(query, kMatchingIdsProcedure, u"id,sort_key"_qs, after);
             rows = co_await std::move(calling);
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!alive)
+            throw OwnerGoneError();
         if (failure) {
             rethrowUnlessUnanswerable(failure, kMatchingIdsProcedure);
             co_return std::nullopt;
@@ -432,10 +481,13 @@ QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatching
 
 QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatchingIdsSideBySide(WorkOrderListQuery query)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     // First where the pages end (the count beside them), then the pages, a few at a time, each
     // after the row that ends the one before it: an index range however deep it lies. Each page
     // must end at the row its bound names; a row saved or deleted between the reads shows there.
     const QString companyId = co_await m_shared.currentCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
     Json boundsArguments = listArguments(companyId, query, kMatchingIdsProcedure);
     boundsArguments["p_chunk_size"] = kMatchingIdsPage;
     const RestQuery asking = m_client.rpc(kMatchingIdsProcedure, std::move(boundsArguments)).select(u"id,sort_key,total_count"_qs);
@@ -467,6 +519,9 @@ QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatching
     QList<QString> ids;
     ids.reserve(total);
     for (qint64 k = 0; k < pages; ++k) {
+        // The next pages go out only while the repository lives.
+        if (!alive)
+            throw OwnerGoneError();
         while (sent < pages && qint64(inFlight.size()) < kPagesInFlight)
             sendNext();
         QCoro::Task<Json> arriving = std::move(inFlight.front());

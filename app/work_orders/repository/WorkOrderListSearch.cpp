@@ -179,6 +179,7 @@ bool WorkOrderListRepository::canSearchOnServer(const WorkOrderListQuery& query)
 QCoro::Task<bool> WorkOrderListRepository::readInOrderUnlessMissing(QString procedure, qsizetype count, size_t limit,
     std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> send, std::function<void(QList<TripTableRow>)> take)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     std::exception_ptr failure;
     try {
         QCoro::Task<void> reading = takeInOrder(count, limit, std::move(send), std::move(take));
@@ -188,6 +189,8 @@ QCoro::Task<bool> WorkOrderListRepository::readInOrderUnlessMissing(QString proc
     }
     if (!failure)
         co_return true;
+    if (!alive)
+        throw OwnerGoneError();
     // The requests still out end on their own: they touch nothing here once dropped.
     const auto error = asBackendError(failure);
     if (!error || !isMissingProcedureError(*error, procedure))
@@ -199,6 +202,7 @@ QCoro::Task<bool> WorkOrderListRepository::readInOrderUnlessMissing(QString proc
 QCoro::Task<std::optional<WorkOrderListRepository::SearchMatches>> WorkOrderListRepository::searchMatchesOnServer(WorkOrderListQuery query,
     bool wholeRows)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     const QString key = query.unpaged().jsonText();
     pruneTimedMap(m_searchMatches, [](const SearchEntry& e) { return e.fetchedAt; }, kMaxSearches, kSearchTimeToLive,
         m_clock.now());
@@ -206,6 +210,8 @@ QCoro::Task<std::optional<WorkOrderListRepository::SearchMatches>> WorkOrderList
         co_return SearchMatches{it->second.ids, {}, false};
     const int generation = m_pageGeneration;
     const QString companyId = co_await m_shared.currentCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
     const QString trimmed = query.search.searchQuery.trimmed();
     Json args = Json::object();
     args["p_company_id"] = companyId.toStdString();
@@ -240,6 +246,9 @@ QCoro::Task<std::optional<WorkOrderListRepository::SearchMatches>> WorkOrderList
     // The candidates in ranges of ids (random, so evenly spread), several at a time: the backend
     // reads them side by side, and each answer is decoded on a worker thread as it arrives.
     const std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> sendRange = [&](qsizetype k) {
+        // A range goes out as an earlier one arrives: none once the repository has gone.
+        if (!alive)
+            throw OwnerGoneError();
         Json range = args;
         range["p_id_from"] = k == 0 ? Json() : Json(idShareLowerBound(int(k), ranges).toStdString());
         range["p_id_to"] = k + 1 == ranges ? Json() : Json(idShareLowerBound(int(k) + 1, ranges).toStdString());
@@ -258,7 +267,10 @@ QCoro::Task<std::optional<WorkOrderListRepository::SearchMatches>> WorkOrderList
         sortedRanges.push_back(std::move(sorted));
     };
     QCoro::Task<bool> reading = readInOrderUnlessMissing(procedure, ranges, kRangesInFlight, sendRange, take);
-    if (!co_await std::move(reading)) {
+    const bool answered = co_await std::move(reading);
+    if (!alive)
+        throw OwnerGoneError();
+    if (!answered) {
         if (!withTokens)
             co_return std::nullopt;
         // Noted as missing: the search asks again, of the next procedure.
@@ -288,8 +300,11 @@ QCoro::Task<std::optional<WorkOrderListRepository::SearchMatches>> WorkOrderList
 
 QCoro::Task<QList<TripTableRow>> WorkOrderListRepository::readCandidateRange(QString procedure, Json arguments, QString trimmedQuery)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     QCoro::Task<QByteArray> sending = sendListRpc(std::move(procedure), std::move(arguments));
     QByteArray body = co_await std::move(sending);
+    if (!alive)
+        throw OwnerGoneError();
     const FieldEncryption& encryption = m_encryption;
     QCoro::Task<QList<TripTableRow>> decoding = onWorkerThread(m_shared.decoders(), &m_shared,
         [&encryption, fallbackName = m_shared.companyName(), body = std::move(body), trimmedQuery] {
@@ -301,6 +316,7 @@ QCoro::Task<QList<TripTableRow>> WorkOrderListRepository::readCandidateRange(QSt
 
 QCoro::Task<std::optional<WorkOrderListPage>> WorkOrderListRepository::searchListPageOnServer(WorkOrderListQuery query)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     const bool wholeRows = query.pagination.limit <= 0 || query.pagination.limit >= kWholeRowsFromLimit;
     QCoro::Task<std::optional<SearchMatches>> searching = searchMatchesOnServer(query, wholeRows);
     std::optional<SearchMatches> matches = co_await std::move(searching);
@@ -319,24 +335,34 @@ QCoro::Task<std::optional<WorkOrderListPage>> WorkOrderListRepository::searchLis
         page.rows = start == 0 && end == page.totalCount ? std::move(matches->rows) : matches->rows.mid(start, end - start);
         co_return page;
     }
+    if (!alive)
+        throw OwnerGoneError();
     const QString companyId = co_await m_shared.currentCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
     const FieldEncryption& encryption = m_encryption;
     const std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> sendChunk = [&](qsizetype k) {
+        // A chunk goes out as an earlier one arrives: none once the repository has gone.
+        if (!alive)
+            throw OwnerGoneError();
         Json chunk = Json::array();
         for (qsizetype i = start + k * kRowsPerRequest; i < std::min(end, start + (k + 1) * kRowsPerRequest); ++i)
             chunk.push_back(ids[i].toStdString());
         Json args = Json::object();
         args["p_company_id"] = companyId.toStdString();
         args["p_ids"] = std::move(chunk);
-        return [](WorkOrderListRepository* self, const FieldEncryption& decrypt, Json arguments) -> QCoro::Task<QList<TripTableRow>> {
+        return [](WorkOrderListRepository* self, AsyncGuard::Ticket lives, const FieldEncryption& decrypt,
+                   Json arguments) -> QCoro::Task<QList<TripTableRow>> {
             QCoro::Task<QByteArray> sending = self->sendListRpc(kRowsProcedure, std::move(arguments));
             QByteArray answer = co_await std::move(sending);
+            if (!lives)
+                throw OwnerGoneError();
             QCoro::Task<QList<TripTableRow>> rows = onWorkerThread(self->m_shared.decoders(), &self->m_shared,
                 [&decrypt, fallbackName = self->m_shared.companyName(), answer = std::move(answer)] {
                     return TripListAnswer(answer).rows(decrypt, fallbackName);
                 });
             co_return co_await std::move(rows);
-        }(this, encryption, std::move(args));
+        }(this, alive, encryption, std::move(args));
     };
     QHash<QString, TripTableRow> byId;
     byId.reserve(end - start);

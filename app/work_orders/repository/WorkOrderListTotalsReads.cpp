@@ -8,6 +8,7 @@
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/runtime/Clock.h"
 #include "core/util/NumberText.h"
 #include "work_orders/records/TripRows.h"
@@ -32,14 +33,19 @@ const QString kTotalsKeysetColumns = kTotalsColumns + u",id,sort_key"_qs;
 
 QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::fetchWorkOrderListTotals(WorkOrderListQuery query)
 {
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    const QString companyId = co_await m_shared.readyCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
     const WorkOrderListQuery reduced = query.forTotals();
     // The user is part of the key: two colleagues may see different rows of one company.
     const QString key = QString::fromUtf8(dumpJson(
         Json::array({requireCurrentUserId(m_client).toStdString(), companyId.toStdString(), reduced.toJson()})));
-    const TtlKeyedCache<QString, WorkOrderListTotals>::Loader load = [this, reduced]() {
-        const std::function<QCoro::Task<WorkOrderListTotals>()> once = [this, reduced]() {
+    const TtlKeyedCache<QString, WorkOrderListTotals>::Loader load = [this, reduced, alive]() {
+        // Tried again after a pause: only while the repository lives.
+        const std::function<QCoro::Task<WorkOrderListTotals>()> once = [this, reduced, alive]() {
+            if (!alive)
+                throw OwnerGoneError();
             return loadWorkOrderListTotals(reduced);
         };
         return retryTransientBackendCall<WorkOrderListTotals>(m_clock, once);
@@ -50,6 +56,7 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::fetchWorkOrderListTota
 
 QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::loadWorkOrderListTotals(WorkOrderListQuery query)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     if (query.canUseServerPaging()) {
         // A complete page the table read a moment ago already holds every matching row.
         if (const auto it = m_pages.find(query.jsonText()); it != m_pages.end()) {
@@ -70,6 +77,8 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::loadWorkOrderListTotal
             }
             if (!failure)
                 co_return totals;
+            if (!alive)
+                throw OwnerGoneError();
             // Until every work order has its cell tokens the rows are summed here.
             if (isCellTokensUnavailable(failure))
                 break;
@@ -79,6 +88,8 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::loadWorkOrderListTotal
             m_missingListProcedures.insert(procedure);
         }
     }
+    if (!alive)
+        throw OwnerGoneError();
     QCoro::Task<WorkOrderListPage> reading = fetchWorkOrderListPage(query);
     const WorkOrderListPage page = co_await std::move(reading);
     if (page.rows.size() != page.totalCount)
@@ -88,13 +99,17 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::loadWorkOrderListTotal
 
 QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::sumTotalsThroughRpc(WorkOrderListQuery query, QString procedure)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     // Pages of six columns; with the newest version each page after the last row's sort key and
     // id (an index range however deep), counted only on the first.
     const bool keyset = procedure == kTotalsKeysetProcedure;
     WorkOrderListTotals sum;
     qint64 expected = 0;
     std::optional<ListChunkCursor> after;
+    const FieldEncryption& encryption = m_encryption;
     for (;;) {
+        if (!alive)
+            throw OwnerGoneError();
         WorkOrderListQuery page = query;
         page.pagination = ListPagination{keyset ? 0 : sum.count, kTotalsPage};
         QCoro::Task<Json> calling = callWorkOrderListRpc(page, procedure, keyset ? kTotalsKeysetColumns : kTotalsColumns, after);
@@ -116,7 +131,7 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::sumTotalsThroughRpc(Wo
         std::vector<QCoro::Task<Json>> opening;
         opening.reserve(rows.size());
         for (Json& row : rows)
-            opening.push_back(decryptTripRow(m_encryption, std::move(row)));
+            opening.push_back(decryptTripRow(encryption, std::move(row)));
         std::vector<WorkOrderTotalsInput> inputs;
         inputs.reserve(opening.size());
         for (QCoro::Task<Json>& task : opening) {
@@ -135,7 +150,10 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::sumTotalsThroughRpc(Wo
 QCoro::Task<Json> WorkOrderListRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns,
     std::optional<ListChunkCursor> after)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     const QString companyId = co_await m_shared.currentCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
     // Both forms carry the cell filters' tokens.
     const Json args = after ? listArguments(companyId, query, procedure, after->sortKey, after->id, true)
                             : listArguments(companyId, query, procedure, {}, {}, false);

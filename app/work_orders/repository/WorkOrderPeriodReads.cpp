@@ -58,14 +58,18 @@ QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::fetchTripPagesFirstS
         throw StateError(u"A read of work orders by their first stop needs its first and last day"_qs);
     if (lastDay < firstDay)
         co_return {};
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
+    // Each page's query is made from the client itself: the repository may end between pages.
+    BackendClient* client = &m_client;
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    const QString companyId = co_await m_shared.readyCompanyId();
     const QString from = firstDay.toString(Qt::ISODate);
     const QString to = lastDay.toString(Qt::ISODate);
     for (;;) {
+        if (!alive)
+            throw OwnerGoneError();
         const QString columns = windowReadColumns();
-        const std::function<RestQuery()> base = [this, companyId, columns, createdBefore, changedSince, from, to, withCancelled] {
-            RestQuery query = m_client.from(kDispatchRelation);
+        const std::function<RestQuery()> base = [client, companyId, columns, createdBefore, changedSince, from, to, withCancelled] {
+            RestQuery query = client->from(kDispatchRelation);
             query.select(columns)
                 .eq(u"company_id"_qs, companyId)
                 .lt(u"created_at"_qs, createdBefore)
@@ -87,6 +91,8 @@ QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::fetchTripPagesFirstS
         }
         if (!failure)
             co_return pages;
+        if (!alive)
+            throw OwnerGoneError();
         const auto error = asBackendError(failure);
         if (error && m_actualDistanceColumns && isMissingActualDistanceColumnError(*error)) {
             m_actualDistanceColumns = false;
@@ -100,8 +106,12 @@ QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::readPeriodPagesInIdR
     int pageSize, std::function<bool()> wanted, TripPageFilter keep)
 {
     std::vector<QList<Trip>> pages;
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     const std::function<QCoro::Task<std::vector<QList<Trip>>>(std::optional<QString>, std::optional<QString>)> read =
         [&](std::optional<QString> from, std::optional<QString> to) {
+            // A range starts as an earlier one arrives: none once the repository has gone.
+            if (!alive)
+                throw OwnerGoneError();
             return readPeriodPagesOfIdRange(base, pageSize, std::move(from), std::move(to), wanted, keep);
         };
     const std::function<void(std::vector<QList<Trip>>)> take = [&pages](std::vector<QList<Trip>> range) {
@@ -120,6 +130,9 @@ QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::readPeriodPagesOfIdR
     // As the decoding of any large answer: in parts side by side (see TripsRepositoryShared::decodeTripsOffThread).
     constexpr qsizetype kBytesAPart = 64 * 1024;
     const FieldEncryption& encryption = m_encryption;
+    // The decoders are asked for only while the repository lives.
+    TripsRepositoryShared& shared = m_shared;
+    const AsyncGuard::Ticket alive = shared.lifetime();
     std::vector<QList<Trip>> pages;
     std::optional<QString> after;
     for (;;) {
@@ -135,18 +148,22 @@ QCoro::Task<std::vector<QList<Trip>>> WorkOrderWindowReads::readPeriodPagesOfIdR
         query.order(u"id"_qs).limit(pageSize);
         QCoro::Task<QByteArray> sending = query.executeBody();
         const QByteArray body = co_await std::move(sending);
+        if (!alive)
+            throw OwnerGoneError();
         const int parts = int(std::clamp<qsizetype>(body.size() / kBytesAPart, 1, 4));
         // The answer is cut on a worker too: finding where its elements end reads every byte of
         // it, a year's answers some 40 MB, which the event loop would otherwise read in between.
         QList<QByteArray> slices{body};
         if (parts > 1) {
             QCoro::Task<QList<QByteArray>> cutting =
-                onWorkerThread(m_shared.decoders(), &m_shared, [body, parts] { return splitTripAnswer(body, parts); });
+                onWorkerThread(shared.decoders(), &shared, [body, parts] { return splitTripAnswer(body, parts); });
             slices = co_await std::move(cutting);
         }
+        if (!alive)
+            throw OwnerGoneError();
         std::deque<QCoro::Task<KeptPart>> decoding;
         for (const QByteArray& slice : slices) {
-            decoding.push_back(onWorkerThread(m_shared.decoders(), &m_shared, [&encryption, slice, keep] {
+            decoding.push_back(onWorkerThread(shared.decoders(), &shared, [&encryption, slice, keep] {
                 KeptPart part;
                 QList<Trip> trips = decodeTripAnswer(encryption, slice);
                 part.read = trips.size();

@@ -15,6 +15,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/DateHelpers.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"
@@ -76,11 +77,13 @@ QCoro::Task<Json> WorkOrderWrites::encryptRow(Json row)
 
 QCoro::Task<std::optional<Json>> WorkOrderWrites::confirmTripRowExists(QString id)
 {
+    BackendClient& client = m_client;
+    Clock& clock = m_clock;
     for (int attempt = 0;; ++attempt) {
         std::exception_ptr failure;
         Json row;
         try {
-            row = co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"id"_qs, id).maybeSingle().execute();
+            row = co_await client.from(u"trips"_qs).select(u"*"_qs).eq(u"id"_qs, id).maybeSingle().execute();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -92,19 +95,22 @@ QCoro::Task<std::optional<Json>> WorkOrderWrites::confirmTripRowExists(QString i
         }
         if (attempt > 0 || !isResendableBackendError(failure))
             std::rethrow_exception(failure);
-        co_await m_clock.sleep(std::chrono::milliseconds(500));
+        co_await clock.sleep(std::chrono::milliseconds(500));
     }
 }
 
 QCoro::Task<Json> WorkOrderWrites::insertRowOnce(Json row)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    BackendClient& client = m_client;
+    Clock& clock = m_clock;
     const QString id = QString::fromStdString(row["id"].get<std::string>());
     bool earlierMayHaveLanded = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
         std::exception_ptr failure;
         bool retryable = false;
         try {
-            co_return co_await m_client.from(u"trips"_qs).insert(row).select(u"*"_qs).single().execute();
+            co_return co_await client.from(u"trips"_qs).insert(row).select(u"*"_qs).single().execute();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -126,7 +132,9 @@ QCoro::Task<Json> WorkOrderWrites::insertRowOnce(Json row)
                 std::rethrow_exception(failure);
         }
         earlierMayHaveLanded = true;
-        co_await m_clock.sleep(std::chrono::milliseconds(500 * (attempt + 1)));
+        co_await clock.sleep(std::chrono::milliseconds(500 * (attempt + 1)));
+        if (!alive)
+            throw OwnerGoneError();
         if (const auto stored = co_await confirmTripRowExists(id)) {
             if (rowMatchesWrite(*stored, row))
                 co_return *stored;
@@ -142,14 +150,20 @@ QCoro::Task<Json> WorkOrderWrites::insertTripRow(Json row)
 {
     if (!row.contains("id") || row["id"].is_null())
         row["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    const std::function<QCoro::Task<Json>(Json)> insert = [this](Json written) { return insertRowOnce(std::move(written)); };
+    // The second write (without the predictive ETA column) comes after a wait.
+    const std::function<QCoro::Task<Json>(Json)> insert = [this, alive = m_shared.lifetime()](Json written) {
+        if (!alive)
+            throw OwnerGoneError();
+        return insertRowOnce(std::move(written));
+    };
     co_return co_await writeTripRowWithoutMissingEta(std::move(row), insert);
 }
 
 QCoro::Task<Json> WorkOrderWrites::updateTripRow(QString id, Json row, std::optional<Instant> expectedUpdatedAt)
 {
-    const std::function<QCoro::Task<Json>(Json)> update = [this, id, expectedUpdatedAt](Json written) {
-        return updateRowWithRevision(m_client, m_clock, id, kTrips, std::move(written), RowFilters(), expectedUpdatedAt);
+    // The client and the clock themselves: the second write comes after a wait.
+    const std::function<QCoro::Task<Json>(Json)> update = [&client = m_client, &clock = m_clock, id, expectedUpdatedAt](Json written) {
+        return updateRowWithRevision(client, clock, id, kTrips, std::move(written), RowFilters(), expectedUpdatedAt);
     };
     co_return co_await writeTripRowWithoutMissingEta(std::move(row), update);
 }
@@ -184,14 +198,33 @@ void placeStopDate(Json& payload, const Json& stored, const TripActivity& stop, 
 
 } // namespace
 
+QCoro::Task<Trip> WorkOrderWrites::takeSavedRow(Json stored, Json plain, bool afterSave)
+{
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    QCoro::Task<void> remembering = m_shared.rememberSearchTokens(stored, plain);
+    co_await std::move(remembering);
+    const Trip trip = tripFromRow(std::move(plain));
+    // The stored row is the answer; the caches and the hook went with the repository.
+    if (!alive)
+        co_return trip;
+    m_shared.clearAllCaches();
+    if (afterSave)
+        m_afterSave(trip);
+    co_return trip;
+}
+
 QCoro::Task<Trip> WorkOrderWrites::saveQuickEdit(Trip opened, Trip edited, std::optional<int> stopIndex)
 {
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    Clock& clock = m_clock;
     Json payload = buildQuickEditUpdatePayload(opened, edited);
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     co_await m_shared.ensureEncryptionReady();
     if (stopIndex) {
         if (*stopIndex < 0 || *stopIndex >= edited.activities.size())
             throw StateError(u"This activity no longer exists. Please reload the work order."_qs);
-        const Json stored = co_await m_client.from(kTrips)
+        const Json stored = co_await client.from(kTrips)
                                 .select(u"activities,activity_form_rows"_qs)
                                 .eq(u"id"_qs, opened.id)
                                 .eq(u"updated_at"_qs, opened.updatedAt.toIsoUtc())
@@ -203,15 +236,17 @@ QCoro::Task<Trip> WorkOrderWrites::saveQuickEdit(Trip opened, Trip edited, std::
     }
     if (payload.empty())
         co_return opened;
-    payload["updated_at"] = m_clock.now().toUtc().toIsoUtc().toStdString();
+    payload["updated_at"] = clock.now().toUtc().toIsoUtc().toStdString();
+    if (!alive)
+        throw OwnerGoneError();
     const Json row = co_await encryptRow(std::move(payload));
+    if (!alive)
+        throw OwnerGoneError();
     const Json written = co_await updateTripRow(opened.id, row, opened.updatedAt);
-    Json plain = co_await decryptTripRow(m_encryption, written);
-    QCoro::Task<void> remembering = m_shared.rememberSearchTokens(written, plain);
-    co_await std::move(remembering);
-    const Trip trip = tripFromRow(std::move(plain));
-    m_shared.clearAllCaches();
-    co_return trip;
+    Json plain = co_await decryptTripRow(encryption, written);
+    if (!alive)
+        co_return tripFromRow(std::move(plain));
+    co_return co_await takeSavedRow(written, std::move(plain), false);
 }
 
 QCoro::Task<void> WorkOrderWrites::ensureTripRevision(QString id, Instant expectedUpdatedAt)
@@ -221,28 +256,38 @@ QCoro::Task<void> WorkOrderWrites::ensureTripRevision(QString id, Instant expect
 
 QCoro::Task<Trip> WorkOrderWrites::createTrip(TripSaveValues values, std::optional<QString> number)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    const FieldEncryption& encryption = m_encryption;
     co_await m_shared.ensureEncryptionReady();
+    if (!alive)
+        throw OwnerGoneError();
     const QString plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
     const RouteTotals totals = sumRouteTotals(values.stops);
     Json activities = Json::array();
     for (const TripActivity& stop : tripActivitiesForSave(values.stops))
         activities.push_back(tripActivityToJson(stop));
     Json payload = buildTripRowPayload(values, activities, number, plate, totals);
+    if (!alive)
+        throw OwnerGoneError();
     const Json row = co_await encryptRow(std::move(payload));
+    if (!alive)
+        throw OwnerGoneError();
     const Json stored = co_await insertTripRow(row);
-    Json plain = co_await decryptTripRow(m_encryption, stored);
-    QCoro::Task<void> remembering = m_shared.rememberSearchTokens(stored, plain);
-    co_await std::move(remembering);
-    const Trip trip = tripFromRow(std::move(plain));
-    m_shared.clearAllCaches();
-    m_afterSave(trip);
-    co_return trip;
+    Json plain = co_await decryptTripRow(encryption, stored);
+    if (!alive)
+        co_return tripFromRow(std::move(plain));
+    co_return co_await takeSavedRow(stored, std::move(plain), true);
 }
 
 QCoro::Task<Trip> WorkOrderWrites::createTripThroughProcedure(QString procedure, Json arguments, TripSaveValues values,
     QString invalidAnswer)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
     co_await m_shared.ensureEncryptionReady();
+    if (!alive)
+        throw OwnerGoneError();
     QString plate = values.typedTruckPlate.value_or(QString());
     if (values.truckId && !values.truckId->isEmpty())
         plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
@@ -251,26 +296,29 @@ QCoro::Task<Trip> WorkOrderWrites::createTripThroughProcedure(QString procedure,
     for (const TripActivity& stop : tripActivitiesForSave(values.stops))
         activities.push_back(tripActivityToJson(stop));
     Json payload = buildTripRowPayload(values, activities, std::nullopt, plate, totals);
+    if (!alive)
+        throw OwnerGoneError();
     arguments["p_payload"] = co_await encryptRow(std::move(payload));
-    const Json stored = co_await m_client.rpc(procedure, std::move(arguments)).execute();
+    const Json stored = co_await client.rpc(procedure, std::move(arguments)).execute();
     if (!stored.is_object())
         throw StateError(invalidAnswer);
-    Json plain = co_await decryptTripRow(m_encryption, stored);
-    QCoro::Task<void> remembering = m_shared.rememberSearchTokens(stored, plain);
-    co_await std::move(remembering);
-    const Trip trip = tripFromRow(std::move(plain));
-    m_shared.clearAllCaches();
-    m_afterSave(trip);
-    co_return trip;
+    Json plain = co_await decryptTripRow(encryption, stored);
+    if (!alive)
+        co_return tripFromRow(std::move(plain));
+    co_return co_await takeSavedRow(stored, std::move(plain), true);
 }
 
 QCoro::Task<Trip> WorkOrderWrites::createTripWithUniqueNumber(TripSaveValues values)
 {
+    Clock& clock = m_clock;
     // The server draws the number under a lock, so drawn numbers never clash with each other; a
     // number typed by someone at the same moment still can, and then the next one is drawn.
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr failure;
         Trip trip;
+        if (!alive)
+            throw OwnerGoneError();
         try {
             const std::optional<QString> drawnByServer;
             trip = co_await createTrip(values, drawnByServer);
@@ -284,7 +332,7 @@ QCoro::Task<Trip> WorkOrderWrites::createTripWithUniqueNumber(TripSaveValues val
             std::rethrow_exception(failure);
         if (attempt == 3)
             throw std::runtime_error("Failed to generate unique work order number after 3 attempts. Please try again.");
-        co_await m_clock.sleep(std::chrono::milliseconds(50 * attempt));
+        co_await clock.sleep(std::chrono::milliseconds(50 * attempt));
     }
 }
 
@@ -308,23 +356,33 @@ QCoro::Task<Trip> WorkOrderWrites::createTripWithNumber(TripSaveValues values, Q
 QCoro::Task<Trip> WorkOrderWrites::updateTrip(TripSaveValues values, QString id, QString number,
     std::optional<Instant> expectedUpdatedAt, bool writeSupplierContractorId, bool alwaysWriteCustomerId)
 {
+    const FieldEncryption& encryption = m_encryption;
+    Clock& clock = m_clock;
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     std::exception_ptr failure;
     Trip trip;
     try {
         co_await m_shared.ensureEncryptionReady();
+        if (!alive)
+            throw OwnerGoneError();
         const QString plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
         const RouteTotals totals = sumRouteTotals(values.stops);
         Json activities = Json::array();
         for (const TripActivity& stop : tripActivitiesForSave(values.stops))
             activities.push_back(tripActivityToJson(stop));
-        Json payload = buildTripUpdatePayload(values, activities, number, plate, totals, m_clock.now(),
+        Json payload = buildTripUpdatePayload(values, activities, number, plate, totals, clock.now(),
             writeSupplierContractorId, alwaysWriteCustomerId);
+        if (!alive)
+            throw OwnerGoneError();
         const Json row = co_await encryptRow(std::move(payload));
+        if (!alive)
+            throw OwnerGoneError();
         const Json stored = co_await updateTripRow(id, row, expectedUpdatedAt);
-        Json plain = co_await decryptTripRow(m_encryption, stored);
-        QCoro::Task<void> remembering = m_shared.rememberSearchTokens(stored, plain);
-        co_await std::move(remembering);
-        trip = tripFromRow(std::move(plain));
+        Json plain = co_await decryptTripRow(encryption, stored);
+        if (alive)
+            trip = co_await takeSavedRow(stored, std::move(plain), true);
+        else
+            trip = tripFromRow(std::move(plain));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -333,8 +391,6 @@ QCoro::Task<Trip> WorkOrderWrites::updateTrip(TripSaveValues values, QString id,
             throw DuplicateTripNumberError(number);
         std::rethrow_exception(failure);
     }
-    m_shared.clearAllCaches();
-    m_afterSave(trip);
     co_return trip;
 }
 

@@ -143,17 +143,22 @@ QCoro::Task<void> WorkOrderSearchTokenBackfill::runInBackground(QString companyI
 
 QCoro::Task<int> WorkOrderSearchTokenBackfill::fill(QString companyId)
 {
+    // The fill-in ends with its account; the client outlives it.
+    BackendClient& client = m_client;
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(&m_lifetime);
     QCoro::Task<void> ready = m_trips.ensureEncryptionReady();
     co_await std::move(ready);
     // How many lack each kind: what the progress of each pass counts against.
     Json args = Json::object();
     args["p_company_id"] = companyId.toStdString();
-    const RestQuery counting = m_client.rpc(u"count_work_orders_without_tokens"_s, std::move(args));
+    const RestQuery counting = client.rpc(u"count_work_orders_without_tokens"_s, std::move(args));
     QCoro::Task<Json> counted = counting.execute();
     const Json left = co_await std::move(counted);
     // The search's tokens first, then those of the table's cells, each kind in ranges side by side.
     int stored = 0;
     for (int kind = 0; kind < int(std::size(kTokenKinds)); ++kind) {
+        if (!alive)
+            throw OwnerGoneError();
         auto tally = std::make_shared<Tally>();
         tally->companyId = companyId;
         tally->kind = kTokenKinds[kind].name;
@@ -191,6 +196,9 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::fillRange(QString companyId, QStr
     const std::optional<QByteArray> tokenKey = companySearchTokenKey(m_encryption.service(), companyId);
     if (!tokenKey)
         throw std::runtime_error("The company key is not held");
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(&m_lifetime);
     QString after;
     int stored = 0;
     for (;;) {
@@ -200,15 +208,16 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::fillRange(QString companyId, QStr
         args["p_id_from"] = from.isEmpty() ? Json() : Json(from.toStdString());
         args["p_id_to"] = to.isEmpty() ? Json() : Json(to.toStdString());
         args["p_limit"] = kPage;
-        const RestQuery reading = m_client.rpc(tokens.sources, std::move(args));
+        const RestQuery reading = client.rpc(tokens.sources, std::move(args));
         QCoro::Task<Json> read = reading.execute();
         Json rows = co_await std::move(read);
         if (!rows.is_array() || rows.empty())
             co_return stored;
+        if (!alive)
+            throw OwnerGoneError();
         after = QString::fromStdString(rows.back().value("id", std::string()));
         const qsizetype readCount = qsizetype(rows.size());
         const bool last = int(rows.size()) < kPage || after.isEmpty();
-        const FieldEncryption& encryption = m_encryption;
         const std::int64_t epoch = encryption.service().keyEpoch();
         QCoro::Task<Json> computing = onWorkerThread(m_workers, &m_lifetime,
             [&encryption, key = *tokenKey, rows = std::move(rows), rowOf = tokens.rowOf] {
@@ -221,13 +230,15 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::fillRange(QString companyId, QStr
             Json store = Json::object();
             store["p_company_id"] = companyId.toStdString();
             store["p_rows"] = std::move(made);
-            const RestQuery storing = m_client.rpc(tokens.store, std::move(store));
+            const RestQuery storing = client.rpc(tokens.store, std::move(store));
             QCoro::Task<Json> written = storing.execute();
             const Json count = co_await std::move(written);
             if (count.is_number_integer())
                 stored += count.get<int>();
         }
         tally->add(readCount);
+        if (!alive)
+            throw OwnerGoneError();
         showProgress(companyId, kind, *tally);
         if (last)
             co_return stored;

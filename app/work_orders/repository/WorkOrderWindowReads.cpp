@@ -5,6 +5,7 @@
 #include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/backend/RowsInIdOrder.h"
 #include "core/encryption/AccountScope.h"
 #include "core/runtime/AppErrors.h"
@@ -88,7 +89,10 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchDispatchWindow(QString compa
 {
     if (!(start < end))
         co_return {};
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     co_await m_shared.ensureEncryptionReady();
+    if (!alive)
+        throw OwnerGoneError();
     const std::optional<QString> user = signedInUserId(m_client);
     if (!user || companyId.isEmpty())
         throw StateError(u"An authenticated company is required for dispatch"_qs);
@@ -97,7 +101,10 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchDispatchWindow(QString compa
         m_dispatchCache.invalidate();
         m_dispatchScope = scope;
     }
-    const WindowedListCache<Trip>::Loader loader = [this, companyId](DateWindow window) {
+    // The cache loads again after a wait when the load it joined was older than its last reset.
+    const WindowedListCache<Trip>::Loader loader = [this, companyId, alive](DateWindow window) {
+        if (!alive)
+            throw OwnerGoneError();
         return loadDispatchWindowRows(companyId, window);
     };
     const DateWindow window{start, end};
@@ -109,9 +116,12 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::loadDispatchWindowRows(QString co
 {
     const QString from = window.from->toDateTime().date().toString(Qt::ISODate);
     const QString to = window.to->toDateTime().date().toString(Qt::ISODate);
+    // Each page's query is made from the client itself: the repository may end between pages.
+    BackendClient* client = &m_client;
+    const FieldEncryption& encryption = m_encryption;
     QCoro::Task<Json> read = readRowsInIdOrder(
-        [this, companyId, from, to] {
-            RestQuery query = m_client.from(u"trips_dispatch"_qs)
+        [client, companyId, from, to] {
+            RestQuery query = client->from(u"trips_dispatch"_qs)
                                   .select(kDispatchColumns)
                                   .eq(u"company_id"_qs, companyId)
                                   .gte(u"dispatch_end_day"_qs, from)
@@ -120,7 +130,7 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::loadDispatchWindowRows(QString co
         },
         250, u"Dispatch pagination did not advance."_qs);
     const Json rows = co_await read;
-    co_return decryptAndParseTrips(m_encryption, rows);
+    co_return decryptAndParseTrips(encryption, rows);
 }
 
 QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchFinanceOrderStatusTrips(std::optional<QString> companyId, Instant from,
@@ -128,20 +138,27 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::fetchFinanceOrderStatusTrips(std:
 {
     if (!(from < to))
         co_return {};
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     co_await m_shared.ensureEncryptionReady();
+    if (!alive)
+        throw OwnerGoneError();
     // No co_await inside a conditional expression: GCC 12 miscompiles it.
     QString company;
     if (companyId && !companyId->isEmpty())
         company = *companyId;
     else
         company = co_await m_shared.currentCompanyId();
+    if (!alive)
+        throw OwnerGoneError();
     const std::optional<QString> user = signedInUserId(m_client);
     const QString scope = user.value_or(u"null"_qs) + u':' + company;
     if (scope != m_financeWindowScope) {
         m_financeCache.invalidate();
         m_financeWindowScope = scope;
     }
-    const WindowedListCache<Trip>::Loader loader = [this, company](DateWindow window) {
+    const WindowedListCache<Trip>::Loader loader = [this, company, alive](DateWindow window) {
+        if (!alive)
+            throw OwnerGoneError();
         return loadFinanceOrderWindow(company, window);
     };
     const DateWindow window{from, to};
@@ -154,9 +171,11 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::loadFinanceOrderWindow(QString co
     // The days as the relation compares them: the bounds' own days (local midnights carry theirs).
     const QString from = window.from ? window.from->toDateTime().date().toString(Qt::ISODate) : QString();
     const QString to = window.to ? window.to->toDateTime().date().toString(Qt::ISODate) : QString();
+    BackendClient* client = &m_client;
+    const FieldEncryption& encryption = m_encryption;
     QCoro::Task<Json> read = readRowsInIdOrder(
-        [this, companyId, from, to] {
-            RestQuery query = m_client.from(u"trips_finance_order_status"_qs).select(kFinanceOrderColumns).eq(u"company_id"_qs, companyId);
+        [client, companyId, from, to] {
+            RestQuery query = client->from(u"trips_finance_order_status"_qs).select(kFinanceOrderColumns).eq(u"company_id"_qs, companyId);
             if (!from.isEmpty())
                 query.gte(u"finance_loading_day"_qs, from);
             if (!to.isEmpty())
@@ -165,8 +184,8 @@ QCoro::Task<QList<Trip>> WorkOrderWindowReads::loadFinanceOrderWindow(QString co
         },
         1000, u"Finance order pagination did not advance."_qs);
     Json rows = co_await read;
-    decodeFinanceOrderPrices(m_encryption, rows);
-    co_return decryptAndParseTrips(m_encryption, rows);
+    decodeFinanceOrderPrices(encryption, rows);
+    co_return decryptAndParseTrips(encryption, rows);
 }
 
 } // namespace quorvane

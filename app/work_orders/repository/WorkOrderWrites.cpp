@@ -14,6 +14,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/WorkerThread.h"
 #include "domain/gps/TripGpsActualsRules.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"
@@ -33,13 +34,17 @@ WorkOrderWrites::WorkOrderWrites(TripsRepositoryShared& shared, BackendClient& c
 
 QCoro::Task<Trip> WorkOrderWrites::updateTripPdfUrl(QString id, QString url)
 {
-    co_await m_shared.ensureEncryptionReady();
-    const QString companyId = co_await m_shared.currentCompanyId();
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    const QString companyId = co_await m_shared.readyCompanyId();
     Json row = Json::object();
     row["pdf_url"] = url.toStdString();
-    const Json stored = co_await m_client.from(kTrips).update(row).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId).select(u"*"_qs).single().execute();
-    const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
-    m_shared.clearAllCaches();
+    const Json stored = co_await client.from(kTrips).update(row).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId).select(u"*"_qs).single().execute();
+    const Trip trip = tripFromRow(co_await decryptTripRow(encryption, stored));
+    // The caches went with the repository, if it has gone meanwhile.
+    if (alive)
+        m_shared.clearAllCaches();
     co_return trip;
 }
 
@@ -56,37 +61,48 @@ QCoro::Task<Trip> WorkOrderWrites::storeTripPdfUrl(QString id, QString reference
 
 QCoro::Task<void> WorkOrderWrites::saveActualRoutePolyline(QList<QList<double>> pairs, QString id)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    BackendClient& client = m_client;
+    Clock& clock = m_clock;
     const QString companyId = co_await m_shared.currentCompanyId();
     Json row = Json::object();
     row["actual_route_polyline"] = routePairsJson(pairs);
-    row["updated_at"] = m_clock.now().toUtc().toIsoUtc().toStdString();
-    co_await m_client.from(kTrips).update(std::move(row)).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId)
+    row["updated_at"] = clock.now().toUtc().toIsoUtc().toStdString();
+    co_await client.from(kTrips).update(std::move(row)).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId)
         .returning(RestReturn::Minimal).execute();
-    m_shared.clearAllCaches();
+    if (alive)
+        m_shared.clearAllCaches();
 }
 
 QCoro::Task<void> WorkOrderWrites::saveActualDistance(Instant capturedAt, QString id, double meters)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    BackendClient& client = m_client;
+    Clock& clock = m_clock;
     const QString companyId = co_await m_shared.currentCompanyId();
     Json row = Json::object();
     row["actual_distance"] = meters;
     row["actual_distance_captured_at"] = capturedAt.toUtc().toIsoUtc().toStdString();
     row["actual_distance_source"] = kGpsStopProbeDistanceSource.toStdString();
-    row["updated_at"] = m_clock.now().toUtc().toIsoUtc().toStdString();
+    row["updated_at"] = clock.now().toUtc().toIsoUtc().toStdString();
     try {
-        co_await m_client.from(kTrips).update(std::move(row)).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId)
+        co_await client.from(kTrips).update(std::move(row)).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId)
             .returning(RestReturn::Minimal).execute();
     } catch (const BackendException& error) {
         if (isMissingActualDistanceColumnError(error))
             co_return;
         throw;
     }
-    m_shared.clearAllCaches();
+    if (alive)
+        m_shared.clearAllCaches();
 }
 
 QCoro::Task<Trip> WorkOrderWrites::saveDriverBriefUrls(QString bgUrl, QString enUrl, Instant generatedAt,
     Instant sourceUpdatedAt, QString id)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
     co_await m_shared.ensureEncryptionReady();
     Json arguments = Json::object();
     arguments["p_trip_id"] = id.toStdString();
@@ -94,22 +110,28 @@ QCoro::Task<Trip> WorkOrderWrites::saveDriverBriefUrls(QString bgUrl, QString en
     arguments["p_en_url"] = enUrl.toStdString();
     arguments["p_generated_at"] = generatedAt.toUtc().toIsoUtc().toStdString();
     arguments["p_source_updated_at"] = sourceUpdatedAt.toUtc().toIsoUtc().toStdString();
-    const Json rows = co_await m_client.rpc(u"record_driver_briefs"_qs, std::move(arguments)).execute();
+    const Json rows = co_await client.rpc(u"record_driver_briefs"_qs, std::move(arguments)).execute();
     if (!rows.is_array() || rows.empty() || !rows.front().is_object())
         throw StateError(u"Failed to update driver documents for work order"_qs);
-    const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, rows.front()));
-    m_shared.clearAllCaches();
+    const Trip trip = tripFromRow(co_await decryptTripRow(encryption, rows.front()));
+    // The caches went with the repository, if it has gone meanwhile.
+    if (alive)
+        m_shared.clearAllCaches();
     co_return trip;
 }
 
 QCoro::Task<Trip> WorkOrderWrites::setStopCompletion(QString id, std::optional<int> stopIndex, bool completed)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    Clock& clock = m_clock;
     co_await m_shared.ensureEncryptionReady();
     // Another write to the work order between the read and the write (a driver's arrival, a
     // colleague) is met by reading again: up to four attempts, 500 ms longer apart each time.
     constexpr int kAttempts = 4;
     // One time for every attempt: a retried completion is stamped as the first try would have been.
-    const Json stamp = Json(m_clock.now().toUtc().toIsoUtc().toStdString());
+    const Json stamp = Json(clock.now().toUtc().toIsoUtc().toStdString());
     // The stops the first read found: a retry that finds other stops does not guess.
     std::optional<Json> baseline;
     // The last attempt only takes a work order that is already so; a change still needed then
@@ -119,7 +141,7 @@ QCoro::Task<Trip> WorkOrderWrites::setStopCompletion(QString id, std::optional<i
         std::exception_ptr failure;
         Trip trip;
         try {
-            const Json current = co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"id"_qs, id).single().execute();
+            const Json current = co_await client.from(u"trips"_qs).select(u"*"_qs).eq(u"id"_qs, id).single().execute();
             Json activities = current.value("activities", Json::array());
             if (!activities.is_array())
                 activities = Json::array();
@@ -133,7 +155,7 @@ QCoro::Task<Trip> WorkOrderWrites::setStopCompletion(QString id, std::optional<i
             const QString status = tripStatusForCompletedStops(change.completedStops, change.stops, stopIndex, completed);
             if (!change.changed && QString::fromStdString(current.value("status", std::string())) == status) {
                 // Already so: nothing is written and the revision stays.
-                trip = tripFromRow(co_await decryptTripRow(m_encryption, current));
+                trip = tripFromRow(co_await decryptTripRow(encryption, current));
                 co_return trip;
             }
             if (attempt == kAttempts && previousFailure)
@@ -142,13 +164,14 @@ QCoro::Task<Trip> WorkOrderWrites::setStopCompletion(QString id, std::optional<i
             const Instant revision = Instant::parseIso(QString::fromStdString(current.value("updated_at", std::string())))
                                          .value_or(Instant());
             const RowFilters noFilters;
-            const Json stored = co_await updateRowWithRevision(m_client, m_clock, id, kTrips, row, noFilters, revision);
-            trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
+            const Json stored = co_await updateRowWithRevision(client, clock, id, kTrips, row, noFilters, revision);
+            trip = tripFromRow(co_await decryptTripRow(encryption, stored));
         } catch (...) {
             failure = std::current_exception();
         }
         if (!failure) {
-            m_shared.clearAllCaches();
+            if (alive)
+                m_shared.clearAllCaches();
             co_return trip;
         }
         bool conflict = false;
@@ -166,15 +189,19 @@ QCoro::Task<Trip> WorkOrderWrites::setStopCompletion(QString id, std::optional<i
             std::rethrow_exception(failure);
         }
         previousFailure = failure;
-        co_await m_clock.sleep(std::chrono::milliseconds(500 * attempt));
+        co_await clock.sleep(std::chrono::milliseconds(500 * attempt));
     }
 }
 
 QCoro::Task<Trip> WorkOrderWrites::writeTripActivityCompletion(QList<TripActivity> stops, QString status, Trip read)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    Clock& clock = m_clock;
     co_await m_shared.ensureEncryptionReady();
     // The revision as the backend keeps it: UTC with its zone, microseconds kept.
-    const Json current = co_await m_client.from(kTrips)
+    const Json current = co_await client.from(kTrips)
                              .select(u"activities"_qs)
                              .eq(u"id"_qs, read.id)
                              .eq(u"updated_at"_qs, read.updatedAt.toUtc())
@@ -198,9 +225,11 @@ QCoro::Task<Trip> WorkOrderWrites::writeTripActivityCompletion(QList<TripActivit
     row["activities"] = std::move(activities);
     row["status"] = status.toStdString();
     const RowFilters noFilters;
-    const Json stored = co_await updateRowWithRevision(m_client, m_clock, read.id, kTrips, std::move(row), noFilters, read.updatedAt);
-    const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
-    m_shared.clearAllCaches();
+    const Json stored = co_await updateRowWithRevision(client, clock, read.id, kTrips, std::move(row), noFilters, read.updatedAt);
+    const Trip trip = tripFromRow(co_await decryptTripRow(encryption, stored));
+    // The caches went with the repository, if it has gone meanwhile.
+    if (alive)
+        m_shared.clearAllCaches();
     co_return trip;
 }
 
@@ -266,37 +295,53 @@ bool sameActivityStops(const Json& baseline, const Json& stops)
 
 QCoro::Task<bool> WorkOrderWrites::deleteTrip(QString id)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    BackendClient& client = m_client;
     const QString companyId = co_await m_shared.currentCompanyId();
+    // What hangs on the work order is released only while its account lasts; nothing is deleted
+    // after it ended.
+    if (!alive)
+        throw OwnerGoneError();
     // Made apart from the wait: GCC 12 destroys a by-value argument of an awaited call twice.
     QCoro::Task<void> release = m_beforeDelete(id);
     co_await release;
-    const Json removed = co_await m_client.from(u"trips"_qs).remove().eq(u"id"_qs, id).eq(u"company_id"_qs, companyId).select(u"id"_qs).execute();
+    const Json removed = co_await client.from(u"trips"_qs).remove().eq(u"id"_qs, id).eq(u"company_id"_qs, companyId).select(u"id"_qs).execute();
     // A row the policies kept (or a trigger put back) must not look deleted.
-    const Json still = co_await m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"id"_qs, id).maybeSingle().execute();
+    const Json still = co_await client.from(u"trips"_qs).select(u"id"_qs).eq(u"id"_qs, id).maybeSingle().execute();
     if (still.is_object())
         throw StateError(u"Failed to delete trip: Record still exists"_qs);
-    m_shared.clearAllCaches();
+    if (alive)
+        m_shared.clearAllCaches();
     co_return removed.is_array() && !removed.empty();
 }
 
 QCoro::Task<Trip> WorkOrderWrites::updateTripStatus(QString tripId, QString newStatus)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    Clock& clock = m_clock;
     co_await m_shared.ensureEncryptionReady();
     // An instant in UTC with its zone: a zone-less local time would be read as UTC by the
     // timestamptz column and shift the change by Sofia's offset.
-    const Json values{{"status", newStatus.toStdString()}, {"updated_at", m_clock.now().toUtc().toIsoUtc().toStdString()}};
-    const Json rows = co_await m_client.from(u"trips"_qs).update(values).eq(u"id"_qs, tripId).select(u"*"_qs).execute();
+    const Json values{{"status", newStatus.toStdString()}, {"updated_at", clock.now().toUtc().toIsoUtc().toStdString()}};
+    const Json rows = co_await client.from(u"trips"_qs).update(values).eq(u"id"_qs, tripId).select(u"*"_qs).execute();
     if (!rows.is_array() || rows.empty())
         throw StateError(u"Failed to update trip status - trip not found with ID: %1"_qs.arg(tripId));
-    const QList<Trip> parsed = decryptAndParseTrips(m_encryption, Json::array({rows[0]}));
+    const QList<Trip> parsed = decryptAndParseTrips(encryption, Json::array({rows[0]}));
     if (parsed.isEmpty())
         throw StateError(u"Failed to update trip status - trip not found with ID: %1"_qs.arg(tripId));
     const Trip updated = parsed.front();
+    // The stored status is the answer; what follows it belongs to the repository and its account,
+    // and is left once they have gone.
+    if (!alive)
+        co_return updated;
     if (newStatus == u"completed" || newStatus == u"cancelled") {
         QCoro::Task<void> deactivate = m_deactivateTripGeofences(updated);
         co_await deactivate;
     }
-    m_shared.clearAllCaches();
+    if (alive)
+        m_shared.clearAllCaches();
     co_return updated;
 }
 
@@ -308,8 +353,10 @@ QCoro::Task<Trip> WorkOrderWrites::completeTrip(QString tripId)
 
 QCoro::Task<Trip> WorkOrderWrites::completeWorkOrderWithoutProcedure(QString id)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
     const Trip completed = co_await setStopCompletion(id, std::nullopt, true);
-    releaseStopGeofences(completed.activities, id);
+    if (alive)
+        releaseStopGeofences(completed.activities, id);
     co_return completed;
 }
 
@@ -337,6 +384,8 @@ void WorkOrderWrites::releaseStopGeofencesForRows(const Json& rows)
 
 QCoro::Task<void> WorkOrderWrites::completeInvoicedWorkOrders(QList<QString> ids)
 {
+    const AsyncGuard::Ticket alive = m_shared.lifetime();
+    BackendClient& client = m_client;
     const QList<QList<QString>> batches = chunkTripIds(ids);
     if (batches.isEmpty())
         co_return;
@@ -351,7 +400,7 @@ QCoro::Task<void> WorkOrderWrites::completeInvoicedWorkOrders(QList<QString> ids
             Json arguments = Json::object();
             arguments["p_company_id"] = companyId.toStdString();
             arguments["p_trip_ids"] = tripIds;
-            answer = co_await m_client.rpc(u"complete_invoice_work_orders"_qs, arguments).execute();
+            answer = co_await client.rpc(u"complete_invoice_work_orders"_qs, arguments).execute();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -362,10 +411,17 @@ QCoro::Task<void> WorkOrderWrites::completeInvoicedWorkOrders(QList<QString> ids
             if (!missing)
                 std::rethrow_exception(failure);
 
-            for (const QString& id : batch)
+            for (const QString& id : batch) {
+                if (!alive)
+                    throw OwnerGoneError();
                 co_await completeWorkOrderWithoutProcedure(id);
+            }
             continue;
         }
+        // The batch is stored; once the repository has gone, its caches, the release of the
+        // batch's geofences and the batches after it are left.
+        if (!alive)
+            throw OwnerGoneError();
         if (!answer.is_array())
             throw FormatError(u"complete_invoice_work_orders did not answer with a list"_qs);
         if (!answer.empty())

@@ -73,6 +73,10 @@ private:
     QCoro::Task<Json> insertRowOnce(Json row);
     QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
     QCoro::Task<Json> encryptRow(Json row);
+    // The work order of a row just stored (`plain`, the same row decrypted), once its search
+    // tokens are stored; then, while the repository lives, the caches emptied and, with
+    // `afterSave`, the after-save hook told.
+    QCoro::Task<Trip> takeSavedRow(Json stored, Json plain, bool afterSave);
     QCoro::Task<Trip> completeWorkOrderWithoutProcedure(QString id);
     void releaseStopGeofences(const QList<TripActivity>& stops, const QString& id);
     // Each row of the completion procedure's answer: its id and its stops.
