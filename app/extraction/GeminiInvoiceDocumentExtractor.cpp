@@ -2,6 +2,7 @@
 
 #include "core/runtime/Clock.h"
 #include "core/runtime/SerializedBackground.h"
+#include "core/runtime/WorkerThread.h"
 #include "extraction/DocumentPreparation.h"
 #include "extraction/InvoiceFieldReading.h"
 #include "extraction/InvoicePrompt.h"
@@ -46,9 +47,12 @@ QCoro::Task<QList<QString>> GeminiInvoiceDocumentExtractor::loadCategories()
 
 QCoro::Task<InvoiceExtractionResult> GeminiInvoiceDocumentExtractor::extract(InvoiceExtractionRequest request)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     try {
         auto hinting = m_hints.read(request.bytes);
         std::optional<QString> hint = co_await std::move(hinting);
+        if (!alive)
+            throw OwnerGoneError();
         auto running = runExtraction(std::move(request), std::move(hint));
         co_return co_await std::move(running);
     } catch (...) {
@@ -60,6 +64,8 @@ QCoro::Task<InvoiceExtractionResult> GeminiInvoiceDocumentExtractor::runExtracti
     std::optional<QString> hint)
 {
     QString failureText;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    Clock& clock = m_clock;
     try {
         const PaymentType direction = request.direction.value_or(PaymentType::credit);
         const QString companyName = request.companyName.value_or(QString());
@@ -67,18 +73,25 @@ QCoro::Task<InvoiceExtractionResult> GeminiInvoiceDocumentExtractor::runExtracti
         const QString vatNumber = request.vatNumber.value_or(QString());
         auto loading = loadCategories();
         const QList<QString> allowed = allowedInvoiceCategories(co_await std::move(loading), direction);
+        if (!alive)
+            throw OwnerGoneError();
         const Json schema = invoiceExtractionSchema(allowed);
         const std::optional<QString> usedHint = hint && !hint->isEmpty() ? hint : std::nullopt;
         const std::optional<QString> usedVat = vatNumber.isEmpty() ? std::nullopt : std::optional<QString>(vatNumber);
         const QString prompt = invoiceExtractionPrompt(companyName, allowed, direction, usedHint, eik, usedVat);
 
+        // The model client is the extractor's own: a call that came back (rather than ending with
+        // OwnerGoneError) found both alive. The other waits are checked here.
         auto first = m_client.generate(request.bytes, prompt, kFirstTokens, request.mimeType, schema);
         std::optional<GeminiCallResult> call = co_await std::move(first);
         if (!call && looksLikePdf(request.mimeType, request.bytes)) {
             // The page is drawn on the application's background runner, not on the event loop.
             auto rendering = runSerializedInBackground(
                 [](QByteArray pdf) { return renderFirstPdfPageAsPng(pdf); }, request.bytes);
-            if (const std::optional<QByteArray> png = co_await std::move(rendering)) {
+            const std::optional<QByteArray> png = co_await std::move(rendering);
+            if (!alive)
+                throw OwnerGoneError();
+            if (png) {
                 auto image = m_client.generate(*png, prompt, kFirstTokens, u"image/png"_s, schema);
                 call = co_await std::move(image);
             }
@@ -93,7 +106,7 @@ QCoro::Task<InvoiceExtractionResult> GeminiInvoiceDocumentExtractor::runExtracti
         }
 
         ParsedInvoiceReply parsed =
-            processJsonResponse(call->text, direction, companyName, eik, vatNumber, m_clock.now().toLocal());
+            processJsonResponse(call->text, direction, companyName, eik, vatNumber, clock.now().toLocal());
         if (!parsed.invoice) {
             const OcrFailureReason reason =
                 parsed.failureMessage ? OcrFailureReason::validationFailed : OcrFailureReason::jsonParseFailed;

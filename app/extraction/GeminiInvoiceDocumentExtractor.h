@@ -5,6 +5,7 @@
 // repeat of 32768 tokens when the answer was cut off, and the answer read into a draft to review.
 // One extraction at a time: the model client's last error is shared.
 
+#include "core/runtime/AsyncGuard.h"
 #include "extraction/api/GeminiOcrClient.h"
 #include "extraction/DocumentPreparation.h"
 #include "extraction/api/InvoiceDocumentExtractor.h"
@@ -33,6 +34,9 @@ private:
     Clock& m_clock;
     CategoryLoader m_categories;
     PdfTextHintReader m_hints;
+    // Ends with the extractor (its holder went): a reading touches the extractor after a wait only
+    // while it lives, and fails otherwise.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

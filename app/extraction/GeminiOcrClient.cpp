@@ -3,6 +3,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/ServiceClient.h"
 #include "core/runtime/EnvironmentSettings.h"
+#include "core/runtime/WorkerThread.h"
 
 #include <QUrl>
 
@@ -280,11 +281,18 @@ QCoro::Task<std::optional<GeminiCallResult>> GeminiOcrClient::generate(QByteArra
     int maxOutputTokens, QString mimeType, Json responseSchema)
 {
     m_lastError.reset();
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const Json request = buildGeminiRequest(prompt, mimeType, document.toBase64(), maxOutputTokens, responseSchema);
-    std::function<QCoro::Task<GeminiReply>()> attempt = [this, request]() { return post(request); };
+    std::function<QCoro::Task<GeminiReply>()> attempt = [this, request, alive]() {
+        if (!alive)
+            throw OwnerGoneError();
+        return post(request);
+    };
     auto calling = retryGeminiCall<GeminiReply>(isRetryableGeminiError, std::move(attempt), GeminiRetryPolicy{},
         m_clock, m_random);
     RetryOutcome<GeminiReply> outcome = co_await std::move(calling);
+    if (!alive)
+        throw OwnerGoneError();
     if (!outcome.value || outcome.error) {
         m_lastError = redactApiKey(outcome.error.value_or(u"Gemini returned no OCR data"_s), m_settings.apiKey);
         co_return std::nullopt;

@@ -1,5 +1,6 @@
 #include "extraction/GeminiTripDocumentExtractor.h"
 
+#include "core/runtime/WorkerThread.h"
 #include "documents/api/AttachmentFiles.h"
 #include "extraction/InvoiceFieldReading.h"
 #include "extraction/TripPrompt.h"
@@ -18,12 +19,15 @@ GeminiTripDocumentExtractor::GeminiTripDocumentExtractor(GeminiSettings settings
 
 QCoro::Task<TripExtractionResult> GeminiTripDocumentExtractor::extract(QByteArray bytes, QString mimeType)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     try {
         // Only the content decides whether there is a PDF's text to quote, never the declared type.
         std::optional<QString> hint;
         if (pdfTextHintMimeType(bytes) == u"application/pdf"_s) {
             auto hinting = m_hints.read(bytes);
             hint = co_await std::move(hinting);
+            if (!alive)
+                throw OwnerGoneError();
         }
         auto running = runExtraction(std::move(bytes), std::move(mimeType), std::move(hint));
         co_return co_await std::move(running);
@@ -40,6 +44,8 @@ QCoro::Task<TripExtractionResult> GeminiTripDocumentExtractor::runExtraction(QBy
         if (hint && hint->trimmed().isEmpty())
             hint.reset();
         const QString prompt = tripExtractionPrompt(hint);
+        // The model client is the extractor's own: a call that came back (rather than ending with
+        // OwnerGoneError) found both alive.
         auto first = m_client.generate(bytes, prompt, kFirstTokens, mimeType, tripExtractionSchema());
         std::optional<GeminiCallResult> call = co_await std::move(first);
         if (call && call->finishReason == u"MAX_TOKENS"_s) {

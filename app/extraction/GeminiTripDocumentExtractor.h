@@ -5,6 +5,7 @@
 // parties corrected and checked. Each extraction reads with a parser of its own, so extractions
 // running at once never share their notes.
 
+#include "core/runtime/AsyncGuard.h"
 #include "extraction/DocumentPreparation.h"
 #include "extraction/api/GeminiOcrClient.h"
 #include "extraction/api/TripDocumentExtractor.h"
@@ -28,6 +29,9 @@ public:
 private:
     GeminiOcrClient m_client;
     PdfTextHintReader m_hints;
+    // Ends with the extractor (its holder went): a reading touches the extractor after a wait only
+    // while it lives, and fails otherwise.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

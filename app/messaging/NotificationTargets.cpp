@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/TimeLimit.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/Guards.h"
 
 #include <QSet>
@@ -106,10 +107,13 @@ QString tachoSyncProviderLabel(const std::optional<QString>& provider, const QSt
 
 QCoro::Task<std::optional<TachoSyncRunSummary>> NotificationTargetSource::loadSyncRun(QString companyId, QString runId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const std::optional<Json> run = co_await fetchCompanyRow(QStringLiteral("tacho_sync_runs"), companyId, runId,
         QStringLiteral("id,provider_account_id,status,started_at,finished_at,error_message"));
     if (!run)
         co_return std::nullopt;
+    if (!alive)
+        throw OwnerGoneError();
     std::optional<Json> account;
     if (const std::optional<QString> accountId = rowText(*run, "provider_account_id"))
         account = co_await fetchCompanyRow(QStringLiteral("gps_geofence_accounts"), companyId, *accountId,
@@ -131,6 +135,7 @@ QCoro::Task<std::optional<TachoSyncRunSummary>> NotificationTargetSource::loadSy
 QCoro::Task<std::optional<TachoComplianceFinding>> NotificationTargetSource::loadFinding(QString companyId,
                                                                                         QString findingId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const std::optional<Json> row = co_await fetchCompanyRow(QStringLiteral("tacho_compliance_findings"), companyId,
         findingId,
         QStringLiteral("id,subject_id,rule_code,severity,assessment,title,description,period_start,period_end,"
@@ -151,6 +156,8 @@ QCoro::Task<std::optional<TachoComplianceFinding>> NotificationTargetSource::loa
         .limitMinutes = rowMinutes(*row, "limit_minutes"),
         .status = requiredText(*row, "status", what)};
     requiredInstant(*row, "created_at", what);
+    if (!alive)
+        throw OwnerGoneError();
     const std::optional<Json> subject = co_await fetchCompanyRow(QStringLiteral("tacho_subjects"), companyId, subjectId,
                                                                  QStringLiteral("display_name"));
     if (subject)
@@ -214,6 +221,8 @@ QCoro::Task<std::optional<NotificationTarget>> NotificationTargetResolver::tripT
 
 QCoro::Task<std::optional<NotificationTarget>> NotificationTargetResolver::resolve(NotificationItem item, QString companyId)
 {
+    // Each look-up after the first goes through the resolver and its source only while they live.
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const QString& type = item.type;
     if (type == u"traffic_ban_alert") {
         auto target = tripTarget(companyId, dataId(item.data, "trip_id"));
@@ -230,6 +239,8 @@ QCoro::Task<std::optional<NotificationTarget>> NotificationTargetResolver::resol
             companyId, alertId, QStringLiteral("trip_id"));
         if (!alert)
             co_return std::nullopt;
+        if (!alive)
+            throw OwnerGoneError();
         auto target = tripTarget(companyId, dataId(*alert, "trip_id"));
         co_return co_await std::move(target);
     }
@@ -240,10 +251,16 @@ QCoro::Task<std::optional<NotificationTarget>> NotificationTargetResolver::resol
             co_return std::nullopt;
         if (!co_await exists(QStringLiteral("trucks"), companyId, *truck))
             co_return std::nullopt;
+        if (!alive)
+            throw OwnerGoneError();
         if (!co_await exists(QStringLiteral("geofences"), companyId, *geofence))
             co_return std::nullopt;
+        if (!alive)
+            throw OwnerGoneError();
         const QStringList trips = co_await m_source.linkedTripIds(companyId, *truck, *geofence);
         if (trips.size() == 1) {
+            if (!alive)
+                throw OwnerGoneError();
             auto single = tripTarget(companyId, trips.first());
             if (std::optional<NotificationTarget> target = co_await std::move(single))
                 co_return target;

@@ -6,6 +6,7 @@
 // 10 s.
 
 #include "core/enums/StartupEnums.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/Instant.h"
 #include "messaging/NotificationItems.h"
@@ -57,7 +58,8 @@ public:
     virtual ~NotificationTargetSource() = default;
 
     // The run of the company with that id, its account's label read beside it; none without one.
-    // Fails with FormatError when the row has no status.
+    // Fails with FormatError when the row has no status, with OwnerGoneError when the source ended
+    // (with its account) between the two reads, as loadFinding does.
     QCoro::Task<std::optional<TachoSyncRunSummary>> loadSyncRun(QString companyId, QString runId);
     // The finding of the company with that id and its subject's name; none without one. A rule,
     // severity or assessment the row lacks reads "UNKNOWN", "warning" and "potential"; a row
@@ -70,6 +72,9 @@ public:
     // The distinct work orders linked to the truck and geofence, in the order first seen; empty
     // when more than 100 link rows exist.
     virtual QCoro::Task<QStringList> linkedTripIds(QString companyId, QString truckId, QString geofenceId) = 0;
+
+private:
+    AsyncGuard m_lifetime;
 };
 
 // The source over the backend client; each read fails with TimeoutError after 10 s.
@@ -94,7 +99,8 @@ public:
     explicit NotificationTargetResolver(NotificationTargetSource& source) : m_source(source) {}
 
     // The target of `item` in company `companyId`, none when the item leads nowhere there. Fails
-    // when a look-up fails or times out.
+    // when a look-up fails or times out, and with OwnerGoneError once the resolver ended (with its
+    // account) between two look-ups.
     QCoro::Task<std::optional<NotificationTarget>> resolve(NotificationItem item, QString companyId);
 
 private:
@@ -102,6 +108,7 @@ private:
     QCoro::Task<std::optional<NotificationTarget>> tripTarget(QString companyId, std::optional<QString> tripId);
 
     NotificationTargetSource& m_source;
+    AsyncGuard m_lifetime;
 };
 
 // The route of a target: the work-order editor, the GPS dashboard at the truck (and geofence), or

@@ -20,6 +20,11 @@ RestQuery ownProfileRow(BackendClient& client, const QString& userId)
     return query;
 }
 
+QString utcNowIso(BackendClient& client)
+{
+    return client.clock().now().toUtc().toIsoUtc();
+}
+
 } // namespace
 
 QString ProfileRepository::requireUserId() const
@@ -29,7 +34,7 @@ QString ProfileRepository::requireUserId() const
 
 QString ProfileRepository::nowIso() const
 {
-    return m_client.clock().now().toUtc().toIsoUtc();
+    return utcNowIso(m_client);
 }
 
 Json ProfileRepository::newProfileRow(const QString& userId, const QString& name, const QString& updatedAt)
@@ -57,10 +62,13 @@ UserProfile ProfileRepository::parseProfile(const Json& row)
 
 QCoro::Task<UserProfile> ProfileRepository::loadOrCreate()
 {
+    // The repository ends with the account (a sign-out) while the row is read: after the first
+    // wait only the client, which outlives it, is used.
+    BackendClient& client = m_client;
     const QString userId = requireUserId();
     std::exception_ptr failure;
     try {
-        RestQuery read = ownProfileRow(m_client, userId);
+        RestQuery read = ownProfileRow(client, userId);
         const Json row = co_await read.execute();
         co_return parseProfile(row);
     } catch (...) {
@@ -69,10 +77,10 @@ QCoro::Task<UserProfile> ProfileRepository::loadOrCreate()
     if (!isNoRowError(failure))
         std::rethrow_exception(failure);
 
-    Json row = newProfileRow(userId, QStringLiteral("User"), nowIso());
+    Json row = newProfileRow(userId, QStringLiteral("User"), utcNowIso(client));
     std::exception_ptr insertFailure;
     try {
-        const Json created = co_await m_client.from(QStringLiteral("profiles"))
+        const Json created = co_await client.from(QStringLiteral("profiles"))
                                  .insert(std::move(row))
                                  .select(QString::fromLatin1(kProfileColumns))
                                  .single()
@@ -83,7 +91,7 @@ QCoro::Task<UserProfile> ProfileRepository::loadOrCreate()
     }
     // Another load of the same user (a second screen at the first sign-in) made it meanwhile.
     if (isUniqueConflictError(insertFailure)) {
-        RestQuery read = ownProfileRow(m_client, userId);
+        RestQuery read = ownProfileRow(client, userId);
         const Json row = co_await read.execute();
         co_return parseProfile(row);
     }

@@ -4,6 +4,7 @@
 // screens open through them (core/ui/SystemOpener.h has the desktop's implementation and the
 // actions over them), and logic that fetches or names documents fills them.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/TextPair.h"
 
 #include <QString>
@@ -58,6 +59,13 @@ public:
     // The local path of the document at `storedAddress`; throws on failure.
     virtual QCoro::Task<QString> openDocumentFile(QString storedAddress, QString fallbackFileName) = 0;
     virtual std::uint64_t cacheGeneration() const = 0;
+
+    // Valid while the source lives: it may end (with its account or its screen) while a document
+    // is fetched, and is asked nothing afterwards once this expired.
+    AsyncGuard::Ticket lifetime() const { return m_lifetime.ticket(); }
+
+private:
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -133,6 +133,7 @@ QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, Do
     QPointer<QWidget> screen(context);
     const AppStrings& strings = AppStrings::of(context);
     const std::uint64_t generation = source.cacheGeneration();
+    const AsyncGuard::Ticket sourceAlive = source.lifetime();
     QPointer<QDialog> indicator = showOpeningDocumentIndicator(context);
     const auto closeIndicator = [&indicator] {
         if (indicator)
@@ -146,7 +147,7 @@ QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, Do
     } catch (...) {
         failure = std::current_exception();
     }
-    const bool current = screen && source.cacheGeneration() == generation;
+    const bool current = screen && sourceAlive && source.cacheGeneration() == generation;
     closeIndicator();
     if (failure) {
         if (current && errorPrefix)
@@ -169,9 +170,10 @@ QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, Do
     } catch (const std::exception& e) {
         result = {false, QString::fromUtf8(e.what())};
     }
-    if (!result.success && screen && source.cacheGeneration() == generation && errorPrefix)
+    const bool stillCurrent = screen && sourceAlive && source.cacheGeneration() == generation;
+    if (!result.success && stillCurrent && errorPrefix)
         showErrorSnackMessage(screen, strings(*errorPrefix) + result.messageIn(strings.language()));
-    else if (!result.success && screen && source.cacheGeneration() == generation)
+    else if (!result.success && stillCurrent)
         showSnackMessage(screen, strings(systemOpenerTexts::documentError) + result.messageIn(strings.language()));
 }
 

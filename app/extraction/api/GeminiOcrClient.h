@@ -5,6 +5,7 @@
 // a response schema; up to four attempts with exponential back-off and jitter; failures end as a
 // redacted error text, never as an exception. The key travels only in the x-goog-api-key header.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
 #include "extraction/api/OcrExtraction.h"
 
@@ -150,6 +151,7 @@ public:
     GeminiOcrClient& operator=(const GeminiOcrClient&) = delete;
 
     // The first candidate's text and finish reason; none when the call failed (see lastError()).
+    // OwnerGoneError when the client ended while the call waited.
     QCoro::Task<std::optional<GeminiCallResult>> generate(QByteArray document, QString prompt, int maxOutputTokens,
         QString mimeType, Json responseSchema);
     // One attempt; throws GeminiHttpError or GeminiAttemptError.
@@ -164,6 +166,9 @@ private:
     RandomSource m_random;
     std::unique_ptr<ServiceClient> m_service;
     std::optional<QString> m_lastError;
+    // Ends with the client (with its extractor): an attempt after a pause, and the call's end, touch
+    // the client only while it lives.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -1,12 +1,15 @@
 // The model client against GeminiFake: the request as sent, the attempts and waits of every kind
-// of failure on the manual clock, and the key kept out of every error text and record.
+// of failure on the manual clock, the key kept out of every error text and record, and a call
+// whose client ends while it waits.
 
+#include "core/runtime/WorkerThread.h"
 #include "extraction/api/GeminiOcrClient.h"
 #include "extraction/tests/ClockPump.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
 #include "testing/fakes/FakeTls.h"
 #include "testing/fakes/GeminiFake.h"
 
@@ -269,6 +272,36 @@ TEST_F(GeminiOcrClientTest, RetryRuleReadsTheErrorsKindAndText)
         EXPECT_TRUE(isRetryableGeminiError(std::make_exception_ptr(std::runtime_error(text)))) << text;
     for (const char* text : {"HTTP 400: bad", "No valid content in Gemini response", "FormatException: x"})
         EXPECT_FALSE(isRetryableGeminiError(std::make_exception_ptr(std::runtime_error(text)))) << text;
+}
+
+// The client ends (its extractor went with its holder) while a call waits: on a request the model
+// holds, or in the pause before the next attempt after a 503; then the wait ends. The call ends
+// with OwnerGoneError and sends nothing more.
+TEST_F(GeminiOcrClientTest, ACallWhoseClientEndsWhileItWaitsEndsWithOwnerGoneAndSendsNoMore)
+{
+    const struct {
+        const char* what;
+        Failure failure;
+    } waits[] = {{"in flight", Failure::stall}, {"between attempts", Failure::status503}};
+    for (const auto& wait : waits) {
+        SCOPED_TRACE(wait.what);
+        fake.reset();
+        fake.failNext(wait.failure, 3);
+        auto client = std::make_unique<GeminiOcrClient>(settings(), clock);
+        QCoro::Task<std::optional<GeminiCallResult>> calling =
+            client->generate(QByteArrayLiteral("%PDF-1.4 sample"), u"Read the document."_qs, 8192, u"application/pdf"_qs, smallSchema());
+        // In flight: the request arrived; between attempts: its answer came and only the pause is due.
+        ASSERT_TRUE(testing::waitUntil([&] {
+            if (fake.requests().size() != 1 || !clock.nextDue())
+                return false;
+            const auto due = std::chrono::microseconds(clock.nextDue()->microsSinceEpoch() - clock.now().microsSinceEpoch());
+            return wait.failure == Failure::stall || due < kAttemptLimit;
+        }));
+        client.reset();
+        const auto pump = testing::pumpClock(clock, [](std::chrono::microseconds) { return true; });
+        EXPECT_THROW(testing::runTask(std::move(calling)), OwnerGoneError);
+        EXPECT_EQ(fake.requests().size(), 1);
+    }
 }
 
 } // namespace

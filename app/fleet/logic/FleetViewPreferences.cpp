@@ -83,7 +83,9 @@ QCoro::Task<void> FleetViewPreferences::load()
             m_account.set(fleetVehicleLayoutProvider, enumFromStoredOr(*layout.value, FleetVehicleLayout::table));
         m_applying = false;
     } catch (const std::exception& error) {
-        m_applying = false;
+        // The store may have failed to open after the preferences ended with their account.
+        if (self)
+            m_applying = false;
         qDebug().noquote() << "Fleet view preferences could not be loaded: " + QString::fromUtf8(error.what());
     }
     if (!self)

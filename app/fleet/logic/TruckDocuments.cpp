@@ -5,6 +5,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/WorkerThread.h"
 #include "documents/api/AttachmentFiles.h"
 
 #include <QUrl>
@@ -157,6 +158,8 @@ QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchDueForReminder(
 
 QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchInReminderWindow(QDate today)
 {
+    // The pages after the first are asked for once the repository may have ended with the account.
+    BackendClient& client = m_client;
     const std::optional<QString> company = m_companyId ? m_companyId() : std::nullopt;
     QList<TruckDocument> documents;
     if (!company || company->isEmpty())
@@ -166,7 +169,7 @@ QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchInReminderWindo
         Json arguments{{"p_company_id", company->toStdString()}, {"p_today", today.toString(Qt::ISODate).toStdString()},
             {"p_after_id", after ? Json(after->toStdString()) : Json()}, {"p_limit", kDocumentPageRows}};
         const Json page =
-            co_await m_client.rpc(QStringLiteral("truck_documents_in_reminder_window"), std::move(arguments)).execute();
+            co_await client.rpc(QStringLiteral("truck_documents_in_reminder_window"), std::move(arguments)).execute();
         if (!page.is_array())
             throw records::RecordJsonException("truck_documents_in_reminder_window", "is not an array");
         for (const Json& row : page)
@@ -285,9 +288,13 @@ QCoro::Task<StoredFile> TruckDocumentStorage::store(QByteArray content, QString 
 QCoro::Task<TruckDocument> TruckDocumentEditor::create(QString truckId, TruckDocumentValues values,
     std::optional<PickedDocumentFile> file)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     std::optional<StoredFile> stored;
-    if (file)
+    if (file) {
         stored = co_await m_storage.store(file->content, file->name, truckId);
+        if (!alive)
+            throw OwnerGoneError();
+    }
     TruckDocument document;
     std::exception_ptr failure;
     try {
@@ -295,6 +302,8 @@ QCoro::Task<TruckDocument> TruckDocumentEditor::create(QString truckId, TruckDoc
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!alive)
+        throw OwnerGoneError();
     if (failure) {
         // The row was not written: the file it would have carried goes too.
         if (stored) {
@@ -319,18 +328,25 @@ void TruckDocumentEditor::refreshDocumentProviders(const QString& truckId)
 QCoro::Task<TruckDocument> TruckDocumentEditor::update(TruckDocument document, TruckDocumentValues values,
     std::optional<PickedDocumentFile> file)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     std::optional<StoredFile> stored;
     if (file) {
         const QString name = file->name.isEmpty() ? document.fileName.value_or(QString()) : file->name;
         stored = co_await m_storage.store(file->content, name, document.truckId);
+        if (!alive)
+            throw OwnerGoneError();
     }
     const TruckDocument updated = co_await m_repository.update(document.id, std::move(values), stored);
+    if (!alive)
+        throw OwnerGoneError();
     if (stored && hasFile(document)) {
         try {
             co_await m_storage.remove(*document.fileUrl);
         } catch (...) {
             // The old file stays behind; the row already names the new one.
         }
+        if (!alive)
+            throw OwnerGoneError();
     }
     refreshDocumentProviders(document.truckId);
     co_return updated;
@@ -338,7 +354,10 @@ QCoro::Task<TruckDocument> TruckDocumentEditor::update(TruckDocument document, T
 
 QCoro::Task<void> TruckDocumentEditor::remove(TruckDocument document)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     co_await m_repository.deactivate(document.id);
+    if (!alive)
+        throw OwnerGoneError();
     // Caught into a pointer and decided outside the handler: GCC 12 frees a coroutine's arguments
     // twice when a handler rethrows.
     std::exception_ptr failure;
@@ -348,6 +367,8 @@ QCoro::Task<void> TruckDocumentEditor::remove(TruckDocument document)
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!alive)
+            throw OwnerGoneError();
     }
     // The document is gone once deactivated, whether or not its file went with it: the lists show
     // that, and the caller still hears why the file stayed.
@@ -363,12 +384,18 @@ QCoro::Task<void> TruckDocumentEditor::createForFiles(QString truckId, TruckDocu
         co_await create(truckId, values, std::nullopt);
         co_return;
     }
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const int count = std::max(int(files.size()), batchSize);
     for (const PickedDocumentFile& file : files) {
+        // The next file is saved through the editor only while it lives.
+        if (!alive)
+            throw OwnerGoneError();
         TruckDocumentValues one = values;
         one.title = titleForFile(values.title, file.name, count);
         try {
             co_await create(truckId, one, file);
+        } catch (const OwnerGoneError&) {
+            throw OwnerGoneError();
         } catch (const AppError& error) {
             throw StateError(file.name + QStringLiteral(": ") + error.message());
         } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 // Vehicle documents: the record's expiry rules, the table operations on `truck_documents`, the
 // stored files in the bucket `truck_documents`, and the editor that keeps rows and files in step.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "domain/catalogue/FleetRecords.h"
@@ -158,6 +159,9 @@ private:
     TruckDocumentStorage& m_storage;
     std::function<void(const QString&)> m_onChanged;
     TruckDocumentEditState m_state;
+    // Ends with the editor (the account's end): a save touches the editor, its repository and its
+    // storage after a wait only while a ticket of it holds.
+    AsyncGuard m_lifetime;
 };
 
 // The title of one of several files saved together: "<title> - <base name>", or the base name

@@ -1,9 +1,11 @@
 // A truck's documents on the offscreen platform against the real local backend, driven by object
 // name: added per file with their checks, listed, opened and deleted from the truck page, and read
-// through one cache for the company's own documents only. The page and the dialog are pictured in
-// both themes and both languages.
+// through one cache for the company's own documents only; a save whose editor ends with the account
+// while it waits. The page and the dialog are pictured in both themes and both languages.
 
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/WorkerThread.h"
+#include "core/tests/auth/HeldHttpClient.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/tests/FleetScreensFixture.h"
@@ -204,6 +206,80 @@ TEST_F(FleetScreensTest, ADocumentIsWrittenAtTheTimeOfItsClientsClock)
     clock.advance(std::chrono::minutes(5));
     runTask(repository.deactivate(document.id));
     EXPECT_EQ(seconds(document), std::pair(added, added + 900));
+}
+
+// The editor and its repository end with the account (a sign-out) while a create, an update or a
+// removal waits for the backend; then the answer comes. The write the backend took stays, the
+// caller hears OwnerGoneError, and the ended editor neither remembers the document nor has the
+// truck's lists read again.
+TEST_F(FleetScreensTest, ASaveWhoseEditorEndsWhileItWaitsEndsWithOwnerGone)
+{
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 7171 KX"_qs)));
+    TruckDocumentStorage& storage = account().read(truckDocumentStorageProvider);
+    const auto titleOf = [&](const QString& id) {
+        return seed.value(u"select title || ' ' || is_active::text from public.truck_documents where id = $1"_qs,
+            nlohmann::json::array({id.toStdString()}));
+    };
+    const struct {
+        const char* what;
+        QByteArray method;
+        std::function<QCoro::Task<QString>(TruckDocumentEditor&, const TruckDocument&)> save;
+        // The existing document's title and whether it is active, once the write was taken.
+        QString existingAfter;
+    } saves[] = {
+        {"create", "POST",
+            [&](TruckDocumentEditor& editor, const TruckDocument&) -> QCoro::Task<QString> {
+                TruckDocumentValues values;
+                values.title = u"Created"_qs;
+                co_return (co_await editor.create(truck.id, values, std::nullopt)).id;
+            },
+            u"Existing true"_qs},
+        {"update", "PATCH",
+            [&](TruckDocumentEditor& editor, const TruckDocument& document) -> QCoro::Task<QString> {
+                TruckDocumentValues values;
+                values.title = u"Updated"_qs;
+                co_return (co_await editor.update(document, values, std::nullopt)).id;
+            },
+            u"Updated true"_qs},
+        {"remove", "PATCH",
+            [&](TruckDocumentEditor& editor, const TruckDocument& document) -> QCoro::Task<QString> {
+                co_await editor.remove(document);
+                co_return document.id;
+            },
+            u"Existing false"_qs},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.what);
+        const QByteArray method = save.method;
+        auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()),
+            [method](const BackendRequest& request) {
+                return request.method == method && request.url.path() == u"/rest/v1/truck_documents"_qs;
+            });
+        BackendClient own(client->config(), held, testing::systemClock());
+        seed.signInMember(own, companyId, u"documents-ended"_qs);
+        auto repository = std::make_unique<TruckDocumentsRepository>(own, [this] { return std::optional<QString>(companyId); });
+        TruckDocumentValues existing;
+        existing.title = u"Existing"_qs;
+        held->releasedBelow = 1 << 20;
+        const TruckDocument document = runTask(repository->insert(truck.id, existing, std::nullopt));
+        const int first = held->sent;
+        held->releasedBelow = first;
+        int changed = 0;
+        auto editor = std::make_unique<TruckDocumentEditor>(*repository, storage, [&changed](const QString&) { ++changed; });
+
+        QCoro::Task<QString> saving = save.save(*editor, document);
+        ASSERT_TRUE(eventually([&] { return held->answered.contains(first); }));
+        editor.reset();
+        repository.reset();
+        held->releasedBelow = 1 << 20;
+        EXPECT_THROW(runTask(std::move(saving)), OwnerGoneError);
+        EXPECT_EQ(changed, 0);
+        EXPECT_EQ(titleOf(document.id), save.existingAfter);
+    }
+    // The create's row was written all the same.
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.truck_documents where truck_id = $1 and title = 'Created'"_qs,
+                  nlohmann::json::array({truck.id.toStdString()})),
+        u"1"_qs);
 }
 
 template <typename T>

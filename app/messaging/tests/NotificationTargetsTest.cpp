@@ -1,11 +1,16 @@
 // Rows a finding or a synchronisation run can come back as: what a missing column reads as, and the
-// rows too broken to open, which fail the resolution rather than open something half read.
+// rows too broken to open, which fail the resolution rather than open something half read; and a
+// resolution whose resolver and source end with the account between two look-ups.
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "messaging/NotificationTargets.h"
 #include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
+
+#include <qcoro/qcorotimer.h>
 
 namespace quorvane {
 namespace {
@@ -102,6 +107,74 @@ TEST(NotificationTargets, aRunWithoutStatusFailsAndItsTimesAreReadAsGiven)
     item.data = Json{{"sync_run_id", kFindingId}};
     NotificationTargetResolver resolver(source);
     EXPECT_THROW(runTask(resolver.resolve(item, u"c"_qs)), FormatError);
+}
+
+// The look-ups of a held source, and whether their answers may come.
+struct HeldLookups {
+    bool open = false;
+    QStringList asked;
+};
+
+// Answers every table with a row that leads on, once the test opens the gate. What it needs after
+// the wait is in its frame: the source may end meanwhile.
+class HeldSource final : public NotificationTargetSource {
+public:
+    explicit HeldSource(std::shared_ptr<HeldLookups> lookups) : m_lookups(std::move(lookups)) {}
+
+    QCoro::Task<std::optional<Json>> fetchCompanyRow(QString table, QString, QString id, QString) override
+    {
+        const std::shared_ptr<HeldLookups> lookups = m_lookups;
+        lookups->asked.append(table);
+        while (!lookups->open) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
+            co_await std::move(pause);
+        }
+        if (table == u"tacho_compliance_findings")
+            co_return wholeFinding();
+        if (table == u"tacho_sync_runs")
+            co_return Json{{"id", id.toStdString()}, {"provider_account_id", kSubjectId}, {"status", "failed"}};
+        if (table == u"gps_eta_late_alerts")
+            co_return Json{{"trip_id", kSubjectId}};
+        co_return Json{{"id", id.toStdString()}};
+    }
+    QCoro::Task<QStringList> linkedTripIds(QString, QString, QString) override { co_return QStringList{QString::fromLatin1(kSubjectId)}; }
+
+private:
+    std::shared_ptr<HeldLookups> m_lookups;
+};
+
+// The account ends (the router, its resolver and the source with it) while the first look-up of a
+// resolution waits; then its answer comes. The resolution ends with OwnerGoneError and asks for
+// nothing more through the ended resolver or source.
+TEST(NotificationTargets, aResolutionWhoseAccountEndsBetweenTwoLookUpsEndsWithOwnerGone)
+{
+    const struct {
+        const char* type;
+        Json data;
+        const char* firstTable;
+    } items[] = {
+        {"geofence_alert", Json{{"truck_id", kFindingId}, {"geofence_id", kSubjectId}}, "trucks"},
+        {"predictive_eta_late", Json::object(), "gps_eta_late_alerts"},
+        {"tacho_compliance", Json{{"finding_id", kFindingId}}, "tacho_compliance_findings"},
+        {"tacho_sync", Json{{"sync_run_id", kFindingId}}, "tacho_sync_runs"},
+    };
+    for (const auto& entry : items) {
+        SCOPED_TRACE(entry.type);
+        auto lookups = std::make_shared<HeldLookups>();
+        auto source = std::make_unique<HeldSource>(lookups);
+        auto resolver = std::make_unique<NotificationTargetResolver>(*source);
+        NotificationItem item;
+        item.id = u"predictive-eta:"_qs + QString::fromLatin1(kFindingId);
+        item.type = QString::fromLatin1(entry.type);
+        item.data = entry.data;
+        QCoro::Task<std::optional<NotificationTarget>> resolving = resolver->resolve(item, u"c"_qs);
+        ASSERT_TRUE(quorvane::testing::waitUntil([&] { return !lookups->asked.isEmpty(); }));
+        resolver.reset();
+        source.reset();
+        lookups->open = true;
+        EXPECT_THROW(runTask(std::move(resolving)), OwnerGoneError);
+        EXPECT_EQ(lookups->asked, QStringList{QString::fromLatin1(entry.firstTable)});
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // and PKCE checked), and the readable texts of its failures.
 
 #include "core/backend/ServiceClient.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
 
 #include <QList>
@@ -142,6 +143,9 @@ private:
     Clock& m_clock;
     bool m_signedOut = true;
     ServiceClient m_tokens;
+    // Ends with the flow (the service replaced it, or ended with the account): a sign-in whose
+    // browser answered, or whose wait ran out, afterwards stops without touching it.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

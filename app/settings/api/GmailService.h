@@ -4,6 +4,7 @@
 // encrypted with the company's key before they leave the device), connecting through the desktop
 // OAuth sign-in, token revocation and disconnecting.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Instant.h"
 #include "settings/api/GmailMessage.h"
 #include "settings/api/GmailOAuth.h"
@@ -101,7 +102,8 @@ public:
     QCoro::Task<std::optional<GmailConnection>> refreshAccessToken(GmailConnection connection, GmailGuard guard);
 
     // Sends one mail from the connected account. True when Gmail accepted it; otherwise false with
-    // lastError() and lastErrorRetryable() set: nothing is thrown. `guard` runs before every
+    // lastError() and lastErrorRetryable() set: nothing is thrown, but OwnerGoneError once the
+    // service ended (with its account) while the send waited. `guard` runs before every
     // backend and Gmail step and before each upload; a different signed-in user ends the send.
     QCoro::Task<bool> sendEmail(QList<EmailAttachment> attachments, GmailGuard guard, QString htmlBody, QString subject,
         QString recipient);
@@ -147,6 +149,9 @@ private:
     std::optional<QString> m_lastError;
     bool m_lastErrorRetryable = false;
     std::optional<std::chrono::milliseconds> m_lastErrorRetryAfter;
+    // Ends with the service (the account's end): a step that waited touches the service again only
+    // while a ticket of it holds; what it needs besides is taken into its frame before it waits.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -38,9 +38,9 @@ QCoro::Task<std::optional<QString>> AuditRepository::fetchCompanyId()
     co_return QString::fromStdString(row["company_id"].get<std::string>());
 }
 
-RestQuery AuditRepository::timelineRequest(const QString& companyId, const AuditTimelineQuery& query) const
+RestQuery AuditRepository::timelineRequest(BackendClient& client, const QString& companyId, const AuditTimelineQuery& query)
 {
-    RestQuery request = m_client.from(kEvents);
+    RestQuery request = client.from(kEvents);
     request.select(QStringLiteral("*, change_preview:audit_event_changes(field_path,is_sensitive,sort_order)"))
         .eq(QStringLiteral("company_id"), companyId)
         .lte(QStringLiteral("occurred_at"), query.until.toUtc());
@@ -97,10 +97,12 @@ RestQuery AuditRepository::timelineRequest(const QString& companyId, const Audit
 
 QCoro::Task<AuditTimelinePage> AuditRepository::fetchTimelinePage(AuditTimelineQuery query)
 {
+    // The repository ends with the account; after the first wait only the client is used.
+    BackendClient& client = m_client;
     const std::optional<QString> companyId = co_await fetchCompanyId();
     if (!companyId)
         co_return AuditTimelinePage{};
-    const Json rows = co_await timelineRequest(*companyId, query).execute();
+    const Json rows = co_await timelineRequest(client, *companyId, query).execute();
     AuditTimelinePage page;
     if (rows.is_array())
         for (const Json& row : rows)
@@ -124,6 +126,7 @@ QCoro::Task<QList<AuditEvent>> AuditRepository::fetchEventsByIds(QList<QString> 
         }
     if (unique.isEmpty())
         co_return QList<AuditEvent>{};
+    BackendClient& client = m_client;
     const std::optional<QString> companyId = co_await fetchCompanyId();
     if (!companyId)
         throw StateError(QStringLiteral("No company membership found for the current user."));
@@ -132,7 +135,7 @@ QCoro::Task<QList<AuditEvent>> AuditRepository::fetchEventsByIds(QList<QString> 
         QList<RestValue> chunk;
         for (const QString& id : unique.mid(start, kIdsPerRequest))
             chunk.append(RestValue(id));
-        const Json rows = co_await m_client.from(kEvents)
+        const Json rows = co_await client.from(kEvents)
                               .select(QStringLiteral("*, audit_event_changes(*)"))
                               .eq(QStringLiteral("company_id"), *companyId)
                               .in(QStringLiteral("id"), chunk)

@@ -61,7 +61,7 @@ public:
 
     // The timeline request without sending it (its filters are what the tests and the benchmark
     // look at).
-    RestQuery timelineRequest(const QString& companyId, const AuditTimelineQuery& query) const;
+    static RestQuery timelineRequest(BackendClient& client, const QString& companyId, const AuditTimelineQuery& query);
 
 private:
     BackendClient& m_client;

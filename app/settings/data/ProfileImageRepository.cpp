@@ -8,6 +8,7 @@
 #include "core/backend/StorageClient.h"
 #include "core/runtime/Clock.h"
 #include "documents/api/AttachmentFiles.h"
+#include "settings/data/RepositoryLifetime.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,21 @@ QString stripExceptionKind(QString text)
     if (text.startsWith(QStringLiteral("Exception: ")))
         text.remove(0, 11);
     return text;
+}
+
+// Removes the object an address names through `client`, which outlives the repository; never fails.
+QCoro::Task<void> removeImageObject(BackendClient& client, QString address)
+{
+    const std::optional<QString> path = profileImageObjectPathOf(address);
+    if (!path)
+        co_return;
+    try {
+        const QStringList paths{*path};
+        auto task = client.storage().from(kBucket).remove(paths);
+        co_await std::move(task);
+    } catch (...) {
+        // A left-over object costs storage only; the profile already names the new one.
+    }
 }
 
 } // namespace
@@ -116,8 +132,13 @@ ProfileController::ChangeFailure describeProfileImageFailure(ProfileImageKind ki
 
 QCoro::Task<UserProfile> ProfileImageRepository::upload(ProfileImageKind kind, QString filePath)
 {
-    const QString userId = requireCurrentUserId(m_client);
+    // The repository ends with the account (a sign-out) while the upload waits: afterwards only the
+    // client is used, and the profiles only while the ticket holds.
+    BackendClient& client = m_client;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    const QString userId = requireCurrentUserId(client);
     const UserProfile current = co_await m_profiles.loadOrCreate();
+    throwIfSettingsAccountEnded(alive, QStringLiteral("the profile picture"));
     const QFileInfo info(filePath);
     if (info.size() > kMaxPictureBytes)
         throw AccountError(QStringLiteral("Image file is too large. Maximum size is 2MB."));
@@ -133,20 +154,22 @@ QCoro::Task<UserProfile> ProfileImageRepository::upload(ProfileImageKind kind, Q
     const std::optional<QString> previousAddress = profileImageAddress(current, kind);
     const std::optional<QString> previousPath = previousAddress ? profileImageObjectPathOf(*previousAddress) : std::nullopt;
 
-    StorageBucket bucket = m_client.storage().from(kBucket);
+    StorageBucket bucket = client.storage().from(kBucket);
     const QString contentType = mimeTypeForFileName(extension);
     auto upload = bucket.upload(path, std::move(bytes), contentType, StorageUpsert::replace, 31536000);
     co_await std::move(upload);
     const QString address = bucket.publicUrl(path).toString() + QStringLiteral("?v=") +
-        QString::number(m_client.clock().now().microsSinceEpoch() / 1000);
+        QString::number(client.clock().now().microsSinceEpoch() / 1000);
 
     Json changes = Json::object();
     changes[kind == ProfileImageKind::avatar ? "avatar_url" : kind == ProfileImageKind::signature ? "signature_url" : "stamp_url"] =
         address.toStdString();
-    changes["updated_at"] = m_client.clock().now().toIsoUtc().toStdString();
+    changes["updated_at"] = client.clock().now().toIsoUtc().toStdString();
     std::optional<UserProfile> updated;
     std::exception_ptr failure;
     try {
+        // An account that ended during the upload leaves the row alone, as a refused update does.
+        throwIfSettingsAccountEnded(alive, QStringLiteral("the profile picture"));
         auto update = m_profiles.updateColumns(std::move(changes));
         updated = co_await std::move(update);
     } catch (...) {
@@ -156,26 +179,12 @@ QCoro::Task<UserProfile> ProfileImageRepository::upload(ProfileImageKind kind, Q
         // The row still names the earlier picture: a new object of another name would only be
         // left behind, while one that overwrote the earlier object is what the row shows now.
         if (previousPath != path)
-            co_await removeStoredImage(address);
+            co_await removeImageObject(client, address);
         std::rethrow_exception(failure);
     }
     if (previousAddress && previousPath && *previousPath != path)
-        co_await removeStoredImage(*previousAddress);
+        co_await removeImageObject(client, *previousAddress);
     co_return *updated;
-}
-
-QCoro::Task<void> ProfileImageRepository::removeStoredImage(QString address)
-{
-    const std::optional<QString> path = profileImageObjectPathOf(address);
-    if (!path)
-        co_return;
-    try {
-        const QStringList paths{*path};
-        auto task = m_client.storage().from(kBucket).remove(paths);
-        co_await std::move(task);
-    } catch (...) {
-        // A left-over object costs storage only; the profile already names the new one.
-    }
 }
 
 } // namespace quorvane

@@ -5,6 +5,7 @@
 
 #include "core/auth/ProfileController.h"
 #include "core/models/CompanyRecords.h"
+#include "core/runtime/AsyncGuard.h"
 
 #include <QString>
 
@@ -53,12 +54,12 @@ public:
     // object is removed once the new one is referenced, unless the upload overwrote it; a failed
     // row update removes the new object unless it overwrote the earlier one.
     QCoro::Task<UserProfile> upload(ProfileImageKind kind, QString filePath);
-    // Removes the object an address names; never fails.
-    QCoro::Task<void> removeStoredImage(QString address);
 
 private:
     BackendClient& m_client;
     ProfileRepository& m_profiles;
+    // Ends with the repository (a sign-out): an upload touches the profiles only while it holds.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

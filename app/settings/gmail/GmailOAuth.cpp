@@ -5,6 +5,7 @@
 #include "core/backend/BackendHttp.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/Json.h"
+#include "core/runtime/WorkerThread.h"
 #include "domain/catalogue/DomainErrors.h"
 
 #include <QCryptographicHash>
@@ -281,6 +282,7 @@ DesktopSignInFlow::DesktopSignInFlow(GmailOAuthSettings settings, QStringList sc
 
 QCoro::Task<std::optional<DesktopSignInTokens>> DesktopSignInFlow::signIn()
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     m_signedOut = false;
     const QByteArray state = randomToken();
     const QByteArray verifier = randomToken();
@@ -333,6 +335,8 @@ QCoro::Task<std::optional<DesktopSignInTokens>> DesktopSignInFlow::signIn()
     RedirectAwaiter redirected{wait};
     co_await redirected;
     server->close();
+    if (!alive)
+        throw OwnerGoneError();
     if (!wait->query)
         co_return std::nullopt;
     const QUrlQuery& answer = *wait->query;

@@ -14,6 +14,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/JsonReader.h"
+#include "core/runtime/WorkerThread.h"
 #include "settings/api/EmailHtml.h"
 
 #include <QUrlQuery>
@@ -110,11 +111,14 @@ QCoro::Task<QString> GmailService::currentCompanyId()
 
 QCoro::Task<std::optional<GmailConnection>> GmailService::loadActiveConnection()
 {
-    const std::optional<QString> userId = signedInUserId(m_client);
+    // After the first wait only the client and the encryption, which outlive the service, are used.
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
+    const std::optional<QString> userId = signedInUserId(client);
     if (!userId)
         co_return std::nullopt;
     const QString companyId = co_await currentCompanyId();
-    auto read = m_client.from(kGmailTable)
+    auto read = client.from(kGmailTable)
                     .select(QStringLiteral("email,access_token,refresh_token,expires_at,is_connected"))
                     .eq(QStringLiteral("user_id"), *userId)
                     .eq(QStringLiteral("company_id"), companyId)
@@ -122,11 +126,11 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::loadActiveConnection()
                     .limit(1)
                     .execute();
     Json rows = co_await std::move(read);
-    if (signedInUserId(m_client) != userId)
+    if (signedInUserId(client) != userId)
         throw StateError(QStringLiteral("Account changed while loading Gmail connection."));
     if (!rows.is_array() || rows.empty())
         co_return std::nullopt;
-    auto decrypt = m_encryption.decryptRecordFields(std::move(rows[0]), gmailTokenSchema());
+    auto decrypt = encryption.decryptRecordFields(std::move(rows[0]), gmailTokenSchema());
     const Json row = co_await std::move(decrypt);
     const JsonReader columns(row);
     GmailConnection connection;
@@ -141,9 +145,14 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::loadActiveConnection()
 QCoro::Task<void> GmailService::storeConnection(GmailConnection connection, std::function<void()> accountCheck,
     std::optional<QString> expectedCompanyId, SealedCopy copy)
 {
+    // After the first wait only what outlives the service is used: the client, the encryption and
+    // a copy of the log.
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
+    const std::function<void(const QString&)> log = m_log;
     if (accountCheck)
         accountCheck();
-    const std::optional<QString> userId = signedInUserId(m_client);
+    const std::optional<QString> userId = signedInUserId(client);
     if (!userId)
         throw StateError(QStringLiteral("User not authenticated"));
     const QString companyId = co_await currentCompanyId();
@@ -161,7 +170,7 @@ QCoro::Task<void> GmailService::storeConnection(GmailConnection connection, std:
     std::optional<QString> sealed;
     std::exception_ptr sealFailure;
     try {
-        auto key = fetchBackendSealingKey(m_client);
+        auto key = fetchBackendSealingKey(client);
         const QByteArray publicKey = co_await std::move(key);
         sealed = sealBoundForBackend(publicKey, std::move(tokens), companyId, *userId);
     } catch (...) {
@@ -176,7 +185,7 @@ QCoro::Task<void> GmailService::storeConnection(GmailConnection connection, std:
     values["email"] = connection.email.toStdString();
     values["access_token"] = connection.accessToken.toStdString();
     values["refresh_token"] = connection.refreshToken.value_or(QString()).toStdString();
-    auto encrypt = m_encryption.encryptRecordFields(std::move(values), gmailTokenSchema().topLevelFields(), {}, &m_client);
+    auto encrypt = encryption.encryptRecordFields(std::move(values), gmailTokenSchema().topLevelFields(), {}, &client);
     values = co_await std::move(encrypt);
     // An instant, in UTC with its zone: the backend runs in UTC.
     values["expires_at"] = connection.expiresAt.toUtc().toIsoUtc().toStdString();
@@ -188,12 +197,12 @@ QCoro::Task<void> GmailService::storeConnection(GmailConnection connection, std:
     if (sealed) {
         // Both in one transaction: the connection and its sealed copy, or neither.
         arguments["p_sealed"] = sealed->toStdString();
-        auto store = m_client.rpc(QStringLiteral("store_gmail_connection_sealed"), std::move(arguments)).execute();
+        auto store = client.rpc(QStringLiteral("store_gmail_connection_sealed"), std::move(arguments)).execute();
         co_await std::move(store);
     } else {
         // Refreshed tokens are stored even when the server cannot take their sealed copy now:
         // e-mail sent from the application never needs it; the server's jobs keep the last one.
-        auto store = m_client.rpc(QStringLiteral("store_gmail_connection"), std::move(arguments)).execute();
+        auto store = client.rpc(QStringLiteral("store_gmail_connection"), std::move(arguments)).execute();
         co_await std::move(store);
         QString why = QStringLiteral("unknown failure");
         try {
@@ -202,8 +211,8 @@ QCoro::Task<void> GmailService::storeConnection(GmailConnection connection, std:
             why = QString::fromUtf8(failure.what());
         } catch (...) {
         }
-        if (m_log)
-            m_log(QStringLiteral("[GmailService] The refreshed tokens were stored without their sealed copy: ") + why);
+        if (log)
+            log(QStringLiteral("[GmailService] The refreshed tokens were stored without their sealed copy: ") + why);
     }
     if (accountCheck)
         accountCheck();
@@ -221,17 +230,22 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::connect()
     if (m_authInProgress)
         throw AccountError(kAlreadyRunning);
     m_authInProgress = true;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const QList<int> candidates = desktopCallbackPortCandidates(m_settings.redirectPort, m_settings.redirectPorts);
     std::exception_ptr failure;
     std::optional<GmailConnection> connection;
     try {
-        const std::optional<QString> userId = signedInUserId(m_client);
+        BackendClient* client = &m_client;
+        const std::optional<QString> userId = signedInUserId(*client);
         if (!userId)
             throw StateError(QStringLiteral("User not authenticated"));
         const QString companyId = co_await currentCompanyId();
+        if (!alive)
+            throw OwnerGoneError();
         auto load = loadActiveConnection();
         const std::optional<GmailConnection> previous = co_await std::move(load);
-        BackendClient* client = &m_client;
+        if (!alive)
+            throw OwnerGoneError();
         const auto accountCheck = [client, userId] {
             if (signedInUserId(*client) != userId)
                 throw StateError(QStringLiteral("Account changed during Gmail connection. Try again."));
@@ -239,6 +253,8 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::connect()
         accountCheck();
         auto authorize = authorizeDesktop(accountCheck, companyId);
         connection = co_await std::move(authorize);
+        if (!alive)
+            throw OwnerGoneError();
         if (connection && previous) {
             auto revoke = revokeReplacedTokens(*connection, *previous);
             co_await std::move(revoke);
@@ -246,6 +262,9 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::connect()
     } catch (...) {
         failure = std::current_exception();
     }
+    // The service ended with its account meanwhile: nothing of it is touched.
+    if (!alive)
+        throw OwnerGoneError();
     m_authInProgress = false;
     if (failure)
         throw AccountError(describeConnectError(failure, candidates, m_settings.clientId));
@@ -262,20 +281,26 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::authorizeDesktop(std::
             log = [](const QString&) {};
         m_callbackPort = probeDesktopOAuthCallbackPort(candidates, isCallbackPortInUse, log);
     }
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    Clock& clock = m_clock;
     DesktopSignInFlow& flow = desktopSignInFlow(*m_callbackPort);
     flow.signOut();
     auto signIn = flow.signIn();
     const std::optional<DesktopSignInTokens> tokens = co_await std::move(signIn);
+    if (!alive)
+        throw OwnerGoneError();
     if (!tokens)
         co_return std::nullopt;
     auto fetch = fetchAccountEmail(tokens->accessToken);
     const QString email = co_await std::move(fetch);
+    if (!alive)
+        throw OwnerGoneError();
     GmailConnection connection;
     connection.email = email;
     connection.accessToken = tokens->accessToken;
     if (!tokens->refreshToken.isEmpty())
         connection.refreshToken = tokens->refreshToken;
-    connection.expiresAt = m_clock.now().toUtc().addSecs(3600);
+    connection.expiresAt = clock.now().toUtc().addSecs(3600);
     connection.isConnected = true;
     auto store = storeConnection(connection, accountCheck, companyId);
     co_await std::move(store);
@@ -319,8 +344,12 @@ QCoro::Task<void> GmailService::revokeToken(QString token)
 
 QCoro::Task<void> GmailService::revokeStoredTokens(GmailConnection connection)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto access = revokeToken(connection.accessToken);
     co_await std::move(access);
+    // An ended service revokes nothing more; the tokens expire on their own.
+    if (!alive)
+        co_return;
     if (isRevocableRefreshToken(connection.refreshToken)) {
         auto refresh = revokeToken(*connection.refreshToken);
         co_await std::move(refresh);
@@ -331,10 +360,13 @@ QCoro::Task<void> GmailService::revokeReplacedTokens(GmailConnection next, Gmail
 {
     if (next.email.toLower() == previous.email.toLower())
         co_return;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     if (previous.accessToken != next.accessToken) {
         auto access = revokeToken(previous.accessToken);
         co_await std::move(access);
     }
+    if (!alive)
+        co_return;
     if (previous.refreshToken && !previous.refreshToken->isEmpty() && previous.refreshToken != next.refreshToken) {
         auto refresh = revokeToken(*previous.refreshToken);
         co_await std::move(refresh);
@@ -346,11 +378,15 @@ QCoro::Task<void> GmailService::disconnect()
     if (m_authInProgress)
         throw AccountError(kAlreadyRunning);
     m_authInProgress = true;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    BackendClient& client = m_client;
     std::exception_ptr failure;
     try {
         auto load = loadActiveConnection();
         const std::optional<GmailConnection> active = co_await std::move(load);
-        const std::optional<QString> userId = signedInUserId(m_client);
+        if (!alive)
+            throw OwnerGoneError();
+        const std::optional<QString> userId = signedInUserId(client);
         if (!userId) {
             m_authInProgress = false;
             co_return;
@@ -360,12 +396,14 @@ QCoro::Task<void> GmailService::disconnect()
         if (active) {
             auto revoke = revokeStoredTokens(*active);
             co_await std::move(revoke);
+            if (!alive)
+                throw OwnerGoneError();
         }
         auto company = currentCompanyId();
         const QString companyId = co_await std::move(company);
-        if (signedInUserId(m_client) != userId)
+        if (signedInUserId(client) != userId)
             throw StateError(QStringLiteral("Account changed during Gmail disconnection."));
-        auto remove = m_client.from(kGmailTable)
+        auto remove = client.from(kGmailTable)
                           .remove()
                           .eq(QStringLiteral("user_id"), *userId)
                           .eq(QStringLiteral("company_id"), companyId)
@@ -375,6 +413,9 @@ QCoro::Task<void> GmailService::disconnect()
     } catch (...) {
         failure = std::current_exception();
     }
+    // The service ended with its account meanwhile: nothing of it is touched.
+    if (!alive)
+        throw OwnerGoneError();
     m_authInProgress = false;
     if (failure)
         throw AccountError(QStringLiteral("Failed to disconnect Gmail: ") + failureText(failure));
@@ -382,6 +423,8 @@ QCoro::Task<void> GmailService::disconnect()
 
 QCoro::Task<GmailConnection> GmailService::ensureFreshConnection(bool force, GmailGuard guard)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    Clock& clock = m_clock;
     if (guard)
         guard();
     auto load = loadActiveConnection();
@@ -390,8 +433,10 @@ QCoro::Task<GmailConnection> GmailService::ensureFreshConnection(bool force, Gma
         guard();
     if (!loaded || !loaded->isConnected)
         throw AppError(QStringLiteral("Gmail not connected"));
-    if (!force && !gmailConnectionNeedsRefresh(*loaded, m_clock.now()))
+    if (!force && !gmailConnectionNeedsRefresh(*loaded, clock.now()))
         co_return *loaded;
+    if (!alive)
+        throw OwnerGoneError();
     auto refresh = refreshAccessToken(*loaded, guard);
     const std::optional<GmailConnection> refreshed = co_await std::move(refresh);
     if (guard)
@@ -417,10 +462,14 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::refreshAccessToken(Gma
     form.addQueryItem(QStringLiteral("refresh_token"), QString::fromLatin1(QUrl::toPercentEncoding(*connection.refreshToken)));
     form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
     request.body = form.query(QUrl::FullyEncoded).toLatin1();
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    Clock& clock = m_clock;
     auto send = m_oauth.send(std::move(request));
     const BackendResponse response = co_await std::move(send);
     if (guard)
         guard();
+    if (!alive)
+        throw OwnerGoneError();
     if (response.statusCode != 200)
         co_return std::nullopt;
     const Json body = parseJson(response.body);
@@ -433,7 +482,7 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::refreshAccessToken(Gma
     refreshed.email = connection.email;
     refreshed.accessToken = *access;
     refreshed.refreshToken = fields.nonEmptyText("refresh_token").value_or(*connection.refreshToken);
-    refreshed.expiresAt = m_clock.now().toUtc().addSecs(expiresIn.is_number_integer() ? expiresIn.get<qint64>() : 3600);
+    refreshed.expiresAt = clock.now().toUtc().addSecs(expiresIn.is_number_integer() ? expiresIn.get<qint64>() : 3600);
     refreshed.isConnected = true;
     auto store = storeConnection(refreshed, guard, std::nullopt, SealedCopy::whenPossible);
     co_await std::move(store);
@@ -474,6 +523,7 @@ QCoro::Task<BackendResponse> GmailService::uploadMessage(QString accessToken, QB
         BackendResponse response = co_await std::move(send);
         co_return response;
     }
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     ServiceCall start = postTo(QStringLiteral("resumable"), "application/json; charset=UTF-8");
     start.setHeader("X-Upload-Content-Type", "message/rfc822");
     start.setHeader("X-Upload-Content-Length", QByteArray::number(message.size()));
@@ -497,6 +547,8 @@ QCoro::Task<BackendResponse> GmailService::uploadMessage(QString accessToken, QB
             QByteArray("bytes ") + QByteArray::number(offset) + '-' + QByteArray::number(message.size() - 1) + '/' +
                 QByteArray::number(message.size()));
         put.body = message.mid(offset);
+        if (!alive)
+            throw OwnerGoneError();
         auto send = m_upload.send(std::move(put));
         answer = co_await std::move(send);
         if (answer.statusCode != 308)
@@ -524,7 +576,10 @@ QCoro::Task<bool> GmailService::sendEmail(QList<EmailAttachment> attachments, Gm
         if (guard)
             guard();
     };
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    Clock& clock = m_clock;
     bool uploadStarted = false;
+    std::exception_ptr failure;
     try {
         // Outside text never becomes a header of its own, and one mail goes to one address.
         checkRecipientHeader(recipient);
@@ -532,6 +587,8 @@ QCoro::Task<bool> GmailService::sendEmail(QList<EmailAttachment> attachments, Gm
             throw FormatError(QStringLiteral("Invalid email recipient: expected one address"));
         auto fresh = ensureFreshConnection(false, accountGuard);
         GmailConnection connection = co_await std::move(fresh);
+        if (!alive)
+            throw OwnerGoneError();
         QList<qint64> sizes;
         for (const EmailAttachment& attachment : attachments)
             sizes << attachment.bytes.size();
@@ -552,26 +609,36 @@ QCoro::Task<bool> GmailService::sendEmail(QList<EmailAttachment> attachments, Gm
         uploadStarted = true;
         auto upload = uploadMessage(connection.accessToken, message);
         BackendResponse response = co_await std::move(upload);
+        if (!alive)
+            throw OwnerGoneError();
         if (response.statusCode == 401) {
             auto forced = ensureFreshConnection(true, accountGuard);
             connection = co_await std::move(forced);
             accountGuard();
+            if (!alive)
+                throw OwnerGoneError();
             auto again = uploadMessage(connection.accessToken, message);
             response = co_await std::move(again);
+            if (!alive)
+                throw OwnerGoneError();
         }
         if (response.statusCode == 200)
             co_return true;
         recordError(describeRejectedSend(response.statusCode, response.body), response.statusCode == 429 || response.statusCode >= 500);
         if (response.statusCode == 429 || response.statusCode == 503)
-            m_lastErrorRetryAfter = parseRetryAfter(response.header("Retry-After"), m_clock.now());
+            m_lastErrorRetryAfter = parseRetryAfter(response.header("Retry-After"), clock.now());
         co_return false;
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (uploadStarted && isNetworkFailure(failure))
-            recordError(QStringLiteral("Gmail did not confirm delivery. Check the Sent folder before retrying."));
-        else
-            recordError(describeSendFailure(failure));
+        failure = std::current_exception();
     }
+    // The service ended with its account while the mail waited: nothing of it is touched, and the
+    // caller hears so rather than reading a failure off the ended service.
+    if (!alive)
+        throw OwnerGoneError();
+    if (uploadStarted && isNetworkFailure(failure))
+        recordError(QStringLiteral("Gmail did not confirm delivery. Check the Sent folder before retrying."));
+    else
+        recordError(describeSendFailure(failure));
     co_return false;
 }
 

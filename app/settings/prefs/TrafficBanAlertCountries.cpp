@@ -160,22 +160,25 @@ QCoro::Task<void> TrafficBanAlertCountries::reload()
 
 QCoro::Task<QStringList> TrafficBanAlertCountries::readStored(bool fallBackToPlainKey)
 {
+    // The list may end with its account while the store opens: only the frame's key is read after.
+    const QString key = m_key;
     auto opening = m_store();
     const std::shared_ptr<PreferenceStore> store = co_await std::move(opening);
-    std::optional<QStringList> codes = codesOfJson(store->readString(m_key).value_or(QString()));
-    if (!codes && fallBackToPlainKey && m_key != QLatin1String(kTrafficBanAlertCountriesKey))
+    std::optional<QStringList> codes = codesOfJson(store->readString(key).value_or(QString()));
+    if (!codes && fallBackToPlainKey && key != QLatin1String(kTrafficBanAlertCountriesKey))
         codes = codesOfJson(store->readString(QString::fromLatin1(kTrafficBanAlertCountriesKey)).value_or(QString()));
     co_return normalizedCountryCodes(codes.value_or(QStringList()));
 }
 
 QCoro::Task<void> TrafficBanAlertCountries::store(const QStringList& codes)
 {
+    const QString key = m_key;
     auto opening = m_store();
     const std::shared_ptr<PreferenceStore> store = co_await std::move(opening);
     Json list = Json::array();
     for (const QString& code : codes)
         list.push_back(code.toStdString());
-    if (!store->writeString(m_key, QString::fromStdString(list.dump())))
+    if (!store->writeString(key, QString::fromStdString(list.dump())))
         throw StateError(QStringLiteral("Traffic notification preferences not saved"));
 }
 

@@ -1,13 +1,18 @@
 // The audit trail's reads against the real local backend: 201-row keyset paging across events
 // that share one instant, the record scope with its children, the search condition with
-// commas, parentheses, quotes and backslashes, the company limit, and events by id.
+// commas, parentheses, quotes and backslashes, the company limit, events by id, and reads whose
+// repository ends with the account while they wait.
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
+#include "core/backend/BackendHttpChain.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/HeldHttpClient.h"
 #include "settings/audit/AuditRepository.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
 
 #include <QSet>
 
@@ -25,7 +30,7 @@ protected:
     {
         seed.clearFaults();
         companyId = seed.createCompany(u"Trail Transport"_qs);
-        const QString email = testing::uniqueEmail(u"trail"_qs);
+        email = testing::uniqueEmail(u"trail"_qs);
         const QString userId = seed.createUser(email, kTestPassword);
         seed.addMember(companyId, userId, u"owner"_qs);
         runTask(client->auth().signInWithPassword(email, kTestPassword));
@@ -55,6 +60,7 @@ protected:
     testing::AccountSeed seed;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     QString companyId;
+    QString email;
 };
 
 TEST_F(AuditRepositoryTest, PagesOf200WithoutGapsOrRepeatsAcrossOneInstant)
@@ -166,6 +172,63 @@ TEST_F(AuditRepositoryTest, EventsByIdsInChunksWithTheirChanges)
     runTask(loner->auth().signInWithPassword(email, kTestPassword));
     EXPECT_TRUE(runTask(AuditRepository(*loner).fetchTimelinePage(query())).events.isEmpty());
     EXPECT_THROW(runTask(AuditRepository(*loner).fetchEventsByIds({wanted.first()})), StateError);
+}
+
+// The repository ends (a sign-out) while a read waits for the user's company; then the company's
+// answer comes: the read goes on through the client alone and answers what a live repository
+// answers.
+TEST_F(AuditRepositoryTest, AReadWhoseRepositoryEndsWhileTheCompanyIsLookedUpStillAnswers)
+{
+    seedEvents(3, 0, companyId);
+    const Json rows = seed.rows(u"select id::text as id from public.audit_events where company_id = $1 order by id"_qs,
+        Json::array({companyId.toStdString()}));
+    QList<QString> ids;
+    for (const Json& row : rows)
+        ids.append(QString::fromStdString(row["id"].get<std::string>()));
+    const auto idsOf = [](const QList<AuditEvent>& events) {
+        QStringList out;
+        for (const AuditEvent& event : events)
+            out.append(event.id);
+        return out;
+    };
+    AuditRepository live(*client);
+    QStringList expectedPage = idsOf(runTask(live.fetchTimelinePage(query())).events);
+    ASSERT_EQ(expectedPage.size(), 3);
+    struct Read {
+        const char* what;
+        std::function<QCoro::Task<QStringList>(AuditRepository&)> start;
+        QStringList expected;
+    };
+    QStringList byId(ids.begin(), ids.end());
+    expectedPage.sort();
+    const QList<Read> reads{
+        {"timeline page",
+            [&](AuditRepository& repository) -> QCoro::Task<QStringList> {
+                co_return idsOf((co_await repository.fetchTimelinePage(query())).events);
+            },
+            expectedPage},
+        {"events by id",
+            [&](AuditRepository& repository) -> QCoro::Task<QStringList> {
+                co_return idsOf(co_await repository.fetchEventsByIds(ids));
+            },
+            byId},
+    };
+    for (const Read& read : reads) {
+        SCOPED_TRACE(read.what);
+        auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()),
+            [](const BackendRequest& request) { return request.url.path() == u"/rest/v1/company_members"_qs; });
+        const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
+        runTask(own->auth().signInWithPassword(email, kTestPassword));
+        auto repository = std::make_unique<AuditRepository>(*own);
+        QCoro::Task<QStringList> reading = read.start(*repository);
+        ASSERT_TRUE(testing::waitUntil([&] { return held->answered.contains(0); }));
+        repository.reset();
+        held->releasedBelow = 1;
+        QStringList got = runTask(std::move(reading));
+        got.sort();
+        EXPECT_EQ(got, read.expected);
+        EXPECT_EQ(held->sent, 1) << "the company is looked up once";
+    }
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 // Sending mail through the connected Gmail account: the MIME text read back by the fake Google
 // service (Cyrillic subject and file names, line lengths, the size estimate against the real
 // size), the two limits, the answers Gmail gives as a table (refresh and one retry on 401, what
-// may be retried), both upload forms, and the guard that stops a send before anything leaves.
+// may be retried), both upload forms, the guard that stops a send before anything leaves, and a
+// send whose service ends with the account while it waits.
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/NetworkHttpClient.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/HeldHttpClient.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "settings/api/EmailHtml.h"
 #include "settings/api/GmailMessage.h"
@@ -16,6 +19,7 @@
 #include "settings/tests/GmailBrowserFollower.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +332,39 @@ TEST_F(GmailSendTest, ATokenAboutToRunOutIsRefreshedAndStoredBeforeTheUpload)
     seed.exec(u"delete from public.gmail_connections where user_id = $1"_qs, Json::array({userId.toStdString()}));
     EXPECT_FALSE(send());
     EXPECT_EQ(gmail->lastError(), u"Gmail is not connected. Reconnect Gmail in Settings and try again."_qs);
+}
+
+// The service ends with the account (a sign-out) while a send waits for Google, on the token's
+// refresh or on the upload; then Google answers. The send ends with OwnerGoneError and goes no
+// further: nothing is uploaded after the refresh, and an upload Google took is not repeated.
+TEST_F(GmailSendTest, ASendWhoseServiceEndsWhileItWaitsEndsWithOwnerGone)
+{
+    const struct {
+        const char* what;
+        std::chrono::seconds tokenLeft;
+        QString path;
+        int uploads;
+    } waits[] = {
+        {"token refresh", std::chrono::seconds(60), u"/token"_qs, 0},
+        {"upload", std::chrono::hours(1), u"/messages/send"_qs, 1},
+    };
+    for (const auto& wait : waits) {
+        SCOPED_TRACE(wait.what);
+        connect(wait.tokenLeft);
+        const QString path = wait.path;
+        auto held = std::make_shared<testing::HeldHttpClient>(std::make_shared<NetworkHttpClient>(),
+            [path](const BackendRequest& request) { return request.url.path().endsWith(path); });
+        auto own = std::make_unique<GmailService>(*client, encryption.fields, settings, held, BrowserOpener(),
+            testing::systemClock(), [this](const QString& line) { logged << line; });
+        const int uploadsBefore = google.sendAttempts();
+        QCoro::Task<bool> sending = own->sendEmail({}, {}, u"<p>Invoice</p>"_qs, u"Invoice 42"_qs, u"buyer@example.bg"_qs);
+        ASSERT_TRUE(testing::waitUntil([&] { return held->answered.contains(0); }));
+        own.reset();
+        held->releasedBelow = 1 << 20;
+        EXPECT_THROW(runTask(std::move(sending)), OwnerGoneError);
+        EXPECT_EQ(google.sendAttempts() - uploadsBefore, wait.uploads);
+        EXPECT_EQ(held->sent, 1);
+    }
 }
 
 } // namespace

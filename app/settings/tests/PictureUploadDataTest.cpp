@@ -1,23 +1,28 @@
 // The company logo and the user's avatar, signature and stamp against the real local backend:
 // where each kind is stored, the size and type limits (checked before sending and refused by the
 // storage service itself with 413 and 415), each user writing only their own objects, earlier
-// objects removed once replaced, and a refused row update that leaves no new object behind.
+// objects removed once replaced, a refused row update that leaves no new object behind, and an
+// upload whose account ends while it waits.
 
 #include "core/auth/AccountError.h"
 #include "core/auth/ProfileController.h"
 #include "core/auth/ProfileRepository.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/backend/BackendHttpChain.h"
 #include "core/backend/StorageClient.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/HeldHttpClient.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "settings/api/CompanyProfileControllers.h"
 #include "settings/api/CompanyProfileRepository.h"
 #include "settings/data/ProfileImageRepository.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
+#include "testing/TestSupport.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -243,6 +248,50 @@ TEST_F(PictureUploadDataTest, AFailedRowUpdateLeavesNoNewObjectAndTheControllerS
     QByteArray big(kMaxPictureBytes + 1, 'x');
     EXPECT_EQ(change(ProfileImageKind::avatar, files.write(u"big.gif"_qs, big)), u"Image file is too large. Maximum size is 2MB."_qs);
     EXPECT_TRUE(std::holds_alternative<ProfileStateError>(controller.state()));
+}
+
+// The account ends (a sign-out ends both repositories) while an upload waits, for the profile or
+// for the storage; then the answer comes. The upload stops with the account's end: the row still
+// names the earlier picture, and an object the upload stored meanwhile goes again.
+TEST_F(PictureUploadDataTest, AnUploadWhoseAccountEndsWhileItWaitsLeavesTheRowAndNoNewObject)
+{
+    const struct {
+        const char* what;
+        std::function<bool(const BackendRequest&)> waitsOn;
+    } waits[] = {
+        {"profile read", [](const BackendRequest& r) { return r.method == "GET" && r.url.path() == u"/rest/v1/profiles"_qs; }},
+        {"upload",
+            [](const BackendRequest& r) { return r.method == "POST" && r.url.path().startsWith(u"/storage/v1/object/avatars/"_qs); }},
+    };
+    for (const auto& wait : waits) {
+        SCOPED_TRACE(wait.what);
+        auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()), wait.waitsOn);
+        held->releasedBelow = 1 << 20;
+        const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
+        const QString ownId = signIn(*own, u"member"_qs);
+        auto profiles = std::make_unique<ProfileRepository>(*own);
+        auto repository = std::make_unique<ProfileImageRepository>(*own, *profiles);
+        const UserProfile earlier = runTask(repository->upload(ProfileImageKind::avatar, files.write(u"earlier.png"_qs, pngBytes())));
+        ASSERT_TRUE(earlier.avatarUrl.has_value());
+        const int first = held->sent;
+        held->releasedBelow = first;
+
+        QCoro::Task<UserProfile> uploading = repository->upload(ProfileImageKind::avatar, files.write(u"photo.jpg"_qs, pngBytes()));
+        ASSERT_TRUE(waitUntil([&] { return held->answered.contains(first); }));
+        repository.reset();
+        profiles.reset();
+        held->releasedBelow = 1 << 20;
+        QString failure;
+        try {
+            runTask(std::move(uploading));
+        } catch (const AppError& error) {
+            failure = error.message();
+        }
+        EXPECT_EQ(failure, u"The account ended while the profile picture was being saved."_qs);
+        EXPECT_EQ(seed.value(u"select avatar_url from public.profiles where id = $1"_qs, Json::array({ownId.toStdString()})),
+            earlier.avatarUrl);
+        EXPECT_EQ(objects("avatars", ownId), QStringList{ownId + u".png"_qs});
+    }
 }
 
 TEST_F(PictureUploadDataTest, LogoIsStoredUnderANewNameTheOldOneRemovedAndAMemberRefused)

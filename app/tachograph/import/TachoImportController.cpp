@@ -4,6 +4,7 @@
 #include "core/models/StateUnion.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/WorkerThread.h"
 #include "tachograph/data/TachoRepository.h"
 #include "tachograph/parse/DddParser.h"
 
@@ -35,12 +36,15 @@ void TachoImportController::setState(TachoState state)
 
 QCoro::Task<std::optional<QString>> TachoImportController::importFile(QByteArray bytes, QString fileName)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     setState(TachoStateLoading{});
     const Instant now = m_clock.now();
     // The worker reads its own copy of the bytes; nothing else crosses.
     QFuture<tacho::ParseOutcome> parsing =
         QtConcurrent::run([bytes, fileName, now] { return tacho::parseDddFile(bytes, fileName, now); });
     const tacho::ParseOutcome outcome = co_await std::move(parsing);
+    if (!alive)
+        throw OwnerGoneError();
     if (!outcome.file) {
         if (outcome.error)
             qCWarning(lcTachoImport).noquote() << "Tachograph file not read:" << tacho::parseErrorText(*outcome.error);
@@ -49,6 +53,8 @@ QCoro::Task<std::optional<QString>> TachoImportController::importFile(QByteArray
     }
     const TachoFile file = *outcome.file;
     const std::optional<TachoSaveResult> saved = co_await m_repository.saveImport(std::move(bytes), file);
+    if (!alive)
+        throw OwnerGoneError();
     std::optional<TachoDailyRecord> newest;
     if (!file.dailyRecords.isEmpty())
         newest = file.dailyRecords.first();

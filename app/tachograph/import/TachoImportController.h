@@ -3,6 +3,7 @@
 // Importing one picked tachograph download: read on a worker thread, then saved. Its state is the
 // download just read (or the error that stopped it); screens import and delete through it.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/TachoState.h"
@@ -39,6 +40,7 @@ public:
 
     // Reads the download away from the event loop, then saves it; the saved import's id, or
     // nothing when the file could not be read or saved. The state is loaded once the save ended.
+    // OwnerGoneError when the controller ended (with its account) while the file was read or saved.
     QCoro::Task<std::optional<QString>> importFile(QByteArray bytes, QString fileName);
 
     QCoro::Task<bool> deleteImport(QString importId);
@@ -50,6 +52,7 @@ private:
     Clock& m_clock;
     TachoState m_state = TachoStateInitial{};
     TachoImportSignals m_signals;
+    AsyncGuard m_lifetime;
 };
 
 extern const Provider<TachoImportController> tachoImportControllerProvider;

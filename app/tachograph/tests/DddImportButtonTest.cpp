@@ -652,6 +652,29 @@ TEST_F(DddImportButtonTest, anAccountEndedWhileTheOverviewSumsAreReadLeavesTheSc
     window.reset();
 }
 
+// A sign-out ends the account, and with it the import controller, while a download is being saved;
+// then the save's answer comes. The import stops at the ended controller: the screen opens nothing
+// and shows no failure.
+TEST_F(DddImportButtonTest, anAccountEndedWhileADownloadIsSavedLeavesTheScreenAlone)
+{
+    holds = [](const BackendRequest& request) { return request.url.path() == u"/rest/v1/rpc/save_tacho_import"_qs; };
+    open(u"owner"_qs);
+    ASSERT_TRUE(waitUntil([&] { return button()->isVisible(); }, 15000));
+    chosen = QStringList{fileWith(cardDownload(), u"card.ddd"_qs)};
+    QCoro::Task<void> importing = button()->runImport();
+    ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }, 15000));
+    account.reset();
+    held->releasedBelow = 1 << 20;
+    runTask(std::move(importing));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(host->currentText().isEmpty()) << host->currentText().toStdString();
+    EXPECT_EQ(seed.value(u"SELECT count(*) FROM public.tacho_imports WHERE company_id = $1::uuid"_qs,
+                  Json::array({companyId.toStdString()})),
+        u"1"_qs)
+        << "the backend took the save";
+    window.reset();
+}
+
 TEST_F(DddImportButtonTest, ownersReviewFindingsAndDecideTheirEvidence)
 {
     signIn(u"owner"_qs);

@@ -1,8 +1,10 @@
 // The signed-in account's context against the real local backend: the profile and company
 // controllers, the company-id helpers, the verified account scope, the session guards, the
-// invitation look-up and the account-scoped providers.
+// invitation look-up, the account-scoped providers, and a profile load that outlives its
+// repository.
 
 #include "AccountTestBackend.h"
+#include "HeldHttpClient.h"
 
 #include "core/auth/AccountContext.h"
 #include "core/auth/AccountError.h"
@@ -149,6 +151,37 @@ TEST_F(AccountContextTest, ConcurrentReloadsReadTheProfileOnce)
     EXPECT_EQ(counting->counts.value("GET /rest/v1/profiles"), 1);
     controller.onAuthenticationChanged(AuthenticationStateAuthenticated{.user = user}, AuthenticationStateUnauthenticated{});
     EXPECT_TRUE(std::holds_alternative<ProfileStateLoading>(controller.state()));
+}
+
+// The repository ends (a sign-out) while the profile row is read; then the answer comes. The load
+// goes on through the client alone: a missing profile is still made, an existing one read.
+TEST_F(AccountContextTest, AProfileLoadWhoseRepositoryEndsWhileItWaitsStillAnswers)
+{
+    const struct {
+        const char* what;
+        std::optional<QString> company;
+        QString name;
+    } users[] = {
+        {"without a profile", std::nullopt, u"User"_qs},
+        {"with a profile", seed.createCompany(u"Ended Transport"_qs), u"Ana"_qs},
+    };
+    for (const auto& user : users) {
+        SCOPED_TRACE(user.what);
+        auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()),
+            [](const BackendRequest& request) { return request.method == "GET" && request.url.path() == u"/rest/v1/profiles"_qs; });
+        const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
+        const QString userId = signIn(*own, user.company);
+        auto repository = std::make_unique<ProfileRepository>(*own);
+        QCoro::Task<UserProfile> loading = repository->loadOrCreate();
+        ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }));
+        repository.reset();
+        held->releasedBelow = 1 << 20;
+        const UserProfile profile = runTask(std::move(loading));
+        EXPECT_EQ(profile.id, userId);
+        EXPECT_EQ(profile.name, user.name);
+        EXPECT_EQ(seed.value(u"select name from public.profiles where id = $1"_qs, nlohmann::json::array({userId.toStdString()})),
+            user.name);
+    }
 }
 
 TEST_F(AccountContextTest, CompanyOfTheProfileAndTheHelpers)

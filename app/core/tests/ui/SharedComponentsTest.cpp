@@ -43,6 +43,8 @@
 #include <QToolButton>
 #include <QPointingDevice>
 
+#include <qcoro/qcorotimer.h>
+
 using namespace quorvane;
 using namespace quorvane::testing;
 
@@ -143,6 +145,38 @@ public:
         co_return QStringLiteral("/tmp/cache/") + address.section(u'/', -1);
     }
     std::uint64_t cacheGeneration() const override { return generation; }
+};
+
+// A fetch the test lets end, and how often the source's generation was read.
+struct HeldFetch {
+    bool started = false;
+    bool released = false;
+    int generationReads = 0;
+};
+
+// Hands the document over once the test lets it. What the fetch needs after its wait is in its
+// frame: the source may end meanwhile.
+class HeldDocuments final : public DocumentFileSource {
+public:
+    explicit HeldDocuments(std::shared_ptr<HeldFetch> fetch) : m_fetch(std::move(fetch)) {}
+    QCoro::Task<QString> openDocumentFile(QString address, QString) override
+    {
+        const std::shared_ptr<HeldFetch> fetch = m_fetch;
+        fetch->started = true;
+        while (!fetch->released) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
+            co_await std::move(pause);
+        }
+        co_return QStringLiteral("/tmp/cache/") + address.section(u'/', -1);
+    }
+    std::uint64_t cacheGeneration() const override
+    {
+        ++m_fetch->generationReads;
+        return 1;
+    }
+
+private:
+    std::shared_ptr<HeldFetch> m_fetch;
 };
 
 // The open dialog of that name (a closed one may wait for its deferred delete).
@@ -313,6 +347,29 @@ TEST(SystemOpener, LinksOtherThanWebAreRefusedAndUnsafeDocumentsAreNotLaunched)
     copyTextToClipboard(window.get(), QStringLiteral("42.697708, 23.321868"));
     EXPECT_EQ(host->currentText(), QStringLiteral("Copied to clipboard"));
     EXPECT_EQ(host->queuedCount(), 0);
+}
+
+// The document source ends (with its account, or with the screen that made it) while a document
+// is fetched; then the fetch hands its file over. Nothing is opened or said, and the ended source
+// is asked nothing more.
+TEST(SystemOpener, ASourceThatEndsWhileItFetchesIsAskedNothingMoreAndNothingOpens)
+{
+    auto window = makeWindow();
+    auto* host = new MessageHost(window.get(), quorvane::testing::systemClock());
+    window->show();
+    FakeOpener opener;
+    auto fetch = std::make_shared<HeldFetch>();
+    auto documents = std::make_unique<HeldDocuments>(fetch);
+    QCoro::Task<> opening = openDocumentWithSystem(window.get(), QStringLiteral("https://h/o/payslip.pdf"), *documents, opener);
+    ASSERT_TRUE(eventually([&] { return fetch->started; }));
+    const int reads = fetch->generationReads;
+    documents.reset();
+    fetch->released = true;
+    runTask(std::move(opening));
+    EXPECT_EQ(fetch->generationReads, reads);
+    EXPECT_TRUE(opener.openedFiles.isEmpty());
+    EXPECT_TRUE(opener.offeredForSaving.isEmpty());
+    EXPECT_TRUE(host->currentText().isEmpty()) << host->currentText().toStdString();
 }
 
 TEST(SystemOpener, TheDesktopOpenersOwnFailureIsToldInTheScreensLanguage)
