@@ -33,6 +33,8 @@ public:
     {
     }
     BackendClient& client() const { return m_client; }
+    // Valid while the repository lives: one who goes on to it after a wait checks this first.
+    AsyncGuard::Ticket lifetime() const { return m_lifetime.ticket(); }
 
     static constexpr qint64 kCustomerPageSize = 1000;
 
