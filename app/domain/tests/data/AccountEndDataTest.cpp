@@ -42,9 +42,8 @@ protected:
     {
         heldAccount.reset();
         heldApp.reset();
-        holding = false;
-        held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()),
-            [this, picked = std::move(picked)](const BackendRequest& request) { return holding && picked(request); });
+        const auto holding = std::make_shared<bool>(false);
+        held = testing::heldOnceArmed(std::move(picked), holding);
         own = testing::newBackendClient(held);
         const QString ownUser = signIn(*own, companyId, u"owner"_qs);
         CompanyKeyLoader loader(*own, ownEncryption.service);
@@ -55,8 +54,7 @@ protected:
             testing::systemClock());
         heldAccount = std::make_unique<ProviderContainer>(*heldApp, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(ownUser)});
-        // The sign-in and the key's load above pass; the call's own requests are picked from here.
-        holding = true;
+        *holding = true;
     }
 
     CallOutcome endWhileWaiting(const std::function<QCoro::Task<void>(ProviderContainer&)>& call)
@@ -66,7 +64,6 @@ protected:
     }
 
     testing::TestEncryption ownEncryption;
-    bool holding = false;
     std::shared_ptr<testing::HeldHttpClient> held;
     std::unique_ptr<BackendClient> own;
     std::unique_ptr<ProviderContainer> heldApp;

@@ -4,12 +4,15 @@
 // come: what the tests of the account's repositories and services share to show that a call whose
 // owner went ends (with its answer or OwnerGoneError) without reading the owner on the way.
 
+#include "core/backend/BackendHttpChain.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/tests/auth/HeldHttpClient.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -17,6 +20,15 @@
 #include <qcoro/qcorotask.h>
 
 namespace quorvane::testing {
+
+// The backend's chain holding the answers `picked` chooses once `*armed` is set: the sign-in and
+// the key's load before it pass.
+inline std::shared_ptr<HeldHttpClient> heldOnceArmed(std::function<bool(const BackendRequest&)> picked,
+    std::shared_ptr<const bool> armed)
+{
+    return std::make_shared<HeldHttpClient>(buildBackendHttpClient(nullptr, systemClock()),
+        [armed = std::move(armed), picked = std::move(picked)](const BackendRequest& request) { return *armed && picked(request); });
+}
 
 // How a call that outlived its account ended.
 enum class CallOutcome { pending, answered, ownerGone, failed };
