@@ -22,9 +22,11 @@ namespace quorvane {
 namespace {
 constexpr char kCustomerEncryptionNotReady[] = "Encryption is not initialized for customer access";
 
-QCoro::Task<void> ensureCustomerEncryptionReady(CompanyKeyLoader& loader)
+// The loader is the frame's own: it stays while the load waits, whatever becomes of the repository.
+QCoro::Task<void> ensureCustomerEncryptionReady(BackendClient& client, FieldEncryption& encryption)
 {
-    return ensureEncryptionReady(loader, QString::fromLatin1(kCustomerEncryptionNotReady));
+    CompanyKeyLoader loader(client, encryption.service());
+    co_await ensureEncryptionReady(loader, QString::fromLatin1(kCustomerEncryptionNotReady));
 }
 
 const QString kCustomerSelect = QStringLiteral("*,customer_label_assignments(label_id,customer_labels(*))");
@@ -46,20 +48,22 @@ Json editableColumns(const Customer& customer)
 
 } // namespace
 
-Customer CustomersRepository::decryptCustomer(Json row) const
+Customer CustomersRepository::decryptCustomer(const FieldEncryption& encryption, Json row)
 {
-    return customerFromRow(m_encryption.decryptRecordFieldsNow(std::move(row), customerEncryptedFieldSchema()));
+    return customerFromRow(encryption.decryptRecordFieldsNow(std::move(row), customerEncryptedFieldSchema()));
 }
 
 QCoro::Task<CustomerAccessScope> CustomersRepository::customerAccessContext()
 {
-    const CustomerAccessScope keyScope = CustomerAccessScope::capture(m_client, m_encryption.service());
-    co_await ensureCustomerEncryptionReady(m_loader);
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
+    const CustomerAccessScope keyScope = CustomerAccessScope::capture(client, encryption.service());
+    co_await ensureCustomerEncryptionReady(client, encryption);
     keyScope.verifyUnchanged(true);
 
-    CustomerAccessScope scope = CustomerAccessScope::capture(m_client, m_encryption.service());
+    CustomerAccessScope scope = CustomerAccessScope::capture(client, encryption.service());
     if (!scope.companyId() && scope.userId()) {
-        scope.setCompanyId(co_await resolveCurrentCompanyId(m_client));
+        scope.setCompanyId(co_await resolveCurrentCompanyId(client));
         scope.verifyUnchanged();
         if (!scope.companyId())
             throw StateError(QStringLiteral("Customer access requires a company"));
@@ -69,6 +73,8 @@ QCoro::Task<CustomerAccessScope> CustomersRepository::customerAccessContext()
 
 QCoro::Task<QList<Customer>> CustomersRepository::loadCustomers(bool includeMerged)
 {
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
     auto contextTask = customerAccessContext();
     const CustomerAccessScope scope = co_await std::move(contextTask);
     if (!scope.companyId())
@@ -79,7 +85,7 @@ QCoro::Task<QList<Customer>> CustomersRepository::loadCustomers(bool includeMerg
     std::optional<QString> lastId;
     for (qint64 offset = 0;; offset += kCustomerPageSize) {
         scope.verifyUnchanged();
-        RestQuery query = m_client.from(customers_repository_detail::kCustomers);
+        RestQuery query = client.from(customers_repository_detail::kCustomers);
         query.select(kCustomerSelect).eq(QStringLiteral("company_id"), companyId);
         if (!includeMerged) {
             query.eq(QStringLiteral("is_deleted"), false)
@@ -100,7 +106,7 @@ QCoro::Task<QList<Customer>> CustomersRepository::loadCustomers(bool includeMerg
             break;
         const qint64 count = qint64(rows.size());
         for (Json& row : rows) {
-            Customer customer = decryptCustomer(std::move(row));
+            Customer customer = decryptCustomer(encryption, std::move(row));
             lastId = customer.id;
             if (const auto it = positions.constFind(customer.id); it != positions.cend()) {
                 customers[*it] = std::move(customer);
@@ -118,21 +124,25 @@ QCoro::Task<QList<Customer>> CustomersRepository::loadCustomers(bool includeMerg
 
 QCoro::Task<Customer> CustomersRepository::getCustomer(QString id)
 {
-    co_await ensureCustomerEncryptionReady(m_loader);
-    auto read = m_client.from(customers_repository_detail::kCustomers)
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
+    co_await ensureCustomerEncryptionReady(client, encryption);
+    auto read = client.from(customers_repository_detail::kCustomers)
                     .select(kCustomerSelect)
                     .eq(QStringLiteral("id"), id)
                     .eq(QStringLiteral("is_deleted"), false)
                     .single()
                     .execute();
     Json row = co_await std::move(read);
-    co_return decryptCustomer(std::move(row));
+    co_return decryptCustomer(encryption, std::move(row));
 }
 
 QCoro::Task<std::optional<Customer>> CustomersRepository::findCustomerByVatNumber(QString vatNumber)
 {
-    co_await ensureCustomerEncryptionReady(m_loader);
-    auto read = m_client.from(customers_repository_detail::kCustomers)
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
+    co_await ensureCustomerEncryptionReady(client, encryption);
+    auto read = client.from(customers_repository_detail::kCustomers)
                     .select(kCustomerSelect)
                     .eq(QStringLiteral("vat_number"), vatNumber)
                     .eq(QStringLiteral("is_deleted"), false)
@@ -141,54 +151,60 @@ QCoro::Task<std::optional<Customer>> CustomersRepository::findCustomerByVatNumbe
     Json rows = co_await std::move(read);
     if (!rows.is_array() || rows.empty())
         co_return std::nullopt;
-    co_return decryptCustomer(std::move(rows[0]));
+    co_return decryptCustomer(encryption, std::move(rows[0]));
 }
 
 QCoro::Task<Customer> CustomersRepository::createCustomer(Customer customer)
 {
+    BackendClient& client = m_client;
+    Clock& clock = m_clock;
+    FieldEncryption& encryption = m_encryption;
     auto contextTask = customerAccessContext();
     const CustomerAccessScope scope = co_await std::move(contextTask);
     scope.ensureSameCompany(customer.companyId);
     Json row = editableColumns(customer);
-    const std::string now = m_clock.now().toUtc().toIsoUtc().toStdString();
+    const std::string now = clock.now().toUtc().toIsoUtc().toStdString();
     row["created_at"] = now;
     row["updated_at"] = now;
     row["is_deleted"] = false;
     if (scope.companyId())
         row["company_id"] = scope.companyId()->toStdString();
-    auto encrypt = m_encryption.encryptRecordFields(std::move(row),
-        customerEncryptedFieldSchema().topLevelFields(), {}, &m_client);
+    auto encrypt = encryption.encryptRecordFields(std::move(row),
+        customerEncryptedFieldSchema().topLevelFields(), {}, &client);
     Json encrypted = co_await std::move(encrypt);
     scope.verifyUnchanged();
-    auto insert = m_client.from(customers_repository_detail::kCustomers)
+    auto insert = client.from(customers_repository_detail::kCustomers)
                       .insert(std::move(encrypted))
                       .select(kCustomerSelect)
                       .single()
                       .execute();
     Json stored = co_await std::move(insert);
     scope.verifyUnchanged();
-    Customer result = decryptCustomer(stored);
+    Customer result = decryptCustomer(encryption, stored);
     scope.verifyUnchanged();
-    auto remembering = rememberSearchTokens(scope, std::move(stored));
+    auto remembering = rememberSearchTokens(client, encryption, scope, std::move(stored));
     co_await std::move(remembering);
     co_return result;
 }
 
 QCoro::Task<Customer> CustomersRepository::updateCustomer(Customer customer)
 {
+    BackendClient& client = m_client;
+    Clock& clock = m_clock;
+    FieldEncryption& encryption = m_encryption;
     auto contextTask = customerAccessContext();
     const CustomerAccessScope scope = co_await std::move(contextTask);
     scope.ensureSameCompany(customer.companyId);
     Json row = editableColumns(customer);
-    row["updated_at"] = m_clock.now().toUtc().toIsoUtc().toStdString();
+    row["updated_at"] = clock.now().toUtc().toIsoUtc().toStdString();
     row["is_deleted"] = customer.isDeleted;
     if (customer.currentMol)
         row["current_mol"] = customer.currentMol->toStdString();
-    auto encrypt = m_encryption.encryptRecordFields(std::move(row),
-        customerEncryptedFieldSchema().topLevelFields(), {}, &m_client);
+    auto encrypt = encryption.encryptRecordFields(std::move(row),
+        customerEncryptedFieldSchema().topLevelFields(), {}, &client);
     Json encrypted = co_await std::move(encrypt);
     scope.verifyUnchanged();
-    RestQuery query = m_client.from(customers_repository_detail::kCustomers);
+    RestQuery query = client.from(customers_repository_detail::kCustomers);
     query.update(std::move(encrypted)).eq(QStringLiteral("id"), customer.id);
     if (scope.companyId())
         query.eq(QStringLiteral("company_id"), *scope.companyId());
@@ -196,9 +212,9 @@ QCoro::Task<Customer> CustomersRepository::updateCustomer(Customer customer)
     auto write = query.execute();
     Json stored = co_await std::move(write);
     scope.verifyUnchanged();
-    Customer result = decryptCustomer(stored);
+    Customer result = decryptCustomer(encryption, stored);
     scope.verifyUnchanged();
-    auto remembering = rememberSearchTokens(scope, std::move(stored));
+    auto remembering = rememberSearchTokens(client, encryption, scope, std::move(stored));
     co_await std::move(remembering);
     co_return result;
 }

@@ -3,6 +3,7 @@
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/encryption/SearchTokenFill.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/CustomerRecords.h"
@@ -28,10 +29,12 @@ class BackendClient;
 class CustomersRepository {
 public:
     CustomersRepository(BackendClient& client, FieldEncryption& encryption, Clock& clock)
-        : m_client(client), m_clock(clock), m_encryption(encryption), m_loader(client, encryption.service())
+        : m_client(client), m_clock(clock), m_encryption(encryption)
     {
     }
     BackendClient& client() const { return m_client; }
+    // Valid while the repository lives: one who goes on to it after a wait checks this first.
+    AsyncGuard::Ticket lifetime() const { return m_lifetime.ticket(); }
 
     static constexpr qint64 kCustomerPageSize = 1000;
 
@@ -139,23 +142,30 @@ public:
                                                                   std::optional<QString> companyId);
 
 private:
-    Customer decryptCustomer(Json row) const;
+    static Customer decryptCustomer(const FieldEncryption& encryption, Json row);
     // Stores the tokens of the customers read as `rows` (their stored columns, envelopes
     // encrypted), each only while its searched columns still hold those texts. Answers how many
     // got tokens; none without the company's key.
-    QCoro::Task<int> storeSearchTokens(const CustomerAccessScope& scope, const Json& rows);
+    static QCoro::Task<int> storeSearchTokens(BackendClient& client, FieldEncryption& encryption,
+        const CustomerAccessScope& scope, const Json& rows);
     // The same of a page of the fill-in, the tokens made on the runs' worker threads.
-    QCoro::Task<int> storeSearchTokensOnWorkers(SearchTokenFillRuns& runs, CustomerAccessScope scope, Json sources);
+    static QCoro::Task<int> storeSearchTokensOnWorkers(BackendClient& client, FieldEncryption& encryption,
+        SearchTokenFillRuns& runs, CustomerAccessScope scope, Json sources);
     // Sends rows made by customerSearchTokenRows.
-    QCoro::Task<int> storeSearchTokenRows(CustomerAccessScope scope, Json made);
+    static QCoro::Task<int> storeSearchTokenRows(BackendClient& client, CustomerAccessScope scope, Json made);
     // The same after a save, whose failure leaves the customer without tokens (its search reads
     // it until the fill-in gives it some) rather than failing the save.
-    QCoro::Task<void> rememberSearchTokens(const CustomerAccessScope& scope, Json storedRow);
+    static QCoro::Task<void> rememberSearchTokens(BackendClient& client, FieldEncryption& encryption,
+        const CustomerAccessScope& scope, Json storedRow);
 
+    // The repository ends with its account, also while one of its coroutines waits for an answer:
+    // each takes the client, the clock and the encryption into its frame before it first waits
+    // (a key loader of its own too), and calls the repository's other reads after a
+    // wait only while `m_lifetime`'s ticket holds (OwnerGoneError once it went).
     BackendClient& m_client;
     Clock& m_clock;
     FieldEncryption& m_encryption;
-    CompanyKeyLoader m_loader;
+    AsyncGuard m_lifetime;
 };
 
 // The rows the backend keeps the customers' tokens from (set_customer_search_tokens), made of

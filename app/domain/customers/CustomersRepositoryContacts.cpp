@@ -61,11 +61,13 @@ QCoro::Task<CustomerContractor> CustomersRepository::saveContractor(std::optiona
     customerId = customerId.trimmed();
     if (customerId.isEmpty())
         throw ArgumentError(QStringLiteral("customerId: A customer is required for a contractor contact"));
-    auto resolve = resolveCustomerCompanyId(m_client, companyId, customerId);
+    BackendClient& client = m_client;
+    Clock& clock = m_clock;
+    auto resolve = resolveCustomerCompanyId(client, companyId, customerId);
     const QString company = co_await std::move(resolve);
     if (company.isEmpty())
         throw StateError(QStringLiteral("A company context is required to save a contractor contact"));
-    const std::string now = m_clock.now().toUtc().toIsoUtc().toStdString();
+    const std::string now = clock.now().toUtc().toIsoUtc().toStdString();
     Json row;
     row["contractor_name"] = name.toStdString();
     row["phone_number"] = Json(phone);
@@ -73,7 +75,7 @@ QCoro::Task<CustomerContractor> CustomersRepository::saveContractor(std::optiona
     row["last_used_at"] = now;
     row["updated_at"] = now;
     if (contactId && !contactId->trimmed().isEmpty()) {
-        auto update = updateRowWithRevision(m_client, m_clock, contactId->trimmed(), kContractors, std::move(row),
+        auto update = updateRowWithRevision(client, clock, contactId->trimmed(), kContractors, std::move(row),
             {{QStringLiteral("customer_id"), customerId}, {QStringLiteral("company_id"), company}});
         const Json stored = co_await std::move(update);
         co_return customerContractorFromRow(stored);
@@ -88,7 +90,7 @@ QCoro::Task<CustomerContractor> CustomersRepository::saveContractor(std::optiona
     insert["last_used_at"] = now;
     insert["created_at"] = now;
     insert["updated_at"] = now;
-    auto write = m_client.from(kContractors).insert(std::move(insert)).select().single().execute();
+    auto write = client.from(kContractors).insert(std::move(insert)).select().single().execute();
     const Json stored = co_await std::move(write);
     co_return customerContractorFromRow(stored);
 }
@@ -119,10 +121,12 @@ QCoro::Task<QList<CustomerMol>> CustomersRepository::loadMols(QString customerId
 
 QCoro::Task<CustomerMol> CustomersRepository::saveCustomerMol(QString customerId, QString mol)
 {
+    BackendClient& client = m_client;
+    Clock& clock = m_clock;
     auto contextTask = customerAccessContext();
     const CustomerAccessScope scope = co_await std::move(contextTask);
     scope.verifyUnchanged();
-    RestQuery owner = m_client.from(customers_repository_detail::kCustomers);
+    RestQuery owner = client.from(customers_repository_detail::kCustomers);
     owner.select(QStringLiteral("company_id")).eq(QStringLiteral("id"), customerId).eq(QStringLiteral("is_deleted"), false);
     if (scope.companyId())
         owner.eq(QStringLiteral("company_id"), *scope.companyId());
@@ -132,17 +136,17 @@ QCoro::Task<CustomerMol> CustomersRepository::saveCustomerMol(QString customerId
     const QString ownerCompany = customers_repository_detail::customerText(customerRow, "company_id");
     scope.ensureSameCompany(ownerCompany.isEmpty() ? std::nullopt : std::optional<QString>(ownerCompany));
 
-    auto existingTask = m_client.from(kMols)
+    auto existingTask = client.from(kMols)
                             .select()
                             .eq(QStringLiteral("customer_id"), customerId)
                             .eq(QStringLiteral("mol"), mol)
                             .execute();
     const Json existing = co_await std::move(existingTask);
     scope.verifyUnchanged();
-    const std::string now = m_clock.now().toUtc().toIsoUtc().toStdString();
+    const std::string now = clock.now().toUtc().toIsoUtc().toStdString();
     Json stored;
     if (!existing.is_array() || existing.empty()) {
-        auto insert = m_client.from(kMols)
+        auto insert = client.from(kMols)
                           .insert(Json{{"customer_id", customerId.toStdString()}, {"mol", mol.toStdString()},
                                        {"last_used_at", now}, {"created_at", now}, {"updated_at", now}})
                           .select()
@@ -150,7 +154,7 @@ QCoro::Task<CustomerMol> CustomersRepository::saveCustomerMol(QString customerId
                           .execute();
         stored = co_await std::move(insert);
     } else {
-        auto update = m_client.from(kMols)
+        auto update = client.from(kMols)
                           .update(Json{{"last_used_at", now}, {"updated_at", now}})
                           .eq(QStringLiteral("id"), customers_repository_detail::customerText(existing[0], "id"))
                           .eq(QStringLiteral("customer_id"), customerId)
@@ -161,7 +165,7 @@ QCoro::Task<CustomerMol> CustomersRepository::saveCustomerMol(QString customerId
     }
     scope.verifyUnchanged();
 
-    RestQuery current = m_client.from(customers_repository_detail::kCustomers);
+    RestQuery current = client.from(customers_repository_detail::kCustomers);
     current.update(Json{{"current_mol", mol.toStdString()}})
         .eq(QStringLiteral("id"), customerId)
         .eq(QStringLiteral("is_deleted"), false);

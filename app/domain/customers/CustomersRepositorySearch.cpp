@@ -9,6 +9,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/encryption/SearchTokenKey.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "domain/customers/CustomerAccessScope.h"
 #include "domain/customers/CustomerRows.h"
 #include "domain/customers/CustomerSearch.h"
@@ -81,6 +82,8 @@ QCoro::Task<QList<Customer>> CustomersRepository::customersByIds(QList<QString> 
     QList<Customer> out;
     if (ids.isEmpty())
         co_return out;
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
     auto contextTask = customerAccessContext();
     const CustomerAccessScope scope = co_await std::move(contextTask);
     const QString companyId = requireCompany(scope);
@@ -88,7 +91,7 @@ QCoro::Task<QList<Customer>> CustomersRepository::customersByIds(QList<QString> 
         QList<RestValue> values;
         for (const QString& id : ids.mid(from, kMostCandidates))
             values.append(RestValue(id));
-        RestQuery query = m_client.from(customers_repository_detail::kCustomers);
+        RestQuery query = client.from(customers_repository_detail::kCustomers);
         query.select(kSearchSelect).eq(u"company_id"_s, companyId).in(u"id"_s, values);
         if (withMerged)
             query.anyOf({RestCondition::eq(u"is_deleted"_s, false), RestCondition::notNull(u"merged_into_customer_id"_s)});
@@ -100,7 +103,7 @@ QCoro::Task<QList<Customer>> CustomersRepository::customersByIds(QList<QString> 
         if (!rows.is_array())
             continue;
         for (Json& row : rows)
-            out.append(decryptCustomer(std::move(row)));
+            out.append(decryptCustomer(encryption, std::move(row)));
     }
     co_return out;
 }
@@ -110,10 +113,13 @@ QCoro::Task<QList<Customer>> CustomersRepository::matchCandidates(CustomerMatchK
     QList<Customer> out;
     if (keys.isEmpty())
         co_return out;
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto contextTask = customerAccessContext();
     const CustomerAccessScope scope = co_await std::move(contextTask);
     const QString companyId = requireCompany(scope);
-    const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
+    const std::optional<QByteArray> key = companySearchTokenKey(encryption.service(), companyId);
     if (!key)
         throw StateError(u"Encryption is not initialized for customer access"_s);
     SearchTokenHasher hasher(*key);
@@ -124,10 +130,13 @@ QCoro::Task<QList<Customer>> CustomersRepository::matchCandidates(CustomerMatchK
     args["p_company_id"] = companyId.toStdString();
     args["p_keys"] = searchTokensJson(tokens);
     args["p_with_merged"] = withMerged;
-    auto asked = askCandidates(m_client, scope, u"match_customer_candidates"_s, std::move(args));
+    auto asked = askCandidates(client, scope, u"match_customer_candidates"_s, std::move(args));
     const QList<QString> ids = namedCustomerIds(co_await std::move(asked));
     if (ids.isEmpty())
         co_return out;
+    // The customers are read through the repository, which may have ended with its account.
+    if (!alive)
+        throw OwnerGoneError();
     QHash<QString, qsizetype> positions;
     for (qsizetype i = 0; i < ids.size(); ++i)
         positions.insert(ids[i], i);
@@ -153,6 +162,9 @@ QCoro::Task<CustomerPage> CustomersRepository::searchCustomers(CustomerSearch se
     CustomerPage page;
     if (limit <= 0)
         co_return page;
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_encryption;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto contextTask = customerAccessContext();
     const CustomerAccessScope scope = co_await std::move(contextTask);
     const QString companyId = requireCompany(scope);
@@ -163,7 +175,7 @@ QCoro::Task<CustomerPage> CustomersRepository::searchCustomers(CustomerSearch se
 
     Json tokens, nameTokens;
     if (!text.isEmpty()) {
-        const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
+        const std::optional<QByteArray> key = companySearchTokenKey(encryption.service(), companyId);
         if (!key)
             throw StateError(u"Encryption is not initialized for customer access"_s);
         SearchTokenHasher hasher(*key);
@@ -194,10 +206,12 @@ QCoro::Task<CustomerPage> CustomersRepository::searchCustomers(CustomerSearch se
         args["p_after_name"] = cursor ? Json(cursor->name.toStdString()) : Json();
         args["p_after_id"] = cursor ? Json(cursor->id.toStdString()) : Json();
         args["p_limit"] = batch;
-        auto asked = askCandidates(m_client, scope, u"search_customer_candidates"_s, std::move(args));
+        auto asked = askCandidates(client, scope, u"search_customer_candidates"_s, std::move(args));
         const Json candidates = co_await std::move(asked);
         if (candidates.empty())
             co_return page;
+        if (!alive)
+            throw OwnerGoneError();
         auto reading = customersByIds(namedCustomerIds(candidates));
         const QList<Customer> read = co_await std::move(reading);
         QHash<QString, const Customer*> byId;
@@ -257,56 +271,59 @@ Json customerSearchTokenRows(const FieldEncryption& encryption, const QByteArray
     return made;
 }
 
-QCoro::Task<int> CustomersRepository::storeSearchTokens(const CustomerAccessScope& scope, const Json& rows)
+QCoro::Task<int> CustomersRepository::storeSearchTokens(BackendClient& client, FieldEncryption& encryption,
+    const CustomerAccessScope& scope, const Json& rows)
 {
     const QString companyId = requireCompany(scope);
-    const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
+    const std::optional<QByteArray> key = companySearchTokenKey(encryption.service(), companyId);
     if (!key || !rows.is_array() || rows.empty())
         co_return 0;
-    const std::int64_t epoch = m_encryption.service().keyEpoch();
-    Json made = customerSearchTokenRows(m_encryption, *key, rows);
+    const std::int64_t epoch = encryption.service().keyEpoch();
+    Json made = customerSearchTokenRows(encryption, *key, rows);
     // Texts decrypted while the key changed would give the tokens of what did not decrypt.
-    m_encryption.service().checkKeyEpoch(epoch);
-    auto storing = storeSearchTokenRows(scope, std::move(made));
+    encryption.service().checkKeyEpoch(epoch);
+    auto storing = storeSearchTokenRows(client, scope, std::move(made));
     co_return co_await std::move(storing);
 }
 
-QCoro::Task<int> CustomersRepository::storeSearchTokenRows(CustomerAccessScope scope, Json made)
+QCoro::Task<int> CustomersRepository::storeSearchTokenRows(BackendClient& client, CustomerAccessScope scope, Json made)
 {
     Json args = Json::object();
     args["p_company_id"] = requireCompany(scope).toStdString();
     args["p_rows"] = std::move(made);
-    const RestQuery storing = m_client.rpc(u"set_customer_search_tokens"_s, std::move(args));
+    const RestQuery storing = client.rpc(u"set_customer_search_tokens"_s, std::move(args));
     auto written = storing.execute();
     const Json count = co_await std::move(written);
     scope.verifyUnchanged();
     co_return count.is_number_integer() ? count.get<int>() : 0;
 }
 
-QCoro::Task<int> CustomersRepository::storeSearchTokensOnWorkers(SearchTokenFillRuns& runs, CustomerAccessScope scope, Json sources)
+QCoro::Task<int> CustomersRepository::storeSearchTokensOnWorkers(BackendClient& client, FieldEncryption& encryption,
+    SearchTokenFillRuns& runs, CustomerAccessScope scope, Json sources)
 {
     const QString companyId = requireCompany(scope);
-    const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
+    const std::optional<QByteArray> key = companySearchTokenKey(encryption.service(), companyId);
     if (!key)
         co_return 0;
-    const std::int64_t epoch = m_encryption.service().keyEpoch();
-    const FieldEncryption& encryption = m_encryption;
+    const std::int64_t epoch = encryption.service().keyEpoch();
+    const FieldEncryption& reading = encryption;
     auto making = runs.makeOnWorkers(std::move(sources),
-        [&encryption, key = *key](const Json& slice) { return customerSearchTokenRows(encryption, key, slice); });
+        [&reading, key = *key](const Json& slice) { return customerSearchTokenRows(reading, key, slice); });
     Json made = co_await std::move(making);
-    m_encryption.service().checkKeyEpoch(epoch);
+    encryption.service().checkKeyEpoch(epoch);
     if (made.empty())
         co_return 0;
-    auto storing = storeSearchTokenRows(std::move(scope), std::move(made));
+    auto storing = storeSearchTokenRows(client, std::move(scope), std::move(made));
     co_return co_await std::move(storing);
 }
 
-QCoro::Task<void> CustomersRepository::rememberSearchTokens(const CustomerAccessScope& scope, Json storedRow)
+QCoro::Task<void> CustomersRepository::rememberSearchTokens(BackendClient& client, FieldEncryption& encryption,
+    const CustomerAccessScope& scope, Json storedRow)
 {
     Json rows = Json::array();
     rows.push_back(std::move(storedRow));
     try {
-        auto storing = storeSearchTokens(scope, rows);
+        auto storing = storeSearchTokens(client, encryption, scope, rows);
         co_await std::move(storing);
     } catch (const std::exception&) {
         // The customer keeps no tokens: its search reads it until the fill-in gives it some.
@@ -316,6 +333,8 @@ QCoro::Task<void> CustomersRepository::rememberSearchTokens(const CustomerAccess
 QCoro::Task<SearchTokenFillRead> CustomersRepository::readSearchTokenFill(SearchTokenFillRuns& runs, QString afterId, int limit)
 {
     SearchTokenFillRead step;
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
     auto contextTask = customerAccessContext();
     const CustomerAccessScope scope = co_await std::move(contextTask);
     const QString companyId = requireCompany(scope);
@@ -323,7 +342,7 @@ QCoro::Task<SearchTokenFillRead> CustomersRepository::readSearchTokenFill(Search
     args["p_company_id"] = companyId.toStdString();
     args["p_after_id"] = afterId.isEmpty() ? Json() : Json(afterId.toStdString());
     args["p_limit"] = limit;
-    const RestQuery reading = m_client.rpc(u"get_customer_search_token_sources"_s, std::move(args));
+    const RestQuery reading = client.rpc(u"get_customer_search_token_sources"_s, std::move(args));
     auto read = reading.execute();
     Json sources = co_await std::move(read);
     scope.verifyUnchanged();
@@ -331,19 +350,21 @@ QCoro::Task<SearchTokenFillRead> CustomersRepository::readSearchTokenFill(Search
         co_return step;
     step.read = int(sources.size());
     step.lastId = customerText(sources.back(), "id");
-    step.store = [this, &runs, scope, sources = std::move(sources)]() mutable {
-        return storeSearchTokensOnWorkers(runs, scope, std::move(sources));
+    // The store may come after the repository ended: it holds the client and the encryption alone.
+    step.store = [&client, &encryption, &runs, scope, sources = std::move(sources)]() mutable {
+        return storeSearchTokensOnWorkers(client, encryption, runs, scope, std::move(sources));
     };
     co_return step;
 }
 
 QCoro::Task<qint64> CustomersRepository::countCustomersWithoutSearchTokens()
 {
+    BackendClient& client = m_client;
     auto contextTask = customerAccessContext();
     const CustomerAccessScope scope = co_await std::move(contextTask);
     Json args = Json::object();
     args["p_company_id"] = requireCompany(scope).toStdString();
-    const RestQuery counting = m_client.rpc(u"count_customers_without_search_tokens"_s, std::move(args));
+    const RestQuery counting = client.rpc(u"count_customers_without_search_tokens"_s, std::move(args));
     auto counted = counting.execute();
     const Json left = co_await std::move(counted);
     scope.verifyUnchanged();

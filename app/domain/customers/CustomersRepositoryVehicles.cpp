@@ -67,12 +67,13 @@ QCoro::Task<CustomerVehicle> CustomersRepository::recordVehicleUse(VehicleUse us
     const QString truckPlate = use.truckPlate.trimmed();
     if (customerId.isEmpty() || normalizePlateNumber(truckPlate).isEmpty())
         throw std::invalid_argument("A customer and truck plate are required to save carrier history");
-    auto resolve = resolveCustomerCompanyId(m_client, use.companyId, customerId);
+    BackendClient& client = m_client;
+    auto resolve = resolveCustomerCompanyId(client, use.companyId, customerId);
     const QString company = co_await std::move(resolve);
     if (company.isEmpty())
         throw StateError(QStringLiteral("A company context is required to save carrier vehicle history"));
     const std::optional<QString> trailerPlate = trimToNull(use.trailerPlate);
-    auto read = m_client.from(kVehicles)
+    auto read = client.from(kVehicles)
                     .select()
                     .eq(QStringLiteral("customer_id"), customerId)
                     .eq(QStringLiteral("company_id"), company)
@@ -118,7 +119,7 @@ QCoro::Task<CustomerVehicle> CustomersRepository::recordVehicleUse(VehicleUse us
         insert["last_used_at"] = stamp;
         insert["created_at"] = stamp;
         insert["updated_at"] = stamp;
-        auto write = m_client.from(kVehicles).insert(insert).select().single().execute();
+        auto write = client.from(kVehicles).insert(insert).select().single().execute();
         const Json stored = co_await std::move(write);
         co_return records::fromJson<CustomerVehicle>(stored);
     }
@@ -149,7 +150,7 @@ QCoro::Task<CustomerVehicle> CustomersRepository::recordVehicleUse(VehicleUse us
     update["usage_count"] = (count.is_number() ? count.get<qint64>() : 0) + 1;
     update["last_used_at"] = newer ? stamp : rowLastUse.toIsoUtc().toStdString();
     update["updated_at"] = newer ? Json(stamp) : row.value("updated_at", Json(rowLastUse.toIsoUtc().toStdString()));
-    auto write = m_client.from(kVehicles)
+    auto write = client.from(kVehicles)
                      .update(update)
                      .eq(QStringLiteral("id"), customers_repository_detail::customerText(row, "id"))
                      .select()
@@ -164,11 +165,12 @@ QCoro::Task<std::optional<CustomerVehicle>> CustomersRepository::findVehicleByPl
     const QString key = normalizePlateNumber(truckPlate.trimmed());
     if (key.isEmpty())
         co_return std::nullopt;
-    auto resolve = resolveCurrentCompanyId(m_client);
+    BackendClient& client = m_client;
+    auto resolve = resolveCurrentCompanyId(client);
     const std::optional<QString> company = co_await std::move(resolve);
     if (!company || company->isEmpty())
         co_return std::nullopt;
-    auto read = m_client.from(kVehicles)
+    auto read = client.from(kVehicles)
                     .select()
                     .eq(QStringLiteral("company_id"), *company)
                     .order(QStringLiteral("last_used_at"), RestOrder::desc())

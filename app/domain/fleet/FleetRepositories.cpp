@@ -18,9 +18,11 @@ namespace quorvane {
 namespace {
 constexpr char kTruckEncryptionNotReady[] = "Encryption is not initialized for truck access";
 
-QCoro::Task<void> ensureTruckEncryptionReady(CompanyKeyLoader& loader)
+// The loader is the frame's own: it stays while the load waits, whatever becomes of the repository.
+QCoro::Task<void> ensureTruckEncryptionReady(BackendClient& client, FieldEncryption& encryption)
 {
-    return ensureEncryptionReady(loader, QString::fromLatin1(kTruckEncryptionNotReady));
+    CompanyKeyLoader loader(client, encryption.service());
+    co_await ensureEncryptionReady(loader, QString::fromLatin1(kTruckEncryptionNotReady));
 }
 
 const QString kVehicleWithTrailer = QStringLiteral("*,trailer:trailer_id(plate_number)");
@@ -78,7 +80,7 @@ bool isDuplicatePlate(const BackendException& error)
 } // namespace
 
 TrucksRepository::TrucksRepository(BackendClient& client, FieldEncryption& encryption)
-    : m_client(client), m_encryption(encryption), m_loader(client, encryption.service())
+    : m_client(client), m_encryption(encryption)
 {
 }
 
@@ -92,8 +94,10 @@ QString duplicatePlateMessage(const QString& plate, bool creating)
 QCoro::Task<QList<Truck>> TrucksRepository::readVehicles(const QString& select, const QList<RestCondition>& anyOf,
     std::optional<QString> vehicleType)
 {
-    co_await ensureTruckEncryptionReady(m_loader);
-    RestQuery query = m_client.from(QStringLiteral("trucks"));
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
+    co_await ensureTruckEncryptionReady(client, encryption);
+    RestQuery query = client.from(QStringLiteral("trucks"));
     query.select(select);
     if (!anyOf.isEmpty())
         query.anyOf(anyOf);
@@ -106,7 +110,7 @@ QCoro::Task<QList<Truck>> TrucksRepository::readVehicles(const QString& select, 
         co_return trucks;
     trucks.reserve(qsizetype(rows.size()));
     for (Json& row : rows)
-        trucks.append(vehicleFromRow(m_encryption, std::move(row)));
+        trucks.append(vehicleFromRow(encryption, std::move(row)));
     co_return trucks;
 }
 
@@ -159,16 +163,18 @@ QCoro::Task<void> TrucksRepository::emitVehicles(LiveListSink<Truck> sink, bool 
 
 QCoro::Task<std::optional<Truck>> TrucksRepository::fetchTruck(QString id)
 {
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
     try {
-        co_await ensureTruckEncryptionReady(m_loader);
-        Json row = co_await m_client.from(QStringLiteral("trucks"))
+        co_await ensureTruckEncryptionReady(client, encryption);
+        Json row = co_await client.from(QStringLiteral("trucks"))
                        .select(kVehicleWithTrailer)
                        .eq(QStringLiteral("id"), id)
                        .maybeSingle()
                        .execute();
         if (!row.is_object())
             co_return std::nullopt;
-        co_return vehicleFromRow(m_encryption, std::move(row));
+        co_return vehicleFromRow(encryption, std::move(row));
     } catch (...) {
         co_return std::nullopt;
     }
@@ -186,17 +192,19 @@ QCoro::Task<bool> TrucksRepository::plateExists(QString plate)
 
 QCoro::Task<Truck> TrucksRepository::saveVehicle(const char* procedure, std::optional<QString> id, VehicleValues values)
 {
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
     const QString plate = values.plateNumber.trimmed();
     if (plate.isEmpty())
         throw ArgumentError(QStringLiteral("Plate number is required"));
-    co_await ensureTruckEncryptionReady(m_loader);
+    co_await ensureTruckEncryptionReady(client, encryption);
     Json arguments = Json::object();
     if (id)
         arguments["p_truck_id"] = id->toStdString();
-    arguments["p_vehicle"] = vehicleRow(m_encryption, values);
+    arguments["p_vehicle"] = vehicleRow(encryption, values);
     Json row;
     try {
-        row = co_await m_client.rpc(QString::fromLatin1(procedure), std::move(arguments)).execute();
+        row = co_await client.rpc(QString::fromLatin1(procedure), std::move(arguments)).execute();
     } catch (const BackendException& error) {
         if (isDuplicatePlate(error))
             throw ArgumentError(duplicatePlateMessage(plate, !id));
@@ -207,7 +215,7 @@ QCoro::Task<Truck> TrucksRepository::saveVehicle(const char* procedure, std::opt
             throw StateError(QStringLiteral("Failed to update truck - truck not found with ID: ") + *id);
         throw StateError(QStringLiteral("Failed to create truck - no response from database"));
     }
-    co_return vehicleFromRow(m_encryption, std::move(row));
+    co_return vehicleFromRow(encryption, std::move(row));
 }
 
 QCoro::Task<Truck> TrucksRepository::createTruck(VehicleValues values)
@@ -236,12 +244,14 @@ QCoro::Task<void> TrucksRepository::deleteTruck(QString id)
 QCoro::Task<void> TrucksRepository::updateTruckConnections(QString truckId, std::optional<QString> trailerId,
     std::optional<QString> workerId)
 {
-    co_await ensureTruckEncryptionReady(m_loader);
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
+    co_await ensureTruckEncryptionReady(client, encryption);
     Json arguments = Json::object();
     arguments["p_truck_id"] = truckId.toStdString();
     arguments["p_trailer_id"] = optionalJson(trailerId);
     arguments["p_worker_id"] = optionalJson(workerId);
-    co_await m_client.rpc(QStringLiteral("update_truck_connections"), std::move(arguments)).execute();
+    co_await client.rpc(QStringLiteral("update_truck_connections"), std::move(arguments)).execute();
 }
 
 QCoro::Task<void> TrucksRepository::assignWorkerToTruck(std::optional<QString> truckId, std::optional<QString> workerId)

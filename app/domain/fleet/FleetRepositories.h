@@ -93,9 +93,11 @@ private:
     QCoro::Task<void> emitVehicles(LiveListSink<Truck> sink, bool trailersOnly);
     QCoro::Task<Truck> saveVehicle(const char* procedure, std::optional<QString> id, VehicleValues values);
 
+    // The repository ends with its account, also while one of its coroutines waits for an answer:
+    // each takes the client and the encryption into its frame before it first waits, with a key
+    // loader of its own.
     BackendClient& m_client;
     FieldEncryption& m_encryption;
-    CompanyKeyLoader m_loader;
 };
 
 // The shared list of the company's trucks: empty until the first read, which happens once.

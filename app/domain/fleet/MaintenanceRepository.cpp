@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/runtime/Clock.h"
 #include "core/util/TextHelpers.h"
 #include "domain/fleet/FleetRows.h"
@@ -68,6 +69,7 @@ Json recordServiceValues(const MaintenanceRecord& record)
 
 QCoro::Task<QList<MaintenanceRecord>> MaintenanceRepository::fetchLatestRecordsForTrucks(QStringList truckIds)
 {
+    BackendClient& client = m_client;
     QList<MaintenanceRecord> records;
     for (qsizetype start = 0; start < truckIds.size(); start += kTrucksPerChunk) {
         Json ids = Json::array();
@@ -75,7 +77,7 @@ QCoro::Task<QList<MaintenanceRecord>> MaintenanceRepository::fetchLatestRecordsF
             ids.push_back(id.toStdString());
         Json arguments = Json::object();
         arguments["p_truck_ids"] = std::move(ids);
-        const Json rows = co_await m_client.rpc(QStringLiteral("maintenance_latest_records"), std::move(arguments)).execute();
+        const Json rows = co_await client.rpc(QStringLiteral("maintenance_latest_records"), std::move(arguments)).execute();
         for (const Json& row : rows.is_array() ? rows : Json::array())
             records.append(maintenanceRecordFromRow(row));
     }
@@ -147,38 +149,42 @@ QCoro::Task<std::optional<MaintenanceRecord>> MaintenanceRepository::findInvoice
 
 QCoro::Task<MaintenanceRecord> MaintenanceRepository::insertRecord(MaintenanceRecord record)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     Json row = recordServiceValues(record);
     row["truck_id"] = record.truckId.toStdString();
     row["company_id"] = record.companyId ? Json(record.companyId->toStdString()) : Json(nullptr);
     RestQuery query = m_client.from(QStringLiteral("maintenance_records"));
     query.insert(std::move(row)).select(QStringLiteral("*")).single();
     const Json stored = co_await query.execute();
-    notifyChanged();
+    notifyChangedWhile(alive);
     co_return maintenanceRecordFromRow(stored);
 }
 
 QCoro::Task<MaintenanceRecord> MaintenanceRepository::updateRecord(MaintenanceRecord record)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     RestQuery query = m_client.from(QStringLiteral("maintenance_records"));
     query.update(recordServiceValues(record)).eq(QStringLiteral("id"), record.id).select(QStringLiteral("*")).single();
     const Json stored = co_await query.execute();
-    notifyChanged();
+    notifyChangedWhile(alive);
     co_return maintenanceRecordFromRow(stored);
 }
 
 QCoro::Task<void> MaintenanceRepository::deleteRecord(QString recordId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     RestQuery query = m_client.from(QStringLiteral("maintenance_records"));
     query.remove().eq(QStringLiteral("id"), recordId).select(QStringLiteral("id"));
     const Json removed = co_await query.execute();
     // The row-level rules hide a row the user may not delete: nothing removed is a refusal.
     if (!removed.is_array() || removed.empty())
         throw StateError(QStringLiteral("The maintenance record could not be deleted."));
-    notifyChanged();
+    notifyChangedWhile(alive);
 }
 
 QCoro::Task<MaintenanceSchedule> MaintenanceRepository::insertSchedule(MaintenanceSchedule schedule)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     Json row = maintenanceScheduleToRow(schedule);
     for (const char* kept : {"id", "created_at", "updated_at"})
         row.erase(kept);
@@ -187,12 +193,13 @@ QCoro::Task<MaintenanceSchedule> MaintenanceRepository::insertSchedule(Maintenan
     RestQuery query = m_client.from(QStringLiteral("maintenance_schedules"));
     query.insert(std::move(row)).select(QStringLiteral("*")).single();
     const Json stored = co_await query.execute();
-    notifyChanged();
+    notifyChangedWhile(alive);
     co_return maintenanceScheduleFromRow(stored);
 }
 
 QCoro::Task<MaintenanceSchedule> MaintenanceRepository::updateSchedule(QString scheduleId, MaintenanceScheduleChanges changes)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     Json row = Json::object();
     row["maintenance_type"] = storedValue(changes.maintenanceType).toStdString();
     row["interval_km"] = changes.intervalKm;
@@ -208,12 +215,13 @@ QCoro::Task<MaintenanceSchedule> MaintenanceRepository::updateSchedule(QString s
     RestQuery query = m_client.from(QStringLiteral("maintenance_schedules"));
     query.update(std::move(row)).eq(QStringLiteral("id"), scheduleId).select(QStringLiteral("*")).single();
     const Json stored = co_await query.execute();
-    notifyChanged();
+    notifyChangedWhile(alive);
     co_return maintenanceScheduleFromRow(stored);
 }
 
 QCoro::Task<void> MaintenanceRepository::deactivateSchedule(QString scheduleId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     Json row = Json::object();
     row["is_active"] = false;
     RestQuery query = m_client.from(QStringLiteral("maintenance_schedules"));
@@ -221,7 +229,7 @@ QCoro::Task<void> MaintenanceRepository::deactivateSchedule(QString scheduleId)
     const Json changed = co_await query.execute();
     if (!changed.is_array() || changed.empty())
         throw StateError(QStringLiteral("The maintenance schedule could not be deleted."));
-    notifyChanged();
+    notifyChangedWhile(alive);
 }
 
 QCoro::Task<QList<MaintenanceSchedule>> MaintenanceRepository::loadActiveMaintenanceSchedules(QString truckId)
@@ -241,8 +249,10 @@ QCoro::Task<QList<MaintenanceSchedule>> MaintenanceRepository::loadActiveMainten
 QCoro::Task<QList<ServiceDueItem>> MaintenanceService::loadTruckServiceDue(Truck truck, std::optional<double> mileage,
     QDate today)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto loadingSchedules = m_repository.loadActiveMaintenanceSchedules(truck.id);
     const QList<MaintenanceSchedule> schedules = co_await std::move(loadingSchedules);
+    throwIfEnded(alive);
     // The service due looks at each schedule's latest record only.
     auto loadingRecords = m_repository.fetchLatestRecordsForTrucks({truck.id});
     const QList<MaintenanceRecord> records = co_await std::move(loadingRecords);
@@ -293,11 +303,14 @@ QCoro::Task<MaintenanceSchedule> MaintenanceService::ensureSchedule(QString truc
 
 QCoro::Task<MaintenanceRecord> MaintenanceService::applyFullServiceReset(FullServiceReset reset)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto ensuring = ensureSchedule(reset.truckId, MaintenanceType::fullService);
     const MaintenanceSchedule schedule = co_await std::move(ensuring);
+    throwIfEnded(alive);
     const NextServiceDue due = computeNextDue(schedule, reset.serviceDate.toDateTime().toLocalTime().date(), reset.odometer);
     auto finding = m_repository.findInvoiceFullServiceRecord(reset.invoiceId, reset.truckId);
     const std::optional<MaintenanceRecord> existing = co_await std::move(finding);
+    throwIfEnded(alive);
 
     MaintenanceRecord record;
     if (existing)
@@ -373,8 +386,10 @@ void applyMaintenanceInput(MaintenanceRecord& record, const MaintenanceRecordInp
 QCoro::Task<MaintenanceRecord> MaintenanceService::recordMaintenance(QString companyId, QString truckId,
     MaintenanceRecordInput input)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto finding = scheduleForService(truckId, input.maintenanceType, input.customTypeName);
     const std::optional<MaintenanceSchedule> schedule = co_await std::move(finding);
+    throwIfEnded(alive);
     MaintenanceRecord record;
     record.truckId = truckId;
     record.companyId = companyId;
@@ -385,11 +400,19 @@ QCoro::Task<MaintenanceRecord> MaintenanceService::recordMaintenance(QString com
 
 QCoro::Task<MaintenanceRecord> MaintenanceService::updateMaintenance(MaintenanceRecord record, MaintenanceRecordInput input)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto finding = scheduleForService(record.truckId, input.maintenanceType, input.customTypeName);
     const std::optional<MaintenanceSchedule> schedule = co_await std::move(finding);
+    throwIfEnded(alive);
     applyMaintenanceInput(record, input, schedule);
     auto updating = m_repository.updateRecord(std::move(record));
     co_return co_await std::move(updating);
+}
+
+void MaintenanceService::throwIfEnded(const AsyncGuard::Ticket& alive)
+{
+    if (!alive)
+        throw OwnerGoneError();
 }
 
 NextServiceDue computeNextDue(const MaintenanceSchedule& schedule, const QDate& serviceDay, double odometer)
@@ -410,8 +433,9 @@ QCoro::Task<QList<ServiceDueSummary>> MaintenanceAlertService::loadSummaries(QLi
         ids.insert(truck.id);
     QStringList sorted(ids.cbegin(), ids.cend());
     std::sort(sorted.begin(), sorted.end());
+    const Clock& clock = m_clock;
     const MaintenanceBundle bundle = co_await m_service.loadForTrucks(sorted);
-    const QDate today = m_clock.now().toDateTime().toLocalTime().date();
+    const QDate today = clock.now().toDateTime().toLocalTime().date();
     co_return buildFleetMaintenanceRows(trucks, bundle, nullptr, today);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/runtime/AsyncGuard.h"
 #include "domain/fleet/ServiceDue.h"
 
 #include <QList>
@@ -90,8 +91,19 @@ public:
     QCoro::Task<void> deactivateSchedule(QString scheduleId);
 
 private:
+    // A change saved while the account ended is told to nobody: what `onChange` tells went with it.
+    void notifyChangedWhile(const AsyncGuard::Ticket& alive) const
+    {
+        if (alive)
+            notifyChanged();
+    }
+
+    // The repository ends with its account, also while one of its coroutines waits for an answer:
+    // each takes the client into its frame before it waits more than once, and tells of a change
+    // only while `m_lifetime`'s ticket holds.
     BackendClient& m_client;
     std::function<void()> m_onChange;
+    AsyncGuard m_lifetime;
 };
 
 // What a user recorded of one service of a vehicle.
@@ -157,7 +169,13 @@ public:
     QCoro::Task<MaintenanceRecord> updateMaintenance(MaintenanceRecord record, MaintenanceRecordInput input);
 
 private:
+    // OwnerGoneError once the service (and the repository with it) ended with its account.
+    static void throwIfEnded(const AsyncGuard::Ticket& alive);
+
+    // The service and its repository end with their account, also while one of its coroutines
+    // waits: each goes on to the repository after a wait only while `m_lifetime`'s ticket holds.
     MaintenanceRepository& m_repository;
+    AsyncGuard m_lifetime;
 };
 
 // The next service of a schedule after one at `odometer` on `serviceDay`: the odometer plus the
@@ -175,6 +193,7 @@ public:
     QCoro::Task<QList<ServiceDueSummary>> loadSummaries(QList<Truck> trucks);
 
 private:
+    // The clock lives as long as the application: a summary takes it into its frame before it waits.
     MaintenanceService& m_service;
     const Clock& m_clock;
 };

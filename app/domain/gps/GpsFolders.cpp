@@ -30,11 +30,12 @@ QList<GpsFolderWithVehicles> groupFoldersWithVehicles(const QList<GpsFolder>& fo
 
 QCoro::Task<QList<GpsFolderWithVehicles>> GpsFoldersRepository::loadFoldersWithVehicles()
 {
-    const Json folderRows = co_await m_client.from(QStringLiteral("gps_folders"))
+    BackendClient& client = m_client;
+    const Json folderRows = co_await client.from(QStringLiteral("gps_folders"))
                                 .select(QStringLiteral("*"))
                                 .order(QStringLiteral("sort_order"))
                                 .execute();
-    const Json assignmentRows = co_await m_client.from(QStringLiteral("truck_folder_assignments"))
+    const Json assignmentRows = co_await client.from(QStringLiteral("truck_folder_assignments"))
                                     .select(QStringLiteral("*"))
                                     .order(QStringLiteral("sort_order"))
                                     .execute();

@@ -62,15 +62,16 @@ QCoro::Task<QList<ExpiringDocumentGroup>> ExpiringDocumentsRepository::fetchExpi
 
 QCoro::Task<QString> HomeRecordsRepository::fetchCompanyCurrency()
 {
-    const QString userId = requireCurrentUserId(m_client);
+    BackendClient& client = m_client;
+    const QString userId = requireCurrentUserId(client);
     bool withoutCompany = false;
     std::exception_ptr failure;
     try {
-        const Json profile = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, userId).single().execute();
+        const Json profile = co_await client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, userId).single().execute();
         const std::optional<QString> companyId = JsonReader(profile).nonEmptyText("company_id");
         withoutCompany = !companyId;
         if (companyId) {
-            const Json row = co_await m_client.from(u"companies"_qs).select(u"currency"_qs).eq(u"id"_qs, *companyId).single().execute();
+            const Json row = co_await client.from(u"companies"_qs).select(u"currency"_qs).eq(u"id"_qs, *companyId).single().execute();
             co_return normalizeCurrencyCode(JsonReader(row).textOr("currency"));
         }
     } catch (...) {

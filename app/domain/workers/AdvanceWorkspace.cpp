@@ -60,7 +60,9 @@ QString formatIsoDate(const QDate& date)
 
 QCoro::Task<AdvanceWorkspace> AdvancesRepository::loadWorkspace()
 {
-    Json workspace = co_await m_client.rpc(QStringLiteral("driver_advance_workspace")).execute();
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
+    Json workspace = co_await client.rpc(QStringLiteral("driver_advance_workspace")).execute();
     if (!workspace.is_object())
         throw RecordJsonException("driver_advance_workspace", "is not an object");
     if (auto advances = workspace.find("advances"); advances != workspace.end() && advances->is_array()) {
@@ -68,12 +70,12 @@ QCoro::Task<AdvanceWorkspace> AdvancesRepository::loadWorkspace()
             return a.is_object() && a.contains("note") && !a["note"].is_null();
         });
         if (hasNote) {
-            CompanyKeyLoader loader(m_client, m_encryption.service());
+            CompanyKeyLoader loader(client, encryption.service());
             co_await ensureEncryptionReady(loader, QStringLiteral("Advance encryption is unavailable"));
         }
         for (Json& advance : *advances) {
             if (advance.is_object())
-                advance = m_encryption.decryptRecordFieldsNow(std::move(advance), driverAdvanceEncryptedFieldSchema());
+                advance = encryption.decryptRecordFieldsNow(std::move(advance), driverAdvanceEncryptedFieldSchema());
         }
     }
     co_return advanceWorkspaceFromJson(workspace);
@@ -82,15 +84,17 @@ QCoro::Task<AdvanceWorkspace> AdvancesRepository::loadWorkspace()
 QCoro::Task<void> AdvancesRepository::createAdvance(qint64 amountCents, QDate issuedOn, QString note, QString requestId,
                                                     QList<ScheduleEntry> schedule, QString workerId)
 {
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
     Json noteArgument = nullptr;
     const QString trimmed = note.trimmed();
     if (!trimmed.isEmpty()) {
-        CompanyKeyLoader loader(m_client, m_encryption.service());
+        CompanyKeyLoader loader(client, encryption.service());
         co_await ensureEncryptionReady(loader, QStringLiteral("Advance encryption is unavailable"));
         Json record = Json::object();
         record["note"] = trimmed.toStdString();
-        const Json encrypted = co_await m_encryption.encryptRecordFields(
-            std::move(record), driverAdvanceEncryptedFieldSchema().topLevelFields(), {}, &m_client);
+        const Json encrypted = co_await encryption.encryptRecordFields(
+            std::move(record), driverAdvanceEncryptedFieldSchema().topLevelFields(), {}, &client);
         noteArgument = encrypted["note"];
     }
     Json entries = Json::array();
@@ -103,7 +107,7 @@ QCoro::Task<void> AdvancesRepository::createAdvance(qint64 amountCents, QDate is
     arguments["p_amount_cents"] = amountCents;
     arguments["p_schedule"] = std::move(entries);
     arguments["p_note"] = std::move(noteArgument);
-    co_await m_client.rpc(QStringLiteral("create_driver_advance"), std::move(arguments)).execute();
+    co_await client.rpc(QStringLiteral("create_driver_advance"), std::move(arguments)).execute();
 }
 
 QCoro::Task<void> AdvancesRepository::rescheduleAdvance(DriverAdvance advance, QString requestId, QList<ScheduleEntry> schedule)

@@ -167,6 +167,8 @@ public:
     QCoro::Task<void> voidAdvance(QString advanceId);
 
 private:
+    // The repository ends with its account, also while one of its coroutines waits for an answer:
+    // each that waits more than once takes the client and the encryption into its frame first.
     BackendClient& m_client;
     FieldEncryption& m_encryption;
 };

@@ -20,7 +20,9 @@ Json optionalJson(const std::optional<QString>& value)
 
 QCoro::Task<QList<Worker>> WorkersRepository::fetchWorkers()
 {
-    Json rows = co_await m_client.from(QStringLiteral("workers"))
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
+    Json rows = co_await client.from(QStringLiteral("workers"))
                     .select(QStringLiteral("*"))
                     .order(QStringLiteral("created_at"), RestOrder::desc())
                     .execute();
@@ -29,18 +31,20 @@ QCoro::Task<QList<Worker>> WorkersRepository::fetchWorkers()
         co_return workers;
     workers.reserve(qsizetype(rows.size()));
     for (Json& row : rows)
-        workers.append(workerFromRow(m_encryption.decryptRecordFieldsNow(std::move(row), workerEncryptedFieldSchema())));
+        workers.append(workerFromRow(encryption.decryptRecordFieldsNow(std::move(row), workerEncryptedFieldSchema())));
     co_return workers;
 }
 
 QCoro::Task<std::optional<Worker>> WorkersRepository::fetchWorker(QString id)
 {
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
     try {
-        Json row = co_await m_client.from(QStringLiteral("workers")).select(QStringLiteral("*")).eq(QStringLiteral("id"), id)
+        Json row = co_await client.from(QStringLiteral("workers")).select(QStringLiteral("*")).eq(QStringLiteral("id"), id)
                        .maybeSingle().execute();
         if (!row.is_object())
             co_return std::nullopt;
-        co_return workerFromRow(m_encryption.decryptRecordFieldsNow(std::move(row), workerEncryptedFieldSchema()));
+        co_return workerFromRow(encryption.decryptRecordFieldsNow(std::move(row), workerEncryptedFieldSchema()));
     } catch (...) {
         co_return std::nullopt;
     }
@@ -54,6 +58,8 @@ QCoro::Task<qint64> WorkersRepository::countWorkers()
 QCoro::Task<Worker> WorkersRepository::createWorker(QString name, std::optional<QString> jobTitle,
     std::optional<QString> email, std::optional<QString> phone)
 {
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
     Json row = Json::object();
     row["name"] = name.toStdString();
     row["job_title"] = optionalJson(jobTitle);
@@ -61,19 +67,21 @@ QCoro::Task<Worker> WorkersRepository::createWorker(QString name, std::optional<
     row["phone"] = optionalJson(phone);
     row["truck_id"] = nullptr;
     row["is_active"] = true;
-    row = co_await m_encryption.encryptRecordFields(std::move(row), workerEncryptedFieldSchema().topLevelFields(), {},
-        &m_client);
-    Json stored = co_await m_client.from(QStringLiteral("workers")).insert(std::move(row)).select(QStringLiteral("*"))
+    row = co_await encryption.encryptRecordFields(std::move(row), workerEncryptedFieldSchema().topLevelFields(), {},
+        &client);
+    Json stored = co_await client.from(QStringLiteral("workers")).insert(std::move(row)).select(QStringLiteral("*"))
                       .maybeSingle().execute();
     if (!stored.is_object())
         throw StateError(QStringLiteral("Failed to create worker - no response from database"));
-    co_return workerFromRow(m_encryption.decryptRecordFieldsNow(std::move(stored), workerEncryptedFieldSchema()));
+    co_return workerFromRow(encryption.decryptRecordFieldsNow(std::move(stored), workerEncryptedFieldSchema()));
 }
 
 QCoro::Task<Worker> WorkersRepository::updateWorker(QString id, QString name, std::optional<QString> jobTitle,
     std::optional<QString> email, std::optional<QString> phone, std::optional<double> perKmRate,
     std::optional<double> perTripRate, std::optional<double> perDayRate)
 {
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
     Json row = Json::object();
     row["name"] = name.toStdString();
     if (jobTitle)
@@ -88,14 +96,14 @@ QCoro::Task<Worker> WorkersRepository::updateWorker(QString id, QString name, st
         row["per_trip_rate"] = *perTripRate;
     if (perDayRate)
         row["per_day_rate"] = *perDayRate;
-    row = co_await m_encryption.encryptRecordFields(std::move(row), workerEncryptedFieldSchema().topLevelFields(), {},
-        &m_client);
+    row = co_await encryption.encryptRecordFields(std::move(row), workerEncryptedFieldSchema().topLevelFields(), {},
+        &client);
     // updated_at is left to the server's trigger, which stamps every update in UTC.
-    Json stored = co_await m_client.from(QStringLiteral("workers")).update(std::move(row)).eq(QStringLiteral("id"), id)
+    Json stored = co_await client.from(QStringLiteral("workers")).update(std::move(row)).eq(QStringLiteral("id"), id)
                       .select(QStringLiteral("*")).maybeSingle().execute();
     if (!stored.is_object())
         throw StateError(QStringLiteral("Failed to update worker - worker not found with ID: ") + id);
-    co_return workerFromRow(m_encryption.decryptRecordFieldsNow(std::move(stored), workerEncryptedFieldSchema()));
+    co_return workerFromRow(encryption.decryptRecordFieldsNow(std::move(stored), workerEncryptedFieldSchema()));
 }
 
 QCoro::Task<void> WorkersRepository::deleteWorker(QString id)

@@ -38,6 +38,8 @@ public:
     QCoro::Task<void> deleteWorker(QString id);
 
 private:
+    // The repository ends with its account, also while one of its coroutines waits for an answer:
+    // each takes the client and the encryption into its frame before it first waits.
     BackendClient& m_client;
     FieldEncryption& m_encryption;
 };

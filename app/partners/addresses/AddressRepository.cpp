@@ -91,10 +91,12 @@ QCoro::Task<std::optional<QString>> AddressRepository::currentCompanyId()
 
 QCoro::Task<Address> AddressRepository::createAddress(Address entry)
 {
+    BackendClient& client = m_client;
+    Clock& clock = m_clock;
     std::optional<QString> company = entry.companyId;
     if (!company || company->isEmpty())
         company = co_await currentCompanyId();
-    const QString now = m_clock.now().toIsoUtc();
+    const QString now = clock.now().toIsoUtc();
     Json row = Json::object();
     row["company_id"] = textOrNull(company);
     writeEditable(row, entry);
@@ -102,7 +104,7 @@ QCoro::Task<Address> AddressRepository::createAddress(Address entry)
     row["last_used_at"] = now.toStdString();
     row["created_at"] = now.toStdString();
     row["updated_at"] = now.toStdString();
-    RestQuery query = m_client.from(kAddresses);
+    RestQuery query = client.from(kAddresses);
     query.insert(std::move(row)).select().single();
     co_return records::fromJson<Address>(co_await query.execute());
 }
@@ -154,7 +156,9 @@ QCoro::Task<QList<Address>> AddressRepository::findByCompanyName(QString name)
 
 QCoro::Task<Address> AddressRepository::upsertStopAddress(StopAddress stop)
 {
-    RestQuery match = m_client.from(kAddresses);
+    BackendClient& client = m_client;
+    Clock& clock = m_clock;
+    RestQuery match = client.from(kAddresses);
     match.select()
         .eq(QStringLiteral("company_name"), stop.companyName)
         .eq(QStringLiteral("address"), stop.address)
@@ -162,10 +166,11 @@ QCoro::Task<Address> AddressRepository::upsertStopAddress(StopAddress stop)
         .order(QStringLiteral("id"))
         .limit(1);
     const QList<Address> found = co_await readList(std::move(match));
-    const QString now = m_clock.now().toIsoUtc();
+    const QString now = clock.now().toIsoUtc();
     if (found.isEmpty()) {
         Json row = Json::object();
-        row["company_id"] = textOrNull(co_await currentCompanyId());
+        // The company as currentCompanyId reads it, through the frame's client.
+        row["company_id"] = textOrNull(co_await resolveCurrentCompanyId(client));
         row["company_name"] = stop.companyName.toStdString();
         row["address"] = stop.address.toStdString();
         row["lat"] = realOrNull(stop.lat);
@@ -179,7 +184,7 @@ QCoro::Task<Address> AddressRepository::upsertStopAddress(StopAddress stop)
         row["last_used_at"] = now.toStdString();
         row["created_at"] = now.toStdString();
         row["updated_at"] = now.toStdString();
-        RestQuery insert = m_client.from(kAddresses);
+        RestQuery insert = client.from(kAddresses);
         insert.insert(std::move(row)).select().single();
         co_return records::fromJson<Address>(co_await insert.execute());
     }
@@ -193,7 +198,7 @@ QCoro::Task<Address> AddressRepository::upsertStopAddress(StopAddress stop)
     values["preferred_loading_time"] = textOrNull(stop.preferredTime);
     values["preferred_loading_time_type"] = textOrNull(stop.preferredTimeType);
     values["preferred_loading_slot_end_time"] = textOrNull(stop.slotEndTime);
-    RestQuery update = m_client.from(kAddresses);
+    RestQuery update = client.from(kAddresses);
     update.update(std::move(values)).eq(QStringLiteral("id"), found.first().id).select().single();
     co_return records::fromJson<Address>(co_await update.execute());
 }
@@ -201,7 +206,9 @@ QCoro::Task<Address> AddressRepository::upsertStopAddress(StopAddress stop)
 QCoro::Task<AddressCustomerUsage> AddressRepository::recordAddressCustomerUsage(QString activityType, QString addressId,
                                                                                 QString customerId, QString tripId)
 {
-    RestQuery lookup = m_client.from(kUsages);
+    BackendClient& client = m_client;
+    Clock& clock = m_clock;
+    RestQuery lookup = client.from(kUsages);
     lookup.select(QStringLiteral("id"))
         .eq(QStringLiteral("address_id"), addressId)
         .eq(QStringLiteral("customer_id"), customerId)
@@ -209,8 +216,8 @@ QCoro::Task<AddressCustomerUsage> AddressRepository::recordAddressCustomerUsage(
         .eq(QStringLiteral("trip_id"), tripId)
         .maybeSingle();
     const Json existing = co_await lookup.execute();
-    const QString now = m_clock.now().toIsoUtc();
-    RestQuery write = m_client.from(kUsages);
+    const QString now = clock.now().toIsoUtc();
+    RestQuery write = client.from(kUsages);
     if (existing.is_null()) {
         Json row = Json::object();
         row["address_id"] = addressId.toStdString();

@@ -35,14 +35,21 @@ std::optional<StopAddress> stopAddressOf(const TripActivity& stop)
 
 QCoro::Task<void> AddressUsageRecorder::recordTripAddressUsage(Trip trip)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     for (const TripActivity& stop : trip.activities) {
         const std::optional<StopAddress> place = stopAddressOf(stop);
         if (!place)
             continue;
         const Address entry = co_await m_repository.upsertStopAddress(*place);
+        // The account ended meanwhile: the stops left are not learnt.
+        if (!alive)
+            co_return;
         const bool counted = stop.type == TripActivityType::loading || stop.type == TripActivityType::unloading;
-        if (counted && trip.customerId && !trip.customerId->isEmpty())
+        if (counted && trip.customerId && !trip.customerId->isEmpty()) {
             co_await m_repository.recordAddressCustomerUsage(storedValue(stop.type), entry.id, *trip.customerId, trip.id);
+            if (!alive)
+                co_return;
+        }
     }
 }
 

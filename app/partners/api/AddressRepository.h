@@ -79,6 +79,8 @@ private:
     QCoro::Task<QList<Address>> readList(class RestQuery query);
     QCoro::Task<QList<Address>> searchColumn(QString column, QString text, int limit);
 
+    // The repository ends with its account, also while one of its coroutines waits for an answer:
+    // each that waits more than once takes the client and the clock into its frame first.
     BackendClient& m_client;
     Clock& m_clock;
 };

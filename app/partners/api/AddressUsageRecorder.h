@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 
 #include <qcoro/qcorotask.h>
@@ -24,7 +25,10 @@ public:
     QCoro::Task<void> recordTripAddressUsage(Trip trip);
 
 private:
+    // The recorder and its repository end with their account, also while a run waits for an
+    // answer: the run goes on to the next stop only while `m_lifetime`'s ticket holds.
     AddressRepository& m_repository;
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -3,6 +3,7 @@
 // What a saved forwarded work order teaches the carrier customer's saved assets: its truck,
 // trailer, driver and their combination, recorded together after the save.
 
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 
@@ -39,10 +40,15 @@ public:
         std::optional<QString> companyId = std::nullopt);
 
 private:
+    // The service ends with its account (its container and repositories with it), also while a
+    // sync waits for its recordings: the reporter, which lives as long as the application, is
+    // taken into the frame, and the account's providers are refreshed only while `m_lifetime`'s
+    // ticket holds (OwnerGoneError once it went).
     ProviderContainer& m_container;
     CarrierAssetsRepository& m_assets;
     CustomersRepository& m_customers;
     AppErrorReporter& m_reporter;
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

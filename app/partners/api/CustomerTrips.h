@@ -61,6 +61,9 @@ public:
     QCoro::Task<QList<Trip>> loadHistory(QString customerId);
 
 private:
+    // The service ends with its account, also while a read waits for its answer: each read takes
+    // a copy of the decoder (which holds only what lives as long as the application) into its
+    // frame before it waits.
     BackendClient& m_client;
     RowsDecoder m_decode;
 };

@@ -3,6 +3,7 @@
 #include "core/backend/AppErrorReporter.h"
 #include "core/enums/StartupEnums.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/TextHelpers.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/CustomerProviders.h"
@@ -57,6 +58,8 @@ QCoro::Task<std::optional<CustomerDriver>> CarrierAssetSyncService::syncForwarde
     const std::optional<QString> driverName = trimToNull(trip.driverName);
     const std::optional<QString> driverPhone = trimToNull(trip.driverPhone);
     const Instant usedAt = trip.updatedAt;
+    AppErrorReporter& reporter = m_reporter;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
 
     // All recordings start before any is awaited.
     std::exception_ptr truckFailure, vehicleFailure, trailerFailure, driverFailure;
@@ -102,11 +105,14 @@ QCoro::Task<std::optional<CustomerDriver>> CarrierAssetSyncService::syncForwarde
     for (const std::exception_ptr& failure : {truckFailure, vehicleFailure, trailerFailure, driverFailure}) {
         if (!failure)
             continue;
-        auto report = reportAppError(m_reporter, failure, QStringLiteral("transport_work_order"),
+        auto report = reportAppError(reporter, failure, QStringLiteral("transport_work_order"),
                                      QStringLiteral("sync_forwarder_carrier_assets"), ErrorSeverity::warning);
         co_await std::move(report);
         std::rethrow_exception(failure);
     }
+    // The account's lists are read again only while the account (and the service with it) lives.
+    if (!alive)
+        throw OwnerGoneError();
     invalidateCarrierAssetProviders(m_container, *customerId, truckPlate);
     co_return recordedDriver;
 }

@@ -46,7 +46,8 @@ QCoro::Task<QList<Row>> CarrierAssetsRepository::loadRows(QString table, QString
 template<typename Row>
 QCoro::Task<std::optional<Row>> CarrierAssetsRepository::loadDefault(QString table, QString customerId)
 {
-    auto flaggedRead = m_client.from(table)
+    BackendClient& client = m_client;
+    auto flaggedRead = client.from(table)
                            .select()
                            .eq(QStringLiteral("customer_id"), customerId)
                            .eq(QStringLiteral("is_default"), true)
@@ -55,7 +56,7 @@ QCoro::Task<std::optional<Row>> CarrierAssetsRepository::loadDefault(QString tab
     const Json flagged = co_await std::move(flaggedRead);
     if (flagged.is_object())
         co_return records::fromJson<Row>(flagged);
-    auto latestRead = m_client.from(table)
+    auto latestRead = client.from(table)
                           .select()
                           .eq(QStringLiteral("customer_id"), customerId)
                           .order(QStringLiteral("last_used_at"), RestOrder::desc())
@@ -85,13 +86,14 @@ QCoro::Task<void> CarrierAssetsRepository::deleteRow(QString table, QString id)
 
 QCoro::Task<void> CarrierAssetsRepository::setDefault(QString table, QString customerId, QString id)
 {
-    auto clear = m_client.from(table)
+    BackendClient& client = m_client;
+    auto clear = client.from(table)
                      .update(Json{{"is_default", false}})
                      .eq(QStringLiteral("customer_id"), customerId)
                      .eq(QStringLiteral("is_default"), true)
                      .execute();
     co_await std::move(clear);
-    auto flag = m_client.from(table)
+    auto flag = client.from(table)
                     .update(Json{{"is_default", true}})
                     .eq(QStringLiteral("id"), id)
                     .eq(QStringLiteral("customer_id"), customerId)
@@ -203,14 +205,16 @@ QCoro::Task<std::optional<QString>> CarrierAssetsRepository::customerCompanyId(s
 QCoro::Task<Json> CarrierAssetsRepository::recordPlateUse(QString table, QString customerId, QString plate,
     PlateUse use)
 {
+    BackendClient& client = m_client;
+    Clock& clock = m_clock;
     auto companyTask = customerCompanyId(use.companyId, customerId);
     const std::optional<QString> company = co_await std::move(companyTask);
     if (!company)
         throw std::runtime_error("User company not found");
     plate = plate.trimmed();
-    const Instant usedAt = (use.usedAt ? *use.usedAt : m_clock.now()).toUtc();
+    const Instant usedAt = (use.usedAt ? *use.usedAt : clock.now()).toUtc();
     const std::string stamp = usedAt.toIsoUtc().toStdString();
-    auto read = m_client.from(table)
+    auto read = client.from(table)
                     .select()
                     .eq(QStringLiteral("customer_id"), customerId)
                     .eq(QStringLiteral("company_id"), *company)
@@ -237,7 +241,7 @@ QCoro::Task<Json> CarrierAssetsRepository::recordPlateUse(QString table, QString
         insert["updated_at"] = stamp;
         // The backend keeps one row per customer and plate key: a racing first use fails here
         // instead of leaving two rows.
-        auto write = m_client.from(table).insert(insert).select().single().execute();
+        auto write = client.from(table).insert(insert).select().single().execute();
         co_return co_await std::move(write);
     }
     const Json& row = *existing;
@@ -250,7 +254,7 @@ QCoro::Task<Json> CarrierAssetsRepository::recordPlateUse(QString table, QString
     update["usage_count"] = JsonReader(row).integer("usage_count", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0) + 1;
     update["last_used_at"] = newer ? stamp : lastUse(row).toIsoUtc().toStdString();
     update["updated_at"] = newer ? Json(stamp) : row.value("updated_at", Json(lastUse(row).toIsoUtc().toStdString()));
-    auto write = m_client.from(table)
+    auto write = client.from(table)
                      .update(update)
                      .eq(QStringLiteral("id"), JsonReader(row).text("id").value_or(QString()))
                      .select()
@@ -281,11 +285,13 @@ QCoro::Task<CustomerDriver> CarrierAssetsRepository::recordDriverUse(QString cus
     std::optional<QString> driverId, QString name, std::optional<QString> phone, std::optional<CustomerDriver> selected,
     std::optional<Instant> usedAt, std::optional<QString> companyId)
 {
+    BackendClient& client = m_client;
+    Clock& clock = m_clock;
     auto companyTask = customerCompanyId(companyId, customerId);
     const std::optional<QString> company = co_await std::move(companyTask);
     if (!company)
         throw std::runtime_error("User company not found");
-    const Instant at = (usedAt ? *usedAt : m_clock.now()).toUtc();
+    const Instant at = (usedAt ? *usedAt : clock.now()).toUtc();
     const std::string stamp = at.toIsoUtc().toStdString();
     phone = trimmedText(phone);
     name = name.trimmed();
@@ -296,7 +302,7 @@ QCoro::Task<CustomerDriver> CarrierAssetsRepository::recordDriverUse(QString cus
             || selected->driverId != driverId))
         throw StateError("The selected driver does not belong to this carrier");
 
-    RestQuery query = m_client.from(kDrivers)
+    RestQuery query = client.from(kDrivers)
                           .select()
                           .eq(QStringLiteral("customer_id"), customerId)
                           .eq(QStringLiteral("company_id"), *company);
@@ -340,7 +346,7 @@ QCoro::Task<CustomerDriver> CarrierAssetsRepository::recordDriverUse(QString cus
         Json insert{{"customer_id", customerId.toStdString()}, {"name", name.toStdString()},
             {"driver_id", assetTextOrNull(driverId)}, {"phone", assetTextOrNull(phone)}, {"company_id", company->toStdString()},
             {"last_used_at", stamp}, {"usage_count", 1}, {"created_at", stamp}, {"updated_at", stamp}};
-        auto write = m_client.from(kDrivers).insert(insert).select().single().execute();
+        auto write = client.from(kDrivers).insert(insert).select().single().execute();
         co_return records::fromJson<CustomerDriver>(co_await std::move(write));
     }
     const Json& row = *existing;
@@ -351,7 +357,7 @@ QCoro::Task<CustomerDriver> CarrierAssetsRepository::recordDriverUse(QString cus
         {"last_used_at", newer ? stamp : lastUse(row).toIsoUtc().toStdString()},
         {"updated_at", newer ? Json(stamp) : row.value("updated_at", Json(lastUse(row).toIsoUtc().toStdString()))},
         {"usage_count", JsonReader(row).integer("usage_count", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0) + 1}};
-    RestQuery write = m_client.from(kDrivers)
+    RestQuery write = client.from(kDrivers)
                           .update(update)
                           .eq(QStringLiteral("id"), JsonReader(row).text("id").value_or(QString()))
                           .eq(QStringLiteral("customer_id"), customerId)

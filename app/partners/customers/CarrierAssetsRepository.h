@@ -91,6 +91,8 @@ private:
     QCoro::Task<void> deleteRow(QString table, QString id);
     QCoro::Task<void> setDefault(QString table, QString customerId, QString id);
 
+    // The repository ends with its account, also while one of its coroutines waits for an answer:
+    // each that waits more than once takes the client and the clock into its frame first.
     BackendClient& m_client;
     Clock& m_clock;
 };

@@ -93,6 +93,7 @@ QList<Trip> upcomingTrips(const QList<Trip>& openTrips, Instant now)
 
 QCoro::Task<QList<Trip>> CustomerTripsService::loadUpcoming(QString customerId, Instant now)
 {
+    const RowsDecoder decode = m_decode;
     // Only those whose earliest stop is not before yesterday (a day's margin for stop times written
     // in another zone), or that have no stops: an open work order whose stops all passed long ago
     // is never read.
@@ -108,11 +109,12 @@ QCoro::Task<QList<Trip>> CustomerTripsService::loadUpcoming(QString customerId, 
                     .order(QStringLiteral("created_at"), RestOrder::asc())
                     .execute();
     const Json rows = co_await std::move(read);
-    co_return upcomingTrips(m_decode(rows), now);
+    co_return upcomingTrips(decode(rows), now);
 }
 
 QCoro::Task<QList<Trip>> CustomerTripsService::loadHistory(QString customerId)
 {
+    const RowsDecoder decode = m_decode;
     auto read = m_client.from(QStringLiteral("trips"))
                     .select()
                     .eq(QStringLiteral("customer_id"), customerId)
@@ -120,7 +122,7 @@ QCoro::Task<QList<Trip>> CustomerTripsService::loadHistory(QString customerId)
                     .limit(historyLimit)
                     .execute();
     const Json rows = co_await std::move(read);
-    co_return m_decode(rows);
+    co_return decode(rows);
 }
 
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #include "partners/api/StopSuggestions.h"
 
+#include "core/runtime/WorkerThread.h"
 #include "core/util/TextHelpers.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/AddressRepository.h"
@@ -128,9 +129,14 @@ QCoro::Task<QList<CustomerSavedAddress>> StopSuggestionSource::savedAddresses(QS
                                                                              std::optional<QString> customerId)
 {
     try {
+        // The customers repository may end with its account while the company is read.
+        const AsyncGuard::Ticket customersAlive = m_customers.lifetime();
         std::optional<QString> companyId;
-        if (!customerId || customerId->isEmpty())
+        if (!customerId || customerId->isEmpty()) {
             companyId = co_await m_addresses.currentCompanyId();
+            if (!customersAlive)
+                throw OwnerGoneError();
+        }
         co_return co_await m_customers.searchSavedAddresses(customerId, query, companyId);
     } catch (const std::exception& e) {
         qCDebug(lcStopSuggestions).noquote() << suggestionFailureText("Saved address suggestions failed (", e);

@@ -4,6 +4,7 @@
 // shares: each operation publishes loading, then its outcome, which stays until the next one.
 
 #ifndef Q_MOC_RUN
+#include "core/runtime/AsyncGuard.h"
 #include "domain/workers/Worker.h"
 #endif
 
@@ -62,8 +63,11 @@ signals:
 private:
     void publish(WorkerMutationState state);
 
+    // The controller ends with its account, also while an operation waits for its answer: the
+    // outcome is published only while `m_lifetime`'s ticket holds.
     WorkersRepository& m_repository;
     WorkerMutationState m_state;
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #include "people/api/WorkerDocumentsRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/runtime/WorkerThread.h"
 #include "documents/api/AttachmentFiles.h"
 #include "documents/api/CompanyDocumentStorage.h"
 
@@ -30,6 +31,9 @@ QCoro::Task<QList<WorkerDocument>> WorkerDocumentsRepository::loadWorkerDocument
 
 QCoro::Task<WorkerDocument> WorkerDocumentsRepository::uploadWorkerDocument(WorkerDocumentUpload upload)
 {
+    BackendClient& client = m_client;
+    const QString companyId = m_storage.companyId();
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const QString extension = storedObjectExtension(upload.fileName);
     const QString path = upload.workerId + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'.' + extension;
     StorageFileOptions options;
@@ -41,7 +45,7 @@ QCoro::Task<WorkerDocument> WorkerDocumentsRepository::uploadWorkerDocument(Work
     Json row = Json::object();
     row["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     row["worker_id"] = upload.workerId.toStdString();
-    row["company_id"] = m_storage.companyId().toStdString();
+    row["company_id"] = companyId.toStdString();
     row["type"] = storedValue(upload.type).toStdString();
     row["custom_type_name"] = upload.type == WorkerDocumentType::custom && upload.customTypeName
         ? Json(upload.customTypeName->toStdString()) : Json();
@@ -54,25 +58,31 @@ QCoro::Task<WorkerDocument> WorkerDocumentsRepository::uploadWorkerDocument(Work
     Json stored;
     std::exception_ptr failure;
     try {
-        stored = co_await m_client.from(QStringLiteral("worker_documents")).insert(std::move(row))
+        stored = co_await client.from(QStringLiteral("worker_documents")).insert(std::move(row))
                      .select(QStringLiteral("*")).single().execute();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
+    // The file goes again, unless the account (and with it its storage) ended meanwhile.
+    if (failure && alive) {
         try {
             co_await m_storage.deleteDocument(reference);
         } catch (...) {
             // The insert's failure is the one to report; the cleanup is best effort.
         }
-        std::rethrow_exception(failure);
     }
+    if (failure)
+        std::rethrow_exception(failure);
     co_return workerDocumentFromRow(stored);
 }
 
 QCoro::Task<void> WorkerDocumentsRepository::deleteWorkerDocument(QString documentId, QString fileUrl)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     co_await m_client.from(QStringLiteral("worker_documents")).remove().eq(QStringLiteral("id"), documentId).execute();
+    // The row is gone; its file stays when the account's storage ended meanwhile.
+    if (!alive)
+        throw OwnerGoneError();
     co_await m_storage.deleteDocument(fileUrl);
 }
 

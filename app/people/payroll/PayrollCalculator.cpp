@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/ExactMoney.h"
 #include "core/util/SofiaTime.h"
 #include "domain/gps/GpsAccountRegistry.h"
@@ -187,6 +188,12 @@ bool isWithinReadingWindow(const Instant& reading, const Instant& bound)
     return std::llabs(reading.toUtc().microsSinceEpoch() - bound.toUtc().microsSinceEpoch()) <= 2 * kMicrosPerHour;
 }
 
+void PayrollCalculator::throwIfEnded(const AsyncGuard::Ticket& alive)
+{
+    if (!alive)
+        throw OwnerGoneError();
+}
+
 PayrollCalculator::PayrollCalculator(BackendClient& client, PayrollRepository& payroll, PayrollTripSource trips,
                                      GpsFleetLinkRepository& links, GpsAccountRegistry& registry, const Clock& clock)
     : m_client(client), m_payroll(payroll), m_trips(std::move(trips)), m_links(links), m_registry(registry), m_clock(clock)
@@ -195,9 +202,10 @@ PayrollCalculator::PayrollCalculator(BackendClient& client, PayrollRepository& p
 
 QCoro::Task<TachoDistanceEvidence> PayrollCalculator::loadTachoDistances(QDate periodStart, QDate periodEnd, QString workerId)
 {
+    BackendClient& client = m_client;
     TachoDistanceEvidence evidence;
     evidence.expectedDays = countPeriodDays(periodStart, periodEnd);
-    const Json subjects = co_await m_client.from(u"tacho_subjects"_qs).select(u"id"_qs).eq(u"worker_id"_qs, workerId).execute();
+    const Json subjects = co_await client.from(u"tacho_subjects"_qs).select(u"id"_qs).eq(u"worker_id"_qs, workerId).execute();
     QList<RestValue> ids;
     for (const Json& row : subjects) {
         if (row.contains("id") && row["id"].is_string())
@@ -205,7 +213,7 @@ QCoro::Task<TachoDistanceEvidence> PayrollCalculator::loadTachoDistances(QDate p
     }
     if (ids.isEmpty())
         co_return evidence;
-    const Json rows = co_await m_client.from(u"tacho_effective_distance_records"_qs)
+    const Json rows = co_await client.from(u"tacho_effective_distance_records"_qs)
                           .select(u"record_date, distance_km, source_type, coverage_status:distance_coverage_status"_qs)
                           .in(u"subject_id"_qs, ids)
                           .gte(u"record_date"_qs, formatIsoDate(periodStart))
@@ -235,6 +243,7 @@ QCoro::Task<TachoDistanceEvidence> PayrollCalculator::loadTachoDistances(QDate p
 QCoro::Task<GpsDistanceEvidence> PayrollCalculator::resolveTruckDistance(QDate periodStart, QDate periodEnd,
     std::optional<QString> reviewReason, std::optional<QString> reviewedTruckId, QString workerId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     GpsDistanceEvidence evidence;
     evidence.expectedDays = countPeriodDays(periodStart, periodEnd);
     const Instant startUtc = sofiaMidnightUtc(periodStart);
@@ -268,7 +277,9 @@ QCoro::Task<GpsDistanceEvidence> PayrollCalculator::resolveTruckDistance(QDate p
         co_return evidence;
     }
 
+    throwIfEnded(alive);
     const QList<GpsTruckProviderLink> links = co_await m_links.fetchTruckProviderLinks();
+    throwIfEnded(alive);
     Instant cursor = startUtc;
     bool complete = true;
     std::optional<double> total;
@@ -318,6 +329,8 @@ QCoro::Task<GpsDistanceEvidence> PayrollCalculator::resolveTruckDistance(QDate p
         }
         QCoro::Task<std::optional<GpsOdometerSummary>> reading = provider->odometerSummary(link.vehicleId, evidenceStart, span.end.addMicros(-1));
         const std::optional<GpsOdometerSummary> summary = co_await std::move(reading);
+        // The provider's client belongs to the account's registry.
+        throwIfEnded(alive);
         if (!summary || !isPlausibleOdometerSummary(*summary)) {
             fail("missing_valid_odometer");
             continue;
@@ -359,14 +372,18 @@ QCoro::Task<VehicleMovementDays> PayrollCalculator::countVehicleMovementDays(QSt
                                                                             QDate periodEnd)
 {
     requirePeriodOrder(periodStart, periodEnd);
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const Json trucks = co_await m_client.from(u"trucks"_qs).select(u"id, plate_number"_qs).eq(u"id"_qs, truckId).execute();
+    throwIfEnded(alive);
     if (!trucks.is_array() || trucks.empty())
         co_return VehicleMovementDays{std::nullopt, {"Truck not found", "Камионът не е намерен"}, {}};
     const Json plate = trucks[0].value("plate_number", Json());
     const QString plateText = plate.is_string() ? QString::fromStdString(plate.get<std::string>()) : QString();
 
     QList<GpsTruckProviderLink> truckLinks;
-    for (const GpsTruckProviderLink& link : co_await m_links.fetchTruckProviderLinks()) {
+    const QList<GpsTruckProviderLink> links = co_await m_links.fetchTruckProviderLinks();
+    throwIfEnded(alive);
+    for (const GpsTruckProviderLink& link : links) {
         if (link.isActive && link.truckId == truckId)
             truckLinks.append(link);
     }
@@ -374,8 +391,10 @@ QCoro::Task<VehicleMovementDays> PayrollCalculator::countVehicleMovementDays(QSt
         co_return VehicleMovementDays{std::nullopt,
             {"No GPS vehicle matches truck plate: ", "Няма GPS превозно средство, съответстващо на рег. номер: "}, plateText};
     const GpsTruckProviderLink link = truckLinks.first();
-    if (!m_registry.hasClientForAccount(link.accountId))
+    if (!m_registry.hasClientForAccount(link.accountId)) {
         co_await m_registry.signInRememberedAccounts();
+        throwIfEnded(alive);
+    }
     GpsProviderClient* client = m_registry.clientForAccount(link.accountId);
     if (!client)
         co_return VehicleMovementDays{std::nullopt,
@@ -404,8 +423,12 @@ QCoro::Task<PayrollCalculation> PayrollCalculator::calculate(PayrollCalculationR
     if (!std::isfinite(dayRate) || dayRate < 0)
         throw ArgumentError(u"Daily rate must be finite and non-negative"_qs);
     const QString workerId = request.worker.id;
+    const Clock& clock = m_clock;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const QList<Trip> trips = co_await m_trips(workerId, request.periodStart, request.periodEnd);
+    throwIfEnded(alive);
     const QList<TripBonus> bonuses = co_await m_payroll.loadTripBonuses(workerId, request.periodStart, request.periodEnd);
+    throwIfEnded(alive);
 
     PayrollCalculation result;
     result.workerId = workerId;
@@ -485,7 +508,7 @@ QCoro::Task<PayrollCalculation> PayrollCalculator::calculate(PayrollCalculationR
     snapshot["expected_days"] = result.expectedDays;
     snapshot["day_basis"] = "calendar";
     snapshot["manual_adjustment"] = false;
-    snapshot["computed_at"] = iso(m_clock.now());
+    snapshot["computed_at"] = iso(clock.now());
     result.snapshot = std::move(snapshot);
     co_return result;
 }

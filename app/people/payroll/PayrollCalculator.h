@@ -8,6 +8,7 @@
 // Every shortfall of the evidence is reported as data (a segment reason, partial or missing
 // coverage); backend and provider failures end the calculation.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/PayrollRecords.h"
@@ -122,12 +123,20 @@ public:
     QCoro::Task<VehicleMovementDays> countVehicleMovementDays(QString truckId, QDate periodStart, QDate periodEnd);
 
 private:
+    // OwnerGoneError once the calculator ended with its account.
+    static void throwIfEnded(const AsyncGuard::Ticket& alive);
+
+    // The calculator ends with its account (its payroll repository, links and GPS registry with
+    // it), also while one of its coroutines waits: each takes the client and the clock into its
+    // frame before it waits, and goes on to the account's parts after a wait only while
+    // `m_lifetime`'s ticket holds.
     BackendClient& m_client;
     PayrollRepository& m_payroll;
     PayrollTripSource m_trips;
     GpsFleetLinkRepository& m_links;
     GpsAccountRegistry& m_registry;
     const Clock& m_clock;
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -202,6 +202,9 @@ QCoro::Task<void> PayrollPeriodForm::createPayrollPeriod()
     try {
         QCoro::Task<QByteArray> rendering = m_documents.renderPayslipPdf(m_language, c.preview, c.breakdown, c.worker);
         const QByteArray pdf = co_await std::move(rendering);
+        // The form (and the account's storage and payroll it saves to) went while the payslip was drawn.
+        if (!*alive)
+            co_return;
         QCoro::Task<PayrollSaveOutcome> saving = savePayrollPeriod(m_storage, m_repository,
             PayrollSaveRequest{c.calculation, pdf, c.preview.companyId, c.worker.id, c.worker.name, m_start, m_end});
         outcome = co_await std::move(saving);
@@ -228,11 +231,12 @@ QCoro::Task<void> PayrollPeriodForm::exportPayrollPdf()
     try {
         QCoro::Task<QByteArray> rendering = m_documents.renderPayslipPdf(m_language, c.preview, c.breakdown, c.worker);
         const QByteArray pdf = co_await std::move(rendering);
+        // The folder is the host's: nothing is written once the form went.
+        if (!*alive)
+            co_return;
         const QString path = writePayslipExport(m_host.documentsFolder(), payslipExportFileName(c.worker.name, m_start, m_end), pdf);
-        if (*alive) {
-            m_host.openFile(path);
-            m_host.showMessage(kExported, {});
-        }
+        m_host.openFile(path);
+        m_host.showMessage(kExported, {});
     } catch (...) {
         if (*alive)
             m_host.showMessage(kExportFailed, failureText(std::current_exception()));

@@ -210,19 +210,21 @@ QByteArray renderPayslipPages(const PayslipDocumentData& data, const PdfFont& fo
 QCoro::Task<QByteArray> PayslipDocumentService::renderPayslipPdf(QString language, PayrollPeriod period, PayslipBreakdown breakdown,
                                                                  Worker worker)
 {
+    PdfResources& resources = m_resources;
+    const Clock& clock = m_clock;
     PayslipDocumentData data;
     data.company = co_await m_profile();
-    const PdfFont font = co_await m_resources.loadPdfRegularFont();
+    const PdfFont font = co_await resources.loadPdfRegularFont();
     std::optional<QImage> logo;
     if (data.company && data.company->logoUrl && !data.company->logoUrl->trimmed().isEmpty()) {
-        const std::optional<QImage> loaded = co_await m_resources.loadPdfImage(data.company->logoUrl);
+        const std::optional<QImage> loaded = co_await resources.loadPdfImage(data.company->logoUrl);
         logo = loaded.value_or(QImage());
     }
     data.period = std::move(period);
     data.worker = std::move(worker);
     data.breakdown = breakdown;
     data.language = language;
-    data.generatedOn = m_clock.now().toDateTime().toLocalTime().date();
+    data.generatedOn = clock.now().toDateTime().toLocalTime().date();
     co_return renderPayslipPages(data, font, logo);
 }
 

@@ -54,6 +54,8 @@ public:
     QCoro::Task<QByteArray> renderPayslipPdf(QString language, PayrollPeriod period, PayslipBreakdown breakdown, Worker worker);
 
 private:
+    // The service ends with its account, also while a payslip waits for its parts: the resources
+    // and the clock, which live as long as the application, are taken into the frame first.
     PdfResources& m_resources;
     CompanyProfileSource m_profile;
     const Clock& m_clock;

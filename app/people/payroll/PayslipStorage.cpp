@@ -4,6 +4,7 @@
 #include "core/format/CompactDate.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
 
@@ -73,11 +74,16 @@ QCoro::Task<StoredPayslipPdf> PayslipStorage::uploadPayslipPdf(std::optional<QSt
     if (bytes.isEmpty())
         throw ArgumentError(QStringLiteral("Payroll PDF bytes are empty"));
     const Instant generatedAt = m_clock.now().toUtc();
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     QString company;
-    if (companyId && !companyId->isEmpty())
+    if (companyId && !companyId->isEmpty()) {
         company = *companyId;
-    else
+    } else {
         company = co_await payrollStorageCompanyId();
+        // The account's storage went with the account meanwhile.
+        if (!alive)
+            throw OwnerGoneError();
+    }
     StoredPayslipPdf stored;
     stored.fileName = payslipFileName(workerName, periodStart, periodEnd);
     stored.storagePath = company + QStringLiteral("/payrolls/") + workerId + u'/'

@@ -3,6 +3,7 @@
 // Payslip PDFs in the payroll_files bucket, under "<company>/payrolls/<worker>/<uuid>_<file>",
 // and their local export. Worker names reach a file name only through the sanitisers below.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Instant.h"
 
 #include <QByteArray>
@@ -50,9 +51,13 @@ public:
     QCoro::Task<void> deletePayslipPdf(QString storagePath);
 
 private:
+    // The storage ends with its account (the account's document storage with it), also while an
+    // upload waits for the company: it goes on to the documents only while `m_lifetime`'s ticket
+    // holds (OwnerGoneError once it went).
     BackendClient& m_client;
     CompanyDocumentStorage& m_documents;
     const Clock& m_clock;
+    AsyncGuard m_lifetime;
 };
 
 // Writes the bytes as `fileName` into `folder` (replacing a file of that name) and answers the

@@ -7,6 +7,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "domain/tests/data/AccountEndWhileWaiting.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "partners/api/GpsLoadingVisitService.h"
@@ -578,6 +579,86 @@ protected:
     GivenGpsLinks links;
     NoGpsAccounts noAccounts;
 };
+
+// The account's payroll parts on a client whose picked answers are held: they end together when
+// the account does.
+struct HeldPayrollAccount {
+    std::shared_ptr<testing::HeldHttpClient> http;
+    std::unique_ptr<BackendClient> client;
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> documents;
+    std::unique_ptr<PayslipStorage> storage;
+    std::unique_ptr<PayrollRepository> payroll;
+    std::unique_ptr<PayrollCalculator> calculator;
+
+    void end()
+    {
+        calculator.reset();
+        payroll.reset();
+        storage.reset();
+        documents.reset();
+    }
+};
+
+// A calculation, a distance and an upload wait for an answer held until the account ended. The
+// tachograph's distance reads on through the client it took and answers; the calculation, which
+// would go on to the ended payroll repository for the bonuses, the GPS distance, which would go
+// on to the ended links, and the payslip's upload, which would go on to the ended storage, end
+// with OwnerGoneError and leave nothing in the bucket.
+TEST_F(PayrollCalculatorTest, ACallWhoseAccountEndedWhileItWaitedAnswersOrEndsWithOwnerGone)
+{
+    assign(newTruck("CA 7000 PT"), "2025-01-01T00:00:00Z", nullptr);
+    const auto open = [&](std::function<bool(const BackendRequest&)> picked) {
+        auto account = std::make_unique<HeldPayrollAccount>();
+        const auto holding = std::make_shared<bool>(false);
+        account->http = testing::heldOnceArmed(picked, holding);
+        account->client = testing::newBackendClient(account->http);
+        const QString user = seed.signInMember(*account->client, companyId, u"payroll"_qs, u"Office"_qs, u"owner"_qs);
+        account->session.begin(user, companyId);
+        account->documents = std::make_unique<CompanyDocumentStorage>(*account->client, account->session, user, companyId);
+        account->storage = std::make_unique<PayslipStorage>(*account->client, *account->documents, testing::systemClock());
+        account->payroll = std::make_unique<PayrollRepository>(*account->client);
+        account->calculator = std::make_unique<PayrollCalculator>(*account->client, *account->payroll,
+            [this](QString worker, QDate start, QDate end) { return givenTrips(worker, start, end); }, links, noAccounts,
+            testing::systemClock());
+        *holding = true;
+        return account;
+    };
+    const QDate start(2025, 3, 1);
+    const QDate end(2025, 3, 31);
+    const testing::HeldCallCase<HeldPayrollAccount> cases[] = {
+        {"a calculation", [](const BackendRequest& r) { return testing::isTableRequest(r, "GET", "trip_bonuses"); },
+            [&](HeldPayrollAccount& a) {
+                return testing::awaited(a.calculator->calculate(
+                    PayrollCalculationRequest{worker(), PayrollKilometerSource::tachograph, start, end, {}, {}}));
+            },
+            testing::CallOutcome::ownerGone},
+        {"the tachograph's distance", [](const BackendRequest& r) { return testing::isTableRequest(r, "GET", "tacho_subjects"); },
+            [&](HeldPayrollAccount& a) { return testing::awaited(a.calculator->loadTachoDistances(start, end, workerId)); },
+            testing::CallOutcome::answered},
+        {"the GPS distance", [](const BackendRequest& r) { return testing::isTableRequest(r, "GET", "worker_truck_assignments"); },
+            [&](HeldPayrollAccount& a) {
+                return testing::awaited(a.calculator->resolveTruckDistance(start, end, std::nullopt, std::nullopt, workerId));
+            },
+            testing::CallOutcome::ownerGone},
+        {"a payslip's upload", [](const BackendRequest& r) { return testing::isProcedureRequest(r, "get_user_company_id"); },
+            [&](HeldPayrollAccount& a) {
+                return testing::awaited(a.storage->uploadPayslipPdf(std::nullopt, QByteArray("%PDF-1.4 held"), end, start,
+                    workerId, u"Ivan Petrov"_qs));
+            },
+            testing::CallOutcome::ownerGone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<HeldPayrollAccount> account = open(c.held);
+        HeldPayrollAccount& opened = *account;
+        EXPECT_EQ(testing::endAccountWhileWaiting(*account->http, [&] { return c.call(opened); }, [&] { opened.end(); }),
+            c.outcome);
+    }
+    EXPECT_EQ(seed.value(u"select count(*)::text from storage.objects where bucket_id = 'payroll_files' and name like $1 || '/%'"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"0"_qs);
+}
 
 TEST_F(PayrollCalculatorTest, AMonthFromTheTachographIsPaidToTheCent)
 {

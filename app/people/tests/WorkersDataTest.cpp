@@ -20,6 +20,7 @@
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "domain/tests/data/AccountEndWhileWaiting.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -194,6 +195,82 @@ TEST_F(WorkersDataTest, LiveListsOfWorkersAndDocuments)
 
     runTask(colleagueWorkers.deleteWorker(ivan.id));
     ASSERT_TRUE(waitUntil([&] { return size() == 0; }));
+}
+
+// A document's upload and deletion and a worker's save through the shared outcome wait for an
+// answer held until their account ended. The upload writes its row through the client and the
+// company it took and answers; the deletion, whose file would go through the ended account's
+// storage, ends with OwnerGoneError after its row; the save answers without publishing to the
+// ended controller.
+TEST_F(WorkersDataTest, ACallWhoseAccountEndedWhileItWaitedAnswersOrEndsWithOwnerGone)
+{
+    const Worker ivan = runTask(workers.createWorker(u"Ivan"_qs, u"Driver"_qs, std::nullopt, std::nullopt));
+    const WorkerDocumentUpload upload{ivan.id, WorkerDocumentType::drivingLicense, std::nullopt, QDate(2027, 1, 10),
+        u"Licence.pdf"_qs, QByteArray("%PDF-1.4 licence")};
+    const WorkerDocument kept = runTask(openAccount().read(workerDocumentsRepositoryProvider).uploadWorkerDocument(upload));
+
+    struct HeldAccount {
+        std::shared_ptr<testing::HeldHttpClient> http;
+        std::unique_ptr<BackendClient> client;
+        testing::TestEncryption encryption;
+        DocumentSession session;
+        std::unique_ptr<ProviderContainer> app;
+        std::unique_ptr<ProviderContainer> account;
+    };
+    const auto open = [&](std::function<bool(const BackendRequest&)> picked) {
+        auto held = std::make_unique<HeldAccount>();
+        const auto holding = std::make_shared<bool>(false);
+        held->http = testing::heldOnceArmed(picked, holding);
+        held->client = testing::newBackendClient(held->http);
+        const QString user = signIn(*held->client, companyId);
+        CompanyKeyLoader loader(*held->client, held->encryption.service);
+        EXPECT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        held->session.begin(user, companyId);
+        held->app = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{overrideBackendClient(*held->client), held->encryption.override(),
+                localPreferenceStoreProvider.overrideWithValue(preferences.factory())},
+            testing::systemClock());
+        HeldAccount* raw = held.get();
+        held->account = std::make_unique<ProviderContainer>(*held->app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(user),
+                companyDocumentStorageProvider.overrideWith([raw, user, this](Ref&) {
+                    return std::make_unique<CompanyDocumentStorage>(*raw->client, raw->session, user, companyId);
+                })});
+        *holding = true;
+        return held;
+    };
+    const testing::HeldCallCase<ProviderContainer> cases[] = {
+        {"a document's upload", [](const BackendRequest& r) { return testing::isTableRequest(r, "POST", "worker_documents"); },
+            [&](ProviderContainer& a) {
+                WorkerDocumentUpload late = upload;
+                late.fileName = u"Late.pdf"_qs;
+                return testing::awaited(a.read(workerDocumentsRepositoryProvider).uploadWorkerDocument(std::move(late)));
+            },
+            testing::CallOutcome::answered},
+        {"a document's deletion", [](const BackendRequest& r) { return testing::isTableRequest(r, "DELETE", "worker_documents"); },
+            [&](ProviderContainer& a) {
+                return a.read(workerDocumentsRepositoryProvider).deleteWorkerDocument(kept.id, kept.fileUrl);
+            },
+            testing::CallOutcome::ownerGone},
+        {"a worker's save", [](const BackendRequest& r) { return testing::isTableRequest(r, "POST", "workers"); },
+            [](ProviderContainer& a) {
+                return a.read(workerMutationProvider).createWorker(u"Late Worker"_qs, std::nullopt, std::nullopt, std::nullopt);
+            },
+            testing::CallOutcome::answered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<HeldAccount> held = open(c.held);
+        ProviderContainer& opened = *held->account;
+        EXPECT_EQ(testing::endAccountWhileWaiting(*held->http, [&] { return c.call(opened); }, [&] { held->account.reset(); }),
+            c.outcome);
+    }
+    const nlohmann::json worker = nlohmann::json::array({ivan.id.toStdString()});
+    EXPECT_EQ(seed.value(u"select string_agg(file_name, ',') from public.worker_documents where worker_id = $1"_qs, worker),
+        u"Late.pdf"_qs);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.workers where company_id = $1 and name = 'Late Worker'"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"1"_qs);
 }
 
 TEST_F(WorkersDataTest, PrimaryTruckFromEitherSideKeepsItsHistory)

@@ -620,9 +620,13 @@ QCoro::Task<std::optional<QDate>> CreatePayrollPeriodDialog::pickDate(QDate curr
 
 QCoro::Task<std::optional<std::pair<QString, QString>>> CreatePayrollPeriodDialog::reviewTruck()
 {
-    const AppStrings& s = AppStrings::of(parentWidget());
+    QPointer<CreatePayrollPeriodDialog> self(this);
     QCoro::Task<QList<Truck>> loading = readFuture(m_account, fleetTrucksStreamProvider);
     const QList<Truck> trucks = co_await std::move(loading);
+    // The dialog closed while the trucks were read: there is nothing to ask on.
+    if (!self)
+        co_return std::nullopt;
+    const AppStrings& s = AppStrings::of(parentWidget());
     QPointer<QDialog> dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("payrollTruckDialog"));
     dialog->setFixedWidth(420);

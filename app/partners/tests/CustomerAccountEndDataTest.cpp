@@ -1,0 +1,118 @@
+// The customer register's reads and saves while their account ends, against the real local
+// backend: each one's answer is held until the account's container (and the customers repository
+// in it) is gone, then let go. The caller gets the answer or OwnerGoneError and nothing of the
+// ended repository is read on the way (the sanitizer build tells).
+
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/runtime/ProviderContainer.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "domain/tests/data/AccountEndWhileWaiting.h"
+#include "partners/tests/CustomerDataFixture.h"
+#include "testing/TestSupport.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::awaited;
+using testing::CallOutcome;
+using testing::CustomerDataTest;
+using testing::isProcedureRequest;
+using testing::isTableRequest;
+using testing::runTask;
+
+class CustomerAccountEndDataTest : public CustomerDataTest {
+protected:
+    // A member of the company signed in on a client whose picked answers are held, with the
+    // company's key in an encryption of its own; the account's customers repository on it.
+    void open(std::function<bool(const BackendRequest&)> picked)
+    {
+        account.reset();
+        app.reset();
+        held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()),
+            std::move(picked));
+        own = testing::newBackendClient(held);
+        signIn(*own, companyId);
+        CompanyKeyLoader loader(*own, ownEncryption.service);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        app = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{overrideBackendClient(*own), ownEncryption.override()}, testing::systemClock());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{overrideCustomersRepository()});
+    }
+
+    CallOutcome endWhileWaiting(const std::function<QCoro::Task<void>(CustomersRepository&)>& call)
+    {
+        CustomersRepository& repository = account->read(customersRepositoryProvider);
+        return testing::endAccountWhileWaiting(*held, [&] { return call(repository); }, [this] { account.reset(); });
+    }
+
+    testing::TestEncryption ownEncryption;
+    std::shared_ptr<testing::HeldHttpClient> held;
+    std::unique_ptr<BackendClient> own;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+};
+
+// Each read or save waits for an answer the test holds until the account ended: the list, one
+// customer and a save finish on what they took into their frame and answer; a search and a match,
+// which would read their customers on through the ended repository, end with OwnerGoneError; a
+// MOL and a vehicle use finish their writes through the client they took.
+TEST_F(CustomerAccountEndDataTest, ACallWhoseAccountEndedWhileItWaitedAnswersOrEndsWithOwnerGone)
+{
+    const Customer stored = runTask(CustomersRepository(*client, encryption.fields, testing::systemClock())
+                                        .createCustomer(customer(u"Held Trans"_qs)));
+    CustomerSearch search;
+    search.text = u"Held"_qs;
+    const testing::HeldCallCase<CustomersRepository> cases[] = {
+        {"the list", [](const BackendRequest& r) { return isTableRequest(r, "GET", "customers", "order=name"); },
+            [](CustomersRepository& r) { return awaited(r.loadCustomers()); }, CallOutcome::answered},
+        {"one customer", [](const BackendRequest& r) { return isTableRequest(r, "GET", "customers", "id=eq."); },
+            [&](CustomersRepository& r) { return awaited(r.getCustomer(stored.id)); }, CallOutcome::answered},
+        {"a save", [](const BackendRequest& r) { return isTableRequest(r, "POST", "customers"); },
+            [&](CustomersRepository& r) { return awaited(r.createCustomer(customer(u"Saved Late"_qs))); },
+            CallOutcome::answered},
+        {"a search", [](const BackendRequest& r) { return isProcedureRequest(r, "search_customer_candidates"); },
+            [&](CustomersRepository& r) { return awaited(r.searchCustomers(search, std::nullopt, 20)); },
+            CallOutcome::ownerGone},
+        {"a match", [](const BackendRequest& r) { return isProcedureRequest(r, "match_customer_candidates"); },
+            [](CustomersRepository& r) { return awaited(r.matchCandidates(CustomerMatchKeys{.names = {u"Held Trans"_qs}})); },
+            CallOutcome::ownerGone},
+        {"a MOL", [](const BackendRequest& r) { return isTableRequest(r, "GET", "customer_mols"); },
+            [&](CustomersRepository& r) { return awaited(r.saveCustomerMol(stored.id, u"Иван Петров"_qs)); },
+            CallOutcome::answered},
+        {"a vehicle use", [](const BackendRequest& r) { return isTableRequest(r, "GET", "customer_vehicles"); },
+            [&](CustomersRepository& r) {
+                CustomersRepository::VehicleUse use;
+                use.companyId = companyId;
+                use.customerId = stored.id;
+                use.truckPlate = u"CA 1234 AB"_qs;
+                use.usedAt = testing::systemClock().now();
+                return awaited(r.recordVehicleUse(std::move(use)));
+            },
+            CallOutcome::answered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.held);
+        EXPECT_EQ(endWhileWaiting(c.call), c.outcome);
+    }
+    // What the ended account's writes did through their client stays written.
+    const Json company = Json::array({companyId.toStdString()});
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.customers where company_id = $1 and name = 'Saved Late'"_qs, company),
+        u"1"_qs);
+    EXPECT_EQ(seed.value(u"select current_mol from public.customers where id = $1"_qs, Json::array({stored.id.toStdString()})),
+        u"Иван Петров"_qs);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_vehicles where customer_id = $1"_qs,
+                  Json::array({stored.id.toStdString()})),
+        u"1"_qs);
+}
+
+} // namespace
+} // namespace quorvane
