@@ -56,6 +56,7 @@ QCoro::Task<Trip> AccountTripRouteArrivals::syncTripArrivalsFromGps(Trip trip)
 {
     TripArrivalSyncService arrivals(m_account.read(backendClientProvider), m_account.read(tripsRepositoryProvider),
         m_account.read(gpsAccountRegistryProvider), m_account.clock());
+    arrivals.followOwner(m_account.lifetimeTicket());
     try {
         auto syncing = arrivals.syncTripArrivalsFromGps(std::move(trip));
         co_return co_await std::move(syncing);
