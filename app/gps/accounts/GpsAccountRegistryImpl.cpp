@@ -550,6 +550,8 @@ QCoro::Task<bool> ScopedGpsAccountRegistry::retryRememberLogin(GpsProvider provi
                 co_return false;
             auto upserting = m_store->upsertAccount(*known);
             co_await std::move(upserting);
+            if (!alive)
+                co_return false;
             auto saving = m_store->saveCredentials(credentials);
             co_await std::move(saving);
             if (!alive || !holds(generation))
