@@ -1,6 +1,7 @@
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -549,6 +550,8 @@ QCoro::Task<bool> ScopedGpsAccountRegistry::retryRememberLogin(GpsProvider provi
                 co_return false;
             auto upserting = m_store->upsertAccount(*known);
             co_await std::move(upserting);
+            if (!alive)
+                co_return false;
             auto saving = m_store->saveCredentials(credentials);
             co_await std::move(saving);
             if (!alive || !holds(generation))
@@ -574,6 +577,7 @@ QCoro::Task<bool> ScopedGpsAccountRegistry::retryRememberLogin(GpsProvider provi
 
 QCoro::Task<std::optional<GpsCredentials>> ScopedGpsAccountRegistry::readCredentials(QString accountId)
 {
+    const auto alive = m_guard.ticket();
     QString username;
     if (const auto known = m_accounts.constFind(accountId); known != m_accounts.cend()) {
         username = known->username;
@@ -583,6 +587,9 @@ QCoro::Task<std::optional<GpsCredentials>> ScopedGpsAccountRegistry::readCredent
         const auto found = std::find_if(stored.cbegin(), stored.cend(), [&](const GpsAccount& a) { return a.id == accountId; });
         if (found == stored.cend())
             co_return std::nullopt;
+        // The store went with the registry meanwhile.
+        if (!alive)
+            throw OwnerGoneError();
         username = found->username;
     }
     auto reading = m_store->readCredentials(accountId, username);
@@ -597,10 +604,13 @@ QCoro::Task<QList<GpsAccount>> ScopedGpsAccountRegistry::storedAccounts()
 
 QCoro::Task<QList<GpsAccount>> ScopedGpsAccountRegistry::rememberedAccounts()
 {
+    const auto alive = m_guard.ticket();
     auto reading = m_store->readAutoLoginAccountIds();
     const QStringList ids = co_await std::move(reading);
     if (ids.isEmpty())
         co_return QList<GpsAccount>();
+    if (!alive)
+        throw OwnerGoneError();
     auto loading = m_store->loadAccounts();
     const QList<GpsAccount> stored = co_await std::move(loading);
     QList<GpsAccount> out;

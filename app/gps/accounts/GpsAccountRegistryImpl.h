@@ -107,6 +107,8 @@ public:
     // The registry's scope ends: the store refuses from now on.
     void dispose();
     int generation() const { return m_generation; }
+    // Valid while this registry lives: it ends with the account.
+    AsyncGuard::Ticket lifetime() const { return m_guard.ticket(); }
     GpsCredentialStore& store() { return *m_store; }
 
     // The body's result while the generation and the scope hold, else GpsProviderException

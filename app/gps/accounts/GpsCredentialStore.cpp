@@ -3,6 +3,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
+#include "core/runtime/WorkerThread.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "gps/history/GpsSharedResult.h"
 
@@ -139,6 +140,12 @@ bool hasUpgraded(const PreferenceStore& preferences)
     return preferences.readString(kUpgradedKey) == QStringLiteral("true") || preferences.readBool(kUpgradedKey) == true;
 }
 
+void requireAlive(const AsyncGuard::Ticket& alive)
+{
+    if (!alive)
+        throw OwnerGoneError();
+}
+
 } // namespace
 
 QString encodeUriComponent(const QString& text)
@@ -210,10 +217,12 @@ QString GpsCredentialStore::gpsCredentialKey(const QString& scope, GpsProvider p
 
 QCoro::Task<void> GpsCredentialStore::ensureOpen()
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     requireActiveScope();
     if (!m_preferences) {
         auto opening = m_openPreferences();
         std::shared_ptr<PreferenceStore> opened = co_await std::move(opening);
+        requireAlive(alive);
         if (!m_preferences)
             m_preferences = std::move(opened);
     }
@@ -222,8 +231,10 @@ QCoro::Task<void> GpsCredentialStore::ensureOpen()
 
 QCoro::Task<void> GpsCredentialStore::upgradeGpsStorageOnce()
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto opening = ensureOpen();
     co_await std::move(opening);
+    requireAlive(alive);
     if (!hasUpgraded(*m_preferences)) {
         std::shared_ptr<GpsSharedResult<void>> running = legacyRemovalSlot();
         if (!running) {
@@ -243,6 +254,7 @@ QCoro::Task<void> GpsCredentialStore::upgradeGpsStorageOnce()
             legacyRemovalSlot().reset();
         if (failure)
             std::rethrow_exception(failure);
+        requireAlive(alive);
     }
     requireActiveScope();
 }
@@ -251,14 +263,17 @@ QCoro::Task<QList<GpsAccount>> GpsCredentialStore::loadAccounts()
 {
     if (!isScopeActive())
         co_return QList<GpsAccount>();
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto opening = ensureOpen();
     co_await std::move(opening);
+    requireAlive(alive);
     try {
         auto upgrading = upgradeGpsStorageOnce();
         co_await std::move(upgrading);
     } catch (...) {
         // Tried again by the next call.
     }
+    requireAlive(alive);
     requireActiveScope();
     const std::optional<QString> text = m_preferences->readString(scopedKey(kAccountsKey));
     if (!text || text->isEmpty())
@@ -268,8 +283,10 @@ QCoro::Task<QList<GpsAccount>> GpsCredentialStore::loadAccounts()
 
 QCoro::Task<void> GpsCredentialStore::writeAccounts(QList<GpsAccount> accounts)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto opening = ensureOpen();
     co_await std::move(opening);
+    requireAlive(alive);
     Json json = Json::array();
     for (const GpsAccount& account : accounts)
         json.push_back(records::toJson(account));
@@ -280,12 +297,15 @@ QCoro::Task<void> GpsCredentialStore::writeAccounts(QList<GpsAccount> accounts)
 
 QCoro::Task<void> GpsCredentialStore::editAccounts(std::function<bool(QList<GpsAccount>&)> edit)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto taking = m_accountsLock.acquire();
     const GpsListEditLock::Held held = co_await std::move(taking);
+    requireAlive(alive);
     auto loading = loadAccounts();
     QList<GpsAccount> accounts = co_await std::move(loading);
     if (!edit(accounts))
         co_return;
+    requireAlive(alive);
     auto writing = writeAccounts(std::move(accounts));
     co_await std::move(writing);
 }
@@ -328,8 +348,10 @@ QCoro::Task<QStringList> GpsCredentialStore::readAutoLoginIds()
 {
     if (!isScopeActive())
         co_return QStringList();
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto opening = ensureOpen();
     co_await std::move(opening);
+    requireAlive(alive);
     co_return storedTextList(*m_preferences, scopedKey(kAutoLoginKey));
 }
 
@@ -349,12 +371,15 @@ void GpsCredentialStore::storeAutoLoginIds(const QStringList& ids)
 
 QCoro::Task<void> GpsCredentialStore::addAutoLoginAccount(QString accountId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto taking = m_autoLoginLock.acquire();
     const GpsListEditLock::Held held = co_await std::move(taking);
+    requireAlive(alive);
     if (!isScopeActive())
         co_return;
     auto reading = readAutoLoginIds();
     QStringList ids = co_await std::move(reading);
+    requireAlive(alive);
     if (ids.contains(accountId) || !isScopeActive())
         co_return;
     ids.append(accountId);
@@ -363,12 +388,15 @@ QCoro::Task<void> GpsCredentialStore::addAutoLoginAccount(QString accountId)
 
 QCoro::Task<void> GpsCredentialStore::removeAutoLoginAccount(QString accountId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto taking = m_autoLoginLock.acquire();
     const GpsListEditLock::Held held = co_await std::move(taking);
+    requireAlive(alive);
     if (!isScopeActive())
         co_return;
     auto reading = readAutoLoginIds();
     QStringList ids = co_await std::move(reading);
+    requireAlive(alive);
     if (!isScopeActive())
         co_return;
     ids.removeAll(accountId);
@@ -379,15 +407,19 @@ QCoro::Task<bool> GpsCredentialStore::isAutoLoginDisabled()
 {
     if (!isScopeActive())
         co_return true;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto opening = ensureOpen();
     co_await std::move(opening);
+    requireAlive(alive);
     co_return m_preferences->readString(scopedKey(kAutoLoginDisabledKey)) == QStringLiteral("true");
 }
 
 QCoro::Task<void> GpsCredentialStore::setAutoLoginDisabled(bool disabled)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto opening = ensureOpen();
     co_await std::move(opening);
+    requireAlive(alive);
     const bool stored = disabled ? m_preferences->writeString(scopedKey(kAutoLoginDisabledKey), QStringLiteral("true"))
                                  : m_preferences->remove(scopedKey(kAutoLoginDisabledKey));
     if (!stored)
@@ -396,8 +428,10 @@ QCoro::Task<void> GpsCredentialStore::setAutoLoginDisabled(bool disabled)
 
 QCoro::Task<QList<GpsAccount>> GpsCredentialStore::upgradedAccounts()
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto upgrading = upgradeGpsStorageOnce();
     co_await std::move(upgrading);
+    requireAlive(alive);
     auto loading = loadAccounts();
     co_return co_await std::move(loading);
 }
@@ -406,9 +440,11 @@ QCoro::Task<std::optional<GpsCredentials>> GpsCredentialStore::readCredentials(Q
 {
     if (!isScopeActive())
         co_return std::nullopt;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     try {
         auto loading = upgradedAccounts();
         const QList<GpsAccount> accounts = co_await std::move(loading);
+        requireAlive(alive);
         QList<GpsAccount> matching;
         for (const GpsAccount& account : accounts) {
             if (account.id == accountId && account.username == username)
@@ -419,6 +455,7 @@ QCoro::Task<std::optional<GpsCredentials>> GpsCredentialStore::readCredentials(Q
         const GpsAccount account = matching.first();
         auto reading = m_secure.read(gpsCredentialKey(m_scope, account.provider, account.id));
         const std::optional<QString> stored = co_await std::move(reading);
+        requireAlive(alive);
         if (!isScopeActive() || !stored)
             co_return std::nullopt;
         const Json json = parseJsonOrDiscarded(stored->toUtf8());
@@ -435,6 +472,8 @@ QCoro::Task<std::optional<GpsCredentials>> GpsCredentialStore::readCredentials(Q
         credentials.username = username;
         credentials.password = text("password");
         co_return credentials;
+    } catch (const OwnerGoneError&) {
+        throw;
     } catch (...) {
         throw GpsCredentialStorageUnavailableException();
     }
@@ -442,9 +481,13 @@ QCoro::Task<std::optional<GpsCredentials>> GpsCredentialStore::readCredentials(Q
 
 QCoro::Task<void> GpsCredentialStore::saveCredentials(GpsCredentials credentials)
 {
+    // The secure storage is the application's and outlives the store.
+    SecureKeyValueStore& secure = m_secure;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     try {
         auto loading = upgradedAccounts();
         const QList<GpsAccount> accounts = co_await std::move(loading);
+        requireAlive(alive);
         const auto account = std::find_if(accounts.cbegin(), accounts.cend(), [&](const GpsAccount& a) {
             return a.id == credentials.accountId && a.username == credentials.username;
         });
@@ -454,14 +497,18 @@ QCoro::Task<void> GpsCredentialStore::saveCredentials(GpsCredentials credentials
         requireActiveScope();
         Json value{{"username", credentials.username.toStdString()}, {"password", credentials.password.toStdString()},
             {"provider", enumName(account->provider).toStdString()}};
-        auto writing = m_secure.write(key, QString::fromUtf8(dumpJson(value)));
+        auto writing = secure.write(key, QString::fromUtf8(dumpJson(value)));
         co_await std::move(writing);
-        if (!isScopeActive()) {
-            // Written for a user or company that is no longer signed in: take it back.
-            auto removing = m_secure.remove(key);
+        if (!alive || !isScopeActive()) {
+            // Written for a user or company that is no longer signed in (or whose store ended with
+            // the account): take it back.
+            auto removing = secure.remove(key);
             co_await std::move(removing);
+            requireAlive(alive);
             throw GpsCredentialStorageUnavailableException();
         }
+    } catch (const OwnerGoneError&) {
+        throw;
     } catch (...) {
         throw GpsCredentialStorageUnavailableException();
     }
@@ -469,17 +516,23 @@ QCoro::Task<void> GpsCredentialStore::saveCredentials(GpsCredentials credentials
 
 QCoro::Task<void> GpsCredentialStore::deleteCredentials(QString accountId)
 {
+    SecureKeyValueStore& secure = m_secure;
+    const QString scope = m_scope;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     try {
         auto loading = upgradedAccounts();
         const QList<GpsAccount> accounts = co_await std::move(loading);
         for (const GpsAccount& account : accounts) {
             if (account.id != accountId)
                 continue;
-            auto removing = m_secure.remove(gpsCredentialKey(m_scope, account.provider, account.id));
+            auto removing = secure.remove(gpsCredentialKey(scope, account.provider, account.id));
             if (!co_await std::move(removing))
                 throw GpsCredentialStorageUnavailableException();
         }
+        requireAlive(alive);
         requireActiveScope();
+    } catch (const OwnerGoneError&) {
+        throw;
     } catch (...) {
         throw GpsCredentialStorageUnavailableException();
     }
@@ -487,10 +540,13 @@ QCoro::Task<void> GpsCredentialStore::deleteCredentials(QString accountId)
 
 QCoro::Task<void> GpsCredentialStore::forgetAccount(QString accountId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto deleting = deleteCredentials(accountId);
     co_await std::move(deleting);
+    requireAlive(alive);
     auto removing = removeAccount(accountId);
     co_await std::move(removing);
+    requireAlive(alive);
     auto dropping = removeAutoLoginAccount(accountId);
     co_await std::move(dropping);
 }

@@ -9,6 +9,7 @@
 // deletes every key of the earlier, unscoped layout.
 
 #include "core/backend/SecureKeyValueStore.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/PreferenceStore.h"
 #include "domain/catalogue/GpsCredentials.h"
@@ -39,19 +40,21 @@ class GpsListEditLock {
 public:
     class Held {
     public:
-        explicit Held(GpsListEditLock* lock) : m_lock(lock) {}
-        Held(Held&& other) noexcept : m_lock(std::exchange(other.m_lock, nullptr)) {}
+        explicit Held(GpsListEditLock* lock) : m_lock(lock), m_lockAlive(lock->m_lifetime.ticket()) {}
+        Held(Held&& other) noexcept : m_lock(std::exchange(other.m_lock, nullptr)), m_lockAlive(std::move(other.m_lockAlive)) {}
         Held(const Held&) = delete;
         Held& operator=(const Held&) = delete;
         Held& operator=(Held&&) = delete;
+        // A holder may end after the lock (its store went with the account): nothing is left to hand on.
         ~Held()
         {
-            if (m_lock)
+            if (m_lock && m_lockAlive)
                 m_lock->release();
         }
 
     private:
         GpsListEditLock* m_lock;
+        AsyncGuard::Ticket m_lockAlive;
     };
 
     QCoro::Task<Held> acquire();
@@ -68,6 +71,7 @@ private:
 
     bool m_held = false;
     std::deque<std::coroutine_handle<>> m_waiting;
+    AsyncGuard m_lifetime;
 };
 
 class GpsCredentialStore {
@@ -122,6 +126,9 @@ private:
     Clock& m_clock;
     GpsListEditLock m_accountsLock;
     GpsListEditLock m_autoLoginLock;
+    // The store ends with the account's GPS registry: each step after a wait touches it only while
+    // this holds, and fails with OwnerGoneError otherwise.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -48,6 +48,9 @@ const FutureProviderFamily<std::optional<double>, QString> weekDistanceKmProvide
             // The figure is left out; a failed read is not reported.
             co_return std::nullopt;
         }
+        // The entry (or the account) ended while the week was read: no one waits for the figure.
+        if (!ref.isCurrent())
+            co_return std::nullopt;
         // Today's points the selected vehicle's day summary already holds close the week's track.
         if (const GpsDayData* today = ref.read(gpsDayCacheProvider).find(vehicleKey);
             today && !isOutsideCurrentDay(today->dayStart, now))

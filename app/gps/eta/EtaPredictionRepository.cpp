@@ -88,9 +88,10 @@ QCoro::Task<bool> EtaPredictionRepository::refreshPrediction(int targetActivityI
 
 QCoro::Task<void> EtaPredictionRepository::refreshIfStale(EtaPredictionKey key)
 {
+    Clock& clock = m_clock;
     const QString refreshKey = etaRefreshKey(key);
     const std::shared_ptr<EtaRefreshState> state = m_state;
-    if (state->lastRefresh(refreshKey, m_clock.now()))
+    if (state->lastRefresh(refreshKey, clock.now()))
         co_return;
     if (auto running = state->inFlight(refreshKey)) {
         co_await GpsSharedResult<bool>::wait(std::move(running));
@@ -110,13 +111,15 @@ QCoro::Task<void> EtaPredictionRepository::refreshIfStale(EtaPredictionKey key)
     if (failure)
         std::rethrow_exception(failure);
     if (refreshed)
-        state->recordRefresh(refreshKey, m_clock.now());
+        state->recordRefresh(refreshKey, clock.now());
 }
 
 QCoro::Task<std::optional<EtaPrediction>> EtaPredictionRepository::loadPrediction(EtaPredictionKey key)
 {
+    BackendClient& backend = m_backend;
+    Clock& clock = m_clock;
     co_await refreshIfStale(key);
-    const Json row = co_await m_backend.from(QStringLiteral("gps_eta_predictions"))
+    const Json row = co_await backend.from(QStringLiteral("gps_eta_predictions"))
                          .select(QStringLiteral("*"))
                          .eq(QStringLiteral("trip_id"), key.tripId)
                          .eq(QStringLiteral("truck_id"), key.truckId)
@@ -125,7 +128,7 @@ QCoro::Task<std::optional<EtaPrediction>> EtaPredictionRepository::loadPredictio
                          .execute();
     if (!row.is_object())
         co_return std::nullopt;
-    EtaPrediction prediction = EtaPrediction::fromJson(row, m_clock.now());
+    EtaPrediction prediction = EtaPrediction::fromJson(row, clock.now());
     if (key.expectedDeadline && !prediction.matchesDeadline(*key.expectedDeadline))
         co_return std::nullopt;
     co_return prediction;

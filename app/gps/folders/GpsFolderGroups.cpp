@@ -1,6 +1,7 @@
 #include "gps/folders/GpsFolderGroups.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 
 #include <QSet>
 
@@ -24,6 +25,7 @@ QList<GpsFolderWithVehicles> applyFolderMove(QList<GpsFolderWithVehicles> groups
 
 QCoro::Task<void> SerialWriteQueue::run(std::function<QCoro::Task<void>()> step)
 {
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this);
     const quint64 ticket = m_next++;
     while (m_serving != ticket)
         co_await qCoro(this, &SerialWriteQueue::advanced);
@@ -34,6 +36,9 @@ QCoro::Task<void> SerialWriteQueue::run(std::function<QCoro::Task<void>()> step)
     } catch (...) {
         failure = std::current_exception();
     }
+    // The queue went with its notifier while the step ran: nothing is left to serve.
+    if (!alive)
+        throw OwnerGoneError();
     ++m_serving;
     Q_EMIT advanced();
     if (failure)
@@ -50,43 +55,60 @@ void GpsFolderGroupsNotifier::publish(AsyncValue<QList<GpsFolderWithVehicles>> s
 
 QCoro::Task<void> GpsFolderGroupsNotifier::reload()
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     publish(AsyncValue<QList<GpsFolderWithVehicles>>::reloading(m_state));
+    std::optional<QList<GpsFolderWithVehicles>> groups;
+    std::exception_ptr failure;
     try {
         auto loading = m_load();
-        QList<GpsFolderWithVehicles> groups = co_await std::move(loading);
-        publish(AsyncValue<QList<GpsFolderWithVehicles>>::data(std::move(groups)));
+        groups = co_await std::move(loading);
     } catch (...) {
-        publish(AsyncValue<QList<GpsFolderWithVehicles>>::failure(std::current_exception()));
+        failure = std::current_exception();
     }
+    // The state ended meanwhile: no one is left to show the answer to.
+    if (!alive)
+        co_return;
+    if (failure)
+        publish(AsyncValue<QList<GpsFolderWithVehicles>>::failure(failure));
+    else
+        publish(AsyncValue<QList<GpsFolderWithVehicles>>::data(std::move(*groups)));
 }
 
+// The write went through; the state shows it once read again, unless it ended meanwhile.
 QCoro::Task<GpsFolder> GpsFolderGroupsNotifier::createFolder(QString name, std::optional<QString> color)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto creating = m_writes.createFolder(std::move(name), std::move(color));
     GpsFolder created = co_await std::move(creating);
-    co_await reload();
+    if (alive)
+        co_await reload();
     co_return created;
 }
 
 QCoro::Task<void> GpsFolderGroupsNotifier::updateFolder(GpsFolder folder)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto updating = m_writes.updateFolder(std::move(folder));
     co_await std::move(updating);
-    co_await reload();
+    if (alive)
+        co_await reload();
 }
 
 QCoro::Task<void> GpsFolderGroupsNotifier::deleteFolder(QString folderId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto deleting = m_writes.deleteFolder(std::move(folderId));
     co_await std::move(deleting);
-    co_await reload();
+    if (alive)
+        co_await reload();
 }
 
 QCoro::Task<void> GpsFolderGroupsNotifier::moveVehicles(std::optional<QString> target, QList<FolderVehicleRef> vehicles)
 {
     if (vehicles.isEmpty())
         co_return;
-    auto queued = m_queue.run([this, target, vehicles]() -> QCoro::Task<void> {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    auto queued = m_queue.run([this, alive, target, vehicles]() -> QCoro::Task<void> {
         const AsyncValue<QList<GpsFolderWithVehicles>> previous = m_state;
         const QList<GpsFolderWithVehicles>* shown = previous.valueOrNull();
         if (shown) {
@@ -103,24 +125,31 @@ QCoro::Task<void> GpsFolderGroupsNotifier::moveVehicles(std::optional<QString> t
                 auto unassigning = m_writes.unassignVehicles(vehicles);
                 co_await std::move(unassigning);
             }
-            if (!shown)
-                co_await reload();
         } catch (...) {
+            if (!alive)
+                throw OwnerGoneError();
             publish(previous);
             throw;
         }
+        if (!alive)
+            throw OwnerGoneError();
+        if (!shown)
+            co_await reload();
     });
     co_await std::move(queued);
 }
 
 QCoro::Task<void> GpsFolderGroupsNotifier::reorderFolders(QList<QString> ids)
 {
-    auto queued = m_queue.run([this, ids]() -> QCoro::Task<void> {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    auto queued = m_queue.run([this, alive, ids]() -> QCoro::Task<void> {
         const AsyncValue<QList<GpsFolderWithVehicles>> previous = m_state;
         const QList<GpsFolderWithVehicles>* shown = previous.valueOrNull();
         if (!shown || shown->size() != ids.size()) {
             auto writing = m_writes.reorderFolders(ids);
             co_await std::move(writing);
+            if (!alive)
+                throw OwnerGoneError();
             co_await reload();
             co_return;
         }
@@ -141,6 +170,8 @@ QCoro::Task<void> GpsFolderGroupsNotifier::reorderFolders(QList<QString> ids)
             auto writing = m_writes.reorderFolders(ids);
             co_await std::move(writing);
         } catch (...) {
+            if (!alive)
+                throw OwnerGoneError();
             // Taken back only while this order is still what is shown.
             QList<QString> current;
             if (const QList<GpsFolderWithVehicles>* now = m_state.valueOrNull())
@@ -156,6 +187,7 @@ QCoro::Task<void> GpsFolderGroupsNotifier::reorderFolders(QList<QString> ids)
 
 QCoro::Task<void> GpsFolderGroupsNotifier::setFolderCollapsed(QString folderId, bool collapsed)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const AsyncValue<QList<GpsFolderWithVehicles>> previous = m_state;
     if (const QList<GpsFolderWithVehicles>* shown = previous.valueOrNull()) {
         QList<GpsFolderWithVehicles> toggled = *shown;
@@ -172,6 +204,8 @@ QCoro::Task<void> GpsFolderGroupsNotifier::setFolderCollapsed(QString folderId, 
     try {
         co_await std::move(queued);
     } catch (...) {
+        if (!alive)
+            throw OwnerGoneError();
         bool stillShown = false;
         if (const QList<GpsFolderWithVehicles>* now = m_state.valueOrNull())
             for (const GpsFolderWithVehicles& group : *now)

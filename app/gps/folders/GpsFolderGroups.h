@@ -6,6 +6,7 @@
 // write queue; a refused step does not stop the later ones.
 
 #ifndef Q_MOC_RUN
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/AsyncValue.h"
 #include "domain/gps/GpsFolders.h"
 #include "gps/folders/GpsFolderWrites.h"
@@ -79,6 +80,8 @@ private:
     AsyncValue<QList<GpsFolderWithVehicles>> m_state = AsyncValue<QList<GpsFolderWithVehicles>>::loading();
     SerialWriteQueue m_queue;
     GpsFolderStateChanges m_changes;
+    // Ends with the account's folder state: what resumes after that touches nothing of it.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

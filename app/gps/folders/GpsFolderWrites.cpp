@@ -24,17 +24,16 @@ Json colorJson(const std::optional<QString>& color)
     return color ? Json(color->toStdString()) : Json();
 }
 
-} // namespace
-
-QString GpsFolderWrites::nowUtc() const
+QString nowUtc(Clock& clock)
 {
     // With its zone: the column is a timestamptz.
-    return m_clock.now().toIsoUtc();
+    return clock.now().toIsoUtc();
 }
 
-QCoro::Task<qint64> GpsFolderWrites::maxFolderSortOrder()
+// The highest sort order, -1 without folders.
+QCoro::Task<qint64> readMaxSortOrder(BackendClient& client)
 {
-    const Json rows = co_await m_client.from(kFolders)
+    const Json rows = co_await client.from(kFolders)
                           .select(QStringLiteral("sort_order"))
                           .order(QStringLiteral("sort_order"), RestOrder::desc().nullsLast())
                           .limit(1)
@@ -44,29 +43,33 @@ QCoro::Task<qint64> GpsFolderWrites::maxFolderSortOrder()
     co_return rows[0]["sort_order"].get<qint64>();
 }
 
+} // namespace
+
 QCoro::Task<GpsFolder> GpsFolderWrites::createFolder(QString name, std::optional<QString> color)
 {
+    // The writes end with the account; the client outlives them.
+    BackendClient& client = m_client;
     Json company;
-    if (const std::optional<AuthUser> user = m_client.auth().currentUser()) {
-        const Json profile = co_await m_client.from(QStringLiteral("profiles"))
+    if (const std::optional<AuthUser> user = client.auth().currentUser()) {
+        const Json profile = co_await client.from(QStringLiteral("profiles"))
                                  .select(QStringLiteral("company_id"))
                                  .eq(QStringLiteral("id"), user->id)
                                  .single()
                                  .execute();
         company = profile["company_id"];
     }
-    auto reading = maxFolderSortOrder();
+    auto reading = readMaxSortOrder(client);
     const qint64 order = co_await std::move(reading) + 1;
     Json row{{"company_id", company}, {"name", name.toStdString()}, {"color", colorJson(color)}, {"sort_order", order},
         {"is_collapsed", false}};
-    const Json saved = co_await m_client.from(kFolders).insert(std::move(row)).select(QStringLiteral("*")).single().execute();
+    const Json saved = co_await client.from(kFolders).insert(std::move(row)).select(QStringLiteral("*")).single().execute();
     co_return gpsFolderFromRow(saved);
 }
 
 QCoro::Task<GpsFolder> GpsFolderWrites::updateFolder(GpsFolder folder)
 {
     Json values{{"name", folder.name.toStdString()}, {"color", colorJson(folder.color)}, {"sort_order", folder.sortOrder},
-        {"is_collapsed", folder.isCollapsed}, {"updated_at", nowUtc().toStdString()}};
+        {"is_collapsed", folder.isCollapsed}, {"updated_at", nowUtc(m_clock).toStdString()}};
     const Json saved = co_await m_client.from(kFolders)
                            .update(std::move(values))
                            .eq(QStringLiteral("id"), folder.id)
@@ -78,7 +81,7 @@ QCoro::Task<GpsFolder> GpsFolderWrites::updateFolder(GpsFolder folder)
 
 QCoro::Task<GpsFolder> GpsFolderWrites::setFolderCollapsed(QString folderId, bool collapsed)
 {
-    Json values{{"is_collapsed", collapsed}, {"updated_at", nowUtc().toStdString()}};
+    Json values{{"is_collapsed", collapsed}, {"updated_at", nowUtc(m_clock).toStdString()}};
     const Json saved = co_await m_client.from(kFolders)
                            .update(std::move(values))
                            .eq(QStringLiteral("id"), folderId)
@@ -90,9 +93,11 @@ QCoro::Task<GpsFolder> GpsFolderWrites::setFolderCollapsed(QString folderId, boo
 
 QCoro::Task<void> GpsFolderWrites::reorderFolders(QList<QString> ids)
 {
+    BackendClient& client = m_client;
+    Clock& clock = m_clock;
     for (qsizetype i = 0; i < ids.size(); ++i) {
-        Json values{{"sort_order", qint64(i)}, {"updated_at", nowUtc().toStdString()}};
-        co_await m_client.from(kFolders).update(std::move(values)).eq(QStringLiteral("id"), ids[i]).execute();
+        Json values{{"sort_order", qint64(i)}, {"updated_at", nowUtc(clock).toStdString()}};
+        co_await client.from(kFolders).update(std::move(values)).eq(QStringLiteral("id"), ids[i]).execute();
     }
 }
 

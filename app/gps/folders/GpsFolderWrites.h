@@ -39,11 +39,8 @@ public:
     // Nothing is sent for an empty list.
     QCoro::Task<void> moveVehiclesToFolder(QString folderId, QList<FolderVehicleRef> vehicles);
     QCoro::Task<void> unassignVehicles(QList<FolderVehicleRef> vehicles);
-    // The highest sort order, -1 without folders.
-    QCoro::Task<qint64> maxFolderSortOrder();
 
 private:
-    QString nowUtc() const;
     BackendClient& m_client;
     Clock& m_clock;
 };

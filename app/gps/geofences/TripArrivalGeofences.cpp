@@ -212,10 +212,10 @@ TripArrivalGeofenceService::TripArrivalGeofenceService(BackendClient& client, st
 {
 }
 
-void TripArrivalGeofenceService::notifyChanged() const
+void TripArrivalGeofenceService::notifyChanged(const std::function<void()>& changed)
 {
-    if (m_changed)
-        m_changed();
+    if (changed)
+        changed();
 }
 
 TripArrivalGeofenceService::~TripArrivalGeofenceService() = default;
@@ -225,11 +225,15 @@ QCoro::Task<ArrivalGeofenceSyncResult> TripArrivalGeofenceService::syncArrivalGe
     const TripArrivalGeofenceSettings settings = trip.arrivalGeofenceSettings.value_or(defaultArrivalGeofenceSettings());
     const QString truckId = trip.truckId.value_or(QString()).trimmed();
     const bool wanted = settings.enabled && trip.status != u"completed" && trip.status != u"cancelled" && !truckId.isEmpty();
+    // The service ends with the account: the links are written through the client, which outlives
+    // it, and the listener is the frame's own copy.
+    TripGeofenceLinkRepository links(m_client);
+    const std::function<void()> changed = m_changed;
     ArrivalGeofenceSyncResult result;
     if (!wanted) {
-        QCoro::Task<int> ending = m_links.deactivateLinks(trip.id, std::nullopt);
+        QCoro::Task<int> ending = links.deactivateLinks(trip.id, std::nullopt);
         co_await std::move(ending);
-        notifyChanged();
+        notifyChanged(changed);
         co_return result;
     }
     QCoro::Task<bool> checking = hasActiveTruckProviderLink(truckId);
@@ -239,32 +243,36 @@ QCoro::Task<ArrivalGeofenceSyncResult> TripArrivalGeofenceService::syncArrivalGe
     if (linked)
         plans = selectArrivalGeofenceStops(trip, settings);
     result.removedForMissingGpsLink = !linked;
-    QCoro::Task<QList<QString>> rebuilding = m_links.rebuild(trip.id, arrivalGeofencePlansJson(plans, settings, truckId));
+    QCoro::Task<QList<QString>> rebuilding = links.rebuild(trip.id, arrivalGeofencePlansJson(plans, settings, truckId));
     const QList<QString> built = co_await std::move(rebuilding);
     result.built = int(built.size());
-    notifyChanged();
+    notifyChanged(changed);
     co_return result;
 }
 
 QCoro::Task<int> TripArrivalGeofenceService::deactivateTripGeofences(QString tripId)
 {
-    QCoro::Task<int> ending = m_links.deactivateLinks(tripId, std::nullopt);
+    TripGeofenceLinkRepository links(m_client);
+    const std::function<void()> changed = m_changed;
+    QCoro::Task<int> ending = links.deactivateLinks(tripId, std::nullopt);
     const int ended = co_await std::move(ending);
-    notifyChanged();
+    notifyChanged(changed);
     co_return ended;
 }
 
 QCoro::Task<void> TripArrivalGeofenceService::releaseStopGeofences(QString tripId, QList<TripActivity> stops)
 {
+    TripGeofenceLinkRepository links(m_client);
+    const std::function<void()> changed = m_changed;
     for (qsizetype index = 0; index < stops.size(); ++index) {
         if (!kindWords(stops[index].type))
             continue;
-        QCoro::Task<int> ending = m_links.deactivateLinks(tripId, int(index));
+        QCoro::Task<int> ending = links.deactivateLinks(tripId, int(index));
         co_await std::move(ending);
     }
-    QCoro::Task<int> rest = m_links.deactivateLinks(tripId, std::nullopt);
+    QCoro::Task<int> rest = links.deactivateLinks(tripId, std::nullopt);
     co_await std::move(rest);
-    notifyChanged();
+    notifyChanged(changed);
 }
 
 QCoro::Task<bool> TripArrivalGeofenceService::hasActiveTruckProviderLink(QString truckId)

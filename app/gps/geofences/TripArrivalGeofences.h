@@ -91,7 +91,7 @@ public:
     TripGeofenceLinkRepository& links() { return m_links; }
 
 private:
-    void notifyChanged() const;
+    static void notifyChanged(const std::function<void()>& changed);
 
     BackendClient& m_client;
     TripGeofenceLinkRepository m_links;

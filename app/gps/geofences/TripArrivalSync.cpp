@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/GeoMath.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "domain/gps/TripGpsActualsRules.h"
@@ -199,17 +200,28 @@ QString statusFromStops(const QList<TripActivity>& stops, const QString& current
 
 TripArrivalSyncService::TripArrivalSyncService(BackendClient& client, TripsRepository& trips, GpsAccountRegistry& registry,
     Clock& clock)
-    : m_client(client), m_trips(trips), m_registry(registry), m_clock(clock), m_links(client)
+    : m_client(client), m_trips(trips), m_registry(registry), m_clock(clock)
 {
+}
+
+AsyncGuard::Ticket TripArrivalSyncService::lifetime() const
+{
+    if (m_owner)
+        return m_lifetime.ticket() & *m_owner;
+    return m_lifetime.ticket();
 }
 
 QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivals(Trip trip)
 {
     if (trip.activities.isEmpty())
         co_return trip;
+    // The client outlives the service and its account; the links are written through it.
+    BackendClient& client = m_client;
+    TripGeofenceLinkRepository arrivalLinks(client);
+    const AsyncGuard::Ticket alive = lifetime();
     const Instant now = m_clock.now().toUtc();
     QList<TripActivity> stops = trip.activities;
-    QCoro::Task<QList<TripGeofenceLink>> reading = m_links.fetchTripLinks(trip.id);
+    QCoro::Task<QList<TripGeofenceLink>> reading = arrivalLinks.fetchTripLinks(trip.id);
     const QList<TripGeofenceLink> links = co_await std::move(reading);
     const bool stamped = applyGeofenceArrivals(stops, links);
 
@@ -218,7 +230,7 @@ QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivals(Trip trip)
     QList<GpsHistoryPoint> samples;
     Instant rangeEnd = now;
     if (!candidates.isEmpty() && !truckId.isEmpty()) {
-        const Json link = co_await m_client.from(u"gps_truck_provider_links"_s)
+        const Json link = co_await client.from(u"gps_truck_provider_links"_s)
                               .select(u"provider_account_id,geofence_account_id,provider_vehicle_id"_s)
                               .eq(u"truck_id"_s, truckId)
                               .eq(u"is_active"_s, true)
@@ -241,6 +253,8 @@ QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivals(Trip trip)
             const QList<std::pair<Instant, Instant>> spans = historySpans(windows, 30 * 24 * kHour);
             if (!account.isEmpty()) {
                 for (const auto& [from, to] : spans) {
+                    if (!alive)
+                        throw OwnerGoneError();
                     QCoro::Task<QList<GpsHistoryPoint>> history = m_registry.history(account, text("provider_vehicle_id"), from, to);
                     samples.append(co_await std::move(history));
                 }
@@ -290,6 +304,8 @@ QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivals(Trip trip)
     }
     if (!stamped && !changedByHistory)
         co_return trip;
+    if (!alive)
+        throw OwnerGoneError();
     if (!usedHistory) {
         QCoro::Task<Trip> writing = m_trips.writeTripActivityCompletion(stops, trip.status, trip);
         co_return co_await std::move(writing);
@@ -300,11 +316,11 @@ QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivals(Trip trip)
     // The work order is stored: a failure from here on is told with it.
     try {
         for (int index : newlyCompleted) {
-            QCoro::Task<int> ending = m_links.deactivateLinks(trip.id, index);
+            QCoro::Task<int> ending = arrivalLinks.deactivateLinks(trip.id, index);
             co_await std::move(ending);
         }
         if (status == u"completed") {
-            QCoro::Task<int> ending = m_links.deactivateLinks(trip.id, std::nullopt);
+            QCoro::Task<int> ending = arrivalLinks.deactivateLinks(trip.id, std::nullopt);
             co_await std::move(ending);
         }
     } catch (const std::exception& error) {
@@ -315,6 +331,7 @@ QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivals(Trip trip)
 
 QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivalsFromGps(Trip trip)
 {
+    const AsyncGuard::Ticket alive = lifetime();
     for (int attempt = 1;; ++attempt) {
         try {
             QCoro::Task<Trip> syncing = syncTripArrivals(trip);
@@ -322,12 +339,16 @@ QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivalsFromGps(Trip trip)
         } catch (const RevisionConflictError&) {
             // Read again below.
         }
+        if (!alive)
+            throw OwnerGoneError();
         QCoro::Task<std::optional<Trip>> reading = m_trips.fetchTrip(trip.id);
         const std::optional<Trip> fresh = co_await std::move(reading);
         if (!fresh)
             throw RevisionConflictError();
         if (attempt == 2)
             co_return *fresh;
+        if (!alive)
+            throw OwnerGoneError();
         trip = *fresh;
     }
 }
@@ -398,8 +419,11 @@ const Provider<TripArrivalSyncCoordinator> tripArrivalSyncCoordinatorProvider{"t
         Clock* clock = &ref.clock();
         // What the sync reads is taken at its first run, not while the vehicle's work order is chosen.
         const auto makeService = [container, clock] {
-            return std::make_shared<TripArrivalSyncService>(container->read(backendClientProvider),
+            auto service = std::make_shared<TripArrivalSyncService>(container->read(backendClientProvider),
                 container->read(tripsRepositoryProvider), container->read(gpsAccountRegistryProvider), *clock);
+            // A sync keeps the service, not the account it reads through.
+            service->followOwner(container->lifetimeTicket());
+            return service;
         };
         // A written work order empties the work-order caches and has the lists read again.
         return std::make_unique<TripArrivalSyncCoordinator>(makeService, [container] {

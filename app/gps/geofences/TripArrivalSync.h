@@ -95,12 +95,20 @@ public:
     // second the fresh work order is answered unwritten.
     QCoro::Task<Trip> syncTripArrivalsFromGps(Trip trip);
 
+    // The work orders and the GPS accounts are the account's: once `owner` (the account's
+    // lifetime) expired, a sync that waited fails with OwnerGoneError before it touches them again.
+    void followOwner(AsyncGuard::Ticket owner) { m_owner = std::move(owner); }
+
 private:
+    // Valid while this service lives and, once followed, its account.
+    AsyncGuard::Ticket lifetime() const;
+
     BackendClient& m_client;
     TripsRepository& m_trips;
     GpsAccountRegistry& m_registry;
     Clock& m_clock;
-    TripGeofenceLinkRepository m_links;
+    std::optional<AsyncGuard::Ticket> m_owner;
+    AsyncGuard m_lifetime;
 };
 
 // The work order was written, but switching its completed stops' arrival links off failed.

@@ -1,6 +1,7 @@
 #include "gps/links/GpsTruckLinkService.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 
@@ -50,16 +51,19 @@ QCoro::Task<GpsTruckLinkRun> GpsTruckLinkService::linkVehiclesToTrucks(std::opti
         throw StateError(kGpsDashboardNotReady.pick(language));
     if (entries.isEmpty())
         throw StateError(kSelectLiveGpsVehicle.pick(language));
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     startRun();
     GpsTruckLinkRun run;
     try {
         auto linking = runLinks(std::move(*live), std::move(entries), language, kNoStoredSignInEnd.pick(language));
         run = co_await std::move(linking);
     } catch (...) {
-        m_running = false;
+        if (alive)
+            m_running = false;
         throw;
     }
-    m_running = false;
+    if (alive)
+        m_running = false;
     co_return run;
 }
 
@@ -69,9 +73,16 @@ QCoro::Task<GpsTruckLinkRun> GpsTruckLinkService::runLinks(GpsLinkLivePicture li
     QHash<QString, GpsVehicle> byKey;
     for (const GpsVehicle& vehicle : live.vehicles)
         byKey.insert(gpsVehicleKey(vehicle), vehicle);
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    // Before each step after a wait: the service, its repository and the accounts end together.
+    const auto requireAlive = [&alive] {
+        if (!alive)
+            throw OwnerGoneError();
+    };
     GpsTruckLinkRun run;
     auto readingLogins = m_repository.fetchGeofenceAccounts();
     run.logins = co_await std::move(readingLogins);
+    requireAlive();
     auto readingLinks = m_repository.fetchTruckProviderLinks();
     run.links = co_await std::move(readingLinks);
 
@@ -93,15 +104,18 @@ QCoro::Task<GpsTruckLinkRun> GpsTruckLinkService::runLinks(GpsLinkLivePicture li
         const std::optional<GeofenceAccount> found = canonicalGeofenceLogin(run.logins, account->provider, account->username);
         GeofenceAccount login;
         if (!found) {
+            requireAlive();
             auto reading = m_registry.readCredentials(account->id);
             const std::optional<GpsCredentials> credentials = co_await std::move(reading);
             if (!credentials)
                 throw StateError(kNoStoredSignInStart.pick(language) + account->label + noSignInEnd);
+            requireAlive();
             auto creating = m_repository.saveGeofenceAccount(true, account->label, account->provider, account->username,
                 std::nullopt, credentials->password);
             login = co_await std::move(creating);
             replaceById(run.logins, login);
         } else if (!found->isActive) {
+            requireAlive();
             auto reactivating = m_repository.saveGeofenceAccount(true, found->label, found->provider, found->username, found->id,
                 std::nullopt);
             login = co_await std::move(reactivating);
@@ -122,22 +136,26 @@ QCoro::Task<GpsTruckLinkRun> GpsTruckLinkService::runLinks(GpsLinkLivePicture li
             reused = truckLink->id;
         if (vehicleLink != run.links.cend() && truckLink != run.links.cend() && vehicleLink->id != truckLink->id) {
             const QString off = truckLink->id;
+            requireAlive();
             auto switchingOff = m_repository.deactivateTruckProviderLink(off);
             co_await std::move(switchingOff);
             run.links.removeIf([&off](const GpsTruckProviderLink& link) { return link.id == off; });
         }
+        requireAlive();
         auto saving = m_repository.saveTruckProviderLink(true, reused, login.id, vehicle.id, vehicle.plate, truckId);
         GpsTruckProviderLink saved = co_await std::move(saving);
         replaceById(run.links, std::move(saved));
         ++run.linked;
     }
-    if (run.linked > 0 && m_refreshed)
+    // Everything is saved; with the account gone there is nothing left to read again.
+    if (run.linked > 0 && alive && m_refreshed)
         m_refreshed();
     co_return run;
 }
 
 QCoro::Task<void> GpsTruckLinkService::linkGpsVehicleToTruck(QList<GpsAccount> enabledAccounts, QString truckId, GpsVehicle vehicle)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     startRun();
     try {
         const QString key = gpsVehicleKey(vehicle);
@@ -145,10 +163,12 @@ QCoro::Task<void> GpsTruckLinkService::linkGpsVehicleToTruck(QList<GpsAccount> e
             Language::english, u". Reconnect the GPS account and try again."_s);
         co_await std::move(linking);
     } catch (...) {
-        m_running = false;
+        if (alive)
+            m_running = false;
         throw;
     }
-    m_running = false;
+    if (alive)
+        m_running = false;
 }
 
 } // namespace quorvane

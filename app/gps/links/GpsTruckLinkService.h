@@ -6,6 +6,7 @@
 // exist). One run at a time for the account: a second one is refused while the first is saved,
 // and the backend refuses a racing second active row of a truck or vehicle.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/catalogue/GpsRecords.h"
@@ -77,6 +78,9 @@ private:
     GpsAccountRegistry& m_registry;
     std::function<void()> m_refreshed;
     bool m_running = false;
+    // Ends with the account: a run that waited touches the service, its repository and the GPS
+    // accounts again only while this holds.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

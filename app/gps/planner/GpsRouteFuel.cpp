@@ -119,9 +119,12 @@ QCoro::Task<std::optional<FuelPrice>> FuelPriceRepository::latestDieselPrice(QSt
 
 QCoro::Task<QMap<QString, double>> FuelPriceRepository::dieselPricesInEur(QStringList codes, Instant asOf, QString currency)
 {
+    // One read after another through the frame's own repository: this one ends with the account,
+    // the client outlives it.
+    FuelPriceRepository reads(m_client);
     QMap<QString, double> prices;
     for (const QString& code : codes) {
-        const std::optional<FuelPrice> price = co_await latestDieselPrice(code, asOf);
+        const std::optional<FuelPrice> price = co_await reads.latestDieselPrice(code, asOf);
         if (price)
             prices.insert(code, convertCurrency(price->currency, currency, price->pricePerLiter));
     }

@@ -2,6 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/GeoMath.h"
 #include "domain/catalogue/RoutingEnums.h"
 #include "routing/api/RouteGeometry.h"
@@ -105,15 +106,24 @@ QCoro::Task<HistoryTollResult> HistoryTollService::calculate(HistoryTollPlan pla
     result.ranges = int(plan.ranges.size());
     int used = 0;
     int done = 0;
+    // The service and its cache end with the account; each range after a wait asks it again.
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     for (const HistoryTollRange& range : plan.ranges) {
+        if (!alive)
+            throw OwnerGoneError();
         HistoryTollRangeResult priced;
         if (const HistoryTollRangeResult* hit = cached(range.key)) {
             priced = *hit;
             ++result.cachedRanges;
         } else {
-            if (used > 0 && m_delay)
+            if (used > 0 && m_delay) {
                 co_await m_delay(kHistoryTollRangePause);
+                if (!alive)
+                    throw OwnerGoneError();
+            }
             priced = co_await priceRange(range, profile, budget);
+            if (!alive)
+                throw OwnerGoneError();
             used += priced.apiCalls;
             remember(range.key, priced);
         }
@@ -131,8 +141,14 @@ QCoro::Task<HistoryTollResult> HistoryTollService::calculate(HistoryTollPlan pla
     co_return result;
 }
 
-QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRange(HistoryTollRange range, TruckVehicleProfile profile,
-    PtvRequestBudget* budget)
+namespace {
+
+// With the matching in the frame: the service that holds it ends with the account.
+QCoro::Task<HistoryTollRangeResult> priceByWaypoints(HistoryTollMatching matcher, HistoryTollRange range,
+    TruckVehicleProfile profile, PtvRequestBudget* budget);
+
+QCoro::Task<HistoryTollRangeResult> priceByMatching(HistoryTollMatching matcher, HistoryTollRange range,
+    TruckVehicleProfile profile, PtvRequestBudget* budget)
 {
     bool useFallback = false;
     HistoryTollRangeResult result;
@@ -140,9 +156,9 @@ QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRange(HistoryTollRa
         QList<TrackPosition> positions;
         for (const HistoryRangePoint& p : range.points)
             positions.append(TrackPosition{p.position.latitude, p.position.longitude, p.heading, p.time.toUtc()});
-        if (!m_matcher.match)
+        if (!matcher.match)
             throw StateError(u"No track matching"_s);
-        const QList<HistoryMatchedPath> paths = co_await m_matcher.match(positions, budget);
+        const QList<HistoryMatchedPath> paths = co_await matcher.match(positions, budget);
         if (paths.isEmpty())
             useFallback = true;
         for (const HistoryMatchedPath& path : paths) {
@@ -154,7 +170,7 @@ QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRange(HistoryTollRa
             }
             const qsizetype index = std::clamp<qsizetype>(path.startIndex, 0, std::max<qsizetype>(0, range.points.size() - 1));
             const Instant departure = range.points.isEmpty() ? Instant() : range.points[index].time.toUtc();
-            const RouteResult toll = co_await m_matcher.priceRouteId(path.routeId, departure, profile, budget);
+            const RouteResult toll = co_await matcher.priceRouteId(path.routeId, departure, profile, budget);
             result.tollPrice += toll.tollTotal.value_or(0);
             if (toll.tollsByCountry) {
                 for (auto it = toll.tollsByCountry->cbegin(); it != toll.tollsByCountry->cend(); ++it)
@@ -166,21 +182,21 @@ QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRange(HistoryTollRa
         useFallback = true;
     }
     if (useFallback)
-        co_return co_await priceRangeByWaypoints(std::move(range), std::move(profile), budget);
+        co_return co_await priceByWaypoints(std::move(matcher), std::move(range), std::move(profile), budget);
     co_return result;
 }
 
-QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRangeByWaypoints(HistoryTollRange range, TruckVehicleProfile profile,
-    PtvRequestBudget* budget)
+QCoro::Task<HistoryTollRangeResult> priceByWaypoints(HistoryTollMatching matcher, HistoryTollRange range,
+    TruckVehicleProfile profile, PtvRequestBudget* budget)
 {
     const QList<HistoryRangePoint> waypoints = historyFallbackWaypoints(range.points);
     QList<LatLng> positions;
     for (const HistoryRangePoint& p : waypoints)
         positions.append(p.position);
     const Instant departure = range.points.isEmpty() ? Instant() : range.points.first().time.toUtc();
-    if (!m_matcher.priceWaypoints)
+    if (!matcher.priceWaypoints)
         throw StateError(u"History toll estimate unavailable. A verified TomTom match is required."_s);
-    const RouteResult toll = co_await m_matcher.priceWaypoints(departure, std::move(profile), positions, budget);
+    const RouteResult toll = co_await matcher.priceWaypoints(departure, std::move(profile), positions, budget);
     HistoryTollRangeResult result;
     result.tollPrice = toll.tollTotal.value_or(0);
     if (toll.tollsByCountry)
@@ -188,6 +204,14 @@ QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRangeByWaypoints(Hi
     result.apiCalls = 3;
     result.fallback = true;
     co_return result;
+}
+
+} // namespace
+
+QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRange(HistoryTollRange range, TruckVehicleProfile profile,
+    PtvRequestBudget* budget)
+{
+    return priceByMatching(m_matcher, std::move(range), std::move(profile), budget);
 }
 
 QList<QList<HistoryRangePoint>> splitHistoryIntoDrivingRanges(const QList<HistoryRangePoint>& points)

@@ -5,6 +5,7 @@
 // matched priced once along at most 25 of its points, a request budget checked beforehand, and
 // priced ranges kept so that a repeated calculation costs nothing.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Instant.h"
 #include "core/models/LatLng.h"
 #include "domain/catalogue/GpsProviderRecords.h"
@@ -143,8 +144,6 @@ public:
     QCoro::Task<HistoryTollResult> calculateCounted(HistoryTollPlan plan, TruckVehicleProfile profile,
         std::function<void(int done, int total)> onProgress = {});
     QCoro::Task<HistoryTollRangeResult> priceRange(HistoryTollRange range, TruckVehicleProfile profile, PtvRequestBudget* budget = nullptr);
-    QCoro::Task<HistoryTollRangeResult> priceRangeByWaypoints(HistoryTollRange range, TruckVehicleProfile profile,
-        PtvRequestBudget* budget = nullptr);
 
     qsizetype cachedRangeCount() const { return m_cache.size(); }
 
@@ -156,6 +155,7 @@ private:
     Delay m_delay;
     // Oldest first; bounded so that a long-running screen does not grow it without end.
     QList<std::pair<QString, HistoryTollRangeResult>> m_cache;
+    AsyncGuard m_lifetime;
 };
 
 // The points of a history selection cut into movement ranges, with the counts the result reports.

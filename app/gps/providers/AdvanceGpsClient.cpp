@@ -224,8 +224,11 @@ QCoro::Task<QList<AdvanceGpsExtendedVehicle>> AdvanceGpsClient::sendVehicleReque
 
 QCoro::Task<QList<GpsVehicle>> AdvanceGpsClient::fetchVehicles()
 {
+    const auto alive = m_guard.ticket();
     auto listing = vehicleRows();
     const QList<AdvanceGpsExtendedVehicle> rows = co_await std::move(listing);
+    if (!alive)
+        throw advanceClientGone();
     QList<GpsVehicle> vehicles;
     vehicles.reserve(rows.size());
     for (const AdvanceGpsExtendedVehicle& row : rows)

@@ -128,14 +128,15 @@ QCoro::Task<QString> BackendSharedTrackingRepository::currentCompanyId()
 
 QCoro::Task<SharedTrackingSession> BackendSharedTrackingRepository::createSession(NewSharedTrackingLink share)
 {
+    BackendClient& backend = m_backend;
     auto reading = currentCompanyId();
     const QString companyId = co_await std::move(reading);
     std::optional<QString> createdBy;
-    if (const std::optional<AuthUser> user = m_backend.auth().currentUser(); user && !user->id.isEmpty())
+    if (const std::optional<AuthUser> user = backend.auth().currentUser(); user && !user->id.isEmpty())
         createdBy = user->id;
     Json arguments;
     arguments["p_session"] = newSharedTrackingRow(share, companyId, createdBy);
-    RestQuery query = m_backend.rpc(u"create_shared_tracking_audience"_s, std::move(arguments));
+    RestQuery query = backend.rpc(u"create_shared_tracking_audience"_s, std::move(arguments));
     Json row = co_await query.execute();
     if (row.is_array() && !row.empty())
         row = row[0];

@@ -245,33 +245,42 @@ QCoro::Task<bool> sendTrackingShareEmail(GmailService& gmail, std::shared_ptr<Ba
 
 QCoro::Task<std::optional<SharedTrackingSession>> SharedTrackingSessionsController::create(NewSharedTrackingLink share)
 {
+    // The state is the controller's, which ends with the account: what is answered after that
+    // goes to the caller alone.
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     m_state.lastError.reset();
     std::shared_ptr<SharedTrackingPublisher> publisher = m_publisher;
     try {
         auto creating = publisher->createSession(std::move(share));
         SharedTrackingSession created = co_await std::move(creating);
-        m_state = {created, std::nullopt};
+        if (alive)
+            m_state = {created, std::nullopt};
         co_return created;
     } catch (const BackendException& error) {
         // The backend's code too: a missing procedure is told by it alone.
-        m_state = {std::nullopt, error.code() + u' ' + error.message()};
+        if (alive)
+            m_state = {std::nullopt, error.code() + u' ' + error.message()};
     } catch (const std::exception& error) {
-        m_state = {std::nullopt, QString::fromUtf8(error.what())};
+        if (alive)
+            m_state = {std::nullopt, QString::fromUtf8(error.what())};
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<bool> SharedTrackingSessionsController::stop(QString sessionId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     m_state.lastError.reset();
     std::shared_ptr<SharedTrackingPublisher> publisher = m_publisher;
     try {
         auto stopping = publisher->stopSession(sessionId);
         co_await std::move(stopping);
-        m_state = {};
+        if (alive)
+            m_state = {};
         co_return true;
     } catch (const std::exception& error) {
-        m_state = {std::nullopt, QString::fromUtf8(error.what())};
+        if (alive)
+            m_state = {std::nullopt, QString::fromUtf8(error.what())};
     }
     co_return false;
 }

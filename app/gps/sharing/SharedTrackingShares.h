@@ -4,6 +4,7 @@
 // for, the row the backend receives, the readable reason of a refused creation, the recipient
 // rules of the share dialog, and the tracking-link e-mail.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/TextPair.h"
@@ -128,6 +129,7 @@ public:
 private:
     std::shared_ptr<SharedTrackingPublisher> m_publisher;
     SharedTrackingSessionsState m_state;
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -9,6 +9,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/shell/AppModules.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
@@ -21,7 +22,9 @@
 #include "work_orders/records/TripJson.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "gps/tests/EndedWhileWaiting.h"
 #include "gps/tests/GpsTestCompanies.h"
+#include "routing/tests/StepGate.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 #include "work_orders/api/WorkOrderArrivalGeofences.h"
@@ -64,6 +67,13 @@ struct Companies : testing::GpsTestCompanies {
         return *seed.value(u"insert into public.trips (company_id, trip_number, status, truck_plate_number, activities) "
                            u"values ($1, $2, 'active', 'CA1234AB', '[]') returning id::text"_s,
             Json::array({company.toStdString(), number}));
+    }
+    // A work order of company A on truck A with `activities`.
+    QString truckTrip(const char* number, const Json& activities)
+    {
+        return *seed.value(u"insert into public.trips (company_id, trip_number, status, truck_id, truck_plate_number, "
+                           u"activities) values ($1, $2, 'active', $3, 'CA1234AB', $4::jsonb) returning id::text"_s,
+            Json::array({companyA.toStdString(), number, truckA.toStdString(), activities.dump()}));
     }
     QString count(const char* sql, const QString& id)
     {
@@ -316,6 +326,94 @@ TEST(GeofencesBackend, EachSaveRebuildsOneSetOfArrivalCirclesAndTheWorkOrderSwit
     EXPECT_EQ(c.count("select count(*) from public.geofences where company_id = $1::uuid and is_active", c.companyA), u"0"_s);
 }
 
+// The account ends while a work order's arrival geofences are rebuilt or switched off and the
+// backend's answer then comes: the caller gets the answer and the backend holds the change.
+TEST(GeofencesBackend, AnArrivalGeofenceChangeWhoseAccountEndedWhileItWaitedStillEnds)
+{
+    Companies c;
+    c.linkTruck(c.truckA);
+    testing::HeldRequests held;
+    const std::unique_ptr<BackendClient> client = testing::newBackendClient(held.http());
+    const QString userId = c.seed.signInMember(*client, c.companyA, u"fences-ended"_s);
+    Trip trip;
+    trip.id = c.trip(c.companyA, "W-8");
+    trip.tripNumber = u"W-8"_s;
+    trip.status = u"active"_s;
+    trip.truckId = c.truckA;
+    trip.activities = {stop(TripActivityType::loading, "Sofia, Bulgaria", 42.7), stop(TripActivityType::unloading, "Plovdiv", 42.1)};
+    trip.arrivalGeofenceSettings = TripArrivalGeofenceSettings{.enabled = true, .loading = true, .unloading = true,
+        .pushNotification = true, .emailNotification = false, .notifyEmails = {}, .emailSenderUserId = std::nullopt,
+        .radiusMeters = 1500};
+    const auto active = [&] {
+        return c.count("select count(*) from public.trip_geofence_links l join public.geofences g on g.id = l.geofence_id "
+                       "where l.trip_id = $1::uuid and l.is_active and g.is_active",
+            trip.id);
+    };
+    const auto rebuild = [](WorkOrderArrivalGeofences& geofences, Trip trip) -> QCoro::Task<QString> {
+        const ArrivalGeofenceSyncResult result = co_await geofences.syncArrivalGeofences(std::move(trip));
+        co_return u"built %1"_s.arg(result.built);
+    };
+    const auto switchOff = [](WorkOrderArrivalGeofences& geofences, Trip trip) -> QCoro::Task<QString> {
+        const int ended = co_await geofences.deactivateTripGeofences(trip.id);
+        co_return u"ended %1"_s.arg(ended);
+    };
+    struct Case {
+        const char* what;
+        testing::HeldRequest held;
+        std::function<QCoro::Task<QString>(WorkOrderArrivalGeofences&, Trip)> act;
+        QString ended;
+        QString activeAfter;
+    };
+    const QList<Case> cases{
+        {"a rebuild waiting for the truck's link", {{}, u"/rest/v1/gps_truck_provider_links"_s}, rebuild, u"built 2"_s, u"2"_s},
+        {"a rebuild waiting for the new set", {{}, u"/rest/v1/rpc/rebuild_trip_arrival_geofences"_s}, rebuild, u"built 2"_s, u"2"_s},
+        {"a switch-off", {{}, u"/rest/v1/rpc/deactivate_trip_arrival_geofences"_s}, switchOff, u"ended 2"_s, u"0"_s},
+    };
+    for (const Case& one : cases) {
+        testing::GpsModuleContainers containers(*client, userId);
+        const QString ended = held.endWhileHeld(one.held,
+            [&] { return one.act(*containers.account->read(workOrderArrivalGeofencesPoint), trip); },
+            [&] { containers.account.reset(); });
+        EXPECT_EQ(ended, one.ended) << one.what;
+        EXPECT_EQ(active(), one.activeAfter) << one.what;
+    }
+}
+
+// Three fixed stops around `now`: a loading 3 h ago, an unloading 1 h ago (where the truck stays)
+// and an unloading in 5 h.
+Json stopsAroundTheStay(Instant now)
+{
+    const auto stopAt = [&](TripActivityType type, double lat, std::int64_t hoursFromNow) {
+        TripActivity a = stop(type, "Stop", lat);
+        a.lng = lat - 19;
+        a.dateTime = Instant::fromLocalMicros(now.addSecs(hoursFromNow * 3600).microsSinceEpoch());
+        a.timeType = TimeType::fixed;
+        return tripActivityToJson(a);
+    };
+    return Json::array({stopAt(TripActivityType::loading, 42.0, -3), stopAt(TripActivityType::unloading, 42.5, -1),
+        stopAt(TripActivityType::unloading, 43.0, 5)});
+}
+
+// Ten minutes at the second stop from `from` on.
+QList<GpsHistoryPoint> stayAtTheSecondStop(Instant from)
+{
+    QList<GpsHistoryPoint> points;
+    for (int minute = 0; minute <= 10; ++minute) {
+        GpsHistoryPoint point;
+        point.happens = from.addSecs(60 * minute);
+        point.position = LatLng{42.5005, 23.5};
+        points.append(point);
+    }
+    return points;
+}
+
+// The stay, once the test lets the history go (held at "history").
+QCoro::Task<QList<GpsHistoryPoint>> stayAfter(std::shared_ptr<testing::StepGate> gate, Instant from)
+{
+    co_await testing::passStep(gate, u"history"_s);
+    co_return stayAtTheSecondStop(from);
+}
+
 // The truck's GPS history as the registry would give it: a ten-minute stay at the second stop.
 class StayingTruck final : public GpsAccountRegistry {
 public:
@@ -326,43 +424,32 @@ public:
     {
         ++calls;
         vehicles.append(vehicle);
-        QList<GpsHistoryPoint> points;
-        for (int minute = 0; minute <= 10; ++minute) {
-            GpsHistoryPoint point;
-            point.happens = m_from.addSecs(60 * minute);
-            point.position = LatLng{42.5005, 23.5};
-            points.append(point);
-        }
-        co_return points;
+        return stayAfter(gate, m_from);
     }
     int calls = 0;
     QStringList vehicles;
+    std::shared_ptr<testing::StepGate> gate = std::make_shared<testing::StepGate>();
 
 private:
     Instant m_from;
 };
 
+// Company A's truck linked to a GPS login, the owner's account, its work orders and the time now.
+struct LinkedTruckAccount : Companies {
+    LinkedTruckAccount() { linkTruck(truckA); }
+    testing::GpsModuleContainers containers{*owner, ownerId};
+    TripsRepository& trips = containers.account->read(tripsRepositoryProvider);
+    const Instant now = testing::systemClock().now().toUtc();
+};
+
 TEST(GeofencesBackend, TheArrivalSyncAppliesTheStampCompletesFromAStayAndRunsOncePerRevision)
 {
-    Companies c;
-    c.linkTruck(c.truckA);
-    testing::GpsModuleContainers containers(*c.owner, c.ownerId);
-    ProviderContainer& account = *containers.account;
-    TripsRepository& trips = account.read(tripsRepositoryProvider);
-    const Instant now = testing::systemClock().now().toUtc();
-    const auto stopAt = [&](TripActivityType type, double lat, std::int64_t hoursFromNow) {
-        TripActivity a = stop(type, "Stop", lat);
-        a.lng = lat - 19;
-        a.dateTime = Instant::fromLocalMicros(now.addSecs(hoursFromNow * 3600).microsSinceEpoch());
-        a.timeType = TimeType::fixed;
-        return tripActivityToJson(a);
-    };
-    Json activities = Json::array({stopAt(TripActivityType::loading, 42.0, -3), stopAt(TripActivityType::unloading, 42.5, -1),
-        stopAt(TripActivityType::unloading, 43.0, 5)});
+    LinkedTruckAccount c;
+    TripsRepository& trips = c.trips;
+    const Instant now = c.now;
+    Json activities = stopsAroundTheStay(now);
     activities[0]["kept_by_the_driver_app"] = "yes";
-    const QString tripId = *c.seed.value(u"insert into public.trips (company_id, trip_number, status, truck_id, truck_plate_number, "
-                                         u"activities) values ($1, 'W-9', 'active', $2, 'CA1234AB', $3::jsonb) returning id::text"_s,
-        Json::array({c.companyA.toStdString(), c.truckA.toStdString(), activities.dump()}));
+    const QString tripId = c.truckTrip("W-9", activities);
     const QString geofence = *c.seed.value(u"insert into public.geofences (company_id, name, type, coordinates, radius) values "
                                            u"($1, 'Arrival', 'circle', '[{\"lat\": 42, \"lng\": 23}]', 2000) returning id::text"_s,
         Json::array({c.companyA.toStdString()}));
@@ -415,6 +502,37 @@ TEST(GeofencesBackend, TheArrivalSyncAppliesTheStampCompletesFromAStayAndRunsOnc
 
     // A write under the old revision is a conflict; nothing changes.
     EXPECT_THROW(testing::runTask(trips.writeTripActivityCompletion(read.activities, u"active"_s, read), 20s), RevisionConflictError);
+}
+
+// The stay at the second stop, as the registry gives it once the test lets the history go.
+// The account a sync follows ends while the truck's history is read; the history then comes: the
+// sync fails with OwnerGoneError and writes nothing into the work order.
+TEST(GeofencesBackend, AnArrivalSyncWhoseAccountEndedWhileTheHistoryWasReadWritesNothing)
+{
+    LinkedTruckAccount c;
+    const QString tripId = c.truckTrip("W-10", stopsAroundTheStay(c.now));
+    const Trip read = *testing::runTask(c.trips.fetchTrip(tripId, true), 20s);
+
+    StayingTruck registry(c.now.addSecs(-70 * 60));
+    registry.gate->holding = u"history"_s;
+    AsyncGuard account;
+    TripArrivalSyncService service(*c.owner, c.trips, registry, testing::systemClock());
+    service.followOwner(account.ticket());
+    bool gone = false;
+    auto syncing = [](QCoro::Task<Trip> task, bool* gone) -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (const OwnerGoneError&) {
+            *gone = true;
+        }
+    }(service.syncTripArrivalsFromGps(read), &gone);
+    ASSERT_TRUE(testing::waitUntil([&] { return registry.gate->waiting == 1; }));
+    account.advance();
+    registry.gate->holding.clear();
+    testing::runTask(std::move(syncing), 20s);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(registry.calls, 1);
+    EXPECT_EQ(c.count("select status from public.trips where id = $1::uuid", tripId), u"active"_s);
 }
 
 } // namespace

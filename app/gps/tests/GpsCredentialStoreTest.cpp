@@ -4,6 +4,7 @@
 
 #include "core/models/RecordJson.h"
 #include "core/runtime/Json.h"
+#include "core/runtime/WorkerThread.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "gps/accounts/GpsCredentialStore.h"
 #include "testing/ManualClock.h"
@@ -154,6 +155,50 @@ TEST(GpsCredentialStore, AnInactiveScopeReadsEmptyAndRefusesWrites)
     store->markDisposed();
     f.member = true;
     EXPECT_TRUE(testing::runTask(store->loadAccounts()).isEmpty());
+}
+
+// The store ends with the account's GPS registry while a secret is read, written or removed; the
+// secure storage then answers: the call fails with OwnerGoneError, a password written meanwhile is
+// taken back, and nothing of the ended store is touched.
+TEST(GpsCredentialStore, ACallWhoseStoreEndedWhileASecretWaitedTouchesNothingOfIt)
+{
+    using Call = std::function<QCoro::Task<void>(GpsCredentialStore&)>;
+    const struct {
+        const char* what;
+        Call call;
+        // The secrets left afterwards.
+        int secretsLeft;
+    } cases[] = {
+        {"a password saved", [](GpsCredentialStore& store) { return store.saveCredentials(credentials("acc-2", "driver", "late")); }, 1},
+        {"a password read",
+            [](GpsCredentialStore& store) -> QCoro::Task<void> { co_await store.readCredentials(u"acc-1"_s, u"driver"_s); }, 1},
+        {"a password deleted", [](GpsCredentialStore& store) { return store.deleteCredentials(u"acc-1"_s); }, 0},
+        {"an account forgotten", [](GpsCredentialStore& store) { return store.forgetAccount(u"acc-1"_s); }, 0},
+    };
+    for (const auto& c : cases) {
+        StoreFixture f;
+        auto store = f.store();
+        testing::runTask(store->upsertAccount(account("acc-1")));
+        testing::runTask(store->upsertAccount(account("acc-2")));
+        testing::runTask(store->saveCredentials(credentials("acc-1", "driver", "pw")));
+        f.secrets.delay = 1s;
+        bool gone = false;
+        auto waiting = [](QCoro::Task<void> task, bool* gone) -> QCoro::Task<void> {
+            try {
+                co_await std::move(task);
+            } catch (const OwnerGoneError&) {
+                *gone = true;
+            }
+        }(c.call(*store), &gone);
+        store.reset();
+        for (int i = 0; i < 5; ++i) {
+            f.clock.advance(1s);
+            QCoreApplication::processEvents();
+        }
+        testing::runTask(std::move(waiting));
+        EXPECT_TRUE(gone) << c.what;
+        EXPECT_EQ(f.secrets.values.size(), c.secretsLeft) << c.what;
+    }
 }
 
 TEST(GpsCredentialStore, ListsAndCredentialsFollowTheirRules)

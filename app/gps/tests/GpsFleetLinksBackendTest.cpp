@@ -36,6 +36,7 @@
 #include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/EurowagFake.h"
 #include "testing/fakes/RangeGpsFake.h"
+#include "gps/tests/EndedWhileWaiting.h"
 #include "gps/tests/GpsTestCompanies.h"
 
 #include <gtest/gtest.h>
@@ -570,6 +571,58 @@ TEST(GpsFleetLinksBackend, LinkingAVehicleRePointsRowsAndSwitchesOneOff)
         u"1"_s);
 }
 
+// The account ends, and with it the link service and its repository, while a link run waits for
+// the company's logins or for the link's write; the answer then comes: before the write the run
+// fails with OwnerGoneError, after it the run ends with the link saved, and the ended service
+// neither tells its listener nor touches itself.
+TEST(GpsFleetLinksBackend, ALinkRunWhoseAccountEndedWhileItWaitedTouchesNothingOfTheEndedService)
+{
+    Companies c;
+    c.login(*c.owner);
+    testing::HeldRequests held;
+    const std::unique_ptr<BackendClient> client = testing::newBackendClient(held.http());
+    c.seed.signInMember(*client, c.companyA, u"links-ended"_s);
+    StoredSignIns registry;
+    const QList<GpsAccount> accounts{localAccount("range", "fleet-range")};
+    struct Linking {
+        explicit Linking(BackendClient& client, GpsAccountRegistry& registry, int& refreshed)
+            : repository(client), service(repository, registry, [&refreshed] { ++refreshed; })
+        {
+        }
+        BackendGpsFleetLinkRepository repository;
+        GpsTruckLinkService service;
+    };
+    const struct {
+        const char* what;
+        testing::HeldRequest held;
+        const char* vehicle;
+        QString ended;
+        QString linked;
+    } cases[] = {
+        {"waiting for the logins", {"GET", u"/rest/v1/gps_geofence_accounts"_s}, "7001", u"gone"_s, u"0"_s},
+        {"waiting for the link's write", {"POST", u"/rest/v1/gps_truck_provider_links"_s}, "7002", u"linked"_s, u"1"_s},
+    };
+    for (const auto& one : cases) {
+        int refreshed = 0;
+        auto linking = std::make_unique<Linking>(*client, registry, refreshed);
+        GpsVehicle vehicle = live(one.vehicle, "CA7000AA");
+        vehicle.accountId = u"range"_s;
+        const auto run = [](GpsTruckLinkService& service, QList<GpsAccount> accounts, QString truck, GpsVehicle vehicle)
+            -> QCoro::Task<QString> {
+            co_await service.linkGpsVehicleToTruck(std::move(accounts), std::move(truck), std::move(vehicle));
+            co_return u"linked"_s;
+        };
+        const QString ended = held.endWhileHeld(one.held, [&] { return run(linking->service, accounts, c.truckA2, vehicle); },
+            [&] { linking.reset(); });
+        EXPECT_EQ(ended, one.ended) << one.what;
+        EXPECT_EQ(refreshed, 0) << one.what;
+        EXPECT_EQ(c.seed.value(u"select count(*) from public.gps_truck_provider_links where company_id = $1 and is_active "
+                               u"and provider_vehicle_id = $2"_s,
+                      Json::array({c.companyA.toStdString(), one.vehicle})),
+            one.linked) << one.what;
+    }
+}
+
 // The dashboard's preparation before a geofence, as rows before and after on the real backend: each
 // chosen live vehicle gets the truck of its plate (a trailer of that plate is no truck: a 40 t
 // truck is made), one truck takes the first vehicle given for it, a vehicle placed on a truck
@@ -925,6 +978,88 @@ TEST(GpsFleetLinksBackend, FolderStateShowsChangesAtOnceAndTakesBackARefusedMove
                   Json::array({c.companyA.toStdString()})),
         u"0"_s);
     EXPECT_GT(changes, 10);
+}
+
+// The folder state as the account holds it: the writes and the state over them end together.
+struct AccountFolders {
+    AccountFolders(BackendClient& client, Clock& clock, GpsFoldersRepository& reads, int& changes)
+        : writes(client, clock), state(writes, [&reads] { return reads.loadFoldersWithVehicles(); }, [&changes] { ++changes; })
+    {
+    }
+    GpsFolderWrites writes;
+    GpsFolderGroupsNotifier state;
+};
+
+// The account ends while a folder change or reload waits for the backend's answer, which then
+// comes: a write already made is answered (a created folder) or fails with OwnerGoneError, the
+// backend holds it, and the ended state tells no one of anything.
+TEST(GpsFleetLinksBackend, AFolderChangeWhoseAccountEndedWhileItWaitedTouchesNothingOfTheEndedState)
+{
+    Companies c;
+    testing::HeldRequests held;
+    const std::unique_ptr<BackendClient> client = testing::newBackendClient(held.http());
+    c.seed.signInMember(*client, c.companyA, u"links-folders"_s);
+    testing::ManualClock clock{*Instant::parseIso(u"2026-12-30T04:00:00Z"_s)};
+    GpsFolderWrites setup(*c.owner, clock);
+    const GpsFolder north = testing::runTask(setup.createFolder(u"North"_s, std::nullopt), 20s);
+    const GpsFolder south = testing::runTask(setup.createFolder(u"South"_s, std::nullopt), 20s);
+    GpsFoldersRepository reads(*client);
+    const Json company = Json::array({c.companyA.toStdString()});
+
+    struct Case {
+        const char* what;
+        testing::HeldRequest held;
+        std::function<QCoro::Task<QString>(GpsFolderGroupsNotifier&)> act;
+        QString ended;
+        // What the backend holds afterwards, and its answer.
+        QString stored;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {"a folder created", {"POST", u"/rest/v1/gps_folders"_s},
+            [](GpsFolderGroupsNotifier& state) -> QCoro::Task<QString> {
+                const GpsFolder created = co_await state.createFolder(u"East"_s, std::nullopt);
+                co_return created.name;
+            },
+            u"East"_s, u"select count(*)::text from public.gps_folders where company_id = $1 and name = 'East'"_s, u"1"_s},
+        {"a vehicle moved", {"POST", u"/rest/v1/rpc/move_gps_vehicles_to_folder"_s},
+            [north](GpsFolderGroupsNotifier& state) -> QCoro::Task<QString> {
+                const QList<FolderVehicleRef> vehicles{FolderVehicleRef{u"1001"_s, u"rangeGps|acc|1001"_s}};
+                co_await state.moveVehicles(north.id, vehicles);
+                co_return u"moved"_s;
+            },
+            u"gone"_s, u"select string_agg(truck_id, ',') from public.truck_folder_assignments where company_id = $1"_s, u"1001"_s},
+        {"the folders reordered", {"PATCH", u"/rest/v1/gps_folders"_s},
+            [north, south](GpsFolderGroupsNotifier& state) -> QCoro::Task<QString> {
+                const QList<QString> order{south.id, north.id};
+                co_await state.reorderFolders(order);
+                co_return u"reordered"_s;
+            },
+            u"gone"_s,
+            u"select string_agg(name, ',' order by sort_order, name) from public.gps_folders where company_id = $1"_s,
+            u"South,North,East"_s},
+        {"the state reloaded", {"GET", u"/rest/v1/truck_folder_assignments"_s},
+            [](GpsFolderGroupsNotifier& state) -> QCoro::Task<QString> {
+                co_await state.reload();
+                co_return u"reloaded"_s;
+            },
+            u"reloaded"_s, {}, {}},
+    };
+    for (const Case& one : cases) {
+        int changes = 0;
+        auto folders = std::make_unique<AccountFolders>(*client, clock, reads, changes);
+        testing::runTask(folders->state.reload(), 20s);
+        int told = -1;
+        // The sign-out ends the folder state; then the answer comes.
+        const QString ended = held.endWhileHeld(one.held, [&] { return one.act(folders->state); }, [&] {
+            told = changes;
+            folders.reset();
+        });
+        EXPECT_EQ(ended, one.ended) << one.what;
+        EXPECT_EQ(changes, told) << one.what << ": the ended state told its listener";
+        if (!one.stored.isEmpty())
+            EXPECT_EQ(c.seed.value(one.stored, company), one.expected) << one.what;
+    }
 }
 
 // The live vehicles handed to the backend's canonical records: the account's login mirrored from

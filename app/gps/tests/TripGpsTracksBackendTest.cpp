@@ -16,6 +16,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "domain/gps/TripGpsActualsRules.h"
 #include "gps/GpsModule.h"
+#include "gps/tests/EndedWhileWaiting.h"
 #include "gps/tests/TripGpsTestBackend.h"
 #include "gps/tracks/TripGpsTrackStore.h"
 #include "routing/api/TripActualTrack.h"
@@ -220,6 +221,34 @@ TEST(TripGpsTracksBackend, ReadsPageByIdPastTheServersRowCapUntilAnEmptyPage)
     } catch (const StateError& error) {
         EXPECT_EQ(error.message(), u"GPS history pagination did not advance"_s);
     }
+}
+
+// The account ends, and with it the store, while the first of two chunks of samples is written or
+// the first page of them is read; the answer then comes: every sample is still written, then read.
+TEST(TripGpsTracksBackend, SamplesWhoseStoreEndedWhileTheyWereWrittenOrReadAreAllWrittenAndRead)
+{
+    Companies c;
+    testing::HeldRequests held;
+    const std::unique_ptr<BackendClient> client = testing::newBackendClient(held.http());
+    c.seed.signInMember(*client, c.companyA, u"tracks-ended"_s);
+    const QString trip = c.tripA;
+    auto writing = std::make_unique<BackendTripGpsTracks>(*client);
+    const auto write = [](BackendTripGpsTracks& store, QString trip) -> QCoro::Task<QString> {
+        co_await store.storePoints(std::move(trip), u"dev-1"_s, drive(501));
+        co_return u"stored"_s;
+    };
+    EXPECT_EQ(held.endWhileHeld({"POST", u"/rest/v1/trip_gps_history"_s}, [&] { return write(*writing, trip); },
+                  [&] { writing.reset(); }),
+        u"stored"_s);
+    auto reading = std::make_unique<BackendTripGpsTracks>(*client);
+    const auto read = [](BackendTripGpsTracks& store, QString trip) -> QCoro::Task<QString> {
+        const QList<QString> trips{trip};
+        const QHash<QString, QList<GpsHistoryPoint>> points = co_await store.readPoints(trips);
+        co_return QString::number(points.value(trip).size());
+    };
+    EXPECT_EQ(held.endWhileHeld({"GET", u"/rest/v1/trip_gps_history"_s}, [&] { return read(*reading, trip); },
+                  [&] { reading.reset(); }),
+        u"501"_s);
 }
 
 TEST(TripGpsTracksBackend, RouteWriterKeepsItsInputsAndYieldsToAConcurrentWriter)

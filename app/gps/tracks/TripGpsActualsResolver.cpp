@@ -744,6 +744,7 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> resolveTripGpsActuals(Prov
         throw OwnerGoneError();
     TripArrivalSyncService arrivals(account.read(backendClientProvider), trips, account.read(gpsAccountRegistryProvider),
         account.clock());
+    arrivals.followOwner(alive);
     TripGpsActualsResolver resolver(*store, account.read(gpsFleetLinkRepositoryProvider), account.read(gpsAccountRegistryProvider),
         trips, account.clock(), alive, options.useCache ? &account.read(tripActualsMemoryCacheProvider) : nullptr, &arrivals,
         options.lookBack);

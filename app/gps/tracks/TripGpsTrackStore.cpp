@@ -153,6 +153,8 @@ GpsHistoryPoint gpsPointFromHistoryRow(const Json& row)
 
 QCoro::Task<QHash<QString, QList<GpsHistoryPoint>>> BackendTripGpsTracks::readPoints(QList<QString> tripIds)
 {
+    // Taken once, before the first page: the store ends with the account, the client outlives it.
+    BackendClient* client = &m_client;
     QList<QString> distinct;
     QSet<QString> seen;
     for (const QString& id : tripIds) {
@@ -166,7 +168,6 @@ QCoro::Task<QHash<QString, QList<GpsHistoryPoint>>> BackendTripGpsTracks::readPo
         QList<RestValue> chunk;
         for (const QString& id : distinct.mid(from, kTripsPerRead))
             chunk.append(id);
-        BackendClient* client = &m_client;
         auto reading = readRowsInIdOrder(
             [client, chunk] {
                 RestQuery query = client->from(kHistory);
@@ -191,11 +192,12 @@ QCoro::Task<QHash<QString, QList<GpsHistoryPoint>>> BackendTripGpsTracks::readPo
 
 QCoro::Task<void> BackendTripGpsTracks::storePoints(QString tripId, QString deviceId, QList<GpsHistoryPoint> points)
 {
+    BackendClient& client = m_client;
     for (qsizetype from = 0; from < points.size(); from += kWriteChunk) {
         Json rows = Json::array();
         for (const GpsHistoryPoint& point : points.mid(from, kWriteChunk))
             rows.push_back(tripGpsHistoryRow(tripId, deviceId, point));
-        co_await m_client.from(kHistory)
+        co_await client.from(kHistory)
             .upsert(std::move(rows), u"trip_id,device_id,timestamp"_s)
             .returning(RestReturn::Minimal)
             .execute();
@@ -220,6 +222,7 @@ QCoro::Task<std::optional<TripGpsStoredRoute>> BackendTripGpsTracks::readSnapsho
 
 QCoro::Task<QHash<QString, TripGpsSnapshot>> BackendTripGpsTracks::readSnapshots(QList<QString> tripIds)
 {
+    BackendClient& client = m_client;
     QList<QString> distinct;
     for (const QString& id : tripIds) {
         if (!id.isEmpty() && !distinct.contains(id))
@@ -230,7 +233,7 @@ QCoro::Task<QHash<QString, TripGpsSnapshot>> BackendTripGpsTracks::readSnapshots
         QList<RestValue> chunk;
         for (const QString& id : distinct.mid(from, kTripsPerRead))
             chunk.append(id);
-        const Json rows = co_await m_client.from(kSnapshots).select(kSnapshotBatchColumns).in(u"trip_id"_s, chunk).execute();
+        const Json rows = co_await client.from(kSnapshots).select(kSnapshotBatchColumns).in(u"trip_id"_s, chunk).execute();
         if (!rows.is_array())
             continue;
         for (const Json& row : rows) {
@@ -244,35 +247,37 @@ QCoro::Task<QHash<QString, TripGpsSnapshot>> BackendTripGpsTracks::readSnapshots
 QCoro::Task<void> BackendTripGpsTracks::upsertResult(QString status, Json payload, std::optional<Instant> expiresAt,
     QString fingerprint, QString tripId)
 {
-    const Json current = co_await m_client.from(kSnapshots)
+    BackendClient& client = m_client;
+    const Json current = co_await client.from(kSnapshots)
                              .select(u"trip_id,input_fingerprint,snapshot_version"_s)
                              .eq(u"trip_id"_s, tripId)
                              .maybeSingle()
                              .execute();
     const bool dropRoute = current.is_object() && !TripGpsSnapshot::fromRow(current).matchesFingerprint(fingerprint);
     Json rows = resultRow(status, std::move(payload), expiresAt, fingerprint, tripId, dropRoute);
-    co_await m_client.from(kSnapshots).upsert(std::move(rows), u"trip_id"_s).returning(RestReturn::Minimal).execute();
+    co_await client.from(kSnapshots).upsert(std::move(rows), u"trip_id"_s).returning(RestReturn::Minimal).execute();
 }
 
 QCoro::Task<void> BackendTripGpsTracks::storeRoute(Instant capturedAt, QString fingerprint, QList<QList<double>> polyline,
     Instant windowEnd, Instant windowStart, QString tripId)
 {
+    BackendClient& client = m_client;
     Json columns = routeColumns(capturedAt, polyline, windowEnd, windowStart);
-    const Json current = co_await m_client.from(kSnapshots)
+    const Json current = co_await client.from(kSnapshots)
                              .select(u"trip_id,input_fingerprint,snapshot_version"_s)
                              .eq(u"trip_id"_s, tripId)
                              .maybeSingle()
                              .execute();
     if (!current.is_object()) {
         Json rows = newSnapshotRow(columns, tripId, fingerprint);
-        const Json created = co_await m_client.from(kSnapshots)
+        const Json created = co_await client.from(kSnapshots)
                                  .upsert(std::move(rows), u"trip_id"_s, RestResolution::ignoreDuplicates)
                                  .select(u"trip_id"_s)
                                  .execute();
         if (created.is_array() && !created.empty())
             co_return;
         // Another writer created the row meanwhile: the route joins it only while its inputs are ours.
-        co_await m_client.from(kSnapshots)
+        co_await client.from(kSnapshots)
             .update(std::move(columns))
             .eq(u"trip_id"_s, tripId)
             .eq(u"input_fingerprint"_s, fingerprint)
@@ -283,7 +288,7 @@ QCoro::Task<void> BackendTripGpsTracks::storeRoute(Instant capturedAt, QString f
     }
     const TripGpsSnapshot stored = TripGpsSnapshot::fromRow(current);
     adoptInputs(columns, stored, fingerprint);
-    co_await m_client.from(kSnapshots)
+    co_await client.from(kSnapshots)
         .update(std::move(columns))
         .eq(u"trip_id"_s, tripId)
         .eq(u"input_fingerprint"_s, stored.inputFingerprint)
@@ -304,11 +309,12 @@ bool isMissingSnapshotsTable(const BackendException& error)
 
 QCoro::Task<void> BackendTripGpsTracks::upgradeLegacyFingerprint(Trip trip, TruckLinksRead truckLinks)
 {
+    BackendClient& client = m_client;
     if (!isCompletedWorkOrder(trip))
         co_return;
     Json current;
     try {
-        current = co_await m_client.from(kSnapshots)
+        current = co_await client.from(kSnapshots)
                       .select(u"input_fingerprint,snapshot_version"_s)
                       .eq(u"trip_id"_s, trip.id)
                       .maybeSingle()
@@ -337,7 +343,7 @@ QCoro::Task<void> BackendTripGpsTracks::upgradeLegacyFingerprint(Trip trip, Truc
         co_return;
     Json upgraded = Json::object();
     upgraded["input_fingerprint"] = fingerprint.toStdString();
-    co_await m_client.from(kSnapshots)
+    co_await client.from(kSnapshots)
         .update(std::move(upgraded))
         .eq(u"trip_id"_s, trip.id)
         .eq(u"snapshot_version"_s, kTripGpsSnapshotVersion)

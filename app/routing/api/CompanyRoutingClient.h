@@ -69,6 +69,8 @@ public:
     // The company's current setting, read afresh.
     QCoro::Task<CompanyRoutingSettings> readSettings() { return m_settings(); }
     const std::shared_ptr<PtvRoutingClient>& ptv() const { return m_ptv; }
+    // Valid while this client lives: it ends with the account.
+    AsyncGuard::Ticket lifetime() const { return m_guard.ticket(); }
 
     // The company's TomTom client, made on first use and kept (a switch to hybrid and back finds
     // the same one).

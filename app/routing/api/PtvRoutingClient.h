@@ -180,6 +180,9 @@ private:
         Instant departure);
     void store(const QString& key, const RouteResult& result, Instant now);
     void forget(const QString& key);
+    // OwnerGoneError once the client whose flag `alive` is went: the client ends with the account's
+    // routing client, and a step after a wait touches it only while it lives.
+    static void requireAlive(const std::shared_ptr<bool>& alive);
     QCoro::Task<RouteResult> runAndStore(QString key, Instant now, std::function<QCoro::Task<RouteResult>()> request,
         std::weak_ptr<Flight> flight);
 

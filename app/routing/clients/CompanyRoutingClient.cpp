@@ -3,6 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/WorkerThread.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/api/RoutingErrors.h"
@@ -28,6 +29,18 @@ CompanyRoutingClient::~CompanyRoutingClient()
 {
     *m_alive = false;
 }
+
+namespace {
+
+// The client ends with the account (its settings watch and caches with it); `alive` is the
+// frame's copy of its flag.
+void requireAlive(const std::shared_ptr<bool>& alive)
+{
+    if (!*alive)
+        throw OwnerGoneError();
+}
+
+} // namespace
 
 TomTomRoutingClient& CompanyRoutingClient::tomTomFor(const QString& companyId)
 {
@@ -87,9 +100,10 @@ HybridRoutingClient& CompanyRoutingClient::hybridFor(const QString& companyId)
 template<typename Run>
 QCoro::Task<RouteResult> CompanyRoutingClient::runUnlessSettingsChanged(Run run)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     auto before = m_settings();
     const CompanyRoutingSettings start = co_await std::move(before);
-    const std::shared_ptr<bool> alive = m_alive;
+    requireAlive(alive);
     auto work = run(start);
     RouteResult result = co_await std::move(work);
     auto unchanged = ensureSettingsUnchanged(start, alive);
@@ -141,9 +155,10 @@ QCoro::Task<RouteResult> CompanyRoutingClient::calculateRouteForWaypoints(TruckV
 QCoro::Task<QList<RouteResult>> CompanyRoutingClient::calculateRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
     std::optional<Instant> departure, bool needAlternatives, RoutesProgress onRoutes)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     auto before = m_settings();
     const CompanyRoutingSettings start = co_await std::move(before);
-    const std::shared_ptr<bool> alive = m_alive;
+    requireAlive(alive);
     // Intermediate lists reach the caller only while the call runs under the setting it began with.
     auto finished = std::make_shared<bool>(false);
     RoutesProgress gated;
@@ -193,9 +208,10 @@ QCoro::Task<RouteResult> CompanyRoutingClient::estimateTolls(RouteResult route, 
 
 QCoro::Task<QList<LatLng>> CompanyRoutingClient::matchTrack(QList<TrackPosition> positions, PtvRequestBudget* budget)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     auto reading = m_settings();
     const CompanyRoutingSettings settings = co_await std::move(reading);
-    const std::shared_ptr<bool> alive = m_alive;
+    requireAlive(alive);
     QList<LatLng> matched;
     if (settings.provider == RoutingProvider::tomtom) {
         auto snapping = tomTomFor(settings.companyId).matchTrack(std::move(positions), budget);
@@ -213,9 +229,10 @@ QCoro::Task<QList<LatLng>> CompanyRoutingClient::matchTrack(QList<TrackPosition>
 QCoro::Task<std::optional<LatLng>> CompanyRoutingClient::findTruckApproach(std::optional<Instant> departure, LatLng stop, LatLng other,
     TruckVehicleProfile profile, bool isOrigin)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     auto before = m_settings();
     const CompanyRoutingSettings start = co_await std::move(before);
-    const std::shared_ptr<bool> alive = m_alive;
+    requireAlive(alive);
     profile.routingMode = RoutingMode::fastest;
     TruckRoutesCall routes;
     if (start.provider == RoutingProvider::tomtom) {
@@ -239,11 +256,13 @@ QCoro::Task<std::optional<LatLng>> CompanyRoutingClient::findTruckApproach(std::
 
 QCoro::Task<std::shared_ptr<const void>> CompanyRoutingClient::settingsToken()
 {
+    const std::shared_ptr<bool> alive = m_alive;
     auto before = m_settings();
     const CompanyRoutingSettings start = co_await std::move(before);
-    const std::shared_ptr<bool> alive = m_alive;
+    requireAlive(alive);
     auto unchanged = ensureSettingsUnchanged(start, alive);
     co_await std::move(unchanged);
+    requireAlive(alive);
     const QString provider = enumName(start.provider);
     auto& table = m_tokens[start.companyId + u'\n' + provider];
     const QString key = QString::fromStdString(Json::array({start.companyId, provider, start.updatedAt ? Json(*start.updatedAt) : Json()}).dump());

@@ -5,6 +5,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/GeoMath.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/RoutingErrors.h"
@@ -347,6 +348,7 @@ QCoro::Task<QList<RouteResult>> HybridRoutingClient::calculateRoutes(TruckVehicl
         auto avoiding = calculateRoutesAvoidingCountries(needAlternatives, std::move(onRoutes), departure, std::move(profile), std::move(waypoints));
         co_return co_await std::move(avoiding);
     }
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const Instant at = departure.value_or(m_clock.now());
     const QString key = hybridRequestKey(waypoints, profile, at);
     dropExpired();
@@ -450,7 +452,8 @@ QCoro::Task<QList<RouteResult>> HybridRoutingClient::calculateRoutes(TruckVehicl
             throw EndpointAccessException(nearest(stops.first(), true), nearest(stops.last(), false), true);
         }
         ranked = *group;
-        if (failed.isEmpty()) {
+        // Kept for the next request only while this client (and its cache) still serves one.
+        if (failed.isEmpty() && alive) {
             // The best route of each provider, also under the best route's own ends.
             QList<RouteResult> best;
             for (const QString& provider : kProviderNames) {
@@ -480,13 +483,15 @@ QCoro::Task<RouteResult> HybridRoutingClient::calculateRouteForWaypoints(TruckVe
     for (const LatLng& position : points)
         waypoints.append(RouteWaypoint{.position = position});
     const Instant now = m_clock.now();
+    // The pricing's own copy: the client ends with the account's routing client.
+    const TollEstimate estimateTolls = m_estimateTolls;
     auto routes = calculateRoutes(profile, std::move(waypoints), now, false);
     const QList<RouteResult> found = co_await std::move(routes);
     if (found.isEmpty())
         throw StateError(u"No element"_s);
-    if (!m_estimateTolls)
+    if (!estimateTolls)
         co_return found.first();
-    auto priced = m_estimateTolls(found.first(), now, std::move(profile));
+    auto priced = estimateTolls(found.first(), now, std::move(profile));
     co_return co_await std::move(priced);
 }
 
@@ -577,6 +582,9 @@ QCoro::Task<QList<RouteResult>> HybridRoutingClient::calculateRoutesAvoidingCoun
     std::optional<Instant> departure, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints)
 {
     using namespace hybrid_routing;
+    // Each step after a wait asks this client again only while it lives; a comparison cut short
+    // so keeps PTV's routes.
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const Instant at = departure.value_or(m_clock.now());
     auto planning = m_ptv(profile, waypoints, at, false, {});
     const QList<RouteResult> ptvRoutes = co_await std::move(planning);
@@ -599,6 +607,8 @@ QCoro::Task<QList<RouteResult>> HybridRoutingClient::calculateRoutesAvoidingCoun
             throw FormatError(u"Invalid constrained route geometry."_s);
         std::optional<EndpointAccessException> access;
         try {
+            if (!alive)
+                throw OwnerGoneError();
             auto comparing = guidedComparison(reference, *line, at, profile, waypoints);
             QList<RouteResult> result = co_await std::move(comparing);
             if (onRoutes)
@@ -626,6 +636,8 @@ QCoro::Task<QList<RouteResult>> HybridRoutingClient::calculateRoutesAvoidingCoun
                 moved.append(RouteWaypoint{.position = p, .radius = 1000});
         }
         moved.append(RouteWaypoint{.position = destination});
+        if (!alive)
+            throw OwnerGoneError();
         auto replanning = m_ptv(profile, moved, at, false, {});
         const QList<RouteResult> replanned = co_await std::move(replanning);
         const auto cleanRoute = std::find_if(replanned.begin(), replanned.end(), [](const RouteResult& r) { return r.details.violations.isEmpty(); });
@@ -637,6 +649,8 @@ QCoro::Task<QList<RouteResult>> HybridRoutingClient::calculateRoutesAvoidingCoun
             throw FormatError(u"Invalid constrained route geometry."_s);
         if (vincentyDistanceMeters(secondLine->first(), origin) > 25 || vincentyDistanceMeters(secondLine->last(), destination) > 25)
             throw FormatError(u"Shared country approach moved unexpectedly."_s);
+        if (!alive)
+            throw OwnerGoneError();
         auto comparingAgain = guidedComparison(second, *secondLine, at, profile, {RouteWaypoint{.position = origin}, RouteWaypoint{.position = destination}});
         QList<RouteResult> result = co_await std::move(comparingAgain);
         if (onRoutes)

@@ -7,6 +7,7 @@
 // demands both; a restriction at the first or last stop ends the comparison at once. A truck that
 // must avoid countries is planned by PTV alone, and TomTom may then offer a route guided along it.
 
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/api/RouteResult.h"
 #include "routing/api/RouteWaypoint.h"
@@ -92,6 +93,7 @@ private:
     TollEstimate m_estimateTolls;
     // Oldest first.
     std::shared_ptr<std::vector<CacheEntry>> m_cache = std::make_shared<std::vector<CacheEntry>>();
+    AsyncGuard m_lifetime;
 };
 
 // The cache key of a hybrid request: ["explicit-departure-v3", [[lat, lng, radius|null], ...],

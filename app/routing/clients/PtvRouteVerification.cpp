@@ -336,10 +336,12 @@ QCoro::Task<RouteResult> PtvRoutingClient::applyDetourChecks(RouteResult route, 
     const auto ends = detourEnds(address, profile);
     if (!ends || !route.verifiedPolyline({ends->first, ends->second}))
         co_return route;
+    const std::shared_ptr<bool> alive = m_alive;
     auto loop = verifyRouteLoop(route, resultsOverride, address, profile);
     RouteResult afterLoop = co_await std::move(loop);
     if (!(afterLoop == route))
         co_return afterLoop;
+    requireAlive(alive);
     const QList<QString> start = valuesOf(address, u"options[startTime]"_s);
     const Instant departure = start.isEmpty() ? m_clock.now() : Instant::parseIso(start.first()).value_or(m_clock.now());
     auto detour = checkTruckDetour(route, resultsOverride.value_or(valuesOf(address, u"results"_s).value(0)), departure, profile,
@@ -404,8 +406,11 @@ QCoro::Task<RouteResult> PtvRoutingClient::checkTruckDetour(RouteResult route, Q
         const QString carResults = u"POLYLINE,VIOLATION_EVENTS"_s;
         const QString carKey = ptvRouteCacheKey(u"detourReference"_s, carResults, departure, car, positions);
         const QString carAddress = u"routing/v1/routes?"_s + buildPtvRoutesQuery(carResults, departure, car, positions);
+        const std::shared_ptr<bool> alive = m_alive;
         auto reference = cachedRoute(carKey, [this, carAddress] { return getJson(u"check route corridor"_s, carAddress); });
         const RouteResult carRoute = co_await std::move(reference);
+        // The check is given up, and the route kept, once the client went.
+        requireAlive(alive);
         const std::optional<QList<LatLng>> carLine = carRoute.verifiedPolyline(positions);
         const double carDistance = double(carRoute.details.distance);
         if (!carLine || d < 1.2 * carDistance || d - carDistance < 25000)

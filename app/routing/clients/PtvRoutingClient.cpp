@@ -6,6 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/GeoMath.h"
 #include "core/util/RoutingCountries.h"
 #include "domain/catalogue/DomainErrors.h"
@@ -397,6 +398,12 @@ PtvRoutingClient::~PtvRoutingClient()
     *m_alive = false;
 }
 
+void PtvRoutingClient::requireAlive(const std::shared_ptr<bool>& alive)
+{
+    if (!*alive)
+        throw OwnerGoneError();
+}
+
 QCoro::Task<BackendResponse> PtvRoutingClient::request(QString label, QByteArray method, QList<int> accepted,
     QString pathAndQuery, QByteArray body, PtvRequestBudget* budget)
 {
@@ -413,9 +420,11 @@ QCoro::Task<BackendResponse> PtvRoutingClient::request(QString label, QByteArray
     call.setHeader("ApiKey", m_apiKey.toUtf8());
     call.body = std::move(body);
     call.idempotent = true;
-    // Every attempt is a request made, answered or not.
-    const auto countRequest = [this, budget] {
-        ++m_requestCount;
+    const std::shared_ptr<bool> alive = m_alive;
+    // Every attempt is a request made, answered or not; the client's own count while it lives.
+    const auto countRequest = [this, alive, budget] {
+        if (*alive)
+            ++m_requestCount;
         if (budget)
             ++budget->ptvRequests;
     };
@@ -444,7 +453,8 @@ QCoro::Task<BackendResponse> PtvRoutingClient::request(QString label, QByteArray
         throw;
     }
     if (path.contains(u"/routing/"_s) || (method == "POST" && path.endsWith(u"/tracks"_s))) {
-        ++m_billableCount;
+        if (*alive)
+            ++m_billableCount;
         if (budget)
             ++budget->billablePtvTransactions;
     }
@@ -560,12 +570,14 @@ QCoro::Task<RouteResult> PtvRoutingClient::calculateRoute(QString operation, Tru
         waypoints.append(RouteWaypoint{.position = p});
     // What the cache keeps is the route after both second looks.
     auto cached = cachedRoute(key, [this, address, profile, waypoints] {
-        return [](PtvRoutingClient* self, QString address, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints) -> QCoro::Task<RouteResult> {
+        return [](PtvRoutingClient* self, std::shared_ptr<bool> alive, QString address, TruckVehicleProfile profile,
+                   QList<RouteWaypoint> waypoints) -> QCoro::Task<RouteResult> {
             auto primary = self->calculatePrimaryTruckRoute(address, profile, waypoints);
             RouteResult route = co_await std::move(primary);
+            requireAlive(alive);
             auto checked = self->applyDetourChecks(std::move(route), address, profile);
             co_return co_await std::move(checked);
-        }(this, address, profile, waypoints);
+        }(this, m_alive, address, profile, waypoints);
     });
     co_return co_await std::move(cached);
 }
@@ -573,8 +585,10 @@ QCoro::Task<RouteResult> PtvRoutingClient::calculateRoute(QString operation, Tru
 QCoro::Task<RouteResult> PtvRoutingClient::calculatePrimaryTruckRoute(QString address, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
     std::function<void()> onRecovery, std::function<bool()> isCurrent)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     auto answer = getJson(u"calculate primary truck route"_s, address);
     RouteResult route = co_await std::move(answer);
+    requireAlive(alive);
     auto recovered = recoverTruckConstraints(std::move(route), std::move(address), std::move(profile), std::move(waypoints),
         std::move(onRecovery), std::move(isCurrent));
     co_return co_await std::move(recovered);
@@ -726,10 +740,12 @@ QCoro::Task<QList<RouteResult>> PtvRoutingClient::calculateRoutes(TruckVehiclePr
     }
     const QString key = ptvPrimaryRouteKey(waypoints, profile, at);
     const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, at, profile, waypoints);
+    const std::shared_ptr<bool> alive = m_alive;
     auto cached = cachedRoute(key, [this, address, profile, waypoints, at] { return verifiedPrimaryRoute(address, profile, waypoints, at); });
     const RouteResult route = co_await std::move(cached);
     const bool plain = waypoints.size() == 2 && !waypoints[0].radius && !waypoints[1].radius;
-    if (plain && isUsablePrimary(route)) {
+    // The cache is the client's: with the client gone the route is answered unkept.
+    if (plain && isUsablePrimary(route) && *alive) {
         // A later request between the route's own ends finds the same entry.
         QList<LatLng> line;
         for (const QList<LatLng>& segment : route.details.segmentPoints())
@@ -758,8 +774,10 @@ QCoro::Task<QList<RouteResult>> PtvRoutingClient::alternativeRoutes(TruckVehicle
     const QString results = progressive ? u"ROUTE_ID,ALTERNATIVE_ROUTES,POLYLINE,VIOLATION_EVENTS,WAYPOINT_EVENTS"_s
                                         : u"ROUTE_ID,"_s + (eligible ? u"ALTERNATIVE_ROUTES,"_s : QString()) + full;
     const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(results, departure, profile, waypoints);
+    const std::shared_ptr<bool> alive = m_alive;
     auto exchange = request(u"calculate driver route alternatives"_s, "GET", {200}, address);
     const BackendResponse response = co_await std::move(exchange);
+    requireAlive(alive);
     const Json answer = parseJson(response.body);
     if (!answer.is_object())
         throw FormatError(u"PTV answer is not an object."_s);
@@ -792,9 +810,11 @@ QCoro::Task<QList<RouteResult>> PtvRoutingClient::alternativeRoutes(TruckVehicle
         }
         onRoutes(list);
     };
-    const auto worker = [](PtvRoutingClient* self, QList<QString> ids, QString results, std::shared_ptr<QList<std::optional<RouteResult>>> filled,
-                            std::shared_ptr<qsizetype> next, std::function<void()> report) -> QCoro::Task<void> {
-        while (*next < ids.size()) {
+    const auto worker = [](PtvRoutingClient* self, std::shared_ptr<bool> alive, QList<QString> ids, QString results,
+                            std::shared_ptr<QList<std::optional<RouteResult>>> filled, std::shared_ptr<qsizetype> next,
+                            std::function<void()> report) -> QCoro::Task<void> {
+        // The next route's details are asked only while the client lives.
+        while (*next < ids.size() && *alive) {
             const qsizetype index = (*next)++;
             const QString address = u"routing/v1/routes/"_s + QString::fromLatin1(QUrl::toPercentEncoding(ids[index])) + u"?results="_s + results;
             try {
@@ -811,9 +831,10 @@ QCoro::Task<QList<RouteResult>> PtvRoutingClient::alternativeRoutes(TruckVehicle
     const int workers = int(std::min<qsizetype>(fresh ? 1 : 2, ids.size()));
     std::vector<QCoro::Task<void>> running;
     for (int i = 0; i < workers; ++i)
-        running.push_back(worker(this, ids, detailResults, filled, next, progressive ? std::function<void()>(reportFilled) : std::function<void()>()));
+        running.push_back(worker(this, alive, ids, detailResults, filled, next, progressive ? std::function<void()>(reportFilled) : std::function<void()>()));
     for (QCoro::Task<void>& task : running)
         co_await std::move(task);
+    requireAlive(alive);
 
     QList<RouteResult> candidates{primary};
     for (const std::optional<RouteResult>& slot : *filled) {
@@ -830,6 +851,7 @@ QCoro::Task<QList<RouteResult>> PtvRoutingClient::alternativeRoutes(TruckVehicle
                     onRoutes({*verified});
                 co_return QList<RouteResult>{*verified};
             }
+            requireAlive(alive);
         } else {
             // Not needed for the answer; it still fills the cache of verified routes when it ends.
             // A fill that fails leaves the cache as it was: the answer did not need it.
@@ -940,6 +962,7 @@ QCoro::Task<MatchedTrack> PtvRoutingClient::matchTrackDetailed(QList<TrackPositi
     for (const TrackPosition& position : positions)
         list.push_back(ptvTrackPositionJson(position));
     const QByteArray body = QByteArray::fromStdString(Json{{"positions", list}}.dump());
+    const std::shared_ptr<bool> alive = m_alive;
     auto creating = request(u"create matched track"_s, "POST", {200, 201, 202}, u"mapmatch/v1/tracks?calculationMode=QUALITY"_s, body, budget);
     const BackendResponse created = co_await std::move(creating);
     const Json createdJson = parseJsonOrDiscarded(created.body);
@@ -954,6 +977,7 @@ QCoro::Task<MatchedTrack> PtvRoutingClient::matchTrackDetailed(QList<TrackPositi
     const QString address = u"mapmatch/v1/tracks/"_s + QString::fromLatin1(QUrl::toPercentEncoding(id))
         + u"?results=GEOMETRY,TRACK_POSITIONS,PATHS,ROUTE_ID"_s;
     for (int poll = 0; poll < kMatchPolls; ++poll) {
+        requireAlive(alive);
         auto fetching = request(u"fetch matched track"_s, "GET", {200}, address, {}, budget);
         const BackendResponse fetched = co_await std::move(fetching);
         const Json answer = parseJsonOrDiscarded(ptv_routing_client::bodyText(fetched).toUtf8());
@@ -973,6 +997,7 @@ QCoro::Task<MatchedTrack> PtvRoutingClient::matchTrackDetailed(QList<TrackPositi
             const Json& reason = error == answer.end() ? answer : *error;
             throw AppError(u"PTV map matching failed: "_s + (reason.is_string() ? reason.get<QString>() : QString::fromStdString(reason.dump())));
         }
+        requireAlive(alive);
         auto pause = m_sleep(kMatchPollInterval);
         co_await std::move(pause);
     }

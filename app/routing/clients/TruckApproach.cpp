@@ -665,6 +665,8 @@ QCoro::Task<VerifiedLegRoute> TruckRouteCalculation::calculateLeg(LatLng to, boo
     if (leg->provider.settingsToken) {
         auto taking = leg->provider.settingsToken();
         leg->token = co_await std::move(taking);
+        // The caches are the owner's: a leg that ended while the setting was read binds nothing.
+        ensureCurrent();
         m_caches.bindToSetting(leg->token);
     }
     ensureCurrent();

@@ -1,6 +1,7 @@
 #include "routing/planning/DriverOrderSendCoordinator.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "routing/clients/CanonicalJson.h"
 #include "routing/planning/RoutePlanRepository.h"
@@ -80,8 +81,11 @@ QCoro::Task<QString> DriverOrderSendCoordinator::sendOnce(QString workOrderId, Q
 
 QCoro::Task<QString> DriverOrderSendCoordinator::send(QString workOrderId, QString changeSummary)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     QCoro::Task<std::optional<Trip>> reading = m_seams->readTrip(workOrderId);
     const std::optional<Trip> trip = co_await std::move(reading);
+    if (!alive)
+        throw OwnerGoneError();
     if (!trip || EnumReader<TripStatusEnum>::read(trip->status) == TripStatusEnum::cancelled)
         throw StateError(u"driver_order_unavailable"_s);
     const QString driverId = trip->driverId.value_or(QString()).trimmed();
@@ -89,6 +93,8 @@ QCoro::Task<QString> DriverOrderSendCoordinator::send(QString workOrderId, QStri
         throw StateError(u"driver_select_linked"_s);
     QCoro::Task<std::optional<QString>> planReading = m_seams->savedPlanFingerprint(workOrderId);
     const std::optional<QString> plan = co_await std::move(planReading);
+    if (!alive)
+        throw OwnerGoneError();
     if (!plan)
         throw StateError(u"saved_route_save_first"_s);
     const Json snapshot = m_seams->driverSnapshot(*trip);
@@ -99,8 +105,11 @@ QCoro::Task<QString> DriverOrderSendCoordinator::send(QString workOrderId, QStri
     QCoro::Task<QString> publishing = m_seams->publish(changeSummary, *plan, requestId, *trip, driverId, snapshot);
     // A failure keeps the request id: the same data sent again is the same request.
     const QString answer = co_await std::move(publishing);
-    forgetRequest(fingerprint);
-    m_seams->forgetTrip(workOrderId);
+    // Sent: with the account gone there is nothing left to forget.
+    if (alive) {
+        forgetRequest(fingerprint);
+        m_seams->forgetTrip(workOrderId);
+    }
     co_return answer;
 }
 

@@ -5,6 +5,7 @@
 // backend answers it once. One per account.
 
 #include "core/backend/SharedFlight.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/WorkOrderRecords.h"
@@ -66,6 +67,9 @@ private:
     std::unique_ptr<Seams> m_seams;
     QList<std::pair<QString, QString>> m_requestIds;
     QHash<QString, std::shared_ptr<SharedFlight<QString>>> m_inFlight;
+    // Ends with the account, and with it the work orders and plans the seams read: a send that
+    // waited goes on only while this holds.
+    AsyncGuard m_lifetime;
 };
 
 // The account's coordinator over its work orders and saved route plans.

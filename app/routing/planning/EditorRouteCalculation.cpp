@@ -450,6 +450,7 @@ QCoro::Task<std::optional<std::pair<QList<ActivityFormRow>, QList<int>>>> Editor
     std::shared_ptr<Run> run, QList<ActivityFormRow> rows)
 {
     using namespace editor_route_calculation;
+    const AsyncGuard::Ticket ticket = AsyncGuard::ticketFor(this);
     const std::shared_ptr<EditorRouteServices> services = m_services;
     QList<int> unresolved;
     for (int i = 0; i < rows.size(); ++i) {
@@ -476,7 +477,7 @@ QCoro::Task<std::optional<std::pair<QList<ActivityFormRow>, QList<int>>>> Editor
             auto searching = services->placeOfAddress(address);
             place = co_await std::move(searching);
         }
-        if (!isCurrent(m_draft, *run))
+        if (!ticket || !isCurrent(m_draft, *run))
             co_return std::nullopt;
         place = validPlace(place);
         if (!place) {
@@ -523,9 +524,11 @@ QCoro::Task<EditorRouteCalculation::LegSlot> EditorRouteCalculation::computeLeg(
         cache.dropStaleLegEntries(slot.fromRow);
     }
     slot.departure = departureOf(from, m_clock.now().toUtc());
+    // The calculation ends with its draft; the leg's answer is then no one's.
+    const AsyncGuard::Ticket ticket = AsyncGuard::ticketFor(this);
     auto calculating = legWithin(run, k, from, to, slot.departure);
     RouteResult route = co_await std::move(calculating);
-    if (!isCurrent(m_draft, *run))
+    if (!ticket || !isCurrent(m_draft, *run))
         throw StateError(u"Route inputs changed."_s);
     QList<LatLng> line;
     for (const QList<LatLng>& segment : route.details.segmentPoints())

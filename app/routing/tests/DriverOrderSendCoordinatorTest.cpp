@@ -4,7 +4,9 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/WorkerThread.h"
 #include "routing/planning/DriverOrderSendCoordinator.h"
+#include "routing/tests/StepGate.h"
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
 
@@ -154,6 +156,73 @@ TEST(DriverOrderSendCoordinator, RefusesBeforeSending)
         }
     }
     EXPECT_EQ(backend.publishes, 0);
+}
+
+// A send's reads and publish whose state is the test's own, so that the seams (which end with the
+// coordinator) are touched only when the send calls them; each call waits while the gate names it.
+QCoro::Task<std::optional<Trip>> gatedTrip(std::shared_ptr<StepGate> gate, QString id)
+{
+    co_await passStep(gate, u"trip"_qs);
+    Trip trip;
+    trip.id = id;
+    trip.status = u"active"_qs;
+    trip.driverId = u"driver-1"_qs;
+    co_return trip;
+}
+
+QCoro::Task<std::optional<QString>> gatedPlan(std::shared_ptr<StepGate> gate)
+{
+    co_await passStep(gate, u"plan"_qs);
+    co_return std::optional<QString>(u"plan-1"_qs);
+}
+
+QCoro::Task<QString> gatedPublish(std::shared_ptr<StepGate> gate)
+{
+    co_await passStep(gate, u"publish"_qs);
+    co_return u"version-1"_qs;
+}
+
+struct GatedSeams : DriverOrderSendCoordinator::Seams {
+    GatedSeams(std::shared_ptr<StepGate> g, std::shared_ptr<int> f) : gate(std::move(g)), forgets(std::move(f)) {}
+    QCoro::Task<std::optional<Trip>> readTrip(QString id) override { return gatedTrip(gate, id); }
+    QCoro::Task<std::optional<QString>> savedPlanFingerprint(QString) override { return gatedPlan(gate); }
+    Json driverSnapshot(const Trip&) override { return Json::object(); }
+    QCoro::Task<QString> publish(QString, QString, QString, Trip, QString, Json) override { return gatedPublish(gate); }
+    void forgetTrip(const QString&) override { ++*forgets; }
+    QString newRequestId() override { return u"request-1"_qs; }
+    std::shared_ptr<StepGate> gate;
+    std::shared_ptr<int> forgets;
+};
+
+// The account ends, and with it the coordinator and its seams, while a send waits for the work
+// order, its plan or the publish; the wait then ends: before the publish the send fails with
+// OwnerGoneError, after it the caller gets the version, and nothing of the ended ones is touched.
+TEST(DriverOrderSendCoordinator, ASendWhoseCoordinatorEndedWhileItWaitedTouchesNothingOfIt)
+{
+    const struct {
+        const char* step;
+        const char* ended;
+    } cases[] = {{"trip", "gone"}, {"plan", "gone"}, {"publish", "version-1"}};
+    for (const auto& c : cases) {
+        auto gate = std::make_shared<StepGate>();
+        auto forgets = std::make_shared<int>(0);
+        gate->holding = QString::fromLatin1(c.step);
+        auto coordinator = std::make_unique<DriverOrderSendCoordinator>(std::make_unique<GatedSeams>(gate, forgets));
+        QString ended;
+        auto sending = [](QCoro::Task<QString> task, QString* ended) -> QCoro::Task<void> {
+            try {
+                *ended = co_await std::move(task);
+            } catch (const OwnerGoneError&) {
+                *ended = u"gone"_qs;
+            }
+        }(coordinator->sendOnce(u"w1"_qs, u"s"_qs), &ended);
+        ASSERT_TRUE(waitUntil([&] { return gate->waiting == 1; })) << c.step;
+        coordinator.reset();
+        gate->holding.clear();
+        runTask(std::move(sending));
+        EXPECT_EQ(ended, QString::fromLatin1(c.ended)) << c.step;
+        EXPECT_EQ(*forgets, 0) << c.step << ": the ended seams were told to forget";
+    }
 }
 
 } // namespace

@@ -5,12 +5,15 @@
 
 #include "core/backend/NetworkHttpClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
+#include "core/tests/auth/HeldHttpClient.h"
 #include "core/util/GeoMath.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/CompanyRoutingClient.h"
 #include "routing/clients/HybridRoutingClient.h"
 #include "routing/api/PtvRoutingClient.h"
 #include "routing/clients/TomTomRoutingClient.h"
+#include "routing/tests/StepGate.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -449,6 +452,106 @@ QList<LatLng> roadEast(LatLng from, int points, double spacing)
     for (int i = 1; i < points; ++i)
         out.append(vincentyDestination(out.last(), 90, spacing));
     return out;
+}
+
+// The company's setting as a test lets it be read: held at "setting".
+QCoro::Task<CompanyRoutingSettings> readThrough(std::shared_ptr<testing::StepGate> gate, CompanyRoutingSettings settings)
+{
+    co_await testing::passStep(gate, u"setting"_s);
+    co_return settings;
+}
+
+// How a call ended: "gone" (OwnerGoneError), "setting changed", a failure's text or its answer.
+QCoro::Task<void> noteRoutingEnd(QCoro::Task<QString> task, QString* ended)
+{
+    try {
+        *ended = co_await std::move(task);
+    } catch (const OwnerGoneError&) {
+        *ended = u"gone"_s;
+    } catch (const RoutingSettingsChangedException&) {
+        *ended = u"setting changed"_s;
+    } catch (const std::exception& error) {
+        *ended = u"failed: "_s + QString::fromUtf8(error.what());
+    }
+}
+
+// The account ends, and with it the company's routing client and its PTV client, while a call
+// waits for the company's setting or for PTV's answer; the wait then ends: the call fails (with
+// OwnerGoneError, or as PTV's request that the ended client cancelled) and touches nothing of the
+// ended clients.
+TEST(CompanyRoutingClient, ACallWhoseClientsEndedWhileItWaitedTouchesNothingOfThem)
+{
+    testing::FakeHttpServer server;
+    testing::PtvRoutingFake ptvFake{server};
+    testing::ManualClock clock;
+    auto gate = std::make_shared<testing::StepGate>();
+    bool holdPtv = false;
+    auto held = std::make_shared<testing::HeldHttpClient>(std::make_shared<NetworkHttpClient>(),
+        [&holdPtv](const BackendRequest&) { return holdPtv; });
+    const TruckVehicleProfile truck = TruckVehicleProfile::standard();
+    const QList<RouteWaypoint> stops{hybridStop(kHybridStart), hybridStop(kHybridEnd)};
+    using Call = std::function<QCoro::Task<QString>(CompanyRoutingClient&)>;
+    const Call leg = [truck, &clock](CompanyRoutingClient& company) -> QCoro::Task<QString> {
+        co_await company.calculateLeg(truck, kHybridStart, kHybridEnd, clock.now());
+        co_return u"answered"_s;
+    };
+    const Call routes = [truck, stops, &clock](CompanyRoutingClient& company) -> QCoro::Task<QString> {
+        const CompanyRoutingClient::RoutesProgress silent;
+        co_await company.calculateRoutes(truck, stops, clock.now(), true, silent);
+        co_return u"answered"_s;
+    };
+    const Call track = [](CompanyRoutingClient& company) -> QCoro::Task<QString> {
+        const QList<TrackPosition> positions{TrackPosition{42.6977, 23.3219, std::nullopt, Instant()},
+            TrackPosition{42.1354, 24.7453, std::nullopt, Instant()}};
+        co_await company.matchTrack(positions, nullptr);
+        co_return u"answered"_s;
+    };
+    const Call approach = [truck, &clock](CompanyRoutingClient& company) -> QCoro::Task<QString> {
+        co_await company.findTruckApproach(clock.now(), kHybridStart, kHybridEnd, truck, true);
+        co_return u"answered"_s;
+    };
+    const Call token = [](CompanyRoutingClient& company) -> QCoro::Task<QString> {
+        co_await company.settingsToken();
+        co_return u"answered"_s;
+    };
+    struct Case {
+        const char* what;
+        Call call;
+        // Held at the setting's read, else at PTV's first answer.
+        bool atSetting;
+        QString ended;
+    };
+    const QList<Case> cases{
+        {"a leg, at the setting", leg, true, u"gone"_s},
+        {"routes, at the setting", routes, true, u"gone"_s},
+        {"a track, at the setting", track, true, u"gone"_s},
+        {"a truck approach, at the setting", approach, true, u"gone"_s},
+        {"the setting's token, at the setting", token, true, u"gone"_s},
+        {"a leg, at PTV", leg, false, u"failed: PTV API request cancelled"_s},
+        {"routes with alternatives, at PTV", routes, false, u"failed: PTV API request cancelled"_s},
+    };
+    for (const Case& one : cases) {
+        const CompanyRoutingSettings settings{.companyId = u"c1"_s, .provider = RoutingProvider::ptv, .updatedAt = u"1"_s};
+        auto company = std::make_unique<CompanyRoutingClient>([gate, settings] { return readThrough(gate, settings); },
+            std::make_shared<PtvRoutingClient>(held, clock, ptvFake.host(), QString::fromLatin1(testing::PtvRoutingFake::kKey)),
+            [&clock](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, clock, QString(), QString()); }, clock);
+        const int turn = held->sent;
+        gate->holding = one.atSetting ? u"setting"_s : QString();
+        holdPtv = !one.atSetting;
+        QString ended;
+        auto waiting = noteRoutingEnd(one.call(*company), &ended);
+        if (one.atSetting)
+            ASSERT_TRUE(testing::waitUntil([&] { return gate->waiting == 1; })) << one.what;
+        else
+            ASSERT_TRUE(testing::waitUntil([&] { return held->answered.contains(turn); })) << one.what;
+        company.reset();
+        gate->holding.clear();
+        holdPtv = false;
+        held->releasedBelow = held->sent;
+        ASSERT_TRUE(testing::waitUntil([&] { return !ended.isEmpty() && gate->waiting == 0 && held->inFlight == 0; })) << one.what;
+        runTask(std::move(waiting));
+        EXPECT_EQ(ended, one.ended) << one.what;
+    }
 }
 
 TEST(HybridCountryComparison, StopsMovedOntoPtvsRoad)

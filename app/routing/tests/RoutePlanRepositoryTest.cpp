@@ -11,6 +11,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "gps/planner/GpsRouteFuel.h"
 #include "gps/planner/GpsTruckImport.h"
+#include "gps/tests/EndedWhileWaiting.h"
 #include "routing/clients/CanonicalJson.h"
 #include "routing/clients/PtvRouteParser.h"
 #include "routing/planning/DriverRoutePublishing.h"
@@ -324,6 +325,29 @@ TEST_F(RoutePlanRepositoryTest, CalendarRowAndFuelPricesAsMembersReadThem)
     EXPECT_NEAR(estimate.price, (1.45 + 1.72) / 2, 1e-9);
     EXPECT_NEAR(estimate.litres, 120, 1e-9);
     EXPECT_FALSE(estimate.defaultPrice);
+}
+
+// The account ends, and with it the price repository, while the first of two countries' prices
+// is read; the answer then comes: both countries' prices are still read and answered.
+TEST_F(RoutePlanRepositoryTest, DieselPricesWhoseRepositoryEndedWhileTheyWereReadAnswerEveryCountry)
+{
+    testing::HeldRequests held;
+    const std::unique_ptr<BackendClient> reader = testing::newBackendClient(held.http());
+    seed.signInMember(*reader, companyId, u"plans-prices"_s);
+    seed.exec(u"insert into public.fuel_prices (company_id, country_code, price_per_liter, currency, fuel_type, effective_date) values "
+              "($1, 'BG', 1.45, 'EUR', 'diesel', '2026-12-10'), ($1, 'RO', 1.55, 'EUR', 'diesel', '2026-12-10')"_s,
+        Json::array({companyId.toStdString()}));
+    auto prices = std::make_unique<FuelPriceRepository>(*reader);
+    const auto read = [](FuelPriceRepository& prices) -> QCoro::Task<QString> {
+        const QList<QString> codes{u"BG"_s, u"RO"_s};
+        const QMap<QString, double> found = co_await prices.dieselPricesInEur(codes, *Instant::parseIso(u"2026-12-19T12:00:00Z"_s));
+        QStringList out;
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            out.append(it.key() + u' ' + QString::number(it.value()));
+        co_return out.join(u", "_s);
+    };
+    EXPECT_EQ(held.endWhileHeld({"GET", u"/rest/v1/fuel_prices"_s}, [&] { return read(*prices); }, [&] { prices.reset(); }),
+        u"BG 1.45, RO 1.55"_s);
 }
 
 TEST_F(RoutePlanRepositoryTest, GpsVehiclesBecomeTrucksAndFailuresAreNamed)

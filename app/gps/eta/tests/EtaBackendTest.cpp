@@ -7,6 +7,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/RestQuery.h"
+#include "core/enums/EnumSupport.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "gps/eta/EtaPredictionRepository.h"
@@ -15,6 +16,7 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "gps/tests/EndedWhileWaiting.h"
 #include "gps/tests/SealedGmailSeed.h"
 #include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/GoogleOAuthFake.h"
@@ -627,6 +629,39 @@ TEST(EtaBackend, TheRepositoryAsksOnceForTwoPanelsAndHidesAnOlderDeadline)
     EXPECT_EQ(counting->counts.value("POST /functions/v1/refresh-predictive-eta"), 2);
     // Without an expected deadline any stored row of the stop is shown.
     EXPECT_TRUE(testing::runTask(repository.loadPrediction({std::nullopt, 1, trip, c.truckA}), 30s));
+}
+
+// The account ends, and with it the repository, while a prediction's refresh or its read waits
+// for the server; the answer then comes and the caller still gets the stored prediction.
+TEST(EtaBackend, APredictionReadWhoseRepositoryEndedWhileItWaitedStillAnswersItsCaller)
+{
+    EtaCompanies c;
+    testing::HeldRequests held;
+    std::unique_ptr<BackendClient> dispatcher = testing::newBackendClient(held.http());
+    c.seed.signInMember(*dispatcher, c.companyA, u"eta-ended"_s, u"Dispatcher"_s, u"member"_s);
+    testing::ManualClock clock(*Instant::parseIso(u"2025-03-04T08:00:00Z"_s));
+    const struct {
+        const char* what;
+        testing::HeldRequest held;
+    } cases[] = {
+        {"the refresh", {{}, u"/functions/v1/refresh-predictive-eta"_s}},
+        {"the stored prediction's read", {{}, u"/rest/v1/gps_eta_predictions"_s}},
+    };
+    int number = 0;
+    for (const auto& one : cases) {
+        const QString trip = c.trip(c.companyA, c.truckA, withPlovdiv(Json::object({{"dateTime", "2025-03-04T12:00:00Z"}})),
+            nullptr, ++number == 1 ? "WO-E1" : "WO-E2");
+        auto repository = std::make_unique<EtaPredictionRepository>(*dispatcher, clock, std::make_shared<EtaRefreshState>());
+        const auto read = [](EtaPredictionRepository& repository, EtaPredictionKey key) -> QCoro::Task<QString> {
+            const std::optional<EtaPrediction> prediction = co_await repository.loadPrediction(std::move(key));
+            if (!prediction)
+                co_return u"none"_s;
+            co_return enumName(prediction->status);
+        };
+        const EtaPredictionKey key{*Instant::parseIso(u"2025-03-04T12:00:00Z"_s), 1, trip, c.truckA};
+        const QString ended = held.endWhileHeld(one.held, [&] { return read(*repository, key); }, [&] { repository.reset(); });
+        EXPECT_EQ(ended, enumName(GpsEtaPredictionStatus::onTime)) << one.what;
+    }
 }
 
 } // namespace

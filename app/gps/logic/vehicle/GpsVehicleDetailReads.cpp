@@ -1,5 +1,6 @@
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
 
+#include "core/runtime/WorkerThread.h"
 #include "domain/gps/GpsProviderClient.h"
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/providers/AdvanceGpsClient.h"
@@ -18,25 +19,33 @@ std::optional<double> latestBatteryReading(const QList<GpsHistoryPoint>& points)
 
 QCoro::Task<std::optional<GpsVehicle>> RegistryVehicleDetailReads::freshFromAccount(QString vehicleId, QString accountId)
 {
-    std::shared_ptr<GpsProviderClient> client = m_registry.clientFor(accountId);
+    // The registry ends with the account, which these reads may outlive.
+    ScopedGpsAccountRegistry& registry = m_registry;
+    const AsyncGuard::Ticket alive = registry.lifetime();
+    std::shared_ptr<GpsProviderClient> client = registry.clientFor(accountId);
     if (!client || !client->isSignedIn())
         co_return std::nullopt;
-    QList<GpsVehicle> vehicles = co_await m_registry.fetchAccountVehicles(accountId, client);
-    if (m_registry.clientFor(accountId) != client)
+    QList<GpsVehicle> vehicles = co_await registry.fetchAccountVehicles(accountId, client);
+    if (!alive)
+        throw OwnerGoneError();
+    if (registry.clientFor(accountId) != client)
         co_return std::nullopt;
     const auto found = std::find_if(vehicles.cbegin(), vehicles.cend(), [&](const GpsVehicle& v) { return v.id == vehicleId; });
     if (found == vehicles.cend())
         co_return std::nullopt;
-    GpsVehicle vehicle = co_await m_registry.enrichSelectedVehicle(client, *found, found->key(), true);
+    GpsVehicle vehicle = co_await registry.enrichSelectedVehicle(client, *found, found->key(), true);
+    if (!alive)
+        throw OwnerGoneError();
     QList<GpsVehicle> one;
     one.append(vehicle);
-    const QList<GpsVehicle> labelled = co_await m_registry.fillVehicleAddresses(std::move(one));
+    const QList<GpsVehicle> labelled = co_await registry.fillVehicleAddresses(std::move(one));
     co_return labelled.value(0, vehicle);
 }
 
 QCoro::Task<std::optional<GpsVehicle>> RegistryVehicleDetailReads::freshVehicle(QString vehicleId, GpsProvider provider,
     std::optional<QString> accountId)
 {
+    const AsyncGuard::Ticket alive = m_registry.lifetime();
     QStringList accounts;
     if (accountId)
         accounts.append(*accountId);
@@ -45,6 +54,9 @@ QCoro::Task<std::optional<GpsVehicle>> RegistryVehicleDetailReads::freshVehicle(
             if (account.provider == provider)
                 accounts.append(account.id);
     for (const QString& id : accounts) {
+        // The next account is asked through the registry only while it lives.
+        if (!alive)
+            throw OwnerGoneError();
         try {
             if (std::optional<GpsVehicle> vehicle = co_await freshFromAccount(vehicleId, id))
                 co_return vehicle;

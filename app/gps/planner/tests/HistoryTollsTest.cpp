@@ -5,8 +5,11 @@
 #include "gps/planner/HistoryTolls.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "domain/catalogue/RoutingEnums.h"
+#include "routing/tests/StepGate.h"
 #include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
 
 #include <algorithm>
 
@@ -121,6 +124,51 @@ TEST(HistoryTolls, PricesPathsCachesAndFallsBack)
     EXPECT_EQ(again.cachedRanges, 3);
     EXPECT_DOUBLE_EQ(again.totalToll, first.totalToll);
     EXPECT_EQ(m.service.plan(ranges, 500, 41).cachedFallbackRanges, 1);
+}
+
+// Matching that a test holds at "match" until it lets go.
+QCoro::Task<QList<HistoryMatchedPath>> gatedMatch(std::shared_ptr<testing::StepGate> gate)
+{
+    co_await testing::passStep(gate, u"match"_s);
+    co_return QList<HistoryMatchedPath>{{u"r1"_s, 0}};
+}
+
+QCoro::Task<RouteResult> countedPrice(std::shared_ptr<int> priced)
+{
+    ++*priced;
+    co_return quorvane::priced(10, {{u"BG"_s, 10}});
+}
+
+// The service ends with the account while a range is matched or while it pauses between ranges;
+// the wait then ends: the calculation fails with OwnerGoneError and asks nothing more.
+TEST(HistoryTolls, ACalculationWhoseServiceEndedWhileItWaitedGoesNoFurther)
+{
+    for (const QString& step : {u"match"_s, u"pause"_s}) {
+        auto gate = std::make_shared<testing::StepGate>();
+        auto priced = std::make_shared<int>(0);
+        auto service = std::make_unique<HistoryTollService>(
+            HistoryTollMatching{
+                .match = [gate](QList<TrackPosition>, PtvRequestBudget*) { return gatedMatch(gate); },
+                .priceRouteId = [priced](QString, Instant, TruckVehicleProfile, PtvRequestBudget*) { return countedPrice(priced); },
+                .priceWaypoints = [priced](Instant, TruckVehicleProfile, QList<LatLng>, PtvRequestBudget*) { return countedPrice(priced); },
+            },
+            [gate](std::chrono::milliseconds) { return testing::passStep(gate, u"pause"_s); });
+        gate->holding = step;
+        bool gone = false;
+        auto calculating = [](QCoro::Task<HistoryTollResult> task, bool* gone) -> QCoro::Task<void> {
+            try {
+                co_await std::move(task);
+            } catch (const OwnerGoneError&) {
+                *gone = true;
+            }
+        }(service->calculate(service->plan({range(u"a"_s), range(u"b"_s)}, 8, 8), TruckVehicleProfile::standard()), &gone);
+        ASSERT_TRUE(testing::waitUntil([&] { return gate->waiting == 1; })) << step.toStdString();
+        service.reset();
+        gate->holding.clear();
+        runTask(std::move(calculating));
+        EXPECT_TRUE(gone) << step.toStdString();
+        EXPECT_EQ(*priced, 1) << step.toStdString() << ": the second range is not priced";
+    }
 }
 
 TEST(HistoryTolls, FallbackWaypointsAndBoundedCache)

@@ -658,6 +658,8 @@ QCoro::Task<QString> EurowagClient::resolveWorkTimeDriverId(QString driverId, st
 
 QCoro::Task<EurowagWorkTimeResult> EurowagClient::lookupWorkTime(QString vehicleId, QString driverId, std::optional<QString> card)
 {
+    // The clock outlives the client, whose failure after its end is answered with it.
+    Clock& clock = m_clock;
     std::optional<EurowagWorkTimeResult> result;
     try {
         auto running = m_coordinator.runCached<EurowagWorkTimeResult>(
@@ -695,7 +697,7 @@ QCoro::Task<EurowagWorkTimeResult> EurowagClient::lookupWorkTime(QString vehicle
             60s, true);
         result = co_await std::move(running);
     } catch (...) {
-        co_return EurowagWorkTimeResult{GpsTelemetryFeatureStatus::temporarilyUnavailable, m_clock.now(), std::nullopt};
+        co_return EurowagWorkTimeResult{GpsTelemetryFeatureStatus::temporarilyUnavailable, clock.now(), std::nullopt};
     }
     co_return *result;
 }
@@ -705,6 +707,7 @@ QCoro::Task<EurowagScoreResult> EurowagClient::lookupDriverScore(QString vehicle
     const Instant now = m_clock.now();
     if (const auto until = m_scoreNotEntitledUntil.constFind(card); until != m_scoreNotEntitledUntil.cend() && *until > now)
         co_return EurowagScoreResult{GpsTelemetryFeatureStatus::notEntitled, now, std::nullopt};
+    const auto owner = m_guard.ticket();
     std::optional<EurowagScoreResult> result;
     bool refused = false;
     try {
@@ -745,7 +748,9 @@ QCoro::Task<EurowagScoreResult> EurowagClient::lookupDriverScore(QString vehicle
     if (result)
         co_return *result;
     if (refused) {
-        m_scoreNotEntitledUntil.insert(card, now.addSecs(900));
+        // Remembered by the client only while it lives.
+        if (owner)
+            m_scoreNotEntitledUntil.insert(card, now.addSecs(900));
         co_return EurowagScoreResult{GpsTelemetryFeatureStatus::notEntitled, now, std::nullopt};
     }
     co_return EurowagScoreResult{GpsTelemetryFeatureStatus::temporarilyUnavailable, now, std::nullopt};
