@@ -106,7 +106,9 @@ QCoro::Task<void> CommentTemplateRepository::incrementUsage(QString templateId)
             const Json written = co_await write.execute();
             co_return written;
         };
-        co_await fallback.run(client, bump);
+        // Named: GCC 12 destroys a temporary that an awaited call takes by value twice.
+        auto bumping = fallback.run(client, bump);
+        co_await std::move(bumping);
     } catch (...) {
     }
 }
