@@ -37,11 +37,11 @@ QCoro::Task<bool> TripAttachmentUploader::attachFiles(std::optional<Trip> saved,
     if (files.isEmpty())
         co_return false;
     // The screen and the account it attaches for may end while the date is asked or the files
-    // go up: neither is touched again once the account ended.
+    // go up: neither is touched again once the account ended, and nothing counts as attached.
     const AsyncGuard::Ticket accountAlive = m_container.lifetimeTicket();
     const std::optional<std::optional<QDate>> paymentDate = co_await m_screen->choosePaymentDate();
     if (!accountAlive)
-        throw OwnerGoneError();
+        co_return false;
     if (!paymentDate)
         co_return false;
     const QString count = QString::number(files.size());
@@ -62,7 +62,7 @@ QCoro::Task<bool> TripAttachmentUploader::attachFiles(std::optional<Trip> saved,
         failure = std::current_exception();
     }
     if (!accountAlive)
-        throw OwnerGoneError();
+        co_return false;
     m_screen->closeProgress();
     if (failure) {
         m_screen->showMessage(kUploadFailed.pick(m_language) + failureText(failure), true);
