@@ -113,7 +113,9 @@ void fillAustrotermComments(QList<ImportedAustrotermOrder>& orders, const std::o
 QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::saveOrders(QList<ImportedAustrotermOrder> orders,
     AustrotermImportConfig config, std::function<void(const QList<ImportedAustrotermOrder>&)> progress)
 {
+    const std::optional<AsyncGuard::Ticket> account = m_account;
     orders = co_await findDuplicates(std::move(orders));
+    throwIfAccountEnded(account);
     const bool needComments = std::any_of(orders.cbegin(), orders.cend(),
         [](const ImportedAustrotermOrder& o) { return o.selected && o.isEditable() && !o.commentsLoaded; });
     if (needComments && m_defaultComment) {
@@ -158,6 +160,7 @@ QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::saveOrders(QL
                 {"p_origin", enumName(*orders[i].factory).toStdString()}, {"p_order_references", references},
                 {"p_allow_duplicate", orders[i].allowDuplicate}};
             const QString procedure = QStringLiteral("create_austroterm_import_work_order");
+            throwIfAccountEnded(account);
             auto creating = m_trips.createTripThroughProcedure(procedure, std::move(arguments), m_payloads.value(key).values,
                 QStringLiteral("invalid-austroterm-response"));
             const Trip trip = co_await std::move(creating);
@@ -178,6 +181,7 @@ QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::saveOrders(QL
         } catch (...) {
             failure = std::current_exception();
         }
+        throwIfAccountEnded(account);
         if (failure) {
             try {
                 std::rethrow_exception(failure);

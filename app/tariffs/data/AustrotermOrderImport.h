@@ -6,6 +6,7 @@
 // and a retry sends the same payload under the same request id.
 
 #ifndef Q_MOC_RUN
+#include "core/runtime/AsyncGuard.h"
 #include "tariffs/data/AustrotermTariffRepository.h"
 #include "tariffs/logic/AustrotermImportOrders.h"
 #include "tariffs/logic/AustrotermWorkOrderPayload.h"
@@ -51,6 +52,10 @@ public:
     void setCarrierHistory(CarrierHistory history) { m_carrierHistory = std::move(history); }
     // Read before the orders are saved, for those without their comments yet.
     void setDefaultComment(DefaultComment comment) { m_defaultComment = std::move(comment); }
+    // The import outlives its dialog while a save runs, but the account's repositories and the
+    // default comment it uses end with `account`: a save touches them after a wait only while it
+    // holds, else it ends with OwnerGoneError. Without one they are used for as long as it runs.
+    void followAccount(AsyncGuard::Ticket account) { m_account = std::move(account); }
 
     QCoro::Task<QList<ImportedAustrotermOrder>> findDuplicates(QList<ImportedAustrotermOrder> orders);
     // Every selected unsaved order in turn; `progress` runs after each.
@@ -65,6 +70,7 @@ private:
     QHash<QString, PreparedAustrotermPayload> m_payloads;
     CarrierHistory m_carrierHistory;
     DefaultComment m_defaultComment;
+    std::optional<AsyncGuard::Ticket> m_account;
 };
 
 } // namespace quorvane

@@ -6,6 +6,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/WorkerThread.h"
 #include "tariffs/data/TariffAccess.h"
 
 #include <QDir>
@@ -31,29 +32,27 @@ QString austrotermRowText(const Json& row, const char* key)
 
 } // namespace
 
-void AustrotermReportService::ensureKeyUnchanged(const QString& userId, std::int64_t epoch) const
-{
-    ensureAccountUnchanged(m_client, userId);
-    if (!m_encryption.hasKey() || m_encryption.keyEpoch() != epoch)
-        throw StateError(QStringLiteral("encryption-changed"));
-}
-
 QCoro::Task<QList<Trip>> AustrotermReportService::loadReportTrips(QString userId, QDate startDay, QDate endDay)
 {
     if (!startDay.isValid() || !endDay.isValid() || endDay < startDay)
         throw ArgumentError(QStringLiteral("invalid-report-period"));
+    BackendClient& client = m_client;
+    const EncryptionService& encryption = m_encryption;
+    const RowReader readRow = m_readRow;
+    const QString tariffCompanyId = m_tariffCompanyId;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const AustrotermImportConfig config = co_await m_tariffs.ensureConfig(userId);
     const QString customerId = config.customerId;
-    if (!m_encryption.hasKey())
+    if (!encryption.hasKey())
         throw StateError(QStringLiteral("encryption-unavailable"));
-    const std::int64_t epoch = m_encryption.keyEpoch();
-    ensureKeyUnchanged(userId, epoch);
+    const std::int64_t epoch = encryption.keyEpoch();
+    ensureKeyUnchanged(client, encryption, userId, epoch);
     QList<Trip> trips;
     std::optional<QString> cursor;
     for (;;) {
-        RestQuery query = m_client.from(kReportWorkOrderRelation);
+        RestQuery query = client.from(kReportWorkOrderRelation);
         query.select(kAustrotermReportColumns)
-            .eq(QStringLiteral("company_id"), m_tariffCompanyId)
+            .eq(QStringLiteral("company_id"), tariffCompanyId)
             .neq(QStringLiteral("status"), QStringLiteral("cancelled"))
             .anyOf({RestCondition::eq(QStringLiteral("customer_id"), customerId),
                 RestCondition::eq(QStringLiteral("supplier_id"), customerId)});
@@ -62,7 +61,7 @@ QCoro::Task<QList<Trip>> AustrotermReportService::loadReportTrips(QString userId
             query.gt(QStringLiteral("id"), *cursor);
         query.order(QStringLiteral("id")).limit(kAustrotermReportPage);
         Json page = co_await query.execute();
-        ensureKeyUnchanged(userId, epoch);
+        ensureKeyUnchanged(client, encryption, userId, epoch);
         if (!page.is_array())
             throw FormatError(QStringLiteral("invalid-austroterm-report-page"));
         if (page.empty())
@@ -71,28 +70,35 @@ QCoro::Task<QList<Trip>> AustrotermReportService::loadReportTrips(QString userId
         if (last.isEmpty() || (cursor && *cursor == last))
             throw StateError(QStringLiteral("austroterm-pagination-stalled"));
         for (Json& row : page) {
-            if (!row.is_object() || austrotermRowText(row, "company_id") != m_tariffCompanyId)
+            if (!row.is_object() || austrotermRowText(row, "company_id") != tariffCompanyId)
                 continue;
-            Trip trip = m_readRow(std::move(row));
-            ensureKeyUnchanged(userId, epoch);
+            Trip trip = readRow(std::move(row));
+            ensureKeyUnchanged(client, encryption, userId, epoch);
             trips.append(std::move(trip));
         }
         cursor = last;
     }
+    if (!alive)
+        throw OwnerGoneError();
     co_await m_tariffs.ensureConfig(userId);
-    ensureKeyUnchanged(userId, epoch);
+    ensureKeyUnchanged(client, encryption, userId, epoch);
     co_return trips;
 }
 
 QCoro::Task<AustrotermReport> AustrotermReportService::buildReport(QDate startDay, QDate endDay)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const std::optional<QString> signedIn = signedInUserId(m_client);
     if (!signedIn)
         throw StateError(QStringLiteral("authentication-required"));
     const QString userId = *signedIn;
     const QList<Trip> trips = co_await loadReportTrips(userId, startDay, endDay);
+    if (!alive)
+        throw OwnerGoneError();
     const AustrotermImportConfig config = co_await m_tariffs.ensureConfig(userId);
     AustrotermReport report = buildAustrotermReport(config.customerId, userId, startDay, endDay, trips);
+    if (!alive)
+        throw OwnerGoneError();
     co_await m_tariffs.ensureConfig(userId);
     co_return report;
 }
@@ -108,6 +114,7 @@ QCoro::Task<QString> AustrotermReportService::exportWorkbook(AustrotermReport re
     const QString folder = destination.documentsFolder ? destination.documentsFolder() : QString();
     if (folder.isEmpty())
         throw StateError(QStringLiteral("Unable to get application documents directory"));
+    BackendClient& client = m_client;
     co_await m_tariffs.ensureConfig(report.userId);
     // Only the dates and the time stamp name the file; each export makes a new one.
     const qint64 micros = destination.clock->now().microsSinceEpoch();
@@ -115,7 +122,7 @@ QCoro::Task<QString> AustrotermReportService::exportWorkbook(AustrotermReport re
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw StateError(file.errorString());
-    ensureAccountUnchanged(m_client, report.userId);
+    ensureAccountUnchanged(client, report.userId);
     if (destination.openFile)
         destination.openFile(path);
     co_return path;

@@ -6,6 +6,7 @@
 // every row; and the report's workbook written to the documents folder and opened.
 
 #include "core/runtime/Json.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/spreadsheet/WorkbookFiles.h"
 #include "tariffs/data/AustrotermTariffRepository.h"
 #include "tariffs/logic/AustrotermTariffs.h"
@@ -52,13 +53,15 @@ public:
     QCoro::Task<QString> exportWorkbook(AustrotermReport report, WorkbookDestination destination);
 
 private:
-    void ensureKeyUnchanged(const QString& userId, std::int64_t epoch) const;
-
+    // The service ends with its account, also while a report is read: each call takes the client,
+    // the encryption, the row reader and the company into its frame, and runs the tariff gate
+    // after a wait only while its ticket of `m_lifetime` holds.
     AustrotermTariffRepository& m_tariffs;
     BackendClient& m_client;
     EncryptionService& m_encryption;
     RowReader m_readRow;
     QString m_tariffCompanyId;
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

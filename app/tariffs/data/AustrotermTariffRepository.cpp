@@ -6,6 +6,7 @@
 #include "core/encryption/AccountScope.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "domain/customers/CustomersRepository.h"
 #include "tariffs/data/TariffAccess.h"
 #include "tariffs/logic/BaumitTariffs.h"
@@ -31,58 +32,68 @@ bool isAustrotermConfigComplete(const AustrotermImportConfig& config, const QStr
 
 QCoro::Task<AustrotermImportConfig> AustrotermTariffRepository::ensureConfig(std::optional<QString> userId)
 {
+    BackendClient& client = m_client;
+    const QString tariffCompanyId = m_tariffCompanyId;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     std::optional<QString> user = userId;
     if (!user)
-        user = signedInUserId(m_client);
+        user = signedInUserId(client);
     if (!user)
         throw StateError(QStringLiteral("authentication-required"));
     const QString id = *user;
-    ensureAccountUnchanged(m_client, id);
+    ensureAccountUnchanged(client, id);
     const std::optional<CompanyMember> member = co_await m_members.fetchCurrentCompanyMember();
-    ensureAccountUnchanged(m_client, id);
-    if (!canEditTariffs(member, m_tariffCompanyId) || member->userId != id)
+    ensureAccountUnchanged(client, id);
+    if (!canEditTariffs(member, tariffCompanyId) || member->userId != id)
         austrotermUnavailable();
-    const Json row = co_await m_client.from(QStringLiteral("austroterm_import_config"))
+    const Json row = co_await client.from(QStringLiteral("austroterm_import_config"))
                          .select()
-                         .eq(QStringLiteral("company_id"), m_tariffCompanyId)
+                         .eq(QStringLiteral("company_id"), tariffCompanyId)
                          .eq(QStringLiteral("enabled"), true)
                          .maybeSingle()
                          .execute();
-    ensureAccountUnchanged(m_client, id);
+    ensureAccountUnchanged(client, id);
     if (!row.is_object())
         austrotermUnavailable();
     const std::optional<QString> sofiaId = configuredId(row, "sofia_address_id");
     const std::optional<QString> aytosId = configuredId(row, "aytos_address_id");
     const std::optional<QString> customerId = configuredId(row, "customer_id");
     const QList<std::optional<QString>> sites{sofiaId, aytosId};
-    const QList<Address> addresses = co_await loadConfiguredAddresses(m_client, m_tariffCompanyId, sites);
+    const QList<Address> addresses = co_await loadConfiguredAddresses(client, tariffCompanyId, sites);
     if (!customerId)
         throw StateError(QStringLiteral("invalid-austroterm-customer"));
+    if (!alive)
+        throw OwnerGoneError();
     const Customer customer = co_await m_customers.getCustomer(*customerId);
-    ensureAccountUnchanged(m_client, id);
-    if (customer.companyId != m_tariffCompanyId || customer.isDeleted)
+    ensureAccountUnchanged(client, id);
+    if (customer.companyId != tariffCompanyId || customer.isDeleted)
         throw StateError(QStringLiteral("invalid-austroterm-customer"));
     AustrotermImportConfig config;
-    config.companyId = m_tariffCompanyId;
+    config.companyId = tariffCompanyId;
     config.customerId = customer.id;
     config.customerName = customer.name;
     config.sofiaAddress = configuredAddress(addresses, sofiaId);
     config.aytosAddress = configuredAddress(addresses, aytosId);
-    if (!isAustrotermConfigComplete(config, m_tariffCompanyId))
+    if (!isAustrotermConfigComplete(config, tariffCompanyId))
         throw StateError(QStringLiteral("invalid-austroterm-config"));
     co_return config;
 }
 
 QCoro::Task<QList<AustrotermDestination>> AustrotermTariffRepository::loadCatalogue()
 {
-    const std::optional<QString> user = signedInUserId(m_client);
+    BackendClient& client = m_client;
+    const QString tariffCompanyId = m_tariffCompanyId;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    const std::optional<QString> user = signedInUserId(client);
     if (!user)
         throw StateError(QStringLiteral("authentication-required"));
     const QString id = *user;
     co_await ensureConfig(id);
-    const Json document = co_await m_client.rpc(QStringLiteral("get_austroterm_tariff_catalogue")).execute();
-    ensureAccountUnchanged(m_client, id);
-    QList<AustrotermDestination> catalogue = parseAustrotermTariffCatalogue(document, m_tariffCompanyId);
+    const Json document = co_await client.rpc(QStringLiteral("get_austroterm_tariff_catalogue")).execute();
+    ensureAccountUnchanged(client, id);
+    QList<AustrotermDestination> catalogue = parseAustrotermTariffCatalogue(document, tariffCompanyId);
+    if (!alive)
+        throw OwnerGoneError();
     co_await ensureConfig(id);
     co_return catalogue;
 }
@@ -95,6 +106,7 @@ QCoro::Task<void> AustrotermTariffRepository::saveTariff(std::optional<Austroter
         valid = valid && (!price || isValidTariffCents(*price));
     if (!valid)
         throw ArgumentError(QStringLiteral("invalid-austroterm-tariff"));
+    BackendClient& client = m_client;
     co_await ensureConfig(userId);
     Json arguments = Json::object();
     arguments["p_origin"] = storedValue(origin);
@@ -105,8 +117,8 @@ QCoro::Task<void> AustrotermTariffRepository::saveTariff(std::optional<Austroter
     arguments["p_price_two_cents"] = centsToJson(prices[2]);
     arguments["p_destination_id"] = destination ? Json(destination->id) : Json(nullptr);
     arguments["p_expected_revision"] = destination ? Json(destination->revision) : Json(nullptr);
-    co_await m_client.rpc(QStringLiteral("save_austroterm_tariff"), std::move(arguments)).execute();
-    ensureAccountUnchanged(m_client, userId);
+    co_await client.rpc(QStringLiteral("save_austroterm_tariff"), std::move(arguments)).execute();
+    ensureAccountUnchanged(client, userId);
 }
 
 } // namespace quorvane

@@ -5,6 +5,7 @@
 // catalogue and the save of one dated version. Nothing is cached: every call reads the member and
 // the configuration again and checks the signed-in user after every backend call.
 
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/AddressRecords.h"
 #include "tariffs/logic/AustrotermTariffs.h"
 
@@ -51,10 +52,14 @@ public:
         QString userId, std::array<std::optional<qint64>, 3> prices, QDate validFrom);
 
 private:
+    // The repository ends with its account, also while a call waits: each takes the client and
+    // the company into its frame, and reads the customers or runs the gate again after a wait
+    // only while its ticket of `m_lifetime` holds.
     BackendClient& m_client;
     CompanyMembershipRepository& m_members;
     CustomersRepository& m_customers;
     QString m_tariffCompanyId;
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

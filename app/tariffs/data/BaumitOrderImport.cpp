@@ -147,7 +147,9 @@ QCoro::Task<std::optional<BaumitPartyContact>> BaumitOrderImport::contactOf(QHas
 QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveSelected(QList<ImportedBaumitOrder> orders,
     BaumitImportConfig config, std::function<void(const QList<ImportedBaumitOrder>&)> progress)
 {
+    const std::optional<AsyncGuard::Ticket> account = m_account;
     orders = co_await refreshDuplicates(std::move(orders));
+    throwIfAccountEnded(account);
     const bool needComments = std::any_of(orders.cbegin(), orders.cend(),
         [](const ImportedBaumitOrder& o) { return o.isPendingSave() && !o.submitted && !o.commentsLoaded; });
     if (needComments && m_defaultComment) {
@@ -186,9 +188,11 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveSelected(QList<Im
                 inputs.elinPelinSite = config.elinPelinAddress;
                 inputs.yambolSite = config.yambolAddress;
                 inputs.resolvedCities = cities;
+                throwIfAccountEnded(account);
                 auto baumitContact = contactOf(contacts, config.customerId);
                 inputs.baumitContact = co_await std::move(baumitContact);
                 if (order.forwarder && order.carrierId) {
+                    throwIfAccountEnded(account);
                     auto carrierContact = contactOf(contacts, *order.carrierId);
                     inputs.carrierContact = co_await std::move(carrierContact);
                 }
@@ -202,6 +206,7 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveSelected(QList<Im
                 {"p_plant", enumName(*first.plantValue()).toStdString()},
                 {"p_transport_group", order.transportGroup().toStdString()}, {"p_allow_duplicate", order.allowDuplicate}};
             const QString procedure = QStringLiteral("create_baumit_import_work_order");
+            throwIfAccountEnded(account);
             auto creating = m_trips.createTripThroughProcedure(procedure, std::move(arguments), prepared.values,
                 QStringLiteral("invalid-baumit-save-response"));
             const Trip trip = co_await std::move(creating);
@@ -218,6 +223,7 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveSelected(QList<Im
         } catch (...) {
             failure = std::current_exception();
         }
+        throwIfAccountEnded(account);
         if (failure) {
             const QString text = failureText(failure);
             qDebug().noquote() << "Baumit save failed: " + text;

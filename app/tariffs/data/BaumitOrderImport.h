@@ -6,6 +6,7 @@
 // request with the same payload, so a lost answer never makes a second work order).
 
 #ifndef Q_MOC_RUN
+#include "core/runtime/AsyncGuard.h"
 #include "tariffs/data/BaumitTariffRepository.h"
 #include "tariffs/logic/BaumitImportOrders.h"
 #include "tariffs/logic/BaumitWorkOrderPayload.h"
@@ -60,6 +61,10 @@ public:
     void setCustomers(CustomersRepository* customers) { m_customers = customers; }
     // Read before the orders are saved, for those without their comments yet.
     void setDefaultComment(DefaultComment comment) { m_defaultComment = std::move(comment); }
+    // The import outlives its dialog while a save runs, but the account's repositories and the
+    // default comment it uses end with `account`: a save touches them after a wait only while it
+    // holds, else it ends with OwnerGoneError. Without one they are used for as long as it runs.
+    void followAccount(AsyncGuard::Ticket account) { m_account = std::move(account); }
 
     // The orders with the work orders of their loading days that look the same (descriptions
     // decrypted); StateError "invalid-baumit-candidates" for another answer.
@@ -83,6 +88,7 @@ private:
     QHash<QString, PreparedBaumitPayload> m_payloads;
     CarrierHistory m_carrierHistory;
     DefaultComment m_defaultComment;
+    std::optional<AsyncGuard::Ticket> m_account;
     CustomersRepository* m_customers = nullptr;
 };
 

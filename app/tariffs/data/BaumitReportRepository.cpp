@@ -8,6 +8,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
+#include "core/runtime/WorkerThread.h"
 #include "tariffs/data/TariffAccess.h"
 #include "tariffs/logic/RowText.h"
 
@@ -48,60 +49,63 @@ QString nextCursor(const Json& page, const std::optional<QString>& previous)
 
 } // namespace
 
-void BaumitReportRepository::ensureKeyUnchanged(const QString& userId, std::int64_t epoch) const
-{
-    ensureAccountUnchanged(m_client, userId);
-    if (!m_encryption.hasKey() || m_encryption.keyEpoch() != epoch)
-        throw StateError(QStringLiteral("encryption-changed"));
-}
-
 QCoro::Task<BaumitImportConfig> BaumitReportRepository::ensureConfig(QString userId,
     std::optional<QString> expectedCustomerId)
 {
-    ensureAccountUnchanged(m_client, userId);
+    BackendClient& client = m_client;
+    const QString tariffCompanyId = m_tariffCompanyId;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    ensureAccountUnchanged(client, userId);
     const std::optional<CompanyMember> member = co_await m_members.fetchCurrentCompanyMember();
-    ensureAccountUnchanged(m_client, userId);
-    if (!isBaumitTariffMember(member, m_tariffCompanyId) || member->userId != userId)
+    ensureAccountUnchanged(client, userId);
+    if (!isBaumitTariffMember(member, tariffCompanyId) || member->userId != userId)
         reportUnavailable();
+    if (!alive)
+        throw OwnerGoneError();
     std::optional<BaumitImportConfig> config;
     try {
         config = co_await m_config.loadConfig();
     } catch (const StateError& error) {
         // A configuration naming the wrong customer or sites gives no report either.
-        ensureAccountUnchanged(m_client, userId);
+        ensureAccountUnchanged(client, userId);
         if (QString::fromUtf8(error.what()) == u"account-changed")
             throw;
         reportUnavailable();
     }
-    ensureAccountUnchanged(m_client, userId);
-    if (!config || config->companyId != m_tariffCompanyId || (expectedCustomerId && *expectedCustomerId != config->customerId))
+    ensureAccountUnchanged(client, userId);
+    if (!config || config->companyId != tariffCompanyId || (expectedCustomerId && *expectedCustomerId != config->customerId))
         reportUnavailable();
     co_return *config;
 }
 
 QCoro::Task<BaumitReportRepository::ReadStart> BaumitReportRepository::startRead()
 {
-    const std::optional<QString> signedIn = signedInUserId(m_client);
+    BackendClient& client = m_client;
+    const EncryptionService& encryption = m_encryption;
+    const std::optional<QString> signedIn = signedInUserId(client);
     if (!signedIn)
         reportUnavailable();
     ReadStart start;
     start.userId = *signedIn;
     start.config = co_await ensureConfig(start.userId);
-    if (!m_encryption.hasKey())
+    if (!encryption.hasKey())
         throw StateError(QStringLiteral("encryption-unavailable"));
-    start.epoch = m_encryption.keyEpoch();
-    ensureKeyUnchanged(start.userId, start.epoch);
+    start.epoch = encryption.keyEpoch();
+    ensureKeyUnchanged(client, encryption, start.userId, start.epoch);
     co_return start;
 }
 
 QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadDestinationUses()
 {
+    BackendClient& client = m_client;
+    const EncryptionService& encryption = m_encryption;
+    const QString tariffCompanyId = m_tariffCompanyId;
     const ReadStart start = co_await startRead();
     Json arguments = Json::object();
-    arguments["p_company_id"] = m_tariffCompanyId.toStdString();
+    arguments["p_company_id"] = tariffCompanyId.toStdString();
     arguments["p_customer_id"] = start.config.customerId.toStdString();
-    Json rows = co_await m_client.rpc(QStringLiteral("get_customer_destination_uses"), std::move(arguments)).execute();
-    ensureKeyUnchanged(start.userId, start.epoch);
+    Json rows = co_await client.rpc(QStringLiteral("get_customer_destination_uses"), std::move(arguments)).execute();
+    ensureKeyUnchanged(client, encryption, start.userId, start.epoch);
     if (!rows.is_array())
         throw FormatError(QStringLiteral("invalid-baumit-destination-uses"));
     BaumitWorkOrderSet data;
@@ -137,6 +141,10 @@ QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadReportData(QDate fir
 {
     if (!first.isValid() || !last.isValid() || last < first)
         throw ArgumentError(QStringLiteral("invalid-baumit-report-period"));
+    BackendClient& client = m_client;
+    const EncryptionService& encryption = m_encryption;
+    const RowReader readRow = m_readRow;
+    const QString tariffCompanyId = m_tariffCompanyId;
     const ReadStart start = co_await startRead();
     const QString& userId = start.userId;
     const QString& customerId = start.config.customerId;
@@ -147,9 +155,9 @@ QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadReportData(QDate fir
     data.customerId = customerId;
     std::optional<QString> cursor;
     for (;;) {
-        RestQuery query = m_client.from(kReportWorkOrderRelation);
+        RestQuery query = client.from(kReportWorkOrderRelation);
         query.select(kWorkOrderColumns)
-            .eq(QStringLiteral("company_id"), m_tariffCompanyId)
+            .eq(QStringLiteral("company_id"), tariffCompanyId)
             .anyOf({RestCondition::eq(QStringLiteral("customer_id"), customerId),
                 RestCondition::eq(QStringLiteral("supplier_id"), customerId)});
         boundToReportDays(query, first, last);
@@ -157,19 +165,19 @@ QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadReportData(QDate fir
             query.gt(QStringLiteral("id"), *cursor);
         query.order(QStringLiteral("id")).limit(kWorkOrderPage);
         Json page = co_await query.execute();
-        ensureKeyUnchanged(userId, epoch);
+        ensureKeyUnchanged(client, encryption, userId, epoch);
         if (!page.is_array())
             throw FormatError(QStringLiteral("invalid-baumit-report-page"));
         if (page.empty())
             break;
         const QString next = nextCursor(page, cursor);
         for (Json& row : page) {
-            if (!row.is_object() || textOf(row, "company_id") != m_tariffCompanyId)
+            if (!row.is_object() || textOf(row, "company_id") != tariffCompanyId)
                 continue;
             if (textOf(row, "customer_id") != customerId && textOf(row, "supplier_id") != customerId)
                 continue;
-            Trip trip = m_readRow(std::move(row));
-            ensureKeyUnchanged(userId, epoch);
+            Trip trip = readRow(std::move(row));
+            ensureKeyUnchanged(client, encryption, userId, epoch);
             data.workOrders.append(std::move(trip));
         }
         cursor = next;
@@ -184,10 +192,10 @@ QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadReportData(QDate fir
             for (qsizetype i = from; i < std::min(data.workOrders.size(), from + kInvoiceWorkOrderBatch); ++i)
                 ids.push_back(data.workOrders.at(i).id.toStdString());
             Json arguments = Json::object();
-            arguments["p_company_id"] = m_tariffCompanyId.toStdString();
+            arguments["p_company_id"] = tariffCompanyId.toStdString();
             arguments["p_trip_ids"] = std::move(ids);
-            Json rows = co_await m_client.rpc(QStringLiteral("get_income_invoices_of_work_orders"), std::move(arguments)).execute();
-            ensureKeyUnchanged(userId, epoch);
+            Json rows = co_await client.rpc(QStringLiteral("get_income_invoices_of_work_orders"), std::move(arguments)).execute();
+            ensureKeyUnchanged(client, encryption, userId, epoch);
             if (!rows.is_array())
                 throw FormatError(QStringLiteral("invalid-baumit-report-page"));
             for (Json& row : rows) {
@@ -202,7 +210,7 @@ QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadReportData(QDate fir
         std::sort(data.invoiceRows.begin(), data.invoiceRows.end(),
             [](const Json& a, const Json& b) { return textOf(a, "id") < textOf(b, "id"); });
     }
-    ensureKeyUnchanged(userId, epoch);
+    ensureKeyUnchanged(client, encryption, userId, epoch);
     co_return data;
 }
 

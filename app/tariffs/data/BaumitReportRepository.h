@@ -6,6 +6,7 @@
 // page and every row the signed-in user and the company key are checked against those the load
 // started with.
 
+#include "core/runtime/AsyncGuard.h"
 #include "tariffs/data/BaumitTariffRepository.h"
 #include "tariffs/logic/BaumitSuggestions.h"
 
@@ -61,15 +62,17 @@ private:
         std::int64_t epoch = 0;
     };
     QCoro::Task<ReadStart> startRead();
-    // The account guard, then "encryption-changed" unless the key of `epoch` is still held.
-    void ensureKeyUnchanged(const QString& userId, std::int64_t epoch) const;
 
+    // The repository ends with its account, also while a read waits: each read takes the client,
+    // the encryption, the row reader and the company into its frame, and asks the configuration
+    // after a wait only while its ticket of `m_lifetime` holds.
     BackendClient& m_client;
     CompanyMembershipRepository& m_members;
     BaumitConfigRepository& m_config;
     EncryptionService& m_encryption;
     RowReader m_readRow;
     QString m_tariffCompanyId;
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

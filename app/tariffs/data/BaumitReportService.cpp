@@ -6,6 +6,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/TimeLimit.h"
+#include "core/runtime/WorkerThread.h"
 #include "tariffs/data/TariffAccess.h"
 
 #include <QDebug>
@@ -30,22 +31,30 @@ QCoro::Task<void> loadMatcherInto(BaumitReportService::MatcherSource source,
 
 QCoro::Task<BaumitReport> BaumitReportService::buildReport(QDate end, QDate start)
 {
-    const bool hadKey = m_encryption.hasKey();
-    const std::int64_t epoch = m_encryption.keyEpoch();
+    const EncryptionService& encryption = m_encryption;
+    Clock& clock = m_clock;
+    const QString tariffCompanyId = m_tariffCompanyId;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    const bool hadKey = encryption.hasKey();
+    const std::int64_t epoch = encryption.keyEpoch();
     const BaumitWorkOrderSet data = co_await m_reports.loadReportData(start, end);
+    if (!alive)
+        throw OwnerGoneError();
     std::optional<BaumitDestinationMatcher> matcher;
     try {
         const auto loaded = std::make_shared<std::optional<BaumitDestinationMatcher>>();
-        if (!co_await waitWithin(loadMatcherInto(m_matcher, loaded), m_clock, kMatcherLimit))
+        if (!co_await waitWithin(loadMatcherInto(m_matcher, loaded), clock, kMatcherLimit))
             throw TimeoutError(QStringLiteral("the Baumit tariff did not load"), kMatcherLimit);
         matcher = std::move(*loaded);
     } catch (const std::exception& error) {
         qDebug().noquote() << "Baumit report tariff breakdown unavailable: " + QString::fromUtf8(error.what());
     }
+    if (!alive)
+        throw OwnerGoneError();
     co_await m_reports.ensureConfig(data.userId, data.customerId);
-    if (!hadKey || !m_encryption.hasKey() || m_encryption.keyEpoch() != epoch)
+    if (!hadKey || !encryption.hasKey() || encryption.keyEpoch() != epoch)
         throw StateError(QStringLiteral("encryption-changed"));
-    co_return buildBaumitReport(end, data, start, matcher ? &*matcher : nullptr, m_tariffCompanyId);
+    co_return buildBaumitReport(end, data, start, matcher ? &*matcher : nullptr, tariffCompanyId);
 }
 
 QCoro::Task<QString> BaumitReportService::exportWorkbook(BaumitReport report, WorkbookDestination destination)
@@ -59,6 +68,7 @@ QCoro::Task<QString> BaumitReportService::exportWorkbook(BaumitReport report, Wo
     const QString folder = destination.documentsFolder ? destination.documentsFolder() : QString();
     if (folder.isEmpty())
         throw StateError(QStringLiteral("Unable to get application documents directory"));
+    BackendClient& client = m_client;
     co_await m_reports.ensureConfig(report.userId, report.customerId);
     // Only the dates and the time stamp name the file.
     const QString path =
@@ -66,7 +76,7 @@ QCoro::Task<QString> BaumitReportService::exportWorkbook(BaumitReport report, Wo
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw StateError(file.errorString());
-    if (signedInUserId(m_client) != report.userId)
+    if (signedInUserId(client) != report.userId)
         throw StateError(QStringLiteral("account-changed"));
     if (destination.openFile)
         destination.openFile(path);

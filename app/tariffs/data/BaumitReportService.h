@@ -5,6 +5,7 @@
 // the data's user and customer; and its workbook written to the documents folder and opened while
 // the same user is still signed in.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/spreadsheet/WorkbookFiles.h"
 #include "tariffs/data/BaumitReportRepository.h"
 #include "tariffs/logic/BaumitMatcher.h"
@@ -51,12 +52,16 @@ public:
     QCoro::Task<QString> exportWorkbook(BaumitReport report, WorkbookDestination destination);
 
 private:
+    // The service ends with its account, also while a report is built: each call takes the client,
+    // the encryption, the clock and the company into its frame, and reads the tariff or runs the
+    // report gate after a wait only while its ticket of `m_lifetime` holds.
     BaumitReportRepository& m_reports;
     BackendClient& m_client;
     EncryptionService& m_encryption;
     MatcherSource m_matcher;
     Clock& m_clock;
     QString m_tariffCompanyId;
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -7,6 +7,7 @@
 #include "core/backend/RestQuery.h"
 #include "core/enums/EnumSupport.h"
 #include "core/models/RecordJson.h"
+#include "core/runtime/WorkerThread.h"
 #include "domain/customers/CustomersRepository.h"
 #include "tariffs/data/TariffAccess.h"
 
@@ -31,11 +32,14 @@ int countOf(const Json& result, const char* key)
 
 QCoro::Task<std::optional<BaumitImportConfig>> BaumitConfigRepository::loadConfig()
 {
-    if (m_tariffCompanyId.isEmpty())
+    BackendClient& client = m_client;
+    const QString tariffCompanyId = m_tariffCompanyId;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    if (tariffCompanyId.isEmpty())
         co_return std::nullopt;
-    const Json row = co_await m_client.from(QStringLiteral("baumit_import_config"))
+    const Json row = co_await client.from(QStringLiteral("baumit_import_config"))
                          .select(QStringLiteral("company_id,enabled,elin_pelin_address_id,yambol_address_id,baumit_customer_id"))
-                         .eq(QStringLiteral("company_id"), m_tariffCompanyId)
+                         .eq(QStringLiteral("company_id"), tariffCompanyId)
                          .eq(QStringLiteral("enabled"), true)
                          .maybeSingle()
                          .execute();
@@ -48,9 +52,11 @@ QCoro::Task<std::optional<BaumitImportConfig>> BaumitConfigRepository::loadConfi
     const std::optional<QString> yambolId = configuredId(row, "yambol_address_id");
     const std::optional<QString> customerId = configuredId(row, "baumit_customer_id");
     const QList<std::optional<QString>> sites{elinPelinId, yambolId};
-    const QList<Address> addresses = co_await loadConfiguredAddresses(m_client, companyId, sites);
+    const QList<Address> addresses = co_await loadConfiguredAddresses(client, companyId, sites);
     if (!customerId)
         throw StateError(QStringLiteral("invalid-baumit-customer"));
+    if (!alive)
+        throw OwnerGoneError();
     const Customer customer = co_await m_customers.getCustomer(*customerId);
     if (customer.companyId != companyId || customer.isDeleted)
         throw StateError(QStringLiteral("invalid-baumit-customer"));
@@ -72,37 +78,49 @@ std::optional<QString> BaumitTariffRepository::currentUserId() const
 
 QCoro::Task<BaumitImportConfig> BaumitTariffRepository::ensureConfig(QString userId, std::optional<QString> expectedCustomerId)
 {
-    ensureAccountUnchanged(m_client, userId);
+    BackendClient& client = m_client;
+    const QString tariffCompanyId = m_tariffCompanyId;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    ensureAccountUnchanged(client, userId);
     const std::optional<CompanyMember> member = co_await m_members.fetchCurrentCompanyMember();
-    ensureAccountUnchanged(m_client, userId);
-    if (!canEditTariffs(member, m_tariffCompanyId) || member->userId != userId)
+    ensureAccountUnchanged(client, userId);
+    if (!canEditTariffs(member, tariffCompanyId) || member->userId != userId)
         unavailable();
+    if (!alive)
+        throw OwnerGoneError();
     const std::optional<BaumitImportConfig> config = co_await m_config.loadConfig();
-    ensureAccountUnchanged(m_client, userId);
-    if (!config || config->companyId != m_tariffCompanyId || (expectedCustomerId && *expectedCustomerId != config->customerId))
+    ensureAccountUnchanged(client, userId);
+    if (!config || config->companyId != tariffCompanyId || (expectedCustomerId && *expectedCustomerId != config->customerId))
         unavailable();
     co_return *config;
 }
 
 QCoro::Task<BaumitTariffCatalogue> BaumitTariffRepository::loadCatalogue()
 {
+    BackendClient& client = m_client;
+    const QString tariffCompanyId = m_tariffCompanyId;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const std::optional<QString> signedIn = currentUserId();
     if (!signedIn)
         throw StateError(QStringLiteral("account-changed"));
     const QString userId = *signedIn;
     const BaumitImportConfig config = co_await ensureConfig(userId);
-    ensureAccountUnchanged(m_client, userId);
-    const Json document = co_await m_client.rpc(QStringLiteral("get_baumit_tariff_catalogue")).execute();
-    ensureAccountUnchanged(m_client, userId);
+    ensureAccountUnchanged(client, userId);
+    const Json document = co_await client.rpc(QStringLiteral("get_baumit_tariff_catalogue")).execute();
+    ensureAccountUnchanged(client, userId);
     if (!document.is_object())
         throw FormatError(QStringLiteral("invalid-baumit-tariff-catalogue"));
-    BaumitTariffCatalogue catalogue = parseBaumitTariffCatalogue(document, m_tariffCompanyId);
+    BaumitTariffCatalogue catalogue = parseBaumitTariffCatalogue(document, tariffCompanyId);
+    if (!alive)
+        throw OwnerGoneError();
     co_await ensureConfig(userId, config.customerId);
     co_return catalogue;
 }
 
 QCoro::Task<qint64> BaumitTariffRepository::saveBaumitTariff(BaumitTariffSaveRequest request)
 {
+    BackendClient& client = m_client;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const std::optional<QString> signedIn = currentUserId();
     if (!signedIn)
         throw StateError(QStringLiteral("account-changed"));
@@ -117,15 +135,15 @@ QCoro::Task<qint64> BaumitTariffRepository::saveBaumitTariff(BaumitTariffSaveReq
     arguments["p_toll_cents"] = centsToJson(request.tollCents);
     arguments["p_expected_revision"] = centsToJson(request.expectedRevision);
     arguments["p_replace_existing"] = request.replaceExisting;
-    ensureAccountUnchanged(m_client, userId);
+    ensureAccountUnchanged(client, userId);
     Json answer;
     std::optional<BackendException> refused;
     try {
-        answer = co_await m_client.rpc(QStringLiteral("save_baumit_tariff"), std::move(arguments)).execute();
+        answer = co_await client.rpc(QStringLiteral("save_baumit_tariff"), std::move(arguments)).execute();
     } catch (const BackendException& error) {
         refused = error;
     }
-    ensureAccountUnchanged(m_client, userId);
+    ensureAccountUnchanged(client, userId);
     if (refused) {
         if (refused->code() == u"40001")
             throw BaumitTariffSaveError(BaumitTariffSaveFailure::conflict, refused->message());
@@ -135,6 +153,8 @@ QCoro::Task<qint64> BaumitTariffRepository::saveBaumitTariff(BaumitTariffSaveReq
             throw BaumitTariffSaveError(BaumitTariffSaveFailure::versionExists, refused->message());
         throw *refused;
     }
+    if (!alive)
+        throw OwnerGoneError();
     co_await ensureConfig(userId, config.customerId);
     if (!answer.is_object() || !answer.contains("revision") || !answer.at("revision").is_number_integer())
         throw FormatError(QStringLiteral("invalid-baumit-save-result"));
@@ -155,6 +175,8 @@ QCoro::Task<BaumitTariffImportResult> BaumitTariffRepository::importTariffs(Baum
     if (review.rows.isEmpty() || review.rows.size() > 5000 || (corrections && !replacementsConfirmed)
         || (clearing && !clearingConfirmed))
         throw ArgumentError(QStringLiteral("unconfirmed-baumit-tariff-import"));
+    BackendClient& client = m_client;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const QString userId = review.userId;
     const BaumitImportConfig config = co_await ensureConfig(userId);
     Json arguments = Json::object();
@@ -162,9 +184,11 @@ QCoro::Task<BaumitTariffImportResult> BaumitTariffRepository::importTariffs(Baum
     arguments["p_rows"] = std::move(rows);
     arguments["p_allow_replacements"] = replacementsConfirmed;
     arguments["p_allow_clearing"] = clearingConfirmed;
-    ensureAccountUnchanged(m_client, userId);
-    const Json result = co_await m_client.rpc(QStringLiteral("import_baumit_tariffs"), std::move(arguments)).execute();
-    ensureAccountUnchanged(m_client, userId);
+    ensureAccountUnchanged(client, userId);
+    const Json result = co_await client.rpc(QStringLiteral("import_baumit_tariffs"), std::move(arguments)).execute();
+    ensureAccountUnchanged(client, userId);
+    if (!alive)
+        throw OwnerGoneError();
     co_await ensureConfig(userId, config.customerId);
     if (!result.is_object())
         throw FormatError(QStringLiteral("invalid-baumit-import-result"));

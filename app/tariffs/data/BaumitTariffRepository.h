@@ -7,6 +7,7 @@
 // the configured customer while it waited makes it fail instead of answering.
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/AddressRecords.h"
 #include "tariffs/logic/BaumitImportReview.h"
 #include "tariffs/logic/BaumitTariffs.h"
@@ -43,9 +44,13 @@ public:
     QCoro::Task<std::optional<BaumitImportConfig>> loadConfig();
 
 private:
+    // The repository ends with its account, also while a load waits: the load takes the client
+    // and the company into its frame, and reads the customers after a wait only while its ticket
+    // of `m_lifetime` holds.
     BackendClient& m_client;
     CustomersRepository& m_customers;
     QString m_tariffCompanyId;
+    AsyncGuard m_lifetime;
 };
 
 // What a single save was refused for.
@@ -102,10 +107,14 @@ public:
         bool clearingConfirmed);
 
 private:
+    // The repository ends with its account, also while an operation waits: each takes the client
+    // and the company into its frame, and asks the configuration or runs the gate again after a
+    // wait only while its ticket of `m_lifetime` holds.
     BackendClient& m_client;
     CompanyMembershipRepository& m_members;
     BaumitConfigRepository& m_config;
     QString m_tariffCompanyId;
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/encryption/AccountScope.h"
+#include "core/encryption/EncryptionService.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "tariffs/logic/PlaceNames.h"
@@ -16,6 +17,14 @@ void ensureAccountUnchanged(BackendClient& client, const QString& userId)
     const std::optional<QString> now = signedInUserId(client);
     if (!now || *now != userId)
         throw StateError(QStringLiteral("account-changed"));
+}
+
+void ensureKeyUnchanged(BackendClient& client, const EncryptionService& encryption, const QString& userId,
+    std::int64_t epoch)
+{
+    ensureAccountUnchanged(client, userId);
+    if (!encryption.hasKey() || encryption.keyEpoch() != epoch)
+        throw StateError(QStringLiteral("encryption-changed"));
 }
 
 const QString kReportWorkOrderRelation = QStringLiteral("trips_dispatch");

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -19,10 +20,15 @@
 namespace quorvane {
 
 class BackendClient;
+class EncryptionService;
 class RestQuery;
 
 // StateError "account-changed" unless `userId` is the signed-in user (nobody signed in included).
 void ensureAccountUnchanged(BackendClient& client, const QString& userId);
+// The account guard, then StateError "encryption-changed" unless the company key of `epoch` is
+// still held.
+void ensureKeyUnchanged(BackendClient& client, const EncryptionService& encryption, const QString& userId,
+    std::int64_t epoch);
 
 // Tariff catalogue, save and import: a member of the tariff company whose role is exactly owner,
 // admin or member.

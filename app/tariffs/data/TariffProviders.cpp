@@ -8,6 +8,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/EnvironmentSettings.h"
+#include "core/runtime/WorkerThread.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "tariffs/api/TariffSettings.h"
 #include "tariffs/data/TariffAccess.h"
@@ -44,11 +45,15 @@ const FutureProvider<std::optional<BaumitImportConfig>> baumitImportConfigProvid
         const QString tariffCompanyId = ref.watch(tariffSettingsProvider).tariffCompanyId;
         CompanyMembershipRepository& members = ref.watch(companyMembershipRepositoryProvider);
         BaumitConfigRepository& config = ref.watch(baumitConfigRepositoryProvider);
+        // The repositories end with the account, also while the member is read.
+        const AsyncGuard::Ticket alive = ref.ticket();
         if (tariffCompanyId.isEmpty())
             co_return std::nullopt;
         const std::optional<CompanyMember> member = co_await members.fetchCurrentCompanyMember();
         if (!isBaumitTariffMember(member, tariffCompanyId))
             co_return std::nullopt;
+        if (!alive)
+            throw OwnerGoneError();
         co_return co_await config.loadConfig();
     }};
 
@@ -82,7 +87,10 @@ const FutureProvider<BaumitWorkOrderSet> baumitDiscoveryProvider{"baumitDiscover
     [](Ref ref) -> QCoro::Task<BaumitWorkOrderSet> {
         ref.watch(authStateProvider);
         BaumitReportRepository& repository = ref.watch(baumitReportRepositoryProvider);
+        const AsyncGuard::Ticket alive = ref.ticket();
         BaumitWorkOrderSet data = co_await repository.loadDestinationUses();
+        if (!alive)
+            throw OwnerGoneError();
         co_await repository.ensureConfig(data.userId, data.customerId);
         co_return data;
     }};
@@ -109,11 +117,14 @@ const FutureProvider<std::optional<AustrotermImportConfig>> austrotermConfigProv
         const QString tariffCompanyId = ref.watch(tariffSettingsProvider).tariffCompanyId;
         CompanyMembershipRepository& members = ref.watch(companyMembershipRepositoryProvider);
         AustrotermTariffRepository& repository = ref.watch(austrotermTariffRepositoryProvider);
+        const AsyncGuard::Ticket alive = ref.ticket();
         if (tariffCompanyId.isEmpty())
             co_return std::nullopt;
         const std::optional<CompanyMember> member = co_await members.fetchCurrentCompanyMember();
         if (!canEditTariffs(member, tariffCompanyId))
             co_return std::nullopt;
+        if (!alive)
+            throw OwnerGoneError();
         co_return co_await repository.ensureConfig();
     }};
 

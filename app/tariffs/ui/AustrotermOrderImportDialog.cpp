@@ -232,10 +232,12 @@ void AustrotermOrderImportDialog::useRows(const QList<AustrotermSourceRow>& rows
 
 std::shared_ptr<AustrotermOrderImport> AustrotermOrderImportDialog::importService()
 {
-    if (!m_import)
+    if (!m_import) {
         m_import = std::make_shared<AustrotermOrderImport>(m_account.read(backendClientProvider),
             m_account.read(fieldEncryptionProvider), m_account.read(tripsRepositoryProvider),
             m_account.read(stopAddressValidatorProvider));
+        m_import->followAccount(m_account.lifetimeTicket());
+    }
     return m_import;
 }
 

@@ -835,10 +835,12 @@ void BaumitOrderImportDialog::editSourceRow(int rowIndex)
 
 std::shared_ptr<BaumitOrderImport> BaumitOrderImportDialog::importService()
 {
-    if (!m_import)
+    if (!m_import) {
         m_import = std::make_shared<BaumitOrderImport>(m_account.read(backendClientProvider),
             m_account.read(fieldEncryptionProvider), m_account.read(tripsRepositoryProvider),
             m_account.read(stopAddressValidatorProvider), m_account.read(tariffSettingsProvider).tariffCompanyId);
+        m_import->followAccount(m_account.lifetimeTicket());
+    }
     return m_import;
 }
 

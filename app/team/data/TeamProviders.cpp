@@ -3,6 +3,8 @@
 #include "core/auth/AuthProviders.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/runtime/WorkerThread.h"
+
 namespace quorvane {
 
 const Provider<TeamRepository> teamRepositoryProvider{"teamRepository", ProviderScope::account,
@@ -20,9 +22,13 @@ const FutureProvider<QList<CompanyInvitation>> pendingInvitationsProvider{"pendi
         ref.watch(storageScopeKeyProvider);
         TeamRepository& repository = ref.watch(teamRepositoryProvider);
         BackendClient& client = ref.watch(backendClientProvider);
+        // The repository ends with the account, also while the company is looked up.
+        const AsyncGuard::Ticket alive = ref.ticket();
         const std::optional<QString> companyId = co_await resolveCurrentCompanyId(client);
         if (!companyId)
             co_return QList<CompanyInvitation>();
+        if (!alive)
+            throw OwnerGoneError();
         co_return co_await repository.fetchPendingInvitations(*companyId, client.clock().now().toUtc());
     }};
 

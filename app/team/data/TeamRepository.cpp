@@ -106,15 +106,17 @@ AcceptInvitationResult acceptInvitationResultFromReply(const Json& reply)
 
 QCoro::Task<QList<CompanyMember>> TeamRepository::fetchTeamMembers()
 {
-    requireCurrentUserId(m_client);
+    // The repository may end with its account while this waits: only the client is used after.
+    BackendClient& client = m_client;
+    requireCurrentUserId(client);
     // Which rows come back is the backend's access rules' choice (the caller's company).
-    const Json rows = co_await m_client.from(QStringLiteral("company_members"))
+    const Json rows = co_await client.from(QStringLiteral("company_members"))
                           .select(QStringLiteral("*"))
                           .order(QStringLiteral("joined_at"), RestOrder::asc().nullsLast())
                           .execute();
     Json profiles = Json::array();
     if (const QList<RestValue> ids = distinctIds(rows, "user_id"); !ids.isEmpty())
-        profiles = co_await m_client.from(QStringLiteral("profiles"))
+        profiles = co_await client.from(QStringLiteral("profiles"))
                        .select(QStringLiteral("id,name,avatar_url"))
                        .in(QStringLiteral("id"), ids)
                        .execute();
@@ -123,7 +125,8 @@ QCoro::Task<QList<CompanyMember>> TeamRepository::fetchTeamMembers()
 
 QCoro::Task<QList<CompanyInvitation>> TeamRepository::fetchPendingInvitations(QString companyId, Instant cutOff)
 {
-    const Json rows = co_await m_client.from(QStringLiteral("company_invitations"))
+    BackendClient& client = m_client;
+    const Json rows = co_await client.from(QStringLiteral("company_invitations"))
                           .select(QStringLiteral("*"))
                           .eq(QStringLiteral("company_id"), companyId)
                           .eq(QStringLiteral("status"), QStringLiteral("pending"))
@@ -132,7 +135,7 @@ QCoro::Task<QList<CompanyInvitation>> TeamRepository::fetchPendingInvitations(QS
                           .execute();
     Json profiles = Json::array();
     if (const QList<RestValue> ids = distinctIds(rows, "invited_by"); !ids.isEmpty())
-        profiles = co_await m_client.from(QStringLiteral("profiles"))
+        profiles = co_await client.from(QStringLiteral("profiles"))
                        .select(QStringLiteral("id,name"))
                        .in(QStringLiteral("id"), ids)
                        .execute();

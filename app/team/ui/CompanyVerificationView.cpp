@@ -271,6 +271,7 @@ QCoro::Task<void> CompanyVerificationView::runClaimAction(std::function<QCoro::T
 {
     const auto ticket = m_guard.ticket();
     ProviderContainer& account = m_account;
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
     std::exception_ptr failure;
     try {
         co_await action();
@@ -282,8 +283,9 @@ QCoro::Task<void> CompanyVerificationView::runClaimAction(std::function<QCoro::T
             m_prompts.showMessage(this, withoutExceptionPrefix(failureText(failure)), true);
         co_return;
     }
-    // The list reloads even when the screen was closed meanwhile.
-    account.invalidate(pendingCompanyClaimsProvider);
+    // The list reloads even when the screen was closed meanwhile, while its account lasts.
+    if (accountAlive)
+        account.invalidate(pendingCompanyClaimsProvider);
     if (ticket)
         m_prompts.showMessage(this, successText, false);
 }

@@ -8,6 +8,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
+#include "core/runtime/WorkerThread.h"
 
 #include <QDebug>
 
@@ -34,12 +35,12 @@ QCoro::Task<CommentTemplate> CommentTemplateStore::createTemplate(QString name, 
 {
     // Named, not a temporary: g++ 12 mishandles temporaries passed by value to a coroutine.
     const CommentTemplateRepository::ScopedQuery query =
-        [this, name, content, category, isDefault](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+        [&client = m_client, name, content, category, isDefault](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
             Json values{{"name", name.toStdString()}, {"content", content.toStdString()}, {"category", optionalText(category)},
                 {"created_by", userId.toStdString()}, {"is_default", isDefault}};
             if (companyId)
                 values["company_id"] = companyId->toStdString();
-            const Json inserted = co_await m_client.from(kTable).insert(values).select(u"*"_qs).single().execute();
+            const Json inserted = co_await client.from(kTable).insert(values).select(u"*"_qs).single().execute();
             co_return inserted;
         };
     QCoro::Task<Json> scoped = m_repository.runCompanyScoped(query);
@@ -51,11 +52,11 @@ QCoro::Task<CommentTemplate> CommentTemplateStore::updateTemplate(QString id, QS
     std::optional<QString> category, bool isFavorite, bool isDefault)
 {
     const CommentTemplateRepository::ScopedQuery query =
-        [this, id, name, content, category, isFavorite, isDefault](QString userId,
+        [&client = m_client, id, name, content, category, isFavorite, isDefault](QString userId,
             std::optional<QString> companyId) -> QCoro::Task<Json> {
             const Json values{{"name", name.toStdString()}, {"content", content.toStdString()},
                 {"category", optionalText(category)}, {"is_favorite", isFavorite}, {"is_default", isDefault}};
-            RestQuery rows = ownedBy(m_client.from(kTable).update(values).eq(u"id"_qs, id), userId, companyId);
+            RestQuery rows = ownedBy(client.from(kTable).update(values).eq(u"id"_qs, id), userId, companyId);
             const Json updated = co_await rows.select(u"*"_qs).single().execute();
             co_return updated;
         };
@@ -66,9 +67,9 @@ QCoro::Task<CommentTemplate> CommentTemplateStore::updateTemplate(QString id, QS
 
 QCoro::Task<void> CommentTemplateStore::deleteTemplate(QString id)
 {
-    const CommentTemplateRepository::ScopedQuery query = [this, id](QString userId,
+    const CommentTemplateRepository::ScopedQuery query = [&client = m_client, id](QString userId,
                                                               std::optional<QString> companyId) -> QCoro::Task<Json> {
-        RestQuery rows = ownedBy(m_client.from(kTable).remove().eq(u"id"_qs, id), userId, companyId);
+        RestQuery rows = ownedBy(client.from(kTable).remove().eq(u"id"_qs, id), userId, companyId);
         const Json deleted = co_await rows.execute();
         co_return deleted;
     };
@@ -80,15 +81,15 @@ QCoro::Task<void> CommentTemplateStore::toggleFlag(QString id, QString column)
 {
     if (column != u"is_default"_qs && column != u"is_favorite"_qs)
         throw ArgumentError(u"Only is_default and is_favorite can be toggled"_qs);
-    const CommentTemplateRepository::ScopedQuery query = [this, id, column](QString userId,
+    const CommentTemplateRepository::ScopedQuery query = [&client = m_client, id, column](QString userId,
                                                               std::optional<QString> companyId) -> QCoro::Task<Json> {
-        RestQuery read = ownedBy(m_client.from(kTable).select(column).eq(u"id"_qs, id), userId, companyId);
+        RestQuery read = ownedBy(client.from(kTable).select(column).eq(u"id"_qs, id), userId, companyId);
         const Json row = co_await read.single().execute();
         const auto it = row.find(column.toStdString());
         if (it == row.end() || !it->is_boolean())
             throw FormatError(u"The template's "_qs + column + u" is not a boolean"_qs);
         const Json values{{column.toStdString(), !it->get<bool>()}};
-        RestQuery write = ownedBy(m_client.from(kTable).update(values).eq(u"id"_qs, id), userId, companyId);
+        RestQuery write = ownedBy(client.from(kTable).update(values).eq(u"id"_qs, id), userId, companyId);
         const Json written = co_await write.select(u"id"_qs).single().execute();
         co_return written;
     };
@@ -98,6 +99,8 @@ QCoro::Task<void> CommentTemplateStore::toggleFlag(QString id, QString column)
 
 QCoro::Task<bool> CommentTemplateController::run(std::function<QCoro::Task<void>()> step)
 {
+    // The controller ends with its account, also while the step waits.
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     m_status = Status::running;
     std::exception_ptr failure;
     try {
@@ -105,6 +108,8 @@ QCoro::Task<bool> CommentTemplateController::run(std::function<QCoro::Task<void>
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!alive)
+        throw OwnerGoneError();
     if (failure) {
         m_status = Status::failed;
         co_return false;

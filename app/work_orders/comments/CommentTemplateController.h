@@ -4,6 +4,7 @@
 // they show. Every query is limited to the owner (the company, or the author where the table has
 // no company column) through CommentTemplateRepository::runCompanyScoped.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
@@ -43,6 +44,8 @@ public:
     QCoro::Task<void> toggleFlag(QString id, QString column);
 
 private:
+    // Each write's query takes the client, not the store: it runs after the company was looked
+    // up, when the store may have ended with its account.
     BackendClient& m_client;
     CommentTemplateRepository& m_repository;
 };
@@ -77,6 +80,9 @@ private:
     CommentTemplateStore& m_store;
     CommentTemplateRepository& m_repository;
     Status m_status = Status::idle;
+    // The controller ends with its account, also while a write waits; the write's end touches it
+    // only while its ticket holds.
+    AsyncGuard m_lifetime;
 };
 
 // Texts of the dialogs' failures.

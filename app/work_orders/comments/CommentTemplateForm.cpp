@@ -2,6 +2,8 @@
 
 #include "work_orders/comments/CommentTemplateController.h"
 
+#include "core/runtime/WorkerThread.h"
+
 namespace quorvane {
 
 TemplateFormErrors validateTemplateForm(const QString& name, const std::optional<QString>& content)
@@ -22,9 +24,12 @@ QCoro::Task<CommentTemplateSaveForm::Outcome> CommentTemplateSaveForm::save(QStr
     m_errors = validateTemplateForm(name, content);
     if (m_errors.any())
         co_return Outcome::invalid;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     m_saving = true;
     m_failure.reset();
     const bool ok = co_await write();
+    if (!alive)
+        throw OwnerGoneError();
     m_saving = false;
     if (!ok)
         m_failure = kTemplateSaveFailed;
@@ -35,9 +40,12 @@ QCoro::Task<bool> CommentTemplateSaveForm::remove(std::function<QCoro::Task<bool
 {
     if (m_saving)
         co_return false;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     m_saving = true;
     m_failure.reset();
     const bool ok = co_await write();
+    if (!alive)
+        throw OwnerGoneError();
     m_saving = false;
     if (!ok)
         m_failure = kTemplateDeleteFailed;

@@ -4,6 +4,7 @@
 // fields are checked when Save is pressed, Save is refused while its write runs (so a second press
 // never writes a second template), and a failed write keeps the dialog open with its message.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/TextPair.h"
 
 #include <QString>
@@ -39,9 +40,12 @@ public:
     QCoro::Task<bool> remove(std::function<QCoro::Task<bool>()> write);
 
 private:
+    // The form ends with its dialog, also while a write waits: the write's end touches the form
+    // only while its ticket of `m_lifetime` holds.
     bool m_saving = false;
     TemplateFormErrors m_errors;
     std::optional<TextPair> m_failure;
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -48,8 +48,8 @@ QCoro::Task<Json> CommentTemplateRepository::runCompanyScoped(ScopedQuery query)
 
 QCoro::Task<std::optional<CommentTemplate>> CommentTemplateRepository::fetchDefaultCommentTemplate()
 {
-    const ScopedQuery query = [this](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
-        RestQuery q = owned(m_client.from(u"comment_templates"_qs).select(u"*"_qs).eq(u"is_default"_qs, true), userId, companyId);
+    const ScopedQuery query = [&client = m_client](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+        RestQuery q = owned(client.from(u"comment_templates"_qs).select(u"*"_qs).eq(u"is_default"_qs, true), userId, companyId);
         const Json row = co_await q.order(u"updated_at"_qs, RestOrder::desc()).limit(1).maybeSingle().execute();
         co_return row;
     };
@@ -62,8 +62,8 @@ QCoro::Task<std::optional<CommentTemplate>> CommentTemplateRepository::fetchDefa
 
 QCoro::Task<QList<CommentTemplate>> CommentTemplateRepository::fetchTemplates()
 {
-    const ScopedQuery query = [this](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
-        RestQuery q = owned(m_client.from(u"comment_templates"_qs).select(u"*"_qs), userId, companyId);
+    const ScopedQuery query = [&client = m_client](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+        RestQuery q = owned(client.from(u"comment_templates"_qs).select(u"*"_qs), userId, companyId);
         const Json rows = co_await q.order(u"is_favorite"_qs, RestOrder::desc().nullsLast())
                               .order(u"usage_count"_qs, RestOrder::desc().nullsLast())
                               .order(u"created_at"_qs, RestOrder::desc().nullsLast())
@@ -79,11 +79,15 @@ QCoro::Task<QList<CommentTemplate>> CommentTemplateRepository::fetchTemplates()
 
 QCoro::Task<void> CommentTemplateRepository::incrementUsage(QString templateId)
 {
+    // The repository may end with its account while this waits: only the client and the shared
+    // state of the company column are used after.
+    BackendClient& client = m_client;
+    CompanyColumnFallback fallback = m_fallback;
     std::exception_ptr failure;
     try {
         Json arguments = Json::object();
         arguments["template_id"] = templateId.toStdString();
-        co_await m_client.rpc(u"increment_template_usage"_qs, arguments).execute();
+        co_await client.rpc(u"increment_template_usage"_qs, arguments).execute();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -91,18 +95,20 @@ QCoro::Task<void> CommentTemplateRepository::incrementUsage(QString templateId)
         co_return;
     // A backend without the procedure: read and write the count, as well as that goes.
     try {
-        const ScopedQuery bump = [this, templateId](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
-            RestQuery read = owned(m_client.from(u"comment_templates"_qs).select(u"usage_count"_qs).eq(u"id"_qs, templateId), userId, companyId);
+        const ScopedQuery bump = [&client, templateId](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+            RestQuery read = owned(client.from(u"comment_templates"_qs).select(u"usage_count"_qs).eq(u"id"_qs, templateId), userId, companyId);
             const Json row = co_await read.single().execute();
             const qint64 count =
                 JsonReader(row).integer("usage_count", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0);
             Json values = Json::object();
             values["usage_count"] = count + 1;
-            RestQuery write = owned(m_client.from(u"comment_templates"_qs).update(values).eq(u"id"_qs, templateId), userId, companyId);
+            RestQuery write = owned(client.from(u"comment_templates"_qs).update(values).eq(u"id"_qs, templateId), userId, companyId);
             const Json written = co_await write.execute();
             co_return written;
         };
-        co_await runCompanyScoped(bump);
+        // Named: GCC 12 destroys a temporary that an awaited call takes by value twice.
+        auto bumping = fallback.run(client, bump);
+        co_await std::move(bumping);
     } catch (...) {
     }
 }

@@ -1,6 +1,7 @@
 #include "work_orders/dispatch/DispatchAssignment.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/repository/TripController.h"
@@ -93,6 +94,7 @@ void DispatchAssignmentService::publishInFlight(QSet<QString> ids)
 
 QCoro::Task<Trip> DispatchAssignmentService::assign(DispatchResourceRow row, Trip workOrder)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const QString id = workOrder.id;
     if (m_container.read(dispatchReassignInFlightProvider).contains(id))
         throw StateError(u"This work order is already being reassigned"_qs);
@@ -106,6 +108,8 @@ QCoro::Task<Trip> DispatchAssignmentService::assign(DispatchResourceRow row, Tri
     try {
         TripsRepository& repository = m_container.read(tripsRepositoryProvider);
         const std::optional<Trip> fresh = co_await repository.fetchTrip(id, true);
+        if (!alive)
+            throw OwnerGoneError();
         if (!fresh)
             throw StateError(u"This work order is no longer available"_qs);
         if (row.kind == DispatchBoardGroupMode::driver) {
@@ -132,6 +136,8 @@ QCoro::Task<Trip> DispatchAssignmentService::assign(DispatchResourceRow row, Tri
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!alive)
+        throw OwnerGoneError();
     // The set as it is now: other reassignments may have come and gone meanwhile.
     QSet<QString> ids = m_container.read(dispatchReassignInFlightProvider);
     ids.remove(id);

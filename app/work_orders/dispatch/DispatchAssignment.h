@@ -5,6 +5,7 @@
 // order at once, and the save of the work order with the row's truck (and trailer) or driver. The
 // server decides what the work order may take and whether it changed meanwhile.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/ProviderContainer.h"
 #include "work_orders/views/DispatchGridLayout.h"
 
@@ -47,7 +48,10 @@ private:
         std::optional<QString> driverName, std::optional<QString> driverPhone);
     void publishInFlight(QSet<QString> ids);
 
+    // The service ends with its account, also while an assignment waits: the assignment touches
+    // the account again only while its ticket of `m_lifetime` holds.
     ProviderContainer& m_container;
+    AsyncGuard m_lifetime;
 };
 
 extern const Provider<DispatchAssignmentService> dispatchAssignmentServiceProvider;

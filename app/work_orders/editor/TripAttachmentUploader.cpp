@@ -2,6 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/WorkerThread.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -35,7 +36,12 @@ QCoro::Task<bool> TripAttachmentUploader::attachFiles(std::optional<Trip> saved,
     }
     if (files.isEmpty())
         co_return false;
+    // The screen and the account it attaches for may end while the date is asked or the files
+    // go up: neither is touched again once the account ended, and nothing counts as attached.
+    const AsyncGuard::Ticket accountAlive = m_container.lifetimeTicket();
     const std::optional<std::optional<QDate>> paymentDate = co_await m_screen->choosePaymentDate();
+    if (!accountAlive)
+        co_return false;
     if (!paymentDate)
         co_return false;
     const QString count = QString::number(files.size());
@@ -48,11 +54,15 @@ QCoro::Task<bool> TripAttachmentUploader::attachFiles(std::optional<Trip> saved,
         // Named: GCC 12 destroys a temporary that an awaited call takes by value twice.
         const std::optional<QDate> date = *paymentDate;
         co_await m_screen->upload(tripId, files, externalSharing, category, note, date);
+        if (!accountAlive)
+            throw OwnerGoneError();
         m_screen->invalidateAttachmentLists(tripId);
         co_await refreshTripAfterAttach(m_container, tripId);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!accountAlive)
+        co_return false;
     m_screen->closeProgress();
     if (failure) {
         m_screen->showMessage(kUploadFailed.pick(m_language) + failureText(failure), true);
@@ -68,10 +78,11 @@ QCoro::Task<bool> TripAttachmentUploader::attachFiles(std::optional<Trip> saved,
 QCoro::Task<void> refreshTripAfterAttach(ProviderContainer& account, QString tripId)
 {
     ProviderContainer* container = &account;
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
     try {
         TripsRepository& repository = container->read(tripsRepositoryProvider);
         const std::optional<Trip> trip = co_await repository.fetchTrip(tripId);
-        if (!trip)
+        if (!trip || !accountAlive)
             co_return;
         if (container->exists(tripListProvider))
             container->read(tripListProvider).replaceTrip(*trip);

@@ -108,6 +108,8 @@ QCoro::Task<SaveSettled> settleBeforeSave(TripEditorActionContext& context)
     const AsyncGuard::Ticket alive = context.editor.ticket();
     if (!co_await context.services->awaitTariffPrice())
         co_return SaveSettled{};
+    if (!alive)
+        co_return SaveSettled{};
     context.services->releaseFocus();
     co_await context.clock.sleep(std::chrono::milliseconds(50));
     if (!alive || !context.editor.mounted())
@@ -117,9 +119,12 @@ QCoro::Task<SaveSettled> settleBeforeSave(TripEditorActionContext& context)
     co_return SaveSettled{alive && context.editor.mounted(), routed};
 }
 
-QCoro::Task<bool> notificationsAllowSave(TripEditorActionServices& hooks)
+// `alive` is the editor's: the hooks end with it.
+QCoro::Task<bool> notificationsAllowSave(TripEditorActionServices& hooks, AsyncGuard::Ticket alive)
 {
     if (!co_await hooks.prepareArrivalNotificationSettings())
+        co_return false;
+    if (!alive)
         co_return false;
     auto validating = hooks.validateArrivalGeofenceSettings();
     const bool valid = co_await std::move(validating);
@@ -150,8 +155,10 @@ QCoro::Task<Trip> saveAndAttach(TripEditorActionContext& context, TripEditorVali
     const WorkOrderEditorForm form = editor.formValues();
     auto saving = validator.saveWorkOrderFromEditor(form, std::move(request));
     const Trip saved = co_await std::move(saving);
-    if (alive)
-        editor.applySavedTrip(saved);
+    // The imported document is the editor's: it goes with it.
+    if (!alive)
+        co_return saved;
+    editor.applySavedTrip(saved);
     auto attaching = attachImportedDocumentAfterSave(context, saved);
     Trip linked = co_await std::move(attaching);
     co_return linked;
@@ -176,7 +183,9 @@ QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
         hooks.showMessage(*checked.error, true);
         co_return;
     }
-    if (!co_await notificationsAllowSave(hooks))
+    // Named: GCC 12 destroys a temporary that an awaited call takes by value twice.
+    auto allowing = notificationsAllowSave(hooks, alive);
+    if (!co_await std::move(allowing) || !alive)
         co_return;
     // Partly filled rows are kept with the work order, to be finished later.
     const std::optional<QList<Json>> storedRows = partlyFilledRowsToKeep(checked, in.rows);
@@ -262,7 +271,9 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
         hooks.showMessage(*checked.error, true);
         co_return;
     }
-    if (!co_await notificationsAllowSave(hooks))
+    // Named: GCC 12 destroys a temporary that an awaited call takes by value twice.
+    auto allowing = notificationsAllowSave(hooks, alive);
+    if (!co_await std::move(allowing) || !alive)
         co_return;
     if (!checked.incompleteActivities.isEmpty()) {
         if (checked.activities.isEmpty()) {
@@ -273,7 +284,7 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
             co_return;
         }
         auto asking = validator.confirmIncompleteActivities(checked.incompleteActivities);
-        if (!co_await std::move(asking))
+        if (!co_await std::move(asking) || !alive)
             co_return;
     }
     if (checked.activities.isEmpty()) {
@@ -291,7 +302,8 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
             request.truckPlate = *in.typedTruckPlate;
         auto saving = saveAndAttach(context, validator, request);
         saved = co_await std::move(saving);
-        hooks.startRoutePriceHistory(saved);
+        if (alive)
+            hooks.startRoutePriceHistory(saved);
         if (alive && editor.mounted()) {
             if (sendToDriverApp) {
                 if (!validator.routeSettingsSaveFailed()) {

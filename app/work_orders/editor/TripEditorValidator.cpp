@@ -3,6 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/SofiaTime.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/common/DomainRevisions.h"
@@ -23,6 +24,14 @@
 namespace quorvane {
 
 namespace {
+
+// A save runs for one account; once that ended (a sign-out while the save waited), neither its
+// container nor its repositories are touched again: the save ends with OwnerGoneError.
+void requireAccount(const AsyncGuard::Ticket& account)
+{
+    if (!account)
+        throw OwnerGoneError();
+}
 
 constexpr TextPair kSelectTruck{"Please select a truck or enter a plate number", "Изберете камион или въведете регистрационен номер"};
 constexpr TextPair kOcrReview{"OCR import requires review before saving: ", "OCR импортът трябва да бъде прегледан преди запазване: "};
@@ -158,9 +167,11 @@ QCoro::Task<std::optional<Customer>> WorkOrderSaveCustomers::findCustomerMatch(Q
 
 QCoro::Task<Customer> WorkOrderSaveCustomers::createCustomer(Customer fresh)
 {
+    const AsyncGuard::Ticket accountAlive = m_account.lifetimeTicket();
     CustomersRepository& customers = m_account.read(customersRepositoryProvider);
     auto creating = customers.createCustomer(fresh);
     Customer stored = co_await std::move(creating);
+    requireAccount(accountAlive);
     m_account.invalidate(customersListProvider);
     reloadCustomerLists(m_account);
     co_return stored;
@@ -274,6 +285,7 @@ QCoro::Task<std::optional<CustomerContractor>> TripEditorValidator::saveContract
     if (customerId.trimmed().isEmpty())
         throw StateError(QStringLiteral("A customer is required to save a contractor contact"));
     ContactToStore contact{trimmed(companyId), customerId.trimmed(), contactId, name, trimmed(phone), trimmed(email)};
+    const AsyncGuard::Ticket accountAlive = m_container.lifetimeTicket();
     if (!name) {
         // Only the contact's id is known: the update keeps the stored name, phone and e-mail
         // instead of blanking them (a contact person without a name would be lost to every picker).
@@ -288,6 +300,7 @@ QCoro::Task<std::optional<CustomerContractor>> TripEditorValidator::saveContract
             contact.email = trimmed(stored->email);
         if (!contact.name)
             co_return stored;
+        requireAccount(accountAlive);
     }
     auto storing = m_customers->saveContractorContact(contact);
     std::optional<CustomerContractor> stored = co_await std::move(storing);
@@ -315,10 +328,12 @@ QCoro::Task<std::optional<CustomerContractor>> TripEditorValidator::storedContra
 
 QCoro::Task<Customer> TripEditorValidator::resolveTypedParty(QString typedName)
 {
+    const AsyncGuard::Ticket accountAlive = m_container.lifetimeTicket();
     auto finding = findCustomerMatch(typedName);
     std::optional<Customer> match = co_await std::move(finding);
     if (match)
         co_return *match;
+    requireAccount(accountAlive);
     auto creating = createCustomerFromParty(typedName);
     Customer created = co_await std::move(creating);
     co_return created;
@@ -445,6 +460,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
 {
     m_flags->routeSettingsSaveFailed = false;
     m_flags->carrierHistoryWarningShown = false;
+    const AsyncGuard::Ticket accountAlive = m_container.lifetimeTicket();
     const Language language = m_context.language;
     const QString signedInUserId = m_context.signedInUserId;
     WorkOrderSaveSteps& steps = *m_steps;
@@ -481,6 +497,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
     if (request.editedTripId && request.loadedTrip && request.loadedTrip->id == *request.editedTripId) {
         const QString id = *request.editedTripId;
         co_await repository.ensureTripRevision(id, request.loadedTrip->updatedAt);
+        requireAccount(accountAlive);
     }
 
     // Typed parties become customers, and their contact persons are stored, before the write.
@@ -490,6 +507,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
     if (!trimmed(form.customerId) && trimmed(form.customerName)) {
         auto resolving = resolveTypedParty(*trimmed(form.customerName));
         customer = co_await std::move(resolving);
+        requireAccount(accountAlive);
         pickResolvedParty(false, *customer);
         form.customerId = customer->id;
         form.customerName = customer->name;
@@ -497,6 +515,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
     if (forwarder && !trimmed(form.supplierId) && trimmed(form.supplierName)) {
         auto resolving = resolveTypedParty(*trimmed(form.supplierName));
         supplier = co_await std::move(resolving);
+        requireAccount(accountAlive);
         pickResolvedParty(true, *supplier);
         form.supplierId = supplier->id;
         form.supplierName = supplier->name;
@@ -507,7 +526,9 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
     if (const auto customerId = trimmed(form.customerId)) {
         auto storing = saveContractorContact(companyOf(customer, customerId), form.contractorEmail, form.contractorName,
             form.contractorPhone, *customerId, form.contractorId);
-        if (const std::optional<CustomerContractor> stored = co_await std::move(storing)) {
+        const std::optional<CustomerContractor> stored = co_await std::move(storing);
+        requireAccount(accountAlive);
+        if (stored) {
             pickStoredContact(false, *stored);
             form.contractorId = stored->id;
             keepStoredContactValues(*stored, form.contractorName, form.contractorPhone, form.contractorEmail);
@@ -516,7 +537,9 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
     if (const auto supplierId = trimmed(form.supplierId); forwarder && supplierId) {
         auto storing = saveContractorContact(companyOf(supplier, supplierId), form.supplierContractorEmail,
             form.supplierContractorName, form.supplierContractorPhone, *supplierId, form.supplierContractorId);
-        if (const std::optional<CustomerContractor> stored = co_await std::move(storing)) {
+        const std::optional<CustomerContractor> stored = co_await std::move(storing);
+        requireAccount(accountAlive);
+        if (stored) {
             pickStoredContact(true, *stored);
             form.supplierContractorId = stored->id;
             keepStoredContactValues(*stored, form.supplierContractorName, form.supplierContractorPhone,
@@ -580,8 +603,10 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
         const std::optional<Trip>& loaded = request.loadedTrip;
         const bool sameOrder = loaded && loaded->id == *request.editedTripId;
         if (sameOrder && isTripCompleted(*loaded)) {
-            if (loaded->totalDistance != sumRouteTotals(values.stops).totalDistance)
+            if (loaded->totalDistance != sumRouteTotals(values.stops).totalDistance) {
                 co_await steps.refreshGpsSnapshot(*loaded);
+                requireAccount(accountAlive);
+            }
             if (loaded->truckId == values.truckId)
                 values.stops = carryOverArrivalFacts(loaded->activities, values.stops);
         }
@@ -592,9 +617,11 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
         const QString number = request.tripNumber.trimmed();
         saved = co_await repository.updateTrip(values, id, number, expected, true, true);
     }
+    requireAccount(accountAlive);
 
     auto storingRoute = saveRouteSettings(saved);
     co_await std::move(storingRoute);
+    requireAccount(accountAlive);
     // The cached legs are keyed by row position, which the stored stops need not keep.
     if (m_container.exists(routeDraftProvider))
         m_container.read(routeDraftProvider).clearResultCache();
@@ -606,6 +633,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
     if (request.editedTripId || (saved.arrivalGeofenceSettings && saved.arrivalGeofenceSettings->enabled)) {
         auto syncing = syncArrivalGeofences(saved);
         co_await std::move(syncing);
+        requireAccount(accountAlive);
     }
     bumpRefreshCounter(m_container);
     co_return saved;

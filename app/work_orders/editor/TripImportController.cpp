@@ -257,6 +257,9 @@ QCoro::Task<std::optional<CustomerContractor>> TripImportController::matchContac
 
 QCoro::Task<void> TripImportController::reviewImportedTrip(const TripOcrData& order)
 {
+    // The controller stays with the review's caller, but its look-ups read the account, which may
+    // end while the matches wait: the contacts are looked up only while it lasts.
+    const AsyncGuard::Ticket accountAlive = m_editor.lifetimeTicket();
     m_review = TripImportReview{};
     m_review.issues = order.importIssues;
     m_review.tripNumberText = trimmedOrEmpty(order.tripNumber);
@@ -304,6 +307,8 @@ QCoro::Task<void> TripImportController::reviewImportedTrip(const TripOcrData& or
     // The matches run side by side, each writing only its own id and text.
     for (QCoro::Task<void>& match : matches)
         co_await std::move(match);
+    if (!accountAlive)
+        co_return;
     auto orderingContact = matchContact(m_review.orderingCustomerId, order.supplierIssuerParty);
     auto recipientContact = matchContact(m_review.recipientCustomerId, order.shipperRecipientParty);
     m_review.orderingContact = co_await std::move(orderingContact);

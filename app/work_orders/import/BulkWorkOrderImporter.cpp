@@ -5,6 +5,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/shell/AttachmentChooserPrompt.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
@@ -379,12 +380,15 @@ ImportedSourceDocument::Operations BulkImportSources::documents()
 void BulkImportSources::progress(QString, QString) {}
 
 BulkWorkOrderImporter::BulkWorkOrderImporter(ProviderContainer& account, std::unique_ptr<BulkImportSources> sources, Language language)
-    : m_account(account), m_sources(std::move(sources)), m_documents(m_sources->documents()), m_language(language)
+    : m_account(account), m_accountAlive(account.lifetimeTicket()), m_sources(std::move(sources)),
+      m_documents(m_sources->documents()), m_language(language)
 {
 }
 
 void BulkWorkOrderImporter::checkSession() const
 {
+    if (!m_accountAlive)
+        throw OwnerGoneError();
     if (!m_documents.currentGeneration || m_documents.currentGeneration() != m_generation)
         throw DocumentStorageSessionChanged();
 }
@@ -403,6 +407,8 @@ QCoro::Task<QList<BulkImportRow>> BulkWorkOrderImporter::importFiles(QList<BulkI
     m_trucks = co_await std::move(trucks);
     m_trailers = co_await std::move(trailers);
     m_workers = co_await std::move(workers);
+    if (!m_accountAlive)
+        throw OwnerGoneError();
     m_trucksByPlate = trucksByPlate(m_trucks);
     m_trailersByPlate = trailersByPlate(m_trailers);
     try {
@@ -553,6 +559,8 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
         checkSession();
         QCoro::Task<Trip> creating = m_sources->createTrip(std::move(values));
         const Trip saved = co_await creating;
+        if (!m_accountAlive)
+            throw OwnerGoneError();
         auto document = std::make_shared<ImportedSourceDocument>(file.name, bytes, prepared.preparedBytes, saved, m_generation,
             m_documents);
         if (m_documents.currentGeneration && m_documents.currentGeneration() == m_generation)
@@ -566,11 +574,15 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
             } catch (...) {
                 warning = texts::carrierHistory.pick(language);
             }
+            if (!m_accountAlive)
+                throw OwnerGoneError();
         }
         QCoro::Task<std::optional<Trip>> attaching = document->attach();
         co_await attaching;
         co_return BulkImportRow::fromPendingDocument(document, warning);
     } catch (const DocumentStorageSessionChanged&) {
+        throw;
+    } catch (const OwnerGoneError&) {
         throw;
     } catch (const SessionScopeChangedError&) {
         throw;

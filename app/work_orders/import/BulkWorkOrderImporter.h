@@ -21,6 +21,7 @@
 #include "work_orders/import/TripOcrImport.h"
 #include "work_orders/api/TripSavePayload.h"
 #endif
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AttachmentChooser.h"
 
@@ -119,7 +120,7 @@ public:
     BulkWorkOrderImporter(ProviderContainer& account, std::unique_ptr<BulkImportSources> sources, Language language);
 
     // One result per file, in order. SessionScopeChangedError when the account or company changed
-    // meanwhile; a failure to read the customers propagates. After work orders were created the
+    // meanwhile, OwnerGoneError when the account ended; a failure to read the customers propagates. After work orders were created the
     // lists of work orders load again.
     QCoro::Task<QList<BulkImportRow>> importFiles(QList<BulkImportFile> files);
 
@@ -133,6 +134,9 @@ private:
     void refreshViews();
 
     ProviderContainer& m_account;
+    // The importer stays with its caller, but the account it imports for may end while a step
+    // waits: the account and its sources are touched after a wait only while this holds.
+    AsyncGuard::Ticket m_accountAlive;
     std::unique_ptr<BulkImportSources> m_sources;
     ImportedSourceDocument::Operations m_documents;
     std::shared_ptr<TripDocumentExtractor> m_extractor;

@@ -2,6 +2,7 @@
 
 #include "core/pdf/PdfProviders.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/WorkOrderPdfStorage.h"
@@ -88,12 +89,21 @@ QCoro::Task<void> DriverInstructionsService::removeReplacedBriefs(Trip previous,
 
 QCoro::Task<DriverInstructionsResult> DriverInstructionsService::generateAndStore(Trip trip)
 {
+    // The service is the caller's copy; the storage and the repository it points to are the
+    // account's, and each is touched after a wait only while the owner holds.
+    const std::optional<AsyncGuard::Ticket> owner = m_owner;
+    const auto throwIfOwnerGone = [&owner] {
+        if (owner && !*owner)
+            throw OwnerGoneError();
+    };
     DriverInstructionPdfs pdfs = co_await renderPdfs(trip);
+    throwIfOwnerGone();
     auto bgUpload = uploadPdf(pdfs.bulgarian, u"bg"_qs, trip.id, trip.tripNumber);
     auto enUpload = uploadPdf(pdfs.english, u"en"_qs, trip.id, trip.tripNumber);
     const std::optional<QString> bg = co_await std::move(bgUpload);
     const std::optional<QString> en = co_await std::move(enUpload);
     const QList<std::optional<QString>> stored{bg, en};
+    throwIfOwnerGone();
     if (!bg || !en) {
         co_await deleteStoredFiles(stored);
         throw StateError(u"Could not upload both driver instruction PDFs"_qs);
@@ -105,6 +115,7 @@ QCoro::Task<DriverInstructionsResult> DriverInstructionsService::generateAndStor
     } catch (...) {
         failure = std::current_exception();
     }
+    throwIfOwnerGone();
     if (failure) {
         co_await deleteStoredFiles(stored);
         std::rethrow_exception(failure);
@@ -125,7 +136,9 @@ const FutureProvider<DriverInstructionsService> driverInstructionsServiceProvide
         const std::optional<CompanyProfile> company = co_await fetch(*account);
         if (!company)
             throw StateError(u"Company profile is required to generate driver documents"_qs);
-        co_return DriverInstructionsService(company->companyName, resources, storage, trips, clock);
+        DriverInstructionsService service(company->companyName, resources, storage, trips, clock);
+        service.followOwner(ref.ticket());
+        co_return service;
     }};
 
 } // namespace quorvane

@@ -4,6 +4,7 @@
 // on the work order together and the previous pair removed, so that a work order points to a
 // whole new pair or to its old one, never to half a pair.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/FutureProvider.h"
 #include "domain/catalogue/WorkOrderRecords.h"
@@ -54,6 +55,10 @@ public:
     QCoro::Task<void> removeReplacedBriefs(Trip previous, QString bgUrl, QString enUrl);
 
     const QString& companyName() const { return m_companyName; }
+    // The account's storage and repository it was made with end with `owner` (the provider's
+    // instance): work that waited touches them again only while it holds, else it ends with
+    // OwnerGoneError. A service made without one uses them for as long as it runs.
+    void followOwner(AsyncGuard::Ticket owner) { m_owner = std::move(owner); }
 
 private:
     QString m_companyName;
@@ -61,6 +66,7 @@ private:
     CompanyDocumentStorage* m_storage;
     TripsRepository* m_trips;
     Clock* m_clock;
+    std::optional<AsyncGuard::Ticket> m_owner;
 };
 
 // StateError "Company profile is required to generate driver documents" without a company profile.

@@ -7,6 +7,7 @@
 #include "documents/api/DocumentCache.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/WorkOrderPdfStorage.h"
+#include "core/runtime/WorkerThread.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderDocumentsExtensions.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -44,22 +45,30 @@ QCoro::Task<QByteArray> WorkOrderPdfService::renderPdf(std::optional<Customer> c
 QCoro::Task<std::optional<StoredWorkOrderPdf>> WorkOrderPdfService::generateAndStore(std::optional<Customer> customer,
     std::optional<Worker> driver, PricingConfiguration pricing, Trip trip, std::optional<Truck> truck)
 {
-    const std::uint64_t generation = m_cache->session().generation();
+    const std::optional<AsyncGuard::Ticket> owner = m_owner;
+    CompanyDocumentStorage& storage = *m_storage;
+    DocumentCache& cache = *m_cache;
+    TripsRepository& trips = *m_trips;
+    const std::uint64_t generation = cache.session().generation();
     const QString tripId = trip.id;
     const QString tripNumber = trip.tripNumber;
     const QByteArray bytes = co_await renderPdf(std::move(customer), std::move(driver), std::move(pricing), std::move(trip), std::move(truck));
-    const std::optional<QString> reference = co_await uploadWorkOrderPdf(*m_storage, tripNumber, bytes);
+    if (owner && !*owner)
+        throw OwnerGoneError();
+    const std::optional<QString> reference = co_await uploadWorkOrderPdf(storage, tripNumber, bytes);
     if (!reference)
         co_return std::nullopt;
+    if (owner && !*owner)
+        throw OwnerGoneError();
     // The cache write is immediate; the link is awaited after it, so a session change still
     // reaches the caller only once both have run.
     std::exception_ptr cacheFailure;
     try {
-        m_cache->tryWriteDocumentCache(*reference, bytes, generation, QStringLiteral("work-order"));
+        cache.tryWriteDocumentCache(*reference, bytes, generation, QStringLiteral("work-order"));
     } catch (...) {
         cacheFailure = std::current_exception();
     }
-    Trip linked = co_await m_trips->storeTripPdfUrl(tripId, *reference);
+    Trip linked = co_await trips.storeTripPdfUrl(tripId, *reference);
     if (cacheFailure)
         std::rethrow_exception(cacheFailure);
     co_return StoredWorkOrderPdf{*reference, std::move(linked)};
@@ -93,7 +102,9 @@ const FutureProvider<WorkOrderPdfService> workOrderPdfServiceProvider{"workOrder
         } catch (...) {
             issuer = {};
         }
-        co_return WorkOrderPdfService(std::move(company), std::move(language), issuer, resources, storage, cache, trips);
+        WorkOrderPdfService service(std::move(company), std::move(language), issuer, resources, storage, cache, trips);
+        service.followOwner(ref.ticket());
+        co_return service;
     }};
 
 } // namespace quorvane

@@ -6,6 +6,7 @@
 // so the next save passes its revision check.
 
 #include "core/models/CompanyRecords.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/CustomerRecords.h"
@@ -62,6 +63,10 @@ public:
         std::optional<Worker> driver, PricingConfiguration pricing, Trip trip, std::optional<Truck> truck);
 
     const std::optional<CompanyProfile>& companyProfile() const { return m_companyProfile; }
+    // The account's storage and repository it was made with end with `owner` (the provider's
+    // instance): a store that waited touches them again only while it holds, else it ends with
+    // OwnerGoneError. A service made without one uses them for as long as it runs.
+    void followOwner(AsyncGuard::Ticket owner) { m_owner = std::move(owner); }
 
 private:
     std::optional<CompanyProfile> m_companyProfile;
@@ -71,6 +76,7 @@ private:
     CompanyDocumentStorage* m_storage;
     DocumentCache* m_cache;
     TripsRepository* m_trips;
+    std::optional<AsyncGuard::Ticket> m_owner;
 };
 
 // Built with the account's company profile and the signed-in user's profile; a failed profile

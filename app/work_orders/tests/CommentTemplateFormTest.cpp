@@ -1,6 +1,7 @@
 #include "work_orders/comments/CommentTemplateController.h"
 #include "work_orders/comments/CommentTemplateForm.h"
 
+#include "core/runtime/WorkerThread.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 
@@ -70,6 +71,39 @@ TEST(CommentTemplateForm, ASecondSaveWhileTheFirstRunsWritesNothing)
     clock.advance(100ms);
     EXPECT_FALSE(testing::runTask(std::move(removing)));
     EXPECT_EQ(form.failure()->english(), u"The template could not be deleted."_qs);
+}
+
+// The dialog, and its form with it, closes while the write waits: the write's end finds the form
+// gone and ends with OwnerGoneError instead of marking it saved or failed.
+TEST(CommentTemplateForm, AFormThatEndsWhileItsWriteWaitsIsLeftAlone)
+{
+    testing::ManualClock clock;
+    const std::function<QCoro::Task<bool>()> write = [&]() -> QCoro::Task<bool> {
+        co_await clock.sleep(100ms);
+        co_return true;
+    };
+    using Start = std::function<QCoro::Task<void>(CommentTemplateSaveForm&)>;
+    const struct {
+        const char* what;
+        Start start;
+    } writes[] = {
+        {"a save", [&](CommentTemplateSaveForm& form) -> QCoro::Task<void> {
+             QCoro::Task<CommentTemplateSaveForm::Outcome> saving = form.save(u"Terms"_qs, u"x"_qs, write);
+             co_await std::move(saving);
+         }},
+        {"a delete", [&](CommentTemplateSaveForm& form) -> QCoro::Task<void> {
+             QCoro::Task<bool> removing = form.remove(write);
+             co_await std::move(removing);
+         }},
+    };
+    for (const auto& c : writes) {
+        auto form = std::make_unique<CommentTemplateSaveForm>();
+        QCoro::Task<void> running = c.start(*form);
+        EXPECT_TRUE(form->saving()) << c.what;
+        form.reset();
+        clock.advance(100ms);
+        EXPECT_THROW(testing::runTask(std::move(running)), OwnerGoneError) << c.what;
+    }
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
+#include "core/backend/BackendHttpChain.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/HeldHttpClient.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -156,6 +159,51 @@ TEST_F(CommentTemplateStoreTest, ActionsReportFailuresAndRaiseTheRevisionOnlyOnS
     EXPECT_TRUE(runTask(actions.remove(id)));
     EXPECT_EQ(account.read(commentTemplatesRevisionProvider), 3);
     EXPECT_TRUE(runTask(repository.fetchTemplates()).isEmpty());
+}
+
+// The account ends while a template action waits for the user's company; then the answer comes.
+// The write goes on through the client alone, as it was asked, and the action ends with
+// OwnerGoneError instead of raising the ended account's revision.
+TEST_F(CommentTemplateStoreTest, AnActionThatOutlivesItsAccountWritesThroughTheClientAlone)
+{
+    const QString kept = runTask(store.createTemplate(u"Kept"_qs, u"x"_qs, std::nullopt, false)).id;
+    const QString removed = runTask(store.createTemplate(u"Removed"_qs, u"x"_qs, std::nullopt, false)).id;
+    auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()),
+        [](const BackendRequest& request) { return request.url.path() == u"/rest/v1/profiles"_qs; });
+    const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
+    signIn(*own, companyId);
+    using Action = std::function<QCoro::Task<bool>(CommentTemplateController&)>;
+    const struct {
+        const char* what;
+        Action action;
+        std::function<bool()> written;
+    } actions[] = {
+        {"a new template",
+            [](CommentTemplateController& c) { return c.create(std::nullopt, u"Call first"_qs, false, u"Urgent"_qs); },
+            [&] { return names(runTask(repository.fetchTemplates())).contains(u"Urgent"_qs); }},
+        {"a favourite", [&](CommentTemplateController& c) { return c.toggleFavorite(kept); },
+            [&] {
+                for (const CommentTemplate& t : runTask(repository.fetchTemplates()))
+                    if (t.id == kept)
+                        return t.isFavorite;
+                return false;
+            }},
+        {"a removal", [&](CommentTemplateController& c) { return c.remove(removed); },
+            [&] { return !names(runTask(repository.fetchTemplates())).contains(u"Removed"_qs); }},
+    };
+    for (const auto& c : actions) {
+        SCOPED_TRACE(c.what);
+        ProviderContainer app({backendClientProvider.overrideWith(
+            [&](Ref&) { return std::shared_ptr<BackendClient>(own.get(), [](BackendClient*) {}); })}, testing::systemClock());
+        auto account = std::make_unique<ProviderContainer>(app, ProviderScope::account);
+        const int first = held->sent;
+        QCoro::Task<bool> acting = c.action(account->read(commentTemplateControllerProvider));
+        ASSERT_TRUE(waitUntil([&] { return held->answered.contains(first); }));
+        account.reset();
+        held->releasedBelow = held->sent;
+        EXPECT_THROW(runTask(std::move(acting)), OwnerGoneError);
+        EXPECT_TRUE(c.written());
+    }
 }
 
 TEST_F(CommentTemplateStoreTest, TheDefaultFollowsChangesAndUsesAreCountedQuietly)

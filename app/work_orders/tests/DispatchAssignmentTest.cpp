@@ -1,8 +1,11 @@
 // The dispatch board against the real local backend: the window's work orders, the board built
 // from them, and assignments by drop with their guards, fresh reads, refusals and conflicts.
 
+#include "core/backend/BackendHttpChain.h"
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
+#include "core/tests/auth/HeldHttpClient.h"
 #include "core/shell/AppStrings.h"
 #include "core/util/DateRangePresets.h"
 #include "domain/catalogue/TripState.h"
@@ -307,6 +310,36 @@ TEST_F(DispatchBoardBackendTest, RefusalsAndConflictsWriteNothing)
     EXPECT_NE(failureOf(service.assign(foreign, b)), QString());
     EXPECT_EQ(*seed.value(u"select truck_id::text from public.trips where id = $1::uuid"_qs, nlohmann::json::array({b.id.toStdString()})),
         truck1);
+}
+
+// The account ends while a drop's fresh read of the work order waits; then the answer comes. The
+// assignment saves nothing through the ended account and publishes nothing into it: it ends with
+// OwnerGoneError, and the work order keeps its truck. The repository whose read waits is the
+// test's, so that only the assignment's own end is watched here.
+TEST_F(DispatchBoardBackendTest, AnAssignmentThatOutlivesItsAccountWritesNothing)
+{
+    const Trip b = create("B-9", "2026-12-15T10:00:00", "2026-12-15T12:00:00", truck2, std::nullopt, driver2);
+    auto held = std::make_shared<HeldHttpClient>(buildBackendHttpClient(nullptr, systemClock()), [id = b.id](const BackendRequest& request) {
+        return request.method == "GET" && request.url.path() == u"/rest/v1/trips"_qs && request.url.query().contains(id);
+    });
+    std::unique_ptr<BackendClient> heldClient = newBackendClient(held);
+    signIn(*heldClient, companyId);
+    // The account's containers are built over the held client; the fixture's own comes back after.
+    TripsRepository reads(*heldClient, encryption.fields, clock);
+    std::swap(client, heldClient);
+    openAccount({tripsRepositoryProvider.overrideWithValue(std::shared_ptr<TripsRepository>(&reads, [](TripsRepository*) {}))});
+    std::swap(client, heldClient);
+    DispatchResourceRow target;
+    target.resourceId = truck1;
+    target.truckId = truck1;
+    target.truckPlate = u"CB 7001 AA"_qs;
+    QCoro::Task<Trip> assigning = account->read(dispatchAssignmentServiceProvider).assign(target, b);
+    ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }));
+    account.reset();
+    held->releasedBelow = 1 << 20;
+    EXPECT_THROW(runTask(std::move(assigning)), OwnerGoneError);
+    EXPECT_EQ(held->inFlight, 0);
+    EXPECT_EQ(runTask(repository->fetchTrip(b.id, true))->truckId, truck2);
 }
 
 } // namespace

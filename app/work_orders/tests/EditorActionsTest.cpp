@@ -264,6 +264,8 @@ TEST(EditorActionsTest, AttachingFilesToASavedWorkOrder)
             if (fail)
                 throw std::runtime_error("disk full");
             uploaded.append(id + u':' + files.join(u',') + u':' + date->toString(Qt::ISODate));
+            if (duringUpload)
+                duringUpload();
             co_return;
         }
         void showProgress(const QString& text) override { shown.append(u"progress: "_qs + text); }
@@ -276,6 +278,7 @@ TEST(EditorActionsTest, AttachingFilesToASavedWorkOrder)
         int closed = 0;
         bool cancel = false;
         bool fail = false;
+        std::function<void()> duringUpload;
     };
     auto owned = std::make_unique<Screen>();
     Screen& screen = *owned;
@@ -315,6 +318,18 @@ TEST(EditorActionsTest, AttachingFilesToASavedWorkOrder)
     }
     EXPECT_EQ(screen.uploaded, (QStringList{u"t1:cmr.pdf:2027-01-15"_qs, u"t1:a.pdf,b.jpg,c.png:2027-01-15"_qs}));
     EXPECT_EQ(screen.closed, 3) << "the progress note closes after every upload, failed or not";
+
+    // The account ends while the files go up: neither it nor the screen made for it is touched
+    // again (no list read again, no note closed or shown), and nothing counts as attached.
+    auto ending = std::make_unique<ProviderContainer>(app, ProviderScope::account);
+    auto lateOwned = std::make_unique<Screen>();
+    Screen& late = *lateOwned;
+    late.duringUpload = [&] { ending.reset(); };
+    TripAttachmentUploader lateUploader(*ending, std::move(lateOwned), Language::english);
+    EXPECT_FALSE(runTask(lateUploader.attachFiles(saved, one, false, QString(), QString())));
+    EXPECT_EQ(late.uploaded, QStringList{u"t1:cmr.pdf:2027-01-15"_qs});
+    EXPECT_EQ(late.shown, QStringList{u"progress: Attaching file..."_qs});
+    EXPECT_EQ(late.closed, 0);
 }
 
 } // namespace

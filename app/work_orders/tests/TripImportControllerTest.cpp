@@ -194,6 +194,24 @@ TEST_F(TripImportControllerTest, TheFiveMatchesRunAtOnceAndAForwardedOrderFillsB
     EXPECT_EQ(account.read(editorSupplierContractorPhoneProvider), u"+49231551 0"_s.remove(u' '));
 }
 
+// The account ends while the matches wait: the review still takes what they found (the controller
+// is its caller's), but reads no contact person through the ended account.
+TEST_F(TripImportControllerTest, AReviewThatOutlivesItsAccountReadsNoContacts)
+{
+    standIns.contacts.insert(u"c1"_s, {});
+    auto ending = std::make_unique<ProviderContainer>(app, ProviderScope::account);
+    const auto reviewer = std::make_shared<TripImportController>(*ending, standIns.lookups());
+    const TripOcrData order = forwarded();
+    QCoro::Task<void> reviewing = reviewer->reviewImportedTrip(order);
+    ASSERT_GT(standIns.waiting, 0) << "the matches wait";
+    ending.reset();
+    testing::runTask(std::move(reviewing));
+    EXPECT_EQ(reviewer->review().orderingCustomerId, u"c1"_s);
+    EXPECT_EQ(reviewer->review().truckId, u"t1"_s);
+    EXPECT_TRUE(standIns.contactReads.isEmpty());
+    EXPECT_FALSE(reviewer->review().orderingContact);
+}
+
 TEST_F(TripImportControllerTest, OnlyTheSameCompanyNameAndNearPlatesAreTaken)
 {
     struct Case {

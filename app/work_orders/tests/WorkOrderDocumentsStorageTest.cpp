@@ -19,6 +19,8 @@
 #include "work_orders/tests/TripsRepositoryFixture.h"
 
 #include "core/backend/BackendHttpChain.h"
+#include "core/runtime/WorkerThread.h"
+#include "core/tests/auth/HeldHttpClient.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -196,6 +198,61 @@ TEST_F(WorkOrderDocumentsStorageTest, DriverPairRecordedNotOutdatedAndTheOldPair
     for (const Json& object : left)
         forGone += QString::fromStdString(object.value("name", std::string())).startsWith(gone.id) ? 1 : 0;
     EXPECT_EQ(forGone, 0);
+}
+
+// The account ends while a document of the work order is uploaded: once the upload answers, the
+// service goes no further through the account's repository (the work order is not linked to the
+// document) and ends with OwnerGoneError. The storage is the documents' own to guard; here it
+// stays until the store ended.
+TEST_F(WorkOrderDocumentsStorageTest, AStoreThatOutlivesItsAccountLinksNothing)
+{
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    using Store = std::function<QCoro::Task<void>(CompanyDocumentStorage&, TripsRepository&, AsyncGuard::Ticket)>;
+    const struct {
+        const char* what;
+        Store store;
+    } stores[] = {
+        {"the transport order",
+            [&](CompanyDocumentStorage& documents, TripsRepository& trips, AsyncGuard::Ticket owner) -> QCoro::Task<void> {
+                WorkOrderPdfService service(profile, [] { return u"bg"_qs; }, {}, resources, documents, cache, trips);
+                service.followOwner(std::move(owner));
+                auto storing = service.generateAndStore(std::nullopt, std::nullopt, defaultWorkOrderPricing(), trip, std::nullopt);
+                co_await std::move(storing);
+            }},
+        {"the driver pair",
+            [&](CompanyDocumentStorage& documents, TripsRepository& trips, AsyncGuard::Ticket owner) -> QCoro::Task<void> {
+                DriverInstructionsService service(profile.companyName, resources, documents, trips, systemClock());
+                service.followOwner(std::move(owner));
+                auto storing = service.generateAndStore(trip);
+                co_await std::move(storing);
+            }},
+    };
+    for (const auto& c : stores) {
+        SCOPED_TRACE(c.what);
+        auto held = std::make_shared<HeldHttpClient>(buildBackendHttpClient(nullptr, systemClock()), [](const BackendRequest& request) {
+            return request.method == "POST" && request.url.path().startsWith(u"/storage/v1/object/"_qs);
+        });
+        const std::unique_ptr<BackendClient> own = newBackendClient(held);
+        const QString member = signIn(*own, companyId);
+        DocumentSession ownSession;
+        ownSession.begin(member, companyId);
+        CompanyDocumentStorage documents(*own, ownSession, member, companyId);
+        // The account's repository, and the account's end.
+        auto accountLife = std::make_unique<AsyncGuard>();
+        auto trips = std::make_unique<TripsRepository>(*own, encryption.fields, systemClock());
+        QCoro::Task<void> storing = c.store(documents, *trips, accountLife->ticket());
+        ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }));
+        trips.reset();
+        accountLife.reset();
+        held->releasedBelow = 1 << 20;
+        EXPECT_THROW(runTask(std::move(storing)), OwnerGoneError);
+        EXPECT_EQ(held->inFlight, 0);
+        const std::optional<Trip> stored = runTask(repository->fetchTrip(trip.id, true));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->pdfUrl, trip.pdfUrl);
+        EXPECT_EQ(stored->driverBriefBgUrl, trip.driverBriefBgUrl);
+        EXPECT_EQ(stored->driverBriefEnUrl, trip.driverBriefEnUrl);
+    }
 }
 
 // The pair of a work order whose goods are loaded at its first stop and unloaded at the second,

@@ -3,7 +3,10 @@
 // take what the save resolved), the save's follow-up steps in their order, contacts kept by a save
 // and matched on a load, and a loaded work order's vehicles and driver read back from the fleet.
 
+#include "core/backend/BackendHttpChain.h"
 #include "core/backend/RevisionCheckedWrite.h"
+#include "core/runtime/WorkerThread.h"
+#include "core/tests/auth/HeldHttpClient.h"
 #include "work_orders/tests/RecordLookupsFake.h"
 #include "work_orders/tests/SaveStepsFake.h"
 #include "domain/customers/CustomersRepository.h"
@@ -401,5 +404,43 @@ TEST_F(WorkOrderListPagesTest, AnEditWritesWhatWasClearedAndAStaleEditWritesNoth
     EXPECT_EQ(runTask(repository.fetchTrip(saved.id, true))->updatedAt, edited.updatedAt) << "the work order is refused too";
 }
 
+// The account ends while the save writes the work order; then the write answers. The save touches
+// nothing more of the ended account (its route settings, route draft, lists and views) and ends
+// with OwnerGoneError. The repository whose write waits is the test's, so that only the save's own
+// end is watched here.
+TEST_F(WorkOrderListPagesTest, ASaveThatOutlivesItsAccountGoesNoFurther)
+{
+    auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()),
+        [](const BackendRequest& request) { return request.method == "POST" && request.url.path().startsWith(u"/rest/v1/"_qs); });
+    std::unique_ptr<BackendClient> heldClient = testing::newBackendClient(held);
+    // The account is the held client's user's.
+    userId = signIn(*heldClient, companyId);
+    TripsRepository trips(*heldClient, encryption.fields, testing::systemClock());
+    // The account's containers are built over the held client; the fixture's own comes back after.
+    std::swap(client, heldClient);
+    openAccount();
+    std::swap(client, heldClient);
+    class CountedSteps : public testing::SaveStepsFake {
+    public:
+        QCoro::Task<void> saveRouteSettings(const Trip&) override
+        {
+            ++routeSettings;
+            co_return;
+        }
+        int routeSettings = 0;
+    };
+    auto steps = std::make_shared<CountedSteps>();
+    WorkOrderSaveRequest request;
+    request.rows = valuesFor("x", "2026-12-22T08:00:00", "CB 1 AA").stops;
+    request.truckPlate = u"CB 5555 EE"_qs;
+    TripEditorValidator validator(*account, trips, TripEditorValidatorContext{userId}, steps);
+    QCoro::Task<Trip> saving = validator.saveWorkOrderFromEditor(WorkOrderEditorForm{}, request);
+    ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }));
+    account.reset();
+    held->releasedBelow = 1 << 20;
+    EXPECT_THROW(runTask(std::move(saving)), OwnerGoneError);
+    EXPECT_EQ(held->inFlight, 0);
+    EXPECT_EQ(steps->routeSettings, 0);
+}
 } // namespace
 } // namespace quorvane

@@ -3,6 +3,7 @@
 // selection, the stale detail panel, and pictures of both layouts in both themes and languages.
 
 #include "core/runtime/SignalWait.h"
+#include "core/runtime/WorkerThread.h"
 #include "work_orders/lists/ui/ChoiceCard.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AttachmentChooserPrompt.h"
@@ -3036,6 +3037,101 @@ protected:
     // What the run stored as each work order's document.
     QList<QByteArray> uploaded;
 };
+
+// The account ends while the run waits, for the fleet or for the first of two documents to be
+// read; then the answer comes. The run reads nothing more of the ended account (not its default
+// comment) and creates no work order through it: it ends with OwnerGoneError.
+TEST_F(BulkWorkOrderImportTest, ARunThatOutlivesItsAccountCreatesNothing)
+{
+    settleStorage();
+    // What the test holds until it lets it go: the fleet's trucks (then none), or the reading.
+    struct Hold {
+        bool fleet = false;
+        int asked = 0;
+        bool released = false;
+        QCoro::Task<void> wait()
+        {
+            ++asked;
+            while (!released) {
+                auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
+                co_await std::move(pause);
+            }
+        }
+    };
+    class HeldExtraction final : public TripDocumentExtractor {
+    public:
+        HeldExtraction(std::shared_ptr<TripDocumentExtractor> next, Hold& hold) : m_next(std::move(next)), m_hold(hold) {}
+        QCoro::Task<TripExtractionResult> extract(QByteArray bytes, QString mimeType) override
+        {
+            if (!m_hold.fleet) {
+                auto waiting = m_hold.wait();
+                co_await std::move(waiting);
+            }
+            auto reading = m_next->extract(std::move(bytes), std::move(mimeType));
+            co_return co_await std::move(reading);
+        }
+
+    private:
+        std::shared_ptr<TripDocumentExtractor> m_next;
+        Hold& m_hold;
+    };
+    class HeldSources final : public Sources {
+    public:
+        HeldSources(BulkWorkOrderImportTest& test, std::shared_ptr<TripDocumentExtractor> extraction, Hold& hold)
+            : Sources(test), m_hold(hold), m_extraction(std::make_shared<HeldExtraction>(std::move(extraction), hold))
+        {
+        }
+        std::shared_ptr<TripDocumentExtractor> extractor() override { return m_extraction; }
+        QCoro::Task<QList<Truck>> loadTrucks() override
+        {
+            if (!m_hold.fleet)
+                return Sources::loadTrucks();
+            return [](Hold& hold) -> QCoro::Task<QList<Truck>> {
+                auto waiting = hold.wait();
+                co_await std::move(waiting);
+                co_return QList<Truck>();
+            }(m_hold);
+        }
+        QCoro::Task<std::optional<QString>> defaultComment() override
+        {
+            ++comments;
+            return Sources::defaultComment();
+        }
+        int comments = 0;
+
+    private:
+        Hold& m_hold;
+        std::shared_ptr<HeldExtraction> m_extraction;
+    };
+    for (const bool fleet : {true, false}) {
+        SCOPED_TRACE(fleet ? "the fleet" : "the first document");
+        if (!account)
+            openAccount();
+        settleStorage();
+        Hold hold;
+        hold.fleet = fleet;
+        extractor->queue(FakeTripDocumentExtractor::answer(read()));
+        extractor->queue(FakeTripDocumentExtractor::answer(read()));
+        const int before = tripCount();
+        const int uploadsBefore = uploads;
+        const int readsBefore = int(extractor->requests().size());
+        auto sources = std::make_unique<HeldSources>(*this, extractor, hold);
+        HeldSources* held = sources.get();
+        BulkWorkOrderImporter importer(*account, std::move(sources), Language::english);
+        QCoro::Task<QList<BulkImportRow>> importing =
+            importer.importFiles({pdf("first.pdf", "%PDF-1.4 first"), pdf("second.pdf", "%PDF-1.4 second")});
+        ASSERT_TRUE(waitUntil([&] { return hold.asked == 1; }));
+        const int comments = held->comments;
+        account.reset();
+        hold.released = true;
+        EXPECT_THROW(runTask(std::move(importing)), OwnerGoneError);
+        EXPECT_EQ(held->comments, comments) << "the ended account's default comment is not read";
+        EXPECT_EQ(int(extractor->requests().size()), readsBefore + (fleet ? 0 : 1));
+        EXPECT_EQ(tripCount(), before);
+        EXPECT_EQ(uploads, uploadsBefore);
+        extractor = std::make_shared<FakeTripDocumentExtractor>();
+    }
+}
 
 // A photo goes to the model as it was taken, and the work order keeps a one-page PDF of it: in
 // the bulk run and in the chooser's single import.

@@ -12,6 +12,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -2229,6 +2230,26 @@ TEST_F(TariffScreensTest, AnOrderCardPicksTheFleetTruckAndTheCarriersDriverAndIt
         = runTask(import.saveOrders({own}, *account->read(austrotermConfigProvider).value()));
     EXPECT_TRUE(ownSaved.first().savedId);
     EXPECT_FALSE(ownSaved.first().carrierHistoryFailed);
+    EXPECT_EQ(asked, 1);
+
+    // The account ends while the first of two orders is saved: the second is not created through
+    // the ended account's repository, and the save ends with OwnerGoneError.
+    AsyncGuard accountLife;
+    import.followAccount(accountLife.ticket());
+    asked = 0;
+    import.setCarrierHistory([&](Trip, ImportedAustrotermOrder) -> QCoro::Task<void> {
+        ++asked;
+        accountLife.advance();
+        co_return;
+    });
+    QList<ImportedAustrotermOrder> pair;
+    for (int i = 0; i < 2; ++i) {
+        ImportedAustrotermOrder order = picked;
+        order.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        order.allowDuplicate = true;
+        pair.append(order);
+    }
+    EXPECT_THROW(runTask(import.saveOrders(pair, *account->read(austrotermConfigProvider).value())), OwnerGoneError);
     EXPECT_EQ(asked, 1);
 }
 
