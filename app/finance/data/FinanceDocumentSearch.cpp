@@ -14,6 +14,7 @@
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceEncryption.h"
 #include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceAnswer.h"
 #include "finance/api/InvoiceRepository.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/TextPair.h"
@@ -257,9 +258,11 @@ qint64 financePlateToken(SearchTokenHasher& hasher, QStringView plate) { return 
 
 FinanceSearchKind FinanceSearchKind::invoices(InvoiceRepository& invoices)
 {
-    InvoiceRepository* repository = &invoices;
+    // The encryption alone, the application's: rows that come after the account ended are read
+    // without the repository.
+    const FieldEncryption* fields = &invoices.fields();
     return {u"invoice"_s, u"invoices"_s, u"*, invoice_line_items(*)"_s,
-        [repository](Json row) { return FinanceDocument(repository->parseInvoiceRowNow(std::move(row))); }};
+        [fields](Json row) { return FinanceDocument(invoiceOfRow(*fields, std::move(row))); }};
 }
 
 std::vector<qint32> financeDocumentSearchTokens(const Invoice& row, SearchTokenHasher& hasher)
