@@ -9,9 +9,7 @@
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/AppErrors.h"
-#include "core/backend/BackendHttpChain.h"
 #include "core/tests/auth/AccountTestBackend.h"
-#include "core/tests/auth/HeldHttpClient.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
@@ -19,6 +17,7 @@
 #include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/InvoiceAnswer.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/tests/HeldRequests.h"
 #include "finance/tests/SessionEndingCacheWriter.h"
 #include "testing/RunTask.h"
 #include "finance/api/FinanceDocuments.h"
@@ -87,13 +86,9 @@ protected:
 
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
-    // Requests whose method and path start with `holding` have their answers held (none while it
-    // is empty): a test ends the account meanwhile.
+    // The answers of the requests `holding` names are held: a test ends the account meanwhile.
     QString holding;
-    std::shared_ptr<testing::HeldHttpClient> held = std::make_shared<testing::HeldHttpClient>(
-        buildBackendHttpClient(nullptr, testing::systemClock()), [this](const BackendRequest& request) {
-            return !holding.isEmpty() && (QString::fromLatin1(request.method) + u' ' + request.url.path()).startsWith(holding);
-        });
+    std::shared_ptr<testing::HeldHttpClient> held = testing::heldRequestsStartingWith(holding);
     std::unique_ptr<BackendClient> client = testing::newBackendClient(held);
     DocumentSession session;
     std::unique_ptr<CompanyDocumentStorage> storage;
@@ -308,15 +303,12 @@ TEST_F(InvoiceRepositoryTest, ReadsAndWritesWhoseAccountEndedWhileTheyWaitedLeav
     const QString before = count("invoices");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int turn = held->sent;
-        holding = c.holding;
-        QCoro::Task<QString> running = c.run(*repository);
-        ASSERT_TRUE(testing::waitUntil([&] { return held->answered.contains(turn); }, 15000));
-        holding.clear();
-        repository.reset();
-        storage.reset();
-        session.end();
-        held->releasedBelow = held->sent;
+        QCoro::Task<QString> running = testing::endedWhileHeld(*held, holding, c.holding, [&] { return c.run(*repository); },
+            [&] {
+                repository.reset();
+                storage.reset();
+                session.end();
+            });
         QString answer;
         try {
             answer = runTask(std::move(running));
