@@ -510,6 +510,9 @@ QCoro::Task<int> FinanceSearchTokenBackfill::fill(QString companyId)
     m_runs.showProgress(companyId, progress);
     int stored = 0;
     for (const FinanceSearchKind& kind : kinds) {
+        // The runs are the backfill's: a kind after the first is filled only while it lives.
+        if (!alive)
+            throw OwnerGoneError();
         SearchTokenFillRuns& runs = m_runs;
         auto filling = fillSearchTokenPages(m_runs, companyId, progress, kPage,
             [&client, &fields, &runs, kind](QString after) { return readFinanceTokenFill(client, fields, runs, kind, after, kPage); },
