@@ -1,8 +1,8 @@
 #pragma once
 
-// A link of the backend client's chain that holds the answers of the requests whose method and
-// path ("GET /rest/v1/invoices") start with what `holding` says, none while it is empty: a test
-// ends the account while one waits, then lets it go.
+// A link of the backend client's chain that holds the answers of the requests whose method, path
+// and query ("GET /rest/v1/invoices", "PATCH /rest/v1/invoices?id=eq.") start with what `holding`
+// says, none while it is empty: a test ends the account while one waits, then lets it go.
 
 #include "core/backend/BackendHttpChain.h"
 #include "core/tests/auth/HeldHttpClient.h"
@@ -20,7 +20,12 @@ inline std::shared_ptr<HeldHttpClient> heldRequestsStartingWith(const QString& h
 {
     return std::make_shared<HeldHttpClient>(buildBackendHttpClient(nullptr, systemClock()),
         [&holding](const BackendRequest& request) {
-            return !holding.isEmpty() && (QString::fromLatin1(request.method) + u' ' + request.url.path()).startsWith(holding);
+            if (holding.isEmpty())
+                return false;
+            QString named = QString::fromLatin1(request.method) + u' ' + request.url.path();
+            if (request.url.hasQuery())
+                named += u'?' + request.url.query(QUrl::FullyDecoded);
+            return named.startsWith(holding);
         });
 }
 
