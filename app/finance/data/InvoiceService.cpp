@@ -190,9 +190,6 @@ QCoro::Task<Invoice> InvoiceService::saveWithPdf(Invoice invoice, QString langua
         runCheck(options.activeCheck);
         if (options.onSaved)
             options.onSaved(result);
-    } catch (const OwnerGoneError&) {
-        // The account ended: there is nobody left to tell.
-        throw;
     } catch (const std::exception& error) {
         failureText = QString::fromUtf8(error.what());
         failure = std::current_exception();
@@ -200,7 +197,8 @@ QCoro::Task<Invoice> InvoiceService::saveWithPdf(Invoice invoice, QString langua
         failure = std::current_exception();
     }
     if (failure) {
-        if (options.onError)
+        // Once the account ended meanwhile there is nobody left to tell.
+        if (alive && options.onError)
             options.onError(u"Error generating PDF: "_qs + failureText);
         std::rethrow_exception(failure);
     }

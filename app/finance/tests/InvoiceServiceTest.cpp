@@ -112,9 +112,10 @@ TEST_F(InvoiceServiceTest, SaveWithPdfWritesANewInvoiceTwiceAndReplacesTheOldPdf
     EXPECT_EQ(error, u"Error generating PDF: Company profile not found. Please set up your profile first."_qs);
 }
 
-// A sign-out while a save waits on the backend, for its number or for the invoice it stores before
-// its PDF: the service, its repository and the account's storage end, then the answer comes. The
-// save ends with OwnerGoneError without going on through the ended service: nothing is rendered,
+// A sign-out while a save waits on the backend, for its number, for the check of a typed number or
+// for the invoice it stores before its PDF: the service, its repository and the account's storage
+// end, then the answer comes. The save ends with OwnerGoneError (the repository's own account
+// error where it noticed first) without going on through the ended service: nothing is rendered,
 // no failure is reported to the ended screen, and what the backend stored meanwhile stays once.
 TEST_F(InvoiceServiceTest, ASaveWhoseAccountEndedWhileItWaitedGoesNoFurther)
 {
@@ -123,14 +124,20 @@ TEST_F(InvoiceServiceTest, ASaveWhoseAccountEndedWhileItWaitedGoesNoFurther)
         QString holding;
         std::function<QCoro::Task<Invoice>(InvoiceService&, SaveWithPdfOptions)> run;
         const char* stored;
+        bool ownerGone;
     } cases[] = {
         {"a new invoice's number", u"POST /rest/v1/rpc/get_next_finance_document_number"_qs,
-            [this](InvoiceService& s, SaveWithPdfOptions) { return s.save(draft()); }, "0"},
+            [this](InvoiceService& s, SaveWithPdfOptions) { return s.save(draft()); }, "0", true},
+        {"a typed number's check", u"GET /rest/v1/invoices"_qs,
+            [this](InvoiceService& s, SaveWithPdfOptions options) {
+                return s.saveWithPdf(draft(u"S-END"_qs), u"bg"_qs, u"bank"_qs, std::move(options));
+            },
+            "0", false},
         {"a new invoice stored before its PDF", u"POST /rest/v1/rpc/save_finance_document"_qs,
             [this](InvoiceService& s, SaveWithPdfOptions options) {
                 return s.saveWithPdf(draft(), u"bg"_qs, u"bank"_qs, std::move(options));
             },
-            "1"},
+            "1", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,7 +151,10 @@ TEST_F(InvoiceServiceTest, ASaveWhoseAccountEndedWhileItWaitedGoesNoFurther)
                 storage.reset();
                 session.end();
             });
-        EXPECT_THROW(runTask(std::move(saving)), OwnerGoneError);
+        if (c.ownerGone)
+            EXPECT_THROW(runTask(std::move(saving)), OwnerGoneError);
+        else
+            EXPECT_THROW(runTask(std::move(saving)), StateError);
         EXPECT_EQ(held->inFlight, 0);
         EXPECT_TRUE(renderer.requests.isEmpty());
         EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
