@@ -5,10 +5,13 @@
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/WorkerThread.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
 #include "documents/api/UploadHelpers.h"
 #include "documents/api/WorkOrderPdfStorage.h"
+
+#include <QDebug>
 
 namespace quorvane {
 
@@ -20,6 +23,14 @@ constexpr char kBucket[] = "work_order_documents";
 bool isRetryableStatus(int status)
 {
     return status == 408 || status == 429 || (status >= 500 && status <= 599);
+}
+
+// The uploader and its account's storage end with the account; after each wait the uploader goes
+// on only while it lives.
+void throwIfGone(const AsyncGuard::Ticket& alive)
+{
+    if (!alive)
+        throw OwnerGoneError();
 }
 
 } // namespace
@@ -53,7 +64,8 @@ WorkOrderDocumentUploader::WorkOrderDocumentUploader(BackendClient& client, Comp
     : m_client(client), m_storage(storage), m_clock(clock), m_hooks(std::move(hooks)), m_hostedDomain(hostedStorageDomain())
 {
     if (!m_hooks.send)
-        m_hooks.send = [this](BackendRequest request) { return m_client.sendWithSession(std::move(request)); };
+        // The client itself, not this uploader: a request may outlive it.
+        m_hooks.send = [backend = &client](BackendRequest request) { return backend->sendWithSession(std::move(request)); };
 }
 
 QUrl WorkOrderDocumentUploader::resumableUploadUrl() const
@@ -90,10 +102,12 @@ QCoro::Task<QString> WorkOrderDocumentUploader::resolveTripCompany(QString tripI
 
 QCoro::Task<std::optional<QUrl>> WorkOrderDocumentUploader::createResumableUpload(qint64 total, QByteArray metadata, HttpHeaders auth)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     bool failedBefore = false;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (attempt > 1)
             co_await m_clock.sleep(std::chrono::milliseconds(400 * (attempt - 1)));
+        throwIfGone(alive);
         HttpHeaders headers;
         headers.append({QByteArray("Upload-Length"), QByteArray::number(total)});
         headers.append({QByteArray("Upload-Metadata"), metadata});
@@ -105,6 +119,7 @@ QCoro::Task<std::optional<QUrl>> WorkOrderDocumentUploader::createResumableUploa
         } catch (...) {
             failure = std::current_exception();
         }
+        throwIfGone(alive);
         if (failure) {
             failedBefore = true;
             if (!isTransientUploadError(failure) || attempt == kAttempts)
@@ -129,9 +144,11 @@ QCoro::Task<std::optional<QUrl>> WorkOrderDocumentUploader::createResumableUploa
 
 QCoro::Task<qint64> WorkOrderDocumentUploader::recoverUploadOffset(qint64 fallback, qint64 total, QUrl uploadUrl, HttpHeaders auth)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (attempt > 1)
             co_await m_clock.sleep(std::chrono::milliseconds(400 * (attempt - 1)));
+        throwIfGone(alive);
         std::exception_ptr failure;
         BackendResponse response;
         try {
@@ -139,6 +156,7 @@ QCoro::Task<qint64> WorkOrderDocumentUploader::recoverUploadOffset(qint64 fallba
         } catch (...) {
             failure = std::current_exception();
         }
+        throwIfGone(alive);
         if (failure) {
             if (!isTransientUploadError(failure) || attempt == kAttempts)
                 std::rethrow_exception(failure);
@@ -154,10 +172,12 @@ QCoro::Task<qint64> WorkOrderDocumentUploader::recoverUploadOffset(qint64 fallba
 
 QCoro::Task<void> WorkOrderDocumentUploader::uploadResumable(QByteArray bytes, QString contentType, QString objectPath, HttpHeaders auth)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     if (bytes.isEmpty())
         throw StateError(u"Cannot resumably upload an empty document"_qs);
     const qint64 total = bytes.size();
     const std::optional<QUrl> uploadUrl = co_await createResumableUpload(total, resumableUploadMetadata(objectPath, contentType), auth);
+    throwIfGone(alive);
     if (!uploadUrl)
         co_return;
     qint64 offset = 0;
@@ -176,11 +196,13 @@ QCoro::Task<void> WorkOrderDocumentUploader::uploadResumable(QByteArray bytes, Q
             } catch (...) {
                 failure = std::current_exception();
             }
+            throwIfGone(alive);
             qint64 recovered = start;
             if (failure) {
                 if (!isTransientUploadError(failure) || attempt == kAttempts)
                     std::rethrow_exception(failure);
                 recovered = co_await recoverUploadOffset(start, total, *uploadUrl, auth);
+                throwIfGone(alive);
             } else if (response.statusCode == 204) {
                 const qint64 next = validatedUploadOffset(response.headers, chunkEnd, total);
                 // A reply that does not move past the chunk's start counts as no progress.
@@ -191,6 +213,7 @@ QCoro::Task<void> WorkOrderDocumentUploader::uploadResumable(QByteArray bytes, Q
                 }
             } else if (response.statusCode == 409 || isRetryableStatus(response.statusCode)) {
                 recovered = co_await recoverUploadOffset(start, total, *uploadUrl, auth);
+                throwIfGone(alive);
             } else {
                 throw ResumableUploadError(u"Chunk upload failed"_qs, response.statusCode, readUtf8Body(response.body));
             }
@@ -202,6 +225,7 @@ QCoro::Task<void> WorkOrderDocumentUploader::uploadResumable(QByteArray bytes, Q
             if (attempt == kAttempts)
                 break;
             co_await m_clock.sleep(std::chrono::milliseconds(400 * attempt));
+            throwIfGone(alive);
             start = recovered;
         }
         if (!advanced)
@@ -212,11 +236,13 @@ QCoro::Task<void> WorkOrderDocumentUploader::uploadResumable(QByteArray bytes, Q
 QCoro::Task<UploadedDocumentObject> WorkOrderDocumentUploader::uploadFile(QString companyId, QByteArray bytes, QString fileName,
     QString tripId, QString batchId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     if (bytes.isEmpty())
         throw StateError(u"Cannot upload an empty document"_qs);
     const QString path = workOrderDocumentObjectPath(companyId, tripId, batchId, newObjectUuid(), fileName);
     // The session's token as it is now, once per file; the protocol sets its own body headers.
     const QString token = co_await m_client.auth().accessTokenForRequest();
+    throwIfGone(alive);
     HttpHeaders auth = uploadAuthHeaders(token, HttpHeaders(), HttpHeaders());
     for (const char* name : {"content-type", "content-length", "transfer-encoding"})
         removeHeader(auth, name);
@@ -227,11 +253,14 @@ QCoro::Task<UploadedDocumentObject> WorkOrderDocumentUploader::uploadFile(QStrin
 QCoro::Task<std::optional<QString>> WorkOrderDocumentUploader::uploadFiles(QList<PickedAttachmentFile> files, bool isSharedExternally,
     std::optional<QString> label, std::optional<QString> labelKey, std::optional<QDate> paymentTermStart, QString tripId)
 {
+    BackendClient& client = m_client;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     label = attachmentLabelOrNull(label);
     // Before anything is stored: a file left unread fails the whole batch here.
     pickedFilesTotalBytes(files);
     const QString batchId = newObjectUuid();
     const QString companyId = co_await resolveTripCompany(tripId);
+    throwIfGone(alive);
     QStringList storedReferences;
     QStringList rowIds;
     std::optional<QString> warning;
@@ -240,6 +269,7 @@ QCoro::Task<std::optional<QString>> WorkOrderDocumentUploader::uploadFiles(QList
         Json entries = Json::array();
         for (const PickedAttachmentFile& file : files) {
             const UploadedDocumentObject object = co_await uploadFile(companyId, file.content, file.name, tripId, batchId);
+            throwIfGone(alive);
             const std::optional<QString> stored = uploadedAttachmentReference(object);
             if (!stored)
                 throw StateError(u"Failed to upload "_qs + file.name);
@@ -263,7 +293,7 @@ QCoro::Task<std::optional<QString>> WorkOrderDocumentUploader::uploadFiles(QList
         arguments["p_source"] = "erp";
         arguments["p_attachments"] = std::move(entries);
         arguments["p_is_shared_externally"] = isSharedExternally;
-        const Json rows = co_await m_client.rpc(u"register_work_order_document_batch"_qs, std::move(arguments)).execute();
+        const Json rows = co_await client.rpc(u"register_work_order_document_batch"_qs, std::move(arguments)).execute();
         if (rows.is_array()) {
             for (const Json& row : rows) {
                 if (row.is_object() && row.value("id", Json()).is_string() && !row["id"].get<std::string>().empty())
@@ -272,8 +302,10 @@ QCoro::Task<std::optional<QString>> WorkOrderDocumentUploader::uploadFiles(QList
         }
         if (!rows.is_array() || qsizetype(rows.size()) != files.size())
             throw StateError(u"Failed to save attachment records"_qs);
+        throwIfGone(alive);
         if (m_hooks.markDocumentsReceived)
             warning = co_await m_hooks.markDocumentsReceived(tripId, paymentTermStart);
+        throwIfGone(alive);
         if (isSharedExternally && m_hooks.notifySharedTrackingChange)
             co_await m_hooks.notifySharedTrackingChange(tripId);
     } catch (...) {
@@ -285,17 +317,22 @@ QCoro::Task<std::optional<QString>> WorkOrderDocumentUploader::uploadFiles(QList
         Json rollback = Json::object();
         rollback["p_trip_id"] = tripId.toStdString();
         rollback["p_upload_batch_id"] = batchId.toStdString();
-        co_await m_client.rpc(u"rollback_work_order_document_batch"_qs, std::move(rollback)).execute();
+        co_await client.rpc(u"rollback_work_order_document_batch"_qs, std::move(rollback)).execute();
         rowIds.clear();
     } catch (...) {
     }
     for (const QString& id : rowIds) {
         try {
-            co_await m_client.from(u"trip_custom_attachments"_qs).remove().eq(u"id"_qs, id).execute();
+            co_await client.from(u"trip_custom_attachments"_qs).remove().eq(u"id"_qs, id).execute();
         } catch (...) {
         }
     }
+    // The stored files are removed through the account's storage; once it ended they stay.
+    if (!alive && !storedReferences.isEmpty())
+        qWarning().noquote() << u"Work order documents left in storage: the account ended while they were attached"_qs;
     for (const QString& reference : storedReferences) {
+        if (!alive)
+            break;
         try {
             co_await m_storage.deleteDocument(reference);
         } catch (...) {

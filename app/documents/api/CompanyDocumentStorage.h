@@ -71,11 +71,6 @@ public:
     void checkSessionUnchanged(const DocumentStorageContext& context, std::uint64_t generation) const;
 
 private:
-    QCoro::Task<void> authorize(DocumentLocation location, QString operation, DocumentStorageContext context,
-        std::uint64_t generation);
-    QCoro::Task<QString> uploadWithContext(DocumentLocation given, QByteArray bytes, StorageFileOptions options,
-        DocumentStorageContext context, std::uint64_t generation);
-
     BackendClient& m_client;
     DocumentSession& m_session;
     QString m_userId;

@@ -6,6 +6,7 @@
 // back and removes every object it stored, each noted as soon as it was stored.
 
 #include "core/backend/BackendHttp.h"
+#include "core/runtime/AsyncGuard.h"
 #include "documents/api/AttachmentFiles.h"
 
 #include <QDate>
@@ -108,6 +109,8 @@ private:
     Clock& m_clock;
     WorkOrderDocumentUploaderHooks m_hooks;
     QString m_hostedDomain;
+    // Valid while the uploader lives; declared last.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

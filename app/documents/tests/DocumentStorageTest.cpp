@@ -1,6 +1,7 @@
 // Company documents against the real local backend: stored under the company's folder, read,
 // signed and removed after the backend's authorisation; another company's caller is refused; an
-// operation that outlives its account session hands nothing out.
+// operation that outlives its account session hands nothing out, also when the storage itself
+// ended with its account while the operation waited.
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
@@ -8,8 +9,16 @@
 #include "core/backend/StorageClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/HeldHttpClient.h"
+#include "documents/api/DocumentCache.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +27,7 @@ namespace {
 
 using testing::kTestPassword;
 using testing::runTask;
+using testing::waitUntil;
 
 class DocumentStorageTest : public ::testing::Test {
 protected:
@@ -94,6 +104,76 @@ TEST_F(DocumentStorageTest, StoredUnderTheCompanyReadSignedAndRemoved)
     auto download = storage.downloadDocument(u"storage://truck_documents/"_qs + company + u"/t1/b.pdf"_qs);
     session.end();
     EXPECT_THROW(runTask(std::move(download)), DocumentStorageSessionChanged);
+}
+
+// A sign-out while an operation waits on the backend: the account's storage is destroyed and its
+// document session ended. The answer that comes afterwards ends the operation with
+// DocumentStorageSessionChanged, told by the client and the session alone (the sanitizer build
+// sees any read of the ended storage), and nothing is handed out.
+TEST_F(DocumentStorageTest, AnOperationWhoseStorageEndedWhileItWaitedHandsNothingOut)
+{
+    const QString company = seed.createCompany(u"Ended Docs Transport"_qs);
+    QString holding;
+    auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()),
+        [&holding](const BackendRequest& request) {
+            return !holding.isEmpty() && (QString::fromLatin1(request.method) + u' ' + request.url.path()).startsWith(holding);
+        });
+    const std::unique_ptr<BackendClient> client = testing::newBackendClient(held);
+    const QString user = signIn(*client, company);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    DocumentCache cache(session, folder.path());
+    StorageFileOptions options;
+    options.contentType = u"application/pdf"_qs;
+    session.begin(user, company);
+    const QString stored = runTask(CompanyDocumentStorage(*client, session, user, company)
+            .uploadDocument(u"truck_documents"_qs, "%PDF-1.4 kept", options, u"t1/kept.pdf"_qs));
+    const QString object = u"/storage/v1/object/truck_documents/"_qs + company;
+
+    struct Case {
+        const char* what;
+        QString holding;
+        std::function<QCoro::Task<void>(CompanyDocumentStorage&)> run;
+    };
+    const QList<Case> cases{
+        {"a download, at its context", u"POST /rest/v1/rpc/get_document_storage_context"_qs,
+            [&](CompanyDocumentStorage& s) -> QCoro::Task<void> { co_await s.downloadDocument(stored); }},
+        {"a download, at its authorisation", u"POST /rest/v1/rpc/authorize_company_document"_qs,
+            [&](CompanyDocumentStorage& s) -> QCoro::Task<void> { co_await s.downloadDocument(stored); }},
+        {"a download, at its transfer", u"GET "_qs + object,
+            [&](CompanyDocumentStorage& s) -> QCoro::Task<void> { co_await s.downloadDocument(stored); }},
+        {"an upload, at its transfer", u"POST "_qs + object,
+            [&](CompanyDocumentStorage& s) -> QCoro::Task<void> {
+                co_await s.uploadDocument(u"truck_documents"_qs, "%PDF-1.4 new", options, u"t1/new-1.pdf"_qs);
+            }},
+        {"an upload, at its registration", u"POST /rest/v1/rpc/register_company_document_upload"_qs,
+            [&](CompanyDocumentStorage& s) -> QCoro::Task<void> {
+                co_await s.uploadDocument(u"truck_documents"_qs, "%PDF-1.4 new", options, u"t1/new-2.pdf"_qs);
+            }},
+        {"a signed address", u"POST /storage/v1/object/sign/truck_documents"_qs,
+            [&](CompanyDocumentStorage& s) -> QCoro::Task<void> { co_await s.createSignedUrl(stored); }},
+        {"an opening, at its transfer", u"GET "_qs + object,
+            [&](CompanyDocumentStorage& s) -> QCoro::Task<void> { co_await s.openDocumentFile(stored, u"truck"_qs); }},
+        // Last: the backend removes the object before its answer is held.
+        {"a removal", u"DELETE /storage/v1/object/truck_documents"_qs,
+            [&](CompanyDocumentStorage& s) -> QCoro::Task<void> { co_await s.deleteDocument(stored); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.begin(user, company);
+        auto storage = std::make_unique<CompanyDocumentStorage>(*client, session, user, company);
+        storage->setCache(&cache);
+        const int turn = held->sent;
+        holding = c.holding;
+        QCoro::Task<void> running = c.run(*storage);
+        ASSERT_TRUE(waitUntil([&] { return held->answered.contains(turn); }, 15000));
+        holding.clear();
+        storage.reset();
+        session.end();
+        held->released.insert(turn);
+        EXPECT_THROW(runTask(std::move(running)), DocumentStorageSessionChanged);
+        EXPECT_EQ(held->inFlight, 0);
+    }
 }
 
 } // namespace

@@ -1,21 +1,28 @@
 // Attached files through the resumable protocol against a scripted storage server: chunks at the
 // 6 MiB edge, a create that failed and then meets 409, a chunk that never advances, a 409 whose
-// offset reached the chunk's end, the metadata and object names, and a short registration reply
-// rolled back.
+// offset reached the chunk's end, the metadata and object names, a short registration reply
+// rolled back, and an uploader whose account ended while a request of it waited.
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/NetworkHttpClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/WorkOrderDocumentUploader.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+#include <memory>
 
 namespace quorvane {
 namespace {
@@ -155,6 +162,42 @@ TEST_F(ResumableUploadTest, A409WhoseOffsetReachedTheEndCountsAsSent)
         FAIL();
     } catch (const ResumableUploadError& error) {
         EXPECT_EQ(error.message(), u"Server returned invalid Upload-Offset 99 for 5 bytes"_qs);
+    }
+}
+
+// A sign-out ends the uploader while the answer to its upload's creation, or to its first of two
+// chunks, is on its way: once it comes, the upload ends with OwnerGoneError and sends nothing more
+// (nor reads the ended uploader: the sanitizer build sees it).
+TEST_F(ResumableUploadTest, AnUploaderEndedWhileItsRequestWaitsSendsNothingMore)
+{
+    const struct {
+        const char* what;
+        QByteArray held;
+        qsizetype chunks;
+    } cases[] = {{"at the creation", "POST", 0}, {"at the first chunk", "PATCH", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        bool answered = false;
+        bool released = false;
+        WorkOrderDocumentUploaderHooks hooks;
+        hooks.send = [&, method = c.held](BackendRequest request) -> QCoro::Task<BackendResponse> {
+            const bool hold = request.method == method;
+            BackendResponse response = co_await client.sendWithSession(std::move(request));
+            answered = answered || hold;
+            while (hold && !released) {
+                auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
+                co_await std::move(pause);
+            }
+            co_return response;
+        };
+        auto ended = std::make_unique<WorkOrderDocumentUploader>(client, storage, testing::systemClock(), hooks);
+        auto uploading = ended->uploadFile(u"c"_qs, QByteArray(kResumableChunkBytes + 1, 'a'), u"scan.pdf"_qs, u"t"_qs, u"b"_qs);
+        ASSERT_TRUE(testing::waitUntil([&] { return answered; }, 15000));
+        ended.reset();
+        released = true;
+        EXPECT_THROW(runTask(std::move(uploading)), OwnerGoneError);
+        EXPECT_EQ(patches().size(), c.chunks);
     }
 }
 

@@ -66,6 +66,9 @@ public:
 
 private:
     struct Core;
+    // ratesFor on the core alone.
+    static QCoro::Task<RateMap> ratesOf(std::shared_ptr<Core> core, QString base);
+
     std::shared_ptr<Core> m_core;
     QString m_defaultCurrency;
 };

@@ -4,6 +4,7 @@
 // gathered in parallel (from the repositories' caches, or read for a filter) and turned into one
 // list of analytics documents, each note with the direction of its original invoice.
 
+#include "core/runtime/AsyncGuard.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/InvoiceRepository.h"
 
@@ -85,6 +86,9 @@ public:
     QCoro::Task<FinanceIssuedDocuments> loadAgingAsOf(QDate day, bool truckShares = false);
 
 private:
+    // Valid while this repository and the invoices' live: a read that waited goes on only then.
+    AsyncGuard::Ticket lifetime() const;
+
     InvoiceRepository& m_invoices;
     DebitNotesRepository& m_debitNotes;
     CreditNotesRepository& m_creditNotes;
@@ -93,6 +97,8 @@ private:
     // The threads that read the aging's answers (last: their work ends before anything it reads).
     struct AnswerDecoders;
     std::unique_ptr<AnswerDecoders> m_decoders;
+    // Valid while this repository lives; declared last.
+    AsyncGuard m_lifetime;
 };
 
 // Every row of `table` with the columns of `select`, 1000 at a time in id order, as the backend

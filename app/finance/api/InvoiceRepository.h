@@ -121,6 +121,7 @@ public:
     ~InvoiceRepository();
 
     BackendClient& client() const { return m_client; }
+    const FieldEncryption& fields() const { return m_fields; }
     // Valid while this repository lives: a read that waited may find its account (and this) ended.
     AsyncGuard::Ticket lifetime() const { return m_lifetime.ticket(); }
 
@@ -218,12 +219,17 @@ private:
         std::optional<Instant> cursorCreatedAt, std::optional<QString> cursorId);
     QCoro::Task<Invoice> updateReturningInvoice(std::optional<QString> id, Json change, QString noIdMessage);
     QCoro::Task<QList<Invoice>> loadAllInvoices();
-    QCoro::Task<Invoice> storeAnswer(Json answer, Invoice stored);
+    // What follows a save or an update once it is stored, while the repository lives; the stored
+    // invoice either way.
+    QCoro::Task<Invoice> finishSaved(AsyncGuard::Ticket alive, Invoice stored);
+    QCoro::Task<Invoice> finishUpdated(AsyncGuard::Ticket alive, Invoice stored);
     QCoro::Task<void> completeLinkedWorkOrders(const Invoice& stored);
     // Stores the search tokens of a document just written; failures are dropped.
     QCoro::Task<void> rememberSearchTokens(const Invoice& stored);
     QCoro::Task<Json> encryptHeader(Json header) const;
     QCoro::Task<void> removeUploaded(QString reference);
+    // Only while `alive` holds: the storage ends with the account.
+    QCoro::Task<void> removeUploadedWhileAlive(const AsyncGuard::Ticket& alive, QString reference);
 
     BackendClient& m_client;
     const FieldEncryption& m_fields;

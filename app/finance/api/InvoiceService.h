@@ -5,6 +5,7 @@
 // Invoice that is saved.
 
 #include "core/models/CompanyRecords.h"
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/FinanceEnums.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/api/InvoicePdfRenderer.h"
@@ -137,11 +138,16 @@ public:
     QCoro::Task<Invoice> buildInvoice(InvoiceBuildValues values, std::optional<Invoice> stored);
 
 private:
+    // Valid while the service and its repository live.
+    AsyncGuard::Ticket lifetime() const;
+
     InvoiceRepository& m_repository;
     std::function<QCoro::Task<std::optional<CompanyProfile>>()> m_fetchProfile;
     std::function<ExchangeRateService&()> m_rates;
     const InvoiceServicePreferences& m_preferences;
     InvoicePdfRenderer* m_renderer;
+    // Valid while the service lives; declared last.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -4,6 +4,7 @@
 // set to received, and the payment term of its invoices may start anew, with their stored PDFs
 // made again.
 
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/api/FinanceDocumentPage.h"
 
@@ -44,6 +45,8 @@ private:
     InvoiceRepository& m_invoices;
     std::shared_ptr<FinanceNoteSource> m_debitNotes;
     std::shared_ptr<FinanceNoteSource> m_creditNotes;
+    // Valid while the service lives; declared last.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

@@ -134,9 +134,13 @@ ExchangeRateService::~ExchangeRateService()
 
 QCoro::Task<RateMap> ExchangeRateService::ratesFor(QString base)
 {
+    return ratesOf(m_core, std::move(base));
+}
+
+QCoro::Task<RateMap> ExchangeRateService::ratesOf(std::shared_ptr<Core> core, QString base)
+{
     if (base == u"EUR"_qs)
         co_return *builtInExchangeRates(base);
-    std::shared_ptr<Core> core = m_core;
     const Instant now = core->clock.now();
     if (const auto at = core->fetchedAt.constFind(base); at != core->fetchedAt.constEnd()
         && now.microsSinceEpoch() - at->microsSinceEpoch() < std::chrono::microseconds(kRatesLifetime).count())
@@ -197,15 +201,18 @@ QCoro::Task<double> ExchangeRateService::convert(QString from, QString to, doubl
     const double fallback = convertCurrency(source, target, amount);
     if (isLevAndEuro(source, target))
         co_return fallback;
+    // The rates' core outlives the service (made anew when the profile changes): the second read
+    // needs nothing of it.
+    const std::shared_ptr<Core> core = m_core;
     try {
-        const RateMap rates = co_await ratesFor(source);
+        const RateMap rates = co_await ratesOf(core, source);
         if (!rates.contains(target))
             throw RatesUnavailable(u"Exchange rate not available for "_qs + target);
         co_return amount * rates.value(target);
     } catch (...) {
     }
     try {
-        const RateMap rates = co_await ratesFor(target);
+        const RateMap rates = co_await ratesOf(core, target);
         if (rates.contains(source) && rates.value(source) != 0)
             co_return amount / rates.value(source);
     } catch (...) {

@@ -14,6 +14,7 @@
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceEncryption.h"
 #include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceAnswer.h"
 #include "finance/api/InvoiceRepository.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/TextPair.h"
@@ -257,9 +258,11 @@ qint64 financePlateToken(SearchTokenHasher& hasher, QStringView plate) { return 
 
 FinanceSearchKind FinanceSearchKind::invoices(InvoiceRepository& invoices)
 {
-    InvoiceRepository* repository = &invoices;
+    // The encryption alone, the application's: rows that come after the account ended are read
+    // without the repository.
+    const FieldEncryption* fields = &invoices.fields();
     return {u"invoice"_s, u"invoices"_s, u"*, invoice_line_items(*)"_s,
-        [repository](Json row) { return FinanceDocument(repository->parseInvoiceRowNow(std::move(row))); }};
+        [fields](Json row) { return FinanceDocument(invoiceOfRow(*fields, std::move(row))); }};
 }
 
 std::vector<qint32> financeDocumentSearchTokens(const Invoice& row, SearchTokenHasher& hasher)
@@ -507,6 +510,9 @@ QCoro::Task<int> FinanceSearchTokenBackfill::fill(QString companyId)
     m_runs.showProgress(companyId, progress);
     int stored = 0;
     for (const FinanceSearchKind& kind : kinds) {
+        // The runs are the backfill's: a kind after the first is filled only while it lives.
+        if (!alive)
+            throw OwnerGoneError();
         SearchTokenFillRuns& runs = m_runs;
         auto filling = fillSearchTokenPages(m_runs, companyId, progress, kPage,
             [&client, &fields, &runs, kind](QString after) { return readFinanceTokenFill(client, fields, runs, kind, after, kPage); },

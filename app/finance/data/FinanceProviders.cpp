@@ -284,8 +284,12 @@ QCoro::Task<void> refreshAfterInvoiceChange(ProviderContainer& container, std::o
     if (deletedId)
         removeInvoiceFromLists(container, *deletedId);
     if (reloadList && container.exists(financeDocumentListProvider)) {
+        // The container is the account's: a sign-out while the list reloads ends it.
+        const AsyncGuard::Ticket alive = container.lifetimeTicket();
         FinanceDocumentListController& list = container.read(financeDocumentListProvider);
         co_await list.refresh(false);
+        if (!alive)
+            co_return;
     }
     container.invalidate(allFinanceDocumentsProvider);
     if (container.exists(invoiceListProvider))

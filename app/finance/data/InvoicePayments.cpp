@@ -92,11 +92,13 @@ QCoro::Task<void> InvoicePaymentRepository::ensureEncryptionReady()
 
 QCoro::Task<InvoicePaymentSummary> InvoicePaymentRepository::fetchSummary(QString invoiceId)
 {
+    BackendClient& client = m_client;
+    const FieldEncryption& fields = m_fields;
     co_await ensureEncryptionReady();
     Json arguments = Json::object();
     arguments["p_invoice_id"] = invoiceId.toStdString();
-    auto summaryCall = m_client.rpc(u"invoice_payment_summary"_qs, arguments).execute();
-    RestQuery rows = m_client.from(u"invoice_payments"_qs);
+    auto summaryCall = client.rpc(u"invoice_payment_summary"_qs, arguments).execute();
+    RestQuery rows = client.from(u"invoice_payments"_qs);
     rows.select().eq(u"invoice_id"_qs, invoiceId).order(u"paid_on"_qs, RestOrder::desc().nullsLast())
         .order(u"created_at"_qs, RestOrder::desc().nullsLast());
     auto rowsCall = rows.execute();
@@ -121,7 +123,7 @@ QCoro::Task<InvoicePaymentSummary> InvoicePaymentRepository::fetchSummary(QStrin
     InvoicePaymentSummary read = records::fromJson<InvoicePaymentSummary>(summary);
     for (const Json& row : paymentRows)
         read.payments.append(records::fromJson<InvoicePayment>(
-            co_await m_fields.decryptRecordFields(row, invoicePaymentEncryptedFieldSchema())));
+            co_await fields.decryptRecordFields(row, invoicePaymentEncryptedFieldSchema())));
     co_return read;
 }
 
@@ -130,12 +132,14 @@ QCoro::Task<void> InvoicePaymentRepository::recordPayment(qint64 amountCents, QS
 {
     if (amountCents < 1)
         throw ArgumentError(u"Invalid argument (amountCents): Must be positive: "_qs + QString::number(amountCents));
+    BackendClient& client = m_client;
+    const FieldEncryption& encryption = m_fields;
     co_await ensureEncryptionReady();
     Json fields = Json::object();
     fields["reference"] = reference.trimmed().toStdString();
     fields["note"] = note.trimmed().toStdString();
     const EncryptedColumns columns = invoicePaymentEncryptedFieldSchema().topLevelFields();
-    const Json encrypted = co_await m_fields.encryptRecordFields(fields, columns, NestedEncryptedColumns(), &m_client);
+    const Json encrypted = co_await encryption.encryptRecordFields(fields, columns, NestedEncryptedColumns(), &client);
     Json arguments = Json::object();
     arguments["p_invoice_id"] = invoiceId.toStdString();
     arguments["p_request_id"] = requestId.toStdString();
@@ -145,7 +149,7 @@ QCoro::Task<void> InvoicePaymentRepository::recordPayment(qint64 amountCents, QS
     arguments["p_method"] = storedValue(method).toStdString();
     arguments["p_reference"] = encrypted["reference"];
     arguments["p_note"] = encrypted["note"];
-    co_await m_client.rpc(u"record_invoice_payment"_qs, arguments).execute();
+    co_await client.rpc(u"record_invoice_payment"_qs, arguments).execute();
 }
 
 QCoro::Task<void> InvoicePaymentRepository::voidPayment(QString paymentId)

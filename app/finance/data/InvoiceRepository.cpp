@@ -608,11 +608,13 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::readAnswer(std::shared_ptr<const 
 
 QCoro::Task<std::optional<Invoice>> InvoiceRepository::fetchInvoiceWithLines(QString id)
 {
+    BackendClient& client = m_client;
+    const FieldEncryption& fields = m_fields;
     try {
-        CompanyKeyLoader loader(m_client, m_fields.service());
+        CompanyKeyLoader loader(client, fields.service());
         co_await ensureFinanceEncryptionReady(loader);
-        const Json row = co_await m_client.from(u"invoices"_qs).select(kInvoiceSelect).eq(u"id"_qs, id).single().execute();
-        co_return co_await parseInvoiceRow(row);
+        const Json row = co_await client.from(u"invoices"_qs).select(kInvoiceSelect).eq(u"id"_qs, id).single().execute();
+        co_return invoiceOfRow(fields, row);
     } catch (...) {
         co_return std::nullopt;
     }
@@ -620,10 +622,12 @@ QCoro::Task<std::optional<Invoice>> InvoiceRepository::fetchInvoiceWithLines(QSt
 
 QCoro::Task<QList<Invoice>> InvoiceRepository::fetchInvoicesForTrip(QString tripId)
 {
+    BackendClient& client = m_client;
+    const FieldEncryption& fields = m_fields;
     const QString id = tripId.trimmed();
     if (id.isEmpty())
         co_return {};
-    CompanyKeyLoader loader(m_client, m_fields.service());
+    CompanyKeyLoader loader(client, fields.service());
     co_await ensureFinanceEncryptionReady(loader);
     QList<QString> order;
     QHash<QString, Invoice> byId;
@@ -636,16 +640,16 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::fetchInvoicesForTrip(QString trip
     };
     Json wanted = Json::array();
     wanted.push_back(id.toStdString());
-    const Json named = co_await m_client.from(u"invoices"_qs).select(kInvoiceSelect).contains(u"trip_ids"_qs, wanted).execute();
+    const Json named = co_await client.from(u"invoices"_qs).select(kInvoiceSelect).contains(u"trip_ids"_qs, wanted).execute();
     for (const Json& row : named)
-        index(co_await parseInvoiceRow(row));
-    const Json lines = co_await m_client.from(u"invoice_line_items"_qs).select(u"invoice_id"_qs).eq(u"trip_id"_qs, id).execute();
+        index(invoiceOfRow(fields, row));
+    const Json lines = co_await client.from(u"invoice_line_items"_qs).select(u"invoice_id"_qs).eq(u"trip_id"_qs, id).execute();
     QList<QString> lineInvoiceIds = noteIdsFromLineRows(lines, "invoice_id");
     if (!lineInvoiceIds.isEmpty()) {
-        const Json rows = co_await m_client.from(u"invoices"_qs).select(kInvoiceSelect)
+        const Json rows = co_await client.from(u"invoices"_qs).select(kInvoiceSelect)
                               .in(u"id"_qs, restValues(lineInvoiceIds)).execute();
         for (const Json& row : rows)
-            index(co_await parseInvoiceRow(row));
+            index(invoiceOfRow(fields, row));
     }
     QList<Invoice> result;
     for (const QString& invoiceId : order)
@@ -676,16 +680,18 @@ QCoro::Task<Json> companyInvoicesNumbered(BackendClient& client, const FieldEncr
 
 QCoro::Task<std::optional<Invoice>> InvoiceRepository::findIncomingDuplicate(Invoice invoice)
 {
+    BackendClient& client = m_client;
+    const FieldEncryption& fields = m_fields;
     const QString number = invoice.invoiceNumber.trimmed();
     if (number.isEmpty())
         co_return std::nullopt;
     const auto key = supplierKey(invoice);
     if (!key)
         co_return std::nullopt;
-    auto reading = companyInvoicesNumbered(m_client, m_fields, number, u"credit"_qs, 0);
+    auto reading = companyInvoicesNumbered(client, fields, number, u"credit"_qs, 0);
     const Json rows = co_await std::move(reading);
     for (const Json& row : rows) {
-        Invoice stored = co_await parseInvoiceRow(row);
+        Invoice stored = invoiceOfRow(fields, row);
         if (supplierKey(stored) == key)
             co_return stored;
     }
@@ -694,6 +700,8 @@ QCoro::Task<std::optional<Invoice>> InvoiceRepository::findIncomingDuplicate(Inv
 
 QCoro::Task<std::optional<Invoice>> InvoiceRepository::findExistingInvoiceForImport(Invoice draft)
 {
+    BackendClient& client = m_client;
+    const FieldEncryption& fields = m_fields;
     if (draft.paymentType == PaymentType::credit) {
         auto finding = findIncomingDuplicate(std::move(draft));
         co_return co_await std::move(finding);
@@ -701,12 +709,11 @@ QCoro::Task<std::optional<Invoice>> InvoiceRepository::findExistingInvoiceForImp
     const QString number = draft.invoiceNumber.trimmed();
     if (number.isEmpty())
         co_return std::nullopt;
-    auto reading = companyInvoicesNumbered(m_client, m_fields, number, u"debit"_qs, 1);
+    auto reading = companyInvoicesNumbered(client, fields, number, u"debit"_qs, 1);
     const Json rows = co_await std::move(reading);
     if (rows.empty())
         co_return std::nullopt;
-    auto parsing = parseInvoiceRow(rows.front());
-    co_return co_await std::move(parsing);
+    co_return invoiceOfRow(fields, rows.front());
 }
 
 QCoro::Task<qint64> InvoiceRepository::countInvoices()
@@ -865,11 +872,12 @@ QCoro::Task<QHash<QString, QString>> InvoiceRepository::fetchInvoiceNumbersByTri
 
 QCoro::Task<QString> InvoiceRepository::nextMonthlyNumber(Instant issueDate)
 {
+    BackendClient& client = m_client;
     const QString company = co_await currentCompanyId();
     Json arguments = Json::object();
     arguments["p_company_id"] = company.toStdString();
     arguments["p_issue_date"] = isoDatePart(issueDate).toStdString();
-    const Json result = co_await m_client.rpc(u"get_next_finance_document_number"_qs, arguments).execute();
+    const Json result = co_await client.rpc(u"get_next_finance_document_number"_qs, arguments).execute();
     const QString number = (result.is_string() ? QString::fromStdString(result.get<std::string>())
                                 : result.is_null() ? QString() : QString::fromStdString(result.dump())).trimmed();
     if (number.isEmpty())
@@ -879,11 +887,12 @@ QCoro::Task<QString> InvoiceRepository::nextMonthlyNumber(Instant issueDate)
 
 QCoro::Task<QString> InvoiceRepository::nextConsecutiveNumber(qint64 minimum)
 {
+    BackendClient& client = m_client;
     const QString company = co_await currentCompanyId();
     Json arguments = Json::object();
     arguments["p_company_id"] = company.toStdString();
     arguments["p_minimum_number"] = minimum;
-    const Json result = co_await m_client.rpc(u"get_next_consecutive_invoice_number"_qs, arguments).execute();
+    const Json result = co_await client.rpc(u"get_next_consecutive_invoice_number"_qs, arguments).execute();
     const QString number = (result.is_string() ? QString::fromStdString(result.get<std::string>())
                                 : result.is_null() ? QString() : QString::fromStdString(result.dump())).trimmed();
     if (number.isEmpty())
@@ -903,22 +912,24 @@ QCoro::Task<bool> InvoiceRepository::isOutgoingNumberTaken(QString number, std::
 QCoro::Task<bool> InvoiceRepository::hasIncomingDuplicate(QString number, std::optional<QString> eik,
     std::optional<QString> name, std::optional<QString> vatNumber, std::optional<QString> excludeId)
 {
+    BackendClient& client = m_client;
+    const FieldEncryption& fields = m_fields;
     try {
         const QString trimmed = number.trimmed();
         if (trimmed.isEmpty())
             co_return false;
         const auto key = supplierKey(vatNumber, eik, name);
         if (!key)
-            co_return co_await isFinanceDocumentNumberTaken(m_client, trimmed, excludeId);
+            co_return co_await isFinanceDocumentNumberTaken(client, trimmed, excludeId);
         // The supplier names are compared decrypted: without the company key they never match.
-        CompanyKeyLoader loader(m_client, m_fields.service());
+        CompanyKeyLoader loader(client, fields.service());
         co_await ensureFinanceEncryptionReady(loader);
-        RestQuery query = m_client.from(u"invoices"_qs).select(kInvoiceSelect).eq(u"invoice_number"_qs, trimmed).limit(50);
+        RestQuery query = client.from(u"invoices"_qs).select(kInvoiceSelect).eq(u"invoice_number"_qs, trimmed).limit(50);
         if (excludeId && !excludeId->isEmpty())
             query.neq(u"id"_qs, *excludeId);
         const Json rows = co_await query.execute();
         for (const Json& row : rows) {
-            if (supplierKey(co_await parseInvoiceRow(row)) == key)
+            if (supplierKey(invoiceOfRow(fields, row)) == key)
                 co_return true;
         }
         co_return false;
@@ -948,12 +959,14 @@ QCoro::Task<std::optional<QString>> InvoiceRepository::checkNumberAvailable(QStr
 
 QCoro::Task<Invoice> InvoiceRepository::insertWithNumberCheck(Invoice invoice, bool autoNumbered, std::optional<QByteArray> pdf)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const QString number = invoice.invoiceNumber.trimmed();
     bool taken = false;
     if (invoice.paymentType == PaymentType::credit)
         taken = co_await hasIncomingDuplicate(number, invoice.clientEik, invoice.clientName, invoice.clientVatNumber);
     else
         taken = co_await isFinanceDocumentNumberTaken(m_client, number);
+    throwIfAccountEnded(alive);
     if (taken)
         throw DuplicateInvoiceNumberException(number);
     invoice.invoiceNumber = number;
@@ -968,11 +981,14 @@ QCoro::Task<Invoice> InvoiceRepository::insertWithNumberCheck(Invoice invoice, b
 
 QCoro::Task<Invoice> InvoiceRepository::insertWithUniqueNumber(Invoice invoice, std::optional<QByteArray> pdf)
 {
+    BackendClient& client = m_client;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     if (invoice.paymentType == PaymentType::credit)
         throw StateError(kCreditNumberRequired);
     for (int attempt = 1;; ++attempt) {
         Invoice numbered = invoice;
         numbered.invoiceNumber = co_await nextMonthlyNumber(invoice.issueDate);
+        throwIfAccountEnded(alive);
         std::exception_ptr failure;
         try {
             co_return co_await insertInvoice(numbered, true, pdf);
@@ -981,7 +997,8 @@ QCoro::Task<Invoice> InvoiceRepository::insertWithUniqueNumber(Invoice invoice, 
                 throw;
             failure = std::current_exception();
         }
-        co_await m_client.clock().sleep(std::chrono::milliseconds(attempt * 50));
+        co_await client.clock().sleep(std::chrono::milliseconds(attempt * 50));
+        throwIfAccountEnded(alive);
     }
 }
 
@@ -1018,19 +1035,31 @@ QCoro::Task<void> InvoiceRepository::removeUploaded(QString reference)
     }
 }
 
-QCoro::Task<Invoice> InvoiceRepository::storeAnswer(Json answer, Invoice sent)
+namespace {
+
+// The invoice the save answered with, its lines in order.
+Invoice invoiceOfSaveAnswer(const FieldEncryption& fields, Json answer)
 {
     if (auto items = answer.find("items"); items != answer.end() && items->is_array()) {
         for (Json& line : *items)
-            line = m_fields.decryptRecordFieldsNow(std::move(line), lineItemEncryptedFieldSchema());
+            line = fields.decryptRecordFieldsNow(std::move(line), lineItemEncryptedFieldSchema());
     }
     EncryptedFieldSchema header = invoiceEncryptedFieldSchema();
     header.nestedFields.clear();
-    answer = m_fields.decryptRecordFieldsNow(std::move(answer), header);
+    answer = fields.decryptRecordFieldsNow(std::move(answer), header);
     Invoice stored = records::fromJson<Invoice>(answer);
     stored.items = sortLineItemsByPosition(stored.items);
-    Q_UNUSED(sent);
-    co_return stored;
+    return stored;
+}
+
+} // namespace
+
+QCoro::Task<void> InvoiceRepository::removeUploadedWhileAlive(const AsyncGuard::Ticket& alive, QString reference)
+{
+    if (alive)
+        co_await removeUploaded(std::move(reference));
+    else if (!reference.isEmpty())
+        qWarning().noquote() << u"Invoice PDF left in storage: the account ended while the invoice was saved."_qs;
 }
 
 QCoro::Task<void> InvoiceRepository::rememberSearchTokens(const Invoice& stored)
@@ -1051,18 +1080,37 @@ QCoro::Task<void> InvoiceRepository::completeLinkedWorkOrders(const Invoice& sto
     const QList<QString> linked = invoiceLinkedTripIds(stored);
     if (linked.isEmpty() || !m_trips)
         co_return;
+    // The save flow's warning outlives the repository; the repository is not touched after the wait.
+    const std::function<void(const QString&)> warn = m_completionWarning;
     try {
         co_await m_trips->completeInvoicedWorkOrders(linked);
     } catch (const std::exception& error) {
         // The invoice is stored: a retry of the save would store it twice.
-        if (m_completionWarning)
-            m_completionWarning(QString::fromUtf8(error.what()));
+        if (warn)
+            warn(QString::fromUtf8(error.what()));
     }
+}
+
+QCoro::Task<Invoice> InvoiceRepository::finishSaved(AsyncGuard::Ticket alive, Invoice stored)
+{
+    // The invoice is stored: an account that ended meanwhile (its caches, its work orders) is
+    // left as it is, and the caller still has what was saved.
+    if (!alive)
+        co_return stored;
+    invalidateCache();
+    co_await completeLinkedWorkOrders(stored);
+    if (!alive)
+        co_return stored;
+    co_await rememberSearchTokens(stored);
+    co_return stored;
 }
 
 QCoro::Task<Invoice> InvoiceRepository::insertInvoice(Invoice invoice, bool autoNumbered, std::optional<QByteArray> pdf)
 {
-    DocumentSaveGuard guard(m_client, m_fields);
+    BackendClient& client = m_client;
+    const FieldEncryption& fields = m_fields;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    DocumentSaveGuard guard(client, fields);
     if (invoice.paymentType == PaymentType::credit) {
         if (invoice.invoiceNumber.trimmed().isEmpty())
             throw StateError(kCreditNumberRequired);
@@ -1072,6 +1120,7 @@ QCoro::Task<Invoice> InvoiceRepository::insertInvoice(Invoice invoice, bool auto
     Json header = invoiceSaveHeader(invoice, m_client.clock().now());
     header["is_auto_numbered"] = autoNumbered;
     header = co_await encryptHeader(std::move(header));
+    throwIfAccountEnded(alive);
     guard.capture();
     QString uploaded;
     if (pdf) {
@@ -1081,25 +1130,25 @@ QCoro::Task<Invoice> InvoiceRepository::insertInvoice(Invoice invoice, bool auto
     Invoice stored;
     std::exception_ptr failure;
     try {
-        FinanceDocumentSaver saver(m_client, m_fields);
+        FinanceDocumentSaver saver(client, fields);
         const Json answer = co_await saver.save(std::move(header), invoice.items, FinanceDocumentKind::invoice, guard);
-        stored = co_await storeAnswer(answer, invoice);
+        stored = invoiceOfSaveAnswer(fields, answer);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        co_await removeUploaded(uploaded);
+        co_await removeUploadedWhileAlive(alive, uploaded);
         std::rethrow_exception(failure);
     }
-    invalidateCache();
-    co_await completeLinkedWorkOrders(stored);
-    co_await rememberSearchTokens(stored);
-    co_return stored;
+    co_return co_await finishSaved(alive, std::move(stored));
 }
 
 QCoro::Task<Invoice> InvoiceRepository::updateInvoice(Invoice invoice, std::optional<QByteArray> pdf)
 {
-    DocumentSaveGuard guard(m_client, m_fields);
+    BackendClient& client = m_client;
+    const FieldEncryption& fields = m_fields;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    DocumentSaveGuard guard(client, fields);
     if (!invoice.id)
         throw StateError(u"Cannot update invoice without ID"_qs);
     const QString number = invoice.invoiceNumber.trimmed();
@@ -1114,9 +1163,11 @@ QCoro::Task<Invoice> InvoiceRepository::updateInvoice(Invoice invoice, std::opti
         taken = co_await hasIncomingDuplicate(number, invoice.clientEik, invoice.clientName, invoice.clientVatNumber, invoice.id);
     else
         taken = co_await isOutgoingNumberTaken(number, invoice.id);
+    throwIfAccountEnded(alive);
     if (taken)
         throw DuplicateInvoiceNumberException(number);
-    Json header = co_await encryptHeader(invoiceUpdateHeader(invoice, m_client.clock().now()));
+    Json header = co_await encryptHeader(invoiceUpdateHeader(invoice, client.clock().now()));
+    throwIfAccountEnded(alive);
     guard.capture();
     QString uploaded;
     if (pdf) {
@@ -1133,10 +1184,10 @@ QCoro::Task<Invoice> InvoiceRepository::updateInvoice(Invoice invoice, std::opti
     std::exception_ptr failure;
     bool duplicate = false;
     try {
-        FinanceDocumentSaver saver(m_client, m_fields);
+        FinanceDocumentSaver saver(client, fields);
         const Json answer = co_await saver.save(std::move(header), invoice.items, FinanceDocumentKind::invoice, guard,
             invoice.id, invoice.updatedAt);
-        stored = co_await storeAnswer(answer, invoice);
+        stored = invoiceOfSaveAnswer(fields, answer);
     } catch (const std::exception& error) {
         duplicate = isDuplicateInvoiceNumberError(error);
         failure = std::current_exception();
@@ -1144,24 +1195,33 @@ QCoro::Task<Invoice> InvoiceRepository::updateInvoice(Invoice invoice, std::opti
         failure = std::current_exception();
     }
     if (failure) {
-        co_await removeUploaded(uploaded);
+        co_await removeUploadedWhileAlive(alive, uploaded);
         if (duplicate)
             throw DuplicateInvoiceNumberException(number);
         std::rethrow_exception(failure);
     }
+    co_return co_await finishSaved(alive, std::move(stored));
+}
+
+QCoro::Task<Invoice> InvoiceRepository::finishUpdated(AsyncGuard::Ticket alive, Invoice stored)
+{
+    if (!alive)
+        co_return stored;
     invalidateCache();
-    co_await completeLinkedWorkOrders(stored);
     co_await rememberSearchTokens(stored);
     co_return stored;
 }
 
 QCoro::Task<Invoice> InvoiceRepository::updateStatus(Invoice invoice, std::optional<QDate> paymentTermStart, bool markReceived)
 {
-    CompanyKeyLoader loader(m_client, m_fields.service());
+    BackendClient& client = m_client;
+    const FieldEncryption& fields = m_fields;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    CompanyKeyLoader loader(client, fields.service());
     co_await ensureFinanceEncryptionReady(loader);
     if (!invoice.id)
         throw StateError(u"Cannot update invoice without ID"_qs);
-    const Instant now = m_client.clock().now();
+    const Instant now = client.clock().now();
     Json change = Json::object();
     change["updated_at"] = now.toUtc().toIsoUtc().toStdString();
     if (markReceived)
@@ -1174,13 +1234,10 @@ QCoro::Task<Invoice> InvoiceRepository::updateStatus(Invoice invoice, std::optio
         if (invoice.status == InvoiceStatus::overdue && due >= sofiaDay(now))
             change["status"] = invoice.paymentType == PaymentType::credit ? "received" : "sent";
     }
-    const Json rows = co_await m_client.from(u"invoices"_qs).update(change).eq(u"id"_qs, *invoice.id).select(kInvoiceSelect).execute();
+    const Json rows = co_await client.from(u"invoices"_qs).update(change).eq(u"id"_qs, *invoice.id).select(kInvoiceSelect).execute();
     if (!rows.is_array() || rows.empty())
         throw StateError(u"Cannot update invoice without ID"_qs);
-    Invoice stored = co_await parseInvoiceRow(rows[0]);
-    invalidateCache();
-    co_await rememberSearchTokens(stored);
-    co_return stored;
+    co_return co_await finishUpdated(alive, invoiceOfRow(fields, rows[0]));
 }
 
 QCoro::Task<Invoice> InvoiceRepository::setPaymentTermStart(Invoice invoice, QDate start, bool markReceived)
@@ -1191,17 +1248,17 @@ QCoro::Task<Invoice> InvoiceRepository::setPaymentTermStart(Invoice invoice, QDa
 
 QCoro::Task<Invoice> InvoiceRepository::updateReturningInvoice(std::optional<QString> id, Json change, QString noIdMessage)
 {
-    CompanyKeyLoader loader(m_client, m_fields.service());
+    BackendClient& client = m_client;
+    const FieldEncryption& fields = m_fields;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    CompanyKeyLoader loader(client, fields.service());
     co_await ensureFinanceEncryptionReady(loader);
     if (!id || id->isEmpty())
         throw StateError(noIdMessage);
-    change["updated_at"] = m_client.clock().now().toUtc().toIsoUtc().toStdString();
-    const Json row = co_await m_client.from(u"invoices"_qs).update(change).eq(u"id"_qs, *id).select(kInvoiceSelect)
+    change["updated_at"] = client.clock().now().toUtc().toIsoUtc().toStdString();
+    const Json row = co_await client.from(u"invoices"_qs).update(change).eq(u"id"_qs, *id).select(kInvoiceSelect)
                          .single().execute();
-    Invoice stored = co_await parseInvoiceRow(row);
-    invalidateCache();
-    co_await rememberSearchTokens(stored);
-    co_return stored;
+    co_return co_await finishUpdated(alive, invoiceOfRow(fields, row));
 }
 
 QCoro::Task<Invoice> InvoiceRepository::setStatus(Invoice invoice, InvoiceStatus status)
@@ -1228,38 +1285,45 @@ QCoro::Task<void> InvoiceRepository::markSent(QString invoiceId)
 {
     if (invoiceId.isEmpty())
         throw ArgumentError(u"invoiceId must not be empty"_qs);
+    BackendClient& client = m_client;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     Json change = Json::object();
     change["status"] = "sent";
-    change["updated_at"] = m_client.clock().now().toUtc().toIsoUtc().toStdString();
-    const Json rows = co_await m_client.from(u"invoices"_qs).update(change).eq(u"id"_qs, invoiceId)
+    change["updated_at"] = client.clock().now().toUtc().toIsoUtc().toStdString();
+    const Json rows = co_await client.from(u"invoices"_qs).update(change).eq(u"id"_qs, invoiceId)
                           .eq(u"status"_qs, u"draft"_qs).select(u"id"_qs).execute();
     if (!rows.is_array() || rows.empty())
         // Not a draft any more is fine; gone is not.
-        co_await m_client.from(u"invoices"_qs).select(u"id"_qs).eq(u"id"_qs, invoiceId).single().execute();
-    invalidateCache();
+        co_await client.from(u"invoices"_qs).select(u"id"_qs).eq(u"id"_qs, invoiceId).single().execute();
+    if (alive)
+        invalidateCache();
 }
 
 QCoro::Task<void> InvoiceRepository::deleteInvoice(QString invoiceId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const Json rows = co_await m_client.from(u"invoices"_qs).remove().eq(u"id"_qs, invoiceId).select(u"id"_qs).execute();
     if (!rows.is_array() || rows.empty())
         throw StateError(u"Invoice deletion did not remove a record."_qs);
-    invalidateCache();
+    if (alive)
+        invalidateCache();
 }
 
 QCoro::Task<Invoice> InvoiceRepository::refreshPdfReference(Invoice invoice, QByteArray pdf)
 {
+    BackendClient& client = m_client;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     if (!invoice.id || !invoice.updatedAt)
         throw StateError(u"Invoice revision unavailable"_qs);
     const QString reference = co_await uploadInvoicePdf(invoice.invoiceNumber, pdf);
-    const Instant revision = m_client.clock().now().toUtc();
+    const Instant revision = client.clock().now().toUtc();
     Json rows;
     std::exception_ptr failure;
     try {
         Json change = Json::object();
         change["file_url"] = reference.toStdString();
         change["updated_at"] = revision.toIsoUtc().toStdString();
-        rows = co_await m_client.from(u"invoices"_qs)
+        rows = co_await client.from(u"invoices"_qs)
                    .update(change)
                    .eq(u"id"_qs, *invoice.id)
                    .eq(u"updated_at"_qs, RestValue(invoice.updatedAt->toUtc()))
@@ -1271,10 +1335,11 @@ QCoro::Task<Invoice> InvoiceRepository::refreshPdfReference(Invoice invoice, QBy
         failure = std::current_exception();
     }
     if (failure) {
-        co_await removeUploaded(reference);
+        co_await removeUploadedWhileAlive(alive, reference);
         std::rethrow_exception(failure);
     }
-    invalidateCache();
+    if (alive)
+        invalidateCache();
     invoice.fileUrl = reference;
     invoice.updatedAt = revision;
     co_return invoice;
@@ -1291,9 +1356,11 @@ QCoro::Task<QString> InvoiceRepository::uploadInvoicePdf(QString invoiceNumber, 
     options.cacheControlSeconds = 31536000;
     options.upsert = true;
     options.contentType = u"application/pdf"_qs;
+    // The writer fills the application's document cache: it outlives the repository.
+    const FinanceDocumentCacheWriter writer = m_documentCacheWriter;
     const QString reference = co_await m_storage->uploadDocument(u"invoice_files"_qs, pdf, options, storageName(invoiceNumber));
-    if (m_documentCacheWriter)
-        m_documentCacheWriter.write(reference, pdf, cacheGeneration, u"invoice"_qs);
+    if (writer)
+        writer.write(reference, pdf, cacheGeneration, u"invoice"_qs);
     co_return reference;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/SofiaTime.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "finance/api/ExchangeRateService.h"
@@ -35,6 +36,14 @@ Instant addCalendarDays(const Instant& start, int days)
     return sofiaWallTimeToUtc(utcToSofiaWallTime(start).addMicros(shift));
 }
 
+// The service and its repository end with their account; a step that waited goes on only while
+// both still live.
+void throwIfGone(const AsyncGuard::Ticket& alive)
+{
+    if (!alive)
+        throw OwnerGoneError();
+}
+
 } // namespace
 
 InvoiceService::InvoiceService(InvoiceRepository& repository,
@@ -53,11 +62,19 @@ InvoiceService::InvoiceService(InvoiceRepository& repository,
 {
 }
 
+AsyncGuard::Ticket InvoiceService::lifetime() const
+{
+    return m_lifetime.ticket() & m_repository.lifetime();
+}
+
 QCoro::Task<QString> InvoiceService::nextInvoiceNumber(Instant issueDate)
 {
+    const AsyncGuard::Ticket alive = lifetime();
     const InvoiceNumberingMode mode = co_await m_preferences.numberingMode();
+    throwIfGone(alive);
     if (mode == InvoiceNumberingMode::consecutive) {
         const std::optional<qint64> last = co_await m_preferences.lastUsedNumber();
+        throwIfGone(alive);
         co_return co_await m_repository.nextConsecutiveNumber(last.value_or(0));
     }
     co_return co_await m_repository.nextMonthlyNumber(issueDate);
@@ -65,9 +82,11 @@ QCoro::Task<QString> InvoiceService::nextInvoiceNumber(Instant issueDate)
 
 QCoro::Task<Invoice> InvoiceService::createWithNextNumber(Invoice invoice, std::optional<QByteArray> pdf)
 {
+    const AsyncGuard::Ticket alive = lifetime();
     for (int attempt = 1;; ++attempt) {
         Invoice numbered = invoice;
         numbered.invoiceNumber = co_await nextInvoiceNumber(invoice.issueDate);
+        throwIfGone(alive);
         bool taken = false;
         try {
             co_return co_await m_repository.insertWithNumberCheck(numbered, true, pdf);
@@ -76,8 +95,10 @@ QCoro::Task<Invoice> InvoiceService::createWithNextNumber(Invoice invoice, std::
                 throw;
             taken = true;
         }
+        throwIfGone(alive);
         if (taken)
             co_await m_repository.client().clock().sleep(std::chrono::milliseconds(attempt * 50));
+        throwIfGone(alive);
     }
 }
 
@@ -102,6 +123,7 @@ QCoro::Task<void> InvoiceService::ensureNumberUnique(Invoice invoice)
 
 QCoro::Task<Invoice> InvoiceService::save(Invoice invoice, std::optional<QByteArray> pdf)
 {
+    const AsyncGuard::Ticket alive = lifetime();
     const QString number = invoice.invoiceNumber.trimmed();
     if (invoice.paymentType == PaymentType::credit && number.isEmpty())
         throw StateError(kNumberRequired);
@@ -110,6 +132,7 @@ QCoro::Task<Invoice> InvoiceService::save(Invoice invoice, std::optional<QByteAr
     if (!invoice.id)
         co_return co_await createWithNextNumber(std::move(invoice), std::move(pdf));
     co_await ensureNumberUnique(invoice);
+    throwIfGone(alive);
     co_return co_await m_repository.updateInvoice(std::move(invoice), std::move(pdf));
 }
 
@@ -131,6 +154,7 @@ QCoro::Task<QByteArray> InvoiceService::renderPdf(Invoice invoice, CompanyProfil
 QCoro::Task<Invoice> InvoiceService::saveWithPdf(Invoice invoice, QString language, QString paymentMethod,
     SaveWithPdfOptions options)
 {
+    const AsyncGuard::Ticket alive = lifetime();
     std::exception_ptr failure;
     QString failureText;
     Invoice result;
@@ -139,16 +163,19 @@ QCoro::Task<Invoice> InvoiceService::saveWithPdf(Invoice invoice, QString langua
         if (invoice.paymentType == PaymentType::credit && invoice.invoiceNumber.trimmed().isEmpty())
             throw StateError(kNumberRequired);
         co_await ensureNumberUnique(invoice);
+        throwIfGone(alive);
         runCheck(options.activeCheck);
         std::optional<CompanyProfile> profile = options.profile;
         if (!profile && m_fetchProfile)
             profile = co_await m_fetchProfile();
+        throwIfGone(alive);
         if (!profile)
             throw StateError(u"Company profile not found. Please set up your profile first."_qs);
         runCheck(options.activeCheck);
         Invoice target = invoice;
         if (!invoice.id) {
             Invoice saved = co_await save(invoice);
+            throwIfGone(alive);
             runCheck(options.activeCheck);
             if (options.onSaved)
                 options.onSaved(saved);
@@ -157,6 +184,7 @@ QCoro::Task<Invoice> InvoiceService::saveWithPdf(Invoice invoice, QString langua
             target = saved;
         }
         const QByteArray pdf = co_await renderPdf(target, *profile, language, paymentMethod);
+        throwIfGone(alive);
         runCheck(options.activeCheck);
         result = co_await m_repository.updateInvoice(target, pdf);
         runCheck(options.activeCheck);
@@ -169,12 +197,14 @@ QCoro::Task<Invoice> InvoiceService::saveWithPdf(Invoice invoice, QString langua
         failure = std::current_exception();
     }
     if (failure) {
-        if (options.onError)
+        // Once the account ended meanwhile there is nobody left to tell.
+        if (alive && options.onError)
             options.onError(u"Error generating PDF: "_qs + failureText);
         std::rethrow_exception(failure);
     }
     const QString previous = invoice.fileUrl.value_or(QString()).trimmed();
-    if (!previous.isEmpty() && result.fileUrl.value_or(QString()) != previous)
+    // The stored invoice no longer names the old PDF; it stays once the account ended meanwhile.
+    if (alive && !previous.isEmpty() && result.fileUrl.value_or(QString()) != previous)
         co_await m_repository.deleteStoredPdf(previous);
     co_return result;
 }

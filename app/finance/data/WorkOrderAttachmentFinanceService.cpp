@@ -1,6 +1,7 @@
 #include "finance/api/WorkOrderAttachmentFinanceService.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "finance/api/FinanceProviders.h"
 
 namespace quorvane {
@@ -11,6 +12,14 @@ void check(const std::function<void()>& activeCheck)
 {
     if (activeCheck)
         activeCheck();
+}
+
+// The service, its repository and the account's container end with the account; after a wait
+// the service goes on only while it lives.
+void throwIfGone(const AsyncGuard::Ticket& alive)
+{
+    if (!alive)
+        throw OwnerGoneError();
 }
 
 } // namespace
@@ -30,9 +39,12 @@ QCoro::Task<std::optional<Invoice>> WorkOrderAttachmentFinanceService::markRecei
         && (invoice.status == InvoiceStatus::draft || invoice.status == InvoiceStatus::sent);
     if (!openIncoming && !paymentTermStart)
         co_return std::nullopt;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const Invoice updated = co_await m_invoices.updateStatus(invoice, paymentTermStart, openIncoming);
+    throwIfGone(alive);
     check(activeCheck);
     Invoice result = co_await regeneratePdfAfterChange(invoice, strict, paymentTermStart.has_value(), updated, activeCheck);
+    throwIfGone(alive);
     co_await refreshAfterInvoiceChange(m_container, result);
     co_return result;
 }
@@ -42,6 +54,7 @@ QCoro::Task<Invoice> WorkOrderAttachmentFinanceService::regeneratePdfAfterChange
 {
     if (!changed || original.fileUrl.value_or(QString()).trimmed().isEmpty())
         co_return updated;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     InvoiceService& service = m_container.read(invoiceServiceProvider);
     const InvoiceServicePreferences& preferences = m_container.read(invoiceServicePreferencesProvider);
     const std::optional<QString> language = preferences.invoiceLanguage();
@@ -55,11 +68,13 @@ QCoro::Task<Invoice> WorkOrderAttachmentFinanceService::regeneratePdfAfterChange
         std::optional<CompanyProfile> profile;
         if (fetchProfile)
             profile = co_await fetchProfile();
+        throwIfGone(alive);
         if (!profile)
             throw StateError(u"Company profile unavailable for PDF refresh"_qs);
         check(activeCheck);
         const QByteArray pdf = co_await service.renderPdf(updated, *profile, language.value_or(u"en"_qs),
             method.value_or(u"none"_qs));
+        throwIfGone(alive);
         check(activeCheck);
         Invoice refreshed = co_await m_invoices.refreshPdfReference(updated, pdf);
         check(activeCheck);

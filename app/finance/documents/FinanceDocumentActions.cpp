@@ -42,6 +42,7 @@ void InvoiceActionsController::publish()
 QCoro::Task<Invoice> InvoiceActionsController::applyOptimistically(Invoice original, Invoice changed, bool differs,
     std::function<QCoro::Task<Invoice>()> write)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     // The row shows the change at once; the write decides whether it stays.
     const bool optimistic = original.id.has_value();
     if (optimistic && differs) {
@@ -53,6 +54,9 @@ QCoro::Task<Invoice> InvoiceActionsController::applyOptimistically(Invoice origi
         publish();
         auto writing = write();
         Invoice saved = co_await std::move(writing);
+        // Stored: once the account ended meanwhile there are no lists left to show it.
+        if (!alive)
+            co_return saved;
         publish();
         auto refreshing = refreshAfterInvoiceChange(m_container, saved);
         co_await std::move(refreshing);
@@ -60,6 +64,8 @@ QCoro::Task<Invoice> InvoiceActionsController::applyOptimistically(Invoice origi
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!alive)
+        std::rethrow_exception(failure);
     if (optimistic && differs) {
         upsertInvoiceInList(m_container, original);
         m_container.invalidate(allFinanceDocumentsProvider);
@@ -96,11 +102,14 @@ QCoro::Task<Invoice> InvoiceActionsController::setExcludedFromAnalytics(Invoice 
 
 QCoro::Task<std::optional<QString>> InvoiceActionsController::deleteInvoice(QString invoiceId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     std::exception_ptr failure;
     try {
         publish();
         auto deleting = m_repository.deleteInvoice(invoiceId);
         co_await std::move(deleting);
+        if (!alive)
+            co_return std::nullopt;
         publish();
         const std::optional<QString> deletedId = invoiceId;
         auto refreshing = refreshAfterInvoiceChange(m_container, std::nullopt, deletedId);
@@ -109,7 +118,8 @@ QCoro::Task<std::optional<QString>> InvoiceActionsController::deleteInvoice(QStr
     } catch (...) {
         failure = std::current_exception();
     }
-    publish();
+    if (alive)
+        publish();
     co_return financeErrorText(failure);
 }
 
@@ -144,6 +154,7 @@ void NoteMutationController<Repository>::publish()
 template <typename Repository>
 QCoro::Task<void> NoteMutationController<Repository>::run(std::function<QCoro::Task<void>()> change)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     m_state = NoteMutationState::loading;
     m_error.clear();
     m_stored.reset();
@@ -155,6 +166,11 @@ QCoro::Task<void> NoteMutationController<Repository>::run(std::function<QCoro::T
     } catch (...) {
         failure = std::current_exception();
     }
+    // The account ended meanwhile: its state, its caches and its listeners went with it.
+    if (!alive && failure)
+        std::rethrow_exception(failure);
+    if (!alive)
+        co_return;
     if (failure) {
         m_state = NoteMutationState::error;
         m_error = financeErrorText(failure);
@@ -183,10 +199,11 @@ QCoro::Task<typename NoteMutationController<Repository>::Note> NoteMutationContr
         }
     };
     // Known to the listeners told at the end of the run.
-    auto running = run([change, stored, this]() -> QCoro::Task<void> {
+    auto running = run([change, stored, this, alive = m_lifetime.ticket()]() -> QCoro::Task<void> {
         auto changing = change();
         co_await std::move(changing);
-        m_stored = *stored;
+        if (alive)
+            m_stored = *stored;
     });
     co_await std::move(running);
     co_return **stored;
@@ -198,7 +215,7 @@ QCoro::Task<typename NoteMutationController<Repository>::Note> NoteMutationContr
 {
     Repository& repository = m_repository;
     auto stored = std::make_shared<std::optional<Note>>();
-    auto running = run([&repository, stored, note, pdf, this]() -> QCoro::Task<void> {
+    auto running = run([&repository, stored, note, pdf, this, alive = m_lifetime.ticket()]() -> QCoro::Task<void> {
         if constexpr (std::is_same_v<Note, CreditNote>) {
             auto saving = repository.saveCreditNote(note, pdf);
             *stored = co_await std::move(saving);
@@ -206,7 +223,8 @@ QCoro::Task<typename NoteMutationController<Repository>::Note> NoteMutationContr
             auto saving = repository.saveDebitNote(note, pdf);
             *stored = co_await std::move(saving);
         }
-        m_stored = *stored;
+        if (alive)
+            m_stored = *stored;
     });
     co_await std::move(running);
     co_return **stored;

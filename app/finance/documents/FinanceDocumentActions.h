@@ -4,6 +4,7 @@
 // invoice with an optimistic change of the loaded lists that is rolled back when the write is
 // refused; status and deletion of a note; and the row actions with their messages.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceRecords.h"
@@ -52,6 +53,8 @@ private:
     InvoiceRepository& m_repository;
     qint64 m_revision = 0;
     std::function<void()> m_listener;
+    // Valid while the controller lives; declared last.
+    AsyncGuard m_lifetime;
 };
 
 enum class NoteMutationState { done, loading, error };
@@ -104,6 +107,8 @@ private:
     QString m_error;
     std::optional<Note> m_stored;
     std::vector<std::weak_ptr<std::function<void()>>> m_listeners;
+    // Valid while the controller lives; declared last.
+    AsyncGuard m_lifetime;
 };
 
 using CreditNoteMutationController = NoteMutationController<CreditNotesRepository>;

@@ -51,8 +51,9 @@ QString InvoiceCategoriesRepository::currentUserId() const
 
 QCoro::Task<void> InvoiceCategoriesRepository::ensurePreconfiguredCategories()
 {
+    BackendClient& client = m_client;
     const QString userId = currentUserId();
-    const Json rows = co_await m_client.from(kCategoriesTable).select(u"name"_qs).eq(u"user_id"_qs, userId).execute();
+    const Json rows = co_await client.from(kCategoriesTable).select(u"name"_qs).eq(u"user_id"_qs, userId).execute();
     QSet<QString> stored;
     for (const Json& row : rows)
         stored.insert(JsonReader(row).textOr("name").trimmed());
@@ -69,7 +70,7 @@ QCoro::Task<void> InvoiceCategoriesRepository::ensurePreconfiguredCategories()
         co_return;
     // Two loads at once (two editors opening) would both find the names missing: an upsert
     // keeps the second from failing on the unique pair.
-    co_await m_client.from(kCategoriesTable).upsert(missing, u"user_id,name"_qs).execute();
+    co_await client.from(kCategoriesTable).upsert(missing, u"user_id,name"_qs).execute();
 }
 
 QCoro::Task<QList<QString>> InvoiceCategoriesRepository::fetchCategoryNames()
@@ -150,13 +151,19 @@ QCoro::Task<void> InvoiceCategoriesController::addAndReload(QString name)
 {
     if (name.trimmed().isEmpty())
         co_return;
+    const std::weak_ptr<bool> alive = m_alive;
     co_await m_repository.addCategory(name);
+    if (alive.expired())
+        co_return;
     co_await load();
 }
 
 QCoro::Task<void> InvoiceCategoriesController::deleteAndReload(QString name)
 {
+    const std::weak_ptr<bool> alive = m_alive;
     co_await m_repository.deleteCategory(name);
+    if (alive.expired())
+        co_return;
     co_await load();
 }
 

@@ -77,11 +77,13 @@ QCoro::Task<Json> InvoiceTemplateRepository::runTemplateQueryWithCompanyFallback
     co_return result;
 }
 
+// The queries below run on the client alone: the fallback may start them after a wait, when the
+// account (and with it this repository) may have ended.
 QCoro::Task<QList<InvoiceTemplate>> InvoiceTemplateRepository::fetchTemplates()
 {
     const ScopedQuery query =
-        [this](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
-            RestQuery q = scoped(m_client.from(kTemplatesTable).select(), userId, companyId);
+        [&client = m_client](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+            RestQuery q = scoped(client.from(kTemplatesTable).select(), userId, companyId);
             const Json found = co_await q.order(u"is_favorite"_qs, RestOrder::desc().nullsLast())
                                    .order(u"is_default"_qs, RestOrder::desc().nullsLast())
                                    .order(u"usage_count"_qs, RestOrder::desc().nullsLast())
@@ -101,8 +103,8 @@ QCoro::Task<std::optional<InvoiceTemplate>> InvoiceTemplateRepository::fetchDefa
     std::optional<InvoiceTemplate> found;
     try {
         const ScopedQuery query =
-            [this](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
-                RestQuery q = scoped(m_client.from(kTemplatesTable).select().eq(u"is_default"_qs, true), userId, companyId);
+            [&client = m_client](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+                RestQuery q = scoped(client.from(kTemplatesTable).select().eq(u"is_default"_qs, true), userId, companyId);
                 const Json first =
                     co_await q.order(u"updated_at"_qs, RestOrder::desc()).limit(1).maybeSingle().execute();
                 co_return first;
@@ -119,7 +121,7 @@ QCoro::Task<std::optional<InvoiceTemplate>> InvoiceTemplateRepository::fetchDefa
 QCoro::Task<InvoiceTemplate> InvoiceTemplateRepository::createTemplate(QString name, QString content, bool isDefault)
 {
     const ScopedQuery query =
-        [this, name, content, isDefault](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+        [&client = m_client, name, content, isDefault](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
             Json values = Json::object();
             values["name"] = name.toStdString();
             values["content"] = content.toStdString();
@@ -127,7 +129,7 @@ QCoro::Task<InvoiceTemplate> InvoiceTemplateRepository::createTemplate(QString n
             values["is_default"] = isDefault;
             if (companyId)
                 values["company_id"] = companyId->toStdString();
-            const Json inserted = co_await m_client.from(kTemplatesTable).insert(values).select().single().execute();
+            const Json inserted = co_await client.from(kTemplatesTable).insert(values).select().single().execute();
             co_return inserted;
         };
     const Json row = co_await runTemplateQueryWithCompanyFallback(query);
@@ -138,13 +140,13 @@ QCoro::Task<InvoiceTemplate> InvoiceTemplateRepository::updateTemplate(QString t
     QString content, bool isFavorite, bool isDefault)
 {
     const ScopedQuery query =
-        [this, templateId, name, content, isFavorite, isDefault](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+        [&client = m_client, templateId, name, content, isFavorite, isDefault](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
             Json values = Json::object();
             values["name"] = name.toStdString();
             values["content"] = content.toStdString();
             values["is_favorite"] = isFavorite;
             values["is_default"] = isDefault;
-            RestQuery q = scoped(m_client.from(kTemplatesTable).update(values).eq(u"id"_qs, templateId), userId, companyId);
+            RestQuery q = scoped(client.from(kTemplatesTable).update(values).eq(u"id"_qs, templateId), userId, companyId);
             const Json updated = co_await q.select().single().execute();
             co_return updated;
         };
@@ -155,8 +157,8 @@ QCoro::Task<InvoiceTemplate> InvoiceTemplateRepository::updateTemplate(QString t
 QCoro::Task<void> InvoiceTemplateRepository::deleteTemplate(QString templateId)
 {
     const ScopedQuery query =
-        [this, templateId](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
-            RestQuery q = scoped(m_client.from(kTemplatesTable).remove().eq(u"id"_qs, templateId), userId, companyId);
+        [&client = m_client, templateId](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+            RestQuery q = scoped(client.from(kTemplatesTable).remove().eq(u"id"_qs, templateId), userId, companyId);
             const Json deleted = co_await q.execute();
             co_return deleted;
         };
@@ -169,11 +171,11 @@ QCoro::Task<void> InvoiceTemplateRepository::toggleFlag(QString templateId, cons
     // the scope check still runs first, so a signed-out caller fails as every other request does.
     const QString column = QString::fromLatin1(flag);
     const ScopedQuery query =
-        [this, templateId, column](QString, std::optional<QString>) -> QCoro::Task<Json> {
+        [&client = m_client, templateId, column](QString, std::optional<QString>) -> QCoro::Task<Json> {
             Json arguments = Json::object();
             arguments["p_template_id"] = templateId.toStdString();
             arguments["p_flag"] = column.toStdString();
-            const Json row = co_await m_client.rpc(u"toggle_invoice_template_flag"_qs, arguments).execute();
+            const Json row = co_await client.rpc(u"toggle_invoice_template_flag"_qs, arguments).execute();
             co_return row;
         };
     co_await runTemplateQueryWithCompanyFallback(query);
@@ -191,11 +193,14 @@ QCoro::Task<void> InvoiceTemplateRepository::toggleFavorite(QString templateId)
 
 QCoro::Task<void> InvoiceTemplateRepository::incrementUsage(QString templateId)
 {
+    // The fallback's state is shared with its copies: the second try needs nothing of this repository.
+    BackendClient& client = m_client;
+    CompanyColumnFallback fallback = m_fallback;
     std::exception_ptr failure;
     try {
         Json arguments = Json::object();
         arguments["template_id"] = templateId.toStdString();
-        co_await m_client.rpc(u"increment_invoice_template_usage"_qs, arguments).execute();
+        co_await client.rpc(u"increment_invoice_template_usage"_qs, arguments).execute();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -204,9 +209,9 @@ QCoro::Task<void> InvoiceTemplateRepository::incrementUsage(QString templateId)
     // A backend without the procedure: read and write the count, as well as two requests can.
     try {
         const ScopedQuery query =
-            [this, templateId](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+            [&client, templateId](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
                 RestQuery read =
-                    scoped(m_client.from(kTemplatesTable).select(u"usage_count"_qs).eq(u"id"_qs, templateId), userId, companyId);
+                    scoped(client.from(kTemplatesTable).select(u"usage_count"_qs).eq(u"id"_qs, templateId), userId, companyId);
                 const Json row = co_await read.single().execute();
                 const std::optional<qint64> count = JsonReader(row).integer("usage_count");
                 if (!count)
@@ -214,11 +219,11 @@ QCoro::Task<void> InvoiceTemplateRepository::incrementUsage(QString templateId)
                 Json values = Json::object();
                 values["usage_count"] = *count + 1;
                 RestQuery write =
-                    scoped(m_client.from(kTemplatesTable).update(values).eq(u"id"_qs, templateId), userId, companyId);
+                    scoped(client.from(kTemplatesTable).update(values).eq(u"id"_qs, templateId), userId, companyId);
                 const Json written = co_await write.execute();
                 co_return written;
             };
-        co_await runTemplateQueryWithCompanyFallback(query);
+        co_await fallback.run(client, query);
     } catch (...) {
     }
 }

@@ -1,15 +1,25 @@
 #include "finance/editor/InvoiceTemplatesController.h"
 
+#include "core/runtime/WorkerThread.h"
+
 namespace quorvane {
 
 QCoro::Task<bool> InvoiceTemplatesController::run(std::function<QCoro::Task<void>()> step)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     m_state = State::busy;
     m_failure = nullptr;
+    std::exception_ptr failure;
     try {
         co_await step();
     } catch (...) {
-        m_failure = std::current_exception();
+        failure = std::current_exception();
+    }
+    // The account ended meanwhile: neither its state nor its revision is left to change.
+    if (!alive)
+        throw OwnerGoneError();
+    if (failure) {
+        m_failure = failure;
         m_state = State::failed;
         co_return false;
     }

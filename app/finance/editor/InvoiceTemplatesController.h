@@ -4,6 +4,7 @@
 // dialog stays open with the error after a failed write instead of reporting it saved; a success
 // raises the template list's revision, which reloads the list and the default template.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/TextPair.h"
 #include "finance/editor/InvoiceTemplateRepository.h"
 
@@ -45,6 +46,8 @@ private:
     std::function<void()> m_bumpRevision;
     State m_state = State::idle;
     std::exception_ptr m_failure;
+    // Valid while the controller lives; declared last.
+    AsyncGuard m_lifetime;
 };
 
 namespace invoiceTemplateTexts {

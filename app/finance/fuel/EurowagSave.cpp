@@ -8,6 +8,7 @@
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "domain/catalogue/DomainErrors.h"
@@ -30,6 +31,14 @@ bool hasDocument(const Invoice& invoice)
 QString jsonText(const Json& value)
 {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+// The service and the repositories it holds end with their account; after a wait a step goes on
+// only while the service lives.
+void throwIfGone(const AsyncGuard::Ticket& alive)
+{
+    if (!alive)
+        throw OwnerGoneError();
 }
 
 } // namespace
@@ -58,6 +67,15 @@ QString EurowagSaveService::eurowagAccountKey() const
         + QString::number(m_encryption.keyEpoch());
 }
 
+std::function<void()> EurowagSaveService::accountCheck(QString account) const
+{
+    return [this, alive = m_lifetime.ticket(), account] {
+        throwIfGone(alive);
+        if (eurowagAccountKey() != account)
+            throw EurowagAccountChanged();
+    };
+}
+
 QString EurowagSaveService::importKey(const QString& accountKey, const EurowagImportDraft& draft) const
 {
     return accountKey + u':' + draft.fingerprint();
@@ -70,12 +88,10 @@ QCoro::Task<Invoice> EurowagSaveService::saveEurowagImport(EurowagImportDraft dr
     const Invoice composed = composeEurowagInvoice(draft, assignments);
     const QString account = eurowagAccountKey();
     const QString key = importKey(account, draft);
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    const std::function<void()> check = accountCheck(account);
     m_saving = true;
     try {
-        const auto check = [this, &account] {
-            if (eurowagAccountKey() != account)
-                throw EurowagAccountChanged();
-        };
         if (!m_pending.contains(key)) {
             auto finding = findImportedEurowagInvoice(draft);
             const std::optional<Invoice> found = co_await std::move(finding);
@@ -109,23 +125,22 @@ QCoro::Task<Invoice> EurowagSaveService::saveEurowagImport(EurowagImportDraft dr
         check();
         auto completing = completeStored(key, account, draft);
         const Invoice verified = co_await std::move(completing);
+        throwIfGone(alive);
         m_pending.remove(key);
         m_saving = false;
         co_return verified;
     } catch (...) {
-        m_saving = false;
+        if (alive)
+            m_saving = false;
         throw;
     }
 }
 
 QCoro::Task<Invoice> EurowagSaveService::completeStored(QString key, QString account, EurowagImportDraft draft)
 {
-    const auto check = [this, &account] {
-        if (eurowagAccountKey() != account)
-            throw EurowagAccountChanged();
-    };
+    const std::function<void()> check = accountCheck(account);
+    const Invoice pending = m_pending.value(key);
     try {
-        const Invoice pending = m_pending.value(key);
         if (draft.hasProviderSettlement()) {
             auto recording = recordEurowagProviderReconciliation(pending, draft);
             co_await std::move(recording);
@@ -147,18 +162,16 @@ QCoro::Task<Invoice> EurowagSaveService::completeStored(QString key, QString acc
         co_return verified;
     } catch (const EurowagAccountChanged&) {
         throw;
+    } catch (const OwnerGoneError&) {
+        throw;
     } catch (...) {
-        throw EurowagAttachmentsIncomplete(m_pending.value(key));
+        throw EurowagAttachmentsIncomplete(pending);
     }
 }
 
 QCoro::Task<Invoice> EurowagSaveService::finishEurowagDraft(Invoice saved, EurowagImportDraft draft)
 {
-    const QString account = eurowagAccountKey();
-    const auto check = [this, &account] {
-        if (eurowagAccountKey() != account)
-            throw EurowagAccountChanged();
-    };
+    const std::function<void()> check = accountCheck(eurowagAccountKey());
     try {
         check();
         if (draft.hasProviderSettlement()) {
@@ -182,6 +195,8 @@ QCoro::Task<Invoice> EurowagSaveService::finishEurowagDraft(Invoice saved, Eurow
         co_return verified;
     } catch (const EurowagAccountChanged&) {
         throw;
+    } catch (const OwnerGoneError&) {
+        throw;
     } catch (...) {
         throw EurowagAttachmentsIncomplete(saved);
     }
@@ -189,6 +204,7 @@ QCoro::Task<Invoice> EurowagSaveService::finishEurowagDraft(Invoice saved, Eurow
 
 QCoro::Task<std::optional<Invoice>> EurowagSaveService::findImportedEurowagInvoice(EurowagImportDraft draft)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const std::optional<QString> company = m_encryption.companyId();
     if (!company || !signedInUserId(m_client))
         throw EurowagAccountChanged();
@@ -200,6 +216,7 @@ QCoro::Task<std::optional<Invoice>> EurowagSaveService::findImportedEurowagInvoi
                          .limit(100)
                          .execute();
     const Json rows = co_await std::move(selecting);
+    throwIfGone(alive);
     const QString supplier = QString::fromLatin1(kEurowagSupplierName).toLower();
     if (!rows.is_array())
         co_return std::nullopt;
@@ -209,6 +226,7 @@ QCoro::Task<std::optional<Invoice>> EurowagSaveService::findImportedEurowagInvoi
             continue;
         auto reading = m_invoices.fetchInvoiceWithLines(id);
         const std::optional<Invoice> invoice = co_await std::move(reading);
+        throwIfGone(alive);
         if (!invoice)
             continue;
         if (invoice->clientVatNumber == draft.supplierTaxId || invoice->clientName.trimmed().toLower() == supplier)
@@ -243,6 +261,7 @@ QCoro::Task<QList<NamedFileBytes>> EurowagSaveService::missingEurowagAttachments
 
 QCoro::Task<Invoice> EurowagSaveService::verifyStoredEurowagImport(Invoice invoice, EurowagImportDraft draft)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const QString id = invoice.id.value_or(QString());
     if (hasDocument(invoice)) {
         auto rereading = m_invoices.fetchInvoiceWithLines(id);
@@ -258,6 +277,7 @@ QCoro::Task<Invoice> EurowagSaveService::verifyStoredEurowagImport(Invoice invoi
     const std::optional<NamedFileBytes> cover = eurowagCoverFile(draft);
     if (!cover)
         co_return *reread;
+    throwIfGone(alive);
     // Stored only when the invoice was not changed since it was read.
     auto storing = m_invoices.refreshPdfReference(*reread, cover->bytes());
     co_return co_await std::move(storing);
@@ -267,10 +287,12 @@ QCoro::Task<void> EurowagSaveService::recordEurowagProviderReconciliation(Invoic
 {
     if (!invoice.id)
         co_return;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto rereading = m_invoices.fetchInvoiceWithLines(*invoice.id);
     const std::optional<Invoice> stored = co_await std::move(rereading);
     if (!stored || !canRecordProviderReconciliation(*stored, draft))
         co_return;
+    throwIfGone(alive);
     auto recording = m_payments.recordPayment(draft.providerSettlementCents(), u"EUR"_s, *invoice.id,
         InvoicePaymentMethod::other, eurowagReconciliationNote(draft), draft.issueDate,
         eurowagReconciliationReference(draft), eurowagReconciliationRequestId(*invoice.id, draft.coverReference));

@@ -7,6 +7,7 @@
 // refused as a duplicate. Every step is followed by the account check, so that a save never
 // crosses into another user, company or company key.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/fuel/EurowagInvoice.h"
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -93,6 +95,9 @@ public:
 private:
     QString importKey(const QString& accountKey, const EurowagImportDraft& draft) const;
     QCoro::Task<Invoice> completeStored(QString importKey, QString accountKey, EurowagImportDraft draft);
+    // Run after each wait: OwnerGoneError once the service ended, EurowagAccountChanged once the
+    // account is no longer `account`.
+    std::function<void()> accountCheck(QString account) const;
 
     BackendClient& m_client;
     const EncryptionService& m_encryption;
@@ -101,6 +106,8 @@ private:
     InvoiceCustomAttachmentService& m_attachments;
     QHash<QString, Invoice> m_pending;
     bool m_saving = false;
+    // Valid while the service lives; declared last.
+    AsyncGuard m_lifetime;
 };
 
 // One per signed-in account.

@@ -1,6 +1,7 @@
 #include "finance/api/FinanceDocumentListController.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/InvoiceRepository.h"
 
@@ -75,6 +76,8 @@ struct FinanceDocumentListController::Pager {
         bool hasMore = true;
     };
     std::vector<Source> sources;
+    // Valid while the list lives: its sources (the account's repositories) end no later than it.
+    AsyncGuard::Ticket owner;
 
     // The next `n` records in the merged order. Works on copies: a failure leaves the pager as it was.
     QCoro::Task<FinanceDocumentPage> next(int n)
@@ -100,6 +103,9 @@ struct FinanceDocumentListController::Pager {
             }
             if (failure)
                 std::rethrow_exception(failure);
+            // The list (and its account) ended meanwhile: no further page is asked of its sources.
+            if (!owner)
+                throw OwnerGoneError();
             for (std::size_t i = 0; i < fills.size(); ++i) {
                 Source* source = fills[i].first;
                 const FinanceDocumentPage& fetched = *pages[i];
@@ -177,6 +183,7 @@ QCoro::Task<void> FinanceDocumentListController::loadFirstPage(bool keepLoaded)
     m_pager.reset();
     if (m_sources.debitNotes || m_sources.creditNotes) {
         m_pager = std::make_shared<Pager>();
+        m_pager->owner = AsyncGuard::ticketFor(this);
         m_pager->sources.push_back({m_sources.invoicePage, {}, {}, {}, true});
         for (FinanceNoteSource* notes : {m_sources.debitNotes, m_sources.creditNotes}) {
             if (notes) {

@@ -309,8 +309,17 @@ QCoro::Task<void> readAgingRanges(const std::vector<std::function<QCoro::Task<vo
 
 } // namespace
 
+AsyncGuard::Ticket FinanceAnalyticsRepository::lifetime() const
+{
+    return m_lifetime.ticket() & m_invoices.lifetime();
+}
+
 QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadIssuedWithin(QDate first, QDate last)
 {
+    const AsyncGuard::Ticket alive = lifetime();
+    InvoiceRepository& invoiceRepository = m_invoices;
+    QThreadPool& pool = m_decoders->pool;
+    QObject* owner = &m_decoders->owner;
     FinanceRowFilter filter;
     filter.issuedFrom = first;
     filter.issuedTo = last;
@@ -341,14 +350,15 @@ QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadIssuedWithin
     }
     if (failure)
         std::rethrow_exception(failure);
-    auto directing = issuedDocumentsOf(m_invoices, m_decoders->pool, &m_decoders->owner, m_invoices.lifetime(),
-        std::move(issued.invoices), std::move(loadedDebits), std::move(loadedCredits));
+    throwIfAccountEnded(alive);
+    auto directing = issuedDocumentsOf(invoiceRepository, pool, owner, alive, std::move(issued.invoices),
+        std::move(loadedDebits), std::move(loadedCredits));
     co_return co_await std::move(directing);
 }
 
 QCoro::Task<FinanceIssuedDocuments> FinanceAnalyticsRepository::loadAgingAsOf(QDate day, bool truckShares)
 {
-    const AsyncGuard::Ticket alive = m_invoices.lifetime();
+    const AsyncGuard::Ticket alive = lifetime();
     CompanyKeyLoader loader(m_invoices.client(), m_fields.service());
     co_await ensureFinanceEncryptionReady(loader);
     throwIfAccountEnded(alive);

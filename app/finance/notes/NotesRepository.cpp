@@ -398,12 +398,6 @@ QCoro::Task<Note> NotesRepository<Note>::parseRow(Json row) const
 }
 
 template <typename Note>
-Note NotesRepository<Note>::parseRowNow(Json row) const
-{
-    return noteOfRow<Note>(m_fields, std::move(row), NoteTraits<Note>::lineTable);
-}
-
-template <typename Note>
 QCoro::Task<void> NotesRepository<Note>::loadListSafely(LiveListSink<Note> sink)
 {
     if (sink.isClosed())
@@ -590,9 +584,9 @@ QCoro::Task<Json> NotesRepository<Note>::encryptHeader(Json header) const
 }
 
 template <typename Note>
-Note NotesRepository<Note>::readSaved(Json answer) const
+Note NotesRepository<Note>::readSaved(const FieldEncryption& fields, Json answer)
 {
-    answer = m_fields.decryptRecordFieldsNow(std::move(answer), adjustmentNoteEncryptedFieldSchema());
+    answer = fields.decryptRecordFieldsNow(std::move(answer), adjustmentNoteEncryptedFieldSchema());
     return noteFromSavedJson<Note>(answer);
 }
 
@@ -612,9 +606,13 @@ template <typename Note>
 QCoro::Task<Note> NotesRepository<Note>::storeWithPdf(Json header, const Note& note, std::optional<QByteArray> pdf,
     DocumentSaveGuard& guard, std::optional<QString> id, std::optional<Instant> expected)
 {
+    BackendClient& client = m_client;
+    const FieldEncryption& fields = m_fields;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     QString uploaded;
     if (pdf) {
         const std::optional<QString> reference = co_await uploadPdf(NoteTraits<Note>::number(note), *pdf);
+        throwIfAccountEnded(alive);
         if (!reference)
             throw StateError(u"Failed to upload "_qs + noteWord<Note>() + u" PDF."_qs);
         uploaded = *reference;
@@ -623,17 +621,22 @@ QCoro::Task<Note> NotesRepository<Note>::storeWithPdf(Json header, const Note& n
     std::exception_ptr failure;
     std::optional<Note> stored;
     try {
-        FinanceDocumentSaver saver(m_client, m_fields);
+        FinanceDocumentSaver saver(client, fields);
         const Json answer = co_await saver.save(std::move(header), note.items, NoteTraits<Note>::saveKind, guard,
             std::move(id), std::move(expected));
-        stored = readSaved(answer);
+        stored = readSaved(fields, answer);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        co_await removeStored(uploaded);
+        // The storage ends with the account: once it ended, the object stays.
+        if (alive)
+            co_await removeStored(uploaded);
         std::rethrow_exception(failure);
     }
+    // Stored: an account that ended meanwhile has no caches left to empty.
+    if (!alive)
+        co_return *stored;
     invalidateCache();
     co_await rememberSearchTokens(*stored);
     co_return *stored;
@@ -643,9 +646,11 @@ template <typename Note>
 std::optional<FinanceSearchKind> NotesRepository<Note>::searchKind()
 {
     using Traits = NoteTraits<Note>;
-    const NotesRepository<Note>* repository = this;
+    // The encryption alone, the application's: rows that come after the account ended are read
+    // without the repository.
+    const FieldEncryption* fields = &m_fields;
     return FinanceSearchKind{QString::fromLatin1(Traits::word) + u"_note"_qs, QLatin1String(Traits::table), noteSelect<Note>(),
-        [repository](Json row) { return FinanceDocument(repository->parseRowNow(std::move(row))); }};
+        [fields](Json row) { return FinanceDocument(noteOfRow<Note>(*fields, std::move(row), Traits::lineTable)); }};
 }
 
 template <typename Note>
@@ -666,6 +671,7 @@ template <typename Note>
 QCoro::Task<Note> NotesRepository<Note>::create(Note note, qint64 minimumNumber, std::optional<QByteArray> pdf,
     InvoiceNumberingMode mode)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     using Traits = NoteTraits<Note>;
     DocumentSaveGuard guard(m_client, m_fields);
     const std::optional<QString> user = signedInUser(m_client);
@@ -683,11 +689,16 @@ QCoro::Task<Note> NotesRepository<Note>::create(Note note, qint64 minimumNumber,
         try {
             if (generate) {
                 const QString company = co_await currentCompanyId();
+                throwIfAccountEnded(alive);
                 Traits::number(note) = co_await nextNumber(company, note.issueDate, minimumNumber, mode);
+                throwIfAccountEnded(alive);
             }
             const QString number = Traits::number(note);
-            if (!(co_await isNumberTaken(number))) {
+            const bool taken = co_await isNumberTaken(number);
+            throwIfAccountEnded(alive);
+            if (!taken) {
                 Json header = co_await encryptHeader(noteCreatePayload(note, m_client.clock().now()));
+                throwIfAccountEnded(alive);
                 guard.capture();
                 co_return co_await storeWithPdf(std::move(header), note, pdf, guard, std::nullopt, std::nullopt);
             }
@@ -700,6 +711,7 @@ QCoro::Task<Note> NotesRepository<Note>::create(Note note, qint64 minimumNumber,
                 throw alreadyExists(Traits::number(note));
         }
         co_await m_client.clock().sleep(std::chrono::milliseconds(attempt * 50));
+        throwIfAccountEnded(alive);
         // A typed monthly number that collided gives way to a drawn one.
         generate = true;
     }
@@ -709,15 +721,19 @@ QCoro::Task<Note> NotesRepository<Note>::create(Note note, qint64 minimumNumber,
 template <typename Note>
 QCoro::Task<Note> NotesRepository<Note>::save(Note note, std::optional<QByteArray> pdf)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     using Traits = NoteTraits<Note>;
     DocumentSaveGuard guard(m_client, m_fields);
     if (!signedInUser(m_client))
         throw StateError(u"User not authenticated"_qs);
     if (!note.id)
         throw StateError(u"Cannot update "_qs + noteWord<Note>() + u" without ID"_qs);
-    if (co_await isNumberTaken(Traits::number(note), note.id))
+    const bool taken = co_await isNumberTaken(Traits::number(note), note.id);
+    throwIfAccountEnded(alive);
+    if (taken)
         throw StateError(u"Document number "_qs + Traits::number(note) + u" already exists."_qs);
     Json header = co_await encryptHeader(noteSavePayload(note, m_client.clock().now()));
+    throwIfAccountEnded(alive);
     guard.capture();
     co_return co_await storeWithPdf(std::move(header), note, std::move(pdf), guard, note.id, note.updatedAt);
 }
@@ -725,6 +741,7 @@ QCoro::Task<Note> NotesRepository<Note>::save(Note note, std::optional<QByteArra
 template <typename Note>
 QCoro::Task<void> NotesRepository<Note>::updateStatus(QString id, DocumentStatus status)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     using Traits = NoteTraits<Note>;
     Json change = Json::object();
     change["status"] = enumName(status).toStdString();
@@ -733,23 +750,27 @@ QCoro::Task<void> NotesRepository<Note>::updateStatus(QString id, DocumentStatus
                           .select(u"id"_qs).execute();
     if (!rows.is_array() || rows.empty())
         throw StateError(u"The "_qs + noteWord<Note>() + u" status was not updated: no such note."_qs);
-    invalidateCache();
+    if (alive)
+        invalidateCache();
 }
 
 template <typename Note>
 QCoro::Task<void> NotesRepository<Note>::deleteWithLines(QString id)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     using Traits = NoteTraits<Note>;
     const Json rows = co_await m_client.from(QLatin1String(Traits::table)).remove().eq(u"id"_qs, id)
                           .select(u"id"_qs).execute();
     if (!rows.is_array() || rows.empty())
         throw StateError(u"The "_qs + noteWord<Note>() + u" deletion did not remove a record."_qs);
-    invalidateCache();
+    if (alive)
+        invalidateCache();
 }
 
 template <typename Note>
 QCoro::Task<Note> NotesRepository<Note>::restartPaymentTerm(Note note, QDate start)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     using Traits = NoteTraits<Note>;
     if (!note.id)
         throw StateError(u"Cannot update "_qs + noteWord<Note>() + u" without ID"_qs);
@@ -769,10 +790,12 @@ QCoro::Task<Note> NotesRepository<Note>::restartPaymentTerm(Note note, QDate sta
     }
     CompanyKeyLoader loader(m_client, m_fields.service());
     co_await ensureFinanceEncryptionReady(loader);
+    throwIfAccountEnded(alive);
     const Json rows = co_await m_client.from(QLatin1String(Traits::table)).update(change).eq(u"id"_qs, *note.id)
                           .select(noteSelect<Note>()).execute();
     if (!rows.is_array() || rows.empty())
         throw StateError(u"Cannot update "_qs + noteWord<Note>() + u" without ID"_qs);
+    throwIfAccountEnded(alive);
     Note stored = co_await parseRow(rows[0]);
     invalidateCache();
     co_return stored;
@@ -790,10 +813,12 @@ QCoro::Task<std::optional<QString>> NotesRepository<Note>::uploadPdf(QString num
         options.cacheControlSeconds = 3600;
         options.upsert = false;
         options.contentType = u"application/pdf"_qs;
+        // The writer fills the application's document cache: it outlives the repository.
+        const FinanceDocumentCacheWriter writer = m_cacheWriter;
         const QString reference = co_await m_storage->uploadDocument(u"invoice_files"_qs, bytes, options,
             notePdfObjectPath<Note>(number, millis));
-        if (m_cacheWriter)
-            m_cacheWriter.write(reference, bytes, cacheGeneration, QLatin1String(NoteTraits<Note>::cacheKind));
+        if (writer)
+            writer.write(reference, bytes, cacheGeneration, QLatin1String(NoteTraits<Note>::cacheKind));
         co_return reference;
     } catch (const std::exception& error) {
         qWarning().noquote() << noteWord<Note>() + u" PDF upload failed ("_qs + QString::fromLatin1(typeid(error).name())

@@ -134,8 +134,6 @@ public:
     QCoro::Task<QList<Note>> fetchFiltered(FinanceRowFilter filter);
     // A row with its lines under the line table's name, decrypted and read.
     QCoro::Task<Note> parseRow(Json row) const;
-    // The same without a coroutine frame; reads only the encryption, so it runs on any thread.
-    Note parseRowNow(Json row) const;
     // Every note row of an answer (its lines under the line table), each read as parseRow reads
     // it; past a hundred rows on a thread of this repository's, and then StateError "The account
     // ended while its documents were loading." when the repository went meanwhile.
@@ -213,7 +211,7 @@ private:
     // readAnswer for the pages of a read, while this repository lives.
     std::function<QCoro::Task<QList<Note>>(std::shared_ptr<const InvoiceAnswer>)> guardedAnswerReader(AsyncGuard::Ticket alive);
     QCoro::Task<Json> encryptHeader(Json header) const;
-    Note readSaved(Json answer) const;
+    static Note readSaved(const FieldEncryption& fields, Json answer);
     QCoro::Task<void> removeStored(QString reference);
     // Stores the search tokens of a note just written; failures are dropped.
     QCoro::Task<void> rememberSearchTokens(const Note& stored);

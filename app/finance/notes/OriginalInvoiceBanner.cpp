@@ -1,5 +1,7 @@
 #include "finance/notes/OriginalInvoiceBanner.h"
 
+#include "core/runtime/WorkerThread.h"
+
 #include <exception>
 
 namespace quorvane {
@@ -90,12 +92,16 @@ QCoro::Task<InvoiceNumberLookup> OriginalInvoiceBannerLookup::resolve(QString nu
     m_answer.reset();
     const std::uint64_t generation = ++m_generation;
     ++m_lookups;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     InvoiceNumberLookup answer;
     try {
         answer = co_await m_lookup.findByNumber(trimmed);
     } catch (const std::exception&) {
         answer = InvoiceNumberLookup{};
     }
+    // The banner that holds this look-up closed meanwhile.
+    if (!alive)
+        throw OwnerGoneError();
     if (generation == m_generation)
         m_answer = answer;
     co_return answer;

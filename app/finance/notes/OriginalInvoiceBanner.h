@@ -3,6 +3,7 @@
 // What the link banner of a stored note says about its original invoice, and the look-up behind
 // it, made once per number rather than on every repaint.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/notes/InvoiceNoteSearch.h"
@@ -54,6 +55,8 @@ private:
     std::optional<InvoiceNumberLookup> m_answer;
     std::uint64_t m_generation = 0;
     int m_lookups = 0;
+    // Valid while the look-up lives; declared last.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

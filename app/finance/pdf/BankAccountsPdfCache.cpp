@@ -8,10 +8,13 @@ QCoro::Task<QList<BankAccount>> BankAccountsPdfCache::fetchUserBankAccounts()
 {
     if (m_accounts)
         co_return *m_accounts;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto fetching = m_fetch();
     QList<BankAccount> accounts = co_await std::move(fetching);
-    // Two documents that start before the cache is filled both read; the later answer stays.
-    m_accounts = accounts;
+    // Two documents that start before the cache is filled both read; the later answer stays. A
+    // cache that ended with its account meanwhile keeps nothing, and the document still gets them.
+    if (alive)
+        m_accounts = accounts;
     co_return accounts;
 }
 

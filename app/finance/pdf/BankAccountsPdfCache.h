@@ -5,6 +5,7 @@
 // another's documents. A failed read leaves it empty, so the next document tries again.
 
 #include "core/models/CompanyRecords.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/ProviderContainer.h"
 
 #include <QList>
@@ -33,6 +34,8 @@ public:
 private:
     Fetch m_fetch;
     std::optional<QList<BankAccount>> m_accounts;
+    // Valid while the cache lives; declared last.
+    AsyncGuard m_lifetime;
 };
 
 extern const Provider<BankAccountsPdfCache> bankAccountsPdfCacheProvider;

@@ -1,15 +1,19 @@
 // One document's writes on the real local backend: status, paid, analytics and deletion of an
 // invoice with the loaded list changed at once and rolled back when the write is refused; note
-// status and deletion with the lines; another company's ids change nothing.
+// status and deletion with the lines; another company's ids change nothing; writes whose account
+// ended while they waited.
 
 #include "core/runtime/AppErrors.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/documents/FinanceDocumentActions.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/tests/FinanceTestMember.h"
+#include "finance/tests/HeldRequests.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quorvane {
 namespace {
@@ -106,6 +110,59 @@ TEST_F(FinanceDocumentActionsTest, StatusPaidAndAnalyticsAreStoredAndShownAtOnce
     incoming.status = InvoiceStatus::received;
     incoming = runTask(account.read(invoiceRepositoryProvider).createInvoice(incoming));
     EXPECT_EQ(runTask(actions.setStatus(incoming, InvoiceStatus::draft)).status, InvoiceStatus::received);
+}
+
+// A sign-out while a write of the invoice or note actions waits on the backend: the account and
+// its controllers end, then the answer comes. The write still answers with what was stored, and
+// nothing of the ended controllers, lists or container is touched (the sanitizer build sees it).
+TEST_F(FinanceDocumentActionsTest, WritesWhoseAccountEndedWhileTheyWaitedStillAnswer)
+{
+    const struct {
+        const char* what;
+        QString holding;
+        std::function<QCoro::Task<QString>(ProviderContainer&, const Invoice&, const CreditNote&)> run;
+        QString answer;
+    } cases[] = {
+        // Its own write, not the overdue maintenance the account starts.
+        {"an invoice's status", u"PATCH /rest/v1/invoices?id=eq."_qs,
+            [](ProviderContainer& account, const Invoice& invoice, const CreditNote&) -> QCoro::Task<QString> {
+                co_return enumName((co_await account.read(invoiceActionsProvider).setStatus(invoice, InvoiceStatus::paid)).status);
+            },
+            u"paid"_qs},
+        {"an invoice's deletion", u"DELETE /rest/v1/invoices"_qs,
+            [](ProviderContainer& account, const Invoice& invoice, const CreditNote&) -> QCoro::Task<QString> {
+                const std::optional<QString> failure = co_await account.read(invoiceActionsProvider).deleteInvoice(*invoice.id);
+                co_return failure.value_or(u"deleted"_qs);
+            },
+            u"deleted"_qs},
+        {"a credit note's status", u"PATCH /rest/v1/credit_notes"_qs,
+            [](ProviderContainer& account, const Invoice&, const CreditNote& note) -> QCoro::Task<QString> {
+                co_await account.read(creditNoteMutationProvider).setStatus(*note.id, DocumentStatus::paid);
+                co_return u"changed"_qs;
+            },
+            u"changed"_qs},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++round;
+        QString holding;
+        const auto held = testing::heldRequestsStartingWith(holding);
+        testing::FinanceTestMember member{seed, companyId, u"owner"_qs, testing::systemClock(), {}, {}, held};
+        const Invoice invoice = member.invoice(u"END-"_qs + QString::number(round));
+        const CreditNote note = creditNote(member, u"CN-END-"_qs + QString::number(round));
+        member.account->set(loadedInvoicesProvider, QList<Invoice>{invoice});
+        // Started, so that the write's end has controllers and lists to reach.
+        member.account->read(financeDocumentListProvider);
+        QCoro::Task<QString> writing = testing::endedWhileHeld(*held, holding, c.holding,
+            [&] { return c.run(*member.account, invoice, note); }, [&] { member.account.reset(); });
+        EXPECT_EQ(runTask(std::move(writing)), c.answer);
+        EXPECT_EQ(held->inFlight, 0);
+    }
+    EXPECT_EQ(column(u"invoices"_qs, u"status"_qs, seed.value(u"select id::text from public.invoices where invoice_number = 'END-1'"_qs).value_or(QString())),
+        u"paid"_qs);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.invoices where invoice_number = 'END-2'"_qs), u"0"_qs);
+    EXPECT_EQ(seed.value(u"select status from public.credit_notes where credit_note_number = 'CN-END-3'"_qs), u"paid"_qs);
 }
 
 TEST_F(FinanceDocumentActionsTest, RefusedWritesRollBackAndAreShown)

@@ -24,10 +24,12 @@
 
 namespace quorvane::testing {
 
-// One signed-in member with the account's container.
+// One signed-in member with the account's container; `http` replaces the client's chain when given.
 struct FinanceTestMember {
     FinanceTestMember(AccountSeed& seed, const QString& companyId, const QString& role, Clock& clock,
-        std::vector<ProviderOverride> accountExtra = {}, std::vector<ProviderOverride> appExtra = {})
+        std::vector<ProviderOverride> accountExtra = {}, std::vector<ProviderOverride> appExtra = {},
+        std::shared_ptr<BackendHttpClient> http = nullptr)
+        : client(newBackendClient(std::move(http)))
     {
         userId = seed.signInMember(*client, companyId, u"finance"_qs, u"Finance"_qs, role);
         CompanyKeyLoader loader(*client, encryption.service);
@@ -55,7 +57,7 @@ struct FinanceTestMember {
     }
 
     TestEncryption encryption;
-    std::unique_ptr<BackendClient> client = newBackendClient();
+    std::unique_ptr<BackendClient> client;
     RealtimeTokenKeeper keeper;
     DocumentSession session;
     std::unique_ptr<CompanyDocumentStorage> storage;

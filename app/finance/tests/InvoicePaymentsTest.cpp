@@ -1,4 +1,5 @@
-// The payment records' readers and amount rule, and the payment repository on the local backend.
+// The payment records' readers and amount rule, and the payment repository on the local backend,
+// also when its account ends while it waits.
 
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/models/RecordJson.h"
@@ -8,12 +9,16 @@
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/tests/FinanceTestInvoices.h"
+#include "finance/tests/HeldRequests.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace quorvane {
 namespace {
@@ -153,7 +158,10 @@ protected:
 
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    // The answers of the requests `holding` names are held: a test ends the account meanwhile.
+    QString holding;
+    std::shared_ptr<testing::HeldHttpClient> held = testing::heldRequestsStartingWith(holding);
+    std::unique_ptr<BackendClient> client = testing::newBackendClient(held);
     QString companyId;
 };
 
@@ -189,6 +197,48 @@ TEST_F(InvoicePaymentRepositoryTest, RecordedRepeatedVoidedAndSummarised)
     EXPECT_EQ(summary.paidTotal, 5000);
     EXPECT_FALSE(summary.payments[0].isActive());
     EXPECT_EQ(summary.balance, summary.adjustedTotal - 5000);
+}
+
+// A sign-out while the summary is read (its payments' rows on their way) or a payment is recorded:
+// the repository ends, then the answer comes. The caller still gets the summary with its payments
+// decrypted, and the recording ends as it would have; nothing reads the ended repository (the
+// sanitizer build sees it).
+TEST_F(InvoicePaymentRepositoryTest, ReadsAndRecordingsWhoseAccountEndedWhileTheyWaitedStillAnswer)
+{
+    InvoiceRepository invoices(*client, encryption.fields);
+    const Invoice stored = runTask(invoices.createInvoice(testing::sampleInvoice(u"PAY-E"_qs, 1, 100, u"2099-03-31"_qs)));
+    const QString invoiceId = *stored.id;
+    const struct {
+        const char* what;
+        QString holding;
+        std::function<QCoro::Task<QString>(InvoicePaymentRepository&)> run;
+        QString answer;
+    } cases[] = {
+        {"a payment recorded", u"POST /rest/v1/rpc/record_invoice_payment"_qs,
+            [&](InvoicePaymentRepository& r) -> QCoro::Task<QString> {
+                co_await r.recordPayment(2500, u"EUR"_qs, invoiceId, InvoicePaymentMethod::cash, u" kept "_qs,
+                    QDate(2025, 3, 5), {}, QUuid::createUuid().toString(QUuid::WithoutBraces));
+                co_return u"recorded"_qs;
+            },
+            u"recorded"_qs},
+        {"the summary, at its payments", u"GET /rest/v1/invoice_payments"_qs,
+            [&](InvoicePaymentRepository& r) -> QCoro::Task<QString> {
+                const InvoicePaymentSummary summary = co_await r.fetchSummary(invoiceId);
+                QStringList notes;
+                for (const InvoicePayment& payment : summary.payments)
+                    notes.append(payment.note.value_or(QString()) + u' ' + QString::number(payment.amountCents));
+                co_return QString::number(summary.paidTotal) + u": "_qs + notes.join(u',');
+            },
+            u"2500: kept 2500"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto payments = std::make_unique<InvoicePaymentRepository>(*client, encryption.fields);
+        QCoro::Task<QString> running =
+            testing::endedWhileHeld(*held, holding, c.holding, [&] { return c.run(*payments); }, [&] { payments.reset(); });
+        EXPECT_EQ(runTask(std::move(running)), c.answer);
+        EXPECT_EQ(held->inFlight, 0);
+    }
 }
 
 // The summary procedure's amount payable against payableTotal over one table of documents.

@@ -1,6 +1,7 @@
 // The invoice repository and the save path against the real local backend: encrypted rows, the
 // revision check, numbering in both directions, retries after lost answers and taken numbers,
-// stored PDFs, links to work orders and the lookups.
+// stored PDFs, links to work orders and the lookups, and reads and writes whose account ended while
+// they waited.
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
@@ -16,6 +17,7 @@
 #include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/InvoiceAnswer.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/tests/HeldRequests.h"
 #include "finance/tests/SessionEndingCacheWriter.h"
 #include "testing/RunTask.h"
 #include "finance/api/FinanceDocuments.h"
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace quorvane {
@@ -83,7 +86,10 @@ protected:
 
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    // The answers of the requests `holding` names are held: a test ends the account meanwhile.
+    QString holding;
+    std::shared_ptr<testing::HeldHttpClient> held = testing::heldRequestsStartingWith(holding);
+    std::unique_ptr<BackendClient> client = testing::newBackendClient(held);
     DocumentSession session;
     std::unique_ptr<CompanyDocumentStorage> storage;
     std::unique_ptr<InvoiceRepository> repository;
@@ -220,6 +226,108 @@ TEST_F(InvoiceRepositoryTest, ARepositoryGoneWhileItReadsAnAnswerEndsTheRead)
     EXPECT_THROW(runTask(fetchFinanceRowsPaged(*client, unused, u"*, invoice_line_items(*)"_qs, u"invoices"_qs, paging)),
         StateError);
     EXPECT_FALSE(repository);
+}
+
+// A sign-out while a read or a write waits on the backend: the repository and its account's
+// storage end, then the answer comes. A read still gives what it read and a write that reached the
+// backend what was stored; one that had not yet been sent ends with the account's StateError and
+// stores nothing. None of them touches the ended repository again (the sanitizer build sees it).
+TEST_F(InvoiceRepositoryTest, ReadsAndWritesWhoseAccountEndedWhileTheyWaitedLeaveTheRepositoryAlone)
+{
+    const Invoice saved = runTask(repository->createInvoice(draft(u"END-1"_qs)));
+    const Invoice removable = runTask(repository->createInvoice(draft(u"END-9"_qs)));
+    const QString numberOf = u"select count(*)::text from public.invoices where company_id = $1 and invoice_number = $2"_qs;
+    const auto stored = [&](const char* number) {
+        return seed.value(numberOf, nlohmann::json::array({companyId.toStdString(), number})).value_or(QString());
+    };
+    struct Case {
+        const char* what;
+        QString holding;
+        std::function<QCoro::Task<QString>(InvoiceRepository&)> run;
+        QString answer;
+    };
+    const QList<Case> cases{
+        {"a read with its lines", u"GET /rest/v1/invoices"_qs,
+            [&](InvoiceRepository& r) -> QCoro::Task<QString> {
+                const std::optional<Invoice> read = co_await r.fetchInvoiceWithLines(*saved.id);
+                co_return read ? read->invoiceNumber + u' ' + read->clientName : u"none"_qs;
+            },
+            u"END-1 Acme Logistics"_qs},
+        {"a work order's invoices, at the lines", u"GET /rest/v1/invoice_line_items"_qs,
+            [&](InvoiceRepository& r) -> QCoro::Task<QString> {
+                const QList<Invoice> read = co_await r.fetchInvoicesForTrip(u"trip-1"_qs);
+                QStringList numbers;
+                for (const Invoice& invoice : read)
+                    numbers.append(invoice.invoiceNumber);
+                numbers.sort();
+                co_return numbers.join(u',');
+            },
+            u"END-1,END-9"_qs},
+        {"an import's look-up", u"GET /rest/v1/invoices"_qs,
+            [&](InvoiceRepository& r) -> QCoro::Task<QString> {
+                const std::optional<Invoice> found = co_await r.findExistingInvoiceForImport(draft(u"END-1"_qs));
+                co_return found ? *found->id : u"none"_qs;
+            },
+            *saved.id},
+        {"a new invoice, at its number check", u"GET /rest/v1/invoices"_qs,
+            [&](InvoiceRepository& r) -> QCoro::Task<QString> {
+                co_return (co_await r.createInvoice(draft(u"END-2"_qs))).invoiceNumber;
+            },
+            u"ended"_qs},
+        {"a new invoice, at its save", u"POST /rest/v1/rpc/save_finance_document"_qs,
+            [&](InvoiceRepository& r) -> QCoro::Task<QString> {
+                co_return (co_await r.createInvoice(draft(u"END-3"_qs))).invoiceNumber;
+            },
+            u"END-3"_qs},
+        {"a new invoice with its PDF, at its save", u"POST /rest/v1/rpc/save_finance_document"_qs,
+            [&](InvoiceRepository& r) -> QCoro::Task<QString> {
+                const Invoice created = co_await r.createInvoice(draft(u"END-4"_qs), QByteArray("%PDF-1.4 end"));
+                co_return created.invoiceNumber + u' ' + QString::number(created.fileUrl.has_value());
+            },
+            u"END-4 1"_qs},
+        {"an automatically numbered invoice, at its number", u"POST /rest/v1/rpc/get_next_finance_document_number"_qs,
+            [&](InvoiceRepository& r) -> QCoro::Task<QString> { co_return (co_await r.createInvoice(draft())).invoiceNumber; },
+            u"ended"_qs},
+        {"a status change", u"PATCH /rest/v1/invoices"_qs,
+            [&](InvoiceRepository& r) -> QCoro::Task<QString> {
+                co_return enumName((co_await r.setStatus(saved, InvoiceStatus::paid)).status);
+            },
+            u"paid"_qs},
+        {"a removal", u"DELETE /rest/v1/invoices"_qs,
+            [&](InvoiceRepository& r) -> QCoro::Task<QString> {
+                co_await r.deleteInvoice(*removable.id);
+                co_return u"removed"_qs;
+            },
+            u"removed"_qs},
+    };
+    const QString before = count("invoices");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QCoro::Task<QString> running = testing::endedWhileHeld(*held, holding, c.holding, [&] { return c.run(*repository); },
+            [&] {
+                repository.reset();
+                storage.reset();
+                session.end();
+            });
+        QString answer;
+        try {
+            answer = runTask(std::move(running));
+        } catch (const StateError& error) {
+            EXPECT_EQ(error.message(), u"The account ended while its documents were loading."_qs);
+            answer = u"ended"_qs;
+        }
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(held->inFlight, 0);
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        repository = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());
+    }
+    EXPECT_EQ(stored("END-2"), u"0"_qs) << "the write that was not sent stored nothing";
+    EXPECT_EQ(stored("END-3"), u"1"_qs);
+    EXPECT_EQ(stored("END-9"), u"0"_qs);
+    EXPECT_EQ(count("invoices").toInt(), before.toInt() + 1) << "END-3 and END-4 stored, END-9 removed";
+    EXPECT_EQ(seed.value(u"select status from public.invoices where id = $1"_qs, nlohmann::json::array({saved.id->toStdString()})),
+        u"paid"_qs);
 }
 
 // An answer of invoice rows read straight from its text gives what each row's document gives:

@@ -1,9 +1,10 @@
 // The invoice service on the local backend with a fake PDF renderer and the fake exchange-rate
 // service: saving with and without a PDF, numbering in the company's mode, building the invoice
-// from the editor's values.
+// from the editor's values, and saves whose account ended while they waited.
 
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -12,6 +13,7 @@
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/InvoiceService.h"
 #include "finance/tests/FinanceTestInvoices.h"
+#include "finance/tests/HeldRequests.h"
 #include "finance/tests/FixedInvoicePreferences.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
@@ -21,6 +23,7 @@
 #include <QTimeZone>
 
 #include <ctime>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +54,12 @@ protected:
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         repository = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());
         preferences.paymentTerms = false;
-        service = std::make_unique<InvoiceService>(*repository,
+        service = makeService();
+    }
+
+    std::unique_ptr<InvoiceService> makeService()
+    {
+        return std::make_unique<InvoiceService>(*repository,
             [this]() -> QCoro::Task<std::optional<CompanyProfile>> { co_return profile; }, rates, preferences, &renderer);
     }
 
@@ -59,7 +67,10 @@ protected:
 
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    // The answers of the requests `holding` names are held: a test ends the account meanwhile.
+    QString holding;
+    std::shared_ptr<testing::HeldHttpClient> held = testing::heldRequestsStartingWith(holding);
+    std::unique_ptr<BackendClient> client = testing::newBackendClient(held);
     testing::FakeHttpServer ratesServer;
     testing::ExchangeRateFake ratesFake{ratesServer};
     ExchangeRateService rates{ExchangeRateSettings{ratesServer.baseUrl(), std::nullopt, std::chrono::seconds(5)},
@@ -99,6 +110,62 @@ TEST_F(InvoiceServiceTest, SaveWithPdfWritesANewInvoiceTwiceAndReplacesTheOldPdf
     options.onError = [&](const QString& message) { error = message; };
     EXPECT_THROW(runTask(service->saveWithPdf(again, u"en"_qs, u"bank"_qs, options)), StateError);
     EXPECT_EQ(error, u"Error generating PDF: Company profile not found. Please set up your profile first."_qs);
+}
+
+// A sign-out while a save waits on the backend, for its number, for the check of a typed number or
+// for the invoice it stores before its PDF: the service, its repository and the account's storage
+// end, then the answer comes. The save ends with OwnerGoneError (the repository's own account
+// error where it noticed first) without going on through the ended service: nothing is rendered,
+// no failure is reported to the ended screen, and what the backend stored meanwhile stays once.
+TEST_F(InvoiceServiceTest, ASaveWhoseAccountEndedWhileItWaitedGoesNoFurther)
+{
+    const struct {
+        const char* what;
+        QString holding;
+        std::function<QCoro::Task<Invoice>(InvoiceService&, SaveWithPdfOptions)> run;
+        const char* stored;
+        bool ownerGone;
+    } cases[] = {
+        {"a new invoice's number", u"POST /rest/v1/rpc/get_next_finance_document_number"_qs,
+            [this](InvoiceService& s, SaveWithPdfOptions) { return s.save(draft()); }, "0", true},
+        {"a typed number's check", u"GET /rest/v1/invoices"_qs,
+            [this](InvoiceService& s, SaveWithPdfOptions options) {
+                return s.saveWithPdf(draft(u"S-END"_qs), u"bg"_qs, u"bank"_qs, std::move(options));
+            },
+            "0", false},
+        {"a new invoice stored before its PDF", u"POST /rest/v1/rpc/save_finance_document"_qs,
+            [this](InvoiceService& s, SaveWithPdfOptions options) {
+                return s.saveWithPdf(draft(), u"bg"_qs, u"bank"_qs, std::move(options));
+            },
+            "1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList reported;
+        SaveWithPdfOptions options;
+        options.onError = [&reported](const QString& message) { reported.append(message); };
+        QCoro::Task<Invoice> saving = testing::endedWhileHeld(*held, holding, c.holding, [&] { return c.run(*service, options); },
+            [&] {
+                service.reset();
+                repository.reset();
+                storage.reset();
+                session.end();
+            });
+        if (c.ownerGone)
+            EXPECT_THROW(runTask(std::move(saving)), OwnerGoneError);
+        else
+            EXPECT_THROW(runTask(std::move(saving)), StateError);
+        EXPECT_EQ(held->inFlight, 0);
+        EXPECT_TRUE(renderer.requests.isEmpty());
+        EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+        EXPECT_EQ(seed.value(u"select count(*)::text from public.invoices where company_id = $1"_qs,
+                      nlohmann::json::array({companyId.toStdString()})),
+            QString::fromLatin1(c.stored)) << "the cases before stored nothing";
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        repository = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());
+        service = makeService();
+    }
 }
 
 TEST_F(InvoiceServiceTest, NumbersInTheCompanysMode)

@@ -1,16 +1,19 @@
 // Saving a reviewed package against the real local backend: one incoming invoice with its lines,
 // the supporting PDFs as attachments, the cover sheet as its document and one settlement entry;
 // a repeat after any failed step continues the same invoice, a complete or foreign one is a
-// duplicate, and an account change between the steps stops the save.
+// duplicate, and an account change between the steps stops the save, as does a sign-out while a
+// step waits.
 
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/documents/InvoiceAttachmentUpload.h"
 #include "finance/fuel/EurowagSave.h"
 #include "finance/fuel/tests/EurowagDrafts.h"
 #include "finance/tests/FinanceTestMember.h"
+#include "finance/tests/HeldRequests.h"
 #include "testing/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +270,48 @@ TEST_F(EurowagSaveTest, AnAccountChangeBetweenTheStepsStopsTheSave)
         EXPECT_EQ(error.message(), u"Eurowag import is already being saved."_s);
     }
     runTask(std::move(running));
+}
+
+// A sign-out while a step of the save waits on the backend: the service and the account's
+// repositories end, then the answer comes. The save ends with OwnerGoneError and nothing further
+// is asked or written through the ended service; what the backend stored meanwhile stays, and a
+// later save of the next account continues it.
+TEST_F(EurowagSaveTest, ASignOutWhileAStepWaitsEndsTheSave)
+{
+    const EurowagImportDraft draft = fd::settledDraft();
+    const struct {
+        const char* what;
+        QString holding;
+        const char* invoices;
+    } cases[] = {
+        {"the look-up of an earlier import", u"GET /rest/v1/invoices"_s, "0"},
+        {"the invoice's save", u"POST /rest/v1/rpc/save_finance_document"_s, "1"},
+        {"the settlement", u"POST /rest/v1/rpc/record_invoice_payment"_s, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString holding;
+        const auto held = testing::heldRequestsStartingWith(holding);
+        testing::FinanceTestMember ended{seed, companyId, u"owner"_s, testing::systemClock(), {}, {}, held};
+        ProviderContainer& account = *ended.account;
+        auto save = std::make_unique<HookedSave>(*ended.client, ended.encryption.service, account.read(invoiceRepositoryProvider),
+            account.read(invoicePaymentRepositoryProvider), account.read(invoiceCustomAttachmentServiceProvider));
+        QCoro::Task<Invoice> saving = testing::endedWhileHeld(*held, holding, c.holding,
+            [&] { return save->saveEurowagImport(draft, asPrinted()); },
+            [&] {
+                save.reset();
+                ended.account.reset();
+            });
+        EXPECT_THROW(runTask(std::move(saving)), OwnerGoneError);
+        EXPECT_EQ(held->inFlight, 0);
+        EXPECT_EQ(invoicesNumbered(draft.coverReference), QString::fromLatin1(c.invoices));
+    }
+    const QString id = *seed.value(u"select id::text from public.invoices where company_id = $1"_s,
+        nlohmann::json::array({companyId.toStdString()}));
+    EXPECT_EQ(attachmentNames(id), QString()) << "no attachment stored through the ended service";
+    const Invoice saved = runTask(service()->saveEurowagImport(draft, asPrinted()));
+    EXPECT_EQ(saved.id, id);
+    EXPECT_NE(attachmentNames(id), QString());
 }
 
 TEST_F(EurowagSaveTest, TheEditedDraftIsFinishedAndTheDocumentStoredOnlyOnItsRevision)
