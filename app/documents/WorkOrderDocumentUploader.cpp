@@ -5,7 +5,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
 #include "documents/api/UploadHelpers.h"
@@ -23,14 +23,6 @@ constexpr char kBucket[] = "work_order_documents";
 bool isRetryableStatus(int status)
 {
     return status == 408 || status == 429 || (status >= 500 && status <= 599);
-}
-
-// The uploader and its account's storage end with the account; after each wait the uploader goes
-// on only while it lives.
-void throwIfGone(const AsyncGuard::Ticket& alive)
-{
-    if (!alive)
-        throw OwnerGoneError();
 }
 
 } // namespace
@@ -107,7 +99,7 @@ QCoro::Task<std::optional<QUrl>> WorkOrderDocumentUploader::createResumableUploa
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (attempt > 1)
             co_await m_clock.sleep(std::chrono::milliseconds(400 * (attempt - 1)));
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         HttpHeaders headers;
         headers.append({QByteArray("Upload-Length"), QByteArray::number(total)});
         headers.append({QByteArray("Upload-Metadata"), metadata});
@@ -119,7 +111,7 @@ QCoro::Task<std::optional<QUrl>> WorkOrderDocumentUploader::createResumableUploa
         } catch (...) {
             failure = std::current_exception();
         }
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         if (failure) {
             failedBefore = true;
             if (!isTransientUploadError(failure) || attempt == kAttempts)
@@ -148,7 +140,7 @@ QCoro::Task<qint64> WorkOrderDocumentUploader::recoverUploadOffset(qint64 fallba
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (attempt > 1)
             co_await m_clock.sleep(std::chrono::milliseconds(400 * (attempt - 1)));
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         std::exception_ptr failure;
         BackendResponse response;
         try {
@@ -156,7 +148,7 @@ QCoro::Task<qint64> WorkOrderDocumentUploader::recoverUploadOffset(qint64 fallba
         } catch (...) {
             failure = std::current_exception();
         }
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         if (failure) {
             if (!isTransientUploadError(failure) || attempt == kAttempts)
                 std::rethrow_exception(failure);
@@ -177,7 +169,7 @@ QCoro::Task<void> WorkOrderDocumentUploader::uploadResumable(QByteArray bytes, Q
         throw StateError(u"Cannot resumably upload an empty document"_qs);
     const qint64 total = bytes.size();
     const std::optional<QUrl> uploadUrl = co_await createResumableUpload(total, resumableUploadMetadata(objectPath, contentType), auth);
-    throwIfGone(alive);
+    throwIfOwnerGone(alive);
     if (!uploadUrl)
         co_return;
     qint64 offset = 0;
@@ -196,13 +188,13 @@ QCoro::Task<void> WorkOrderDocumentUploader::uploadResumable(QByteArray bytes, Q
             } catch (...) {
                 failure = std::current_exception();
             }
-            throwIfGone(alive);
+            throwIfOwnerGone(alive);
             qint64 recovered = start;
             if (failure) {
                 if (!isTransientUploadError(failure) || attempt == kAttempts)
                     std::rethrow_exception(failure);
                 recovered = co_await recoverUploadOffset(start, total, *uploadUrl, auth);
-                throwIfGone(alive);
+                throwIfOwnerGone(alive);
             } else if (response.statusCode == 204) {
                 const qint64 next = validatedUploadOffset(response.headers, chunkEnd, total);
                 // A reply that does not move past the chunk's start counts as no progress.
@@ -213,7 +205,7 @@ QCoro::Task<void> WorkOrderDocumentUploader::uploadResumable(QByteArray bytes, Q
                 }
             } else if (response.statusCode == 409 || isRetryableStatus(response.statusCode)) {
                 recovered = co_await recoverUploadOffset(start, total, *uploadUrl, auth);
-                throwIfGone(alive);
+                throwIfOwnerGone(alive);
             } else {
                 throw ResumableUploadError(u"Chunk upload failed"_qs, response.statusCode, readUtf8Body(response.body));
             }
@@ -225,7 +217,7 @@ QCoro::Task<void> WorkOrderDocumentUploader::uploadResumable(QByteArray bytes, Q
             if (attempt == kAttempts)
                 break;
             co_await m_clock.sleep(std::chrono::milliseconds(400 * attempt));
-            throwIfGone(alive);
+            throwIfOwnerGone(alive);
             start = recovered;
         }
         if (!advanced)
@@ -242,7 +234,7 @@ QCoro::Task<UploadedDocumentObject> WorkOrderDocumentUploader::uploadFile(QStrin
     const QString path = workOrderDocumentObjectPath(companyId, tripId, batchId, newObjectUuid(), fileName);
     // The session's token as it is now, once per file; the protocol sets its own body headers.
     const QString token = co_await m_client.auth().accessTokenForRequest();
-    throwIfGone(alive);
+    throwIfOwnerGone(alive);
     HttpHeaders auth = uploadAuthHeaders(token, HttpHeaders(), HttpHeaders());
     for (const char* name : {"content-type", "content-length", "transfer-encoding"})
         removeHeader(auth, name);
@@ -260,7 +252,7 @@ QCoro::Task<std::optional<QString>> WorkOrderDocumentUploader::uploadFiles(QList
     pickedFilesTotalBytes(files);
     const QString batchId = newObjectUuid();
     const QString companyId = co_await resolveTripCompany(tripId);
-    throwIfGone(alive);
+    throwIfOwnerGone(alive);
     QStringList storedReferences;
     QStringList rowIds;
     std::optional<QString> warning;
@@ -269,7 +261,7 @@ QCoro::Task<std::optional<QString>> WorkOrderDocumentUploader::uploadFiles(QList
         Json entries = Json::array();
         for (const PickedAttachmentFile& file : files) {
             const UploadedDocumentObject object = co_await uploadFile(companyId, file.content, file.name, tripId, batchId);
-            throwIfGone(alive);
+            throwIfOwnerGone(alive);
             const std::optional<QString> stored = uploadedAttachmentReference(object);
             if (!stored)
                 throw StateError(u"Failed to upload "_qs + file.name);
@@ -302,10 +294,10 @@ QCoro::Task<std::optional<QString>> WorkOrderDocumentUploader::uploadFiles(QList
         }
         if (!rows.is_array() || qsizetype(rows.size()) != files.size())
             throw StateError(u"Failed to save attachment records"_qs);
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         if (m_hooks.markDocumentsReceived)
             warning = co_await m_hooks.markDocumentsReceived(tripId, paymentTermStart);
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         if (isSharedExternally && m_hooks.notifySharedTrackingChange)
             co_await m_hooks.notifySharedTrackingChange(tripId);
     } catch (...) {

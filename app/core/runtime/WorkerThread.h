@@ -20,6 +20,7 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include "core/runtime/OwnerGone.h"
 #include "core/runtime/SignalWait.h"
 
 #include <exception>
@@ -31,12 +32,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
-
-// What an `onWorkerThread` step throws when its owner went before the work's value came back.
-class OwnerGoneError : public std::logic_error {
-public:
-    OwnerGoneError() : std::logic_error("the owner of this work went before the work ended") {}
-};
 
 template <typename Work>
 QCoro::Task<std::invoke_result_t<Work>> onWorkerThread(QThreadPool& pool, QObject* owner, Work work)

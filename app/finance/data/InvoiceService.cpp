@@ -2,7 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/util/SofiaTime.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "finance/api/ExchangeRateService.h"
@@ -36,14 +36,6 @@ Instant addCalendarDays(const Instant& start, int days)
     return sofiaWallTimeToUtc(utcToSofiaWallTime(start).addMicros(shift));
 }
 
-// The service and its repository end with their account; a step that waited goes on only while
-// both still live.
-void throwIfGone(const AsyncGuard::Ticket& alive)
-{
-    if (!alive)
-        throw OwnerGoneError();
-}
-
 } // namespace
 
 InvoiceService::InvoiceService(InvoiceRepository& repository,
@@ -71,10 +63,10 @@ QCoro::Task<QString> InvoiceService::nextInvoiceNumber(Instant issueDate)
 {
     const AsyncGuard::Ticket alive = lifetime();
     const InvoiceNumberingMode mode = co_await m_preferences.numberingMode();
-    throwIfGone(alive);
+    throwIfOwnerGone(alive);
     if (mode == InvoiceNumberingMode::consecutive) {
         const std::optional<qint64> last = co_await m_preferences.lastUsedNumber();
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         co_return co_await m_repository.nextConsecutiveNumber(last.value_or(0));
     }
     co_return co_await m_repository.nextMonthlyNumber(issueDate);
@@ -86,7 +78,7 @@ QCoro::Task<Invoice> InvoiceService::createWithNextNumber(Invoice invoice, std::
     for (int attempt = 1;; ++attempt) {
         Invoice numbered = invoice;
         numbered.invoiceNumber = co_await nextInvoiceNumber(invoice.issueDate);
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         bool taken = false;
         try {
             co_return co_await m_repository.insertWithNumberCheck(numbered, true, pdf);
@@ -95,10 +87,10 @@ QCoro::Task<Invoice> InvoiceService::createWithNextNumber(Invoice invoice, std::
                 throw;
             taken = true;
         }
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         if (taken)
             co_await m_repository.client().clock().sleep(std::chrono::milliseconds(attempt * 50));
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
     }
 }
 
@@ -132,7 +124,7 @@ QCoro::Task<Invoice> InvoiceService::save(Invoice invoice, std::optional<QByteAr
     if (!invoice.id)
         co_return co_await createWithNextNumber(std::move(invoice), std::move(pdf));
     co_await ensureNumberUnique(invoice);
-    throwIfGone(alive);
+    throwIfOwnerGone(alive);
     co_return co_await m_repository.updateInvoice(std::move(invoice), std::move(pdf));
 }
 
@@ -163,19 +155,19 @@ QCoro::Task<Invoice> InvoiceService::saveWithPdf(Invoice invoice, QString langua
         if (invoice.paymentType == PaymentType::credit && invoice.invoiceNumber.trimmed().isEmpty())
             throw StateError(kNumberRequired);
         co_await ensureNumberUnique(invoice);
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         runCheck(options.activeCheck);
         std::optional<CompanyProfile> profile = options.profile;
         if (!profile && m_fetchProfile)
             profile = co_await m_fetchProfile();
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         if (!profile)
             throw StateError(u"Company profile not found. Please set up your profile first."_qs);
         runCheck(options.activeCheck);
         Invoice target = invoice;
         if (!invoice.id) {
             Invoice saved = co_await save(invoice);
-            throwIfGone(alive);
+            throwIfOwnerGone(alive);
             runCheck(options.activeCheck);
             if (options.onSaved)
                 options.onSaved(saved);
@@ -184,7 +176,7 @@ QCoro::Task<Invoice> InvoiceService::saveWithPdf(Invoice invoice, QString langua
             target = saved;
         }
         const QByteArray pdf = co_await renderPdf(target, *profile, language, paymentMethod);
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         runCheck(options.activeCheck);
         result = co_await m_repository.updateInvoice(target, pdf);
         runCheck(options.activeCheck);

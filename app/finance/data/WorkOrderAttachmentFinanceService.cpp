@@ -1,7 +1,7 @@
 #include "finance/api/WorkOrderAttachmentFinanceService.h"
 
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "finance/api/FinanceProviders.h"
 
 namespace quorvane {
@@ -12,14 +12,6 @@ void check(const std::function<void()>& activeCheck)
 {
     if (activeCheck)
         activeCheck();
-}
-
-// The service, its repository and the account's container end with the account; after a wait
-// the service goes on only while it lives.
-void throwIfGone(const AsyncGuard::Ticket& alive)
-{
-    if (!alive)
-        throw OwnerGoneError();
 }
 
 } // namespace
@@ -41,10 +33,10 @@ QCoro::Task<std::optional<Invoice>> WorkOrderAttachmentFinanceService::markRecei
         co_return std::nullopt;
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const Invoice updated = co_await m_invoices.updateStatus(invoice, paymentTermStart, openIncoming);
-    throwIfGone(alive);
+    throwIfOwnerGone(alive);
     check(activeCheck);
     Invoice result = co_await regeneratePdfAfterChange(invoice, strict, paymentTermStart.has_value(), updated, activeCheck);
-    throwIfGone(alive);
+    throwIfOwnerGone(alive);
     co_await refreshAfterInvoiceChange(m_container, result);
     co_return result;
 }
@@ -68,13 +60,13 @@ QCoro::Task<Invoice> WorkOrderAttachmentFinanceService::regeneratePdfAfterChange
         std::optional<CompanyProfile> profile;
         if (fetchProfile)
             profile = co_await fetchProfile();
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         if (!profile)
             throw StateError(u"Company profile unavailable for PDF refresh"_qs);
         check(activeCheck);
         const QByteArray pdf = co_await service.renderPdf(updated, *profile, language.value_or(u"en"_qs),
             method.value_or(u"none"_qs));
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         check(activeCheck);
         Invoice refreshed = co_await m_invoices.refreshPdfReference(updated, pdf);
         check(activeCheck);

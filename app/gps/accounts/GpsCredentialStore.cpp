@@ -3,7 +3,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "gps/history/GpsSharedResult.h"
 
@@ -140,12 +140,6 @@ bool hasUpgraded(const PreferenceStore& preferences)
     return preferences.readString(kUpgradedKey) == QStringLiteral("true") || preferences.readBool(kUpgradedKey) == true;
 }
 
-void requireAlive(const AsyncGuard::Ticket& alive)
-{
-    if (!alive)
-        throw OwnerGoneError();
-}
-
 } // namespace
 
 QString encodeUriComponent(const QString& text)
@@ -222,7 +216,7 @@ QCoro::Task<void> GpsCredentialStore::ensureOpen()
     if (!m_preferences) {
         auto opening = m_openPreferences();
         std::shared_ptr<PreferenceStore> opened = co_await std::move(opening);
-        requireAlive(alive);
+        throwIfOwnerGone(alive);
         if (!m_preferences)
             m_preferences = std::move(opened);
     }
@@ -234,7 +228,7 @@ QCoro::Task<void> GpsCredentialStore::upgradeGpsStorageOnce()
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto opening = ensureOpen();
     co_await std::move(opening);
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     if (!hasUpgraded(*m_preferences)) {
         std::shared_ptr<GpsSharedResult<void>> running = legacyRemovalSlot();
         if (!running) {
@@ -254,7 +248,7 @@ QCoro::Task<void> GpsCredentialStore::upgradeGpsStorageOnce()
             legacyRemovalSlot().reset();
         if (failure)
             std::rethrow_exception(failure);
-        requireAlive(alive);
+        throwIfOwnerGone(alive);
     }
     requireActiveScope();
 }
@@ -266,14 +260,14 @@ QCoro::Task<QList<GpsAccount>> GpsCredentialStore::loadAccounts()
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto opening = ensureOpen();
     co_await std::move(opening);
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     try {
         auto upgrading = upgradeGpsStorageOnce();
         co_await std::move(upgrading);
     } catch (...) {
         // Tried again by the next call.
     }
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     requireActiveScope();
     const std::optional<QString> text = m_preferences->readString(scopedKey(kAccountsKey));
     if (!text || text->isEmpty())
@@ -286,7 +280,7 @@ QCoro::Task<void> GpsCredentialStore::writeAccounts(QList<GpsAccount> accounts)
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto opening = ensureOpen();
     co_await std::move(opening);
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     Json json = Json::array();
     for (const GpsAccount& account : accounts)
         json.push_back(records::toJson(account));
@@ -300,12 +294,12 @@ QCoro::Task<void> GpsCredentialStore::editAccounts(std::function<bool(QList<GpsA
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto taking = m_accountsLock.acquire();
     const GpsListEditLock::Held held = co_await std::move(taking);
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     auto loading = loadAccounts();
     QList<GpsAccount> accounts = co_await std::move(loading);
     if (!edit(accounts))
         co_return;
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     auto writing = writeAccounts(std::move(accounts));
     co_await std::move(writing);
 }
@@ -351,7 +345,7 @@ QCoro::Task<QStringList> GpsCredentialStore::readAutoLoginIds()
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto opening = ensureOpen();
     co_await std::move(opening);
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     co_return storedTextList(*m_preferences, scopedKey(kAutoLoginKey));
 }
 
@@ -374,12 +368,12 @@ QCoro::Task<void> GpsCredentialStore::addAutoLoginAccount(QString accountId)
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto taking = m_autoLoginLock.acquire();
     const GpsListEditLock::Held held = co_await std::move(taking);
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     if (!isScopeActive())
         co_return;
     auto reading = readAutoLoginIds();
     QStringList ids = co_await std::move(reading);
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     if (ids.contains(accountId) || !isScopeActive())
         co_return;
     ids.append(accountId);
@@ -391,12 +385,12 @@ QCoro::Task<void> GpsCredentialStore::removeAutoLoginAccount(QString accountId)
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto taking = m_autoLoginLock.acquire();
     const GpsListEditLock::Held held = co_await std::move(taking);
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     if (!isScopeActive())
         co_return;
     auto reading = readAutoLoginIds();
     QStringList ids = co_await std::move(reading);
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     if (!isScopeActive())
         co_return;
     ids.removeAll(accountId);
@@ -410,7 +404,7 @@ QCoro::Task<bool> GpsCredentialStore::isAutoLoginDisabled()
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto opening = ensureOpen();
     co_await std::move(opening);
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     co_return m_preferences->readString(scopedKey(kAutoLoginDisabledKey)) == QStringLiteral("true");
 }
 
@@ -419,7 +413,7 @@ QCoro::Task<void> GpsCredentialStore::setAutoLoginDisabled(bool disabled)
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto opening = ensureOpen();
     co_await std::move(opening);
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     const bool stored = disabled ? m_preferences->writeString(scopedKey(kAutoLoginDisabledKey), QStringLiteral("true"))
                                  : m_preferences->remove(scopedKey(kAutoLoginDisabledKey));
     if (!stored)
@@ -431,7 +425,7 @@ QCoro::Task<QList<GpsAccount>> GpsCredentialStore::upgradedAccounts()
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto upgrading = upgradeGpsStorageOnce();
     co_await std::move(upgrading);
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     auto loading = loadAccounts();
     co_return co_await std::move(loading);
 }
@@ -444,7 +438,7 @@ QCoro::Task<std::optional<GpsCredentials>> GpsCredentialStore::readCredentials(Q
     try {
         auto loading = upgradedAccounts();
         const QList<GpsAccount> accounts = co_await std::move(loading);
-        requireAlive(alive);
+        throwIfOwnerGone(alive);
         QList<GpsAccount> matching;
         for (const GpsAccount& account : accounts) {
             if (account.id == accountId && account.username == username)
@@ -455,7 +449,7 @@ QCoro::Task<std::optional<GpsCredentials>> GpsCredentialStore::readCredentials(Q
         const GpsAccount account = matching.first();
         auto reading = m_secure.read(gpsCredentialKey(m_scope, account.provider, account.id));
         const std::optional<QString> stored = co_await std::move(reading);
-        requireAlive(alive);
+        throwIfOwnerGone(alive);
         if (!isScopeActive() || !stored)
             co_return std::nullopt;
         const Json json = parseJsonOrDiscarded(stored->toUtf8());
@@ -487,7 +481,7 @@ QCoro::Task<void> GpsCredentialStore::saveCredentials(GpsCredentials credentials
     try {
         auto loading = upgradedAccounts();
         const QList<GpsAccount> accounts = co_await std::move(loading);
-        requireAlive(alive);
+        throwIfOwnerGone(alive);
         const auto account = std::find_if(accounts.cbegin(), accounts.cend(), [&](const GpsAccount& a) {
             return a.id == credentials.accountId && a.username == credentials.username;
         });
@@ -504,7 +498,7 @@ QCoro::Task<void> GpsCredentialStore::saveCredentials(GpsCredentials credentials
             // the account): take it back.
             auto removing = secure.remove(key);
             co_await std::move(removing);
-            requireAlive(alive);
+            throwIfOwnerGone(alive);
             throw GpsCredentialStorageUnavailableException();
         }
     } catch (const OwnerGoneError&) {
@@ -529,7 +523,7 @@ QCoro::Task<void> GpsCredentialStore::deleteCredentials(QString accountId)
             if (!co_await std::move(removing))
                 throw GpsCredentialStorageUnavailableException();
         }
-        requireAlive(alive);
+        throwIfOwnerGone(alive);
         requireActiveScope();
     } catch (const OwnerGoneError&) {
         throw;
@@ -543,10 +537,10 @@ QCoro::Task<void> GpsCredentialStore::forgetAccount(QString accountId)
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     auto deleting = deleteCredentials(accountId);
     co_await std::move(deleting);
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     auto removing = removeAccount(accountId);
     co_await std::move(removing);
-    requireAlive(alive);
+    throwIfOwnerGone(alive);
     auto dropping = removeAutoLoginAccount(accountId);
     co_await std::move(dropping);
 }

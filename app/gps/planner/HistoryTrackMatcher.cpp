@@ -3,7 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "routing/api/CompanyRoutingClient.h"
 #include "routing/api/PtvRoutingClient.h"
 #include "routing/api/RouteGeometry.h"
@@ -21,17 +21,6 @@ HistoryTrackMatcher::~HistoryTrackMatcher()
     *m_alive = false;
 }
 
-namespace {
-
-// A run may keep the matcher past the account, whose routing client then went with it.
-void requireRouting(const AsyncGuard::Ticket& routing)
-{
-    if (!routing)
-        throw OwnerGoneError();
-}
-
-} // namespace
-
 std::optional<CompanyRoutingSettings> HistoryTrackMatcher::recorded(const QString& routeId) const
 {
     for (auto it = m_routeIds.crbegin(); it != m_routeIds.crend(); ++it) {
@@ -44,15 +33,16 @@ std::optional<CompanyRoutingSettings> HistoryTrackMatcher::recorded(const QStrin
 QCoro::Task<MatchedTrack> HistoryTrackMatcher::match(QList<TrackPosition> positions, PtvRequestBudget* budget)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    // A run may keep the matcher past the account, whose routing client then went with it.
     const AsyncGuard::Ticket routing = m_client.lifetime();
     auto reading = m_client.readSettings();
     const CompanyRoutingSettings settings = co_await std::move(reading);
-    requireRouting(routing);
+    throwIfOwnerGone(routing);
     std::optional<QList<LatLng>> tomTomLine;
     if (settings.provider == RoutingProvider::tomtom) {
         auto snapping = m_client.matchTrack(positions, budget);
         tomTomLine = co_await std::move(snapping);
-        requireRouting(routing);
+        throwIfOwnerGone(routing);
     }
     auto matching = m_client.ptv()->matchTrackDetailed(positions, budget);
     MatchedTrack matched = co_await std::move(matching);
@@ -61,7 +51,7 @@ QCoro::Task<MatchedTrack> HistoryTrackMatcher::match(QList<TrackPosition> positi
         if (!isSameRouteGeometry(*tomTomLine, matched.geometry))
             throw StateError(u"PTV toll path differs from the TomTom history match."_s);
     }
-    requireRouting(routing);
+    throwIfOwnerGone(routing);
     auto again = m_client.readSettings();
     const CompanyRoutingSettings after = co_await std::move(again);
     if (!(after == settings))
@@ -85,13 +75,13 @@ QCoro::Task<RouteResult> HistoryTrackMatcher::priceRouteId(QString routeId, Inst
     const AsyncGuard::Ticket routing = m_client.lifetime();
     auto reading = m_client.readSettings();
     const CompanyRoutingSettings settings = co_await std::move(reading);
-    requireRouting(routing);
+    throwIfOwnerGone(routing);
     const std::optional<CompanyRoutingSettings> matchedUnder = recorded(routeId);
     if (!matchedUnder || !(*matchedUnder == settings))
         throw StateError(u"History toll calculation expired. Match the history again."_s);
     auto pricing = m_client.ptv()->calculateTollForRouteId(routeId, departure, std::move(profile), budget);
     RouteResult toll = co_await std::move(pricing);
-    requireRouting(routing);
+    throwIfOwnerGone(routing);
     auto again = m_client.readSettings();
     const CompanyRoutingSettings after = co_await std::move(again);
     if (!(after == settings))
@@ -109,7 +99,7 @@ QCoro::Task<RouteResult> HistoryTrackMatcher::priceWaypoints(Instant departure, 
     const CompanyRoutingSettings settings = co_await std::move(reading);
     if (settings.provider == RoutingProvider::tomtom)
         throw StateError(u"History toll estimate unavailable. A verified TomTom match is required."_s);
-    requireRouting(routing);
+    throwIfOwnerGone(routing);
     auto pricing = m_client.ptv()->calculateTollForWaypoints(departure, std::move(profile), std::move(waypoints), budget);
     co_return co_await std::move(pricing);
 }
