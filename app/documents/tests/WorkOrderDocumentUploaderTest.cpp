@@ -165,6 +165,19 @@ TEST_F(ResumableUploadTest, A409WhoseOffsetReachedTheEndCountsAsSent)
     }
 }
 
+// Sends `request` and, when `hold`, keeps its answer until `*released`; `*answered` once it came.
+QCoro::Task<BackendResponse> sendHeld(BackendClient& client, BackendRequest request, bool hold, bool* answered,
+    const bool* released)
+{
+    BackendResponse response = co_await client.sendWithSession(std::move(request));
+    *answered = *answered || hold;
+    while (hold && !*released) {
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
+        co_await std::move(pause);
+    }
+    co_return response;
+}
+
 // A sign-out ends the uploader while the answer to its upload's creation, or to its first of two
 // chunks, is on its way: once it comes, the upload ends with OwnerGoneError and sends nothing more
 // (nor reads the ended uploader: the sanitizer build sees it).
@@ -181,15 +194,11 @@ TEST_F(ResumableUploadTest, AnUploaderEndedWhileItsRequestWaitsSendsNothingMore)
         bool answered = false;
         bool released = false;
         WorkOrderDocumentUploaderHooks hooks;
-        hooks.send = [&, method = c.held](BackendRequest request) -> QCoro::Task<BackendResponse> {
+        // The hook ends with the uploader while its send waits: the coroutine keeps what it reads
+        // in its own frame, not in the hook's captures.
+        hooks.send = [&, method = c.held](BackendRequest request) {
             const bool hold = request.method == method;
-            BackendResponse response = co_await client.sendWithSession(std::move(request));
-            answered = answered || hold;
-            while (hold && !released) {
-                auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
-                co_await std::move(pause);
-            }
-            co_return response;
+            return sendHeld(client, std::move(request), hold, &answered, &released);
         };
         auto ended = std::make_unique<WorkOrderDocumentUploader>(client, storage, testing::systemClock(), hooks);
         auto uploading = ended->uploadFile(u"c"_qs, QByteArray(kResumableChunkBytes + 1, 'a'), u"scan.pdf"_qs, u"t"_qs, u"b"_qs);

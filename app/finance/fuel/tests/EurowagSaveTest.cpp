@@ -49,10 +49,12 @@ public:
     {
         if (beforeCreate)
             beforeCreate();
+        // The hook goes into the frame: a case ends this service while the invoice is created.
+        const std::function<void()> after = afterCreate;
         auto creating = EurowagSaveService::createEurowagInvoice(std::move(invoice));
         Invoice created = co_await std::move(creating);
-        if (afterCreate)
-            afterCreate();
+        if (after)
+            after();
         co_return created;
     }
     QCoro::Task<void> uploadEurowagAttachments(QString invoiceId, QList<NamedFileBytes> files) override
