@@ -46,9 +46,9 @@ QCoro::Task<QString> awaited(QCoro::Task<T> task)
     co_return QStringLiteral("answered");
 }
 
-// A request by its path, by its method unless that is empty, and by one of its query's
-// parameters ("id=eq.", "order=name") unless `query` is empty: an account's own jobs send to the
-// same table with other filters.
+// A request by its path, by its method unless that is empty, and unless `query` is empty by a
+// parameter of its query that starts with it ("id=eq.", "order=name"): an account's own jobs send
+// to the same table with other filters.
 struct HeldRequest {
     QByteArray method;
     QString path;
