@@ -8,7 +8,7 @@
 #include "finance/documents/FinanceDocumentActions.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/tests/FinanceTestMember.h"
-#include "finance/tests/HeldRequests.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -119,23 +119,23 @@ TEST_F(FinanceDocumentActionsTest, WritesWhoseAccountEndedWhileTheyWaitedStillAn
 {
     const struct {
         const char* what;
-        QString holding;
+        testing::HeldRequest held;
         std::function<QCoro::Task<QString>(ProviderContainer&, const Invoice&, const CreditNote&)> run;
         QString answer;
     } cases[] = {
         // Its own write, not the overdue maintenance the account starts.
-        {"an invoice's status", u"PATCH /rest/v1/invoices?id=eq."_qs,
+        {"an invoice's status", {"PATCH", u"/rest/v1/invoices"_qs, u"id=eq."_qs},
             [](ProviderContainer& account, const Invoice& invoice, const CreditNote&) -> QCoro::Task<QString> {
                 co_return enumName((co_await account.read(invoiceActionsProvider).setStatus(invoice, InvoiceStatus::paid)).status);
             },
             u"paid"_qs},
-        {"an invoice's deletion", u"DELETE /rest/v1/invoices"_qs,
+        {"an invoice's deletion", {"DELETE", u"/rest/v1/invoices"_qs},
             [](ProviderContainer& account, const Invoice& invoice, const CreditNote&) -> QCoro::Task<QString> {
                 const std::optional<QString> failure = co_await account.read(invoiceActionsProvider).deleteInvoice(*invoice.id);
                 co_return failure.value_or(u"deleted"_qs);
             },
             u"deleted"_qs},
-        {"a credit note's status", u"PATCH /rest/v1/credit_notes"_qs,
+        {"a credit note's status", {"PATCH", u"/rest/v1/credit_notes"_qs},
             [](ProviderContainer& account, const Invoice&, const CreditNote& note) -> QCoro::Task<QString> {
                 co_await account.read(creditNoteMutationProvider).setStatus(*note.id, DocumentStatus::paid);
                 co_return u"changed"_qs;
@@ -146,18 +146,17 @@ TEST_F(FinanceDocumentActionsTest, WritesWhoseAccountEndedWhileTheyWaitedStillAn
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ++round;
-        QString holding;
-        const auto held = testing::heldRequestsStartingWith(holding);
-        testing::FinanceTestMember member{seed, companyId, u"owner"_qs, testing::systemClock(), {}, {}, held};
+        testing::HeldRequests held;
+        testing::FinanceTestMember member{seed, companyId, u"owner"_qs, testing::systemClock(), {}, {}, held.http()};
         const Invoice invoice = member.invoice(u"END-"_qs + QString::number(round));
         const CreditNote note = creditNote(member, u"CN-END-"_qs + QString::number(round));
         member.account->set(loadedInvoicesProvider, QList<Invoice>{invoice});
         // Started, so that the write's end has controllers and lists to reach.
         member.account->read(financeDocumentListProvider);
-        QCoro::Task<QString> writing = testing::endedWhileHeld(*held, holding, c.holding,
-            [&] { return c.run(*member.account, invoice, note); }, [&] { member.account.reset(); });
-        EXPECT_EQ(runTask(std::move(writing)), c.answer);
-        EXPECT_EQ(held->inFlight, 0);
+        EXPECT_EQ(held.endWhileHeld(c.held, [&] { return c.run(*member.account, invoice, note); },
+                      [&] { member.account.reset(); }),
+            c.answer);
+        EXPECT_EQ(held.inFlightWhenEnded, 0);
     }
     EXPECT_EQ(column(u"invoices"_qs, u"status"_qs, seed.value(u"select id::text from public.invoices where invoice_number = 'END-1'"_qs).value_or(QString())),
         u"paid"_qs);

@@ -9,7 +9,7 @@
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/tests/FinanceTestInvoices.h"
-#include "finance/tests/HeldRequests.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -158,10 +158,9 @@ protected:
 
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
-    // The answers of the requests `holding` names are held: a test ends the account meanwhile.
-    QString holding;
-    std::shared_ptr<testing::HeldHttpClient> held = testing::heldRequestsStartingWith(holding);
-    std::unique_ptr<BackendClient> client = testing::newBackendClient(held);
+    // The answers of the requests a case names are held: a test ends the account meanwhile.
+    testing::HeldRequests held;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient(held.http());
     QString companyId;
 };
 
@@ -210,18 +209,18 @@ TEST_F(InvoicePaymentRepositoryTest, ReadsAndRecordingsWhoseAccountEndedWhileThe
     const QString invoiceId = *stored.id;
     const struct {
         const char* what;
-        QString holding;
+        testing::HeldRequest held;
         std::function<QCoro::Task<QString>(InvoicePaymentRepository&)> run;
         QString answer;
     } cases[] = {
-        {"a payment recorded", u"POST /rest/v1/rpc/record_invoice_payment"_qs,
+        {"a payment recorded", {"POST", u"/rest/v1/rpc/record_invoice_payment"_qs},
             [&](InvoicePaymentRepository& r) -> QCoro::Task<QString> {
                 co_await r.recordPayment(2500, u"EUR"_qs, invoiceId, InvoicePaymentMethod::cash, u" kept "_qs,
                     QDate(2025, 3, 5), {}, QUuid::createUuid().toString(QUuid::WithoutBraces));
                 co_return u"recorded"_qs;
             },
             u"recorded"_qs},
-        {"the summary, at its payments", u"GET /rest/v1/invoice_payments"_qs,
+        {"the summary, at its payments", {"GET", u"/rest/v1/invoice_payments"_qs},
             [&](InvoicePaymentRepository& r) -> QCoro::Task<QString> {
                 const InvoicePaymentSummary summary = co_await r.fetchSummary(invoiceId);
                 QStringList notes;
@@ -234,10 +233,8 @@ TEST_F(InvoicePaymentRepositoryTest, ReadsAndRecordingsWhoseAccountEndedWhileThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto payments = std::make_unique<InvoicePaymentRepository>(*client, encryption.fields);
-        QCoro::Task<QString> running =
-            testing::endedWhileHeld(*held, holding, c.holding, [&] { return c.run(*payments); }, [&] { payments.reset(); });
-        EXPECT_EQ(runTask(std::move(running)), c.answer);
-        EXPECT_EQ(held->inFlight, 0);
+        EXPECT_EQ(held.endWhileHeld(c.held, [&] { return c.run(*payments); }, [&] { payments.reset(); }), c.answer);
+        EXPECT_EQ(held.inFlightWhenEnded, 0);
     }
 }
 

@@ -17,7 +17,7 @@
 #include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/InvoiceAnswer.h"
 #include "finance/api/InvoiceRepository.h"
-#include "finance/tests/HeldRequests.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "finance/tests/SessionEndingCacheWriter.h"
 #include "testing/RunTask.h"
 #include "finance/api/FinanceDocuments.h"
@@ -86,10 +86,9 @@ protected:
 
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
-    // The answers of the requests `holding` names are held: a test ends the account meanwhile.
-    QString holding;
-    std::shared_ptr<testing::HeldHttpClient> held = testing::heldRequestsStartingWith(holding);
-    std::unique_ptr<BackendClient> client = testing::newBackendClient(held);
+    // The answers of the requests a case names are held: a test ends the account meanwhile.
+    testing::HeldRequests held;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient(held.http());
     DocumentSession session;
     std::unique_ptr<CompanyDocumentStorage> storage;
     std::unique_ptr<InvoiceRepository> repository;
@@ -237,23 +236,25 @@ TEST_F(InvoiceRepositoryTest, ReadsAndWritesWhoseAccountEndedWhileTheyWaitedLeav
     const Invoice saved = runTask(repository->createInvoice(draft(u"END-1"_qs)));
     const Invoice removable = runTask(repository->createInvoice(draft(u"END-9"_qs)));
     const QString numberOf = u"select count(*)::text from public.invoices where company_id = $1 and invoice_number = $2"_qs;
+    // How a write that noticed the ended account before it was sent ends.
+    const QString accountEnded = u"failed: The account ended while its documents were loading."_qs;
     const auto stored = [&](const char* number) {
         return seed.value(numberOf, nlohmann::json::array({companyId.toStdString(), number})).value_or(QString());
     };
     struct Case {
         const char* what;
-        QString holding;
+        testing::HeldRequest held;
         std::function<QCoro::Task<QString>(InvoiceRepository&)> run;
         QString answer;
     };
     const QList<Case> cases{
-        {"a read with its lines", u"GET /rest/v1/invoices"_qs,
+        {"a read with its lines", {"GET", u"/rest/v1/invoices"_qs},
             [&](InvoiceRepository& r) -> QCoro::Task<QString> {
                 const std::optional<Invoice> read = co_await r.fetchInvoiceWithLines(*saved.id);
                 co_return read ? read->invoiceNumber + u' ' + read->clientName : u"none"_qs;
             },
             u"END-1 Acme Logistics"_qs},
-        {"a work order's invoices, at the lines", u"GET /rest/v1/invoice_line_items"_qs,
+        {"a work order's invoices, at the lines", {"GET", u"/rest/v1/invoice_line_items"_qs},
             [&](InvoiceRepository& r) -> QCoro::Task<QString> {
                 const QList<Invoice> read = co_await r.fetchInvoicesForTrip(u"trip-1"_qs);
                 QStringList numbers;
@@ -263,37 +264,37 @@ TEST_F(InvoiceRepositoryTest, ReadsAndWritesWhoseAccountEndedWhileTheyWaitedLeav
                 co_return numbers.join(u',');
             },
             u"END-1,END-9"_qs},
-        {"an import's look-up", u"GET /rest/v1/invoices"_qs,
+        {"an import's look-up", {"GET", u"/rest/v1/invoices"_qs},
             [&](InvoiceRepository& r) -> QCoro::Task<QString> {
                 const std::optional<Invoice> found = co_await r.findExistingInvoiceForImport(draft(u"END-1"_qs));
                 co_return found ? *found->id : u"none"_qs;
             },
             *saved.id},
-        {"a new invoice, at its number check", u"GET /rest/v1/invoices"_qs,
+        {"a new invoice, at its number check", {"GET", u"/rest/v1/invoices"_qs},
             [&](InvoiceRepository& r) -> QCoro::Task<QString> {
                 co_return (co_await r.createInvoice(draft(u"END-2"_qs))).invoiceNumber;
             },
-            u"ended"_qs},
-        {"a new invoice, at its save", u"POST /rest/v1/rpc/save_finance_document"_qs,
+            accountEnded},
+        {"a new invoice, at its save", {"POST", u"/rest/v1/rpc/save_finance_document"_qs},
             [&](InvoiceRepository& r) -> QCoro::Task<QString> {
                 co_return (co_await r.createInvoice(draft(u"END-3"_qs))).invoiceNumber;
             },
             u"END-3"_qs},
-        {"a new invoice with its PDF, at its save", u"POST /rest/v1/rpc/save_finance_document"_qs,
+        {"a new invoice with its PDF, at its save", {"POST", u"/rest/v1/rpc/save_finance_document"_qs},
             [&](InvoiceRepository& r) -> QCoro::Task<QString> {
                 const Invoice created = co_await r.createInvoice(draft(u"END-4"_qs), QByteArray("%PDF-1.4 end"));
                 co_return created.invoiceNumber + u' ' + QString::number(created.fileUrl.has_value());
             },
             u"END-4 1"_qs},
-        {"an automatically numbered invoice, at its number", u"POST /rest/v1/rpc/get_next_finance_document_number"_qs,
+        {"an automatically numbered invoice, at its number", {"POST", u"/rest/v1/rpc/get_next_finance_document_number"_qs},
             [&](InvoiceRepository& r) -> QCoro::Task<QString> { co_return (co_await r.createInvoice(draft())).invoiceNumber; },
-            u"ended"_qs},
-        {"a status change", u"PATCH /rest/v1/invoices"_qs,
+            accountEnded},
+        {"a status change", {"PATCH", u"/rest/v1/invoices"_qs},
             [&](InvoiceRepository& r) -> QCoro::Task<QString> {
                 co_return enumName((co_await r.setStatus(saved, InvoiceStatus::paid)).status);
             },
             u"paid"_qs},
-        {"a removal", u"DELETE /rest/v1/invoices"_qs,
+        {"a removal", {"DELETE", u"/rest/v1/invoices"_qs},
             [&](InvoiceRepository& r) -> QCoro::Task<QString> {
                 co_await r.deleteInvoice(*removable.id);
                 co_return u"removed"_qs;
@@ -303,21 +304,13 @@ TEST_F(InvoiceRepositoryTest, ReadsAndWritesWhoseAccountEndedWhileTheyWaitedLeav
     const QString before = count("invoices");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QCoro::Task<QString> running = testing::endedWhileHeld(*held, holding, c.holding, [&] { return c.run(*repository); },
-            [&] {
-                repository.reset();
-                storage.reset();
-                session.end();
-            });
-        QString answer;
-        try {
-            answer = runTask(std::move(running));
-        } catch (const StateError& error) {
-            EXPECT_EQ(error.message(), u"The account ended while its documents were loading."_qs);
-            answer = u"ended"_qs;
-        }
+        const QString answer = held.endWhileHeld(c.held, [&] { return c.run(*repository); }, [&] {
+            repository.reset();
+            storage.reset();
+            session.end();
+        });
         EXPECT_EQ(answer, c.answer);
-        EXPECT_EQ(held->inFlight, 0);
+        EXPECT_EQ(held.inFlightWhenEnded, 0);
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         repository = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());

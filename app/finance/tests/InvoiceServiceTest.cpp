@@ -13,7 +13,7 @@
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/InvoiceService.h"
 #include "finance/tests/FinanceTestInvoices.h"
-#include "finance/tests/HeldRequests.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "finance/tests/FixedInvoicePreferences.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
@@ -67,10 +67,9 @@ protected:
 
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
-    // The answers of the requests `holding` names are held: a test ends the account meanwhile.
-    QString holding;
-    std::shared_ptr<testing::HeldHttpClient> held = testing::heldRequestsStartingWith(holding);
-    std::unique_ptr<BackendClient> client = testing::newBackendClient(held);
+    // The answers of the requests a case names are held: a test ends the account meanwhile.
+    testing::HeldRequests held;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient(held.http());
     testing::FakeHttpServer ratesServer;
     testing::ExchangeRateFake ratesFake{ratesServer};
     ExchangeRateService rates{ExchangeRateSettings{ratesServer.baseUrl(), std::nullopt, std::chrono::seconds(5)},
@@ -121,41 +120,37 @@ TEST_F(InvoiceServiceTest, ASaveWhoseAccountEndedWhileItWaitedGoesNoFurther)
 {
     const struct {
         const char* what;
-        QString holding;
+        testing::HeldRequest held;
         std::function<QCoro::Task<Invoice>(InvoiceService&, SaveWithPdfOptions)> run;
         const char* stored;
-        bool ownerGone;
+        QString ended;
     } cases[] = {
-        {"a new invoice's number", u"POST /rest/v1/rpc/get_next_finance_document_number"_qs,
-            [this](InvoiceService& s, SaveWithPdfOptions) { return s.save(draft()); }, "0", true},
-        {"a typed number's check", u"GET /rest/v1/invoices"_qs,
+        {"a new invoice's number", {"POST", u"/rest/v1/rpc/get_next_finance_document_number"_qs},
+            [this](InvoiceService& s, SaveWithPdfOptions) { return s.save(draft()); }, "0", u"gone"_qs},
+        {"a typed number's check", {"GET", u"/rest/v1/invoices"_qs},
             [this](InvoiceService& s, SaveWithPdfOptions options) {
                 return s.saveWithPdf(draft(u"S-END"_qs), u"bg"_qs, u"bank"_qs, std::move(options));
             },
-            "0", false},
-        {"a new invoice stored before its PDF", u"POST /rest/v1/rpc/save_finance_document"_qs,
+            "0", u"failed: The account ended while its documents were loading."_qs},
+        {"a new invoice stored before its PDF", {"POST", u"/rest/v1/rpc/save_finance_document"_qs},
             [this](InvoiceService& s, SaveWithPdfOptions options) {
                 return s.saveWithPdf(draft(), u"bg"_qs, u"bank"_qs, std::move(options));
             },
-            "1", true},
+            "1", u"gone"_qs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QStringList reported;
         SaveWithPdfOptions options;
         options.onError = [&reported](const QString& message) { reported.append(message); };
-        QCoro::Task<Invoice> saving = testing::endedWhileHeld(*held, holding, c.holding, [&] { return c.run(*service, options); },
-            [&] {
-                service.reset();
-                repository.reset();
-                storage.reset();
-                session.end();
-            });
-        if (c.ownerGone)
-            EXPECT_THROW(runTask(std::move(saving)), OwnerGoneError);
-        else
-            EXPECT_THROW(runTask(std::move(saving)), StateError);
-        EXPECT_EQ(held->inFlight, 0);
+        const QString saving = held.endWhileHeld(c.held, [&] { return testing::awaited(c.run(*service, options)); }, [&] {
+            service.reset();
+            repository.reset();
+            storage.reset();
+            session.end();
+        });
+        EXPECT_EQ(saving, c.ended);
+        EXPECT_EQ(held.inFlightWhenEnded, 0);
         EXPECT_TRUE(renderer.requests.isEmpty());
         EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
         EXPECT_EQ(seed.value(u"select count(*)::text from public.invoices where company_id = $1"_qs,

@@ -22,7 +22,7 @@
 #include "work_orders/records/TripJson.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
-#include "gps/tests/EndedWhileWaiting.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "gps/tests/GpsTestCompanies.h"
 #include "routing/tests/StepGate.h"
 #include "work_orders/api/TripsRepository.h"

@@ -36,7 +36,7 @@
 #include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/EurowagFake.h"
 #include "testing/fakes/RangeGpsFake.h"
-#include "gps/tests/EndedWhileWaiting.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "gps/tests/GpsTestCompanies.h"
 
 #include <gtest/gtest.h>

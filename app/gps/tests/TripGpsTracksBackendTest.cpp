@@ -16,7 +16,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "domain/gps/TripGpsActualsRules.h"
 #include "gps/GpsModule.h"
-#include "gps/tests/EndedWhileWaiting.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "gps/tests/TripGpsTestBackend.h"
 #include "gps/tracks/TripGpsTrackStore.h"
 #include "routing/api/TripActualTrack.h"

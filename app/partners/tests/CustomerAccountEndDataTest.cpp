@@ -9,7 +9,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
-#include "domain/tests/data/AccountEndWhileWaiting.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "partners/tests/CustomerDataFixture.h"
 #include "testing/TestSupport.h"
 
@@ -21,23 +21,19 @@ namespace quorvane {
 namespace {
 
 using testing::awaited;
-using testing::CallOutcome;
 using testing::CustomerDataTest;
-using testing::isProcedureRequest;
-using testing::isTableRequest;
 using testing::runTask;
 
 class CustomerAccountEndDataTest : public CustomerDataTest {
 protected:
-    // A member of the company signed in on a client whose picked answers are held, with the
+    // A member of the company signed in on a client whose answers a case holds, with the
     // company's key in an encryption of its own; the account's customers repository on it.
-    void open(std::function<bool(const BackendRequest&)> picked)
+    void open()
     {
         account.reset();
         app.reset();
-        held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()),
-            std::move(picked));
-        own = testing::newBackendClient(held);
+        held = std::make_unique<testing::HeldRequests>();
+        own = testing::newBackendClient(held->http());
         signIn(*own, companyId);
         CompanyKeyLoader loader(*own, ownEncryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
@@ -47,14 +43,15 @@ protected:
             std::vector<ProviderOverride>{overrideCustomersRepository()});
     }
 
-    CallOutcome endWhileWaiting(const std::function<QCoro::Task<void>(CustomersRepository&)>& call)
+    QString endWhileWaiting(const testing::HeldRequest& request,
+        const std::function<QCoro::Task<QString>(CustomersRepository&)>& call)
     {
         CustomersRepository& repository = account->read(customersRepositoryProvider);
-        return testing::endAccountWhileWaiting(*held, [&] { return call(repository); }, [this] { account.reset(); });
+        return held->endWhileHeld(request, [&] { return call(repository); }, [this] { account.reset(); });
     }
 
     testing::TestEncryption ownEncryption;
-    std::shared_ptr<testing::HeldHttpClient> held;
+    std::unique_ptr<testing::HeldRequests> held;
     std::unique_ptr<BackendClient> own;
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
@@ -71,23 +68,23 @@ TEST_F(CustomerAccountEndDataTest, ACallWhoseAccountEndedWhileItWaitedAnswersOrE
     CustomerSearch search;
     search.text = u"Held"_qs;
     const testing::HeldCallCase<CustomersRepository> cases[] = {
-        {"the list", [](const BackendRequest& r) { return isTableRequest(r, "GET", "customers", "order=name"); },
-            [](CustomersRepository& r) { return awaited(r.loadCustomers()); }, CallOutcome::answered},
-        {"one customer", [](const BackendRequest& r) { return isTableRequest(r, "GET", "customers", "id=eq."); },
-            [&](CustomersRepository& r) { return awaited(r.getCustomer(stored.id)); }, CallOutcome::answered},
-        {"a save", [](const BackendRequest& r) { return isTableRequest(r, "POST", "customers"); },
+        {"the list", {"GET", u"/rest/v1/customers"_qs, u"order=name"_qs},
+            [](CustomersRepository& r) { return awaited(r.loadCustomers()); }, u"answered"_qs},
+        {"one customer", {"GET", u"/rest/v1/customers"_qs, u"id=eq."_qs},
+            [&](CustomersRepository& r) { return awaited(r.getCustomer(stored.id)); }, u"answered"_qs},
+        {"a save", {"POST", u"/rest/v1/customers"_qs},
             [&](CustomersRepository& r) { return awaited(r.createCustomer(customer(u"Saved Late"_qs))); },
-            CallOutcome::answered},
-        {"a search", [](const BackendRequest& r) { return isProcedureRequest(r, "search_customer_candidates"); },
+            u"answered"_qs},
+        {"a search", {{}, u"/rest/v1/rpc/search_customer_candidates"_qs},
             [&](CustomersRepository& r) { return awaited(r.searchCustomers(search, std::nullopt, 20)); },
-            CallOutcome::ownerGone},
-        {"a match", [](const BackendRequest& r) { return isProcedureRequest(r, "match_customer_candidates"); },
+            u"gone"_qs},
+        {"a match", {{}, u"/rest/v1/rpc/match_customer_candidates"_qs},
             [](CustomersRepository& r) { return awaited(r.matchCandidates(CustomerMatchKeys{.names = {u"Held Trans"_qs}})); },
-            CallOutcome::ownerGone},
-        {"a MOL", [](const BackendRequest& r) { return isTableRequest(r, "GET", "customer_mols"); },
+            u"gone"_qs},
+        {"a MOL", {"GET", u"/rest/v1/customer_mols"_qs},
             [&](CustomersRepository& r) { return awaited(r.saveCustomerMol(stored.id, u"Иван Петров"_qs)); },
-            CallOutcome::answered},
-        {"a vehicle use", [](const BackendRequest& r) { return isTableRequest(r, "GET", "customer_vehicles"); },
+            u"answered"_qs},
+        {"a vehicle use", {"GET", u"/rest/v1/customer_vehicles"_qs},
             [&](CustomersRepository& r) {
                 CustomersRepository::VehicleUse use;
                 use.companyId = companyId;
@@ -96,12 +93,12 @@ TEST_F(CustomerAccountEndDataTest, ACallWhoseAccountEndedWhileItWaitedAnswersOrE
                 use.usedAt = testing::systemClock().now();
                 return awaited(r.recordVehicleUse(std::move(use)));
             },
-            CallOutcome::answered},
+            u"answered"_qs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        open(c.held);
-        EXPECT_EQ(endWhileWaiting(c.call), c.outcome);
+        open();
+        EXPECT_EQ(endWhileWaiting(c.held, c.call), c.ended);
     }
     // What the ended account's writes did through their client stays written.
     const Json company = Json::array({companyId.toStdString()});

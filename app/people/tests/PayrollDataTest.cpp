@@ -7,7 +7,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
-#include "domain/tests/data/AccountEndWhileWaiting.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "partners/api/GpsLoadingVisitService.h"
@@ -583,7 +583,7 @@ protected:
 // The account's payroll parts on a client whose picked answers are held: they end together when
 // the account does.
 struct HeldPayrollAccount {
-    std::shared_ptr<testing::HeldHttpClient> http;
+    testing::HeldRequests http;
     std::unique_ptr<BackendClient> client;
     DocumentSession session;
     std::unique_ptr<CompanyDocumentStorage> documents;
@@ -608,11 +608,9 @@ struct HeldPayrollAccount {
 TEST_F(PayrollCalculatorTest, ACallWhoseAccountEndedWhileItWaitedAnswersOrEndsWithOwnerGone)
 {
     assign(newTruck("CA 7000 PT"), "2025-01-01T00:00:00Z", nullptr);
-    const auto open = [&](std::function<bool(const BackendRequest&)> picked) {
+    const auto open = [&] {
         auto account = std::make_unique<HeldPayrollAccount>();
-        const auto holding = std::make_shared<bool>(false);
-        account->http = testing::heldOnceArmed(picked, holding);
-        account->client = testing::newBackendClient(account->http);
+        account->client = testing::newBackendClient(account->http.http());
         const QString user = seed.signInMember(*account->client, companyId, u"payroll"_qs, u"Office"_qs, u"owner"_qs);
         account->session.begin(user, companyId);
         account->documents = std::make_unique<CompanyDocumentStorage>(*account->client, account->session, user, companyId);
@@ -621,39 +619,37 @@ TEST_F(PayrollCalculatorTest, ACallWhoseAccountEndedWhileItWaitedAnswersOrEndsWi
         account->calculator = std::make_unique<PayrollCalculator>(*account->client, *account->payroll,
             [this](QString worker, QDate start, QDate end) { return givenTrips(worker, start, end); }, links, noAccounts,
             testing::systemClock());
-        *holding = true;
         return account;
     };
     const QDate start(2025, 3, 1);
     const QDate end(2025, 3, 31);
     const testing::HeldCallCase<HeldPayrollAccount> cases[] = {
-        {"a calculation", [](const BackendRequest& r) { return testing::isTableRequest(r, "GET", "trip_bonuses"); },
+        {"a calculation", {"GET", u"/rest/v1/trip_bonuses"_qs},
             [&](HeldPayrollAccount& a) {
                 return testing::awaited(a.calculator->calculate(
                     PayrollCalculationRequest{worker(), PayrollKilometerSource::tachograph, start, end, {}, {}}));
             },
-            testing::CallOutcome::ownerGone},
-        {"the tachograph's distance", [](const BackendRequest& r) { return testing::isTableRequest(r, "GET", "tacho_subjects"); },
+            u"gone"_qs},
+        {"the tachograph's distance", {"GET", u"/rest/v1/tacho_subjects"_qs},
             [&](HeldPayrollAccount& a) { return testing::awaited(a.calculator->loadTachoDistances(start, end, workerId)); },
-            testing::CallOutcome::answered},
-        {"the GPS distance", [](const BackendRequest& r) { return testing::isTableRequest(r, "GET", "worker_truck_assignments"); },
+            u"answered"_qs},
+        {"the GPS distance", {"GET", u"/rest/v1/worker_truck_assignments"_qs},
             [&](HeldPayrollAccount& a) {
                 return testing::awaited(a.calculator->resolveTruckDistance(start, end, std::nullopt, std::nullopt, workerId));
             },
-            testing::CallOutcome::ownerGone},
-        {"a payslip's upload", [](const BackendRequest& r) { return testing::isProcedureRequest(r, "get_user_company_id"); },
+            u"gone"_qs},
+        {"a payslip's upload", {{}, u"/rest/v1/rpc/get_user_company_id"_qs},
             [&](HeldPayrollAccount& a) {
                 return testing::awaited(a.storage->uploadPayslipPdf(std::nullopt, QByteArray("%PDF-1.4 held"), end, start,
                     workerId, u"Ivan Petrov"_qs));
             },
-            testing::CallOutcome::ownerGone},
+            u"gone"_qs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::unique_ptr<HeldPayrollAccount> account = open(c.held);
+        const std::unique_ptr<HeldPayrollAccount> account = open();
         HeldPayrollAccount& opened = *account;
-        EXPECT_EQ(testing::endAccountWhileWaiting(*account->http, [&] { return c.call(opened); }, [&] { opened.end(); }),
-            c.outcome);
+        EXPECT_EQ(account->http.endWhileHeld(c.held, [&] { return c.call(opened); }, [&] { opened.end(); }), c.ended);
     }
     EXPECT_EQ(seed.value(u"select count(*)::text from storage.objects where bucket_id = 'payroll_files' and name like $1 || '/%'"_qs,
                   nlohmann::json::array({companyId.toStdString()})),

@@ -20,7 +20,7 @@
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
-#include "domain/tests/data/AccountEndWhileWaiting.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -210,18 +210,16 @@ TEST_F(WorkersDataTest, ACallWhoseAccountEndedWhileItWaitedAnswersOrEndsWithOwne
     const WorkerDocument kept = runTask(openAccount().read(workerDocumentsRepositoryProvider).uploadWorkerDocument(upload));
 
     struct HeldAccount {
-        std::shared_ptr<testing::HeldHttpClient> http;
+        testing::HeldRequests http;
         std::unique_ptr<BackendClient> client;
         testing::TestEncryption encryption;
         DocumentSession session;
         std::unique_ptr<ProviderContainer> app;
         std::unique_ptr<ProviderContainer> account;
     };
-    const auto open = [&](std::function<bool(const BackendRequest&)> picked) {
+    const auto open = [&] {
         auto held = std::make_unique<HeldAccount>();
-        const auto holding = std::make_shared<bool>(false);
-        held->http = testing::heldOnceArmed(picked, holding);
-        held->client = testing::newBackendClient(held->http);
+        held->client = testing::newBackendClient(held->http.http());
         const QString user = signIn(*held->client, companyId);
         CompanyKeyLoader loader(*held->client, held->encryption.service);
         EXPECT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
@@ -236,34 +234,33 @@ TEST_F(WorkersDataTest, ACallWhoseAccountEndedWhileItWaitedAnswersOrEndsWithOwne
                 companyDocumentStorageProvider.overrideWith([raw, user, this](Ref&) {
                     return std::make_unique<CompanyDocumentStorage>(*raw->client, raw->session, user, companyId);
                 })});
-        *holding = true;
         return held;
     };
     const testing::HeldCallCase<ProviderContainer> cases[] = {
-        {"a document's upload", [](const BackendRequest& r) { return testing::isTableRequest(r, "POST", "worker_documents"); },
+        {"a document's upload", {"POST", u"/rest/v1/worker_documents"_qs},
             [&](ProviderContainer& a) {
                 WorkerDocumentUpload late = upload;
                 late.fileName = u"Late.pdf"_qs;
                 return testing::awaited(a.read(workerDocumentsRepositoryProvider).uploadWorkerDocument(std::move(late)));
             },
-            testing::CallOutcome::answered},
-        {"a document's deletion", [](const BackendRequest& r) { return testing::isTableRequest(r, "DELETE", "worker_documents"); },
+            u"answered"_qs},
+        {"a document's deletion", {"DELETE", u"/rest/v1/worker_documents"_qs},
             [&](ProviderContainer& a) {
-                return a.read(workerDocumentsRepositoryProvider).deleteWorkerDocument(kept.id, kept.fileUrl);
+                return testing::awaited(a.read(workerDocumentsRepositoryProvider).deleteWorkerDocument(kept.id, kept.fileUrl));
             },
-            testing::CallOutcome::ownerGone},
-        {"a worker's save", [](const BackendRequest& r) { return testing::isTableRequest(r, "POST", "workers"); },
+            u"gone"_qs},
+        {"a worker's save", {"POST", u"/rest/v1/workers"_qs},
             [](ProviderContainer& a) {
-                return a.read(workerMutationProvider).createWorker(u"Late Worker"_qs, std::nullopt, std::nullopt, std::nullopt);
+                return testing::awaited(
+                    a.read(workerMutationProvider).createWorker(u"Late Worker"_qs, std::nullopt, std::nullopt, std::nullopt));
             },
-            testing::CallOutcome::answered},
+            u"answered"_qs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::unique_ptr<HeldAccount> held = open(c.held);
+        const std::unique_ptr<HeldAccount> held = open();
         ProviderContainer& opened = *held->account;
-        EXPECT_EQ(testing::endAccountWhileWaiting(*held->http, [&] { return c.call(opened); }, [&] { held->account.reset(); }),
-            c.outcome);
+        EXPECT_EQ(held->http.endWhileHeld(c.held, [&] { return c.call(opened); }, [&] { held->account.reset(); }), c.ended);
     }
     const nlohmann::json worker = nlohmann::json::array({ivan.id.toStdString()});
     EXPECT_EQ(seed.value(u"select string_agg(file_name, ',') from public.worker_documents where worker_id = $1"_qs, worker),

@@ -11,7 +11,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "gps/planner/GpsRouteFuel.h"
 #include "gps/planner/GpsTruckImport.h"
-#include "gps/tests/EndedWhileWaiting.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "routing/clients/CanonicalJson.h"
 #include "routing/clients/PtvRouteParser.h"
 #include "routing/planning/DriverRoutePublishing.h"

@@ -13,7 +13,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RestQuery.h"
 #include "core/tests/auth/AccountTestBackend.h"
-#include "core/tests/auth/HeldHttpClient.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "domain/customers/CustomersRepository.h"
 #include "core/auth/AuthProviders.h"
@@ -334,31 +334,14 @@ TEST_F(TariffBackendTest, TheGateAndTheConfigurationOfTheRepository)
 TEST_F(TariffBackendTest, AnotherAccountSignedInWhileTheCatalogueLoadsFailsTheLoad)
 {
     // The catalogue's answer is held until the other user has signed in on the same client.
-    auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()),
-        [](const BackendRequest& request) { return request.url.path() == u"/rest/v1/rpc/get_baumit_tariff_catalogue"_qs; });
-    const std::unique_ptr<BackendClient> client = testing::newBackendClient(held);
+    testing::HeldRequests held;
+    const std::unique_ptr<BackendClient> client = testing::newBackendClient(held.http());
     seed.signInMember(*client, tenant, u"tariff"_qs, u"Dispatcher"_qs, u"owner"_qs);
     auto repository = repositoryOf(*client);
-    QCoro::Task<BaumitTariffCatalogue> loading = repository->loadCatalogue();
-    bool done = false;
-    QString failure;
-    auto waiting = [](QCoro::Task<BaumitTariffCatalogue> task, bool* done, QString* failure) -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (const AppError& error) {
-            *failure = error.message();
-        } catch (const std::exception& error) {
-            *failure = QString::fromUtf8(error.what());
-        }
-        *done = true;
-    }(std::move(loading), &done, &failure);
-    ASSERT_TRUE(testing::waitUntil([&] { return held->answered.contains(0); }));
-    ASSERT_FALSE(done);
-    seed.signInMember(*client, tenant, u"tariff-next"_qs, u"Next"_qs, u"owner"_qs);
-    held->released.insert(0);
-    ASSERT_TRUE(testing::waitUntil([&] { return done; }));
-    EXPECT_EQ(failure, u"account-changed"_qs);
-    runTask(std::move(waiting));
+    EXPECT_EQ(held.endWhileHeld({{}, u"/rest/v1/rpc/get_baumit_tariff_catalogue"_qs},
+                  [&] { return testing::awaited(repository->loadCatalogue()); },
+                  [&] { seed.signInMember(*client, tenant, u"tariff-next"_qs, u"Next"_qs, u"owner"_qs); }),
+        u"failed: account-changed"_qs);
 }
 
 ActivityFormRow stop(ActivityType type, const char* address)
@@ -910,23 +893,6 @@ TEST_F(AustrotermBackendTest, TheReportsReadOnlyTheWorkOrdersThatMayLoadWithinTh
 }
 
 
-// What a read that outlived its account ended with: "result", "owner-gone" (the ended repository
-// or service stopped before it touched itself again), or the failure's own words.
-template<typename T>
-QCoro::Task<QString> endOf(QCoro::Task<T> read)
-{
-    try {
-        co_await std::move(read);
-        co_return u"result"_qs;
-    } catch (const OwnerGoneError&) {
-        co_return u"owner-gone"_qs;
-    } catch (const AppError& error) {
-        co_return error.message();
-    } catch (const std::exception& error) {
-        co_return QString::fromUtf8(error.what());
-    }
-}
-
 // The account ends while one answer of a tariff read is held; then the answer comes. The read's
 // caller hears of it, and the read goes on only through what outlives the account: a report's
 // reads finish their own pages, and nothing else is asked of the backend (the gate, the customer,
@@ -945,70 +911,69 @@ TEST_F(AustrotermBackendTest, AReadThatOutlivesItsAccountGoesOnWithoutItsReposit
     }
     const QDate first(2026, 3, 1);
     const QDate last(2026, 3, 31);
-    const QString containerGone = u"the provider container was destroyed while a value was awaited"_qs;
+    const QString containerGone = u"failed: the provider container was destroyed while a value was awaited"_qs;
     const QString pages = u"/rest/v1/trips_dispatch"_qs;
     using Start = std::function<QCoro::Task<QString>(ProviderContainer& account, const QString& userId)>;
     const struct {
         const char* what;
-        QString held; // the path whose first answer is held
+        testing::HeldRequest held; // the request whose first answer is held
         Start start;
         QString end;
         QStringList askedAfter; // the paths asked once the answer came
     } reads[] = {
-        {"the Baumit catalogue", u"/rest/v1/rpc/get_baumit_tariff_catalogue"_qs,
-            [](ProviderContainer& account, const QString&) { return endOf(account.read(baumitTariffRepositoryProvider).loadCatalogue()); },
-            u"owner-gone"_qs, {}},
-        {"the Baumit gate's member", u"/rest/v1/company_members"_qs,
+        {"the Baumit catalogue", {{}, u"/rest/v1/rpc/get_baumit_tariff_catalogue"_qs},
+            [](ProviderContainer& account, const QString&) { return testing::awaited(account.read(baumitTariffRepositoryProvider).loadCatalogue()); },
+            u"gone"_qs, {}},
+        {"the Baumit gate's member", {{}, u"/rest/v1/company_members"_qs},
             [](ProviderContainer& account, const QString& userId) {
-                return endOf(account.read(baumitTariffRepositoryProvider).ensureConfig(userId));
+                return testing::awaited(account.read(baumitTariffRepositoryProvider).ensureConfig(userId));
             },
-            u"owner-gone"_qs, {}},
-        {"the Baumit configuration's sites", u"/rest/v1/addresses"_qs,
-            [](ProviderContainer& account, const QString&) { return endOf(account.read(baumitConfigRepositoryProvider).loadConfig()); },
-            u"owner-gone"_qs, {}},
-        {"the Baumit destination uses", u"/rest/v1/rpc/get_customer_destination_uses"_qs,
+            u"gone"_qs, {}},
+        {"the Baumit configuration's sites", {{}, u"/rest/v1/addresses"_qs},
+            [](ProviderContainer& account, const QString&) { return testing::awaited(account.read(baumitConfigRepositoryProvider).loadConfig()); },
+            u"gone"_qs, {}},
+        {"the Baumit destination uses", {{}, u"/rest/v1/rpc/get_customer_destination_uses"_qs},
             [](ProviderContainer& account, const QString&) {
-                return endOf(account.read(baumitReportRepositoryProvider).loadDestinationUses());
+                return testing::awaited(account.read(baumitReportRepositoryProvider).loadDestinationUses());
             },
-            u"result"_qs, {}},
-        {"a Baumit report's work orders", pages,
+            u"answered"_qs, {}},
+        {"a Baumit report's work orders", {{}, pages},
             [first, last](ProviderContainer& account, const QString&) {
-                return endOf(account.read(baumitReportServiceProvider).buildReport(last, first));
+                return testing::awaited(account.read(baumitReportServiceProvider).buildReport(last, first));
             },
-            u"owner-gone"_qs, {pages, u"/rest/v1/rpc/get_income_invoices_of_work_orders"_qs}},
-        {"the Austroterm catalogue", u"/rest/v1/rpc/get_austroterm_tariff_catalogue"_qs,
+            u"gone"_qs, {pages, u"/rest/v1/rpc/get_income_invoices_of_work_orders"_qs}},
+        {"the Austroterm catalogue", {{}, u"/rest/v1/rpc/get_austroterm_tariff_catalogue"_qs},
             [](ProviderContainer& account, const QString&) {
-                return endOf(account.read(austrotermTariffRepositoryProvider).loadCatalogue());
+                return testing::awaited(account.read(austrotermTariffRepositoryProvider).loadCatalogue());
             },
-            u"owner-gone"_qs, {}},
-        {"the Austroterm configuration's sites", u"/rest/v1/addresses"_qs,
+            u"gone"_qs, {}},
+        {"the Austroterm configuration's sites", {{}, u"/rest/v1/addresses"_qs},
             [](ProviderContainer& account, const QString&) {
-                return endOf(account.read(austrotermTariffRepositoryProvider).ensureConfig());
+                return testing::awaited(account.read(austrotermTariffRepositoryProvider).ensureConfig());
             },
-            u"owner-gone"_qs, {}},
-        {"an Austroterm report's work orders", pages,
+            u"gone"_qs, {}},
+        {"an Austroterm report's work orders", {{}, pages},
             [first, last](ProviderContainer& account, const QString&) {
-                return endOf(account.read(austrotermReportServiceProvider).buildReport(first, last));
+                return testing::awaited(account.read(austrotermReportServiceProvider).buildReport(first, last));
             },
-            u"owner-gone"_qs, {pages}},
-        {"the Baumit import configuration's member", u"/rest/v1/company_members"_qs,
-            [](ProviderContainer& account, const QString&) { return endOf(readFuture(account, baumitImportConfigProvider)); },
+            u"gone"_qs, {pages}},
+        {"the Baumit import configuration's member", {{}, u"/rest/v1/company_members"_qs},
+            [](ProviderContainer& account, const QString&) { return testing::awaited(readFuture(account, baumitImportConfigProvider)); },
             containerGone, {}},
-        {"the Baumit discovery's uses", u"/rest/v1/rpc/get_customer_destination_uses"_qs,
-            [](ProviderContainer& account, const QString&) { return endOf(readFuture(account, baumitDiscoveryProvider)); },
+        {"the Baumit discovery's uses", {{}, u"/rest/v1/rpc/get_customer_destination_uses"_qs},
+            [](ProviderContainer& account, const QString&) { return testing::awaited(readFuture(account, baumitDiscoveryProvider)); },
             containerGone, {}},
-        {"the Austroterm configuration's member", u"/rest/v1/company_members"_qs,
-            [](ProviderContainer& account, const QString&) { return endOf(readFuture(account, austrotermConfigProvider)); },
+        {"the Austroterm configuration's member", {{}, u"/rest/v1/company_members"_qs},
+            [](ProviderContainer& account, const QString&) { return testing::awaited(readFuture(account, austrotermConfigProvider)); },
             containerGone, {}},
     };
     for (const auto& read : reads) {
         SCOPED_TRACE(read.what);
         auto counted = std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
-        // Armed once the application's sign-in state has linked the profile to its company.
-        auto armed = std::make_shared<bool>(false);
-        auto held = std::make_shared<testing::HeldHttpClient>(counted,
-            [armed, path = read.held](const BackendRequest& request) { return *armed && request.url.path() == path; });
-        const std::unique_ptr<BackendClient> client = testing::newBackendClient(held);
+        // The step holds its answer only once the application's sign-in state has linked the
+        // profile to its company.
+        testing::HeldRequests held(counted);
+        const std::unique_ptr<BackendClient> client = testing::newBackendClient(held.http());
         const QString userId = seed.signInMember(*client, tenant, u"tariff-ended"_qs, u"Dispatcher"_qs, u"owner"_qs);
         encryption.service.initialize(QByteArray(32, 'k'), tenant, userId);
         ProviderContainer app({overrideBackendClient(*client), encryption.override(),
@@ -1017,26 +982,18 @@ TEST_F(AustrotermBackendTest, AReadThatOutlivesItsAccountGoesOnWithoutItsReposit
         app.read(authStateProvider);
         ASSERT_TRUE(testing::waitUntil([&] { return counted->counts.value("PATCH /rest/v1/profiles") > 0; }));
         ASSERT_TRUE(testing::waitUntil([&] { return counted->inFlight.value("PATCH /rest/v1/profiles") == 0; }));
-        *armed = true;
         auto account = std::make_unique<ProviderContainer>(app, ProviderScope::account,
             std::vector<ProviderOverride>{customersRepositoryProvider.overrideWith([&](Ref& ref) {
                 return std::make_unique<CustomersRepository>(*client, encryption.fields, ref.clock());
             })});
-        QCoro::Task<QString> reading = read.start(*account, userId);
-        std::optional<QString> end;
-        auto waiting = [](QCoro::Task<QString> task, std::optional<QString>* end) -> QCoro::Task<void> {
-            *end = co_await std::move(task);
-        }(std::move(reading), &end);
-        ASSERT_TRUE(testing::waitUntil([&] { return held->answered.contains(0); }));
-        ASSERT_FALSE(end.has_value());
-        account.reset();
-        const qsizetype asked = counted->urls.size();
-        held->releasedBelow = 1 << 20;
-        ASSERT_TRUE(testing::waitUntil([&] { return end.has_value() && held->inFlight == 0; }));
+        qsizetype asked = 0;
+        const QString end = held.endWhileHeld(read.held, [&] { return read.start(*account, userId); }, [&] {
+            account.reset();
+            asked = counted->urls.size();
+        });
         for (int turn = 0; turn < 5; ++turn)
             QCoreApplication::processEvents();
-        runTask(std::move(waiting));
-        EXPECT_EQ(*end, read.end);
+        EXPECT_EQ(end, read.end);
         QStringList askedAfter;
         for (qsizetype i = asked; i < counted->urls.size(); ++i)
             askedAfter.append(counted->urls.at(i).path());

@@ -10,7 +10,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/tests/auth/AccountTestBackend.h"
-#include "core/tests/auth/HeldHttpClient.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/ProviderContainer.h"
 #include "team/api/CompanyVerificationService.h"
@@ -133,54 +133,49 @@ TEST_F(TeamDataTest, PendingInvitationsNewestFirstAfterTheCutOffWithInviterNames
 TEST_F(TeamDataTest, AReadThatOutlivesItsAccountGivesItsRowsThroughTheClientAlone)
 {
     QString ownerId, ownerEmail;
-    auto armed = std::make_shared<bool>(false);
-    auto path = std::make_shared<QString>();
     auto counted = std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
-    auto held = std::make_shared<testing::HeldHttpClient>(
-        counted, [armed, path](const BackendRequest& request) { return *armed && request.url.path() == *path; });
-    auto owner = signIn(&ownerId, &ownerEmail, companyId, u"owner"_qs, "Olga", held);
+    testing::HeldRequests held(counted);
+    auto owner = signIn(&ownerId, &ownerEmail, companyId, u"owner"_qs, "Olga", held.http());
     ASSERT_TRUE(std::holds_alternative<InvitationResultSuccess>(
         runTask(TeamRepository(*owner).createInvitation(u"later@example.com"_qs, u"member"_qs))));
     const Instant cutOff = testing::systemClock().now();
     const QString company = companyId;
     const struct {
         const char* what;
-        QString held;
-        std::function<QCoro::Task<QStringList>(TeamRepository&)> read;
+        testing::HeldRequest held;
+        // The names the rows carry.
+        std::function<QCoro::Task<QString>(TeamRepository&)> read;
     } reads[] = {
-        {"the members", u"/rest/v1/company_members"_qs,
-            [](TeamRepository& repository) -> QCoro::Task<QStringList> {
+        {"the members", {{}, u"/rest/v1/company_members"_qs},
+            [](TeamRepository& repository) -> QCoro::Task<QString> {
                 QCoro::Task<QList<CompanyMember>> reading = repository.fetchTeamMembers();
                 const QList<CompanyMember> members = co_await std::move(reading);
                 QStringList names;
                 for (const CompanyMember& member : members)
                     names.append(member.name.value_or(QString()));
-                co_return names;
+                co_return names.join(u',');
             }},
-        {"the invitations", u"/rest/v1/company_invitations"_qs,
-            [company, cutOff](TeamRepository& repository) -> QCoro::Task<QStringList> {
+        {"the invitations", {{}, u"/rest/v1/company_invitations"_qs},
+            [company, cutOff](TeamRepository& repository) -> QCoro::Task<QString> {
                 QCoro::Task<QList<CompanyInvitation>> reading = repository.fetchPendingInvitations(company, cutOff);
                 const QList<CompanyInvitation> invitations = co_await std::move(reading);
                 QStringList names;
                 for (const CompanyInvitation& invitation : invitations)
                     names.append(invitation.inviterName.value_or(QString()));
-                co_return names;
+                co_return names.join(u',');
             }},
     };
     for (const auto& read : reads) {
         SCOPED_TRACE(read.what);
         ProviderContainer app({overrideBackendClient(*owner)}, testing::systemClock());
         auto account = std::make_unique<ProviderContainer>(app, ProviderScope::account);
-        *path = read.held;
-        *armed = true;
-        const int first = held->sent;
-        QCoro::Task<QStringList> reading = read.read(account->read(teamRepositoryProvider));
-        ASSERT_TRUE(waitUntil([&] { return held->answered.contains(first); }));
-        account.reset();
-        const qsizetype asked = counted->urls.size();
-        held->releasedBelow = held->sent;
-        EXPECT_EQ(runTask(std::move(reading)), QStringList{u"Olga"_qs});
-        *armed = false;
+        qsizetype asked = 0;
+        EXPECT_EQ(held.endWhileHeld(read.held, [&] { return read.read(account->read(teamRepositoryProvider)); },
+                      [&] {
+                          account.reset();
+                          asked = counted->urls.size();
+                      }),
+            u"Olga"_qs);
         QStringList askedAfter;
         for (qsizetype i = asked; i < counted->urls.size(); ++i)
             askedAfter.append(counted->urls.at(i).path());

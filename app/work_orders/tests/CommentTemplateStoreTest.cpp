@@ -7,7 +7,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/tests/auth/AccountTestBackend.h"
-#include "core/tests/auth/HeldHttpClient.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -168,9 +168,8 @@ TEST_F(CommentTemplateStoreTest, AnActionThatOutlivesItsAccountWritesThroughTheC
 {
     const QString kept = runTask(store.createTemplate(u"Kept"_qs, u"x"_qs, std::nullopt, false)).id;
     const QString removed = runTask(store.createTemplate(u"Removed"_qs, u"x"_qs, std::nullopt, false)).id;
-    auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()),
-        [](const BackendRequest& request) { return request.url.path() == u"/rest/v1/profiles"_qs; });
-    const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
+    testing::HeldRequests held;
+    const std::unique_ptr<BackendClient> own = testing::newBackendClient(held.http());
     signIn(*own, companyId);
     using Action = std::function<QCoro::Task<bool>(CommentTemplateController&)>;
     const struct {
@@ -196,12 +195,10 @@ TEST_F(CommentTemplateStoreTest, AnActionThatOutlivesItsAccountWritesThroughTheC
         ProviderContainer app({backendClientProvider.overrideWith(
             [&](Ref&) { return std::shared_ptr<BackendClient>(own.get(), [](BackendClient*) {}); })}, testing::systemClock());
         auto account = std::make_unique<ProviderContainer>(app, ProviderScope::account);
-        const int first = held->sent;
-        QCoro::Task<bool> acting = c.action(account->read(commentTemplateControllerProvider));
-        ASSERT_TRUE(waitUntil([&] { return held->answered.contains(first); }));
-        account.reset();
-        held->releasedBelow = held->sent;
-        EXPECT_THROW(runTask(std::move(acting)), OwnerGoneError);
+        EXPECT_EQ(held.endWhileHeld({{}, u"/rest/v1/profiles"_qs},
+                      [&] { return testing::awaited(c.action(account->read(commentTemplateControllerProvider))); },
+                      [&] { account.reset(); }),
+            u"gone"_qs);
         EXPECT_TRUE(c.written());
     }
 }

@@ -5,7 +5,7 @@
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/WorkerThread.h"
-#include "core/tests/auth/HeldHttpClient.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "core/shell/AppStrings.h"
 #include "core/util/DateRangePresets.h"
 #include "domain/catalogue/TripState.h"
@@ -319,10 +319,8 @@ TEST_F(DispatchBoardBackendTest, RefusalsAndConflictsWriteNothing)
 TEST_F(DispatchBoardBackendTest, AnAssignmentThatOutlivesItsAccountWritesNothing)
 {
     const Trip b = create("B-9", "2026-12-15T10:00:00", "2026-12-15T12:00:00", truck2, std::nullopt, driver2);
-    auto held = std::make_shared<HeldHttpClient>(buildBackendHttpClient(nullptr, systemClock()), [id = b.id](const BackendRequest& request) {
-        return request.method == "GET" && request.url.path() == u"/rest/v1/trips"_qs && request.url.query().contains(id);
-    });
-    std::unique_ptr<BackendClient> heldClient = newBackendClient(held);
+    HeldRequests held;
+    std::unique_ptr<BackendClient> heldClient = newBackendClient(held.http());
     signIn(*heldClient, companyId);
     // The account's containers are built over the held client; the fixture's own comes back after.
     TripsRepository reads(*heldClient, encryption.fields, clock);
@@ -333,12 +331,11 @@ TEST_F(DispatchBoardBackendTest, AnAssignmentThatOutlivesItsAccountWritesNothing
     target.resourceId = truck1;
     target.truckId = truck1;
     target.truckPlate = u"CB 7001 AA"_qs;
-    QCoro::Task<Trip> assigning = account->read(dispatchAssignmentServiceProvider).assign(target, b);
-    ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }));
-    account.reset();
-    held->releasedBelow = 1 << 20;
-    EXPECT_THROW(runTask(std::move(assigning)), OwnerGoneError);
-    EXPECT_EQ(held->inFlight, 0);
+    const HeldRequest freshRead{"GET", u"/rest/v1/trips"_qs, u"id=eq."_qs + b.id};
+    EXPECT_EQ(held.endWhileHeld(freshRead, [&] { return awaited(account->read(dispatchAssignmentServiceProvider).assign(target, b)); },
+                  [&] { account.reset(); }),
+        u"gone"_qs);
+    EXPECT_EQ(held.inFlightWhenEnded, 0);
     EXPECT_EQ(runTask(repository->fetchTrip(b.id, true))->truckId, truck2);
 }
 

@@ -4,7 +4,7 @@
 // repository.
 
 #include "AccountTestBackend.h"
-#include "HeldHttpClient.h"
+#include "EndedWhileWaiting.h"
 
 #include "core/auth/AccountContext.h"
 #include "core/auth/AccountError.h"
@@ -167,18 +167,17 @@ TEST_F(AccountContextTest, AProfileLoadWhoseRepositoryEndsWhileItWaitsStillAnswe
     };
     for (const auto& user : users) {
         SCOPED_TRACE(user.what);
-        auto held = std::make_shared<testing::HeldHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()),
-            [](const BackendRequest& request) { return request.method == "GET" && request.url.path() == u"/rest/v1/profiles"_qs; });
-        const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
+        testing::HeldRequests held;
+        const std::unique_ptr<BackendClient> own = testing::newBackendClient(held.http());
         const QString userId = signIn(*own, user.company);
         auto repository = std::make_unique<ProfileRepository>(*own);
-        QCoro::Task<UserProfile> loading = repository->loadOrCreate();
-        ASSERT_TRUE(waitUntil([&] { return held->answered.contains(0); }));
-        repository.reset();
-        held->releasedBelow = 1 << 20;
-        const UserProfile profile = runTask(std::move(loading));
-        EXPECT_EQ(profile.id, userId);
-        EXPECT_EQ(profile.name, user.name);
+        // The profile's id and name.
+        const auto load = [](ProfileRepository& repository) -> QCoro::Task<QString> {
+            const UserProfile profile = co_await repository.loadOrCreate();
+            co_return profile.id + u' ' + profile.name;
+        };
+        EXPECT_EQ(held.endWhileHeld({"GET", u"/rest/v1/profiles"_qs}, [&] { return load(*repository); }, [&] { repository.reset(); }),
+            userId + u' ' + user.name);
         EXPECT_EQ(seed.value(u"select name from public.profiles where id = $1"_qs, nlohmann::json::array({userId.toStdString()})),
             user.name);
     }

@@ -15,7 +15,7 @@
 #include "domain/gps/GpsFolders.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "domain/home/HomeRecords.h"
-#include "domain/tests/data/AccountEndWhileWaiting.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "domain/tests/data/CompanyDataFixture.h"
 #include "domain/workers/AdvanceWorkspace.h"
 #include "domain/workers/WorkerProviders.h"
@@ -29,22 +29,18 @@ namespace quorvane {
 namespace {
 
 using testing::awaited;
-using testing::CallOutcome;
-using testing::isProcedureRequest;
-using testing::isTableRequest;
 using testing::runTask;
 
 class AccountEndDataTest : public testing::CompanyDataTest {
 protected:
-    // An owner of the company signed in on a client whose picked answers are held, with the
+    // An owner of the company signed in on a client whose answers a case holds, with the
     // company's key in an encryption of its own, and the owner's account on that client.
-    void open(std::function<bool(const BackendRequest&)> picked)
+    void open()
     {
         heldAccount.reset();
         heldApp.reset();
-        const auto holding = std::make_shared<bool>(false);
-        held = testing::heldOnceArmed(std::move(picked), holding);
-        own = testing::newBackendClient(held);
+        held = std::make_unique<testing::HeldRequests>();
+        own = testing::newBackendClient(held->http());
         const QString ownUser = signIn(*own, companyId, u"owner"_qs);
         CompanyKeyLoader loader(*own, ownEncryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
@@ -54,17 +50,17 @@ protected:
             testing::systemClock());
         heldAccount = std::make_unique<ProviderContainer>(*heldApp, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(ownUser)});
-        *holding = true;
     }
 
-    CallOutcome endWhileWaiting(const std::function<QCoro::Task<void>(ProviderContainer&)>& call)
+    QString endWhileWaiting(const testing::HeldRequest& request,
+        const std::function<QCoro::Task<QString>(ProviderContainer&)>& call)
     {
         ProviderContainer& opened = *heldAccount;
-        return testing::endAccountWhileWaiting(*held, [&] { return call(opened); }, [this] { heldAccount.reset(); });
+        return held->endWhileHeld(request, [&] { return call(opened); }, [this] { heldAccount.reset(); });
     }
 
     testing::TestEncryption ownEncryption;
-    std::shared_ptr<testing::HeldHttpClient> held;
+    std::unique_ptr<testing::HeldRequests> held;
     std::unique_ptr<BackendClient> own;
     std::unique_ptr<ProviderContainer> heldApp;
     std::unique_ptr<ProviderContainer> heldAccount;
@@ -104,47 +100,47 @@ TEST_F(AccountEndDataTest, ACallWhoseAccountEndedWhileItWaitedAnswersOrEndsWithO
     input.maintenanceType = MaintenanceType::oilChange;
     input.serviceDate = testing::systemClock().now();
     input.odometerAtService = 121000;
-    const auto schedulesRead = [](const BackendRequest& r) { return isTableRequest(r, "GET", "maintenance_schedules"); };
+    const testing::HeldRequest schedulesRead{"GET", u"/rest/v1/maintenance_schedules"_qs};
     const testing::HeldCallCase<ProviderContainer> cases[] = {
-        {"the trucks", [](const BackendRequest& r) { return isTableRequest(r, "GET", "trucks"); },
-            [](ProviderContainer& a) { return awaited(a.read(trucksRepositoryProvider).fetchTrucks()); }, CallOutcome::answered},
-        {"a new truck", [](const BackendRequest& r) { return isProcedureRequest(r, "create_fleet_vehicle"); },
+        {"the trucks", {"GET", u"/rest/v1/trucks"_qs},
+            [](ProviderContainer& a) { return awaited(a.read(trucksRepositoryProvider).fetchTrucks()); }, u"answered"_qs},
+        {"a new truck", {{}, u"/rest/v1/rpc/create_fleet_vehicle"_qs},
             [](ProviderContainer& a) { return awaited(a.read(trucksRepositoryProvider).createTruck(truckValues(u"CB 4001 AE"_qs))); },
-            CallOutcome::answered},
+            u"answered"_qs},
         {"a truck's service due", schedulesRead,
             [&](ProviderContainer& a) {
                 return awaited(a.read(maintenanceServiceProvider).loadTruckServiceDue(truck, 130000, QDate(2026, 6, 1)));
             },
-            CallOutcome::ownerGone},
+            u"gone"_qs},
         {"a maintenance record", schedulesRead,
             [&](ProviderContainer& a) {
                 return awaited(a.read(maintenanceServiceProvider).recordMaintenance(companyId, truck.id, input));
             },
-            CallOutcome::ownerGone},
-        {"a record written straight", [](const BackendRequest& r) { return isTableRequest(r, "POST", "maintenance_records"); },
+            u"gone"_qs},
+        {"a record written straight", {"POST", u"/rest/v1/maintenance_records"_qs},
             [&](ProviderContainer& a) { return awaited(a.read(maintenanceRepositoryProvider).insertRecord(record)); },
-            CallOutcome::answered},
-        {"the workers", [](const BackendRequest& r) { return isTableRequest(r, "GET", "workers"); },
-            [](ProviderContainer& a) { return awaited(a.read(workersRepositoryProvider).fetchWorkers()); }, CallOutcome::answered},
-        {"a new worker", [](const BackendRequest& r) { return isTableRequest(r, "POST", "workers"); },
+            u"answered"_qs},
+        {"the workers", {"GET", u"/rest/v1/workers"_qs},
+            [](ProviderContainer& a) { return awaited(a.read(workersRepositoryProvider).fetchWorkers()); }, u"answered"_qs},
+        {"a new worker", {"POST", u"/rest/v1/workers"_qs},
             [](ProviderContainer& a) {
                 return awaited(a.read(workersRepositoryProvider).createWorker(u"Late Driver"_qs, u"Driver"_qs, std::nullopt,
                     u"+359 888 000 000"_qs));
             },
-            CallOutcome::answered},
-        {"the advances", [](const BackendRequest& r) { return isProcedureRequest(r, "driver_advance_workspace"); },
-            [](ProviderContainer& a) { return awaited(a.read(advancesRepositoryProvider).loadWorkspace()); }, CallOutcome::answered},
-        {"the company's currency", [](const BackendRequest& r) { return isTableRequest(r, "GET", "profiles"); },
+            u"answered"_qs},
+        {"the advances", {{}, u"/rest/v1/rpc/driver_advance_workspace"_qs},
+            [](ProviderContainer& a) { return awaited(a.read(advancesRepositoryProvider).loadWorkspace()); }, u"answered"_qs},
+        {"the company's currency", {"GET", u"/rest/v1/profiles"_qs},
             [](ProviderContainer& a) { return awaited(a.read(homeRecordsRepositoryProvider).fetchCompanyCurrency()); },
-            CallOutcome::answered},
-        {"the GPS folders", [](const BackendRequest& r) { return isTableRequest(r, "GET", "gps_folders"); },
+            u"answered"_qs},
+        {"the GPS folders", {"GET", u"/rest/v1/gps_folders"_qs},
             [](ProviderContainer& a) { return awaited(a.read(gpsFoldersRepositoryProvider).loadFoldersWithVehicles()); },
-            CallOutcome::answered},
+            u"answered"_qs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        open(c.held);
-        EXPECT_EQ(endWhileWaiting(c.call), c.outcome);
+        open();
+        EXPECT_EQ(endWhileWaiting(c.held, c.call), c.ended);
     }
     // The writes that answered are stored; the service's record was never written.
     const nlohmann::json company = nlohmann::json::array({companyId.toStdString()});

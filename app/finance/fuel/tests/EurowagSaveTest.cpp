@@ -13,7 +13,7 @@
 #include "finance/fuel/EurowagSave.h"
 #include "finance/fuel/tests/EurowagDrafts.h"
 #include "finance/tests/FinanceTestMember.h"
-#include "finance/tests/HeldRequests.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "testing/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -283,29 +283,28 @@ TEST_F(EurowagSaveTest, ASignOutWhileAStepWaitsEndsTheSave)
     const EurowagImportDraft draft = fd::settledDraft();
     const struct {
         const char* what;
-        QString holding;
+        testing::HeldRequest held;
         const char* invoices;
     } cases[] = {
-        {"the look-up of an earlier import", u"GET /rest/v1/invoices"_s, "0"},
-        {"the invoice's save", u"POST /rest/v1/rpc/save_finance_document"_s, "1"},
-        {"the settlement", u"POST /rest/v1/rpc/record_invoice_payment"_s, "1"},
+        {"the look-up of an earlier import", {"GET", u"/rest/v1/invoices"_s}, "0"},
+        {"the invoice's save", {"POST", u"/rest/v1/rpc/save_finance_document"_s}, "1"},
+        {"the settlement", {"POST", u"/rest/v1/rpc/record_invoice_payment"_s}, "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QString holding;
-        const auto held = testing::heldRequestsStartingWith(holding);
-        testing::FinanceTestMember ended{seed, companyId, u"owner"_s, testing::systemClock(), {}, {}, held};
+        testing::HeldRequests held;
+        testing::FinanceTestMember ended{seed, companyId, u"owner"_s, testing::systemClock(), {}, {}, held.http()};
         ProviderContainer& account = *ended.account;
         auto save = std::make_unique<HookedSave>(*ended.client, ended.encryption.service, account.read(invoiceRepositoryProvider),
             account.read(invoicePaymentRepositoryProvider), account.read(invoiceCustomAttachmentServiceProvider));
-        QCoro::Task<Invoice> saving = testing::endedWhileHeld(*held, holding, c.holding,
-            [&] { return save->saveEurowagImport(draft, asPrinted()); },
+        const QString saving = held.endWhileHeld(c.held,
+            [&] { return testing::awaited(save->saveEurowagImport(draft, asPrinted())); },
             [&] {
                 save.reset();
                 ended.account.reset();
             });
-        EXPECT_THROW(runTask(std::move(saving)), OwnerGoneError);
-        EXPECT_EQ(held->inFlight, 0);
+        EXPECT_EQ(saving, u"gone"_s);
+        EXPECT_EQ(held.inFlightWhenEnded, 0);
         EXPECT_EQ(invoicesNumbered(draft.coverReference), QString::fromLatin1(c.invoices));
     }
     const QString id = *seed.value(u"select id::text from public.invoices where company_id = $1"_s,

@@ -16,7 +16,7 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
-#include "gps/tests/EndedWhileWaiting.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "gps/tests/SealedGmailSeed.h"
 #include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/GoogleOAuthFake.h"
