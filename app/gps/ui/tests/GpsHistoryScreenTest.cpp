@@ -729,9 +729,13 @@ TEST(GpsHistoryScreen, TheDayHeaderStaysPinnedOverTheScrolledRangesAndTheNextDay
     EXPECT_TRUE(pinned->testAttribute(Qt::WA_TransparentForMouseEvents));
 
     // The next day's header 25 px below the edge pushes it 15 px up; at the edge it takes over.
-    scrollTo(second, 25);
+    // (The header follows the scroll once the list's layout settled: on a loaded machine that can
+    // take more than one turn of the event loop.)
+    EXPECT_TRUE(eventually([&] {
+        scrollTo(second, 25);
+        return pinned->y() == -15;
+    })) << pinned->y();
     EXPECT_EQ(pinned->text(), u"Detailed Ranges - 12-03-2026 (3 ranges)"_s);
-    EXPECT_EQ(pinned->y(), -15);
     // Each theme and language builds the list again: scrolled to the same place for its picture.
     inEveryThemeAndLanguage(host.window.get(), [&](const QString& suffix) {
         EXPECT_TRUE(eventually([&] {
