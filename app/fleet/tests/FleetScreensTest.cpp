@@ -226,6 +226,28 @@ TEST_F(FleetScreensTest, SavedViewsAreNamedAppliedReplacedByNameAndDeleted)
     EXPECT_TRUE(eventually([&] { return account().read(fleetSavedViewsProvider).valueOrNull() && views().isEmpty(); }));
 }
 
+// A sign-out while the naming dialog is open: the menu (still shown) saves nothing and reads
+// nothing of the ended account once the name is given.
+TEST_F(FleetScreensTest, AViewNamedAfterTheAccountEndedIsNotSaved)
+{
+    auto* screen = show(new QWidget());
+    auto* menu = new FleetSavedViewsMenu(&account(), screen);
+    auto done = std::make_shared<bool>(false);
+    startOwnedTask(menu, u"save"_qs, [menu, done]() -> QCoro::Task<void> {
+        co_await menu->choose(u"save"_qs);
+        *done = true;
+    });
+    ASSERT_TRUE(eventually([&] { return window->findChild<QDialog*>(u"saveFleetViewDialog"_qs) != nullptr; }));
+    auto* dialog = window->findChild<QDialog*>(u"saveFleetViewDialog"_qs);
+    session->follow(std::nullopt);
+    ASSERT_EQ(session->container(), nullptr);
+    child<QLineEdit>(dialog, "saveFleetViewName")->setText(u"Sofia trucks"_qs);
+    QTest::mouseClick(child<QAbstractButton>(dialog, "saveFleetViewSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return *done; }));
+    for (const QString& key : preferences.keys())
+        EXPECT_FALSE(preferences.readString(key).value_or(QString()).contains(u"Sofia trucks"_qs)) << key.toStdString();
+}
+
 TEST_F(FleetScreensTest, TheSectionAndLayoutAreStoredAndTheOlderViewModeIsTakenOnce)
 {
     preferences.values.insert(u"fleet_view_mode"_qs, 2);

@@ -100,6 +100,9 @@ QCoro::Task<void> FleetSavedViewsMenu::choose(QString value)
         co_return;
     QPointer<FleetSavedViewsMenu> self(this);
     ProviderContainer* account = m_account;
+    // The account may end (a sign-out) while a save waits: after a wait it is touched only while
+    // both the menu and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & account->lifetimeTicket();
     const AppStrings& strings = AppStrings::of(this);
     const std::shared_ptr<FleetSavedViewsStore> store = account->read(fleetSavedViewsStoreProvider);
     try {
@@ -107,10 +110,10 @@ QCoro::Task<void> FleetSavedViewsMenu::choose(QString value)
             const FleetFilters filters = account->read(fleetFiltersProvider).filters();
             const QString search = account->read(fleetSearchQueryProvider);
             const std::optional<QString> name = co_await showSaveFleetViewDialog(this);
-            if (!self || !name || name->isEmpty() || !store || account->read(fleetSavedViewsStoreProvider) != store)
+            if (!alive || !name || name->isEmpty() || !store || account->read(fleetSavedViewsStoreProvider) != store)
                 co_return;
             co_await store->save(*name, filters, search);
-            if (self)
+            if (alive)
                 account->invalidate(fleetSavedViewsProvider);
             co_return;
         }
@@ -121,7 +124,7 @@ QCoro::Task<void> FleetSavedViewsMenu::choose(QString value)
         if (value.startsWith(u"delete:")) {
             if (store)
                 co_await store->remove(value.mid(7));
-            if (self)
+            if (alive)
                 account->invalidate(fleetSavedViewsProvider);
             co_return;
         }
@@ -144,7 +147,8 @@ QCoro::Task<void> FleetSavedViewsMenu::choose(QString value)
     account->set(fleetSearchQueryProvider, search);
     FleetFiltersController& controller = account->read(fleetFiltersProvider);
     co_await controller.save(filters);
-    account->set(fleetSectionProvider, FleetSection::vehicles);
+    if (alive)
+        account->set(fleetSectionProvider, FleetSection::vehicles);
 }
 
 void FleetSavedViewsMenu::changeEvent(QEvent* event)
