@@ -161,11 +161,6 @@ QCoro::Task<DocumentStorageContext> CompanyDocumentStorage::loadStorageContext()
     return loadContext(m_client, m_session);
 }
 
-void CompanyDocumentStorage::checkSessionUnchanged(const DocumentStorageContext& context, std::uint64_t generation) const
-{
-    checkSession(m_client, m_session, context, generation);
-}
-
 QCoro::Task<QString> CompanyDocumentStorage::uploadDocument(QString bucket, QByteArray bytes, StorageFileOptions options,
     QString path)
 {

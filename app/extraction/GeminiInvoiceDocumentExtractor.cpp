@@ -2,7 +2,7 @@
 
 #include "core/runtime/Clock.h"
 #include "core/runtime/SerializedBackground.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "extraction/DocumentPreparation.h"
 #include "extraction/InvoiceFieldReading.h"
 #include "extraction/InvoicePrompt.h"

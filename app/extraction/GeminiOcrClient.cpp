@@ -3,7 +3,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/ServiceClient.h"
 #include "core/runtime/EnvironmentSettings.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 
 #include <QUrl>
 

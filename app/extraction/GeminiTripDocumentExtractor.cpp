@@ -1,6 +1,6 @@
 #include "extraction/GeminiTripDocumentExtractor.h"
 
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "documents/api/AttachmentFiles.h"
 #include "extraction/InvoiceFieldReading.h"
 #include "extraction/TripPrompt.h"

@@ -7,6 +7,7 @@
 
 #include "core/runtime/AsyncGuard.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace quorvane {
@@ -22,6 +23,13 @@ inline void throwIfOwnerGone(const AsyncGuard::Ticket& owner)
 {
     if (!owner)
         throw OwnerGoneError();
+}
+
+// The same for work that follows an owner only when it was given one.
+inline void throwIfOwnerGone(const std::optional<AsyncGuard::Ticket>& owner)
+{
+    if (owner)
+        throwIfOwnerGone(*owner);
 }
 
 } // namespace quorvane

@@ -66,9 +66,6 @@ public:
     // A stored reference as a location: parseDocumentReference against this backend's storage
     // origin, its answer or its refusal unchanged.
     DocumentLocation resolveLocation(const QString& reference) const;
-    // Throws DocumentStorageSessionChanged unless the signed-in user is the context's user,
-    // `generation` is still the session's and the session is the context's (user, company).
-    void checkSessionUnchanged(const DocumentStorageContext& context, std::uint64_t generation) const;
 
 private:
     BackendClient& m_client;

@@ -9,7 +9,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/encryption/SearchTokenKey.h"
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "domain/customers/CustomerAccessScope.h"
 #include "domain/customers/CustomerRows.h"
 #include "domain/customers/CustomerSearch.h"

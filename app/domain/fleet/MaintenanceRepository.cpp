@@ -2,7 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/runtime/Clock.h"
 #include "core/util/TextHelpers.h"
 #include "domain/fleet/FleetRows.h"

@@ -130,8 +130,6 @@ public:
     QCoro::Task<QList<Invoice>> getInvoices();
     // A row (lines under "invoice_line_items") decrypted and read.
     QCoro::Task<Invoice> parseInvoiceRow(Json row) const;
-    // The same without a coroutine frame; reads only the encryption, so it runs on any thread.
-    Invoice parseInvoiceRowNow(Json row) const;
     // Every row of an answer, each read as parseInvoiceRow reads it, on a thread of this
     // repository's. OwnerGoneError when the repository went meanwhile.
     QCoro::Task<QList<Invoice>> readAnswer(std::shared_ptr<const InvoiceAnswer> answer);

@@ -591,11 +591,6 @@ QCoro::Task<Invoice> InvoiceRepository::parseInvoiceRow(Json row) const
     co_return invoiceOfRow(m_fields, std::move(row));
 }
 
-Invoice InvoiceRepository::parseInvoiceRowNow(Json row) const
-{
-    return invoiceOfRow(m_fields, std::move(row));
-}
-
 QCoro::Task<QList<Invoice>> InvoiceRepository::readAnswer(std::shared_ptr<const InvoiceAnswer> answer)
 {
     const AsyncGuard::Ticket alive = m_lifetime.ticket();

@@ -1,6 +1,6 @@
 #include "finance/editor/InvoiceTemplatesController.h"
 
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 
 namespace quorvane {
 

@@ -8,7 +8,7 @@
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "domain/catalogue/DomainErrors.h"
@@ -31,14 +31,6 @@ bool hasDocument(const Invoice& invoice)
 QString jsonText(const Json& value)
 {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
-// The service and the repositories it holds end with their account; after a wait a step goes on
-// only while the service lives.
-void throwIfGone(const AsyncGuard::Ticket& alive)
-{
-    if (!alive)
-        throw OwnerGoneError();
 }
 
 } // namespace
@@ -70,7 +62,7 @@ QString EurowagSaveService::eurowagAccountKey() const
 std::function<void()> EurowagSaveService::accountCheck(QString account) const
 {
     return [this, alive = m_lifetime.ticket(), account] {
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         if (eurowagAccountKey() != account)
             throw EurowagAccountChanged();
     };
@@ -125,7 +117,7 @@ QCoro::Task<Invoice> EurowagSaveService::saveEurowagImport(EurowagImportDraft dr
         check();
         auto completing = completeStored(key, account, draft);
         const Invoice verified = co_await std::move(completing);
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         m_pending.remove(key);
         m_saving = false;
         co_return verified;
@@ -216,7 +208,7 @@ QCoro::Task<std::optional<Invoice>> EurowagSaveService::findImportedEurowagInvoi
                          .limit(100)
                          .execute();
     const Json rows = co_await std::move(selecting);
-    throwIfGone(alive);
+    throwIfOwnerGone(alive);
     const QString supplier = QString::fromLatin1(kEurowagSupplierName).toLower();
     if (!rows.is_array())
         co_return std::nullopt;
@@ -226,7 +218,7 @@ QCoro::Task<std::optional<Invoice>> EurowagSaveService::findImportedEurowagInvoi
             continue;
         auto reading = m_invoices.fetchInvoiceWithLines(id);
         const std::optional<Invoice> invoice = co_await std::move(reading);
-        throwIfGone(alive);
+        throwIfOwnerGone(alive);
         if (!invoice)
             continue;
         if (invoice->clientVatNumber == draft.supplierTaxId || invoice->clientName.trimmed().toLower() == supplier)
@@ -277,7 +269,7 @@ QCoro::Task<Invoice> EurowagSaveService::verifyStoredEurowagImport(Invoice invoi
     const std::optional<NamedFileBytes> cover = eurowagCoverFile(draft);
     if (!cover)
         co_return *reread;
-    throwIfGone(alive);
+    throwIfOwnerGone(alive);
     // Stored only when the invoice was not changed since it was read.
     auto storing = m_invoices.refreshPdfReference(*reread, cover->bytes());
     co_return co_await std::move(storing);
@@ -292,7 +284,7 @@ QCoro::Task<void> EurowagSaveService::recordEurowagProviderReconciliation(Invoic
     const std::optional<Invoice> stored = co_await std::move(rereading);
     if (!stored || !canRecordProviderReconciliation(*stored, draft))
         co_return;
-    throwIfGone(alive);
+    throwIfOwnerGone(alive);
     auto recording = m_payments.recordPayment(draft.providerSettlementCents(), u"EUR"_s, *invoice.id,
         InvoicePaymentMethod::other, eurowagReconciliationNote(draft), draft.issueDate,
         eurowagReconciliationReference(draft), eurowagReconciliationRequestId(*invoice.id, draft.coverReference));

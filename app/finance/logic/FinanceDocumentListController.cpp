@@ -1,7 +1,7 @@
 #include "finance/api/FinanceDocumentListController.h"
 
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/InvoiceRepository.h"
 

@@ -832,6 +832,10 @@ QCoro::Task<Note> NotesRepository<Note>::refreshPdf(Note note, QByteArray bytes)
 {
     if (!note.id || !note.updatedAt)
         throw StateError(u"Note revision unavailable"_qs);
+    // The repository ends with its account: after a wait the update goes through the frame's
+    // client, and the repository is touched only while it lives.
+    BackendClient& client = m_client;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const std::optional<QString> reference = co_await uploadPdf(NoteTraits<Note>::number(note), bytes);
     if (!reference)
         throw StateError(u"Note PDF upload failed"_qs);
@@ -840,8 +844,8 @@ QCoro::Task<Note> NotesRepository<Note>::refreshPdf(Note note, QByteArray bytes)
     try {
         Json change = Json::object();
         change["file_url"] = reference->toStdString();
-        change["updated_at"] = m_client.clock().now().toUtc().toIsoUtc().toStdString();
-        stored = co_await updateRowWithRevision(m_client, m_client.clock(), *note.id, QLatin1String(NoteTraits<Note>::table),
+        change["updated_at"] = client.clock().now().toUtc().toIsoUtc().toStdString();
+        stored = co_await updateRowWithRevision(client, client.clock(), *note.id, QLatin1String(NoteTraits<Note>::table),
             std::move(change), {}, note.updatedAt);
     } catch (const RevisionConflictError&) {
         failure = std::make_exception_ptr(StateError(u"Note changed during PDF refresh"_qs));
@@ -850,10 +854,12 @@ QCoro::Task<Note> NotesRepository<Note>::refreshPdf(Note note, QByteArray bytes)
     }
     if (failure) {
         // The race was lost: the new object would stay stored but referenced by nothing.
-        co_await removeStored(*reference);
+        if (alive)
+            co_await removeStored(*reference);
         std::rethrow_exception(failure);
     }
-    invalidateCache();
+    if (alive)
+        invalidateCache();
     note.fileUrl = reference;
     note.updatedAt = Instant::parseIso(text(stored, "updated_at"));
     co_return note;

@@ -1,6 +1,6 @@
 #include "finance/notes/OriginalInvoiceBanner.h"
 
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 
 #include <exception>
 

@@ -146,8 +146,9 @@ QCoro::Task<void> FleetSavedViewsMenu::choose(QString value)
     }
     account->set(fleetSearchQueryProvider, search);
     FleetFiltersController& controller = account->read(fleetFiltersProvider);
+    const AsyncGuard::Ticket accountAlive = account->lifetimeTicket();
     co_await controller.save(filters);
-    if (alive)
+    if (accountAlive)
         account->set(fleetSectionProvider, FleetSection::vehicles);
 }
 

@@ -1,7 +1,7 @@
 #include "gps/folders/GpsFolderGroups.h"
 
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 
 #include <QSet>
 

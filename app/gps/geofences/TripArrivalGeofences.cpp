@@ -208,7 +208,7 @@ TripArrivalGeofenceSettings defaultArrivalGeofenceSettings()
 }
 
 TripArrivalGeofenceService::TripArrivalGeofenceService(BackendClient& client, std::function<void()> changed)
-    : m_client(client), m_links(client), m_changed(std::move(changed))
+    : m_client(client), m_changed(std::move(changed))
 {
 }
 

@@ -88,13 +88,10 @@ public:
     QCoro::Task<void> releaseStopGeofences(QString tripId, QList<TripActivity> stops) override;
     QCoro::Task<bool> hasActiveTruckProviderLink(QString truckId) override;
 
-    TripGeofenceLinkRepository& links() { return m_links; }
-
 private:
     static void notifyChanged(const std::function<void()>& changed);
 
     BackendClient& m_client;
-    TripGeofenceLinkRepository m_links;
     std::function<void()> m_changed;
 };
 

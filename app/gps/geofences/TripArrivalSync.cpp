@@ -3,7 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/runtime/BackgroundTask.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/util/GeoMath.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "domain/gps/TripGpsActualsRules.h"

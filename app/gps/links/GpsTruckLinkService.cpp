@@ -1,7 +1,7 @@
 #include "gps/links/GpsTruckLinkService.h"
 
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 

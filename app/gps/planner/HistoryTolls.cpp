@@ -2,7 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/util/GeoMath.h"
 #include "domain/catalogue/RoutingEnums.h"
 #include "routing/api/RouteGeometry.h"

@@ -1,7 +1,7 @@
 #include "gps/tracks/TripGpsRouteCapture.h"
 
 #include "core/auth/AuthProviders.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "domain/gps/TripGpsActualsRules.h"
 #include "gps/geofences/TripArrivalSync.h"
 #include "gps/tracks/TripGpsTrackStore.h"

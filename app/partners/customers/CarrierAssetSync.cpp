@@ -3,7 +3,7 @@
 #include "core/backend/AppErrorReporter.h"
 #include "core/enums/StartupEnums.h"
 #include "core/runtime/ProviderContainer.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/util/TextHelpers.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/CustomerProviders.h"

@@ -1,6 +1,6 @@
 #include "partners/api/StopSuggestions.h"
 
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/util/TextHelpers.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/AddressRepository.h"

@@ -1,7 +1,7 @@
 #include "people/api/WorkerDocumentsRepository.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "documents/api/AttachmentFiles.h"
 #include "documents/api/CompanyDocumentStorage.h"
 

@@ -3,7 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/util/ExactMoney.h"
 #include "core/util/SofiaTime.h"
 #include "domain/gps/GpsAccountRegistry.h"

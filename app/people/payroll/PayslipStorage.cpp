@@ -4,7 +4,7 @@
 #include "core/format/CompactDate.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
 

@@ -3,7 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/api/RoutingErrors.h"

@@ -6,7 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/util/GeoMath.h"
 #include "core/util/RoutingCountries.h"
 #include "domain/catalogue/DomainErrors.h"

@@ -1,7 +1,7 @@
 #include "routing/planning/DriverOrderSendCoordinator.h"
 
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "routing/clients/CanonicalJson.h"
 #include "routing/planning/RoutePlanRepository.h"

@@ -5,7 +5,7 @@
 #include "core/backend/BackendHttp.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/Json.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "domain/catalogue/DomainErrors.h"
 
 #include <QCryptographicHash>

@@ -14,7 +14,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/JsonReader.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "settings/api/EmailHtml.h"
 
 #include <QUrlQuery>

@@ -4,7 +4,7 @@
 #include "core/models/StateUnion.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/Clock.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "tachograph/data/TachoRepository.h"
 #include "tachograph/parse/DddParser.h"
 

@@ -5,6 +5,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/EcmaRegex.h"
+#include "core/runtime/OwnerGone.h"
 #include "partners/api/StopAddressValidator.h"
 #include "tariffs/data/ImportedStopAddresses.h"
 #include "tariffs/logic/PlaceNames.h"
@@ -115,7 +116,7 @@ QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::saveOrders(QL
 {
     const std::optional<AsyncGuard::Ticket> account = m_account;
     orders = co_await findDuplicates(std::move(orders));
-    throwIfAccountEnded(account);
+    throwIfOwnerGone(account);
     const bool needComments = std::any_of(orders.cbegin(), orders.cend(),
         [](const ImportedAustrotermOrder& o) { return o.selected && o.isEditable() && !o.commentsLoaded; });
     if (needComments && m_defaultComment) {
@@ -160,7 +161,7 @@ QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::saveOrders(QL
                 {"p_origin", enumName(*orders[i].factory).toStdString()}, {"p_order_references", references},
                 {"p_allow_duplicate", orders[i].allowDuplicate}};
             const QString procedure = QStringLiteral("create_austroterm_import_work_order");
-            throwIfAccountEnded(account);
+            throwIfOwnerGone(account);
             auto creating = m_trips.createTripThroughProcedure(procedure, std::move(arguments), m_payloads.value(key).values,
                 QStringLiteral("invalid-austroterm-response"));
             const Trip trip = co_await std::move(creating);
@@ -181,7 +182,7 @@ QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::saveOrders(QL
         } catch (...) {
             failure = std::current_exception();
         }
-        throwIfAccountEnded(account);
+        throwIfOwnerGone(account);
         if (failure) {
             try {
                 std::rethrow_exception(failure);

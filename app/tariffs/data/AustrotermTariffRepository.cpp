@@ -6,7 +6,7 @@
 #include "core/encryption/AccountScope.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "domain/customers/CustomersRepository.h"
 #include "tariffs/data/TariffAccess.h"
 #include "tariffs/logic/BaumitTariffs.h"

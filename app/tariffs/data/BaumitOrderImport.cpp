@@ -4,6 +4,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/OwnerGone.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/StopAddressValidator.h"
 #include "tariffs/data/ImportedStopAddresses.h"
@@ -149,7 +150,7 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveSelected(QList<Im
 {
     const std::optional<AsyncGuard::Ticket> account = m_account;
     orders = co_await refreshDuplicates(std::move(orders));
-    throwIfAccountEnded(account);
+    throwIfOwnerGone(account);
     const bool needComments = std::any_of(orders.cbegin(), orders.cend(),
         [](const ImportedBaumitOrder& o) { return o.isPendingSave() && !o.submitted && !o.commentsLoaded; });
     if (needComments && m_defaultComment) {
@@ -188,11 +189,11 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveSelected(QList<Im
                 inputs.elinPelinSite = config.elinPelinAddress;
                 inputs.yambolSite = config.yambolAddress;
                 inputs.resolvedCities = cities;
-                throwIfAccountEnded(account);
+                throwIfOwnerGone(account);
                 auto baumitContact = contactOf(contacts, config.customerId);
                 inputs.baumitContact = co_await std::move(baumitContact);
                 if (order.forwarder && order.carrierId) {
-                    throwIfAccountEnded(account);
+                    throwIfOwnerGone(account);
                     auto carrierContact = contactOf(contacts, *order.carrierId);
                     inputs.carrierContact = co_await std::move(carrierContact);
                 }
@@ -206,7 +207,7 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveSelected(QList<Im
                 {"p_plant", enumName(*first.plantValue()).toStdString()},
                 {"p_transport_group", order.transportGroup().toStdString()}, {"p_allow_duplicate", order.allowDuplicate}};
             const QString procedure = QStringLiteral("create_baumit_import_work_order");
-            throwIfAccountEnded(account);
+            throwIfOwnerGone(account);
             auto creating = m_trips.createTripThroughProcedure(procedure, std::move(arguments), prepared.values,
                 QStringLiteral("invalid-baumit-save-response"));
             const Trip trip = co_await std::move(creating);
@@ -223,7 +224,7 @@ QCoro::Task<QList<ImportedBaumitOrder>> BaumitOrderImport::saveSelected(QList<Im
         } catch (...) {
             failure = std::current_exception();
         }
-        throwIfAccountEnded(account);
+        throwIfOwnerGone(account);
         if (failure) {
             const QString text = failureText(failure);
             qDebug().noquote() << "Baumit save failed: " + text;

@@ -8,7 +8,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "tariffs/data/TariffAccess.h"
 #include "tariffs/logic/RowText.h"
 

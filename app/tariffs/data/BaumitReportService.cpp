@@ -6,7 +6,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/TimeLimit.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "tariffs/data/TariffAccess.h"
 
 #include <QDebug>

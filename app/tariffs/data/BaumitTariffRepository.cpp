@@ -7,7 +7,7 @@
 #include "core/backend/RestQuery.h"
 #include "core/enums/EnumSupport.h"
 #include "core/models/RecordJson.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "domain/customers/CustomersRepository.h"
 #include "tariffs/data/TariffAccess.h"
 

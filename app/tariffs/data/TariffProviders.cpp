@@ -8,7 +8,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/EnvironmentSettings.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "tariffs/api/TariffSettings.h"
 #include "tariffs/data/TariffAccess.h"

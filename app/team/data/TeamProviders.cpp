@@ -3,7 +3,7 @@
 #include "core/auth/AuthProviders.h"
 
 #include "core/auth/AccountProviders.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 
 namespace quorvane {
 

@@ -2,7 +2,7 @@
 
 #include "work_orders/comments/CommentTemplateController.h"
 
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 
 namespace quorvane {
 

@@ -1,7 +1,7 @@
 #include "work_orders/dispatch/DispatchAssignment.h"
 
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/repository/TripController.h"

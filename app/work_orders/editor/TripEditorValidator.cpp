@@ -3,7 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/util/SofiaTime.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/common/DomainRevisions.h"
@@ -24,14 +24,6 @@
 namespace quorvane {
 
 namespace {
-
-// A save runs for one account; once that ended (a sign-out while the save waited), neither its
-// container nor its repositories are touched again: the save ends with OwnerGoneError.
-void requireAccount(const AsyncGuard::Ticket& account)
-{
-    if (!account)
-        throw OwnerGoneError();
-}
 
 constexpr TextPair kSelectTruck{"Please select a truck or enter a plate number", "Изберете камион или въведете регистрационен номер"};
 constexpr TextPair kOcrReview{"OCR import requires review before saving: ", "OCR импортът трябва да бъде прегледан преди запазване: "};
@@ -171,7 +163,7 @@ QCoro::Task<Customer> WorkOrderSaveCustomers::createCustomer(Customer fresh)
     CustomersRepository& customers = m_account.read(customersRepositoryProvider);
     auto creating = customers.createCustomer(fresh);
     Customer stored = co_await std::move(creating);
-    requireAccount(accountAlive);
+    throwIfOwnerGone(accountAlive);
     m_account.invalidate(customersListProvider);
     reloadCustomerLists(m_account);
     co_return stored;
@@ -300,7 +292,7 @@ QCoro::Task<std::optional<CustomerContractor>> TripEditorValidator::saveContract
             contact.email = trimmed(stored->email);
         if (!contact.name)
             co_return stored;
-        requireAccount(accountAlive);
+        throwIfOwnerGone(accountAlive);
     }
     auto storing = m_customers->saveContractorContact(contact);
     std::optional<CustomerContractor> stored = co_await std::move(storing);
@@ -333,7 +325,7 @@ QCoro::Task<Customer> TripEditorValidator::resolveTypedParty(QString typedName)
     std::optional<Customer> match = co_await std::move(finding);
     if (match)
         co_return *match;
-    requireAccount(accountAlive);
+    throwIfOwnerGone(accountAlive);
     auto creating = createCustomerFromParty(typedName);
     Customer created = co_await std::move(creating);
     co_return created;
@@ -497,7 +489,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
     if (request.editedTripId && request.loadedTrip && request.loadedTrip->id == *request.editedTripId) {
         const QString id = *request.editedTripId;
         co_await repository.ensureTripRevision(id, request.loadedTrip->updatedAt);
-        requireAccount(accountAlive);
+        throwIfOwnerGone(accountAlive);
     }
 
     // Typed parties become customers, and their contact persons are stored, before the write.
@@ -507,7 +499,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
     if (!trimmed(form.customerId) && trimmed(form.customerName)) {
         auto resolving = resolveTypedParty(*trimmed(form.customerName));
         customer = co_await std::move(resolving);
-        requireAccount(accountAlive);
+        throwIfOwnerGone(accountAlive);
         pickResolvedParty(false, *customer);
         form.customerId = customer->id;
         form.customerName = customer->name;
@@ -515,7 +507,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
     if (forwarder && !trimmed(form.supplierId) && trimmed(form.supplierName)) {
         auto resolving = resolveTypedParty(*trimmed(form.supplierName));
         supplier = co_await std::move(resolving);
-        requireAccount(accountAlive);
+        throwIfOwnerGone(accountAlive);
         pickResolvedParty(true, *supplier);
         form.supplierId = supplier->id;
         form.supplierName = supplier->name;
@@ -527,7 +519,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
         auto storing = saveContractorContact(companyOf(customer, customerId), form.contractorEmail, form.contractorName,
             form.contractorPhone, *customerId, form.contractorId);
         const std::optional<CustomerContractor> stored = co_await std::move(storing);
-        requireAccount(accountAlive);
+        throwIfOwnerGone(accountAlive);
         if (stored) {
             pickStoredContact(false, *stored);
             form.contractorId = stored->id;
@@ -538,7 +530,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
         auto storing = saveContractorContact(companyOf(supplier, supplierId), form.supplierContractorEmail,
             form.supplierContractorName, form.supplierContractorPhone, *supplierId, form.supplierContractorId);
         const std::optional<CustomerContractor> stored = co_await std::move(storing);
-        requireAccount(accountAlive);
+        throwIfOwnerGone(accountAlive);
         if (stored) {
             pickStoredContact(true, *stored);
             form.supplierContractorId = stored->id;
@@ -605,7 +597,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
         if (sameOrder && isTripCompleted(*loaded)) {
             if (loaded->totalDistance != sumRouteTotals(values.stops).totalDistance) {
                 co_await steps.refreshGpsSnapshot(*loaded);
-                requireAccount(accountAlive);
+                throwIfOwnerGone(accountAlive);
             }
             if (loaded->truckId == values.truckId)
                 values.stops = carryOverArrivalFacts(loaded->activities, values.stops);
@@ -617,11 +609,11 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
         const QString number = request.tripNumber.trimmed();
         saved = co_await repository.updateTrip(values, id, number, expected, true, true);
     }
-    requireAccount(accountAlive);
+    throwIfOwnerGone(accountAlive);
 
     auto storingRoute = saveRouteSettings(saved);
     co_await std::move(storingRoute);
-    requireAccount(accountAlive);
+    throwIfOwnerGone(accountAlive);
     // The cached legs are keyed by row position, which the stored stops need not keep.
     if (m_container.exists(routeDraftProvider))
         m_container.read(routeDraftProvider).clearResultCache();
@@ -633,7 +625,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
     if (request.editedTripId || (saved.arrivalGeofenceSettings && saved.arrivalGeofenceSettings->enabled)) {
         auto syncing = syncArrivalGeofences(saved);
         co_await std::move(syncing);
-        requireAccount(accountAlive);
+        throwIfOwnerGone(accountAlive);
     }
     bumpRefreshCounter(m_container);
     co_return saved;

@@ -5,7 +5,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/shell/AttachmentChooserPrompt.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"

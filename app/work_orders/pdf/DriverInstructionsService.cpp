@@ -2,7 +2,7 @@
 
 #include "core/pdf/PdfProviders.h"
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/WorkOrderPdfStorage.h"
@@ -92,18 +92,14 @@ QCoro::Task<DriverInstructionsResult> DriverInstructionsService::generateAndStor
     // The service is the caller's copy; the storage and the repository it points to are the
     // account's, and each is touched after a wait only while the owner holds.
     const std::optional<AsyncGuard::Ticket> owner = m_owner;
-    const auto throwIfOwnerGone = [&owner] {
-        if (owner && !*owner)
-            throw OwnerGoneError();
-    };
     DriverInstructionPdfs pdfs = co_await renderPdfs(trip);
-    throwIfOwnerGone();
+    throwIfOwnerGone(owner);
     auto bgUpload = uploadPdf(pdfs.bulgarian, u"bg"_qs, trip.id, trip.tripNumber);
     auto enUpload = uploadPdf(pdfs.english, u"en"_qs, trip.id, trip.tripNumber);
     const std::optional<QString> bg = co_await std::move(bgUpload);
     const std::optional<QString> en = co_await std::move(enUpload);
     const QList<std::optional<QString>> stored{bg, en};
-    throwIfOwnerGone();
+    throwIfOwnerGone(owner);
     if (!bg || !en) {
         co_await deleteStoredFiles(stored);
         throw StateError(u"Could not upload both driver instruction PDFs"_qs);
@@ -115,7 +111,7 @@ QCoro::Task<DriverInstructionsResult> DriverInstructionsService::generateAndStor
     } catch (...) {
         failure = std::current_exception();
     }
-    throwIfOwnerGone();
+    throwIfOwnerGone(owner);
     if (failure) {
         co_await deleteStoredFiles(stored);
         std::rethrow_exception(failure);
@@ -137,7 +133,7 @@ const FutureProvider<DriverInstructionsService> driverInstructionsServiceProvide
         if (!company)
             throw StateError(u"Company profile is required to generate driver documents"_qs);
         DriverInstructionsService service(company->companyName, resources, storage, trips, clock);
-        service.followOwner(ref.ticket());
+        service.followOwner(ref.container().lifetimeTicket());
         co_return service;
     }};
 

@@ -7,7 +7,7 @@
 #include "documents/api/DocumentCache.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/WorkOrderPdfStorage.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderDocumentsExtensions.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -53,13 +53,11 @@ QCoro::Task<std::optional<StoredWorkOrderPdf>> WorkOrderPdfService::generateAndS
     const QString tripId = trip.id;
     const QString tripNumber = trip.tripNumber;
     const QByteArray bytes = co_await renderPdf(std::move(customer), std::move(driver), std::move(pricing), std::move(trip), std::move(truck));
-    if (owner && !*owner)
-        throw OwnerGoneError();
+    throwIfOwnerGone(owner);
     const std::optional<QString> reference = co_await uploadWorkOrderPdf(storage, tripNumber, bytes);
     if (!reference)
         co_return std::nullopt;
-    if (owner && !*owner)
-        throw OwnerGoneError();
+    throwIfOwnerGone(owner);
     // The cache write is immediate; the link is awaited after it, so a session change still
     // reaches the caller only once both have run.
     std::exception_ptr cacheFailure;
@@ -103,7 +101,7 @@ const FutureProvider<WorkOrderPdfService> workOrderPdfServiceProvider{"workOrder
             issuer = {};
         }
         WorkOrderPdfService service(std::move(company), std::move(language), issuer, resources, storage, cache, trips);
-        service.followOwner(ref.ticket());
+        service.followOwner(ref.container().lifetimeTicket());
         co_return service;
     }};
 

@@ -22,7 +22,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "extraction/api/WorkOrderReferences.h"
 #include "work_orders/records/TripRows.h"
 

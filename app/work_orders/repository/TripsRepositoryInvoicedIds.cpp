@@ -5,7 +5,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RowsInIdOrder.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "work_orders/api/TripTableRow.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"

@@ -8,7 +8,7 @@
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "extraction/api/WorkOrderReferences.h"
 #include "core/util/PlateNumbers.h"
 #include "work_orders/records/TripRows.h"

@@ -8,7 +8,7 @@
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/runtime/Clock.h"
 #include "core/util/NumberText.h"
 #include "work_orders/records/TripRows.h"

@@ -15,7 +15,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/util/DateHelpers.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"

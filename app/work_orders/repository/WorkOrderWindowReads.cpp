@@ -5,7 +5,7 @@
 #include "work_orders/repository/TripsRepositoryShared.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/backend/RowsInIdOrder.h"
 #include "core/encryption/AccountScope.h"
 #include "core/runtime/AppErrors.h"

@@ -14,7 +14,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "domain/gps/TripGpsActualsRules.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"

@@ -1,6 +1,6 @@
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
 
-#include "core/runtime/WorkerThread.h"
+#include "core/runtime/OwnerGone.h"
 #include "domain/gps/GpsProviderClient.h"
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/providers/AdvanceGpsClient.h"
