@@ -230,5 +230,13 @@ int main(int argc, char** argv)
     window.show();
     const int exitCode = QApplication::exec();
     finishLoadingAppFonts();
+    // A measured start counts once the areas left for after the first paint loaded too.
+    if (qEnvironmentVariableIsSet("QUORVANE_STARTUP_PROBE")) {
+        const AppRoot* root = window.gate()->root();
+        if (!root || root->result().pendingAreas) {
+            std::fprintf(stderr, "The start did not reach the application with its areas.\n");
+            return 1;
+        }
+    }
     return exitCode;
 }

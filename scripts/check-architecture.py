@@ -93,7 +93,7 @@ LABEL = re.compile(r'\bnew\s+QLabel\b|\bmake_(?:unique|shared)\s*<\s*QLabel\s*>|
 ASSIGNED = re.compile(r'([\w.\->\[\]]+)\s*=\s*(?:[\w:]+\s*\(\s*)?$')
 
 # Libraries that may link QtWidgets besides the *_ui ones: the composition root over all screens.
-WIDGET_LIBRARIES = {'quorvane_root', 'app'}
+WIDGET_LIBRARIES = {'quorvane_root', 'quorvane_root_areas', 'quorvane_areas_module', 'app'}
 
 PRODUCT_TOPS = ('app', 'backend', 'host', 'plugins')
 # Folders of test support and measurements beside the product.

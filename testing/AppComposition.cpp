@@ -2,10 +2,17 @@
 
 #include "core/shell/AppModules.h"
 #include "root/AppModuleList.h"
+#include "root/CoreScreens.h"
 
 #include <memory>
 
 namespace quorvane::testing {
+
+void registerAppModules(AppModules& modules)
+{
+    registerCoreScreens(modules);
+    loadAreaModules()(modules);
+}
 
 namespace {
 const AppModules& appModules()

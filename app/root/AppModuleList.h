@@ -4,7 +4,9 @@ namespace quorvane {
 
 class AppModules;
 
-// Every area's register function, the shell's own screens first.
-void registerAppModules(AppModules& modules);
+// The areas' register function. The run form keeps the areas' code in a module of its own, loaded
+// by the first call (EngineUnavailableError when it cannot be); the test build links it.
+using AreaRegistration = void (*)(AppModules& modules);
+AreaRegistration loadAreaModules();
 
 } // namespace quorvane

@@ -6,6 +6,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/ConnectionMonitor.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/Clock.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppModules.h"
@@ -30,11 +31,15 @@
 #include "root/Bootstrap.h"
 #include "root/NotFoundPage.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QMetaObject>
 #include <QPainter>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace quorvane {
 
@@ -58,6 +63,43 @@ protected:
 };
 } // namespace
 
+// Calls `then` once, right after the first paint of anything inside `root` (a queued call, which
+// runs once the paint that asked for it is through), or after `fallback` when nothing of it paints
+// (a window started minimised or off screen).
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget* root, Clock& clock, std::chrono::milliseconds fallback, std::function<void()> then)
+        : QObject(root), m_root(root), m_then(std::move(then))
+    {
+        qApp->installEventFilter(this);
+        m_fallback = clock.startTimer(fallback, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && (watched == m_root || m_root->isAncestorOf(static_cast<QWidget*>(watched)))) {
+            qApp->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, [this] { run(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void run()
+    {
+        qApp->removeEventFilter(this);
+        m_fallback.cancel();
+        if (auto then = std::exchange(m_then, {}))
+            then();
+    }
+
+    QWidget* m_root;
+    std::function<void()> m_then;
+    TimerHandle m_fallback;
+};
+
 AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result, QWidget* parent)
     : QWidget(parent), m_services(services), m_result(std::move(result)), m_pages(*m_result->routes)
 {
@@ -76,14 +118,10 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
 
     m_opener = std::make_unique<DesktopSystemOpener>();
     m_chooser = systemAttachmentChooser();
-    // Every area's pages; a page that asks for it sits inside the signed-in navigation while a
-    // session is open.
-    m_result->modules->installPages(m_pages, [this] { return pageContext(); },
-        [this](QWidget* page, AppModules::PageFrame frame) -> QWidget* {
-            if (frame == AppModules::PageFrame::navigation && m_result->auth->hasSession())
-                return new NavigationShell(*m_result->router, m_services.navigation(), page);
-            return page;
-        });
+    installPages();
+    // The areas left for later register once the first screen is painted (or before a session
+    // opens, whichever comes first).
+    new AfterFirstPaint(this, services.clock(), std::chrono::milliseconds(300), [this] { ensureAreas(); });
     // One availability test for every menu and dashboard entry: a location counts when the page
     // it leads to has a registered screen.
     m_services.navigation().setAvailability([this](const QString& location) {
@@ -324,9 +362,37 @@ void AppRoot::showOnTop()
         m_messages->raise();
 }
 
+void AppRoot::installPages()
+{
+    // Every registered area's pages; a page that asks for it sits inside the signed-in navigation
+    // while a session is open.
+    m_result->modules->installPages(m_pages, [this] { return pageContext(); },
+        [this](QWidget* page, AppModules::PageFrame frame) -> QWidget* {
+            if (frame == AppModules::PageFrame::navigation && m_result->auth->hasSession())
+                return new NavigationShell(*m_result->router, m_services.navigation(), page);
+            return page;
+        });
+}
+
+bool AppRoot::ensureAreas()
+{
+    try {
+        if (m_result->completeAreas())
+            installPages();
+        return true;
+    } catch (const std::exception& error) {
+        emit startFailed(QString::fromUtf8(error.what()));
+    } catch (...) {
+        emit startFailed(QString());
+    }
+    return false;
+}
+
 void AppRoot::onAuthChanged()
 {
     AuthBridge& auth = *m_result->auth;
+    if (auth.hasSession() && !ensureAreas())
+        return;
     const std::optional<QString> userId = auth.currentUserId();
     if (!m_firstAuthEvent && (auth.isRecoveryPending() || userId != m_lastSeenUserId)) {
         resetAccountState();
@@ -375,6 +441,8 @@ void AppRoot::followAccount()
     m_companySubscription.reset();
     m_accountFeeds.clear();
     if (ProviderContainer* account = m_result->account->container()) {
+        if (!ensureAreas())
+            return;
         m_accountFeeds = m_result->modules->startAccountFeeds(*account);
         // Leaving a company replaces every object made for it: the pages built with them are
         // rebuilt with the new ones.

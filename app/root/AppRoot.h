@@ -57,7 +57,16 @@ public:
     // Re-applies the theme mode and the language of the preferences to the window.
     void applyPreferences();
 
+signals:
+    // The areas left for later could not be loaded or registered (`reason`: what failed); the
+    // application cannot go on with this root.
+    void startFailed(const QString& reason);
+
 private:
+    void installPages();
+    // Registers the areas the start-up left for later, if it has not yet, and installs their
+    // pages; false (and startFailed) when that failed.
+    bool ensureAreas();
     void onNavigated(const RouteResolution& resolution);
     // Brings the shown pages in line with the navigations noted since the last call.
     void showPendingNavigation();

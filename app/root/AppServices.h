@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/runtime/Clock.h"
+#include "root/AppModuleList.h"
 #include "core/runtime/ProviderContainer.h"
 
 #include <QObject>
@@ -58,8 +59,11 @@ struct HostHooks {
     IncomingLinkSource* links = nullptr;
     // The application's side of the messenger to the host's plugins; none: no plugins.
     BinaryMessenger* platformMessenger = nullptr;
-    // The areas the application is made of; none: every area (registerAppModules).
+    // The areas the application starts with; none: the shell's own screens, and every area (the
+    // areas' module, loadAreaModules) once the first screen is painted or a session opens.
     std::function<void(AppModules&)> registerModules;
+    // What registers in place of every area at that later moment, when registerModules is none.
+    AreaRegistration registerLaterModules = nullptr;
 };
 
 // The values that live for the whole process: the preference store, the navigation state, the

@@ -3,6 +3,7 @@
 #include "core/auth/AccountRepository.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthController.h"
+#include "core/auth/AuthenticationState.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/AuthRecoveryIntent.h"
 #include "core/auth/EncryptionProviders.h"
@@ -27,12 +28,14 @@
 #include "root/AppModuleList.h"
 #include "root/AppServices.h"
 #include "root/AuthBridge.h"
+#include "root/CoreScreens.h"
 
 #include <QDebug>
 
 #include <array>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include <execinfo.h>
 
@@ -80,6 +83,14 @@ QString timeoutLogText(const TimeoutError& error)
 
 BootstrapResult::BootstrapResult() = default;
 BootstrapResult::~BootstrapResult() = default;
+
+bool BootstrapResult::completeAreas()
+{
+    if (!pendingAreas)
+        return false;
+    std::exchange(pendingAreas, {})();
+    return true;
+}
 
 QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services)
 {
@@ -149,12 +160,27 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         overrides.push_back(desktopRuntimeProvider.overrideWithValue(hooks.desktopRuntime));
     if (SecureKeyValueStore* secure = services.secureStore())
         overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(unowned(*secure)));
-    // What the areas add: their overrides and what they contribute to each other's screens.
+    // What the areas add: their overrides and what they contribute to each other's screens. Unless
+    // the host names its areas, the start needs only the shell's own screens (the sign-in screen
+    // among them); the areas' code is loaded once that is on screen, or before a session opens.
     result->modules = std::make_unique<AppModules>();
-    if (hooks.registerModules)
+    if (hooks.registerModules) {
         hooks.registerModules(*result->modules);
-    else
-        registerAppModules(*result->modules);
+    } else {
+        registerCoreScreens(*result->modules);
+        result->pendingAreas = [areas = result.get(), &navigation = services.navigation(),
+                                later = hooks.registerLaterModules] {
+            AppModules& modules = *areas->modules;
+            if (later)
+                later(modules);
+            else
+                loadAreaModules()(modules);
+            areas->container->addOverridesBeforeFirstRead(modules.appOverrides(), modules.requiredPoints());
+            navigation.setEntries(modules.navigation());
+            if (areas->routes)
+                areas->routes->growTo(modules.routeTable());
+        };
+    }
     for (ProviderOverride& added : result->modules->appOverrides())
         overrides.push_back(std::move(added));
     services.navigation().setEntries(result->modules->navigation());
@@ -166,6 +192,9 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         required.push_back(point);
     result->container = std::make_unique<ProviderContainer>(std::move(overrides), services.clock(), required);
     ProviderContainer& container = *result->container;
+    // A stored session opens its account below: the areas come first.
+    if (authenticatedUserId(container.read(authControllerProvider).state()))
+        result->completeAreas();
     // The signed-in account's data lives in a child container that ends with the account; the
     // company key loads as soon as the account's company is known.
     result->account = std::make_unique<AccountSession>(container, [](ProviderContainer& account) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -44,6 +45,14 @@ struct BootstrapResult {
     std::unique_ptr<RouteTable> routes;
     std::unique_ptr<AppRouter> router;
     std::unique_ptr<RealtimeTokenKeeper> tokenKeeper;
+    // The areas still to register, when the start-up left them for later (HostHooks): their code
+    // is loaded, their overrides join the container, their routes the table and their entries the
+    // navigation. None once they registered.
+    std::function<void()> pendingAreas;
+
+    // Registers the pending areas; false when there were none. Throws what loading or registering
+    // them throws (EngineUnavailableError, MissingOverrideError, ...); the result is of no use then.
+    bool completeAreas();
 };
 
 // The backend did not answer the reachability check of the start-up.

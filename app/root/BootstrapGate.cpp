@@ -13,6 +13,8 @@
 #include <QDebug>
 #include <QStackedLayout>
 
+#include <utility>
+
 namespace quorvane {
 
 BootstrapGate::BootstrapGate(AppServices& services, QWidget* parent) : QWidget(parent), m_services(services)
@@ -99,6 +101,7 @@ void BootstrapGate::runAttempt()
         }
         waitForAppFonts();
         self->m_root = new AppRoot(*services, std::move(result), self);
+        connect(self->m_root, &AppRoot::startFailed, self, &BootstrapGate::areasFailed);
         self->m_stack->addWidget(self->m_root);
         self->m_stack->setCurrentWidget(self->m_root);
         self->m_root->applyPreferences();
@@ -108,6 +111,16 @@ void BootstrapGate::runAttempt()
         self->m_status = nullptr;
         emit self->rootShown(self->m_root);
     });
+}
+
+void BootstrapGate::areasFailed(const QString& reason)
+{
+    qWarning().noquote() << "Start-up failed:" << reason;
+    // The root's own handler is still on the stack.
+    AppRoot* failed = std::exchange(m_root, nullptr);
+    failed->hide();
+    failed->deleteLater();
+    showStatus(StartupStatusScreen::State::failed);
 }
 
 void BootstrapGate::releaseWindowPaint()

@@ -43,6 +43,8 @@ private:
     void runAttempt();
     void showStatus(StartupStatusScreen::State state);
     void releaseWindowPaint();
+    // The root's areas failed to load or register after it was shown: the failed screen again.
+    void areasFailed(const QString& reason);
 
     AppServices& m_services;
     QStackedLayout* m_stack;

@@ -40,6 +40,9 @@ QFunctionPointer engineEntry(const char* module, const char* symbol)
     if (!library) {
         const QString path = modulePath(name);
         auto candidate = std::make_unique<QLibrary>(path);
+        // Every symbol bound at the load: a module that does not fit this executable fails here,
+        // with the loader's message, instead of at its first call of the missing function.
+        candidate->setLoadHints(QLibrary::ResolveAllSymbolsHint);
         // Absolute path: the loader searches nowhere else.
         if (!QFileInfo(path).isAbsolute() || !candidate->load())
             throw EngineUnavailableError(QStringLiteral("The component %1 could not be loaded: %2")

@@ -232,6 +232,29 @@ void ProviderContainer::addOverrides(std::vector<ProviderOverride> overrides)
         m_overrides.insert_or_assign(override.m_key, std::move(override.m_create));
 }
 
+void ProviderContainer::addOverridesBeforeFirstRead(std::vector<ProviderOverride> overrides,
+                                                    const RequiredOverrides& required)
+{
+    const auto inUse = [](const ProviderContainer& container, const detail::ElementKey& key) {
+        return std::any_of(container.m_elements.begin(), container.m_elements.end(), [&key](const auto& entry) {
+            return entry.first.node == key.node && (!key.param || entry.first == key);
+        });
+    };
+    for (const ProviderOverride& override : overrides) {
+        std::vector<const ProviderContainer*> pending{this};
+        while (!pending.empty()) {
+            const ProviderContainer* container = pending.back();
+            pending.pop_back();
+            if (inUse(*container, override.m_key))
+                throw std::logic_error(std::string("an override of a provider already in use: ")
+                                       + override.m_key.node->name());
+            pending.insert(pending.end(), container->m_children.begin(), container->m_children.end());
+        }
+    }
+    addOverrides(std::move(overrides));
+    checkRequired(required);
+}
+
 void ProviderContainer::checkRequired(const RequiredOverrides& required) const
 {
     QStringList missing;

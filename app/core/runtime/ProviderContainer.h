@@ -511,6 +511,12 @@ public:
                       const RequiredOverrides& required = {});
     ~ProviderContainer();
     ProviderContainer(const ProviderContainer&) = delete;
+    // Overrides that arrive after the container was made (the areas' modules, registered once the
+    // first screen is painted), then the check of `required` as at construction. An override may
+    // name only a provider that nothing has read or listened to yet, here or in a child: an
+    // instance made from the default would otherwise stay beside the override's (std::logic_error
+    // naming it, and nothing is added).
+    void addOverridesBeforeFirstRead(std::vector<ProviderOverride> overrides, const RequiredOverrides& required = {});
     ProviderContainer& operator=(const ProviderContainer&) = delete;
 
     // The instance, created now if there is none. A failure of the create function propagates and

@@ -58,6 +58,8 @@ void AppModules::installPages(PageRegistry& registry, std::function<PageContext(
                               std::function<QWidget*(QWidget* page, PageFrame frame)> frame) const
 {
     for (const Page& page : m_pages) {
+        if (registry.has(page.routePath))
+            continue;
         registry.registerPage(page.routePath, [build = page.build, placement = page.frame, context, frame](const RouterState& state) {
             QWidget* built = build(context(), state);
             return built && frame ? frame(built, placement) : built;

@@ -24,11 +24,13 @@ class PageRegistry;
 //
 //     void register<Area>Module(AppModules& modules);   // app/<area>/<Area>Module.h
 //
-// and the root calls every one of them once at start-up, before the application's container is
-// built: the area's routes and their pages, its navigation entries, its overrides of the application's providers, what it
-// contributes to the extension points of other areas, the feeds that follow each signed-in
-// account and the hooks of an account reset. Nothing here draws: pages are built by the shell
-// when the router goes to their route.
+// and the root calls every one of them once: the area's routes and their pages, its navigation
+// entries, its overrides of the application's providers, what it contributes to the extension
+// points of other areas, the feeds that follow each signed-in account and the hooks of an account
+// reset. The application starts with the shell's own screens and registers the areas once its
+// first screen is painted or a session opens, so an area's overrides may replace only providers
+// that the shell's screens do not read. Nothing here draws: pages are built by the shell when the
+// router goes to their route.
 class AppModules {
 public:
     // Makes the page of one navigation; the shell owns the widget. None when the page cannot be
@@ -71,7 +73,8 @@ public:
     const std::vector<Page>& pages() const { return m_pages; }
     // The page registered for `routePath`, none when no module has one.
     const Page* page(const QString& routePath) const;
-    // Registers every page with `registry`: each navigation builds its page with the context
+    // Registers every page that `registry` does not have yet (modules registered later add theirs
+    // beside those installed before): each navigation builds its page with the context
     // `context` gives at that moment, then hands a built page to `frame` when one is given.
     void installPages(PageRegistry& registry, std::function<PageContext()> context,
                       std::function<QWidget*(QWidget* page, PageFrame frame)> frame = {}) const;

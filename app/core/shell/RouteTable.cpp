@@ -1,5 +1,8 @@
 #include "core/shell/RouteTable.h"
 
+#include <iterator>
+#include <stdexcept>
+
 namespace quorvane {
 
 RouteDefinition pageRoute(const QString& path, const QString& name, RouteAccess access)
@@ -36,7 +39,22 @@ std::vector<RouteDefinition> coreRoutes()
     return routes;
 }
 
-RouteTable::RouteTable(std::vector<RouteDefinition> routes) : m_routes(std::move(routes)) {}
+RouteTable::RouteTable(std::vector<RouteDefinition> routes)
+    : m_routes(std::make_move_iterator(routes.begin()), std::make_move_iterator(routes.end()))
+{
+}
+
+void RouteTable::growTo(const RouteTable& larger)
+{
+    const std::size_t own = m_routes.size();
+    if (larger.m_routes.size() < own)
+        throw std::logic_error("a route table can only grow");
+    for (std::size_t i = 0; i < own; ++i) {
+        if (larger.m_routes[i].path != m_routes[i].path || larger.m_routes[i].parent != m_routes[i].parent)
+            throw std::logic_error("a grown route table must begin with the routes it had");
+    }
+    m_routes.insert(m_routes.end(), larger.m_routes.begin() + std::ptrdiff_t(own), larger.m_routes.end());
+}
 
 int RouteTable::topLevelCount() const
 {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <any>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -82,7 +83,12 @@ class RouteTable {
 public:
     explicit RouteTable(std::vector<RouteDefinition> routes);
 
-    const std::vector<RouteDefinition>& routes() const { return m_routes; }
+    // Routes stay where they are for the table's life: what was resolved against it stays valid
+    // when it grows.
+    const std::deque<RouteDefinition>& routes() const { return m_routes; }
+    // Takes the routes of `larger` that follow this table's own (the application's table composed
+    // again once more modules registered), which must begin it in the same order (std::logic_error).
+    void growTo(const RouteTable& larger);
     int topLevelCount() const;
 
     // The route whose pattern matches `path`, with its parameters; none when nothing matches.
@@ -98,7 +104,7 @@ public:
     std::vector<const RouteDefinition*> chain(const RouteDefinition& route) const;
 
 private:
-    std::vector<RouteDefinition> m_routes;
+    std::deque<RouteDefinition> m_routes;
 };
 
 // The global redirect, run on every navigation and refresh with the session's user, whether a

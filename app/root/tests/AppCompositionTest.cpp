@@ -15,7 +15,6 @@
 #include "fleet/FleetModule.h"
 #include "insights/InsightsModule.h"
 #include "settings/SettingsModule.h"
-#include "root/AppModuleList.h"
 #include "testing/AppComposition.h"
 #include "testing/ManualClock.h"
 #include "testing/TestSupport.h"
@@ -361,7 +360,7 @@ TEST(AppModules, TheFinanceTabWithoutTheFinanceAreaDoesNotStart)
 TEST(AppMeetingPoints, TheWorkOrderScreensGetEveryPartItsAreaOffers)
 {
     AppModules modules;
-    registerAppModules(modules);
+    quorvane::testing::registerAppModules(modules);
     quorvane::testing::ManualClock clock;
     ProviderContainer app(modules.appOverrides(), clock, modules.requiredPoints());
     const auto offered = [&app](const auto& point) { return app.read(point) != nullptr; };

@@ -9,6 +9,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/EngineModule.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/runtime/SignalWait.h"
@@ -43,6 +44,7 @@
 #include "extraction/api/TripDocumentExtractor.h"
 #include "work_orders/import/TripOcrImport.h"
 #include "root/AppEntry.h"
+#include "root/AppModuleList.h"
 #include "root/AppResumeTracker.h"
 #include "root/AppRoot.h"
 #include "root/AppServices.h"
@@ -391,6 +393,58 @@ TEST(Startup, AnAreaWithoutTheAreaItNeedsFailsNamingWhatIsMissing)
     const QStringList startLines = warningLines.filter(QStringLiteral("Start-up failed"));
     EXPECT_EQ(startLines, QStringList{QStringLiteral("Start-up failed: Provider should be overridden in the app: customerTripsService")})
         << warningLines.join(u'|').toStdString();
+}
+
+TEST(Startup, TheAreasRegisterOnceTheSignInScreenIsPainted)
+{
+    BackendHarness& backend = BackendHarness::shared();
+    App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()));
+    ASSERT_TRUE(eventually([&] { return app.root() != nullptr; }));
+    // The offscreen platform paints a window it showed before only when asked: until then only the
+    // shell's own screens are there.
+    const RouteTable& routes = *app.root()->result().routes;
+    EXPECT_TRUE(app.root()->result().pendingAreas);
+    EXPECT_EQ(routes.byPath(u"/people/customers"), nullptr);
+    const RouteDefinition* login = routes.byPath(u"/login");
+    app.window->repaint();
+    ASSERT_TRUE(eventually([&] { return !app.root()->result().pendingAreas; }));
+    // Their routes, pages and entries are there before anybody signs in; the shell's stay put.
+    const RouteDefinition* customers = routes.byPath(u"/people/customers");
+    ASSERT_NE(customers, nullptr);
+    EXPECT_NE(app.root()->pages().builderFor(*customers), nullptr);
+    EXPECT_EQ(routes.byPath(u"/login"), login);
+    EXPECT_FALSE(app.services->navigation().entries().profilePath().isEmpty());
+}
+
+TEST(Startup, AreasThatFailAfterTheFirstPaintEndInTheFailedScreen)
+{
+    struct Case {
+        const char* name;
+        AreaRegistration registerLater;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"the module does not load",
+         [](AppModules&) { throw EngineUnavailableError(QStringLiteral("The component quorvane_areas could not be loaded: gone")); },
+         QStringLiteral("Start-up failed: The component quorvane_areas could not be loaded: gone")},
+        {"an area lacks the area it needs", [](AppModules& modules) { registerPartnersModule(modules); },
+         QStringLiteral("Start-up failed: Provider should be overridden in the app: customerTripsService")},
+    };
+    BackendHarness& backend = BackendHarness::shared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostHooks hooks;
+        hooks.registerLaterModules = c.registerLater;
+        warningLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepLogLines);
+        App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()), std::move(hooks));
+        const bool failed = eventually([&] { return failedAndIdle(app.window.get()); });
+        qInstallMessageHandler(previous);
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(app.window->gate()->root(), nullptr);
+        EXPECT_EQ(warningLines.filter(QStringLiteral("Start-up failed")), QStringList{c.logged})
+            << warningLines.join(u'|').toStdString();
+    }
 }
 
 namespace {
@@ -1304,6 +1358,27 @@ TEST(Accounts, ACompanyMadeFromItsVatNumberKeepsItsDetailsAfterARestart)
     ASSERT_TRUE(eventually([&] { return find(again.window.get(), "homeDashboardScreen") != nullptr; }, 20000))
         << again.router().currentLocation().toStdString();
     expectCompanyPage(again, viesName);
+}
+
+// A session already open when the start-up runs (a new window of the same process) opens its
+// account with every area: they register before the root is made.
+TEST(Accounts, ASessionOpenAtTheStartGetsEveryAreaBeforeTheRootShows)
+{
+    quorvane::testing::AccountSeed seed;
+    BackendHarness& backend = quorvane::testing::accountBackend();
+    const SeededOwner owner = seedOwner(seed, QStringLiteral("Restart Freight"), QStringLiteral("areas-at-start"), QStringLiteral("Rita"));
+    App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()));
+    signInFromLoginPage(app.window.get(), owner.email);
+    ASSERT_TRUE(eventually([&] { return find(app.window.get(), "homeDashboardScreen") != nullptr; }, 20000));
+
+    app.window.reset();
+    app.window = std::make_unique<MainWindow>(*app.services);
+    app.window->show();
+    app.window->gate()->start();
+    ASSERT_TRUE(eventually([&] { return app.root() != nullptr; }));
+    EXPECT_FALSE(app.root()->result().pendingAreas);
+    EXPECT_TRUE(eventually([&] { return find(app.window.get(), "homeDashboardScreen") != nullptr; }, 20000))
+        << app.router().currentLocation().toStdString();
 }
 
 // The GPS entry of the navigation opens the GPS dashboard, which sends a company without any GPS

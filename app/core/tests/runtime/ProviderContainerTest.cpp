@@ -573,6 +573,39 @@ TEST_F(ProviderContainerTest, ConstructionFailsWithTheNamesOfMissingOverrides)
     }
 }
 
+TEST_F(ProviderContainerTest, OverridesAddedLaterApplyOnlyToProvidersNothingReadYet)
+{
+    static const Provider<int> limitProvider{"limit", mustOverride};
+    static const Provider<QString> regionProvider{"region", ProviderScope::account,
+                                                  [](Ref&) { return QStringLiteral("default"); }};
+    ProviderContainer app({}, clock);
+    EXPECT_EQ(app.read(doubledProvider), 2);
+    {
+        ProviderContainer account(app, ProviderScope::account, {accountIdProvider.overrideWithValue(QStringLiteral("a1"))});
+        EXPECT_EQ(account.read(regionProvider), "default");
+        EXPECT_THROW(app.addOverridesBeforeFirstRead({regionProvider.overrideWithValue(QStringLiteral("eu"))}),
+                     std::logic_error) << "an open account read it";
+    }
+
+    // The counter was read through the doubled value; the backend was not read at all.
+    try {
+        app.addOverridesBeforeFirstRead({backendProvider.overrideWith([](Ref&) { return std::make_unique<FakeBackend>(); }),
+                                         counterProvider.overrideWithValue(5)});
+        FAIL() << "an override of a provider in use was taken";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "an override of a provider already in use: counter");
+    }
+    EXPECT_THROW(app.addOverridesBeforeFirstRead({}, {&limitProvider}), MissingOverrideError);
+
+    app.addOverridesBeforeFirstRead({backendProvider.overrideWith([](Ref&) { return std::make_unique<FakeBackend>(); }),
+                                     limitProvider.overrideWithValue(3), regionProvider.overrideWithValue(QStringLiteral("eu"))},
+                                    {&limitProvider});
+    EXPECT_TRUE(app.read(screenStateProvider).startsWith(u"fake #")) << app.read(screenStateProvider).toStdString();
+    EXPECT_EQ(app.read(limitProvider), 3);
+    ProviderContainer next(app, ProviderScope::account, {accountIdProvider.overrideWithValue(QStringLiteral("a2"))});
+    EXPECT_EQ(next.read(regionProvider), "eu");
+}
+
 TEST_F(ProviderContainerTest, AWaitEndsOnceWhenItsProviderChangesTwiceInOneTurn)
 {
     // Each case queues two or three change signals before the event loop runs once.
