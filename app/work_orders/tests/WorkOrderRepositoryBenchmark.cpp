@@ -953,18 +953,6 @@ int main(int argc, char** argv)
     plainSearch.search.searchQuery = u"city 5"_qs;
     timedRepo("table page of a plain-text search, cold (server search + page)",
         [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(plainSearch), kLongRead); });
-    // The same search on a backend without the search procedure: the base list of its search
-    // part (the list procedure's every row) searched here.
-    if (wanted("base list")) {
-        const auto hide = [&](bool hidden) {
-            hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_candidates"}, {"hidden", hidden}});
-            hideTokens(hidden);
-        };
-        hide(true);
-        timedRepo("table page of a search, cold, base list path (no search procedure)", tableSearch);
-        timedRepo("table page of a search, warm, base list path (cached base list)", tableSearch, false);
-        hide(false);
-    }
     WorkOrderListQuery newest;
     newest.search.sortOption = TripSortOption::newestFirst;
     timedRepo("table page, newest first (page + exact count)", [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(newest)); });
