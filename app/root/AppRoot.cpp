@@ -364,6 +364,7 @@ void AppRoot::showOnTop()
 
 void AppRoot::installPages()
 {
+    m_installedPages = m_result->modules->pages().size();
     // Every registered area's pages; a page that asks for it sits inside the signed-in navigation
     // while a session is open.
     m_result->modules->installPages(m_pages, [this] { return pageContext(); },
@@ -377,7 +378,9 @@ void AppRoot::installPages()
 bool AppRoot::ensureAreas()
 {
     try {
-        if (m_result->completeAreas())
+        m_result->completeAreas();
+        // Also when the start-up's own follower of the sign-in registered them.
+        if (m_result->modules->pages().size() != m_installedPages)
             installPages();
         return true;
     } catch (const std::exception& error) {

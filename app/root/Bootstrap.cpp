@@ -86,9 +86,16 @@ BootstrapResult::~BootstrapResult() = default;
 
 bool BootstrapResult::completeAreas()
 {
+    if (areasFailure)
+        std::rethrow_exception(areasFailure);
     if (!pendingAreas)
         return false;
-    std::exchange(pendingAreas, {})();
+    try {
+        std::exchange(pendingAreas, {})();
+    } catch (...) {
+        areasFailure = std::current_exception();
+        throw;
+    }
     return true;
 }
 
@@ -192,9 +199,6 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         required.push_back(point);
     result->container = std::make_unique<ProviderContainer>(std::move(overrides), services.clock(), required);
     ProviderContainer& container = *result->container;
-    // A stored session opens its account below: the areas come first.
-    if (authenticatedUserId(container.read(authControllerProvider).state()))
-        result->completeAreas();
     // The signed-in account's data lives in a child container that ends with the account; the
     // company key loads as soon as the account's company is known.
     result->account = std::make_unique<AccountSession>(container, [](ProviderContainer& account) {
@@ -202,6 +206,22 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         held.push_back(account.listen(encryptionWarmUpProvider));
         return held;
     });
+    // An account opens only with every area there: a stored session's below, a later sign-in's as
+    // soon as it is known (this connection comes before those that open the account). A failure
+    // there is the root's to show (the next completeAreas rethrows it).
+    AuthController& authentication = container.read(authControllerProvider);
+    if (authenticatedUserId(authentication.state()))
+        result->completeAreas();
+    QObject::connect(&authentication, &AuthController::stateChanged, result->account.get(),
+                     [areas = result.get()](const AuthenticationState&, const AuthenticationState& next) {
+                         if (!authenticatedUserId(next))
+                             return;
+                         try {
+                             areas->completeAreas();
+                         } catch (...) {
+                             // Kept in areasFailure: the root ends on it before the account's pages.
+                         }
+                     });
     result->themeMode = &container.read(themeModeProvider);
     result->locale = &container.read(appLocaleProvider);
     if (services.selfUpdateSupported())

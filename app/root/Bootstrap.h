@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -49,9 +50,12 @@ struct BootstrapResult {
     // is loaded, their overrides join the container, their routes the table and their entries the
     // navigation. None once they registered.
     std::function<void()> pendingAreas;
+    // Why they could not register, once that failed.
+    std::exception_ptr areasFailure;
 
     // Registers the pending areas; false when there were none. Throws what loading or registering
-    // them throws (EngineUnavailableError, MissingOverrideError, ...); the result is of no use then.
+    // them threw (EngineUnavailableError, MissingOverrideError, ...), then and on every later call;
+    // the result is of no use then.
     bool completeAreas();
 };
 
