@@ -521,17 +521,20 @@ void CompactAddressBookScreen::rebuild()
 
 QCoro::Task<void> CompactAddressBookScreen::swipeToDelete(Address address)
 {
+    ProviderContainer* account = m_services.account;
+    // The account may end (a sign-out) while the question is open: the card springs back while
+    // the screen lives, the deletion goes on only while the account lives too.
     QPointer<CompactAddressBookScreen> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & account->lifetimeTicket();
     auto ask = confirmSwipeDeletion(this, addressDeletionMessage(AppStrings::of(this), address));
     const bool confirmed = co_await std::move(ask);
     if (!self)
         co_return;
     m_cards->springBack();
-    if (!confirmed)
+    if (!confirmed || !alive)
         co_return;
     m_cards->setRowHidden(m_cardsModel->rowOfAddress(address.id), true);
     m_swipeDeletePending = true;
-    ProviderContainer* account = m_services.account;
     co_await account->read(addressBookControllerProvider).deleteAddress(address.id);
 }
 

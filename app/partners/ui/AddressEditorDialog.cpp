@@ -414,12 +414,15 @@ QCoro::Task<void> AddressEditorDialog::save()
     if (m_saving || !validate())
         co_return;
     QPointer<AddressEditorDialog> self(this);
+    // The account may end (a sign-out) while the duplicate test or the write waits: it is touched
+    // after a wait only while both the dialog and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     m_saving = true;
     m_save->setEnabled(false);
     const bool goOn = co_await confirmNotDuplicate();
     if (!self)
         co_return;
-    if (!goOn || !isVisible()) {
+    if (!goOn || !isVisible() || !alive) {
         m_saving = false;
         m_save->setEnabled(true);
         co_return;
@@ -441,7 +444,7 @@ QCoro::Task<void> AddressEditorDialog::save()
         co_await controller.updateAddress(m_editing->id, fields);
     else
         co_await controller.createAddress(fields);
-    if (!self)
+    if (!alive)
         co_return;
     m_saving = false;
     m_save->setEnabled(true);

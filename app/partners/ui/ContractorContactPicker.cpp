@@ -124,7 +124,6 @@ QCoro::Task<void> ContractorContactPicker::loadContacts()
 
 QCoro::Task<void> ContractorContactPicker::saveContact()
 {
-    QPointer<ContractorContactPicker> self(this);
     const QString name = m_name->text().trimmed();
     if (name.isEmpty())
         co_return;
@@ -137,9 +136,12 @@ QCoro::Task<void> ContractorContactPicker::saveContact()
                     std::optional<QString> email, std::optional<QString> phone) -> QCoro::Task<void> {
         co_await repository.saveContractor(std::nullopt, id, name, customerId, email, phone);
     };
+    // The account may end (a sign-out) while the write waits: the list is loaded again only while
+    // both the picker and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     auto run = runAction(save(m_account.read(customersRepositoryProvider), m_editingId, name, m_customerId,
                               optional(m_email), optional(m_phone)));
-    if (!co_await std::move(run) || !self)
+    if (!co_await std::move(run) || !alive)
         co_return;
     closeForm();
     co_await loadContacts();
@@ -167,16 +169,18 @@ QCoro::Task<bool> ContractorContactPicker::runAction(QCoro::Task<void> action)
 
 QCoro::Task<void> ContractorContactPicker::deleteContact(CustomerContractor contact)
 {
-    QPointer<ContractorContactPicker> self(this);
+    // The account may end (a sign-out) while the question is open: it is touched after a wait
+    // only while both the picker and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     const AppStrings& strings = AppStrings::of(this);
     // The question is English in both languages.
     auto ask = showConfirmDialog(this, strings(contractorContactPickerTexts::deleteTitle),
         u"Are you sure you want to delete \""_qs + contact.contractorName + u"\"?"_qs, strings(contractorContactPickerTexts::remove));
     const std::optional<bool> answer = co_await std::move(ask);
-    if (!self || !answer.value_or(false))
+    if (!alive || !answer.value_or(false))
         co_return;
     auto run = runAction(m_account.read(customersRepositoryProvider).deleteContractor(contact.id));
-    if (!co_await std::move(run) || !self)
+    if (!co_await std::move(run) || !alive)
         co_return;
     co_await loadContacts();
 }

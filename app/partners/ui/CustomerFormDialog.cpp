@@ -137,6 +137,9 @@ QCoro::Task<void> CustomerFormDialog::runSave(Customer customer)
 {
     QPointer<CustomerFormDialog> self(this);
     ProviderContainer& account = m_account;
+    // The account may end (a sign-out) while the duplicate question is open: the save starts only
+    // while both the dialog and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & account.lifetimeTicket();
     const std::optional<Customer> edited = m_customer;
     const QList<CustomerLabel> selectedLabels = m_fields->selectedLabels();
     const std::optional<QString> mol = optionalText(m_fields->mol());
@@ -148,7 +151,7 @@ QCoro::Task<void> CustomerFormDialog::runSave(Customer customer)
     };
     auto check = confirmPossibleDuplicateCustomer(this, account, customer.email, customer.name, customer.vatNumber,
         edited.has_value(), edited ? std::optional<QString>(edited->id) : std::nullopt);
-    if (!co_await std::move(check) || !self) {
+    if (!co_await std::move(check) || !alive) {
         enable();
         co_return;
     }

@@ -387,6 +387,9 @@ QCoro::Task<void> CreateCustomerLabelDialog::saveNewLabel()
     if (name.isEmpty())
         co_return;
     ProviderContainer& account = m_account;
+    // The labels are read again whatever became of the dialog, but only while the account lives:
+    // a sign-out may end it while the label is stored.
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
     QString failure;
     try {
         auto create = account.read(customerLabelActionsProvider).create(name, labelColorText(m_color));
@@ -394,7 +397,7 @@ QCoro::Task<void> CreateCustomerLabelDialog::saveNewLabel()
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (failure.isEmpty())
+    if (failure.isEmpty() && accountAlive)
         account.invalidate(customerLabelsProvider);
     if (!self)
         co_return;

@@ -324,12 +324,15 @@ void SavedAssetsSection::add()
 {
     QPointer<SavedAssetsSection> self(this);
     startOwnedTask(this, u"savedAssetAdd"_qs, [self, this]() -> QCoro::Task<void> {
+        // The account may end (a sign-out) while the dialog is open: the list is read again only
+        // while it lives.
+        const AsyncGuard::Ticket accountAlive = m_account.lifetimeTicket();
         auto open = openAddSavedAssetDialog(this, m_account, m_kind, m_customerId);
         const bool added = co_await std::move(open);
         if (!self)
             co_return;
         ++m_finishedActions;
-        if (added)
+        if (added && accountAlive)
             reload();
     });
 }
@@ -350,6 +353,9 @@ void SavedAssetsSection::remove(const SavedAssetRowData& row)
     QPointer<SavedAssetsSection> self(this);
     CarrierAssetsRepository& repository = m_account.read(carrierAssetsRepositoryProvider);
     startOwnedTask(this, u"savedAssetRemove"_qs, [self, this, &repository, row]() -> QCoro::Task<void> {
+        // The repository is the account's: after the question it is used only while the account
+        // lives (a sign-out may end it while the question is open).
+        const AsyncGuard::Ticket accountAlive = m_account.lifetimeTicket();
         const AppStrings& strings = AppStrings::of(this);
         const KindTexts& kind = kindTexts(m_kind);
         auto ask = showConfirmDialog(this, strings(kind.removeTitle),
@@ -357,7 +363,7 @@ void SavedAssetsSection::remove(const SavedAssetRowData& row)
         const std::optional<bool> answer = co_await std::move(ask);
         if (!self)
             co_return;
-        if (!answer.value_or(false)) {
+        if (!answer.value_or(false) || !accountAlive) {
             ++m_finishedActions;
             co_return;
         }
@@ -371,6 +377,7 @@ void SavedAssetsSection::remove(const SavedAssetRowData& row)
 QCoro::Task<void> SavedAssetsSection::applyChange(QCoro::Task<void> change)
 {
     QPointer<SavedAssetsSection> self(this);
+    const AsyncGuard::Ticket accountAlive = m_account.lifetimeTicket();
     std::exception_ptr failure;
     try {
         co_await std::move(change);
@@ -379,7 +386,7 @@ QCoro::Task<void> SavedAssetsSection::applyChange(QCoro::Task<void> change)
     }
     if (self) {
         ++m_finishedActions;
-        if (!failure)
+        if (!failure && accountAlive)
             reload();
     }
     // A failure goes on to the application's error reporting; the list stays as it is.
