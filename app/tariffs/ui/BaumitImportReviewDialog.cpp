@@ -257,19 +257,22 @@ QCoro::Task<void> BaumitImportReviewDialog::build(QPointer<BaumitImportReviewDia
     self->m_error.clear();
     self->present();
     ProviderContainer& account = self->m_account;
+    // The account may end (a sign-out, a restart) while the catalogue loads: it is touched after
+    // the wait only while both the dialog and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(self.data()) & account.lifetimeTicket();
     std::optional<BaumitTariffImportReview> review;
     QString failure;
     try {
         auto loading = account.read(baumitTariffRepositoryProvider).loadCatalogue();
         const BaumitTariffCatalogue catalogue = co_await std::move(loading);
-        if (self && self->m_generation == generation && self->forCurrentUser()) {
+        if (alive && self->m_generation == generation && self->forCurrentUser()) {
             account.invalidate(baumitMatcherProvider);
             review = buildBaumitImportReview(catalogue, self->m_userId, self->m_validFrom, self->m_workbook);
         }
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    if (!self || self->m_generation != generation || !self->forCurrentUser())
+    if (!alive || self->m_generation != generation || !self->forCurrentUser())
         co_return;
     if (!failure.isEmpty()) {
         qDebug().noquote() << "Baumit tariff import review failed: " + failure;
@@ -290,7 +293,8 @@ void BaumitImportReviewDialog::apply()
     present();
     startOwnedTask(this, u"baumitImportApply"_s,
         [self = QPointer<BaumitImportReviewDialog>(this), &account = m_account, review = *m_review,
-            replacements = m_replacementsConfirmed, clearing = m_clearingConfirmed]() -> QCoro::Task<void> {
+            replacements = m_replacementsConfirmed, clearing = m_clearingConfirmed,
+            accountAlive = m_account.lifetimeTicket()]() -> QCoro::Task<void> {
             std::optional<BaumitTariffImportResult> result;
             QString failure;
             bool refused = false;
@@ -305,7 +309,8 @@ void BaumitImportReviewDialog::apply()
                 if (failure.isEmpty())
                     failure = u"unknown"_s;
             }
-            if (!self)
+            // An account that ended (a sign-out, a restart) while the import waited is not touched.
+            if (!self || !accountAlive)
                 co_return;
             self->m_loading = false;
             if (result && self->forCurrentUser()) {

@@ -306,6 +306,9 @@ QCoro::Task<bool> BaumitTariffsDialog::load(QPointer<BaumitTariffsDialog> self, 
     self->m_error.clear();
     self->present();
     ProviderContainer& account = self->m_account;
+    // The account may end (a sign-out, a restart) while a load waits: it is touched after a wait,
+    // and the callers go on to it, only while both the dialog and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(self.data()) & account.lifetimeTicket();
     std::optional<BaumitTariffCatalogue> loaded;
     QString failure;
     try {
@@ -314,7 +317,7 @@ QCoro::Task<bool> BaumitTariffsDialog::load(QPointer<BaumitTariffsDialog> self, 
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    if (!self || self->m_generation != generation)
+    if (!alive || self->m_generation != generation)
         co_return false;
     if (!loaded && failure.isEmpty())
         failure = u"unknown"_s;
@@ -332,7 +335,7 @@ QCoro::Task<bool> BaumitTariffsDialog::load(QPointer<BaumitTariffsDialog> self, 
         } catch (const std::exception& error) {
             discoveryFailure = QString::fromUtf8(error.what());
         }
-        if (!self || self->m_generation != generation)
+        if (!alive || self->m_generation != generation)
             co_return false;
         if (!discoveryFailure.isEmpty()) {
             qDebug().noquote() << "Baumit destination discovery failed: " + discoveryFailure;
@@ -457,7 +460,10 @@ void BaumitTariffsDialog::importWorkbook()
         if (!self->m_screenUser)
             co_return;
         const QString user = *self->m_screenUser;
-        const auto sameUser = [&] { return self && self->m_screenUser == user; };
+        // The account may end (a sign-out, a restart) while a wait runs: the review opens and the
+        // account is read again only while it lives.
+        const AsyncGuard::Ticket accountAlive = self->m_account.lifetimeTicket();
+        const auto sameUser = [&] { return self && accountAlive && self->m_screenUser == user; };
         try {
             auto choosing = self->m_files.chooseWorkbook(QStringList{u"xlsx"_s}, false);
             const QStringList paths = co_await std::move(choosing);
