@@ -28,6 +28,9 @@
 #include "testing/fakes/PlacesFake.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +94,21 @@ protected:
         // The page reloads its list after its first frame; let that start before anything waits.
         QCoreApplication::processEvents();
         return screen;
+    }
+
+    // A new entry's editor, opened from the wide page of a book that holds one entry, Acme Depot
+    // at "Sofia, ul. Vitosha 1"; null when it did not open.
+    AddressEditorDialog* openEditorBesideAcmeDepot(QWidget* window)
+    {
+        addEntry("Acme Depot", "Sofia, ul. Vitosha 1");
+        AddressBookScreen* screen = open(window, 1000);
+        if (!eventually([&] { return rows(screen).size() == 1; }))
+            return nullptr;
+        click(child<QPushButton>(screen, "addressBookAdd"));
+        AddressEditorDialog* editor = nullptr;
+        if (!eventually([&] { return (editor = window->findChild<AddressEditorDialog*>()) && editor->isVisible(); }))
+            return nullptr;
+        return editor;
     }
 
     // The shown list of that name: the pages are built again for a theme or a width.
@@ -241,14 +259,9 @@ TEST_F(AddressBookScreenTest, SearchSelectEditAndDeleteInTheWideLayout)
 
 TEST_F(AddressBookScreenTest, EditorChecksFieldsAsksAboutDuplicatesAndSavesOnce)
 {
-    addEntry("Acme Depot", "Sofia, ul. Vitosha 1");
     auto window = testing::makeWindow(QSize(1000, 760));
-    AddressBookScreen* screen = open(window.get(), 1000);
-    ASSERT_TRUE(eventually([&] { return rows(screen).size() == 1; }));
-
-    click(child<QPushButton>(screen, "addressBookAdd"));
-    AddressEditorDialog* editor = nullptr;
-    ASSERT_TRUE(eventually([&] { return (editor = window->findChild<AddressEditorDialog*>()) && editor->isVisible(); }));
+    AddressEditorDialog* editor = openEditorBesideAcmeDepot(window.get());
+    ASSERT_NE(editor, nullptr);
     int asked = 0;
     bool answer = false;
     editor->setDuplicateQuestion([&](QWidget*, Address duplicate, bool editing) -> QCoro::Task<bool> {
@@ -284,6 +297,31 @@ TEST_F(AddressBookScreenTest, EditorChecksFieldsAsksAboutDuplicatesAndSavesOnce)
     EXPECT_EQ(stored[0]["preferred_loading_slot_end_time"], "16:00:00");
     EXPECT_EQ(stored[0]["preferred_loading_time_type"], "slot");
     EXPECT_TRUE(stored[0]["last_used_comment"].is_null()) << "an empty comment is stored as nothing";
+}
+
+// The account ends (a sign-out) while the editor asks about a duplicate; answered to save anyway
+// afterwards, the editor stores nothing and reads nothing of the ended account (nor starts the
+// place search its typing left pending); it stays open with its save button back on.
+TEST_F(AddressBookScreenTest, AnEntrySavedAfterTheAccountEndedIsNotStored)
+{
+    auto window = testing::makeWindow(QSize(1000, 760));
+    AddressEditorDialog* editor = openEditorBesideAcmeDepot(window.get());
+    ASSERT_NE(editor, nullptr);
+    bool asked = false;
+    editor->setDuplicateQuestion([&](QWidget*, Address, bool) -> QCoro::Task<bool> {
+        asked = true;
+        account.reset();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return true;
+    });
+    QTest::keyClicks(child<QLineEdit>(editor, "addressEditorAddress"), u"sofia ul vitosha 1"_qs);
+    QTest::keyClicks(child<QLineEdit>(editor, "addressEditorCompany"), u"acme depot"_qs);
+    click(child<QPushButton>(editor, "addressEditorSave"));
+    ASSERT_TRUE(eventually([&] { return asked && child<QPushButton>(editor, "addressEditorSave")->isEnabled(); }));
+    EXPECT_TRUE(editor->isVisible());
+    QTest::qWait(300);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.addresses where company_id = $1"_qs,
+                         Json::array({companyId.toStdString()})), u"1"_qs);
 }
 
 // The loading time takes only what the user chose: a kind from the chooser asks its time (a slot

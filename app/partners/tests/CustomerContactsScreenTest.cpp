@@ -212,6 +212,86 @@ TEST_F(CustomerContactsScreenTest, ContactsAddEditDeleteAndPictures)
                          SeedJson::array({customerId.toStdString()})), u"1"_qs);
 }
 
+// The account ends (a sign-out) while a question of the contacts, the saved trucks or the customer
+// form is open, the editor still shown; answered afterwards, nothing is written to the backend and
+// nothing of the ended account is read.
+TEST_F(CustomerContactsScreenTest, AQuestionAnsweredAfterTheAccountEndedChangesNothing)
+{
+    const QString customerId = addCustomer("Acme Logistics", "office@acme.bg");
+    seed.exec(u"update public.customers set vat_number = 'BG123456789' where id = $1"_qs, SeedJson::array({customerId.toStdString()}));
+    seed.exec(u"insert into public.customer_contractors (customer_id, company_id, contractor_name) values ($1, $2, 'Petar Dimitrov')"_qs,
+              SeedJson::array({customerId.toStdString(), companyId.toStdString()}));
+    seed.exec(u"insert into public.customer_trucks (company_id, customer_id, plate_number, usage_count) values ($1, $2, 'CB 1001 AB', 1)"_qs,
+              SeedJson::array({companyId.toStdString(), customerId.toStdString()}));
+
+    struct Case {
+        const char* what;
+        // Builds the editor on the page and asks; the window shows the question once it returns.
+        std::function<void(QWidget* page)> ask;
+        // The row the answered question would have changed, as a count that stays as it was.
+        QString unchanged;
+        QString count;
+        // Whether the editor shows it is done with the answer (a save's button back on).
+        std::function<bool(QWidget* page)> settled = [](QWidget*) { return true; };
+    };
+    const Case cases[] = {
+        {"a contact deleted",
+            [&](QWidget* page) {
+                auto* picker = new ContractorContactPicker(*account, customerId, page);
+                page->layout()->addWidget(picker);
+                ASSERT_TRUE(eventually([&] { return !picker->isLoading() && rowNames(picker).size() == 1; }, 15000));
+                click(child<QToolButton>(picker, "contractorDeleteButton"));
+            },
+            u"select count(*)::text from public.customer_contractors where customer_id = $1 and company_id = $2 and not is_deleted"_qs, u"1"_qs},
+        {"a saved truck removed",
+            [&](QWidget* page) {
+                auto* trucks = new SavedAssetsSection(*account, SavedAssetKind::truck, customerId, {}, page);
+                page->layout()->addWidget(trucks);
+                ASSERT_TRUE(eventually([&] { return trucks->rows().size() == 1; }, 15000));
+                trucks->findChild<QAction*>(u"savedAssetRemove"_qs)->trigger();
+            },
+            u"select count(*)::text from public.customer_trucks where customer_id = $1 and company_id = $2"_qs, u"1"_qs},
+        {"a customer like another created",
+            [&](QWidget* page) {
+                startOwnedTask(page, u"form"_qs, [page, this]() -> QCoro::Task<void> {
+                    co_await openCustomerForm(page, *account, std::nullopt);
+                });
+                CustomerFormDialog* form = nullptr;
+                ASSERT_TRUE(eventually([&] { return (form = page->window()->findChild<CustomerFormDialog*>()) && form->isVisible(); }));
+                QTest::keyClicks(child<QLineEdit>(form, "customerNameField"), u"Acme Copy"_qs);
+                QTest::keyClicks(child<QLineEdit>(form, "customerEmailField"), u"copy@acme.bg"_qs);
+                QTest::keyClicks(child<QLineEdit>(form, "customerVatField"), u"BG123456789"_qs);
+                click(child<QPushButton>(form, "customerFormSubmit"));
+            },
+            u"select count(*)::text from public.customers where company_id = $2 and id <> $1 and name = 'Acme Copy'"_qs, u"0"_qs,
+            [](QWidget* page) {
+                auto* form = page->window()->findChild<CustomerFormDialog*>();
+                return form && child<QPushButton>(form, "customerFormSubmit")->isEnabled();
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!account)
+            account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+                std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId), overrideCustomersRepository()});
+        auto window = testing::makeWindow(QSize(900, 760));
+        QWidget* page = host(window.get());
+        window->show();
+        c.ask(page);
+        QPointer<QPushButton> confirm;
+        ASSERT_TRUE(eventually([&] {
+            confirm = window->findChild<QPushButton*>(u"confirmSheetConfirm"_qs);
+            return confirm && confirm->isVisible();
+        }, 15000));
+        account.reset();
+        click(confirm);
+        ASSERT_TRUE(eventually([&] { return (!confirm || !confirm->isVisible()) && c.settled(page); }));
+        // A write the answer started would have reached the backend by now.
+        QTest::qWait(300);
+        EXPECT_EQ(seed.value(c.unchanged, SeedJson::array({customerId.toStdString(), companyId.toStdString()})), c.count);
+    }
+}
+
 TEST_F(CustomerContactsScreenTest, PickerRanksChoosesAndKeepsChips)
 {
     addCustomer("Acme Logistics OOD", "office@acme.bg", "+359 88 123 4567");

@@ -68,7 +68,7 @@ QLabel* fieldError(QWidget* parent)
 } // namespace
 
 AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::optional<Address> editing, QWidget* parent)
-    : QDialog(parent), m_account(account), m_editing(std::move(editing)), m_askDuplicate(showDuplicateAddressWarning)
+    : QDialog(parent), m_account(account), m_accountAlive(account.lifetimeTicket()), m_editing(std::move(editing)), m_askDuplicate(showDuplicateAddressWarning)
 {
     setObjectName(QStringLiteral("addressEditorDialog"));
     const AppStrings& strings = AppStrings::of(parent);
@@ -114,6 +114,9 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(300);
     connect(m_searchTimer, &QTimer::timeout, this, [this] {
+        // A search typed before the account ended starts no more.
+        if (!m_accountAlive)
+            return;
         startOwnedTask(this, QStringLiteral("placeSearch"), [this, text = m_address->text()] { return searchPlaces(text); });
     });
     m_suggestions = new QListWidget(this);

@@ -4,6 +4,7 @@
 #include "domain/catalogue/WorkOrderEnums.h"
 #endif
 #include "domain/catalogue/AddressRecords.h"
+#include "core/runtime/AsyncGuard.h"
 
 #include <QDialog>
 #include <QTime>
@@ -73,6 +74,8 @@ private:
     QCoro::Task<void> chooseLoadingTime();
 
     ProviderContainer& m_account;
+    // Valid while the account lives: the dialog may stay open over a sign-out.
+    AsyncGuard::Ticket m_accountAlive;
     std::optional<Address> m_editing;
     QLineEdit* m_company;
     QLabel* m_companyError;
