@@ -14,6 +14,8 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/HeldHttpClient.h"
+#include "core/backend/BackendHttpChain.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/DateSelection.h"
@@ -1253,6 +1255,66 @@ TEST_F(TariffScreensTest, AWorkbookWithIssuesOnlyShowsThemAndAnotherSignInLocksT
         u"Baumit tariffs are available only to authorized TORLEK Logistics office users."_s);
     EXPECT_TRUE(child<QPushButton>(unchanged, "baumit-import-close")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(unchanged, "baumit-import-refresh")->isEnabled());
+}
+
+// The account ends (a sign-out, a restart) while the Baumit catalogue's answer is held for the
+// tariffs dialog's load and for the import review; then the answer comes. The dialogs, still
+// open, take nothing from it and ask nothing more of the ended account (the work orders' places
+// after the catalogue, the review's check of who is signed in).
+TEST_F(TariffScreensTest, ACatalogueThatAnswersAfterTheAccountEndedIsNotApplied)
+{
+    auto holding = std::make_shared<bool>(false);
+    auto counted = std::make_shared<CountingHttpClient>(buildBackendHttpClient(nullptr, systemClock()));
+    auto held = std::make_shared<HeldHttpClient>(counted, [holding](const BackendRequest& request) {
+        return *holding && request.url.path() == u"/rest/v1/rpc/get_baumit_tariff_catalogue"_s;
+    });
+    client = newBackendClient(held);
+    struct Case {
+        const char* what;
+        std::function<QDialog*()> open;
+        // Whether the dialog still waits for a catalogue, holding none.
+        std::function<bool(QDialog*)> waiting;
+    };
+    const Case cases[] = {
+        {"the tariffs dialog",
+            [&] { return new BaumitTariffsDialog(*account, testFiles(), window.get()); },
+            [](QDialog* dialog) {
+                auto* tariffs = static_cast<BaumitTariffsDialog*>(dialog);
+                return tariffs->busy() && !tariffs->catalogue();
+            }},
+        {"the import review",
+            [&]() -> QDialog* {
+                BaumitTariffWorkbook filled;
+                filled.rows = {{u"Yambol"_s, 2, BaumitPlant::yambol, u"Gabrovo"_s, 20000, 1500}};
+                return new BaumitImportReviewDialog(*account, userId, filled, QDate(2026, 1, 1), u"tariffs.xlsx"_s, window.get());
+            },
+            [](QDialog* dialog) {
+                auto* review = static_cast<BaumitImportReviewDialog*>(dialog);
+                return review->loading() && !review->review();
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openAs(tenant, "owner");
+        *holding = true;
+        const int turn = held->sent;
+        QPointer<QDialog> dialog = c.open();
+        dialog->open();
+        ASSERT_TRUE(eventually([&] { return held->answered.contains(turn); }, 15000));
+        account.reset();
+        const qsizetype asked = counted->urls.size();
+        *holding = false;
+        held->releasedBelow = held->sent;
+        ASSERT_TRUE(eventually([&] { return held->inFlight == 0; }, 15000));
+        QTest::qWait(300);
+        QStringList askedAfter;
+        for (qsizetype i = asked; i < counted->urls.size(); ++i)
+            askedAfter.append(counted->urls.at(i).path());
+        EXPECT_EQ(askedAfter, QStringList());
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(c.waiting(dialog));
+        delete dialog;
+    }
 }
 
 TEST_F(TariffScreensTest, TheTemplateIsSavedWhereChosenAndReadsBackAsAnEmptyTariffWorkbook)
