@@ -82,7 +82,9 @@ void confirmAndDeleteAddress(QWidget* context, ProviderContainer* account, const
 {
     QPointer<QWidget> screen(context);
     startOwnedTask(context, QStringLiteral("addressDelete"), [screen, account, address]() -> QCoro::Task<void> {
-        if (!co_await confirmAddressDeletion(screen, address) || !screen)
+        // The account may end (a sign-out) while the question is open.
+        const AsyncGuard::Ticket accountAlive = account->lifetimeTicket();
+        if (!co_await confirmAddressDeletion(screen, address) || !screen || !accountAlive)
             co_return;
         co_await account->read(addressBookControllerProvider).deleteAddress(address.id);
     });

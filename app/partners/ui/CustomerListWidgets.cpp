@@ -120,9 +120,11 @@ void CustomerListPanel::deleteBySwipe(const Customer& customer)
     QPointer<QWidget> host = window();
     ProviderContainer* account = m_services.account;
     startOwnedTask(this, QStringLiteral("customerPanelDelete"), [self, host, account, customer]() -> QCoro::Task<void> {
+        // The account may end (a sign-out) while the question is open.
+        const AsyncGuard::Ticket accountAlive = account->lifetimeTicket();
         auto ask = confirmCustomerDeletion(self, customer.name);
         const bool confirmed = co_await std::move(ask);
-        if (!confirmed || !self)
+        if (!confirmed || !self || !accountAlive)
             co_return;
         // The notifier lives as long as the account: past the deletion it says whether the
         // account is still there, whatever became of this panel.

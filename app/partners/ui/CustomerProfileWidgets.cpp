@@ -442,6 +442,8 @@ void CustomerContractorsSection::openEditor()
     ProviderContainer* account = &m_account;
     const QString customerId = m_customerId;
     startOwnedTask(this, QStringLiteral("customerContractors"), [self, account, customerId]() -> QCoro::Task<void> {
+        // The account may end (a sign-out) while the editor is open.
+        const AsyncGuard::Ticket accountAlive = account->lifetimeTicket();
         const AppStrings& strings = AppStrings::of(self);
         auto* dialog = new QDialog(self->window());
         dialog->setObjectName(QStringLiteral("customerContractorsDialog"));
@@ -467,7 +469,7 @@ void CustomerContractorsSection::openEditor()
         dialog->resize(500, 480);
         co_await openAndAwait(dialog);
         // The editor saved its own changes; the section shows them when it is still there.
-        if (self)
+        if (self && accountAlive)
             account->invalidate(customerContractorsProvider(customerId));
     });
 }

@@ -318,9 +318,11 @@ void CustomersScreen::confirmAndDeleteCustomer(const Customer& customer)
     QPointer<CustomersScreen> self(this);
     ProviderContainer* account = m_services.account;
     startOwnedTask(this, QStringLiteral("customerDelete"), [self, account, customer]() -> QCoro::Task<void> {
+        // The account may end (a sign-out) while the question is open.
+        const AsyncGuard::Ticket accountAlive = account->lifetimeTicket();
         auto ask = confirmCustomerDeletion(self, customer.name);
         const bool confirmed = co_await std::move(ask);
-        if (!confirmed || !self)
+        if (!confirmed || !self || !accountAlive)
             co_return;
         auto removal = deleteThroughActions(account, customer.id);
         const std::optional<bool> deleted = co_await std::move(removal);
@@ -492,11 +494,13 @@ void CompactCustomersScreen::tapCard(const Customer& customer, int area)
 QCoro::Task<void> CompactCustomersScreen::swipeToDelete(Customer customer)
 {
     QPointer<CompactCustomersScreen> self(this);
+    // The account may end (a sign-out) while the question is open: the card springs back.
+    const AsyncGuard::Ticket accountAlive = m_services.account->lifetimeTicket();
     auto ask = confirmCustomerDeletion(this, customer.name);
     const bool confirmed = co_await std::move(ask);
     if (!self)
         co_return;
-    if (!confirmed) {
+    if (!confirmed || !accountAlive) {
         m_cards->springBack();
         co_return;
     }
@@ -554,13 +558,15 @@ void CompactCustomersScreen::deleteCustomer(const Customer& customer, bool askFi
     QPointer<CompactCustomersScreen> self(this);
     ProviderContainer* account = m_services.account;
     startOwnedTask(this, QStringLiteral("customerCompactDelete"), [self, account, customer, askFirst]() -> QCoro::Task<void> {
+        // The account may end (a sign-out) while the question is open.
+        const AsyncGuard::Ticket accountAlive = account->lifetimeTicket();
         if (askFirst) {
             auto ask = confirmCustomerDeletion(self, customer.name);
         const bool confirmed = co_await std::move(ask);
             if (!confirmed)
                 co_return;
         }
-        if (!self)
+        if (!self || !accountAlive)
             co_return;
         auto removal = deleteThroughActions(account, customer.id);
         const std::optional<bool> deleted = co_await std::move(removal);
