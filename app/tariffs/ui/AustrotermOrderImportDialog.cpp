@@ -381,7 +381,7 @@ void AustrotermOrderImportDialog::saveSelected()
     present();
     startOwnedTask(this, u"austrotermOrderImportSave"_s,
         [self = QPointer<AustrotermOrderImportDialog>(this), import = m_import, orders = m_orders,
-            settings = *config.value()]() -> QCoro::Task<void> {
+            settings = *config.value(), accountAlive = m_account.lifetimeTicket()]() -> QCoro::Task<void> {
             std::optional<QList<ImportedAustrotermOrder>> saved;
             try {
                 auto saving = import->saveOrders(orders, settings, [self](const QList<ImportedAustrotermOrder>& progress) {
@@ -394,7 +394,8 @@ void AustrotermOrderImportDialog::saveSelected()
             } catch (const std::exception& error) {
                 qDebug().noquote() << "Austroterm batch failed: " + QString::fromUtf8(error.what());
             }
-            if (!self)
+            // An account that ended (a sign-out, a restart) while the save waited is not touched.
+            if (!self || !accountAlive)
                 co_return;
             self->m_busy = false;
             if (self->m_locked) {

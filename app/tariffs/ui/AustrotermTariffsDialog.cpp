@@ -164,9 +164,11 @@ void AustrotermTariffsDialog::openEditor(std::optional<AustrotermDestination> de
     auto* editor = new AustrotermTariffEditor(m_account, m_origin, m_ratesDate, *m_screenUser, std::move(destination), this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     startOwnedTask(this, u"austrotermTariffEditor"_s,
-        [self = QPointer<AustrotermTariffsDialog>(this), editor = QPointer<AustrotermTariffEditor>(editor)]() -> QCoro::Task<void> {
+        [self = QPointer<AustrotermTariffsDialog>(this), editor = QPointer<AustrotermTariffEditor>(editor),
+            accountAlive = m_account.lifetimeTicket()]() -> QCoro::Task<void> {
             const int result = co_await openAndAwait(editor);
-            if (self && result == QDialog::Accepted && self->isVisible() && !self->m_accountChanged)
+            // The account may end (a sign-out, a restart) while the editor is open.
+            if (self && accountAlive && result == QDialog::Accepted && self->isVisible() && !self->m_accountChanged)
                 self->m_account.invalidate(austrotermCatalogueProvider);
         });
 }

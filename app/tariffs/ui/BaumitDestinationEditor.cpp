@@ -212,7 +212,8 @@ void BaumitDestinationEditor::save()
     m_error.clear();
     present();
     startOwnedTask(this, u"baumitTariffSave"_s,
-        [self = QPointer<BaumitDestinationEditor>(this), &account = m_account, request]() -> QCoro::Task<void> {
+        [self = QPointer<BaumitDestinationEditor>(this), &account = m_account, request,
+            accountAlive = m_account.lifetimeTicket()]() -> QCoro::Task<void> {
             std::optional<BaumitTariffSaveFailure> refused;
             QString failure;
             try {
@@ -226,7 +227,8 @@ void BaumitDestinationEditor::save()
                 if (failure.isEmpty())
                     failure = u"unknown"_s;
             }
-            if (!self)
+            // An account that ended (a sign-out, a restart) while the save waited is not touched.
+            if (!self || !accountAlive)
                 co_return;
             self->m_saving = false;
             if (self->m_locked) {

@@ -333,7 +333,7 @@ void BaumitOrderImportDialog::saveSelected()
     present();
     startOwnedTask(this, u"baumitOrderImportSave"_s,
         [self = QPointer<BaumitOrderImportDialog>(this), import = m_import, orders = m_orders,
-            settings = *config.value(), pending]() -> QCoro::Task<void> {
+            settings = *config.value(), pending, accountAlive = m_account.lifetimeTicket()]() -> QCoro::Task<void> {
             std::optional<QList<ImportedBaumitOrder>> saved;
             try {
                 auto saving = import->saveSelected(orders, settings, [self](const QList<ImportedBaumitOrder>& progress) {
@@ -346,7 +346,8 @@ void BaumitOrderImportDialog::saveSelected()
             } catch (const std::exception& error) {
                 qDebug().noquote() << "Baumit save failed: " + QString::fromUtf8(error.what());
             }
-            if (!self)
+            // An account that ended (a sign-out, a restart) while the save waited is not touched.
+            if (!self || !accountAlive)
                 co_return;
             self->m_busy = false;
             if (saved) {
@@ -791,10 +792,13 @@ void BaumitOrderImportDialog::editSourceRow(int rowIndex)
     if (found == m_rows.cend())
         return;
     startOwnedTask(this, u"baumitSourceRowEdit"_s,
-        [self = QPointer<BaumitOrderImportDialog>(this), import = importService(), row = *found]() -> QCoro::Task<void> {
+        [self = QPointer<BaumitOrderImportDialog>(this), import = importService(), row = *found,
+            accountAlive = m_account.lifetimeTicket()]() -> QCoro::Task<void> {
             auto editing = showBaumitSourceRowEditDialog(self, row);
             const std::optional<BaumitSourceRow> corrected = co_await std::move(editing);
-            if (!self || !corrected || self->m_busy || !self->isVisible())
+            // The account may end (a sign-out, a restart) while a wait runs: it is touched after
+            // one only while it lives.
+            if (!self || !accountAlive || !corrected || self->m_busy || !self->isVisible())
                 co_return;
             // A new city, plant, group or day may need another price: read the tariffs again.
             const bool reprice = corrected->city != row.city || corrected->plant != row.plant
@@ -813,7 +817,7 @@ void BaumitOrderImportDialog::editSourceRow(int rowIndex)
                 } else if (const AsyncValue<BaumitDestinationMatcher>& known = account.read(baumitMatcherProvider); known.hasValue()) {
                     matcher = known.value();
                 }
-                if (!self || !self->isVisible())
+                if (!self || !accountAlive || !self->isVisible())
                     co_return;
                 replaceBaumitSourceRow(self->m_rows, self->m_orders, *corrected, matcher ? &*matcher : nullptr);
                 auto looking = import->refreshDuplicates(self->m_orders);
@@ -821,7 +825,7 @@ void BaumitOrderImportDialog::editSourceRow(int rowIndex)
             } catch (const std::exception& error) {
                 qDebug().noquote() << "Baumit source review failed: " + QString::fromUtf8(error.what());
             }
-            if (!self || !self->isVisible())
+            if (!self || !accountAlive || !self->isVisible())
                 co_return;
             self->m_busy = false;
             if (checked)
