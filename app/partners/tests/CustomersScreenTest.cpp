@@ -491,6 +491,31 @@ TEST_F(CustomersScreenTest, MasterDetailSearchDetailsDeleteAndPictures)
               u"true"_qs);
 }
 
+// The account ends (a sign-out) while the row's deletion question is open, the page still shown;
+// confirmed afterwards, the customer stays and nothing of the ended account is read.
+TEST_F(CustomersScreenTest, ACustomerConfirmedForDeletionAfterTheAccountEndedStays)
+{
+    const QString acme = addCustomer("Acme Logistics", "BG123456789");
+    auto window = testing::makeWindow(QSize(1200, 760));
+    CustomersScreen* screen = open(window.get());
+    CustomerRowsView* rows = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        rows = visibleRows(screen);
+        return rows && rows->rowsModel()->rowCount() == 1;
+    }, 15000));
+    clickAt(rows, rows->buttonRect(rowOf(rows, acme), CustomerRowsView::Button::remove).center());
+    QPointer<QPushButton> confirm = visibleButton(window.get(), "customerDeleteConfirm");
+    ASSERT_TRUE(confirm);
+    subscription.reset();
+    account.reset();
+    click(confirm);
+    ASSERT_TRUE(eventually([&] { return !confirm || !confirm->isVisible(); }));
+    // A deletion the answer started would have reached the backend by now.
+    QTest::qWait(300);
+    EXPECT_EQ(seed.value(u"select is_deleted::text from public.customers where id = $1"_qs, Json::array({acme.toStdString()})),
+              u"false"_qs);
+}
+
 TEST_F(CustomersScreenTest, ListPanelSheetAndSwipeDelete)
 {
     const QString acme = addCustomer("Acme Логистик", "BG123456789", "office@acme.bg", "+359 88 123 4567", "Sofia, Vitosha 1");
