@@ -20,6 +20,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/ui/AppFonts.h"
 #include "core/ui/CompactBlocks.h"
@@ -209,8 +210,11 @@ protected:
     testing::TestEncryption encryption;
     testing::FakeHttpServer referenceServer;
     testing::VehicleReferenceFake referenceData{referenceServer};
+    // Holds nothing until a test names the request whose answers it holds (an account ended while
+    // a screen waits for the backend).
+    testing::HeldRequests heldAnswers;
     // Every request the screens send, counted by path with its address.
-    std::shared_ptr<testing::CountingHttpClient> requests = std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
+    std::shared_ptr<testing::CountingHttpClient> requests = std::make_shared<testing::CountingHttpClient>(heldAnswers.http());
     std::unique_ptr<BackendClient> client = testing::newBackendClient(requests);
     RealtimeTokenKeeper keeper;
     testing::MemoryPreferenceStore preferences;

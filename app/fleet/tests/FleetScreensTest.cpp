@@ -248,6 +248,110 @@ TEST_F(FleetScreensTest, AViewNamedAfterTheAccountEndedIsNotSaved)
         EXPECT_FALSE(preferences.readString(key).value_or(QString()).contains(u"Sofia trucks"_qs)) << key.toStdString();
 }
 
+// The vehicles' deletions of the wide and narrow screens, each started on two listed vehicles
+// (the single one on the first), and the account ended while they wait.
+enum class FleetDeletion { wideSelection, narrowSelection, narrowOne };
+
+class FleetDeletionEndedTest : public FleetScreensTest, public ::testing::WithParamInterface<FleetDeletion> {
+protected:
+    // Shows the screen with both vehicles listed and starts the deletion; `done` once it ended.
+    void startDeletion(const QList<Truck>& listed, const std::shared_ptr<bool>& done)
+    {
+        QSet<QString> ids;
+        for (const Truck& truck : listed)
+            ids.insert(truck.id);
+        if (GetParam() == FleetDeletion::wideSelection) {
+            account().set(fleetSelectionProvider, ids);
+            auto* screen = show(new FleetManagementScreen(context()));
+            ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == listed.size(); }));
+            startOwnedTask(screen, u"delete"_qs, [screen, done]() -> QCoro::Task<void> {
+                co_await screen->deleteSelected();
+                *done = true;
+            });
+            return;
+        }
+        if (GetParam() == FleetDeletion::narrowSelection)
+            account().set(compactFleetSelectionProvider, ids);
+        auto* screen = show(new CompactFleetScreen(context()), false, Language::english, QSize(420, 760));
+        ASSERT_TRUE(eventually([&] {
+            return std::all_of(listed.begin(), listed.end(), [&](const Truck& truck) {
+                return screen->findChild<QWidget*>(u"fleetCompactRow_"_qs + truck.plateNumber) != nullptr;
+            });
+        }));
+        const QString first = listed.first().id;
+        const bool one = GetParam() == FleetDeletion::narrowOne;
+        startOwnedTask(screen, u"delete"_qs, [screen, done, one, first]() -> QCoro::Task<void> {
+            if (one)
+                co_await screen->deleteOne(first);
+            else
+                co_await screen->deleteSelected();
+            *done = true;
+        });
+    }
+
+    QList<Truck> twoVehicles()
+    {
+        return {runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs))), runTask(trucks().createTruck(vehicle(u"CB 2000 KX"_qs)))};
+    }
+
+    QString vehiclesLeft()
+    {
+        return seed.value(u"select count(*) from public.trucks where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString()})).value_or(QString());
+    }
+
+    void endTheAccount()
+    {
+        session->follow(std::nullopt);
+        ASSERT_EQ(session->container(), nullptr);
+    }
+};
+
+// A sign-out while the question is open: the screen (still shown) deletes nothing once it is
+// answered.
+TEST_P(FleetDeletionEndedTest, AQuestionAnsweredAfterTheAccountEndedDeletesNothing)
+{
+    const QList<Truck> listed = twoVehicles();
+    auto done = std::make_shared<bool>(false);
+    startDeletion(listed, done);
+    ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(u"confirmSheet"_qs) != nullptr; }));
+    endTheAccount();
+    QTest::mouseClick(child<QAbstractButton>(window.get(), "confirmSheetConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return *done; }));
+    EXPECT_EQ(vehiclesLeft(), u"2"_qs);
+    EXPECT_EQ(requests->counts.value("DELETE /rest/v1/trucks"), 0);
+}
+
+// A sign-out while the first deletion waits for its answer: that one was made, yet the screen
+// asks for no other and touches nothing of the ended account once the answer comes.
+TEST_P(FleetDeletionEndedTest, ADeletionAnsweredAfterTheAccountEndedGoesNoFurther)
+{
+    const QList<Truck> listed = twoVehicles();
+    auto done = std::make_shared<bool>(false);
+    startDeletion(listed, done);
+    ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(u"confirmSheet"_qs) != nullptr; }));
+    const std::shared_ptr<testing::HeldHttpClient>& http = heldAnswers.http();
+    const int turn = http->sent;
+    heldAnswers.hold({"DELETE", u"/rest/v1/trucks"_qs});
+    QTest::mouseClick(child<QAbstractButton>(window.get(), "confirmSheetConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return http->answered.contains(turn); }));
+    endTheAccount();
+    heldAnswers.holdNothing();
+    http->releasedBelow = http->sent;
+    ASSERT_TRUE(eventually([&] { return *done; }));
+    EXPECT_EQ(http->sent, turn + 1) << "no deletion after the account ended";
+    EXPECT_EQ(vehiclesLeft(), u"1"_qs);
+}
+
+std::string fleetDeletionName(const ::testing::TestParamInfo<FleetDeletion>& info)
+{
+    const char* names[] = {"WideSelection", "NarrowSelection", "NarrowOne"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FleetDeletionEndedTest,
+    ::testing::Values(FleetDeletion::wideSelection, FleetDeletion::narrowSelection, FleetDeletion::narrowOne), fleetDeletionName);
+
 TEST_F(FleetScreensTest, TheSectionAndLayoutAreStoredAndTheOlderViewModeIsTakenOnce)
 {
     preferences.values.insert(u"fleet_view_mode"_qs, 2);

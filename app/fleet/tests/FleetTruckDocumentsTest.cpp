@@ -444,6 +444,59 @@ TEST_F(FleetScreensTest, ADeletedDocumentLeavesTheListWhenItsFileCannotBeRemoved
     EXPECT_TRUE(eventually([&] { return documentRows(page) == 0; })) << "the list shows the document deleted";
 }
 
+// The account ends while the documents tab waits: a deletion's question answered afterwards
+// removes nothing, and a list read afterwards is not shown through the ended account.
+TEST_F(FleetScreensTest, TheDocumentsTabTouchesNothingOfAnAccountEndedWhileItWaited)
+{
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4747 AB"_qs)));
+    const auto addDocument = [&](const char* title) {
+        return *seed.value(u"insert into public.truck_documents (truck_id, company_id, document_type, title) "
+                           "values ($1, $2, 'insurance', $3) returning id::text"_qs,
+            nlohmann::json::array({truck.id.toStdString(), companyId.toStdString(), title}));
+    };
+    const QString policy = addDocument("Policy");
+    const auto activeOf = [&](const QString& id) {
+        return seed.value(u"select is_active::text from public.truck_documents where id = $1::uuid"_qs,
+            nlohmann::json::array({id.toStdString()}));
+    };
+
+    // The question open over a sign-out.
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs));
+    ASSERT_TRUE(eventually([&] { return documentRows(page) == 1; }));
+    auto* documents = page->findChild<TruckDocumentsTab*>();
+    auto done = std::make_shared<bool>(false);
+    startOwnedTask(documents, u"delete"_qs, [documents, policy, done]() -> QCoro::Task<void> {
+        co_await documents->deleteDocument(policy);
+        *done = true;
+    });
+    ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(u"confirmSheet"_qs) != nullptr; }));
+    session->follow(std::nullopt);
+    ASSERT_EQ(session->container(), nullptr);
+    QTest::mouseClick(child<QAbstractButton>(window.get(), "confirmSheetConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return *done; }));
+    EXPECT_EQ(activeOf(policy), u"true"_qs);
+    EXPECT_EQ(documentRows(page), 1);
+}
+
+TEST_F(FleetScreensTest, TheDocumentsTabShowsNoListReadAsTheAccountEnded)
+{
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4848 AB"_qs)));
+    const auto addDocument = [&](const char* title) {
+        seed.exec(u"insert into public.truck_documents (truck_id, company_id, document_type, title) values ($1, $2, 'insurance', $3)"_qs,
+            nlohmann::json::array({truck.id.toStdString(), companyId.toStdString(), title}));
+    };
+    addDocument("Policy");
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs));
+    ASSERT_TRUE(eventually([&] { return documentRows(page) == 1; }));
+    addDocument("Permit");
+    auto* documents = page->findChild<TruckDocumentsTab*>();
+    const QString ended = heldAnswers.endWhileHeld({"GET", u"/rest/v1/truck_documents"_qs},
+        [documents] { return testing::awaited(documents->reloadDocuments()); }, [this] { session->follow(std::nullopt); });
+    EXPECT_EQ(ended, u"answered"_qs);
+    EXPECT_EQ(session->container(), nullptr);
+    EXPECT_EQ(documentRows(page), 1) << "the list read for the ended account is not shown";
+}
+
 // More active documents than one answer of the server holds (10,000 rows): every one is read, the
 // earliest expiry first and those without one last; deleted ones are not.
 TEST_F(FleetScreensTest, EveryActiveDocumentIsReadPastOneAnswersRowLimit)

@@ -264,6 +264,33 @@ TEST_F(FleetScreensTest, TheAssignmentPanelSavesTrailerAndDriverTogether)
         u"1"_qs);
 }
 
+// A sign-out while the connections are saved: the write went through, yet the panel (still open)
+// neither closes as saved nor says so, and touches nothing of the ended account once the answer
+// comes.
+TEST_F(FleetScreensTest, ConnectionsSavedAsTheAccountEndsLeaveThePanelOpen)
+{
+    const Truck trailer = runTask(trucks().createTruck(vehicle(u"TR 2"_qs, u"trailer"_qs)));
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"T 2"_qs)));
+    auto* panel = new TruckAssignmentPanel(account(), truck.id, truck.plateNumber);
+    panel->setWindowFlags(Qt::Widget);
+    show(panel);
+    ASSERT_TRUE(eventually([&] {
+        auto* save = panel->findChild<QAbstractButton*>(u"assignmentSave"_qs);
+        return save && save->isEnabled();
+    }));
+    auto* trailers = child<QComboBox>(panel, "assignmentTrailer");
+    trailers->setCurrentIndex(trailers->findData(trailer.id));
+    emit trailers->activated(trailers->currentIndex());
+    const QString ended = heldAnswers.endWhileHeld({"POST", u"/rest/v1/rpc/update_truck_connections"_qs},
+        [panel] { return testing::awaited(panel->saveChanges()); }, [this] { session->follow(std::nullopt); });
+    EXPECT_EQ(ended, u"answered"_qs);
+    EXPECT_EQ(session->container(), nullptr);
+    EXPECT_NE(panel->result(), QDialog::Accepted);
+    EXPECT_NE(messages->currentText(), u"Connections updated successfully"_qs);
+    EXPECT_EQ(seed.value(u"select trailer_id::text from public.trucks where id = $1"_qs,
+                  nlohmann::json::array({truck.id.toStdString()})),
+        trailer.id);
+}
 
 TEST_F(FleetScreensTest, TheOperatorFieldTypesAheadClearsAndTellsAFailedWorkerList)
 {

@@ -481,6 +481,69 @@ TEST_F(TruckMaintenanceScreensTest, TheSchedulesDialogAddsEditsAndDeletesSchedul
     QTest::mouseClick(child<QPushButton>(dialog, "maintenanceSchedulesClose"), Qt::LeftButton);
 }
 
+// A sign-out while the schedules dialog waits for an answer (the editor of a new schedule, the
+// question of a deletion): the dialog, still open, adds and removes nothing once it is given, and
+// the page's refresh after the dialog touches nothing of the ended account.
+TEST_F(TruckMaintenanceScreensTest, TheSchedulesDialogWritesNothingOnceTheAccountEnded)
+{
+    const struct {
+        const char* what;
+        const char* button;
+        // Answers what the button opened.
+        std::function<void()> answer;
+    } cases[] = {
+        {"add", "maintenanceSchedulesAdd",
+            [&] {
+                auto* editor = openDialog<MaintenanceScheduleEditorDialog>("maintenanceScheduleEditor");
+                ASSERT_TRUE(editor);
+                child<QLineEdit>(editor, "maintenanceScheduleCustomName")->setText(u"Reefer unit"_qs);
+                QTest::mouseClick(child<QPushButton>(editor, "maintenanceDialogSave"), Qt::LeftButton);
+            }},
+        {"delete", "maintenanceScheduleDelete",
+            [&] {
+                ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(u"confirmSheet"_qs) != nullptr; }));
+                QTest::mouseClick(child<QAbstractButton>(window.get(), "confirmSheetConfirm"), Qt::LeftButton);
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!session->container()) {
+            session->follow(userId);
+            ASSERT_TRUE(eventually([&] { return session->container() && account().read(profileCompanyIdProvider) == companyId; }));
+        }
+        const Truck truck = seedTruck(QStringLiteral("CB 75%1 KX").arg(int(&c - cases)), 50000);
+        const auto schedules = [&] {
+            return seed.value(u"select count(*)::text || ' ' || count(*) filter (where is_active)::text "
+                              "from public.maintenance_schedules where truck_id = $1"_qs,
+                nlohmann::json::array({truck.id.toStdString()}));
+        };
+        auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
+        ASSERT_TRUE(eventually([&] { return page->findChild<QPushButton*>(u"nextFullServiceConfigure"_qs); }));
+        QTest::mouseClick(child<QPushButton>(page, "nextFullServiceConfigure"), Qt::LeftButton);
+        auto* dialog = openDialog<MaintenanceSchedulesDialog>("maintenanceSchedulesDialog");
+        ASSERT_TRUE(dialog);
+        const QString button = QString::fromLatin1(c.button);
+        ASSERT_TRUE(eventually([&] { return dialog->findChild<QAbstractButton*>(button) != nullptr; }));
+        const QString before = schedules().value_or(QString());
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>(button), Qt::LeftButton);
+        QPointer<MaintenanceSchedulesDialog> open(dialog);
+        const auto schedulesAsked = [&] {
+            return std::count_if(requests->urls.begin(), requests->urls.end(),
+                [](const QUrl& url) { return url.path().contains(u"maintenance_schedules"_qs); });
+        };
+        const auto asked = schedulesAsked();
+        session->follow(std::nullopt);
+        ASSERT_EQ(session->container(), nullptr);
+        c.answer();
+        QTest::qWait(200);
+        EXPECT_EQ(schedules(), before);
+        EXPECT_EQ(schedulesAsked(), asked) << "nothing was asked of the ended account";
+        if (open)
+            QTest::mouseClick(child<QPushButton>(open.data(), "maintenanceSchedulesClose"), Qt::LeftButton);
+        EXPECT_TRUE(eventually([&] { return !open; }));
+    }
+}
+
 TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepairWithABookedExpense)
 {
     const Truck truck = seedTruck(u"CB 7400 KX"_qs, 99000);

@@ -419,14 +419,19 @@ QCoro::Task<bool> CompactFleetScreen::confirmDeletion(int count)
 
 QCoro::Task<void> CompactFleetScreen::deleteOne(QString id)
 {
+    if (!m_account)
+        co_return;
     QPointer<CompactFleetScreen> self(this);
-    if (!m_account || !co_await confirmDeletion(1) || !self || !m_account)
+    // The account may end (a sign-out) while the confirmation is open or the deletion waits: it is
+    // touched afterwards only while both the screen and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account->lifetimeTicket();
+    if (!co_await confirmDeletion(1) || !alive)
         co_return;
     auto task = m_account->read(truckActionsControllerProvider).deleteTruck(id);
     const TruckState outcome = co_await std::move(task);
     if (self && outcome.kind == TruckState::Kind::error)
         showErrorSnackMessage(this, AppStrings::of(this)(fleetTexts::errorPrefix) + outcome.message);
-    if (self && m_account)
+    if (alive)
         m_account->invalidate(fleetTrucksStreamProvider);
 }
 
@@ -442,13 +447,13 @@ QCoro::Task<void> CompactFleetScreen::deleteSelected()
     }
     if (targets.isEmpty())
         co_return;
-    QPointer<CompactFleetScreen> self(this);
-    if (!co_await confirmDeletion(int(targets.size())) || !self || !m_account)
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account->lifetimeTicket();
+    if (!co_await confirmDeletion(int(targets.size())) || !alive)
         co_return;
     for (const Truck& truck : targets) {
         auto task = m_account->read(truckActionsControllerProvider).deleteTruck(truck.id);
         const TruckState outcome = co_await std::move(task);
-        if (!self || !m_account)
+        if (!alive)
             co_return;
         if (outcome.kind == TruckState::Kind::error)
             showErrorSnackMessage(this, AppStrings::of(this)(fleetTexts::errorPrefix) + truck.plateNumber + QStringLiteral(": ") + outcome.message);

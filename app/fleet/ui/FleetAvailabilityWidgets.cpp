@@ -154,6 +154,9 @@ QCoro::Task<void> FleetPhotosAndDocuments::open(TruckDocument document)
 {
     QPointer<QWidget> page(this);
     ProviderContainer& account = *m_account;
+    // The account may end (a sign-out) while the file is fetched: it is read afterwards only while
+    // both this line and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & account.lifetimeTicket();
     // Only the signed-in company's documents (one without a company opens for any: the storage
     // still authorises the read); others, or a profile without a company, are left alone.
     const std::optional<QString> company = account.read(profileCompanyIdProvider);
@@ -165,7 +168,7 @@ QCoro::Task<void> FleetPhotosAndDocuments::open(TruckDocument document)
         auto fetching = account.read(truckDocumentStorageProvider).openCachedFile(*document.fileUrl);
         const QString path = co_await std::move(fetching);
         // A company switch meanwhile leaves the file in the cache but opens nothing.
-        if (!page || account.read(profileCompanyIdProvider) != company)
+        if (!alive || account.read(profileCompanyIdProvider) != company)
             co_return;
         const SystemOpener::Result opened = account.read(fleetSystemOpenerProvider).openFile(path);
         if (!opened.success)

@@ -403,12 +403,15 @@ QCoro::Task<void> FleetManagementScreen::deleteOne(QString id)
             plate = truck.plateNumber;
     }
     QPointer<FleetManagementScreen> self(this);
+    // The account may end (a sign-out) while the confirmation is open: it is read afterwards only
+    // while both the screen and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account->lifetimeTicket();
     const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(fleetTexts::deleteTruck),
         strings(TextPair{"Are you sure you want to delete the truck with plate number ",
             "Сигурни ли сте, че искате да изтриете камиона с рег. номер "})
             + plate + u'?',
         strings(fleetTexts::deleteWord));
-    if (!self || confirmed != true || !m_account)
+    if (!alive || confirmed != true)
         co_return;
     auto task = m_account->read(truckActionsControllerProvider).deleteTruck(id);
     const TruckState outcome = co_await std::move(task);
@@ -429,19 +432,21 @@ QCoro::Task<void> FleetManagementScreen::deleteSelected()
     }
     if (targets.isEmpty())
         co_return;
-    QPointer<FleetManagementScreen> self(this);
+    // The account may end (a sign-out) while the confirmation is open or a deletion waits: it is
+    // touched afterwards only while both the screen and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account->lifetimeTicket();
     const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(fleetTexts::deleteTrucks),
         strings(TextPair{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "})
             + QString::number(targets.size()) + strings(TextPair{" truck(s)?", " камион(а)?"}),
         strings(fleetTexts::deleteWord));
-    if (!self || confirmed != true || !m_account)
+    if (!alive || confirmed != true)
         co_return;
     int deleted = 0;
     QStringList failed;
     for (const Truck& truck : targets) {
         auto task = m_account->read(truckActionsControllerProvider).deleteTruck(truck.id);
         const TruckState outcome = co_await std::move(task);
-        if (!self || !m_account)
+        if (!alive)
             co_return;
         if (outcome.kind == TruckState::Kind::deleted)
             ++deleted;

@@ -222,7 +222,11 @@ void MobileTruckDetailsContent::configureSchedules()
 
 QCoro::Task<void> MobileTruckDetailsContent::showActions()
 {
-    QPointer<MobileTruckDetailsContent> self(this);
+    // The account may end (a sign-out) while the sheet is open: the chosen entry runs only while
+    // both the page and the account live.
+    AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this);
+    if (m_account)
+        alive = alive & m_account->lifetimeTicket();
     const AppStrings& strings = AppStrings::of(this);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -239,7 +243,7 @@ QCoro::Task<void> MobileTruckDetailsContent::showActions()
     auto showing = showAppBottomSheet(this, content, options);
     const std::optional<QVariant> chosen = co_await std::move(showing);
     // The sheet has closed: the chosen entry runs on the page.
-    if (!self || !chosen)
+    if (!alive || !chosen)
         co_return;
     if (chosen->toString() == u"record")
         recordMaintenance();

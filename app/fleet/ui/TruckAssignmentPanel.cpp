@@ -135,10 +135,12 @@ TruckAssignmentPanel::~TruckAssignmentPanel() = default;
 
 QCoro::Task<void> TruckAssignmentPanel::loadTruck()
 {
-    QPointer<TruckAssignmentPanel> self(this);
+    // The account may end (a sign-out) while the truck is read, before the panel goes: the panel
+    // reads the account afterwards only while both live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     try {
         std::optional<Truck> truck = co_await m_account.read(trucksRepositoryProvider).fetchTruck(m_truckId);
-        if (!self)
+        if (!alive)
             co_return;
         m_truck = truck ? std::make_unique<Truck>(*truck) : nullptr;
         m_selectedTrailer = truck ? truck->trailerId : std::nullopt;
@@ -146,7 +148,7 @@ QCoro::Task<void> TruckAssignmentPanel::loadTruck()
         m_loading = false;
     } catch (const std::exception& error) {
         qDebug().noquote() << "Could not load truck assignments: " + QString::fromUtf8(error.what());
-        if (!self)
+        if (!alive)
             co_return;
         m_loading = false;
     }
@@ -157,16 +159,16 @@ QCoro::Task<void> TruckAssignmentPanel::loadTruck()
 
 QCoro::Task<void> TruckAssignmentPanel::loadWorkers()
 {
-    QPointer<TruckAssignmentPanel> self(this);
-    // The read fails too when the account ends, which can be before the panel goes.
-    const AsyncGuard::Ticket accountAlive = m_account.lifetimeTicket();
+    // The read fails too when the account ends, which can be before the panel goes; the panel
+    // reads the account afterwards only while both live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     try {
         QList<Worker> workers = co_await readFuture(m_account, workersListProvider);
-        if (!self)
+        if (!alive)
             co_return;
         m_workers = std::move(workers);
     } catch (const std::exception& error) {
-        if (!self || !accountAlive)
+        if (!alive)
             co_return;
         m_workersError = QString::fromUtf8(error.what());
     }
@@ -244,11 +246,13 @@ QCoro::Task<void> TruckAssignmentPanel::saveChanges()
     const AppStrings& strings = AppStrings::of(this);
     m_saving = true;
     updateState();
-    QPointer<TruckAssignmentPanel> self(this);
+    // The account may end (a sign-out) while the connections are saved, before the panel goes: it
+    // is touched afterwards only while both live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     try {
         co_await m_account.read(trucksRepositoryProvider).updateTruckConnections(m_truckId, m_selectedTrailer, m_selectedDriver);
     } catch (const std::exception& error) {
-        if (!self)
+        if (!alive)
             co_return;
         const auto* app = dynamic_cast<const AppError*>(&error);
         showErrorSnackMessage(parentWidget() ? parentWidget() : this,
@@ -257,7 +261,7 @@ QCoro::Task<void> TruckAssignmentPanel::saveChanges()
         updateState();
         co_return;
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_account.invalidate(fleetTrucksStreamProvider);
     m_account.invalidate(fleetTrailersStreamProvider);

@@ -369,12 +369,15 @@ QCoro::Task<void> TruckDocumentPreview::download()
     if (!m_account || !hasFile(*m_document) || m_downloading)
         co_return;
     QPointer<TruckDocumentPreview> self(this);
+    // The account may end (a sign-out) while the file is read: it is touched afterwards only while
+    // both the preview and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account->lifetimeTicket();
     m_downloading = true;
     updateToolbar();
     try {
         auto task = readFuture(*m_account, truckDocumentBytesProvider(*m_document));
         const QByteArray bytes = co_await std::move(task);
-        if (!self)
+        if (!alive)
             co_return;
         // Only the last segment of the stored name: a name never chooses the folder.
         QString name = m_document->fileName.value_or(m_document->id + QStringLiteral(".bin"));
@@ -404,10 +407,11 @@ QCoro::Task<bool> openTruckDocumentFile(QPointer<QWidget> context, ProviderConta
     if (!hasFile(document))
         co_return false;
     // The storage checks its session after the request: nothing opens after a sign-out or a
-    // company switch.
+    // company switch. The account is read afterwards only while it lives.
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
     auto task = account.read(truckDocumentStorageProvider).createSignedUrl(*document.fileUrl);
     const QUrl url = co_await std::move(task);
-    if (!context)
+    if (!context || !accountAlive)
         co_return true;
     const QUrl backend = account.read(backendClientProvider).endpoint("/");
     co_return isOpenableSignedUrl(url, backend) && account.read(fleetSystemOpenerProvider).openUrl(url);

@@ -80,15 +80,17 @@ QCoro::Task<void> TruckDocumentsTab::reloadDocuments()
 {
     if (!m_account)
         co_return;
-    QPointer<TruckDocumentsTab> self(this);
+    // The account may end (a sign-out) while the documents are read; the panel shows them through
+    // the account, so they are taken only while both the tab and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account->lifetimeTicket();
     try {
         QList<TruckDocument> documents = co_await m_account->read(truckDocumentsRepositoryProvider).fetchForTruck(m_truckId);
-        if (!self)
+        if (!alive)
             co_return;
         *m_documents = documents;
         m_panel->setDocuments(std::move(documents));
     } catch (const std::exception& error) {
-        if (!self)
+        if (!alive)
             co_return;
         qDebug().noquote() << AppStrings::forLanguage(Language::english)(kLoadFailed) + message(error);
         m_panel->showFailure();
@@ -111,9 +113,11 @@ QCoro::Task<void> TruckDocumentsTab::deleteDocument(QString documentId)
         co_return;
     const AppStrings& strings = AppStrings::of(this);
     QPointer<TruckDocumentsTab> self(this);
+    // The account may end (a sign-out) while the confirmation is open: nothing is removed then.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account->lifetimeTicket();
     const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(kDeleteTitle),
         strings(kDeleteMessage) + document->title + u'?', strings(fleetTexts::deleteWord));
-    if (!self || confirmed != true)
+    if (!alive || confirmed != true)
         co_return;
     try {
         co_await m_account->read(truckDocumentEditorProvider).remove(*document);

@@ -260,10 +260,12 @@ void TruckFormScreen::connectFieldsToState()
 
 QCoro::Task<void> TruckFormScreen::loadTruck()
 {
-    QPointer<TruckFormScreen> self(this);
-    auto task = m_state.loadTruck(*m_account, *m_truckId, AsyncGuard::ticketFor(this));
+    // The account may end (a sign-out) while the vehicle is read: the form is filled from it only
+    // while both the form and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account->lifetimeTicket();
+    auto task = m_state.loadTruck(*m_account, *m_truckId, alive);
     const bool filled = co_await std::move(task);
-    if (!self || !filled)
+    if (!alive || !filled)
         co_return;
     showState();
     m_trailer->setSelectedTrailerId(m_state.trailerId,

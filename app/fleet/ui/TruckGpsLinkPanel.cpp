@@ -136,12 +136,14 @@ QCoro::Task<void> TruckGpsLinkPanel::assign()
         showFleetSnackBar(this, AppStrings::of(this)(kNoLiveVehicles), true);
         co_return;
     }
-    QPointer<TruckGpsLinkPanel> self(this);
+    // The account may end (a sign-out) while the vehicle is picked: the link is saved through it
+    // only while both the panel and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account->lifetimeTicket();
     std::optional<GpsVehicle> shown;
     if (m_row)
         shown = m_row->gpsVehicle;
     const std::optional<GpsVehicle> chosen = co_await actions->pickVehicle(this, shown, vehicles);
-    if (!self || !chosen)
+    if (!alive || !chosen)
         co_return;
     co_await save(*chosen);
 }

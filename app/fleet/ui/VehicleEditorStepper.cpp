@@ -79,10 +79,12 @@ VehicleEditorStepper::~VehicleEditorStepper() = default;
 
 QCoro::Task<void> VehicleEditorStepper::loadTruck()
 {
-    QPointer<VehicleEditorStepper> self(this);
-    auto task = m_state.loadTruck(*m_account, *m_truckId, AsyncGuard::ticketFor(this));
+    // The account may end (a sign-out) while the vehicle is read: the wizard is filled from it only
+    // while both the wizard and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account->lifetimeTicket();
+    auto task = m_state.loadTruck(*m_account, *m_truckId, alive);
     const bool filled = co_await std::move(task);
-    if (!self || !filled)
+    if (!alive || !filled)
         co_return;
     watchMakes();
     rebuild();

@@ -487,6 +487,9 @@ void FleetOperationDialog::showDocuments()
 QCoro::Task<void> FleetOperationDialog::addDocument()
 {
     QPointer<FleetOperationDialog> self(this);
+    // The account may end (a sign-out) while the document dialog is open or the list is read: it
+    // is read afterwards only while both this dialog and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     QSet<QString> before;
     if (const QList<TruckDocument>* list = m_account.read(truckActiveDocumentsProvider(m_truck.id)).valueOrNull()) {
         for (const TruckDocument& document : *list)
@@ -494,12 +497,12 @@ QCoro::Task<void> FleetOperationDialog::addDocument()
     }
     auto adding = showTruckDocumentDialog(this, m_account, m_truck.id, std::nullopt, operationTexts::documents.pick(m_language));
     const std::optional<bool> saved = co_await std::move(adding);
-    if (!self || saved != true)
+    if (!alive || saved != true)
         co_return;
     try {
         auto reading = readFuture(m_account, truckActiveDocumentsProvider(m_truck.id));
         const QList<TruckDocument> after = co_await std::move(reading);
-        if (!self)
+        if (!alive)
             co_return;
         for (const TruckDocument& document : after) {
             if (document.truckId == m_truck.id && !before.contains(document.id) && !m_documents.contains(document.id))

@@ -82,13 +82,17 @@ QString maintenanceErrorText(Language language, const QString& text)
     return actionTexts::error.pick(language) + u": "_qs + text;
 }
 
-// The signed-in user's company, the profile read again once when it is missing.
+// The signed-in user's company, the profile read again once when it is missing; none when the
+// account ended while the profile was read.
 QCoro::Task<std::optional<QString>> companyOfProfile(ProviderContainer& account)
 {
     std::optional<UserProfile> profile = account.read(currentProfileProvider);
     if (!profile || !profile->companyId || profile->companyId->isEmpty()) {
+        const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
         auto refreshing = account.read(profileControllerProvider).refresh();
         co_await std::move(refreshing);
+        if (!accountAlive)
+            co_return std::nullopt;
         profile = account.read(currentProfileProvider);
     }
     if (!profile || !profile->companyId || profile->companyId->isEmpty())
@@ -201,9 +205,13 @@ QCoro::Task<void> recordMaintenanceForTruck(QPointer<QWidget> page, ProviderCont
 {
     const Language language = maintenancePageLanguage(page);
     QPointer<MaintenanceActionsNotifier> guard(&notifier);
+    // The account may end (a sign-out) while the profile, the schedules, the editor or the write
+    // wait: it is touched afterwards only while it lives (and, before the write, the page too).
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(page.data()) & accountAlive;
     auto finding = companyOfProfile(account);
     const std::optional<QString> companyId = co_await std::move(finding);
-    if (!page)
+    if (!alive)
         co_return;
     if (!companyId) {
         showMaintenanceMessage(page, actionTexts::profileMissing.pick(language), MessageHost::Tone::error);
@@ -211,7 +219,7 @@ QCoro::Task<void> recordMaintenanceForTruck(QPointer<QWidget> page, ProviderCont
     }
     auto loading = schedulesOrNone(account, truck.id);
     QList<MaintenanceSchedule> schedules = co_await std::move(loading);
-    if (!page)
+    if (!alive)
         co_return;
     MaintenanceRecordEditorInputs inputs;
     inputs.initialOdometer = odometer;
@@ -224,11 +232,11 @@ QCoro::Task<void> recordMaintenanceForTruck(QPointer<QWidget> page, ProviderCont
     }
     auto editing = showMaintenanceRecordDialog(page, std::move(schedules), truck, std::move(inputs), account.clock());
     const std::optional<MaintenanceRecordInput> input = co_await std::move(editing);
-    if (!input || !page || !guard)
+    if (!input || !alive || !guard)
         co_return;
     auto writing = notifier.recordMaintenance(*companyId, truck.id, *input);
     co_await std::move(writing);
-    if (!guard || notifier.state() == MaintenanceActionsNotifier::State::failed)
+    if (!guard || !accountAlive || notifier.state() == MaintenanceActionsNotifier::State::failed)
         co_return;
     refreshAfterMaintenanceChange(account, truck.id);
     showMaintenanceMessage(page, actionTexts::recorded.pick(language), MessageHost::Tone::success);
@@ -239,19 +247,23 @@ QCoro::Task<void> editMaintenanceRecord(QPointer<QWidget> page, ProviderContaine
 {
     const Language language = maintenancePageLanguage(page);
     QPointer<MaintenanceActionsNotifier> guard(&notifier);
+    // The account may end (a sign-out) while the schedules, the editor or the write wait: it is
+    // touched afterwards only while it lives (and, before the write, the page too).
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(page.data()) & accountAlive;
     auto loading = schedulesOrNone(account, truck.id);
     QList<MaintenanceSchedule> schedules = co_await std::move(loading);
-    if (!page)
+    if (!alive)
         co_return;
     MaintenanceRecordEditorInputs inputs;
     inputs.record = record;
     auto editing = showMaintenanceRecordDialog(page, std::move(schedules), truck, std::move(inputs), account.clock());
     const std::optional<MaintenanceRecordInput> input = co_await std::move(editing);
-    if (!input || !page || !guard)
+    if (!input || !alive || !guard)
         co_return;
     auto writing = notifier.updateRecord(record, *input);
     co_await std::move(writing);
-    if (!guard || notifier.state() == MaintenanceActionsNotifier::State::failed)
+    if (!guard || !accountAlive || notifier.state() == MaintenanceActionsNotifier::State::failed)
         co_return;
     refreshAfterMaintenanceChange(account, truck.id);
     showMaintenanceMessage(page, actionTexts::updated.pick(language), MessageHost::Tone::floating);
@@ -264,14 +276,18 @@ QCoro::Task<void> deleteMaintenanceRecordWithConfirmation(QPointer<QWidget> page
         co_return;
     const Language language = maintenancePageLanguage(page);
     QPointer<MaintenanceActionsNotifier> guard(&notifier);
+    // The account may end (a sign-out) while the confirmation is open or the deletion waits: it is
+    // touched afterwards only while it lives (and, before the deletion, the page too).
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(page.data()) & accountAlive;
     auto asking = showConfirmDialog(page, actionTexts::deleteRecordTitle.pick(language), actionTexts::deleteRecordText.pick(language),
         actionTexts::deleteLabel.pick(language));
     const std::optional<bool> confirmed = co_await std::move(asking);
-    if (confirmed != true || !page || !guard)
+    if (confirmed != true || !alive || !guard)
         co_return;
     auto writing = notifier.deleteRecord(record.id);
     co_await std::move(writing);
-    if (!guard || notifier.state() == MaintenanceActionsNotifier::State::failed)
+    if (!guard || !accountAlive || notifier.state() == MaintenanceActionsNotifier::State::failed)
         co_return;
     refreshAfterMaintenanceChange(account, record.truckId);
     showMaintenanceMessage(page, actionTexts::deleted.pick(language), MessageHost::Tone::floating);
@@ -281,10 +297,14 @@ QCoro::Task<void> configureTruckMaintenanceSchedules(QPointer<QWidget> page, Pro
 {
     if (!page)
         co_return;
+    // The account may end (a sign-out) while the dialog is open: nothing of it is touched then.
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
     QPointer<MaintenanceSchedulesDialog> dialog = new MaintenanceSchedulesDialog(account, truckId, page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto waiting = openAndAwait(dialog.data());
     co_await std::move(waiting);
+    if (!accountAlive)
+        co_return;
     // The schedules changed what is due: the truck's warnings follow the maintenance rows.
     account.invalidate(fleetMaintenanceRowsProvider);
 }
@@ -484,11 +504,13 @@ void MaintenanceSchedulesDialog::refresh()
 
 QCoro::Task<void> MaintenanceSchedulesDialog::write(std::function<QCoro::Task<void>()> change, QString success)
 {
-    QPointer<MaintenanceSchedulesDialog> self(this);
+    // The account may end (a sign-out) while the write waits: the dialog touches it afterwards
+    // only while both live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     setBusy(true);
     auto writing = maintenanceWriteFailure(std::move(change));
     const std::optional<QString> failure = co_await std::move(writing);
-    if (!self)
+    if (!alive)
         co_return;
     if (failure) {
         showMaintenanceMessage(this, maintenanceErrorText(m_language, *failure), MessageHost::Tone::error);
@@ -501,7 +523,8 @@ QCoro::Task<void> MaintenanceSchedulesDialog::write(std::function<QCoro::Task<vo
 
 QCoro::Task<void> MaintenanceSchedulesDialog::add()
 {
-    QPointer<MaintenanceSchedulesDialog> self(this);
+    // The account may end (a sign-out) while the editor is open: nothing is added to it then.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     const AsyncValue<QList<MaintenanceSchedule>> value = m_account.read(truckMaintenanceSchedulesProvider(m_truckId));
     bool hasFullService = false;
     if (const QList<MaintenanceSchedule>* schedules = value.valueOrNull()) {
@@ -514,7 +537,7 @@ QCoro::Task<void> MaintenanceSchedulesDialog::add()
         initial = MaintenanceType::custom;
     auto editing = showMaintenanceScheduleEditor(this, initial);
     const std::optional<MaintenanceScheduleChanges> result = co_await std::move(editing);
-    if (!result || !self)
+    if (!result || !alive)
         co_return;
     const std::optional<UserProfile> profile = m_account.read(currentProfileProvider);
     MaintenanceSchedule schedule;
@@ -539,10 +562,11 @@ QCoro::Task<void> MaintenanceSchedulesDialog::add()
 
 QCoro::Task<void> MaintenanceSchedulesDialog::edit(MaintenanceSchedule schedule)
 {
-    QPointer<MaintenanceSchedulesDialog> self(this);
+    // The account may end (a sign-out) while the editor is open: nothing is changed then.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     auto editing = showMaintenanceScheduleEditor(this, MaintenanceType::fullService, schedule);
     const std::optional<MaintenanceScheduleChanges> result = co_await std::move(editing);
-    if (!result || !self)
+    if (!result || !alive)
         co_return;
     MaintenanceRepository& repository = m_account.read(maintenanceRepositoryProvider);
     auto writing = write([&repository, id = schedule.id, changes = *result]() -> QCoro::Task<void> {
@@ -554,11 +578,12 @@ QCoro::Task<void> MaintenanceSchedulesDialog::edit(MaintenanceSchedule schedule)
 
 QCoro::Task<void> MaintenanceSchedulesDialog::remove(MaintenanceSchedule schedule)
 {
-    QPointer<MaintenanceSchedulesDialog> self(this);
+    // The account may end (a sign-out) while the confirmation is open: nothing is removed then.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     auto asking = showConfirmDialog(this, actionTexts::deleteScheduleTitle.pick(m_language),
         actionTexts::deleteScheduleText.pick(m_language), actionTexts::deleteLabel.pick(m_language));
     const std::optional<bool> confirmed = co_await std::move(asking);
-    if (confirmed != true || !self)
+    if (confirmed != true || !alive)
         co_return;
     MaintenanceRepository& repository = m_account.read(maintenanceRepositoryProvider);
     auto writing = write([&repository, id = schedule.id]() -> QCoro::Task<void> {

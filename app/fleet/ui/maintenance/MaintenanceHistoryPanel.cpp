@@ -200,7 +200,9 @@ QCoro::Task<void> MaintenanceHistoryPanel::loadMore()
 {
     if (!m_cursor || m_loadingMore)
         co_return;
-    QPointer<MaintenanceHistoryPanel> self(this);
+    // The account may end (a sign-out) while the page is read, before the panel goes: the panel
+    // reads it afterwards only while both live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     const quint64 generation = m_generation;
     m_loadingMore = true;
     refresh();
@@ -215,7 +217,7 @@ QCoro::Task<void> MaintenanceHistoryPanel::loadMore()
     }
     // A category change or a change made here started the list again: this page belongs to the
     // list before it.
-    if (!self || generation != m_generation)
+    if (!alive || generation != m_generation)
         co_return;
     if (page) {
         m_extra.append(page->entries);
@@ -230,7 +232,8 @@ QCoro::Task<void> MaintenanceHistoryPanel::loadMore()
 
 QCoro::Task<std::optional<MaintenanceRecord>> MaintenanceHistoryPanel::storedRecord(QString recordId)
 {
-    QPointer<MaintenanceHistoryPanel> self(this);
+    // None once the panel or the account went while the record was read.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     const QString truckId = m_truck.id;
     std::optional<MaintenanceRecord> found;
     QString failure;
@@ -240,7 +243,7 @@ QCoro::Task<std::optional<MaintenanceRecord>> MaintenanceHistoryPanel::storedRec
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    if (!self)
+    if (!alive)
         co_return std::nullopt;
     if (found && found->truckId == truckId)
         co_return found;
@@ -251,15 +254,17 @@ QCoro::Task<std::optional<MaintenanceRecord>> MaintenanceHistoryPanel::storedRec
 
 QCoro::Task<void> MaintenanceHistoryPanel::editRecord(QString recordId)
 {
-    QPointer<MaintenanceHistoryPanel> self(this);
+    // The account may end (a sign-out) while the record is read or edited: the panel reads it
+    // afterwards only while both live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     auto reading = storedRecord(recordId);
     const std::optional<MaintenanceRecord> found = co_await std::move(reading);
-    if (!self || !found)
+    if (!alive || !found)
         co_return;
     QPointer<MaintenanceActionsNotifier> notifier(&m_notifier);
     auto editing = editMaintenanceRecord(QPointer<QWidget>(this), m_account, m_notifier, m_truck, *found);
     co_await std::move(editing);
-    if (!self || !notifier || m_notifier.state() != MaintenanceActionsNotifier::State::succeeded)
+    if (!alive || !notifier || m_notifier.state() != MaintenanceActionsNotifier::State::succeeded)
         co_return;
     // The pages Load more added were read before the change: a changed record would show twice.
     restartPaging();
@@ -268,16 +273,18 @@ QCoro::Task<void> MaintenanceHistoryPanel::editRecord(QString recordId)
 
 QCoro::Task<void> MaintenanceHistoryPanel::deleteRecord(QString recordId)
 {
-    QPointer<MaintenanceHistoryPanel> self(this);
+    // The account may end (a sign-out) while the record is read or its deletion asked: the panel
+    // reads it afterwards only while both live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     const quint64 generation = m_generation;
     auto reading = storedRecord(recordId);
     const std::optional<MaintenanceRecord> found = co_await std::move(reading);
-    if (!self || !found)
+    if (!alive || !found)
         co_return;
     QPointer<MaintenanceActionsNotifier> notifier(&m_notifier);
     auto deleting = deleteMaintenanceRecordWithConfirmation(QPointer<QWidget>(this), m_account, m_notifier, *found);
     co_await std::move(deleting);
-    if (!self || !notifier || m_notifier.state() != MaintenanceActionsNotifier::State::succeeded)
+    if (!alive || !notifier || m_notifier.state() != MaintenanceActionsNotifier::State::succeeded)
         co_return;
     // A category chosen meanwhile started the list again already.
     if (generation != m_generation)
@@ -495,7 +502,8 @@ std::optional<QString> MaintenanceHistoryPanel::mileageOf(const VehicleHistoryEn
 
 QCoro::Task<void> MaintenanceHistoryPanel::lookUpMileage(QDate day)
 {
-    QPointer<MaintenanceHistoryPanel> self(this);
+    // The panel shows the mileage through the account: only while both live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     std::optional<double> mileage;
     try {
         auto reading = m_account.read(mileageAtDateProvider)(m_truck.id, day);
@@ -503,7 +511,7 @@ QCoro::Task<void> MaintenanceHistoryPanel::lookUpMileage(QDate day)
     } catch (...) {
         mileage.reset();
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_lookingUp.remove(day);
     m_dayMileages.insert(day, mileage);
