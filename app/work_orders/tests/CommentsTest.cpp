@@ -248,6 +248,64 @@ TEST_F(CommentsTest, ATemplateAsksOnlyBeforeReplacingAnotherCommentAndABlankText
     ASSERT_TRUE(eventually([&] { return !account->read(editorCommentsProvider).has_value(); }));
 }
 
+// The account ends (a sign-out) while the section's dialog or question is open over a screen that
+// stays: answered afterwards, the section sets nothing of the ended account and runs on.
+TEST_F(CommentsTest, AnAnswerAfterTheAccountEndedSetsNothing)
+{
+    struct Case {
+        const char* what;
+        // Opens the dialog or the question (done once it ended); the button that answers it.
+        std::function<void(WorkOrderCommentsSection*, bool* done)> open;
+        std::function<QPushButton*()> answer;
+    };
+    const Case cases[] = {
+        {"the comment's dialog saved",
+            [](WorkOrderCommentsSection* section, bool* done) {
+                startOwnedTask(section, u"editComments"_qs, [section, done]() -> QCoro::Task<void> {
+                    co_await section->editComments();
+                    *done = true;
+                });
+            },
+            [] {
+                QDialog* dialog = dialogNamed("work-order-comments-dialog");
+                if (!dialog)
+                    return static_cast<QPushButton*>(nullptr);
+                QTest::keyClicks(dialog->findChild<RichTextField*>(u"comments-dialog-editor"_qs)->editor(), u"Typed late."_qs);
+                return dialog->findChild<QPushButton*>(u"comments-dialog-save"_qs);
+            }},
+        {"a template's replacement confirmed",
+            [](WorkOrderCommentsSection* section, bool* done) {
+                startOwnedTask(section, u"applyTemplate"_qs, [section, done]() -> QCoro::Task<void> {
+                    co_await section->applyTemplateContent(u"Carry ADR kit."_qs);
+                    *done = true;
+                });
+            },
+            [] { return confirmButton(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // An account of its own, so that the test's account and its editor stay.
+        auto leaving = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId), overrideCustomersRepository()});
+        leaving->set(editorCommentsProvider, std::optional<QString>(u"Payment within 30 days."_qs));
+        std::unique_ptr<QWidget> window = testing::makeWindow(QSize(900, 700));
+        auto* section = new WorkOrderCommentsSection(*leaving, window.get());
+        (new QVBoxLayout(window.get()))->addWidget(section);
+        window->show();
+        const QPointer<WorkOrderCommentsSection> alive(section);
+        bool done = false;
+        c.open(section, &done);
+        QPushButton* answer = c.answer();
+        ASSERT_NE(answer, nullptr);
+        leaving.reset();
+        testing::click(answer);
+        ASSERT_TRUE(eventually([&] { return done; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(alive) << "the section stays on the screen";
+        testing::closeOpenSurfaces(window.get());
+    }
+}
+
 TEST_F(CommentsTest, ThePreviewCutsALongCommentAfterFiveLinesWithAnEllipsis)
 {
     const auto renderedLines = [](const QTextDocument& document) {

@@ -1,6 +1,7 @@
 #include "work_orders/ui/CommentViews.h"
 
 #include "core/enums/EnumSupport.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
@@ -263,11 +264,13 @@ QCoro::Task<void> WorkOrderCommentsSection::applyDefaultComment()
         co_return;
     if (m_account.read(editorLoadedForEditProvider) || present(comment()))
         co_return;
-    QPointer<WorkOrderCommentsSection> self(this);
+    // The account may end (a sign-out) while the default loads: after the wait it is touched only
+    // while both the section and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     QCoro::Task<std::optional<CommentTemplate>> fetching = loadDefaultWorkOrderComment(m_account);
     const std::optional<CommentTemplate> found = co_await std::move(fetching);
     // Typed meanwhile, or a saved work order loaded: the default does not replace it.
-    if (!self || !found || present(comment()) || m_account.read(editorLoadedForEditProvider))
+    if (!alive || !found || present(comment()) || m_account.read(editorLoadedForEditProvider))
         co_return;
     m_account.set(editorCommentsProvider, std::optional<QString>(found->content));
 }
@@ -317,12 +320,12 @@ void WorkOrderCommentsSection::refresh()
 
 QCoro::Task<void> WorkOrderCommentsSection::editComments()
 {
-    QPointer<WorkOrderCommentsSection> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     auto* dialog = new WorkOrderCommentsDialog(m_account, comment(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<WorkOrderCommentsDialog> guard(dialog);
     co_await openAndAwait(dialog);
-    if (!self || !guard || !dialog->result())
+    if (!alive || !guard || !dialog->result())
         co_return;
     const QString result = *dialog->result();
     m_account.set(editorCommentsProvider, result.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(result));
@@ -330,14 +333,14 @@ QCoro::Task<void> WorkOrderCommentsSection::editComments()
 
 QCoro::Task<void> WorkOrderCommentsSection::applyTemplateContent(QString content)
 {
-    QPointer<WorkOrderCommentsSection> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     const std::optional<QString> current = comment();
     if (present(current) && *current != content) {
         const AppStrings& strings = AppStrings::of(this);
         QCoro::Task<std::optional<bool>> asking =
             showConfirmDialog(this, strings(commentViewsTexts::replaceTitle), strings(commentViewsTexts::replaceText), strings(commentViewsTexts::replace));
         const std::optional<bool> answer = co_await std::move(asking);
-        if (!self || answer != true)
+        if (!alive || answer != true)
             co_return;
     }
     m_account.set(editorCommentsProvider, std::optional<QString>(content));
