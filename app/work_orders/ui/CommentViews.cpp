@@ -252,8 +252,12 @@ WorkOrderCommentsSection::WorkOrderCommentsSection(ProviderContainer& account, Q
     column->addLayout(actions);
     m_subscription = account.listen(editorCommentsProvider, [this] { refresh(); });
     refresh();
-    QTimer::singleShot(0, this,
-        [this] { startOwnedTask(this, u"defaultComment"_qs, [this] { return applyDefaultComment(); }); });
+    // The account may end before the next turn of the loop: the default is looked for only while
+    // it lives.
+    QTimer::singleShot(0, this, [this, account = account.lifetimeTicket()] {
+        if (account)
+            startOwnedTask(this, u"defaultComment"_qs, [this] { return applyDefaultComment(); });
+    });
 }
 
 WorkOrderCommentsSection::~WorkOrderCommentsSection() = default;
