@@ -281,6 +281,24 @@ TEST_F(CommentsTest, AnAnswerAfterTheAccountEndedSetsNothing)
                 });
             },
             [] { return confirmButton(nullptr); }},
+        {"a template's deletion confirmed in the manager",
+            [](WorkOrderCommentsSection* section, bool* done) {
+                section->openTemplates();
+                QDialog* manager = dialogNamed("comment-templates-dialog");
+                if (!manager || !eventually([&] { return tiles(manager).size() == 1; }))
+                    return;
+                tiles(manager).first()->findChild<QAction*>(u"comment-template-delete"_qs)->trigger();
+                // The deletion runs in the manager; what it left is read from the table below.
+                *done = true;
+            },
+            [] { return confirmButton(nullptr); }},
+    };
+    seed.exec(u"insert into public.comment_templates (company_id, name, content, created_by) "
+              "values ($1, 'Fragile', 'Handle with care.', $2)"_qs,
+        nlohmann::json::array({companyId.toStdString(), userId.toStdString()}));
+    const auto templates = [&] {
+        return seed.value(u"select count(*)::text from public.comment_templates where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,8 +318,9 @@ TEST_F(CommentsTest, AnAnswerAfterTheAccountEndedSetsNothing)
         leaving.reset();
         testing::click(answer);
         ASSERT_TRUE(eventually([&] { return done; }));
-        QCoreApplication::processEvents();
+        QTest::qWait(100);
         EXPECT_TRUE(alive) << "the section stays on the screen";
+        EXPECT_EQ(templates(), u"1"_qs) << "the template stays";
         testing::closeOpenSurfaces(window.get());
     }
 }

@@ -603,9 +603,12 @@ void CommentTemplatesDialog::remove(const CommentTemplate& t)
         [this, id = t.id, question, title = strings(commentViewsTexts::deleteTitle), confirm = strings(commentViewsTexts::deleteLabel)]()
             -> QCoro::Task<> {
             QPointer<CommentTemplatesDialog> self(this);
+            // The account may end (a sign-out) while the question is open: the template is
+            // deleted only while both the dialog and the account live.
+            const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
             QCoro::Task<std::optional<bool>> asking = showConfirmDialog(this, title, question, confirm);
             const std::optional<bool> answer = co_await std::move(asking);
-            if (!self || answer != true)
+            if (!alive || answer != true)
                 co_return;
             QCoro::Task<bool> removing = m_account.read(commentTemplateControllerProvider).remove(id);
             const bool ok = co_await std::move(removing);
