@@ -2,6 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/OwnerGone.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/records/TripDerivedValues.h"
 
@@ -61,14 +62,17 @@ QString bulkStatusConfirmationMessage(const QString& newStatus, int count, bool 
 }
 
 QCoro::Task<BulkOperationResult> updateWorkOrderStatuses(TripsRepository& repository, QList<Trip> trips,
-                                                         QString newStatus, BulkItemWork captureGpsActuals)
+                                                         QString newStatus, BulkItemWork captureGpsActuals,
+                                                         std::optional<AsyncGuard::Ticket> owner)
 {
     TripsRepository* store = &repository;
     // Tasks are named before their wait: GCC 12 destroys a by-value argument of an awaited call twice.
-    QCoro::Task<BulkOperationResult> run = runBulkPerItem(std::move(trips), [store, newStatus, captureGpsActuals](const Trip& trip) -> QCoro::Task<void> {
+    QCoro::Task<BulkOperationResult> run = runBulkPerItem(std::move(trips), [store, newStatus, captureGpsActuals, owner](const Trip& trip) -> QCoro::Task<void> {
+        throwIfOwnerGone(owner);
         QCoro::Task<Trip> write = newStatus == u"completed" ? store->completeTrip(trip.id)
                                                             : store->updateTripStatus(trip.id, newStatus);
         const Trip updated = co_await write;
+        throwIfOwnerGone(owner);
         if (captureGpsActuals && isTripCompleted(updated)) {
             // The status change stands whatever the capture of its GPS actuals does.
             try {

@@ -4,6 +4,7 @@
 // each failure one error line, the run going on; the status change, the PDF export and the
 // texts of their confirmation and summary.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 
@@ -51,9 +52,11 @@ QString bulkStatusConfirmationMessage(const QString& newStatus, int count, bool 
 
 // Completion completes every stop (completeTrip); any other status is written as it is
 // (updateTripStatus). A work order that ends completed has its GPS actuals captured
-// (`captureGpsActuals`, whose failure does not count).
+// (`captureGpsActuals`, whose failure does not count). Given an `owner` (the repository's
+// account), no work order is written once it expired: each one left fails with OwnerGoneError.
 QCoro::Task<BulkOperationResult> updateWorkOrderStatuses(TripsRepository& repository, QList<Trip> trips,
-                                                         QString newStatus, BulkItemWork captureGpsActuals = {});
+                                                         QString newStatus, BulkItemWork captureGpsActuals = {},
+                                                         std::optional<AsyncGuard::Ticket> owner = std::nullopt);
 
 // A language code as the locale gives it, its withdrawn forms replaced by the current ones ("iw"
 // is "he", "in" "id", "ji" "yi", "jw" "jv", "mo" "ro"); any other code as it is.

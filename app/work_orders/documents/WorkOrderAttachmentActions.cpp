@@ -2,6 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/runtime/ProviderContainer.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
@@ -118,6 +119,9 @@ QCoro::Task<bool> deleteTripCustomAttachment(ProviderContainer& account, Attachm
     if (!trip)
         co_return false;
     const QString tripId = trip->id;
+    // The account may end (a sign-out) while a step waits: after each wait it is touched only
+    // while it lives, and its end is not said as a failure.
+    const AsyncGuard::Ticket alive = account.lifetimeTicket();
     std::exception_ptr failure;
     try {
         TripCustomAttachmentsNotifier& list = account.read(tripCustomAttachmentsProvider(tripId));
@@ -130,6 +134,7 @@ QCoro::Task<bool> deleteTripCustomAttachment(ProviderContainer& account, Attachm
         }
         if (!attachment)
             attachment = co_await account.read(tripAttachmentsRepositoryProvider).findTripCustomAttachment(attachmentId, tripId);
+        throwIfOwnerGone(alive);
         if (!attachment)
             throw StateError(u"Attachment "_qs + attachmentId + u" was not found"_qs);
 
@@ -144,18 +149,22 @@ QCoro::Task<bool> deleteTripCustomAttachment(ProviderContainer& account, Attachm
         } catch (...) {
             fileDeleted = false;
         }
+        throwIfOwnerGone(alive);
         // An older row without bucket and path may point at a file that is long gone: the row
         // still goes.
         if (!fileDeleted && attachment->storageBucket && attachment->storagePath)
             throw StateError(u"The attachment file could not be deleted"_qs);
         if (!co_await account.read(tripAttachmentsRepositoryProvider).deleteTripCustomAttachmentRow(attachmentId))
             throw StateError(u"The attachment record could not be deleted"_qs);
+        throwIfOwnerGone(alive);
         if (account.exists(tripCustomAttachmentsProvider(tripId)))
             account.read(tripCustomAttachmentsProvider(tripId)).removeLocally(attachmentId);
         account.invalidate(tripCustomAttachmentsProvider(tripId));
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!alive)
+        co_return false;
     if (failure) {
         hooks.showMessage(attachmentTexts::deleteFailed.pick(language) + failureText(failure), true);
         co_return false;

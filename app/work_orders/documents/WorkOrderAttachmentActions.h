@@ -71,7 +71,8 @@ struct AttachmentDeletionHooks {
 
 // Deletes an attachment of the work order shown: looked up in the loaded list, else read; its
 // file, then its row; the list loses it at once and loads again. Says what happened and answers
-// whether it was deleted; never throws. False without a work order.
+// whether it was deleted; never throws. False without a work order, and false without a word
+// when the account ended while a step waited (nothing of it is touched then).
 QCoro::Task<bool> deleteTripCustomAttachment(ProviderContainer& account, AttachmentDeletionHooks hooks, QString attachmentId,
     std::optional<Trip> trip, Language language);
 

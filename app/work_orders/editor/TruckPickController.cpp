@@ -58,6 +58,11 @@ TruckPickController::TruckPickController(ProviderContainer& account, Loaders loa
 
 TruckPickController::~TruckPickController() = default;
 
+AsyncGuard::Ticket TruckPickController::fillTicket() const
+{
+    return m_guard.ticket() & m_account.lifetimeTicket();
+}
+
 bool TruckPickController::isCurrentTruckPlate(const QString& plate, int token) const
 {
     const std::optional<QString> current = m_account.read(editorTruckPlateProvider);
@@ -166,7 +171,7 @@ QCoro::Task<void> TruckPickController::fillAssignedDriver(Truck truck, int token
 {
     if (hasDriverEntry() || !filled(truck.workerId))
         co_return;
-    const AsyncGuard::Ticket alive = m_guard.ticket();
+    const AsyncGuard::Ticket alive = fillTicket();
     const int driverCount = m_tracker.driverEdits();
     QList<Worker> workers;
     try {
@@ -194,7 +199,7 @@ QCoro::Task<void> TruckPickController::fillAssignedDriver(Truck truck, int token
 QCoro::Task<void> TruckPickController::fillTrailer(std::optional<QString> trailerId, std::optional<QString> trailerPlate,
     int token, int trailerCount, QString truckPlate)
 {
-    const AsyncGuard::Ticket alive = m_guard.ticket();
+    const AsyncGuard::Ticket alive = fillTicket();
     const QString given = trailerPlate ? trailerPlate->trimmed() : QString();
     std::optional<Truck> found;
     if (filled(trailerId)) {
@@ -225,7 +230,7 @@ QCoro::Task<void> TruckPickController::suggestTrailerAndDriver(QString plate, st
 {
     if (plate.isEmpty())
         co_return;
-    const AsyncGuard::Ticket alive = m_guard.ticket();
+    const AsyncGuard::Ticket alive = fillTicket();
     const int token = m_tracker.token();
     const int driverCount = m_tracker.driverEdits();
     const int trailerCount = m_tracker.trailerEdits();

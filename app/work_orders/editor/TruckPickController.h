@@ -66,6 +66,9 @@ private:
     bool isCurrentTruckPlate(const QString& plate, int token) const;
     bool hasDriverEntry() const;
     bool hasTrailerEntry() const;
+    // What a fill checks after each wait: the controller belongs to the editor, which may outlive
+    // its account (a sign-out while a fill waits), so the account's lifetime counts as well.
+    AsyncGuard::Ticket fillTicket() const;
 
     ProviderContainer& m_account;
     Loaders m_loaders;

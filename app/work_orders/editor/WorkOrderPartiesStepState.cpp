@@ -356,7 +356,9 @@ QCoro::Task<void> WorkOrderPartiesStepState::loadCarrierContacts(QString custome
 
 QCoro::Task<void> WorkOrderPartiesStepState::loadContacts(Side side, QString partyId, bool autoSelect, std::optional<Customer> fallback)
 {
-    const AsyncGuard::Ticket alive = m_guard.ticket();
+    // The state belongs to the picker, which may outlive its account (a sign-out while the
+    // contacts load): after the wait the account is touched only while both live.
+    const AsyncGuard::Ticket alive = m_guard.ticket() & m_container.lifetimeTicket();
     const bool supplier = side == Side::supplier;
     const int request = supplier ? ++m_supplierRequest : ++m_carrierRequest;
     (supplier ? supplierContactsLoading : carrierContactsLoading) = true;

@@ -9,6 +9,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/spreadsheet/SpreadsheetReader.h"
+#include "core/tests/auth/EndedWhileWaiting.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
@@ -393,6 +394,83 @@ TEST_F(BulkWorkOrderActionsTest, AResultAfterTheProgressDialogWentCallsNothing)
     ASSERT_TRUE(waitUntil([&] { return ended; }));
     EXPECT_FALSE(completed);
     EXPECT_EQ(surface(u"bulkResultDialog"_qs), nullptr);
+}
+
+// The account ends (a sign-out) while a bulk change waits: at its question, or while the first
+// work order's delete waits for the backend's answer. Confirmed or answered afterwards, nothing
+// more of the ended account is written, and no progress or summary shows.
+TEST_F(BulkWorkOrderActionsTest, ABulkChangeWritesNothingOnceItsAccountEnded)
+{
+    enum class Ends { atTheQuestion, whileTheFirstDeleteWaits };
+    struct Case {
+        const char* what;
+        Ends ends;
+        std::function<QCoro::Task<>(BulkWorkOrderActions, QList<Trip>)> run;
+        // Whether W-1, the first, went before the account ended.
+        bool firstDeleted;
+    };
+    const Case cases[] = {
+        {"status change confirmed after the sign-out", Ends::atTheQuestion,
+            [](BulkWorkOrderActions actions, QList<Trip> trips) { return actions.confirmBulkWorkOrderStatusUpdate(trips, u"in_progress"_qs); },
+            false},
+        {"deletion confirmed after the sign-out", Ends::atTheQuestion,
+            [](BulkWorkOrderActions actions, QList<Trip> trips) { return actions.deleteTrips(trips); }, false},
+        {"deletion whose account ends while its first delete waits", Ends::whileTheFirstDeleteWaits,
+            [](BulkWorkOrderActions actions, QList<Trip> trips) { return actions.deleteTrips(trips); }, true},
+    };
+    const QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-3"_qs});
+    ASSERT_EQ(trips.size(), 2);
+    // W-1 first, so that the first delete is W-1's.
+    const QList<Trip> ordered = trips.first().tripNumber == u"W-1"_qs ? trips : QList<Trip>{trips[1], trips[0]};
+    HeldRequests held;
+    reopenAccount({}, [&] {
+        repository.reset();
+        client->abortInFlight();
+        client = newBackendClient(held.http());
+        userId = signIn(*client, companyId);
+    });
+    // The company's work orders, "number:status" by number.
+    const auto workOrders = [&] {
+        return *seed.value(u"select string_agg(trip_number || ':' || status, ',' order by trip_number) from public.trips "
+                           "where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+    };
+    const QString untouched = workOrders();
+    ASSERT_TRUE(untouched.startsWith(u"W-1:active,W-2:"_qs)) << untouched.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(workOrders(), untouched);
+        if (!account)
+            reopenAccount({});
+        const int turn = held.http()->sent;
+        if (c.ends == Ends::whileTheFirstDeleteWaits)
+            held.hold(HeldRequest{"DELETE", u"/rest/v1/trips"_qs});
+        bool ended = false;
+        startOwnedTask(window.get(), u"endedBulkChange"_qs, [&, c]() -> QCoro::Task<void> {
+            QCoro::Task<> running = c.run(actions(), ordered);
+            co_await std::move(running);
+            ended = true;
+        });
+        ASSERT_TRUE(waitUntil([&] { return surface(u"confirmSheet"_qs) != nullptr; }));
+        QWidget* sheet = surface(u"confirmSheet"_qs);
+        if (c.ends == Ends::atTheQuestion)
+            account.reset();
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"confirmSheetConfirm"_qs), Qt::LeftButton);
+        if (c.ends == Ends::whileTheFirstDeleteWaits) {
+            ASSERT_TRUE(waitUntil([&] { return held.http()->answered.contains(turn); }, std::chrono::seconds(20)));
+            account.reset();
+            held.holdNothing();
+            held.http()->releasedBelow = held.http()->sent;
+        }
+        ASSERT_TRUE(waitUntil([&] { return ended; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(waitUntil([&] { return held.http()->inFlight == 0; }, std::chrono::seconds(20)));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(surface(u"bulkResultDialog"_qs), nullptr);
+        if (c.ends == Ends::atTheQuestion)
+            EXPECT_EQ(surface(u"bulkProgressDialog"_qs), nullptr);
+        EXPECT_EQ(workOrders(), c.firstDeleted ? QString(untouched).remove(u"W-1:active,"_qs) : untouched);
+        closeOpenSurfaces(window.get());
+    }
 }
 
 TEST_F(BulkWorkOrderActionsTest, ListExportBySearchByQueryAndWithNothingToExport)

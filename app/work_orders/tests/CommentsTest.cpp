@@ -248,6 +248,83 @@ TEST_F(CommentsTest, ATemplateAsksOnlyBeforeReplacingAnotherCommentAndABlankText
     ASSERT_TRUE(eventually([&] { return !account->read(editorCommentsProvider).has_value(); }));
 }
 
+// The account ends (a sign-out) while the section's dialog or question is open over a screen that
+// stays: answered afterwards, the section sets nothing of the ended account and runs on.
+TEST_F(CommentsTest, AnAnswerAfterTheAccountEndedSetsNothing)
+{
+    struct Case {
+        const char* what;
+        // Opens the dialog or the question (done once it ended); the button that answers it.
+        std::function<void(WorkOrderCommentsSection*, bool* done)> open;
+        std::function<QPushButton*()> answer;
+    };
+    const Case cases[] = {
+        {"the comment's dialog saved",
+            [](WorkOrderCommentsSection* section, bool* done) {
+                startOwnedTask(section, u"editComments"_qs, [section, done]() -> QCoro::Task<void> {
+                    co_await section->editComments();
+                    *done = true;
+                });
+            },
+            [] {
+                QDialog* dialog = dialogNamed("work-order-comments-dialog");
+                if (!dialog)
+                    return static_cast<QPushButton*>(nullptr);
+                QTest::keyClicks(dialog->findChild<RichTextField*>(u"comments-dialog-editor"_qs)->editor(), u"Typed late."_qs);
+                return dialog->findChild<QPushButton*>(u"comments-dialog-save"_qs);
+            }},
+        {"a template's replacement confirmed",
+            [](WorkOrderCommentsSection* section, bool* done) {
+                startOwnedTask(section, u"applyTemplate"_qs, [section, done]() -> QCoro::Task<void> {
+                    co_await section->applyTemplateContent(u"Carry ADR kit."_qs);
+                    *done = true;
+                });
+            },
+            [] { return confirmButton(nullptr); }},
+        {"a template's deletion confirmed in the manager",
+            [](WorkOrderCommentsSection* section, bool* done) {
+                section->openTemplates();
+                QDialog* manager = dialogNamed("comment-templates-dialog");
+                if (!manager || !eventually([&] { return tiles(manager).size() == 1; }))
+                    return;
+                tiles(manager).first()->findChild<QAction*>(u"comment-template-delete"_qs)->trigger();
+                // The deletion runs in the manager; what it left is read from the table below.
+                *done = true;
+            },
+            [] { return confirmButton(nullptr); }},
+    };
+    seed.exec(u"insert into public.comment_templates (company_id, name, content, created_by) "
+              "values ($1, 'Fragile', 'Handle with care.', $2)"_qs,
+        nlohmann::json::array({companyId.toStdString(), userId.toStdString()}));
+    const auto templates = [&] {
+        return seed.value(u"select count(*)::text from public.comment_templates where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // An account of its own, so that the test's account and its editor stay.
+        auto leaving = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId), overrideCustomersRepository()});
+        leaving->set(editorCommentsProvider, std::optional<QString>(u"Payment within 30 days."_qs));
+        std::unique_ptr<QWidget> window = testing::makeWindow(QSize(900, 700));
+        auto* section = new WorkOrderCommentsSection(*leaving, window.get());
+        (new QVBoxLayout(window.get()))->addWidget(section);
+        window->show();
+        const QPointer<WorkOrderCommentsSection> alive(section);
+        bool done = false;
+        c.open(section, &done);
+        QPushButton* answer = c.answer();
+        ASSERT_NE(answer, nullptr);
+        leaving.reset();
+        testing::click(answer);
+        ASSERT_TRUE(eventually([&] { return done; }));
+        QTest::qWait(100);
+        EXPECT_TRUE(alive) << "the section stays on the screen";
+        EXPECT_EQ(templates(), u"1"_qs) << "the template stays";
+        testing::closeOpenSurfaces(window.get());
+    }
+}
+
 TEST_F(CommentsTest, ThePreviewCutsALongCommentAfterFiveLinesWithAnEllipsis)
 {
     const auto renderedLines = [](const QTextDocument& document) {

@@ -336,6 +336,70 @@ TEST_F(TripDetailPanelTest, TheVehicleQuickEditFindsSavedDriversByTyping)
     testing::closeOpenSurfaces(window.get());
 }
 
+// The account ends (a sign-out) while a quick edit is open over the panel, which stays: what is
+// typed and saved afterwards (a driver's name the dialog would look up, a price) reads and writes
+// nothing of the ended account, and the work order stays as it was.
+TEST_F(TripDetailPanelTest, AQuickEditSavedAfterTheAccountEndedWritesNothing)
+{
+    struct Case {
+        const char* what;
+        bool forwardedOrder;
+        const char* button;
+        std::function<void(WorkOrderQuickEditDialog*)> edit;
+    };
+    const Case cases[] = {
+        {"the price", false, "detailEdit-price",
+            [](WorkOrderQuickEditDialog* dialog) { dialog->findChild<QLineEdit*>(u"quick-edit-price"_qs)->setText(u"1234"_qs); }},
+        {"the vehicle, a driver's name typed", true, "detailEditVehicle",
+            [](WorkOrderQuickEditDialog* dialog) {
+                QComboBox* driver = dialog->findChild<QComboBox*>(u"quick-edit-driver-name"_qs);
+                driver->lineEdit()->selectAll();
+                driver->lineEdit()->insert(u"Тодор"_qs);
+                // Past the rest after typing, when the page of drivers would be asked.
+                QTest::qWait(400);
+            }},
+    };
+    const auto row = [&](const Trip& trip) {
+        return *seed.value(u"select row_to_json(t)::text from public.trips t where id = $1"_qs,
+            nlohmann::json::array({trip.id.toStdString()}));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Trip& trip = c.forwardedOrder ? forwarded : own;
+        const QString before = row(trip);
+        // Each case ends an account of its own over the same application.
+        if (!account)
+            account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+                std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
+                    currentCompanyNameProvider.overrideWithValue(std::optional<QString>(u"Lists Transport"_qs))});
+        TripDetailPanel* panel = open({.trip = trip, .allowQuickEdits = true, .width = 460});
+        // The driver's part (another area's) settles first: only the quick edit waits as the
+        // account ends.
+        ASSERT_TRUE(testing::eventually([&] {
+            const QWidget* loading = panel->findChild<QWidget*>(u"driverPanelLoading"_qs);
+            return loading == nullptr || !loading->isVisible();
+        }, 15000));
+        QTest::qWait(100);
+        testing::click(panel->findChild<QToolButton*>(QString::fromLatin1(c.button)));
+        WorkOrderQuickEditDialog* dialog = nullptr;
+        ASSERT_TRUE(testing::eventually([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<WorkOrderQuickEditDialog*>(top); shown && shown->isVisible())
+                    dialog = shown;
+            return dialog != nullptr;
+        }, 15000));
+        const QPointer<WorkOrderQuickEditDialog> stillOpen(dialog);
+        account.reset();
+        c.edit(dialog);
+        testing::click(dialog->findChild<QPushButton*>(u"quick-edit-save"_qs));
+        QTest::qWait(200);
+        EXPECT_EQ(row(trip), before);
+        testing::closeOpenSurfaces(window.get());
+        EXPECT_TRUE(testing::eventually([&] { return !stillOpen || !stillOpen->isVisible(); }));
+        delete panel;
+    }
+}
+
 TEST_F(TripDetailPanelTest, AForwardedOrderWithQuickEditsAndItsMoney)
 {
     TripDetailPanel* panel = open({.trip = forwarded, .allowQuickEdits = true, .plannedDistanceKm = 150.0, .width = 460});

@@ -47,6 +47,13 @@ protected:
             keep.push_back(account.listen(*p, [] {}));
         keep.push_back(account.listen(editorDriverProvider, [] {}));
         keep.push_back(account.listen(editorVehicleProfileProvider, [] {}));
+        field = std::make_unique<TruckPickController>(account, fakeLoaders(5, 15));
+    }
+
+    // Reads of the fixture's lists, each answering after its delay (a suggestion after its
+    // plate's suggestionDelay, else 5 ms).
+    TruckPickController::Loaders fakeLoaders(int trailersMs, int workersMs)
+    {
         TruckPickController::Loaders loaders;
         loaders.vehicleSuggestion = [this](QString plate) -> QCoro::Task<std::optional<CustomerVehicle>> {
             const int delay = suggestionDelay.value(plate, 5);
@@ -55,17 +62,17 @@ protected:
             co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
             co_return found;
         };
-        loaders.trailers = [this]() -> QCoro::Task<QList<Truck>> {
+        loaders.trailers = [this, trailersMs]() -> QCoro::Task<QList<Truck>> {
             const QList<Truck> list = trailers;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            co_await QCoro::sleepFor(std::chrono::milliseconds(trailersMs));
             co_return list;
         };
-        loaders.workers = [this]() -> QCoro::Task<QList<Worker>> {
+        loaders.workers = [this, workersMs]() -> QCoro::Task<QList<Worker>> {
             const QList<Worker> list = workers;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(15));
+            co_await QCoro::sleepFor(std::chrono::milliseconds(workersMs));
             co_return list;
         };
-        field = std::make_unique<TruckPickController>(account, std::move(loaders));
+        return loaders;
     }
 
     void settle() { ASSERT_TRUE(testing::waitUntil([&] { return field->pendingFills() == 0; }, 3000)); }
@@ -178,6 +185,35 @@ TEST_F(TruckPickControllerTest, TypedPlatesAndLeavingTheField)
     field->leave(QString(), options);
     EXPECT_EQ(account.read(editorTruckProvider), std::nullopt);
     EXPECT_EQ(account.read(editorTruckPlateProvider), std::nullopt);
+}
+
+// The editor, and with it the field, outlives its account (a sign-out while the page stays): the
+// fills that wait for their reads as the account ends touch nothing of it once they answer, and
+// the field counts them done.
+TEST_F(TruckPickControllerTest, FillsWhoseAccountEndedWhileTheyWaitedFillNothing)
+{
+    Truck picked = vehicle("tA", "CB 1000 AA");
+    picked.workerId = u"w1"_qs;
+    picked.trailerId = u"rOwn"_qs;
+    fleet = {picked};
+    trailers = {vehicle("rOwn", "EE 0001 EE", AxleCount::two, "trailer")};
+    Worker w{};
+    w.id = u"w1"_qs;
+    w.name = u"Stoyan Petrov"_qs;
+    w.isActive = true;
+    workers = {w};
+    CustomerVehicle last = CustomerVehicle::jsonDefaults();
+    last.truckPlateNumber = picked.plateNumber;
+    last.driverName = u"Remembered driver"_qs;
+    remembered.insert(picked.plateNumber, last);
+    suggestionDelay.insert(picked.plateNumber, 20);
+    auto leaving = std::make_unique<ProviderContainer>(app, ProviderScope::account);
+    auto outliving = std::make_unique<TruckPickController>(*leaving, fakeLoaders(20, 20));
+    outliving->pick(truckOptionFromTruck(picked), fleet);
+    ASSERT_EQ(outliving->pendingFills(), 1) << "the fills wait for their reads";
+    leaving.reset();
+    EXPECT_TRUE(testing::waitUntil([&] { return outliving->pendingFills() == 0; }, 3000));
+    outliving.reset();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/SignalWait.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "testing/WaitUntil.h"
@@ -13,6 +14,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace quorvane::testing {
 namespace {
@@ -143,6 +145,36 @@ TEST_F(WorkOrderAttachmentActionsTest, DeletionRemovesTheFileThenTheRowAndSaysWh
 
     EXPECT_FALSE(runTask(deleteTripCustomAttachment(screen, hooks, batchId, trip, Language::english)));
     EXPECT_EQ(messages.last(), std::make_pair(u"Error deleting attachment: Attachment "_qs + batchId + u" was not found"_qs, true));
+}
+
+// The account ends (a sign-out) while the file's deletion waits: once it answers, the deletion
+// answers false without a word and touches nothing of the ended account, and the row stays.
+TEST_F(WorkOrderAttachmentActionsTest, ADeletionWhoseAccountEndedWhileTheFileWentLeavesTheRow)
+{
+    auto leaving = std::make_unique<ProviderContainer>(appWithClient, ProviderScope::account);
+    QTimer answer;
+    answer.setSingleShot(true);
+    bool asked = false;
+    QList<QString> messages;
+    AttachmentDeletionHooks hooks;
+    hooks.deleteDocument = [&](QString) -> QCoro::Task<void> {
+        asked = true;
+        co_await nextSignal(&answer, &QTimer::timeout);
+    };
+    hooks.showMessage = [&](const QString& text, bool) { messages.append(text); };
+    std::optional<bool> deleted;
+    const auto deleting = [&]() -> QCoro::Task<void> {
+        QCoro::Task<bool> running = deleteTripCustomAttachment(*leaving, hooks, batchId, trip, Language::english);
+        deleted = co_await std::move(running);
+    };
+    QCoro::Task<void> waiting = deleting();
+    ASSERT_TRUE(waitUntil([&] { return asked; }));
+    leaving.reset();
+    answer.start(0);
+    runTask(std::move(waiting));
+    EXPECT_EQ(deleted, std::optional<bool>(false));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(count(), u"2"_qs);
 }
 
 // A document row's file is read through the company's storage and kept in the session's document

@@ -5,6 +5,7 @@
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/SignalWait.h"
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
@@ -18,6 +19,7 @@
 #include "work_orders/lists/ui/WorkOrderPdfActions.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorvane::testing {
@@ -120,6 +122,53 @@ TEST_F(WorkOrderPdfActionsTest, ADownloadTheStorageRefusesIsNamedWithItsStatus)
         EXPECT_EQ(host->currentText(), QString::fromUtf8(c.prefix) + u"404"_qs);
         EXPECT_EQ(host->currentTone(), MessageHost::Tone::error);
         EXPECT_TRUE(opener.opened.isEmpty());
+    }
+}
+
+// The account ends (a sign-out) while the work order is read again for its PDF, the list staying:
+// once the read answers nothing of the ended account is read or set, nothing is made, stored or
+// opened, and no message says its end.
+TEST_F(WorkOrderPdfActionsTest, NoPdfIsMadeOrOpenedForAnAccountThatEndedWhileTheWorkOrderWasRead)
+{
+    struct Case {
+        const char* what;
+        std::function<QCoro::Task<void>(WorkOrderPdfActions&, Trip)> action;
+    };
+    const Case cases[] = {
+        {"making it", [](WorkOrderPdfActions& actions, Trip trip) { return actions.generatePdf(std::move(trip)); }},
+        {"opening it", [](WorkOrderPdfActions& actions, Trip trip) { return actions.openPdf(std::move(trip)); }},
+    };
+    Trip trip = numbered("W-1");
+    ASSERT_FALSE(trip.id.isEmpty());
+    // A stored address for the opening, which is never downloaded.
+    trip.pdfUrl = u"storage://invoice_files/"_qs + companyId + u"/work_orders/W-1_kept.pdf"_qs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!account)
+            account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+                std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
+        // The read answers when the test lets it, after the account ended.
+        QTimer answer;
+        answer.setSingleShot(true);
+        WorkOrderPdfActions::Seams seams;
+        seams.reloadTrip = [&answer, trip](QString) -> QCoro::Task<std::optional<Trip>> {
+            co_await nextSignal(&answer, &QTimer::timeout);
+            co_return trip;
+        };
+        WorkOrderPdfActions actions(window.get(), *account, &opener, seams);
+        bool ended = false;
+        startOwnedTask(window.get(), u"endedPdf"_qs, [&]() -> QCoro::Task<void> {
+            QCoro::Task<void> acting = c.action(actions, trip);
+            co_await std::move(acting);
+            ended = true;
+        });
+        account.reset();
+        answer.start(0);
+        ASSERT_TRUE(waitUntil([&] { return ended; }, std::chrono::seconds(20)));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(host->currentText().isEmpty()) << host->currentText().toStdString();
+        EXPECT_TRUE(opener.opened.isEmpty());
+        EXPECT_TRUE(storedPdfOf(trip).isEmpty()) << storedPdfOf(trip).toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "work_orders/ui/CommentViews.h"
 
 #include "core/enums/EnumSupport.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
@@ -251,8 +252,12 @@ WorkOrderCommentsSection::WorkOrderCommentsSection(ProviderContainer& account, Q
     column->addLayout(actions);
     m_subscription = account.listen(editorCommentsProvider, [this] { refresh(); });
     refresh();
-    QTimer::singleShot(0, this,
-        [this] { startOwnedTask(this, u"defaultComment"_qs, [this] { return applyDefaultComment(); }); });
+    // The account may end before the next turn of the loop: the default is looked for only while
+    // it lives.
+    QTimer::singleShot(0, this, [this, account = account.lifetimeTicket()] {
+        if (account)
+            startOwnedTask(this, u"defaultComment"_qs, [this] { return applyDefaultComment(); });
+    });
 }
 
 WorkOrderCommentsSection::~WorkOrderCommentsSection() = default;
@@ -263,11 +268,13 @@ QCoro::Task<void> WorkOrderCommentsSection::applyDefaultComment()
         co_return;
     if (m_account.read(editorLoadedForEditProvider) || present(comment()))
         co_return;
-    QPointer<WorkOrderCommentsSection> self(this);
+    // The account may end (a sign-out) while the default loads: after the wait it is touched only
+    // while both the section and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     QCoro::Task<std::optional<CommentTemplate>> fetching = loadDefaultWorkOrderComment(m_account);
     const std::optional<CommentTemplate> found = co_await std::move(fetching);
     // Typed meanwhile, or a saved work order loaded: the default does not replace it.
-    if (!self || !found || present(comment()) || m_account.read(editorLoadedForEditProvider))
+    if (!alive || !found || present(comment()) || m_account.read(editorLoadedForEditProvider))
         co_return;
     m_account.set(editorCommentsProvider, std::optional<QString>(found->content));
 }
@@ -317,12 +324,12 @@ void WorkOrderCommentsSection::refresh()
 
 QCoro::Task<void> WorkOrderCommentsSection::editComments()
 {
-    QPointer<WorkOrderCommentsSection> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     auto* dialog = new WorkOrderCommentsDialog(m_account, comment(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<WorkOrderCommentsDialog> guard(dialog);
     co_await openAndAwait(dialog);
-    if (!self || !guard || !dialog->result())
+    if (!alive || !guard || !dialog->result())
         co_return;
     const QString result = *dialog->result();
     m_account.set(editorCommentsProvider, result.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(result));
@@ -330,14 +337,14 @@ QCoro::Task<void> WorkOrderCommentsSection::editComments()
 
 QCoro::Task<void> WorkOrderCommentsSection::applyTemplateContent(QString content)
 {
-    QPointer<WorkOrderCommentsSection> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     const std::optional<QString> current = comment();
     if (present(current) && *current != content) {
         const AppStrings& strings = AppStrings::of(this);
         QCoro::Task<std::optional<bool>> asking =
             showConfirmDialog(this, strings(commentViewsTexts::replaceTitle), strings(commentViewsTexts::replaceText), strings(commentViewsTexts::replace));
         const std::optional<bool> answer = co_await std::move(asking);
-        if (!self || answer != true)
+        if (!alive || answer != true)
             co_return;
     }
     m_account.set(editorCommentsProvider, std::optional<QString>(content));
@@ -596,9 +603,12 @@ void CommentTemplatesDialog::remove(const CommentTemplate& t)
         [this, id = t.id, question, title = strings(commentViewsTexts::deleteTitle), confirm = strings(commentViewsTexts::deleteLabel)]()
             -> QCoro::Task<> {
             QPointer<CommentTemplatesDialog> self(this);
+            // The account may end (a sign-out) while the question is open: the template is
+            // deleted only while both the dialog and the account live.
+            const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
             QCoro::Task<std::optional<bool>> asking = showConfirmDialog(this, title, question, confirm);
             const std::optional<bool> answer = co_await std::move(asking);
-            if (!self || answer != true)
+            if (!alive || answer != true)
                 co_return;
             QCoro::Task<bool> removing = m_account.read(commentTemplateControllerProvider).remove(id);
             const bool ok = co_await std::move(removing);

@@ -3,7 +3,9 @@
 #include "work_orders/ui/WorkOrderAttachmentsPanel.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
@@ -1544,9 +1546,13 @@ QCoro::Task<std::optional<Trip>> TripDetailPanel::openOwnQuickEdit(Trip trip, Wo
 {
     QPointer<TripDetailPanel> self(this);
     ProviderContainer* account = m_context.account;
+    // The dialog may stay open over the end of its account (a sign-out): its save, its searches
+    // and its lists touch the account only while both the panel and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & account->lifetimeTicket();
     TripController& controller = account->read(tripControllerProvider);
-    QuickEditState::Save write = [&controller](Trip opened, Trip edited, std::optional<CustomerDriver> driver,
+    QuickEditState::Save write = [&controller, alive](Trip opened, Trip edited, std::optional<CustomerDriver> driver,
                                      std::optional<int> index) -> QCoro::Task<Trip> {
+        throwIfOwnerGone(alive);
         co_return co_await controller.saveQuickEdit(std::move(opened), std::move(edited), std::move(driver), index);
     };
     auto* dialog = new WorkOrderQuickEditDialog(std::move(trip), section, stopIndex, write, {}, AppStrings::of(this).language(), this);
@@ -1574,7 +1580,10 @@ QCoro::Task<std::optional<Trip>> TripDetailPanel::openOwnQuickEdit(Trip trip, Wo
                                         : AsyncValue<QList<Customer>>::loading();
             guard->setCustomerList(shown, [carriers] { carriers->reload(); });
         });
-        QObject::connect(dialog, &WorkOrderQuickEditDialog::carrierQueryChanged, carriers, &CustomerListPages::setText);
+        QObject::connect(dialog, &WorkOrderQuickEditDialog::carrierQueryChanged, carriers, [carriers, alive](const QString& text) {
+            if (alive)
+                carriers->setText(text);
+        });
         carriers->setText(QString());
     } else if (section == WorkOrderQuickEditSection::vehicle) {
         // The carrier's own saved drivers whole, and a page of the company's others holding what is
@@ -1583,8 +1592,8 @@ QCoro::Task<std::optional<Trip>> TripDetailPanel::openOwnQuickEdit(Trip trip, Wo
         savedDrivers = std::make_unique<CarrierAssetPages<CustomerDriver>>(*account, customerDriversProvider,
             companyCustomerDriverPageProvider, dialog, [showVehicles] { (*showVehicles)(); });
         CarrierAssetPages<CustomerDriver>* saved = savedDrivers.get();
-        *showVehicles = [guard, account, saved] {
-            if (!guard)
+        *showVehicles = [guard, account, saved, alive] {
+            if (!guard || !alive)
                 return;
             const auto loaded = [](const auto& value) { return value.valueOrNull() ? *value.valueOrNull() : std::remove_cvref_t<decltype(*value.valueOrNull())>{}; };
             guard->setVehicleLists(loaded(account->read(fleetTrucksStreamProvider)), loaded(account->read(fleetTrailersStreamProvider)),
@@ -1597,7 +1606,10 @@ QCoro::Task<std::optional<Trip>> TripDetailPanel::openOwnQuickEdit(Trip trip, Wo
         saved->followCarrier(quickEditCarrierCustomerId(dialog->state().trip()).value_or(QString()));
         saved->followText(QString());
         QObject::connect(dialog, &WorkOrderQuickEditDialog::driverQueryChanged, dialog,
-            [saved](const QString& text) { saved->followText(text); });
+            [saved, alive](const QString& text) {
+                if (alive)
+                    saved->followText(text);
+            });
         show();
     }
     co_await openAndAwait(dialog);

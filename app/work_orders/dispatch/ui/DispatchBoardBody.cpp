@@ -1,5 +1,6 @@
 #include "work_orders/dispatch/ui/DispatchBoardBody.h"
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppPalette.h"
@@ -83,13 +84,17 @@ QCoro::Task<void> runDropTask(QPointer<DispatchBoardBody> body, ProviderContaine
     const AppStrings& strings = AppStrings::of(body);
     const QString number = booking.trip.tripNumber;
     const QString label = dispatchRowDisplayLabel(strings, row);
+    // The account may end (a sign-out) while the conflict question is open or the work order
+    // saves: after each wait it is touched, and the outcome said, only while the board and the
+    // account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(body.data()) & account->lifetimeTicket();
     if (dispatchBookingOverlapsRow(booking, row)) {
         const std::optional<bool> go = co_await showConfirmDialog(body, strings(dispatchTexts::conflictTitle),
             dispatchConflictText(strings, number, label), strings(dispatchTexts::assignAnyway));
         if (!go || !*go)
             co_return;
     }
-    if (!body)
+    if (!alive)
         co_return;
     DispatchAssignmentService& service = account->read(dispatchAssignmentServiceProvider);
     std::exception_ptr failure;
@@ -98,7 +103,7 @@ QCoro::Task<void> runDropTask(QPointer<DispatchBoardBody> body, ProviderContaine
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!body || !host)
+    if (!alive || !host)
         co_return;
     if (failure)
         host->showMessage(dispatchAssignmentFailedText(strings, failure), MessageHost::Tone::error);

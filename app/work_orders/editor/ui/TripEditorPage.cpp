@@ -21,6 +21,7 @@
 #include "work_orders/api/WorkOrderRouteViews.h"
 
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
@@ -855,9 +856,11 @@ QCoro::Task<bool> TripEditorPage::applyImportedDocument(Language language, int r
     // Three announced stages: the working form and its matches, the form written, then one pass
     // of the event loop so that the fields take the written values before the message. After
     // every wait the run must still be the applier's current one: a document taken out of the
-    // selection meanwhile (or overtaken by another) fills nothing.
+    // selection meanwhile (or overtaken by another) fills nothing, nor does one whose account
+    // ended meanwhile (a sign-out while the page stays): the form is the account's.
     const QPointer<TripEditorPage> self(this);
-    const auto current = [&] { return self && m_editor->importApplier.isCurrentApplication(run) && m_editor->pendingImport; };
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
+    const auto current = [&] { return alive && m_editor->importApplier.isCurrentApplication(run) && m_editor->pendingImport; };
     if (!current())
         co_return false;
     const TripOcrData order = m_editor->pendingImport->data;

@@ -5,6 +5,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/FutureProvider.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
@@ -334,7 +335,10 @@ QCoro::Task<> BulkWorkOrderActions::runWithProgressAndWait(QString progressMessa
 QCoro::Task<> BulkWorkOrderActions::confirmBulkWorkOrderStatusUpdate(QList<Trip> trips, QString newStatus)
 {
     BulkWorkOrderActions self = *this;
-    if (!self.m_context)
+    // The account may end (a sign-out) while the question is open: the change starts only while
+    // both the screen and the account live.
+    const Lifetimes alive{self.m_context, self.m_account->lifetimeTicket()};
+    if (!alive)
         co_return;
     const AppStrings& strings = AppStrings::of(self.m_context);
     const QString confirmLabel = strings(bulkTexts::update);
@@ -343,7 +347,7 @@ QCoro::Task<> BulkWorkOrderActions::confirmBulkWorkOrderStatusUpdate(QList<Trip>
     // Every argument is a named value: the coroutine's temporaries are never left to the await.
     QCoro::Task<std::optional<bool>> asking = self.confirmAction(confirmLabel, message, title);
     const std::optional<bool> confirmed = co_await std::move(asking);
-    if (confirmed != true || !self.m_context)
+    if (confirmed != true || !alive)
         co_return;
     const AppStrings& now = AppStrings::of(self.m_context);
     ProviderContainer* account = self.m_account;
@@ -351,9 +355,11 @@ QCoro::Task<> BulkWorkOrderActions::confirmBulkWorkOrderStatusUpdate(QList<Trip>
     const QString actionName = now(bulkTexts::statusUpdate);
     // The services are the ones in effect when the change starts, for every work order of it.
     const WorkOrderStatusService services = account->read(workOrderStatusServiceProvider);
-    Operation operation = [services, trips, newStatus]() -> QCoro::Task<BulkOperationResult> {
+    Operation operation = [account, services, trips, newStatus]() -> QCoro::Task<BulkOperationResult> {
         BulkItemWork capture = [services](const Trip& completed) { return captureCompletedTripGpsActuals(services, completed); };
-        return updateWorkOrderStatuses(*services.tripsRepository, trips, newStatus, std::move(capture));
+        // The services are the account's: once it ended no further work order is written.
+        const std::optional<AsyncGuard::Ticket> owner = account->lifetimeTicket();
+        return updateWorkOrderStatuses(*services.tripsRepository, trips, newStatus, std::move(capture), owner);
     };
     QCoro::Task<> run = self.runWithProgressAndWait(progressText, std::move(operation), actionName);
     co_await std::move(run);
@@ -364,24 +370,30 @@ QCoro::Task<> BulkWorkOrderActions::deleteTrips(QList<Trip> trips)
     BulkWorkOrderActions self = *this;
     if (!self.m_context || trips.isEmpty())
         co_return;
+    // The deletion starts only while both the screen and the account live once it is confirmed.
+    const Lifetimes alive{self.m_context, self.m_account->lifetimeTicket()};
     const AppStrings& strings = AppStrings::of(self.m_context);
     const QString confirmLabel = strings(bulkTexts::remove);
     const QString message = deleteMessage(int(trips.size()), strings.language());
     const QString title = strings(bulkTexts::deleteTitle);
     QCoro::Task<std::optional<bool>> asking = self.confirmAction(confirmLabel, message, title, true);
     const std::optional<bool> confirmed = co_await std::move(asking);
-    if (confirmed != true || !self.m_context)
+    if (confirmed != true || !alive)
         co_return;
     const AppStrings& now = AppStrings::of(self.m_context);
     ProviderContainer* account = self.m_account;
     const QString progressText = now(bulkTexts::deleting);
     const QString actionName = now(bulkTexts::remove);
     TripsRepository* store = account->read(workOrderStatusServiceProvider).tripsRepository;
-    Operation operation = [store, trips]() -> QCoro::Task<BulkOperationResult> {
+    Operation operation = [account, store, trips]() -> QCoro::Task<BulkOperationResult> {
+        // The repository is the account's: once the account ended no further work order is
+        // deleted, and the run drops its result.
+        const AsyncGuard::Ticket accountAlive = account->lifetimeTicket();
         TripsRepository& repository = *store;
         BulkOperationResult result;
         result.total = int(trips.size());
         for (const Trip& trip : trips) {
+            throwIfOwnerGone(accountAlive);
             try {
                 // None there any more is gone all the same.
                 QCoro::Task<bool> deleting = repository.deleteTrip(trip.id);

@@ -2,6 +2,7 @@
 
 #include "core/runtime/FailureText.h"
 #include "core/runtime/FutureProvider.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
@@ -109,6 +110,9 @@ QCoro::Task<void> WorkOrderPdfActions::generatePdf(Trip trip)
         co_return;
     const Language language = AppStrings::of(context).language();
     ProviderContainer& account = *m_account;
+    // The account may end (a sign-out) while the question is open or a read waits: after each
+    // wait it is touched only while it lives, and its end is not said as a failure.
+    const AsyncGuard::Ticket alive = account.lifetimeTicket();
     std::optional<StoredWorkOrderPdf> stored;
     try {
         QCoro::Task<std::optional<Trip>> reading = m_seams.reloadTrip(trip.id);
@@ -117,6 +121,7 @@ QCoro::Task<void> WorkOrderPdfActions::generatePdf(Trip trip)
         QCoro::Task<bool> asking = confirmUnassignedGoods(context, language, current);
         if (!co_await std::move(asking))
             co_return;
+        throwIfOwnerGone(alive);
         showProgress(pdfTexts::generating.pick(language));
         std::optional<Truck> truck;
         std::optional<Worker> driver;
@@ -124,20 +129,24 @@ QCoro::Task<void> WorkOrderPdfActions::generatePdf(Trip trip)
         if (current.truckId) {
             QCoro::Task<std::optional<Truck>> t = account.read(trucksRepositoryProvider).fetchTruck(*current.truckId);
             truck = co_await std::move(t);
+            throwIfOwnerGone(alive);
         }
         if (current.driverId) {
             QCoro::Task<std::optional<Worker>> w = account.read(workersRepositoryProvider).fetchWorker(*current.driverId);
             driver = co_await std::move(w);
+            throwIfOwnerGone(alive);
         }
         if (current.customerId) {
             QCoro::Task<Customer> c = account.read(customersRepositoryProvider).getCustomer(*current.customerId);
             customer = co_await std::move(c);
+            throwIfOwnerGone(alive);
         }
         QCoro::Task<WorkOrderPdfService> serviceReading = readFuture(account, workOrderPdfServiceProvider);
         WorkOrderPdfService service = co_await std::move(serviceReading);
         const PricingConfiguration pricing = current.pricingConfiguration.value_or(defaultWorkOrderPricing());
         QCoro::Task<std::optional<StoredWorkOrderPdf>> storing = service.generateAndStore(customer, driver, pricing, current, truck);
         stored = co_await std::move(storing);
+        throwIfOwnerGone(alive);
         if (!stored || stored->reference.isEmpty()) {
             closeProgress();
             say(pdfTexts::noUrlStored.pick(language), error);
@@ -147,7 +156,8 @@ QCoro::Task<void> WorkOrderPdfActions::generatePdf(Trip trip)
         account.read(tripControllerProvider).applySavedTrip(stored->trip);
     } catch (...) {
         closeProgress();
-        say(pdfTexts::generateError.pick(language) + failureText(std::current_exception()), error);
+        if (alive)
+            say(pdfTexts::generateError.pick(language) + failureText(std::current_exception()), error);
         co_return;
     }
     // The PDF is stored: what follows is its opening, whose failures say so themselves. Success is
@@ -170,15 +180,21 @@ QCoro::Task<void> WorkOrderPdfActions::openPdf(Trip trip)
     if (!context)
         co_return;
     const Language language = AppStrings::of(context).language();
+    // The account may end (a sign-out) while the work order is read again: nothing of it is
+    // touched then.
+    const AsyncGuard::Ticket alive = m_account->lifetimeTicket();
     std::optional<Trip> reloaded;
     try {
         QCoro::Task<std::optional<Trip>> reading = m_seams.reloadTrip(trip.id);
         reloaded = co_await std::move(reading);
     } catch (...) {
         // A failed read is the user's to see, not only the error report's.
-        say(pdfTexts::openError.pick(language) + failureText(std::current_exception()), error);
+        if (alive)
+            say(pdfTexts::openError.pick(language) + failureText(std::current_exception()), error);
         co_return;
     }
+    if (!alive)
+        co_return;
     const Trip current = reloaded.value_or(trip);
     if (reloaded)
         m_account->read(tripControllerProvider).applySavedTrip(current);
