@@ -322,6 +322,9 @@ TEST_F(AddressBookScreenTest, AnEntrySavedAfterTheAccountEndedIsNotStored)
     QTest::qWait(300);
     EXPECT_EQ(seed.value(u"select count(*)::text from public.addresses where company_id = $1"_qs,
                          Json::array({companyId.toStdString()})), u"1"_qs);
+    // The editor's task ends with the editor.
+    editor->reject();
+    QCoreApplication::processEvents();
 }
 
 // The loading time takes only what the user chose: a kind from the chooser asks its time (a slot
