@@ -202,7 +202,8 @@ void PictureFrame::showAddress(const QString& address, char16_t placeholderIcon,
 
 QCoro::Task<void> PictureFrame::fetch(QString address, std::uint64_t generation)
 {
-    QPointer<PictureFrame> self(this);
+    // The container is the account's, which may end (a sign-out) while the picture is fetched.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_container.lifetimeTicket();
     BackendClient& client = m_container.read(backendClientProvider);
     QImage picture;
     try {
@@ -216,7 +217,7 @@ QCoro::Task<void> PictureFrame::fetch(QString address, std::uint64_t generation)
     } catch (...) {
         // Shown as the placeholder below.
     }
-    if (!self || generation != m_generation)
+    if (!alive || generation != m_generation)
         co_return;
     m_loading = false;
     if (picture.isNull()) {
