@@ -360,16 +360,19 @@ void endUploadOnShownPicture(ProviderContainer& account, const QString& kind, QW
     if (host && host->currentText() == uploading)
         host->dismissCurrent();
     ProviderContainer* container = &account;
-    QTimer::singleShot(0, host ? static_cast<QObject*>(host.data()) : static_cast<QObject*>(qApp), [container, kind, host] {
-        PictureViewsState& state = container->read(pictureViewsStateProvider);
-        if (!state.pendingSuccess.contains(kind))
-            return;
-        const QString success = state.pendingSuccess.take(kind);
-        const MessageHost::Tone tone =
-            state.successOnSuccessColour.contains(kind) ? MessageHost::Tone::success : MessageHost::Tone::primary;
-        if (host)
-            host->showMessage(success, tone, std::chrono::seconds(3));
-    });
+    QTimer::singleShot(0, host ? static_cast<QObject*>(host.data()) : static_cast<QObject*>(qApp),
+        [container, alive = account.lifetimeTicket(), kind, host] {
+            if (!alive)
+                return;
+            PictureViewsState& state = container->read(pictureViewsStateProvider);
+            if (!state.pendingSuccess.contains(kind))
+                return;
+            const QString success = state.pendingSuccess.take(kind);
+            const MessageHost::Tone tone =
+                state.successOnSuccessColour.contains(kind) ? MessageHost::Tone::success : MessageHost::Tone::primary;
+            if (host)
+                host->showMessage(success, tone, std::chrono::seconds(3));
+        });
 }
 
 QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidget> context, PictureUploadSlot::Flow flow)
@@ -377,6 +380,9 @@ QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidge
     QPointer<QWidget> owner = flow.owner;
     if (!owner || !context)
         co_return;
+    // The container is the account's, which may end (a sign-out) while the picture is chosen or
+    // stored: the views, which read it, are told nothing then.
+    const AsyncGuard::Ticket alive = container.lifetimeTicket();
     const AppStrings& strings = AppStrings::of(owner);
     PictureViewsState& shared = container.read(pictureViewsStateProvider);
     QPointer<MessageHost> host = MessageHost::of(owner);
@@ -390,8 +396,8 @@ QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidge
         MessageHost::Extras extras;
         extras.closeButton = flow.kind != u"logo";
         extras.actionText = strings({"Try Again", "Опитай отново"});
-        extras.action = [target = &container, context, flow] {
-            if (!flow.owner)
+        extras.action = [target = &container, alive, context, flow] {
+            if (!flow.owner || !alive)
                 return;
             startOwnedTask(flow.owner.data(), QStringLiteral("pictureUpload"),
                 [target, context, flow] { return runPictureUpload(*target, context, flow); });
@@ -406,13 +412,13 @@ QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidge
         auto pick = pickAndCropImage(context, container.read(picturePickerProvider), flow.aspectRatio);
         file = co_await std::move(pick);
     } catch (...) {
-        if (owner)
+        if (owner && alive)
             fail(flow.describe(std::current_exception()));
         co_return;
     }
     if (!file)
         co_return;
-    if (!owner) {
+    if (!owner || !alive) {
         QFile::remove(*file);
         co_return;
     }
@@ -430,7 +436,7 @@ QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidge
     const std::optional<QString> failure = co_await std::move(upload);
     // The framed copy has served its purpose either way.
     QFile::remove(*file);
-    if (!owner)
+    if (!owner || !alive)
         co_return;
     if (failure) {
         fail(*failure);
