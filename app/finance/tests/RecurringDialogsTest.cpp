@@ -72,6 +72,14 @@ protected:
                 testing::fixedInvoicePreferences(),
                 localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))},
             testing::systemClock());
+        openAccount();
+        seedSchedules();
+        window = testing::makeWindow(QSize(900, 900));
+        window->show();
+    }
+
+    void openAccount()
+    {
         CompanyProfile profile;
         profile.companyName = u"Recurring Dialogs Transport"_qs;
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
@@ -86,9 +94,6 @@ protected:
                     })),
                 recurringGmailSenderProvider.overrideWithValue(std::function<QCoro::Task<std::optional<QString>>()>(
                     []() -> QCoro::Task<std::optional<QString>> { co_return u"dispatch@recurring.example"_qs; }))});
-        seedSchedules();
-        window = testing::makeWindow(QSize(900, 900));
-        window->show();
     }
 
     void TearDown() override
@@ -297,6 +302,42 @@ TEST_F(RecurringDialogsTest, SchedulesShowTheirStateAndPauseAndTheDocumentsOffer
     }));
     documents->close();
     dialog->close();
+}
+
+// A sign-out while the question over an uncertain delivery is open: once it is answered the dialog
+// (still shown) resolves nothing and reads nothing of the ended account.
+TEST_F(RecurringDialogsTest, AnUncertainDocumentAnsweredAfterTheAccountEndedIsLeftAsItWas)
+{
+    for (const char* button : {"runConfirmButton", "runRetryButton"}) {
+        SCOPED_TRACE(button);
+        auto* documents = new GeneratedDocumentsDialog(*account, active, window.get());
+        documents->setAttribute(Qt::WA_DeleteOnClose);
+        documents->show();
+        ASSERT_TRUE(eventually([&] { return documents->findChildren<QWidget*>(u"generatedDocumentRow"_qs).size() == 7; }));
+        click(child<QPushButton>(documents->findChildren<QWidget*>(u"generatedDocumentRow"_qs).front(), button));
+        AppBottomSheet* sheet =
+            testing::eventuallyLastChild<AppBottomSheet>(window.get(), nullptr, [](AppBottomSheet* s) { return s->isVisible(); });
+        if (!sheet)
+            sheet = testing::eventuallyLastChild<AppBottomSheet>(documents, nullptr, [](AppBottomSheet* s) { return s->isVisible(); });
+        ASSERT_TRUE(sheet) << "the confirmation comes first";
+        const QPointer<AppBottomSheet> asking(sheet);
+        QPushButton* confirm = nullptr;
+        for (QPushButton* found : sheet->findChildren<QPushButton*>())
+            if (found->text() == u"Confirm"_qs)
+                confirm = found;
+        ASSERT_TRUE(confirm);
+        account.reset();
+        click(confirm);
+        EXPECT_TRUE(eventually([&] { return !asking || !asking->isVisible(); }));
+        QTest::qWait(300);
+        EXPECT_EQ(seed.value(u"select status from public.recurring_invoice_runs where recurring_invoice_id = $1 "
+                             "and occurrence_date = '2024-12-15'"_qs,
+                      Json::array({active.id.toStdString()})),
+            u"delivery_unknown"_qs);
+        EXPECT_TRUE(documents->isVisible()) << "the dialog outlives its account";
+        documents->close();
+        openAccount();
+    }
 }
 
 // The invoicing screen's button opens the schedules in both of its forms; Open on a generated

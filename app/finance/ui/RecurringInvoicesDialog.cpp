@@ -1,6 +1,7 @@
 #include "finance/ui/RecurringInvoicesDialog.h"
 
 #include "core/format/DateTimeFormat.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
@@ -204,7 +205,9 @@ QCoro::Task<void> RecurringInvoicesDialog::openScheduleForm(std::optional<Recurr
 
 QCoro::Task<void> RecurringInvoicesDialog::toggleActive(RecurringInvoiceSchedule schedule)
 {
-    QPointer<RecurringInvoicesDialog> self(this);
+    // The account may end (a sign-out) while the change waits: the dialog then reads and
+    // invalidates nothing of it.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     m_busy.insert(schedule.id);
     rebuild();
     const std::shared_ptr<RecurringInvoiceRepository> repository = m_account.read(recurringInvoiceRepositoryProvider);
@@ -212,12 +215,12 @@ QCoro::Task<void> RecurringInvoicesDialog::toggleActive(RecurringInvoiceSchedule
     try {
         QCoro::Task<void> change = repository->setActive(schedule.id, !schedule.isActive);
         co_await std::move(change);
-        if (self)
+        if (alive)
             m_account.invalidate(recurringSchedulesProvider);
     } catch (const std::exception&) {
         failed = true;
     }
-    if (!self)
+    if (!alive)
         co_return;
     if (failed)
         showSnackMessage(QPointer<QWidget>(this), AppStrings::of(this)(rt::actionFailed));
@@ -331,13 +334,16 @@ void GeneratedDocumentsDialog::showRecurringActionError()
 
 QCoro::Task<void> GeneratedDocumentsDialog::resolveRun(RecurringInvoiceRun run, bool confirmSent)
 {
-    QPointer<GeneratedDocumentsDialog> self(this);
+    // After a wait the account is touched only while it lives, and the dialog only while both do;
+    // a resolved run still refreshes the account's lists once the dialog was closed.
+    const AsyncGuard::Ticket accountAlive = m_account.lifetimeTicket();
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & accountAlive;
     if (run.status == RecurringInvoiceRunStatus::deliveryUnknown) {
         const AppStrings& t = AppStrings::of(this);
         QCoro::Task<std::optional<bool>> asking =
             showConfirmDialog(this, t(confirmSent ? rt::confirmDelivered : rt::retryProcessing), t(rt::deliveryUncertain), t(rt::confirm));
         const std::optional<bool> answer = co_await std::move(asking);
-        if (!self || answer != true)
+        if (!alive || answer != true)
             co_return;
     }
     m_busy.insert(run.id);
@@ -350,6 +356,8 @@ QCoro::Task<void> GeneratedDocumentsDialog::resolveRun(RecurringInvoiceRun run, 
     try {
         QCoro::Task<void> resolving = repository->resolveRun(run.id, confirmSent);
         co_await std::move(resolving);
+        if (!accountAlive)
+            co_return;
         account.invalidate(recurringRunsProvider(scheduleId));
         if (confirmSent) {
             QCoro::Task<void> refreshing = refreshInvoices();
@@ -358,7 +366,7 @@ QCoro::Task<void> GeneratedDocumentsDialog::resolveRun(RecurringInvoiceRun run, 
     } catch (const std::exception&) {
         failed = true;
     }
-    if (!self)
+    if (!alive)
         co_return;
     if (failed)
         showRecurringActionError();
@@ -368,7 +376,7 @@ QCoro::Task<void> GeneratedDocumentsDialog::resolveRun(RecurringInvoiceRun run, 
 
 QCoro::Task<void> GeneratedDocumentsDialog::openRunInvoice(RecurringInvoiceRun run)
 {
-    QPointer<GeneratedDocumentsDialog> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     m_busy.insert(run.id);
     rebuild();
     InvoiceRepository& invoices = m_account.read(invoiceRepositoryProvider);
@@ -381,14 +389,14 @@ QCoro::Task<void> GeneratedDocumentsDialog::openRunInvoice(RecurringInvoiceRun r
         const std::optional<Invoice> invoice = co_await std::move(loading);
         if (!invoice)
             throw StateError(QStringLiteral("Invoice unavailable"));
-        if (self) {
+        if (alive) {
             QCoro::Task<void> editing = openEditor(*invoice);
             co_await std::move(editing);
         }
     } catch (const std::exception&) {
         failed = true;
     }
-    if (!self)
+    if (!alive)
         co_return;
     if (failed)
         showRecurringActionError();

@@ -5,6 +5,7 @@
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/runtime/TextPair.h"
@@ -130,11 +131,15 @@ struct LinkedFleetTruck {
 QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle)
 {
     // A fleet truck of the vehicle's plate is linked as it is; else a 40 t truck is made for it.
+    // The account may end (a sign-out) while a step waits: OwnerGoneError then, before it is
+    // touched again.
     ProviderContainer* scope = &account;
+    const AsyncGuard::Ticket alive = scope->lifetimeTicket();
     TrucksRepository* trucks = &scope->read(trucksRepositoryProvider);
     const QString plate = plateForGpsVehicle(vehicle);
     auto fetching = trucks->fetchTrucks();
     const QList<Truck> existing = co_await std::move(fetching);
+    throwIfOwnerGone(alive);
     std::optional<Truck> truck;
     bool created = false;
     for (const Truck& candidate : existing)
@@ -146,12 +151,14 @@ QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account
             odometer = std::round(*vehicle.odometerKm);
         auto creating = trucks->createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, odometer));
         truck = co_await std::move(creating);
+        throwIfOwnerGone(alive);
         created = true;
         scope->invalidate(fleetTrucksStreamProvider);
     }
     const QList<GpsAccount> enabled = scope->read(gpsLiveStateProvider).enabledAccounts;
     auto linking = scope->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, truck->id, vehicle);
     co_await std::move(linking);
+    throwIfOwnerGone(alive);
     refreshGeofenceAccounts(*scope);
     refreshTruckProviderLinks(*scope);
     co_return LinkedFleetTruck{truck->plateNumber, created};
@@ -461,11 +468,13 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
             TrucksRepository* trucks = &account->read(trucksRepositoryProvider);
             if (!self)
                 co_return false;
+            // The account may end (a sign-out) while the import waits.
+            const AsyncGuard::Ticket alive = account->lifetimeTicket();
             auto importing = importGpsVehicleToFleet(self.data(), std::move(vehicle),
                 [trucks](QString plate) { return trucks->plateExists(std::move(plate)); },
                 [trucks](VehicleValues values) { return trucks->createTruck(std::move(values)); });
             const bool created = co_await std::move(importing);
-            if (created)
+            if (created && alive)
                 account->invalidate(fleetTrucksStreamProvider);
             co_return created;
         },
@@ -487,9 +496,11 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     connect(m_map, &LiveFleetMapView::createGeofenceRequested, this, [this](LatLng at) {
         QPointer<GpsDashboardScreen> self(this);
         startOwnedTask(this, u"gpsCreateGeofenceHere"_s, [self, at]() -> QCoro::Task<void> {
+            // The account may end (a sign-out) while the dialog is open: nothing is stored in it then.
+            const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(self.data()) & self->m_account.lifetimeTicket();
             auto showing = showCreateGeofenceHereDialog(self.data(), at.latitude, at.longitude);
             const std::optional<Geofence> made = co_await std::move(showing);
-            if (!made || !self)
+            if (!made || !alive)
                 co_return;
             auto creating = self->m_workspace->createDashboardGeofence(*made);
             co_await std::move(creating);
@@ -1276,6 +1287,8 @@ void GpsDashboardScreen::createTruckForSelected()
     QPointer<GpsDashboardScreen> self(this);
     ProviderContainer* account = &m_account;
     startOwnedTask(this, u"gpsCreateTruck40T"_s, [self, account, vehicle = *m_selectedVehicle]() -> QCoro::Task<void> {
+        // The account may end (a sign-out) while the truck is made and linked.
+        const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(self.data()) & account->lifetimeTicket();
         std::optional<LinkedFleetTruck> saved;
         std::exception_ptr failure;
         try {
@@ -1284,7 +1297,7 @@ void GpsDashboardScreen::createTruckForSelected()
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self)
+        if (!alive)
             co_return;
         self->m_creatingTruck = false;
         const AppStrings& s = AppStrings::of(self.data());
@@ -1309,9 +1322,11 @@ void GpsDashboardScreen::assignTruckForSelected()
     QPointer<GpsDashboardScreen> self(this);
     ProviderContainer* account = &m_account;
     startOwnedTask(this, u"gpsAssignFleetTruck"_s, [self, account, vehicle = *m_selectedVehicle, current, trucks]() -> QCoro::Task<void> {
+        // The account may end (a sign-out) while the picker is open or the link is stored.
+        const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(self.data()) & account->lifetimeTicket();
         auto picking = showFleetTruckPickerDialog(self.data(), current, vehicle.plate, trucks);
         const std::optional<Truck> picked = co_await std::move(picking);
-        if (!self || !picked)
+        if (!alive || !picked)
             co_return;
         std::exception_ptr failure;
         try {
@@ -1321,7 +1336,7 @@ void GpsDashboardScreen::assignTruckForSelected()
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self)
+        if (!alive)
             co_return;
         if (!failure) {
             refreshGeofenceAccounts(*account);

@@ -197,11 +197,11 @@ QCoro::Task<bool> GpsGeofenceWorkspace::closeWorkspace()
 {
     if (!m_open)
         co_return true;
-    QPointer<GpsGeofenceWorkspace> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     if (m_tab == GeofenceWorkspaceTab::create && hasUnsavedGeofenceDraft(m_name, m_keys, m_draft)) {
         auto asking = confirmDiscard();
         const bool discard = co_await std::move(asking);
-        if (!self || !discard)
+        if (!alive || !discard)
             co_return false;
     }
     resetCircleDraft();
@@ -384,7 +384,9 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
 {
     if (m_creating)
         co_return;
-    QPointer<GpsGeofenceWorkspace> self(this);
+    // The account may end (a sign-out) while a step waits: the workspace, which draws from it,
+    // goes on only while both it and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     const AppStrings& s = AppStrings::of(this);
     const auto fail = [this](const QString& text) {
         m_formError = text;
@@ -406,7 +408,7 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
     if (m_draft.email) {
         auto checking = refreshGmailStatus();
         co_await std::move(checking);
-        if (!self)
+        if (!alive)
             co_return;
         if (!m_gmailConnected || !userId || userId->isEmpty()) {
             fail(s(kGeofenceGmailRequired));
@@ -420,7 +422,7 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
     try {
         auto preparing = prepareTruckLinks();
         co_await std::move(preparing);
-        if (!self)
+        if (!alive)
             co_return;
         syncTrucks();
         if (!m_draft.truckIds.isEmpty()) {
@@ -432,7 +434,7 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    if (!self)
+    if (!alive)
         co_return;
     if (failure || !geofence) {
         m_creating = false;
@@ -441,7 +443,7 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
     }
     auto creating = createDashboardGeofence(*geofence);
     const bool made = co_await std::move(creating);
-    if (!self)
+    if (!alive)
         co_return;
     m_creating = false;
     if (!made) {
@@ -465,7 +467,7 @@ void GpsGeofenceWorkspace::createdMessage(const Geofence& made)
 
 QCoro::Task<bool> GpsGeofenceWorkspace::createDashboardGeofence(Geofence geofence)
 {
-    QPointer<GpsGeofenceWorkspace> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     std::optional<Geofence> made;
     std::optional<QString> failure;
     try {
@@ -474,7 +476,7 @@ QCoro::Task<bool> GpsGeofenceWorkspace::createDashboardGeofence(Geofence geofenc
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    if (!self)
+    if (!alive)
         co_return made.has_value();
     if (failure) {
         showGeofenceSnack(AppStrings::of(this)(kWsCreateFailed) + *failure, true);

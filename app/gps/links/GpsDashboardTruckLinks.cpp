@@ -1,6 +1,7 @@
 #include "gps/links/GpsDashboardTruckLinks.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/PlateNumbers.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -16,12 +17,17 @@
 
 namespace quorvane {
 
+// The account may end (a sign-out) while a step waits: each step throws OwnerGoneError then,
+// before it touches the account or what it read of it again.
+
 QCoro::Task<QString> GpsDashboardTruckLinks::resolveFleetTruckForGpsVehicle(GpsVehicle vehicle)
 {
     ProviderContainer* account = &m_account;
+    const AsyncGuard::Ticket alive = account->lifetimeTicket();
     TrucksNotifier* notifier = &account->read(trucksNotifierProvider);
     auto loading = notifier->loadOnce();
     co_await std::move(loading);
+    throwIfOwnerGone(alive);
     const QString plate = plateForGpsVehicle(vehicle);
     const QString normalised = normalizePlateNumber(plate);
     if (!normalised.isEmpty())
@@ -34,6 +40,7 @@ QCoro::Task<QString> GpsDashboardTruckLinks::resolveFleetTruckForGpsVehicle(GpsV
     auto creating = account->read(trucksRepositoryProvider)
                         .createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, odometer));
     const Truck created = co_await std::move(creating);
+    throwIfOwnerGone(alive);
     auto reloading = reloadFleetTrucks();
     co_await std::move(reloading);
     co_return created.id;
@@ -42,8 +49,10 @@ QCoro::Task<QString> GpsDashboardTruckLinks::resolveFleetTruckForGpsVehicle(GpsV
 QCoro::Task<void> GpsDashboardTruckLinks::reloadFleetTrucks()
 {
     ProviderContainer* account = &m_account;
+    const AsyncGuard::Ticket alive = account->lifetimeTicket();
     auto fetching = account->read(trucksRepositoryProvider).fetchTrucks();
     QList<Truck> trucks = co_await std::move(fetching);
+    throwIfOwnerGone(alive);
     TrucksNotifier& notifier = account->read(trucksNotifierProvider);
     if (trucks != notifier.trucks() || !notifier.hasLoadedList())
         notifier.setTrucks(std::move(trucks));
@@ -54,8 +63,10 @@ QCoro::Task<std::optional<QHash<QString, QString>>> GpsDashboardTruckLinks::ensu
     std::optional<GpsLinkLivePicture> live, QList<QPair<QString, QString>> entries, Language language)
 {
     ProviderContainer* account = &m_account;
+    const AsyncGuard::Ticket alive = account->lifetimeTicket();
     auto linking = account->read(gpsTruckLinkServiceProvider).linkVehiclesToTrucks(live, std::move(entries), language);
     const GpsTruckLinkRun run = co_await std::move(linking);
+    throwIfOwnerGone(alive);
     if (run.linked == 0)
         co_return std::nullopt;
     // The map over what the run saved: the stored lists read again later.
@@ -68,6 +79,7 @@ QCoro::Task<std::optional<QHash<QString, QString>>> GpsDashboardTruckLinks::prep
 {
     if (!live)
         throw StateError(kGpsDashboardNotReady.pick(language));
+    const AsyncGuard::Ticket alive = m_account.lifetimeTicket();
     QHash<QString, GpsVehicle> byKey;
     for (const GpsVehicle& vehicle : live->vehicles)
         byKey.insert(gpsVehicleKey(vehicle), vehicle);
@@ -80,6 +92,7 @@ QCoro::Task<std::optional<QHash<QString, QString>>> GpsDashboardTruckLinks::prep
         if (truckId.isEmpty()) {
             auto resolving = resolveFleetTruckForGpsVehicle(*vehicle);
             truckId = co_await std::move(resolving);
+            throwIfOwnerGone(alive);
         }
         entries.append({key, truckId});
     }

@@ -463,19 +463,20 @@ void GpsSignInForm::setBusy(bool busy)
 
 QCoro::Task<void> GpsSignInForm::prefillRememberedLogins()
 {
-    const QPointer<GpsSignInForm> self(this);
+    // The registry is the account's: after a wait it is used only while the form and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account->lifetimeTicket();
     ScopedGpsAccountRegistry* registry = signInRegistry(*m_account);
     if (!registry)
         co_return;
     try {
         auto reading = registry->rememberedAccounts();
         QList<GpsAccount> remembered = co_await std::move(reading);
-        if (!self)
+        if (!alive)
             co_return;
         std::stable_sort(remembered.begin(), remembered.end(),
             [](const GpsAccount& a, const GpsAccount& b) { return recency(a) > recency(b); });
         for (const GpsAccount& account : std::as_const(remembered)) {
-            if (!self)
+            if (!alive)
                 co_return;
             if (!m_options.providers.contains(account.provider) || account.provider == GpsProvider::eurowag
                 || m_fields[int(account.provider)].filled)
@@ -483,7 +484,7 @@ QCoro::Task<void> GpsSignInForm::prefillRememberedLogins()
             m_fields[int(account.provider)].filled = true;
             auto credentials = registry->readCredentials(account.id);
             const std::optional<GpsCredentials> stored = co_await std::move(credentials);
-            if (!self)
+            if (!alive)
                 co_return;
             ProviderFields& fields = m_fields[int(account.provider)];
             if (!stored || fields.edited || m_busy)
@@ -511,6 +512,8 @@ void GpsSignInForm::connectSelected()
 QCoro::Task<void> GpsSignInForm::connectBody(GpsProvider provider)
 {
     const QPointer<GpsSignInForm> self(this);
+    // The account may end (a sign-out) while a step waits: nothing of it is read again then.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account->lifetimeTicket();
     ProviderFields& fields = m_fields[int(provider)];
     const QString username = fields.username->text().trimmed();
     const QString enteredName = fields.name->text().trimmed();
@@ -522,7 +525,7 @@ QCoro::Task<void> GpsSignInForm::connectBody(GpsProvider provider)
     ScopedGpsAccountRegistry* registry = signInRegistry(*m_account);
     GpsLiveController* controller = &m_account->read(gpsLiveControllerProvider);
     const auto current = [&] {
-        return self && signInRegistry(*m_account) == registry && &m_account->read(gpsLiveControllerProvider) == controller;
+        return alive && signInRegistry(*m_account) == registry && &m_account->read(gpsLiveControllerProvider) == controller;
     };
     if (!registry || !controller)
         co_return;
@@ -622,13 +625,14 @@ void GpsSignInForm::showRememberLoginFailure(GpsProvider provider)
     extras.actionText = s(kGpsRetry);
     QPointer<MessageHost> held(host);
     ProviderContainer* account = m_account;
+    const AsyncGuard::Ticket accountAlive = account->lifetimeTicket();
     ScopedGpsAccountRegistry* registry = signInRegistry(*account);
     const QString failure = s(kRememberFailure);
     const QString saved = s(kLoginSaved);
     const QString retry = s(kGpsRetry);
-    extras.action = [held, account, registry, provider, failure, saved, retry] {
-        // Only while the registry of the sign-in is still the account's.
-        if (!registry || !held || signInRegistry(*account) != registry)
+    extras.action = [held, account, accountAlive, registry, provider, failure, saved, retry] {
+        // Only while the account lives and the registry of the sign-in is still its own.
+        if (!registry || !held || !accountAlive || signInRegistry(*account) != registry)
             return;
         startOwnedTask(held.data(), u"gpsRetryRememberLogin"_s, [held, registry, provider, failure, saved]() -> QCoro::Task<void> {
             auto retrying = registry->retryRememberLogin(provider);

@@ -14,8 +14,12 @@
 #include "testing/TestSupport.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
+
+#include <functional>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -121,6 +125,59 @@ TEST_F(BankAccountScreenTest, CompactSheetAddsAndEditsAndMembersOnlyLook)
     window.reset();
     account.reset();
     app.reset();
+}
+
+// A sign-out while the editor sheet or the delete question is open: once it is answered the
+// section (still shown) stores nothing and reads nothing of the ended account.
+TEST_F(BankAccountScreenTest, AnAnswerGivenAfterTheAccountEndedStoresNothing)
+{
+    struct Case {
+        const char* what;
+        // Opens the sheet or question on the screen's first card; answers with the returned button.
+        std::function<QWidget*(SettingsScreen*)> ask;
+    };
+    const auto visible = [](QWidget* w) { return w->isVisible(); };
+    const std::vector<Case> cases = {
+        {"an edited account",
+            [&](SettingsScreen* screen) -> QWidget* {
+                testing::click(cardWithPrefix(screen, u"bankAccountCard-"_qs));
+                if (!testing::eventuallyChild(window.get(), "bankAccountEditorSheet", visible))
+                    return nullptr;
+                QWidget* sheet = window->findChild<QWidget*>(u"bankAccountEditorSheet"_qs);
+                testing::child<QLineEdit>(sheet, "sheetBankName")->setText(u"Ended Account Bank"_qs);
+                return testing::child(sheet, "sheetSave");
+            }},
+        {"a deleted account",
+            [&](SettingsScreen* screen) -> QWidget* {
+                testing::click(cardWithPrefix(screen, u"bankAccountCard-"_qs)->findChild<QWidget*>(u"bankAccountMore"_qs));
+                if (!testing::eventuallyChild(window.get(), "bankAccountActionDelete", visible))
+                    return nullptr;
+                testing::click(window->findChild<QWidget*>(u"bankAccountActionDelete"_qs));
+                if (!testing::eventuallyChild(window.get(), "confirmSheetConfirm", visible))
+                    return nullptr;
+                return window->findChild<QWidget*>(u"confirmSheetConfirm"_qs);
+            }},
+    };
+    seedCompanyData();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        ProviderContainer& container = openAccount(*client, userId);
+        waitForData(container);
+        SettingsScreen* screen = openBilling(container, QSize(420, 800));
+        ASSERT_TRUE(testing::eventually([&] { return cardWithPrefix(screen, u"bankAccountCard-"_qs) != nullptr; }));
+        const QList<BankAccount> before = stored();
+        QWidget* answer = c.ask(screen);
+        ASSERT_NE(answer, nullptr);
+        account.reset();
+        testing::click(answer);
+        QTest::qWait(300);
+        const QList<BankAccount> after = stored();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after[0].bankName, before[0].bankName);
+        EXPECT_TRUE(screen->isVisible()) << "the section outlives its account";
+    }
+    window.reset();
 }
 
 TEST_F(BankAccountScreenTest, AFailedLoadShowsTheErrorViewAndRetries)

@@ -80,6 +80,27 @@ TEST_F(GmailCardTest, ConnectAndDisconnectWithTheirMessages)
     EXPECT_EQ(google.revokedTokens().size(), 2);
 }
 
+// A sign-out while the disconnect question is open: once it is answered the card (still shown)
+// disconnects nothing and reads nothing of the ended account.
+TEST_F(GmailCardTest, ADisconnectAnsweredAfterTheAccountEndedKeepsTheConnection)
+{
+    SettingsScreen* screen = openPersonal(QSize(1100, 900));
+    ASSERT_TRUE(testing::eventually([&] { return status(screen) == u"Gmail not connected"_qs; }));
+    testing::click(testing::child(screen, "gmailConnect"));
+    ASSERT_TRUE(testing::eventually([&] { return status(screen) == u"Gmail connected"_qs; }, 10000)) << status(screen).toStdString();
+    const qsizetype revoked = google.revokedTokens().size();
+    messages->dismissCurrent();
+    testing::click(testing::child(screen, "gmailDisconnect"));
+    ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"confirmSheetConfirm"_qs) != nullptr; }));
+    account.reset();
+    testing::click(window->findChild<QWidget*>(u"confirmSheetConfirm"_qs));
+    QTest::qWait(300);
+    EXPECT_EQ(seed.value(u"select email from public.gmail_connections where user_id = $1"_qs, Json::array({userId.toStdString()})),
+        u"dispatch.sofia@gmail.com"_qs);
+    EXPECT_EQ(google.revokedTokens().size(), revoked);
+    EXPECT_EQ(status(screen), u"Gmail connected"_qs) << "the card outlives its account";
+}
+
 TEST_F(GmailCardTest, AFailedConnectIsShownOnTheCard)
 {
     google.queueConsent({GoogleOAuthFake::Consent::wrongState});

@@ -22,6 +22,10 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <chrono>
+
+#include <qcoro/qcorotimer.h>
+
 namespace quorvane {
 namespace {
 
@@ -80,6 +84,10 @@ protected:
         PicturePicker picker;
         picker.chooseFile = [this](QWidget*) -> QCoro::Task<QString> {
             ++chosen;
+            while (holdingChoice) {
+                auto pause = QCoro::sleepFor(std::chrono::milliseconds(5));
+                co_await std::move(pause);
+            }
             co_return nextFile;
         };
         picker.crop = [this](QWidget*, QByteArray image, bool square) -> QCoro::Task<std::optional<QByteArray>> {
@@ -116,6 +124,8 @@ protected:
     QString nextFile;
     std::optional<QByteArray> framed;
     int chosen = 0;
+    // While set, the file dialog stays open.
+    bool holdingChoice = false;
     QList<bool> crops;
     std::unique_ptr<QWidget> window;
     QPointer<MessageHost> messages;
@@ -160,6 +170,27 @@ TEST_F(PictureViewsTest, AvatarSignatureAndStampAreUploadedShownAndAnnounced)
     EXPECT_EQ(messageText(), QString());
 
     picture(*account, {{SettingsSection::personal, "personal-pictures", true}, {SettingsSection::personal, "personal-pictures", false}});
+}
+
+// A sign-out while the file dialog is open: the picture chosen then is not stored, and the section
+// (still shown) reads nothing of the ended account.
+TEST_F(PictureViewsTest, APictureChosenAfterTheAccountEndedIsNotStored)
+{
+    SettingsScreen* screen = openScreen(SettingsSection::personal);
+    auto* avatar = testing::child<PictureFrame>(screen, "avatarPicture");
+    ASSERT_TRUE(testing::eventually([&] { return avatar->isVisible(); }));
+    const std::optional<QString> before =
+        seed.value(u"select avatar_url from public.profiles where id = $1"_qs, Json::array({userId.toStdString()}));
+    holdingChoice = true;
+    testing::click(avatar);
+    ASSERT_TRUE(testing::eventually([&] { return chosen == 1; }));
+    account.reset();
+    nextFile = writeFile(u"late.png"_qs, pngOf(samplePicture(QSize(300, 300), Qt::darkGreen)));
+    holdingChoice = false;
+    QTest::qWait(300);
+    EXPECT_EQ(seed.value(u"select avatar_url from public.profiles where id = $1"_qs, Json::array({userId.toStdString()})), before);
+    EXPECT_NE(messageText(), u"Uploading avatar..."_qs);
+    EXPECT_TRUE(avatar->isVisible()) << "the section outlives its account";
 }
 
 TEST_F(PictureViewsTest, FailuresShowTheirReasonAndTheSectionComesBack)

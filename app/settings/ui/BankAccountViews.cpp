@@ -275,9 +275,11 @@ bool BankAccountsPanel::isOwner() const
 QCoro::Task<void> BankAccountsPanel::editAccount(std::optional<BankAccount> given)
 {
     QPointer<QWidget> self(this);
+    // The account may end (a sign-out) while the sheet is open: nothing is stored in it then.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     auto sheet = showBankAccountEditorSheet(this, given);
     std::optional<BankAccount> result = co_await std::move(sheet);
-    if (!result || !self)
+    if (!result || !alive)
         co_return;
     BankAccountsController& controller = m_account.read(bankAccountsControllerProvider);
     const bool editing = given.has_value();
@@ -303,13 +305,15 @@ QCoro::Task<void> BankAccountsPanel::editAccount(std::optional<BankAccount> give
 QCoro::Task<void> BankAccountsPanel::deleteAccount(QString accountId)
 {
     QPointer<QWidget> self(this);
+    // The account may end (a sign-out) while the question is open: nothing is deleted in it then.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     const AppStrings& strings = AppStrings::of(this);
     auto ask = showConfirmDialog(this, strings({"Delete Bank Account", "Изтрий банкова сметка"}),
         strings({"Are you sure you want to delete this bank account?",
             "Сигурни ли сте, че искате да изтриете тази банкова сметка?"}),
         strings({"Delete", "Изтрий"}));
     const std::optional<bool> confirmed = co_await std::move(ask);
-    if (confirmed != true || !self)
+    if (confirmed != true || !alive)
         co_return;
     BankAccountsController& controller = m_account.read(bankAccountsControllerProvider);
     try {

@@ -100,7 +100,9 @@ QCoro::Task<void> GmailConnectionCard::connectGmail()
         co_return;
     m_connecting = true;
     refresh();
-    QPointer<GmailConnectionCard> self(this);
+    // The account may end (a sign-out) while the sign-in waits: the card, which shows the
+    // account's controller, goes on only while both it and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     const AppStrings& strings = AppStrings::of(this);
     GmailConnectionController& controller = m_account.read(gmailConnectionControllerProvider);
     QPointer<QDialog> dialog = new QDialog(window());
@@ -130,7 +132,7 @@ QCoro::Task<void> GmailConnectionCard::connectGmail()
     } catch (...) {
         // The controller reports its own failures in its state; anything else still ends the wait.
         closeDialog();
-        if (self) {
+        if (alive) {
             showGmailMessage(this, strings({"Error connecting to Gmail: ", "Грешка при свързване с Gmail: "}) + failureText(std::current_exception()),
                 MessageHost::Tone::error);
             m_connecting = false;
@@ -139,7 +141,7 @@ QCoro::Task<void> GmailConnectionCard::connectGmail()
         co_return;
     }
     closeDialog();
-    if (!self)
+    if (!alive)
         co_return;
     const GmailConnectionState& state = controller.state();
     if (state.error)
@@ -154,7 +156,7 @@ QCoro::Task<void> GmailConnectionCard::connectGmail()
 
 QCoro::Task<void> GmailConnectionCard::disconnectGmail()
 {
-    QPointer<GmailConnectionCard> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     const AppStrings& strings = AppStrings::of(this);
     auto ask = showConfirmDialog(this, strings({"Disconnect Gmail", "Прекъсни връзката с Gmail"}),
         strings({"Are you sure you want to disconnect your Gmail account? You will no longer be able to send invoices via email "
@@ -163,12 +165,12 @@ QCoro::Task<void> GmailConnectionCard::disconnectGmail()
             "имейл, докато не се свържете отново."}),
         strings({"Disconnect", "Прекъсни връзката"}));
     const std::optional<bool> confirmed = co_await std::move(ask);
-    if (!self || confirmed != true)
+    if (!alive || confirmed != true)
         co_return;
     GmailConnectionController& controller = m_account.read(gmailConnectionControllerProvider);
     auto disconnect = controller.disconnect();
     co_await std::move(disconnect);
-    if (!self)
+    if (!alive)
         co_return;
     const GmailConnectionState& state = controller.state();
     if (state.error)

@@ -202,7 +202,8 @@ void PictureFrame::showAddress(const QString& address, char16_t placeholderIcon,
 
 QCoro::Task<void> PictureFrame::fetch(QString address, std::uint64_t generation)
 {
-    QPointer<PictureFrame> self(this);
+    // The container is the account's, which may end (a sign-out) while the picture is fetched.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_container.lifetimeTicket();
     BackendClient& client = m_container.read(backendClientProvider);
     QImage picture;
     try {
@@ -216,7 +217,7 @@ QCoro::Task<void> PictureFrame::fetch(QString address, std::uint64_t generation)
     } catch (...) {
         // Shown as the placeholder below.
     }
-    if (!self || generation != m_generation)
+    if (!alive || generation != m_generation)
         co_return;
     m_loading = false;
     if (picture.isNull()) {
@@ -359,16 +360,19 @@ void endUploadOnShownPicture(ProviderContainer& account, const QString& kind, QW
     if (host && host->currentText() == uploading)
         host->dismissCurrent();
     ProviderContainer* container = &account;
-    QTimer::singleShot(0, host ? static_cast<QObject*>(host.data()) : static_cast<QObject*>(qApp), [container, kind, host] {
-        PictureViewsState& state = container->read(pictureViewsStateProvider);
-        if (!state.pendingSuccess.contains(kind))
-            return;
-        const QString success = state.pendingSuccess.take(kind);
-        const MessageHost::Tone tone =
-            state.successOnSuccessColour.contains(kind) ? MessageHost::Tone::success : MessageHost::Tone::primary;
-        if (host)
-            host->showMessage(success, tone, std::chrono::seconds(3));
-    });
+    QTimer::singleShot(0, host ? static_cast<QObject*>(host.data()) : static_cast<QObject*>(qApp),
+        [container, alive = account.lifetimeTicket(), kind, host] {
+            if (!alive)
+                return;
+            PictureViewsState& state = container->read(pictureViewsStateProvider);
+            if (!state.pendingSuccess.contains(kind))
+                return;
+            const QString success = state.pendingSuccess.take(kind);
+            const MessageHost::Tone tone =
+                state.successOnSuccessColour.contains(kind) ? MessageHost::Tone::success : MessageHost::Tone::primary;
+            if (host)
+                host->showMessage(success, tone, std::chrono::seconds(3));
+        });
 }
 
 QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidget> context, PictureUploadSlot::Flow flow)
@@ -376,6 +380,9 @@ QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidge
     QPointer<QWidget> owner = flow.owner;
     if (!owner || !context)
         co_return;
+    // The container is the account's, which may end (a sign-out) while the picture is chosen or
+    // stored: the views, which read it, are told nothing then.
+    const AsyncGuard::Ticket alive = container.lifetimeTicket();
     const AppStrings& strings = AppStrings::of(owner);
     PictureViewsState& shared = container.read(pictureViewsStateProvider);
     QPointer<MessageHost> host = MessageHost::of(owner);
@@ -389,8 +396,8 @@ QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidge
         MessageHost::Extras extras;
         extras.closeButton = flow.kind != u"logo";
         extras.actionText = strings({"Try Again", "Опитай отново"});
-        extras.action = [target = &container, context, flow] {
-            if (!flow.owner)
+        extras.action = [target = &container, alive, context, flow] {
+            if (!flow.owner || !alive)
                 return;
             startOwnedTask(flow.owner.data(), QStringLiteral("pictureUpload"),
                 [target, context, flow] { return runPictureUpload(*target, context, flow); });
@@ -405,13 +412,13 @@ QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidge
         auto pick = pickAndCropImage(context, container.read(picturePickerProvider), flow.aspectRatio);
         file = co_await std::move(pick);
     } catch (...) {
-        if (owner)
+        if (owner && alive)
             fail(flow.describe(std::current_exception()));
         co_return;
     }
     if (!file)
         co_return;
-    if (!owner) {
+    if (!owner || !alive) {
         QFile::remove(*file);
         co_return;
     }
@@ -429,7 +436,7 @@ QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidge
     const std::optional<QString> failure = co_await std::move(upload);
     // The framed copy has served its purpose either way.
     QFile::remove(*file);
-    if (!owner)
+    if (!owner || !alive)
         co_return;
     if (failure) {
         fail(*failure);

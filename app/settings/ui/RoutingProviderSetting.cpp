@@ -116,7 +116,9 @@ QCoro::Task<void> RoutingProviderSetting::saveProvider(RoutingProvider provider)
     CompanySettingsFeed& feed = m_account.read(companySettingsFeedProvider);
     if (!feed.companyId() || provider == this->provider() || m_saving)
         co_return;
-    QPointer<RoutingProviderSetting> self(this);
+    // The account may end (a sign-out) while the choice is stored: the setting, which shows the
+    // account's feed, goes on only while both it and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     m_saving = true;
     rebuild();
     bool ok = true;
@@ -125,7 +127,7 @@ QCoro::Task<void> RoutingProviderSetting::saveProvider(RoutingProvider provider)
     } catch (...) {
         ok = false;
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_saving = false;
     if (!ok) {

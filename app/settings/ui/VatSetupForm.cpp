@@ -135,7 +135,8 @@ void VatSetupForm::submit()
 
 QCoro::Task<void> VatSetupForm::runSetUp(QString vat, std::optional<QString> address, std::optional<QString> name)
 {
-    const auto ticket = m_guard.ticket();
+    // The controllers are the account's, which may end (a sign-out) while a step waits.
+    const AsyncGuard::Ticket ticket = m_guard.ticket() & m_account.lifetimeTicket();
     CompanyProfileController& controller = m_account.read(companyProfileControllerProvider);
     ViesClient* vies = &m_account.read(viesClientProvider);
     VatCheck check = [vies](QString country, QString number) { return vies->checkVatNumberVies(country, number); };
@@ -144,7 +145,11 @@ QCoro::Task<void> VatSetupForm::runSetUp(QString vat, std::optional<QString> add
     std::optional<QString> currency;
     try {
         co_await controller.createFromVat(vat, address, name, check);
+        if (!ticket)
+            co_return;
         co_await controller.load();
+        if (!ticket)
+            co_return;
         if (const auto* success = std::get_if<CompanyProfileStateSuccess>(&controller.state());
             success && !success->profile.countryCode.isEmpty()) {
             currency = countryDefaultCurrency(success->profile.countryCode);

@@ -999,7 +999,9 @@ QCoro::Task<void> GeofenceDraftLayout::refreshGmailStatus()
         co_return;
     m_gmailChecking = true;
     redraw();
-    QPointer<GeofenceDraftLayout> self(this);
+    // The account may end (a sign-out) while a wait lasts: after it the layout, which draws from
+    // the account, goes on only while both it and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     std::optional<GmailConnection> connection;
     bool failed = false;
     try {
@@ -1008,7 +1010,7 @@ QCoro::Task<void> GeofenceDraftLayout::refreshGmailStatus()
     } catch (...) {
         failed = true;
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_gmailConnected = !failed && connection && connection->isConnected;
     m_gmailAddress = m_gmailConnected ? std::optional<QString>(connection->email) : std::nullopt;
@@ -1024,7 +1026,7 @@ void GeofenceDraftLayout::showGeofenceSnack(const QString& text, bool error)
 
 QCoro::Task<void> GeofenceDraftLayout::saveCircleGeofence()
 {
-    QPointer<GeofenceDraftLayout> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     const AppStrings& s = AppStrings::of(this);
     if (const std::optional<TextPair> problem = circleDraftProblem(m_draft)) {
         showGeofenceSnack(s(*problem), true);
@@ -1034,7 +1036,7 @@ QCoro::Task<void> GeofenceDraftLayout::saveCircleGeofence()
     if (m_draft.email) {
         auto checking = refreshGmailStatus();
         co_await std::move(checking);
-        if (!self)
+        if (!alive)
             co_return;
         if (!m_gmailConnected || !userId || userId->isEmpty()) {
             showGeofenceSnack(s(kGeofenceGmailRequired), true);
@@ -1051,7 +1053,7 @@ QCoro::Task<void> GeofenceDraftLayout::saveCircleGeofence()
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    if (!self)
+    if (!alive)
         co_return;
     if (failure) {
         showGeofenceSnack(s(geofenceTexts::saveError) + *failure, true);
@@ -1064,11 +1066,11 @@ QCoro::Task<void> GeofenceDraftLayout::saveCircleGeofence()
 
 QCoro::Task<void> GeofenceManagementScreen::closeWorkspace()
 {
-    QPointer<GeofenceManagementScreen> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     if (m_tab == GeofenceWorkspaceTab::create && hasUnsavedDraft(m_draft)) {
         auto asking = confirmDiscard();
         const bool yes = co_await std::move(asking);
-        if (!self || !yes)
+        if (!alive || !yes)
             co_return;
     }
     resetCircleDraft();
@@ -1079,9 +1081,10 @@ QCoro::Task<void> GeofenceManagementScreen::closeWorkspace()
 QCoro::Task<void> GeofenceDraftLayout::editGeofenceWithDialog(Geofence geofence)
 {
     QPointer<GeofenceDraftLayout> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     auto checking = refreshGmailStatus();
     co_await std::move(checking);
-    if (!self)
+    if (!alive)
         co_return;
     auto* dialog = new EditGeofenceDialog(geofence, m_gmailConnected, m_account.read(signedInUserIdProvider), m_account.clock(), this);
     auto opening = openAndAwait(dialog);
@@ -1090,7 +1093,7 @@ QCoro::Task<void> GeofenceDraftLayout::editGeofenceWithDialog(Geofence geofence)
         co_return;
     const std::optional<Geofence> edited = dialog->result();
     dialog->deleteLater();
-    if (!edited)
+    if (!edited || !alive)
         co_return;
     const AppStrings& s = AppStrings::of(this);
     std::optional<QString> failure;
@@ -1100,7 +1103,7 @@ QCoro::Task<void> GeofenceDraftLayout::editGeofenceWithDialog(Geofence geofence)
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    if (!self)
+    if (!alive)
         co_return;
     if (failure) {
         showGeofenceSnack(s(geofenceTexts::saveError) + *failure, true);
@@ -1112,12 +1115,12 @@ QCoro::Task<void> GeofenceDraftLayout::editGeofenceWithDialog(Geofence geofence)
 
 QCoro::Task<void> GeofenceDraftLayout::confirmDeleteGeofence(Geofence geofence)
 {
-    QPointer<GeofenceDraftLayout> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     const AppStrings& s = AppStrings::of(this);
     auto asking = showConfirmDialog(this, s(geofenceTexts::deleteTitle), s(geofenceTexts::askDelete) + u'"' + geofence.name + u'"' + s(geofenceTexts::deleteEnd),
         s(geofenceTexts::remove));
     const std::optional<bool> yes = co_await std::move(asking);
-    if (!self || yes != true)
+    if (!alive || yes != true)
         co_return;
     auto running = runChange([account = &m_account, id = geofence.id] {
         return account->read(geofenceListNotifierProvider).deleteGeofence(id);
@@ -1129,7 +1132,7 @@ QCoro::Task<void> GeofenceDraftLayout::confirmDeleteGeofence(Geofence geofence)
 // what was not stored.
 QCoro::Task<void> GeofenceDraftLayout::runChange(std::function<QCoro::Task<void>()> change)
 {
-    QPointer<GeofenceDraftLayout> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     ProviderContainer* account = &m_account;
     std::optional<QString> failure;
     try {
@@ -1138,7 +1141,7 @@ QCoro::Task<void> GeofenceDraftLayout::runChange(std::function<QCoro::Task<void>
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    if (!self)
+    if (!alive)
         co_return;
     account->invalidate(activeGeofencesProvider);
     if (!failure)
@@ -1167,10 +1170,10 @@ void GeofenceDraftLayout::offerCreateHere(TileMapWidget* map)
 
 QCoro::Task<void> GeofenceDraftLayout::createGeofenceHere(double latitude, double longitude)
 {
-    QPointer<GeofenceDraftLayout> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     auto showing = showCreateGeofenceHereDialog(this, latitude, longitude);
     std::optional<Geofence> created = co_await std::move(showing);
-    if (!created || !self)
+    if (!created || !alive)
         co_return;
     auto storing = runChange([account = &m_account, geofence = *created] { return storeNewGeofence(account, geofence); });
     co_await std::move(storing);
@@ -1228,8 +1231,10 @@ void GeofenceDraftLayout::wireList(GeofenceListView* list)
     connect(list, &GeofenceListView::deleteRequested, this, [this](const Geofence& geofence) {
         startOwnedTask(this, u"geofenceDelete"_s, [this, geofence] { return confirmDeleteGeofence(geofence); });
     });
-    list->setBulkDelete([self = QPointer<GeofenceDraftLayout>(this)](QList<QString> ids) -> QCoro::Task<void> {
-        if (!self)
+    // Called once the list's confirmation was answered, when the account may have ended meanwhile.
+    list->setBulkDelete([self = QPointer<GeofenceDraftLayout>(this), account = m_account.lifetimeTicket()](
+                            QList<QString> ids) -> QCoro::Task<void> {
+        if (!self || !account)
             co_return;
         auto running = self->deleteGeofencesById(std::move(ids));
         co_await std::move(running);
@@ -1508,11 +1513,11 @@ void MobileGeofenceWorkspace::resetCircleDraft()
 
 QCoro::Task<void> MobileGeofenceWorkspace::discardDraft()
 {
-    QPointer<MobileGeofenceWorkspace> self(this);
+     const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     if (MobileGeofenceDraftStore(m_account).hasDraft()) {
         auto asking = confirmDiscard();
         const bool yes = co_await std::move(asking);
-        if (!self || !yes)
+        if (!alive || !yes)
             co_return;
     }
     resetCircleDraft();

@@ -38,6 +38,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -561,22 +564,69 @@ TEST(GeofencePage, TheNarrowMenuListsGpsAccountsOnlyWithAccountsAndLogoutGoesToT
     EXPECT_TRUE(testing::eventually([&] { return d.navigation.use_count() == 1; }));
 }
 
+// One stored geofence, listed on the manage tab of the page.
+Geofence showOneOnTheManageTab(Dispatcher& d)
+{
+    QWidget* w = d.window.get();
+    const Geofence stored = d.store(u"Ruse gate"_s, true);
+    testing::click(shown<QPushButton>(w, u"geofence-refresh"_s));
+    testing::click(shown<QPushButton>(w, u"geofence-tab-manage"_s));
+    EXPECT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Ruse gate"_s}; }, 20000));
+    return stored;
+}
+
 // The window going while the delete question is open ends the question's wait, deletes nothing
 // and touches nothing of the destroyed page.
 TEST(GeofencePage, AWindowClosedUnderTheDeleteQuestionDeletesNothing)
 {
     Dispatcher d;
     QWidget* w = d.window.get();
-    const Geofence stored = d.store(u"Ruse gate"_s, true);
-    testing::click(shown<QPushButton>(w, u"geofence-refresh"_s));
-    testing::click(shown<QPushButton>(w, u"geofence-tab-manage"_s));
-    ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Ruse gate"_s}; }, 20000));
+    const Geofence stored = showOneOnTheManageTab(d);
+    ASSERT_FALSE(::testing::Test::HasFailure());
     pickFromMenu(w, stored.id, "delete");
     ASSERT_NE(shown(w, u"confirmSheet"_s), nullptr);
     d.window.reset();
     d.screen = nullptr;
     QTest::qWait(200);
     EXPECT_EQ(d.stored().size(), 1);
+}
+
+// A sign-out while a delete question is open: once it is answered the page (still shown) deletes
+// nothing and reads nothing of the ended account.
+TEST(GeofencePage, ADeleteAnsweredAfterTheAccountEndedDeletesNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QWidget*, const Geofence&)> ask;
+    };
+    const std::vector<Case> cases = {
+        {"one from its menu", [](QWidget* w, const Geofence& stored) { pickFromMenu(w, stored.id, "delete"); }},
+        {"the selected ones",
+            [](QWidget* w, const Geofence&) {
+                testing::click(shown<QPushButton>(w, u"geofence-enter-selection"_s));
+                EXPECT_TRUE(testing::eventually([&] { return shown<QPushButton>(w, u"geofence-select-all-visible"_s, false); }));
+                testing::click(shown<QPushButton>(w, u"geofence-select-all-visible"_s));
+                EXPECT_TRUE(testing::eventually(
+                    [&] { return shown<QPushButton>(w, u"geofence-delete-selected"_s)->text() == u"Delete selected (1)"_s; }));
+                testing::click(shown<QPushButton>(w, u"geofence-delete-selected"_s));
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dispatcher d;
+        QWidget* w = d.window.get();
+        const Geofence stored = showOneOnTheManageTab(d);
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        c.ask(w, stored);
+        QPushButton* yes = shown<QPushButton>(w, u"confirmSheetConfirm"_s);
+        ASSERT_NE(yes, nullptr);
+        d.account.reset();
+        testing::click(yes);
+        EXPECT_TRUE(testing::eventually([&] { return shown(w, u"confirmSheet"_s, false) == nullptr; }));
+        QTest::qWait(300);
+        EXPECT_EQ(d.stored().size(), 1);
+        EXPECT_TRUE(d.screen->isVisible()) << "the page outlives its account";
+    }
 }
 
 TEST(GeofencePage, ARefusedSwitchOrDeleteSaysSoAndTheListIsReadAgain)

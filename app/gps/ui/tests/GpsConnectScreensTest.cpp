@@ -569,19 +569,42 @@ TEST(GpsConnectPages, TheLoginRouteOpensTheProviderOfItsExactNameElseRangeGps)
     }
 }
 
-TEST(GpsConnectPages, LeavingDuringAConnectEndsItSilently)
+// The connect page signing in to RangeGPS, whose list of devices answers after two seconds.
+QWidget* startHeldConnect(Owner& owner)
 {
-    Owner owner;
     owner.providers.range.queueDevices({HttpAnswer::empty(200).after(2s)});
     QWidget* page = owner.connectPage();
     type(page, u"gps-username-rangeGps"_s, QString::fromLatin1(testing::RangeGpsFake::kUser));
     type(page, u"gps-password-rangeGps"_s, QString::fromLatin1(testing::RangeGpsFake::kPassword));
     testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
+    return page;
+}
+
+TEST(GpsConnectPages, LeavingDuringAConnectEndsItSilently)
+{
+    Owner owner;
+    QWidget* page = startHeldConnect(owner);
     ASSERT_TRUE(formOf(page)->busy());
     delete page;
     QTest::qWait(3000);
     EXPECT_TRUE(owner.visited.isEmpty());
     EXPECT_EQ(owner.messages->currentText(), QString());
+}
+
+// A sign-out while a connect waits for the provider: the form (still shown) reads nothing of the
+// ended account once the answer comes, and neither goes on nor says anything.
+TEST(GpsConnectPages, AnAccountEndedDuringAConnectEndsItSilently)
+{
+    Owner owner;
+    QWidget* page = startHeldConnect(owner);
+    ASSERT_TRUE(formOf(page)->busy());
+    owner.account.reset();
+    // The wait ends (the form is no longer busy) with the account gone.
+    EXPECT_TRUE(testing::eventually([&] { return !formOf(page)->busy(); }, 10000));
+    EXPECT_TRUE(owner.visited.isEmpty());
+    EXPECT_EQ(owner.messages->currentText(), QString());
+    EXPECT_TRUE(page->isVisible()) << "the page outlives its account";
+    delete page;
 }
 
 TEST(AddGpsConnectionDialog, StartsEmptyAndClosesWithTheConnectedAccount)
