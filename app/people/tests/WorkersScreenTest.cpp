@@ -53,6 +53,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -568,6 +569,35 @@ TEST_F(WorkersScreenTest, DriverAppCardSwitchesOnAndInvites)
     EXPECT_EQ(seed.value(u"select driver_account_email from public.workers where id = $1"_qs, Json::array({ivan.id.toStdString()})),
         u"ivan.petrov@example.com"_qs);
     window->grab().save(QDir(testing::screenshotDir()).filePath(u"worker-driver-app-light-en.png"_qs));
+}
+
+
+// A sign-out while the question to remove a driver's app access is open: once it is confirmed,
+// the card (still shown) removes nothing and reads nothing of the ended account.
+TEST_F(WorkersScreenTest, AnAccessRemovalConfirmedAfterTheAccountEndedRemovesNothing)
+{
+    const Worker ivan = addWorker("Ivan Petrov", u"Driver"_qs, u"Ivan.Petrov@Example.com"_qs);
+    seed.exec(u"update public.companies set driver_app_enabled = true where id = $1"_qs, Json::array({companyId.toStdString()}));
+    const QString driver = seed.createUser(u"ivan.driver@example.com"_qs, u"Driver-pass-1"_qs);
+    seed.exec(u"update public.workers set user_id = $2::uuid where id = $1"_qs, Json::array({ivan.id.toStdString(), driver.toStdString()}));
+    auto* screen = open<WorkersScreen>(QSize(1280, 1100));
+    ASSERT_TRUE(eventually([&] { return rowNames().size() == 1; }, 15000));
+    click(shownList("workerRows"), shownList("workerRows")->model()->index(0, 0));
+    DriverAppAccountCard* card = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        card = screen->findChild<DriverAppAccountCard*>();
+        return card && child<QPushButton>(card, "driverRemoveAccessButton")->isVisible();
+    }, 15000));
+    click(child<QPushButton>(card, "driverRemoveAccessButton"));
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(eventually([&] { return (confirm = window->findChild<QPushButton*>(u"confirmSheetConfirm"_qs)) && confirm->isVisible(); }));
+    // The screen settled: no build of it is due when the account ends.
+    QTest::qWait(100);
+    account.reset();
+    click(confirm);
+    // Time for a removal that was sent to reach the backend.
+    QTest::qWait(300);
+    EXPECT_EQ(seed.value(u"select user_id::text from public.workers where id = $1"_qs, Json::array({ivan.id.toStdString()})), driver);
 }
 
 
