@@ -401,6 +401,30 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     });
 }
 
+// A sign-out while the void question is open: once it is answered, the screen (still shown)
+// voids nothing and reads nothing of the ended account.
+TEST_F(AdvancesScreenTest, AVoidAnsweredAfterTheAccountEndedChangesNothing)
+{
+    AdvancesScreen* screen = showScreen();
+    enterAdvance(petar, "300", "2");
+    const DriverAdvance advance = workspace().advances.value(0);
+    ASSERT_FALSE(advance.id.isEmpty());
+    screen->openAdvanceDetail(advance);
+    QDialog* detail = nullptr;
+    ASSERT_TRUE(eventually([&] { return (detail = shown<QDialog>("advanceDetailDialog")) != nullptr; }));
+    click(child<QPushButton>(detail, "advanceDetailVoid"));
+    QDialog* ask = nullptr;
+    ASSERT_TRUE(eventually([&] { return (ask = shown<QDialog>("advanceConfirmDialog")) != nullptr; }));
+    // The screen settled: no build of it is due when the account ends.
+    QTest::qWait(100);
+    account.reset();
+    click(child<QPushButton>(ask, "advanceConfirmYes"));
+    ASSERT_TRUE(eventually([&] { return !shown<QDialog>("advanceConfirmDialog"); }));
+    // Time for a void that was sent to reach the backend.
+    QTest::qWait(300);
+    EXPECT_EQ(stored(u"select (voided_at is null)::text from public.driver_advances where id = $1::uuid"_qs, advance.id), u"true"_qs);
+}
+
 TEST_F(AdvancesScreenTest, ThePickerSortsFindsAndSaysWhenNobodyIsActive)
 {
     showScreen();

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace quorvane {
@@ -109,6 +110,28 @@ TEST_F(DriverAppScreensTest, AttentionButtonDialogAndActions)
     ASSERT_TRUE(eventually([&] { return !pushed.isEmpty(); }));
     EXPECT_EQ(pushed, QStringList{kWorkOrderEditRoute + rows.tripId});
     EXPECT_TRUE(eventually([&] { return visibleDialog<DriverAttentionDialog>("driverAttentionDialog") == nullptr; }));
+}
+
+// A sign-out while the resolution is being written: once given, the dialog (still shown) records
+// nothing and reads nothing of the ended account.
+TEST_F(DriverAppScreensTest, AResolutionGivenAfterTheAccountEndedIsNotRecorded)
+{
+    auto* dialog = new DriverAttentionDialog(context(), window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    ASSERT_TRUE(eventually([&] { return buttons(dialog, "attentionRecordResolution").size() == 1; }));
+    click(buttons(dialog, "attentionRecordResolution").first());
+    QDialog* resolution = nullptr;
+    ASSERT_TRUE(eventually([&] { return (resolution = visibleDialog<QDialog>("resolutionDialog")) != nullptr; }));
+    child<QPlainTextEdit>(resolution, "reasonField")->setPlainText(u"Tyre changed on site"_qs);
+    // The dialog settled: no build of it is due when the account ends.
+    QTest::qWait(100);
+    account.reset();
+    click(child<QPushButton>(resolution, "reasonAccept"));
+    ASSERT_TRUE(eventually([&] { return visibleDialog<QDialog>("resolutionDialog") == nullptr; }));
+    // Time for a resolution that was sent to reach the backend.
+    QTest::qWait(300);
+    EXPECT_EQ(stored(u"select coalesce(resolution, '') from public.driver_problems where id = $1"_qs, rows.problemId), QString());
 }
 
 TEST_F(DriverAppScreensTest, AttentionDialogEmptyAndFailedLoads)

@@ -415,6 +415,51 @@ TEST_F(PayrollScreenTest, TilesFiltersEmptyStateApprovalAndPayment)
 
 // Opened over another page, the payroll and advances screens lead with the back arrow to it; in a
 // compact window the payroll page keeps to the window's width.
+// A sign-out while the status question is open: once it is confirmed, the screen (still shown)
+// writes nothing and reads nothing of the ended account.
+TEST_F(PayrollScreenTest, AStatusConfirmedAfterTheAccountEndedChangesNothing)
+{
+    // The period's month, whether it needs no review and was approved, the step's button, and the
+    // status and review reason the period keeps.
+    struct Case {
+        const char* what;
+        int month;
+        bool complete, approved;
+        const char *button, *stays;
+    };
+    const Case cases[] = {
+        {"an approval with its review", 3, false, false, "payslipApprove", "draft|"},
+        {"a payment", 4, true, true, "payslipMarkPaid", "approved|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(u"owner"_qs);
+        const QDate start(2025, c.month, 1);
+        const PayrollPeriod period = save(ivan, start, start.addMonths(1).addDays(-1), 1000, c.complete);
+        if (c.approved)
+            move(period, PayrollStatus::approved);
+        showScreen();
+        ASSERT_TRUE(eventually([&] { return card(period.id) && card(period.id)->findChild<QPushButton*>(QString::fromLatin1(c.button)); }));
+        click(card(period.id)->findChild<QPushButton*>(QString::fromLatin1(c.button)));
+        PayslipStatusDialog* dialog = nullptr;
+        ASSERT_TRUE(eventually([&] { return (dialog = shown<PayslipStatusDialog>("payslipStatusDialog")) != nullptr; }));
+        if (auto* reason = dialog->findChild<QPlainTextEdit*>(u"payslipReviewReason"_qs))
+            reason->setPlainText(u"Matched the tachograph"_qs);
+        // The screen settled: no build of it is due when the account ends.
+        QTest::qWait(100);
+        account.reset();
+        auto* confirm = child<QPushButton>(dialog, "payslipStatusConfirm");
+        ASSERT_TRUE(confirm->isEnabled());
+        click(confirm);
+        ASSERT_TRUE(eventually([&] { return !shown<PayslipStatusDialog>("payslipStatusDialog"); }));
+        // Time for a step that was sent to reach the backend.
+        QTest::qWait(300);
+        EXPECT_EQ(stored(u"select status || '|' || coalesce(review_reason, '') from public.payroll_periods where id = $1"_qs, period.id),
+            QString::fromLatin1(c.stays));
+        testing::closeOpenSurfaces(window.get());
+    }
+}
+
 TEST_F(PayrollScreenTest, TheBackArrowLeadsOnlyOverAnotherPage)
 {
     save(ivan, QDate(2025, 3, 1), QDate(2025, 3, 31), 1000, true);

@@ -53,6 +53,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -571,6 +572,75 @@ TEST_F(WorkersScreenTest, DriverAppCardSwitchesOnAndInvites)
 }
 
 
+// A licence.pdf with `content` in `dir`: its path, or none when it could not be written.
+QString writtenFile(const QTemporaryDir& dir, const char* content)
+{
+    QFile file(dir.filePath(u"licence.pdf"_qs));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) < 0)
+        return {};
+    return file.fileName();
+}
+
+// A sign-out while the upload dialog is open: once its files are chosen, the card (still shown)
+// stores nothing and reads nothing of the ended account.
+TEST_F(WorkersScreenTest, DocumentsChosenAfterTheAccountEndedAreNotUploaded)
+{
+    const Worker ivan = addWorker("Ivan Petrov", u"Driver"_qs);
+    QTemporaryDir dir;
+    const QString licence = writtenFile(dir, "paper");
+    ASSERT_FALSE(licence.isEmpty());
+    chosenFiles << licence;
+    auto* screen = open<WorkersScreen>(QSize(1280, 900));
+    ASSERT_TRUE(eventually([&] { return rowNames().size() == 1; }, 15000));
+    click(shownList("workerRows"), shownList("workerRows")->model()->index(0, 0));
+    WorkerDocumentsSection* documents = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        documents = screen->findChild<WorkerDocumentsSection*>(u"workerDocumentsSection"_qs);
+        auto* empty = documents ? documents->findChild<QLabel*>(u"documentsEmpty"_qs) : nullptr;
+        return empty && empty->isVisible();
+    }));
+    click(child<QPushButton>(documents, "documentUploadButton"));
+    WorkerDocumentUploadDialog* upload = nullptr;
+    ASSERT_TRUE(eventually([&] { return (upload = visibleTopLevel<WorkerDocumentUploadDialog>()) != nullptr; }));
+    // The screen settled: no build of it is due when the account ends.
+    QTest::qWait(100);
+    account.reset();
+    upload->choose();
+    // Time for a file that was sent to reach the backend.
+    QTest::qWait(300);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.worker_documents where worker_id = $1"_qs, Json::array({ivan.id.toStdString()})),
+        u"0"_qs);
+}
+
+// A sign-out while the question to remove a driver's app access is open: once it is confirmed,
+// the card (still shown) removes nothing and reads nothing of the ended account.
+TEST_F(WorkersScreenTest, AnAccessRemovalConfirmedAfterTheAccountEndedRemovesNothing)
+{
+    const Worker ivan = addWorker("Ivan Petrov", u"Driver"_qs, u"Ivan.Petrov@Example.com"_qs);
+    seed.exec(u"update public.companies set driver_app_enabled = true where id = $1"_qs, Json::array({companyId.toStdString()}));
+    const QString driver = seed.createUser(u"ivan.driver@example.com"_qs, u"Driver-pass-1"_qs);
+    seed.exec(u"update public.workers set user_id = $2::uuid where id = $1"_qs, Json::array({ivan.id.toStdString(), driver.toStdString()}));
+    auto* screen = open<WorkersScreen>(QSize(1280, 1100));
+    ASSERT_TRUE(eventually([&] { return rowNames().size() == 1; }, 15000));
+    click(shownList("workerRows"), shownList("workerRows")->model()->index(0, 0));
+    DriverAppAccountCard* card = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        card = screen->findChild<DriverAppAccountCard*>();
+        return card && child<QPushButton>(card, "driverRemoveAccessButton")->isVisible();
+    }, 15000));
+    click(child<QPushButton>(card, "driverRemoveAccessButton"));
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(eventually([&] { return (confirm = window->findChild<QPushButton*>(u"confirmSheetConfirm"_qs)) && confirm->isVisible(); }));
+    // The screen settled: no build of it is due when the account ends.
+    QTest::qWait(100);
+    account.reset();
+    click(confirm);
+    // Time for a removal that was sent to reach the backend.
+    QTest::qWait(300);
+    EXPECT_EQ(seed.value(u"select user_id::text from public.workers where id = $1"_qs, Json::array({ivan.id.toStdString()})), driver);
+}
+
+
 class WorkersAttachDialogTest : public WorkersScreenTest {
 protected:
     void SetUp() override
@@ -587,10 +657,8 @@ TEST_F(WorkersAttachDialogTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
     systemChooser = systemAttachmentChooser();
     const Worker ivan = addWorker("Ivan Petrov", u"Driver"_qs);
     QTemporaryDir dir;
-    QFile file(dir.filePath(u"licence.pdf"_qs));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("%PDF-1.4 paper");
-    file.close();
+    const QString licence = writtenFile(dir, "%PDF-1.4 paper");
+    ASSERT_FALSE(licence.isEmpty());
     auto* screen = open<WorkersScreen>(QSize(1280, 900));
     ASSERT_TRUE(eventually([&] { return rowNames().size() == 1; }, 15000));
     click(shownList("workerRows"), shownList("workerRows")->model()->index(0, 0));
@@ -613,7 +681,7 @@ TEST_F(WorkersAttachDialogTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
     click(child<QPushButton>(attach, "workOrderAttachChoose"));
     QFileDialog* files = nullptr;
     ASSERT_TRUE(eventually([&] { return (files = visibleTopLevel<QFileDialog>()) != nullptr; }));
-    files->selectFile(file.fileName());
+    files->selectFile(licence);
     static_cast<QDialog*>(files)->accept();
     ASSERT_TRUE(eventually([&] { return message() == u"Document uploaded successfully"_qs; }, 15000)) << message().toStdString();
     EXPECT_EQ(seed.value(u"select count(*)::text from public.worker_documents where worker_id = $1"_qs,

@@ -256,7 +256,9 @@ QCoro::Task<void> DriverAppAccountCard::sendInvitation()
         if (error)
             co_return;
     }
-    QPointer<DriverAppAccountCard> self(this);
+    // The card shows the account's company: after the wait it is refreshed only while both the
+    // card and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     m_sending = true;
     refresh();
     const QString typed = m_email->text();
@@ -266,7 +268,7 @@ QCoro::Task<void> DriverAppAccountCard::sendInvitation()
         result = co_await inviteDriverToApp(client, typed, m_worker.id);
     } catch (...) {
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_sending = false;
     if (result) {
@@ -282,12 +284,14 @@ QCoro::Task<void> DriverAppAccountCard::sendInvitation()
 
 QCoro::Task<void> DriverAppAccountCard::removeAccess()
 {
-    QPointer<DriverAppAccountCard> self(this);
+    // The account may end while the question is open or the removal waits: after a wait, it is
+    // touched only while both the card and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     const AppStrings& strings = AppStrings::of(this);
     auto ask = showConfirmDialog(this, strings(driverAppAccountCardTexts::removeAccess),
         strings(driverAppAccountCardTexts::removeQuestion) + m_worker.name + strings(driverAppAccountCardTexts::removeQuestionEnd), strings(driverAppAccountCardTexts::removeAccess));
     const std::optional<bool> answer = co_await std::move(ask);
-    if (!answer.value_or(false) || !self)
+    if (!answer.value_or(false) || !alive)
         co_return;
     m_removing = true;
     refresh();
@@ -298,7 +302,7 @@ QCoro::Task<void> DriverAppAccountCard::removeAccess()
         done = true;
     } catch (...) {
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_removing = false;
     if (done) {
@@ -314,7 +318,7 @@ QCoro::Task<void> DriverAppAccountCard::removeAccess()
 
 QCoro::Task<void> DriverAppAccountCard::changeSwitch(bool enabled)
 {
-    QPointer<DriverAppAccountCard> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     m_updatingSetting = true;
     refresh();
     CompanyController& company = m_context.account->read(companyControllerProvider);
@@ -324,7 +328,7 @@ QCoro::Task<void> DriverAppAccountCard::changeSwitch(bool enabled)
     } catch (...) {
         failed = true;
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_updatingSetting = false;
     if (failed)

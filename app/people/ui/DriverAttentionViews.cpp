@@ -279,7 +279,11 @@ void DriverAttentionDialog::reportFailure()
 QCoro::Task<void> DriverAttentionDialog::openAttentionWorkOrder(DriverAttentionRow row)
 {
     QPointer<DriverAttentionDialog> self(this);
-    TripsRepository& trips = m_context.account->read(tripsRepositoryProvider);
+    // The account may end while the work order loads or its detail is open: after a wait, the
+    // account is touched (and its work order opened) only while it lives.
+    ProviderContainer* account = m_context.account;
+    const AsyncGuard::Ticket accountAlive = account->lifetimeTicket();
+    TripsRepository& trips = account->read(tripsRepositoryProvider);
     std::optional<Trip> trip;
     try {
         auto task = fetchTripFrom(trips, row.tripId(), true);
@@ -289,11 +293,10 @@ QCoro::Task<void> DriverAttentionDialog::openAttentionWorkOrder(DriverAttentionR
             self->reportFailure();
         co_return;
     }
-    if (!self || !trip)
+    if (!self || !accountAlive || !trip)
         co_return;
     const QString location = kWorkOrderEditRoute + trip->id;
     const auto navigate = m_context.navigate;
-    ProviderContainer* account = m_context.account;
     const auto& makeDetail = account->read(peopleExtensionsProvider).workOrderDetailDialog;
     if (!makeDetail) {
         // Without the work orders' detail view the work order opens in its editor.
@@ -307,6 +310,8 @@ QCoro::Task<void> DriverAttentionDialog::openAttentionWorkOrder(DriverAttentionR
     // Beside this dialog rather than inside it: the detail outlives this dialog when Edit closes both.
     QDialog* detail = makeDetail(m_context, *trip, [editing] { *editing = true; }, parentWidget() ? parentWidget() : this);
     co_await openAndAwait(detail);
+    if (!accountAlive)
+        co_return;
     account->invalidate(driverAttentionProvider);
     if (!*editing)
         co_return;
@@ -318,40 +323,40 @@ QCoro::Task<void> DriverAttentionDialog::openAttentionWorkOrder(DriverAttentionR
 
 QCoro::Task<void> DriverAttentionDialog::resolveDriverProblem(DriverAttentionRow row)
 {
-    QPointer<DriverAttentionDialog> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     const AppStrings& strings = AppStrings::of(this);
     auto ask = showRequiredReasonDialog(this, RequiredReasonDialogSetup{QStringLiteral("resolutionDialog"),
         strings(driverAttentionViewsTexts::recordResolution), QString(), driverAttentionViewsTexts::save, 2000, 2, 5});
     const std::optional<QString> resolution = co_await std::move(ask);
-    if (!self || !resolution)
+    if (!alive || !resolution)
         co_return;
     BackendClient& client = m_context.account->read(backendClientProvider);
     try {
         auto task = quorvane::resolveDriverProblem(client, row.id(), *resolution);
         co_await std::move(task);
     } catch (...) {
-        if (self)
-            self->reportFailure();
+        if (alive)
+            reportFailure();
         co_return;
     }
-    if (self)
-        self->reload();
+    if (alive)
+        reload();
 }
 
 QCoro::Task<void> DriverAttentionDialog::retryDriverFinanceFollowup(DriverAttentionRow row)
 {
-    QPointer<DriverAttentionDialog> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     BackendClient& client = m_context.account->read(backendClientProvider);
     try {
         auto task = quorvane::retryDriverFinanceFollowup(client, row.id());
         co_await std::move(task);
     } catch (...) {
-        if (self)
-            self->reportFailure();
+        if (alive)
+            reportFailure();
         co_return;
     }
-    if (self)
-        self->reload();
+    if (alive)
+        reload();
 }
 
 void DriverAttentionDialog::changeEvent(QEvent* event)

@@ -237,13 +237,16 @@ void WorkOrderDriverPanel::showFailure()
 
 QCoro::Task<void> WorkOrderDriverPanel::unlockDriverStop(DriverAssignmentStatus assignment, DriverStopConfirmation stop)
 {
+    // The account may end while the reason is asked or the unlock waits: after a wait, it is
+    // touched only while both the panel and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     QPointer<WorkOrderDriverPanel> self(this);
     const AppStrings& strings = AppStrings::of(this);
     const QString number = QString::number(stop.number());
     auto ask = showRequiredReasonDialog(this, RequiredReasonDialogSetup{QStringLiteral("unlockStopDialog"),
         strings(workOrderDriverPanelTexts::unlockStop) + number, strings(workOrderDriverPanelTexts::unlockHint), workOrderDriverPanelTexts::unlock, 2000, 2, 4});
     const std::optional<QString> reason = co_await std::move(ask);
-    if (!self || !reason || !assignment.currentRouteVersionId)
+    if (!alive || !reason || !assignment.currentRouteVersionId)
         co_return;
     BackendClient& client = m_context.account->read(backendClientProvider);
     QString failure;
@@ -255,7 +258,7 @@ QCoro::Task<void> WorkOrderDriverPanel::unlockDriverStop(DriverAssignmentStatus 
         if (failure.isEmpty())
             failure = QStringLiteral("error");
     }
-    if (!self)
+    if (!alive)
         co_return;
     const AppStrings& now = AppStrings::of(self);
     if (!failure.isEmpty()) {
@@ -269,7 +272,7 @@ QCoro::Task<void> WorkOrderDriverPanel::unlockDriverStop(DriverAssignmentStatus 
 QCoro::Task<void> WorkOrderDriverPanel::setDriverStopArrivalRadius(DriverAssignmentStatus assignment,
     DriverStopConfirmation stop)
 {
-    QPointer<WorkOrderDriverPanel> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     const AppStrings& strings = AppStrings::of(this);
     QVBoxLayout* layout = nullptr;
     QDialog* dialog = formDialog(this, "arrivalAreaDialog", strings(workOrderDriverPanelTexts::arrivalArea), &layout);
@@ -288,7 +291,7 @@ QCoro::Task<void> WorkOrderDriverPanel::setDriverStopArrivalRadius(DriverAssignm
     auto chosen = std::make_shared<std::optional<int>>();
     QObject::connect(dialog, &QDialog::accepted, dialog, [field, chosen] { *chosen = parseArrivalRadius(field->text()); });
     co_await openAndAwait(dialog);
-    if (!self || !*chosen || !assignment.currentRouteVersionId)
+    if (!alive || !*chosen || !assignment.currentRouteVersionId)
         co_return;
     BackendClient& client = m_context.account->read(backendClientProvider);
     auto call = quorvane::setDriverStopArrivalRadius(client, assignment.id, stop.routeVersionId, stop.stopId, **chosen);
@@ -298,6 +301,8 @@ QCoro::Task<void> WorkOrderDriverPanel::setDriverStopArrivalRadius(DriverAssignm
 
 QCoro::Task<void> WorkOrderDriverPanel::applyThenRefresh(QCoro::Task<void> call)
 {
+    // The status is the account's: refreshed only while both the panel and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     QPointer<WorkOrderDriverPanel> self(this);
     try {
         co_await std::move(call);
@@ -306,12 +311,13 @@ QCoro::Task<void> WorkOrderDriverPanel::applyThenRefresh(QCoro::Task<void> call)
             self->showFailure();
         co_return;
     }
-    if (self)
-        self->refreshStatus();
+    if (alive)
+        refreshStatus();
 }
 
 QCoro::Task<void> WorkOrderDriverPanel::loadDriverContacts(DriverAssignmentStatus assignment)
 {
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     QPointer<WorkOrderDriverPanel> self(this);
     BackendClient& client = m_context.account->read(backendClientProvider);
     DriverContacts contacts;
@@ -365,7 +371,7 @@ QCoro::Task<void> WorkOrderDriverPanel::loadDriverContacts(DriverAssignmentStatu
         values->second = stopPhone ? stopPhone->text().trimmed() : QString();
     });
     const int result = co_await openAndAwait(dialog);
-    if (!self || result != QDialog::Accepted)
+    if (!alive || result != QDialog::Accepted)
         co_return;
     auto call = saveDriverContacts(client, m_tripId, values->first, *selected, values->second);
     auto task = applyThenRefresh(std::move(call));

@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/DateSelection.h"
@@ -431,7 +432,7 @@ QCoro::Task<void> WorkerDocumentsSection::askToDelete(WorkerDocument document)
 }
 
 WorkerDocumentsLoader::WorkerDocumentsLoader(PageContext context, Worker worker, QWidget* parent)
-    : QWidget(parent), m_context(std::move(context)), m_worker(std::move(worker))
+    : QWidget(parent), m_context(std::move(context)), m_accountAlive(m_context.account->lifetimeTicket()), m_worker(std::move(worker))
 {
     setObjectName(QStringLiteral("workerDocumentsLoader"));
     m_layout = new QVBoxLayout(this);
@@ -473,12 +474,17 @@ void WorkerDocumentsLoader::rebuild()
 
 QCoro::Task<int> WorkerDocumentsLoader::upload(WorkerDocumentRequest request, QList<PickedAttachmentFile> files)
 {
-    QPointer<WorkerDocumentsLoader> self(this);
+    // Asked for after the section's dialogs: the account may have ended meanwhile, or end between
+    // two files. Nothing more of it is touched then, and the section hears of the failure.
+    const AsyncGuard::Ticket accountAlive = m_accountAlive;
+    throwIfOwnerGone(accountAlive);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & accountAlive;
     ProviderContainer* account = m_context.account;
     WorkerDocumentsRepository& repository = account->read(workerDocumentsRepositoryProvider);
     const QString workerId = m_worker.id;
     int stored = 0;
     for (const PickedAttachmentFile& file : files) {
+        throwIfOwnerGone(accountAlive);
         WorkerDocumentUpload one;
         one.workerId = workerId;
         one.type = request.type;
@@ -489,18 +495,22 @@ QCoro::Task<int> WorkerDocumentsLoader::upload(WorkerDocumentRequest request, QL
         co_await repository.uploadWorkerDocument(std::move(one));
         ++stored;
     }
-    if (self)
+    if (alive)
         account->invalidate(workerDocumentsProvider(workerId));
     co_return stored;
 }
 
 void WorkerDocumentsLoader::remove(const QString& documentId)
 {
+    // Asked for after the section's question: nothing is deleted of an account that ended meanwhile.
+    if (!m_accountAlive)
+        return;
     QPointer<WorkerDocumentsLoader> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_accountAlive;
     ProviderContainer* account = m_context.account;
     const QString workerId = m_worker.id;
     const QList<WorkerDocument> shown = shownDocuments();
-    startOwnedTask(this, QStringLiteral("workerDocumentDelete"), [self, account, workerId, documentId, shown]() -> QCoro::Task<void> {
+    startOwnedTask(this, QStringLiteral("workerDocumentDelete"), [self, alive, account, workerId, documentId, shown]() -> QCoro::Task<void> {
         QString failure;
         try {
             const auto it = std::find_if(shown.begin(), shown.end(), [&](const WorkerDocument& d) { return d.id == documentId; });
@@ -510,7 +520,7 @@ void WorkerDocumentsLoader::remove(const QString& documentId)
         } catch (...) {
             failure = failureText(std::current_exception());
         }
-        if (!self)
+        if (!alive)
             co_return;
         // The success message only once the deletion has happened.
         if (failure.isEmpty()) {

@@ -6,6 +6,7 @@
 // carries out its uploads and deletions.
 
 #ifndef Q_MOC_RUN
+#include "core/runtime/AsyncGuard.h"
 #include "core/shell/PageContext.h"
 #include "documents/api/AttachmentFiles.h"
 #include "domain/workers/Worker.h"
@@ -108,6 +109,9 @@ private:
     QList<WorkerDocument> shownDocuments() const;
 
     PageContext m_context;
+    // Valid while the account of m_context lives: the card's uploads and deletions start after a
+    // dialog, by when the account may have ended.
+    AsyncGuard::Ticket m_accountAlive;
     Worker m_worker;
     std::unique_ptr<DocumentFileSource> m_files;
     std::unique_ptr<ProviderSubscription> m_subscription;

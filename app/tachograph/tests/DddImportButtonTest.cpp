@@ -43,6 +43,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -770,6 +771,44 @@ TEST_F(DddImportButtonTest, ownersReviewFindingsAndDecideTheirEvidence)
     QCoreApplication::processEvents();
     EXPECT_EQ(openExceptionDialog(), nullptr);
     EXPECT_EQ(evidenceCount(), before);
+}
+
+// A sign-out while the exception dialog is open: once it is saved, the card (still shown) saves
+// nothing and reads nothing of the ended account.
+TEST_F(DddImportButtonTest, anExceptionDocumentedAfterTheAccountEndedIsNotSaved)
+{
+    signIn(u"owner"_qs);
+    const QStringList ids = seedFindings(seed, companyId, 1);
+    showScreen();
+    ComplianceReviewCard* card = nullptr;
+    // The findings and then their evidence read: the rows are built for the last time.
+    ASSERT_TRUE(waitUntil([&] {
+        card = screen->findChild<ComplianceReviewCard*>(u"complianceReviewCard"_qs);
+        return card && rowOf(card, ids[0]) && card->findChild<QLabel*>(u"exceptionEvidenceNone"_qs);
+    }, 15000));
+    // The screen settled (a read the channel's join started may rebuild it once more): no build of
+    // it is due when the account ends.
+    const auto settle = [] {
+        for (int turn = 0; turn < 30; ++turn) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+    };
+    settle();
+    testing::click(rowOf(card, ids[0])->findChild<QPushButton*>(u"documentFindingException"_qs));
+    DocumentExceptionDialog* dialog = openExceptionDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPlainTextEdit*>(u"exceptionNote"_qs)->setPlainText(u"On the ferry from Varna"_qs);
+    settle();
+    ASSERT_EQ(openExceptionDialog(), dialog);
+    account.reset();
+    testing::click(dialog->findChild<QPushButton*>(u"exceptionSave"_qs));
+    // Time for evidence that was sent to reach the backend.
+    settle();
+    EXPECT_EQ(seed.value(u"SELECT count(*)::text FROM public.tacho_exception_evidence WHERE company_id = $1::uuid"_qs,
+                  Json::array({companyId.toStdString()})),
+        u"0"_qs);
+    window.reset();
 }
 
 TEST_F(DddImportButtonTest, theReviewCardFollowsTheFindingsTableLive)

@@ -482,7 +482,8 @@ QCoro::Task<void> ComplianceReviewCard::review(std::function<QCoro::Task<>()> ac
         co_await reload();
     else
         co_await loadEvidence();
-    if (!self)
+    // The driver hours read the account again.
+    if (!self || !accountAlive)
         co_return;
     if (findingChanged && m_deps.findingsChanged)
         m_deps.findingsChanged();
@@ -500,11 +501,13 @@ QCoro::Task<void> ComplianceReviewCard::documentException(TachoComplianceFinding
 {
     // Opened without a loop of its own: the card may be rebuilt or go while the dialog is open,
     // and then the wait ends here (AwaitedGone) with nothing saved.
+    // The account may end (a sign-out) while it is open: then nothing is read or saved of it.
+    const AsyncGuard::Ticket accountAlive = m_deps.account->lifetimeTicket();
     auto* dialog = new DocumentExceptionDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<DocumentExceptionDialog> open(dialog);
     co_await openAndAwait(dialog);
-    if (!open)
+    if (!open || !accountAlive)
         co_return;
     const std::optional<ExceptionEvidenceEntry> entry = dialog->entry();
     const std::optional<QString> companyId = m_deps.account->read(profileCompanyIdProvider);

@@ -595,7 +595,9 @@ QCoro::Task<void> AdvanceEditorDialog::save()
     std::sort(schedule.begin(), schedule.end(), [](const ScheduleEntry& a, const ScheduleEntry& b) { return a.salaryMonth < b.salaryMonth; });
     setSaving(true);
     m_error->hide();
-    QPointer<AdvanceEditorDialog> self(this);
+    // The account may end (a sign-out) while the write waits: after it, the account is touched only
+    // while both the dialog and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     AdvancesRepository& repository = m_account.read(advancesRepositoryProvider);
     std::exception_ptr failure;
     try {
@@ -610,7 +612,7 @@ QCoro::Task<void> AdvanceEditorDialog::save()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!alive)
         co_return;
     setSaving(false);
     if (failure) {
@@ -775,7 +777,7 @@ QCoro::Task<void> RecordDeductionDialog::save()
     m_save->setEnabled(false);
     m_cancel->setEnabled(false);
     m_error->hide();
-    QPointer<RecordDeductionDialog> self(this);
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     std::exception_ptr failure;
     try {
         QCoro::Task<void> writing = m_account.read(advancesRepositoryProvider)
@@ -784,7 +786,7 @@ QCoro::Task<void> RecordDeductionDialog::save()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_saving = false;
     m_save->setEnabled(true);

@@ -1104,7 +1104,9 @@ void AdvancesScreen::confirmAndRun(const QString& message, std::function<QCoro::
 
 QCoro::Task<void> AdvancesScreen::confirmAndRunNow(QString message, std::function<QCoro::Task<void>()> action)
 {
-    QPointer<AdvancesScreen> self(this);
+    // The action runs on the account's repository: after the question and after the action, it and
+    // the account are touched only while both the screen and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     const AppStrings& s = AppStrings::of(this);
     QPointer<QDialog> ask = new QDialog(this);
     ask->setObjectName(QStringLiteral("advanceConfirmDialog"));
@@ -1118,7 +1120,7 @@ QCoro::Task<void> AdvancesScreen::confirmAndRunNow(QString message, std::functio
     const int answer = co_await openAndAwait(ask);
     if (ask)
         ask->deleteLater();
-    if (!self || answer != QDialog::Accepted || m_busy)
+    if (!alive || answer != QDialog::Accepted || m_busy)
         co_return;
     m_busy = true;
     scheduleBuild();
@@ -1129,7 +1131,7 @@ QCoro::Task<void> AdvancesScreen::confirmAndRunNow(QString message, std::functio
     } catch (...) {
         done = false;
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_busy = false;
     if (done) {

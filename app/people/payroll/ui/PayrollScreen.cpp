@@ -176,7 +176,9 @@ QCoro::Task<void> PayrollScreen::readMore()
 {
     if (m_readingMore || !m_next)
         co_return;
-    QPointer<PayrollScreen> self(this);
+    // The pages are read through the account's repository: after each, it is read again only while
+    // both the screen and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     const std::uint64_t generation = m_listGeneration;
     m_readingMore = true;
     PayrollRepository& repository = m_context.account->read(payrollRepositoryProvider);
@@ -187,7 +189,7 @@ QCoro::Task<void> PayrollScreen::readMore()
         try {
             auto reading = repository.loadPayrollPeriodPage(filter(), m_next);
             PayrollPeriodPage page = co_await std::move(reading);
-            if (!self || generation != m_listGeneration)
+            if (!alive || generation != m_listGeneration)
                 co_return;
             read += page.periods;
             m_further += page.periods;
@@ -195,7 +197,7 @@ QCoro::Task<void> PayrollScreen::readMore()
         } catch (...) {
             failed = true;
         }
-        if (!self || generation != m_listGeneration)
+        if (!alive || generation != m_listGeneration)
             co_return;
     } while (!failed && m_next && shownPeriods() < m_keepRows);
     m_readingMore = false;
@@ -535,7 +537,8 @@ void PayrollScreen::runRowAction(const QString& periodId, bool showProgress, con
 
 QCoro::Task<void> PayrollScreen::guarded(QString periodId, bool showProgress, std::function<QCoro::Task<void>()> action)
 {
-    QPointer<PayrollScreen> self(this);
+    // A build reads the account: none is asked for once the account ended during the action.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     m_pending.insert(periodId);
     if (showProgress) {
         m_inProgress.insert(periodId);
@@ -547,7 +550,7 @@ QCoro::Task<void> PayrollScreen::guarded(QString periodId, bool showProgress, st
     } catch (...) {
         // The actions report their own failures.
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_pending.remove(periodId);
     m_inProgress.remove(periodId);
@@ -556,12 +559,14 @@ QCoro::Task<void> PayrollScreen::guarded(QString periodId, bool showProgress, st
 
 QCoro::Task<void> PayrollScreen::changeStatusNow(PayrollPeriod period, PayrollStatus target)
 {
-    QPointer<PayrollScreen> self(this);
+    // The account may end while the question is open or a step waits: after a wait, it and its
+    // repository are touched only while both the screen and the account live.
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_context.account->lifetimeTicket();
     const TextPair label = target == PayrollStatus::paid ? payrollTexts::markPaid : payrollTexts::approve;
     const bool review = payslipReviewRequired(period, target);
     QCoro::Task<std::optional<QString>> asking = showPayslipStatusDialog(this, period, label, review);
     const std::optional<QString> reason = co_await std::move(asking);
-    if (!self || !reason)
+    if (!alive || !reason)
         co_return;
     m_inProgress.insert(period.id);
     scheduleBuild();
@@ -579,7 +584,7 @@ QCoro::Task<void> PayrollScreen::changeStatusNow(PayrollPeriod period, PayrollSt
         } catch (...) {
             done = false;
         }
-        if (!self)
+        if (!alive)
             co_return;
         if (!done) {
             message(AppStrings::of(this)(payrollScreenTexts::updateFailed));
