@@ -493,7 +493,7 @@ void GeofencingIntegrationsDialog::rebuild()
 
 namespace {
 
-void clearColumn(QVBoxLayout* column)
+void clearColumn(QLayout* column)
 {
     while (QLayoutItem* item = column->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -501,7 +501,7 @@ void clearColumn(QVBoxLayout* column)
             w->deleteLater();
         }
         if (QLayout* inner = item->layout())
-            clearColumn(static_cast<QVBoxLayout*>(inner));
+            clearColumn(inner);
         delete item;
     }
 }

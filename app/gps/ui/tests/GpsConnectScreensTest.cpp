@@ -40,6 +40,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -724,8 +725,10 @@ TEST(GpsFleetMatchReview, ConfirmingLinksTheProposedTruckOnTheBackend)
     // The exact plate match only: the dashboard passes exact and fuzzy suggestions.
     ASSERT_EQ(dialog->pending().size(), 1);
     EXPECT_EQ(dialog->pending()[0].fleetPlate, u"CA1234AB"_s);
+    // The dialog is deleted once it closes.
+    const QPointer<GpsFleetMatchReviewDialog> shown(dialog);
     testing::click(testing::child<QPushButton>(dialog, "gpsReviewConfirm"));
-    ASSERT_TRUE(testing::eventually([&] { return !dialog->isVisible(); }, 20000));
+    ASSERT_TRUE(testing::eventually([&] { return !shown || !shown->isVisible(); }, 20000));
     EXPECT_EQ(activeLinkVehicle(owner, truckId), u"1001"_s);
 }
 
@@ -783,7 +786,7 @@ TEST(GeofencingIntegrations, ImportsAConnectedLoginLinksATruckAndSwitchesAndDele
 
     // Edit without a password: the label changes, the stored secret stays.
     testing::click(testing::child<QPushButton>(dialog->findChild<QFrame*>(u"geofencing-account-"_s + loginId), "geofencingAccountEdit"));
-    auto* editor = shownDialog<GeofenceAccountEditorDialog>(dialog, "geofenceAccountEditorDialog");
+    const QPointer<GeofenceAccountEditorDialog> editor = shownDialog<GeofenceAccountEditorDialog>(dialog, "geofenceAccountEditorDialog");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(testing::child<QLineEdit>(editor, "geofenceAccountPassword")->text(), QString());
     EXPECT_EQ(testing::child<QLabel>(editor, "geofenceAccountPasswordCaption")->text(), u"Password (optional, only for update)"_s);
@@ -792,7 +795,7 @@ TEST(GeofencingIntegrations, ImportsAConnectedLoginLinksATruckAndSwitchesAndDele
     type(editor, u"geofenceAccountLabel"_s, u"Range main"_s);
     testing::click(testing::child<QPushButton>(editor, "geofenceAccountSave"));
     ASSERT_TRUE(testing::eventually([&] { return loginColumn(owner, "label") == u"Range main"_s; }, 20000));
-    ASSERT_TRUE(testing::eventually([&] { return !editor->isVisible(); }));
+    ASSERT_TRUE(testing::eventually([&] { return !editor || !editor->isVisible(); }));
 
     // Link the truck to a vehicle from the function's list.
     ASSERT_TRUE(testing::eventually([&] {
@@ -800,7 +803,7 @@ TEST(GeofencingIntegrations, ImportsAConnectedLoginLinksATruckAndSwitchesAndDele
         return link && link->isEnabled();
     }, 20000));
     testing::click(dialog->findChild<QPushButton*>(u"geofencingLinkTruck"_s));
-    auto* linkEditor = shownDialog<TruckGpsLinkEditorDialog>(dialog, "truckGpsLinkEditorDialog");
+    const QPointer<TruckGpsLinkEditorDialog> linkEditor = shownDialog<TruckGpsLinkEditorDialog>(dialog, "truckGpsLinkEditorDialog");
     ASSERT_NE(linkEditor, nullptr);
     auto* truckBox = testing::child<QComboBox>(linkEditor, "truckLinkTruck");
     truckBox->setCurrentIndex(truckBox->findData(truckId));
@@ -814,7 +817,7 @@ TEST(GeofencingIntegrations, ImportsAConnectedLoginLinksATruckAndSwitchesAndDele
     vehicleBox->setCurrentIndex(vehicleBox->findData(u"1001"_s));
     testing::click(testing::child<QPushButton>(linkEditor, "truckLinkSave"));
     ASSERT_TRUE(testing::eventually([&] { return activeLinkVehicle(owner, truckId) == u"1001"_s; }, 20000));
-    ASSERT_TRUE(testing::eventually([&] { return !linkEditor->isVisible(); }));
+    ASSERT_TRUE(testing::eventually([&] { return !linkEditor || !linkEditor->isVisible(); }));
 
     // A second active link of the same truck is refused in the user's words.
     testing::click(dialog->findChild<QPushButton*>(u"geofencingLinkTruck"_s));
@@ -944,8 +947,9 @@ TEST(GpsFleetMatchReview, CreatingMakesA40TruckOfTheVehiclesPlateAndLinksIt)
     ASSERT_NE(row, nullptr);
     testing::child<QRadioButton>(row, "gpsReviewCreateMode")->setChecked(true);
     ASSERT_TRUE(testing::eventually([&] { return dialog->createList().size() == 1; }));
+    const QPointer<GpsFleetMatchReviewDialog> shown(dialog);
     testing::click(testing::child<QPushButton>(dialog, "gpsReviewCreate"));
-    ASSERT_TRUE(testing::eventually([&] { return !dialog->isVisible(); }, 20000));
+    ASSERT_TRUE(testing::eventually([&] { return !shown || !shown->isVisible(); }, 20000));
     const std::optional<QString> made = owner.seed.value(
         u"select id::text from public.trucks where company_id = $1 and plate_number = 'CA1234AB'"_s,
         Json::array({owner.company.toStdString()}));

@@ -78,6 +78,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -414,7 +415,8 @@ TEST_F(TariffScreensTest, TheAustrotermDialogListsSearchesAndEditsVersions)
             burgas = card;
     ASSERT_NE(burgas, nullptr);
     burgas->findChild<QToolButton*>()->click();
-    AustrotermTariffEditor* editor = openedDialog<AustrotermTariffEditor>();
+    // Deleted once it closes.
+    QPointer<AustrotermTariffEditor> editor = openedDialog<AustrotermTariffEditor>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(child<QLineEdit>(editor, "austroterm-tariff-price-0")->text(), u"120.50"_s);
     EXPECT_TRUE(child<QLineEdit>(editor, "austroterm-tariff-price-1")->text().isEmpty());
@@ -872,7 +874,7 @@ TEST_F(TariffScreensTest, TheBaumitDialogSuggestsThePlacesOfWorkOrdersWithoutATa
     auto* add = dialog->findChild<QPushButton*>(u"baumit-add-suggestion:yambol|Мирово (Стара Загора)"_s);
     ASSERT_NE(add, nullptr);
     add->click();
-    BaumitDestinationEditor* editor = openedDialog<BaumitDestinationEditor>();
+    QPointer<BaumitDestinationEditor> editor = openedDialog<BaumitDestinationEditor>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(child<QLineEdit>(editor, "baumit-tariff-name")->text(), u"Мирово (Стара Загора)"_s);
     EXPECT_EQ(editor->validFrom(), QDate(2026, 3, 2));
@@ -1045,7 +1047,7 @@ TEST_F(TariffScreensTest, TheBaumitEditorValidatesSavesAndUpdatesAnExistingRate)
 
     // A new destination: the name and amount rules, Cyrillic "Габрово" a duplicate of "Gabrovo".
     child<QPushButton>(dialog, "baumit-add-destination")->click();
-    BaumitDestinationEditor* editor = openedDialog<BaumitDestinationEditor>();
+    QPointer<BaumitDestinationEditor> editor = openedDialog<BaumitDestinationEditor>();
     ASSERT_NE(editor, nullptr);
     auto* name = child<QLineEdit>(editor, "baumit-tariff-name");
     auto* base = child<QLineEdit>(editor, "baumit-tariff-base");
@@ -1174,7 +1176,7 @@ TEST_F(TariffScreensTest, AnImportedWorkbookIsReviewedConfirmedAndAppliedInOneCa
     dialog->open();
     ASSERT_TRUE(eventually([&] { return !dialog->busy() && dialog->catalogue(); }, 15000));
     child<QPushButton>(dialog, "baumit-import-excel")->click();
-    BaumitImportReviewDialog* review = nullptr;
+    QPointer<BaumitImportReviewDialog> review;
     ASSERT_TRUE(eventually([&] {
         review = dialog->findChild<BaumitImportReviewDialog*>();
         return review && review->isVisible() && review->review() && !review->loading();
