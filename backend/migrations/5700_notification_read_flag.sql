@@ -31,40 +31,30 @@ CREATE TRIGGER notifications_read_on_raise BEFORE INSERT ON public.notifications
 
 -- Marks written make their rows read; marks removed (pruned, or gone with their user or company)
 -- make the rows that stay unread again.
-CREATE OR REPLACE FUNCTION app.notification_reads_marked() RETURNS trigger
+CREATE OR REPLACE FUNCTION app.notification_reads_changed() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = ''
 AS $$
+DECLARE
+  now_read boolean := TG_OP = 'INSERT';
 BEGIN
-  UPDATE public.notifications n SET is_read = true
-  FROM marked m
-  WHERE n.company_id = m.company_id AND n.recipient_user_id = m.user_id AND n.item_id = m.item_id AND NOT n.is_read;
+  UPDATE public.notifications n SET is_read = now_read
+  FROM changed m
+  WHERE n.company_id = m.company_id AND n.recipient_user_id = m.user_id AND n.item_id = m.item_id
+    AND n.is_read <> now_read;
   RETURN NULL;
 END
 $$;
-REVOKE ALL ON FUNCTION app.notification_reads_marked() FROM PUBLIC;
-
-CREATE OR REPLACE FUNCTION app.notification_reads_unmarked() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = ''
-AS $$
-BEGIN
-  UPDATE public.notifications n SET is_read = false
-  FROM unmarked m
-  WHERE n.company_id = m.company_id AND n.recipient_user_id = m.user_id AND n.item_id = m.item_id AND n.is_read;
-  RETURN NULL;
-END
-$$;
-REVOKE ALL ON FUNCTION app.notification_reads_unmarked() FROM PUBLIC;
+REVOKE ALL ON FUNCTION app.notification_reads_changed() FROM PUBLIC;
 
 DROP TRIGGER IF EXISTS notification_reads_marked ON public.notification_reads;
 CREATE TRIGGER notification_reads_marked AFTER INSERT ON public.notification_reads
-    REFERENCING NEW TABLE AS marked
-    FOR EACH STATEMENT EXECUTE FUNCTION app.notification_reads_marked();
+    REFERENCING NEW TABLE AS changed
+    FOR EACH STATEMENT EXECUTE FUNCTION app.notification_reads_changed();
 DROP TRIGGER IF EXISTS notification_reads_unmarked ON public.notification_reads;
 CREATE TRIGGER notification_reads_unmarked AFTER DELETE ON public.notification_reads
-    REFERENCING OLD TABLE AS unmarked
-    FOR EACH STATEMENT EXECUTE FUNCTION app.notification_reads_unmarked();
+    REFERENCING OLD TABLE AS changed
+    FOR EACH STATEMENT EXECUTE FUNCTION app.notification_reads_changed();
 
 -- The user's unread uncleared items of the sources the feed does not cap, for the unread count,
 -- newest first: the count asks for them in this order, so that no plan reads the whole table

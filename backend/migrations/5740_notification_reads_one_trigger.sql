@@ -1,6 +1,7 @@
 -- One trigger function keeps the notifications' read state for marks written and removed alike:
 -- marks written make their rows read, marks removed (pruned, or gone with their user or company)
--- make the rows that stay unread again.
+-- make the rows that stay unread again. A database whose 5700 made a function for each (its first
+-- form) gets the one function here and loses the two; on the others this sets the same again.
 CREATE OR REPLACE FUNCTION app.notification_reads_changed() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = ''
