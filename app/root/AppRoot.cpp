@@ -364,7 +364,6 @@ void AppRoot::showOnTop()
 
 void AppRoot::installPages()
 {
-    m_installedPages = m_result->modules->pages().size();
     // Every registered area's pages; a page that asks for it sits inside the signed-in navigation
     // while a session is open.
     m_result->modules->installPages(m_pages, [this] { return pageContext(); },
@@ -379,9 +378,9 @@ bool AppRoot::ensureAreas()
 {
     try {
         m_result->completeAreas();
-        // Also when the start-up's own follower of the sign-in registered them.
-        if (m_result->modules->pages().size() != m_installedPages)
-            installPages();
+        // Also when the start-up's own follower of the sign-in registered them; the pages installed
+        // before stay as they are.
+        installPages();
         return true;
     } catch (const std::exception& error) {
         emit startFailed(QString::fromUtf8(error.what()));

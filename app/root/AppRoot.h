@@ -89,8 +89,6 @@ private:
     // Qt's own texts and formats (dialog buttons, date pickers, numbers) in the window's language.
     ComponentTexts m_componentTexts;
     PageRegistry m_pages;
-    // How many of the modules' pages are installed in it.
-    std::size_t m_installedPages = 0;
     // What the screens hand to the operating system (maps, links, documents), and where they
     // choose files.
     std::unique_ptr<SystemOpener> m_opener;
