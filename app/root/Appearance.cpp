@@ -4,12 +4,9 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/ThemeTransition.h"
 
-#include <QApplication>
-#include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStyleHints>
-#include <QToolTip>
 #include <QWidget>
 
 namespace quorvane {
@@ -43,13 +40,7 @@ void applyAppearance(QWidget* scope, ThemeBrightness brightness, Language langua
             // typeface. So do the pages, which are made before they join the window: what they
             // measure while they are made is measured in the typeface they are shown in, not first
             // in the system's.
-            QApplication::setPalette(theme.qpalette());
-            // Both themes share one typeface: a switch of theme leaves it, and every widget's
-            // layout, as they are.
-            if (const QFont font = theme.font(TextStyleRole::bodyMedium); QApplication::font() != font)
-                QApplication::setFont(font);
-            // Tooltips keep a palette of their own.
-            QToolTip::setPalette(theme.qpalette());
+            applyApplicationTheme(theme);
             applyTheme(theme, scope);
         };
         // The first theme is simply there; a switch fades from the old look to the new one.

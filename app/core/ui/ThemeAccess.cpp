@@ -2,8 +2,11 @@
 
 #include "core/ui/MaterialIcons.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QPushButton>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -27,6 +30,17 @@ void applyTheme(const AppTheme& theme, QWidget* scope)
     // every change of theme after the first. (Both themes share one font.)
     scope->setStyleSheet(theme.styleSheet());
     scope->setPalette(theme.qpalette());
+}
+
+void applyApplicationTheme(const AppTheme& theme)
+{
+    QApplication::setPalette(theme.qpalette());
+    // Both themes share one typeface: a switch of theme leaves it, and every widget's layout, as
+    // they are.
+    if (const QFont font = theme.font(TextStyleRole::bodyMedium); QApplication::font() != font)
+        QApplication::setFont(font);
+    // Tooltips keep a palette of their own.
+    QToolTip::setPalette(theme.qpalette());
 }
 
 void refreshFromScope(QWidget* widget)

@@ -19,6 +19,9 @@ void refreshFromScope(QWidget* widget);
 // Makes `scope` draw with `theme`: its palette, style sheet and base font, and the mark that
 // AppPalette::of reads below it.
 void applyTheme(const AppTheme& theme, QWidget* scope);
+// Makes the application's own windows outside every scope (dialogs, menus, tooltips, and pages
+// made before they join the window) draw with `theme`: the application's palette and typeface.
+void applyApplicationTheme(const AppTheme& theme);
 
 // The colour as a style-sheet value ("#rrggbb" or "rgba(...)").
 QString cssColor(const QColor& color);

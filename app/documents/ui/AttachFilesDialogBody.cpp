@@ -9,6 +9,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/ui/AttachDropZone.h"
+#include "core/ui/FontSizes.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -65,7 +66,7 @@ AttachFilesDialogBody::AttachFilesDialogBody(AttachFilesOptions options, QWidget
     QLabel* heading = plain(u"workOrderAttachTitle"_s, title);
     QFont bold = heading->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledBy(bold, 1.2);
     heading->setFont(bold);
     column->addWidget(heading);
     column->addWidget(plain(u"workOrderAttachExplanation"_s,

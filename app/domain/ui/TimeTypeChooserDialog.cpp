@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -25,7 +26,7 @@ TimeTypeChooserDialog::TimeTypeChooserDialog(std::optional<ActivityTimeType> ini
     auto* title = new QLabel(windowTitle(), this);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
-    semibold.setPointSizeF(semibold.pointSizeF() * 1.2);
+    semibold = scaledBy(semibold, 1.2);
     title->setFont(semibold);
     column->addWidget(title);
     m_group = new QButtonGroup(this);

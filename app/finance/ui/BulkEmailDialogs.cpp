@@ -6,6 +6,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "finance/documents/DocumentEmail.h"
 #include "finance/ui/DocumentEmailDialog.h"
+#include "core/ui/FontSizes.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -27,7 +28,7 @@ QLabel* bulkTitleLabel(const QString& text, const QString& name, QWidget* parent
     QLabel* title = emailPlainLabel(text, name, parent);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    bold = scaledBy(bold, 1.15);
     title->setFont(bold);
     return title;
 }
@@ -159,7 +160,7 @@ BulkEmailProgressDialog::BulkEmailProgressDialog(Language language, QWidget* par
     layout->addWidget(m_current);
     m_counts = emailPlainLabel(QString(), u"bulkEmailProgressCounts"_qs, this);
     QFont small = m_counts->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    small = scaledBy(small, 0.9);
     m_counts->setFont(small);
     layout->addWidget(m_counts);
     // Stop ends the run before its next mail; one under way still goes.

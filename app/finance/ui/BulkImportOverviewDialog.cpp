@@ -11,6 +11,7 @@
 #include "core/format/NumberFormat.h"
 #include "core/util/SofiaTime.h"
 #include "finance/ui/FinanceImportEntry.h"
+#include "core/ui/FontSizes.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -202,7 +203,7 @@ BulkImportOverviewDialog::BulkImportOverviewDialog(std::shared_ptr<ImportOvervie
     title->setObjectName(u"bulkImportOverviewTitle"_s);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledBy(bold, 1.2);
     title->setFont(bold);
     layout->addWidget(title);
     auto* totals = new QHBoxLayout;

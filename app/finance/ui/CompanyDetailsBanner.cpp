@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -21,7 +22,7 @@ CompanyDetailsBanner::CompanyDetailsBanner(ProfileSource profile, CounterpartySo
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     QFont small = m_label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    small = scaledBy(small, 0.9);
     m_label->setFont(small);
     layout->addWidget(m_label);
     setAutoFillBackground(true);

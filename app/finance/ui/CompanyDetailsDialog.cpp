@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/FontSizes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,7 @@ CompanyDetailsDialog::CompanyDetailsDialog(const QList<IncompleteDocumentDetails
     title->setTextFormat(Qt::PlainText);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledBy(bold, 1.2);
     title->setFont(bold);
     layout->addWidget(title);
 

@@ -13,6 +13,7 @@
 #include "finance/editor/InvoiceEditorRules.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "settings/api/EmailHtml.h"
+#include "core/ui/FontSizes.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -173,7 +174,7 @@ DocumentEmailDialog::DocumentEmailDialog(DocumentEmailRequest request, Language 
     QLabel* title = emailPlainLabel(windowTitle(), u"documentEmailTitle"_qs, this);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledBy(bold, 1.2);
     title->setFont(bold);
     titles->addWidget(title);
     titles->addWidget(emailPlainLabel(TextPair{"Edit the message and choose the documents to include before sending.",

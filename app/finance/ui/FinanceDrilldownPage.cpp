@@ -19,6 +19,7 @@
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingPageActions.h"
 #include "finance/ui/InvoicingScreen.h"
+#include "core/ui/FontSizes.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -171,7 +172,7 @@ FinanceDrilldownBanner::FinanceDrilldownBanner(const FinanceDrilldownResult& res
     m_note = plainTextLabel(QString(), u"financeDrilldownNote"_s, this);
     m_note->setWordWrap(true);
     QFont small = m_note->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small = scaledBy(small, 0.85);
     m_note->setFont(small);
     m_note->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     column->addWidget(m_note);

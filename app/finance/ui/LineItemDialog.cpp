@@ -7,6 +7,7 @@
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/util/NumberText.h"
+#include "core/ui/FontSizes.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -142,7 +143,7 @@ LineItemDialog::LineItemDialog(std::optional<InvoiceLineItem> line, QWidget* par
     auto* title = plainTextLabel(windowTitle(), this);
     title->setObjectName(u"lineItemDialogTitle"_s);
     QFont heading = title->font();
-    heading.setPointSizeF(heading.pointSizeF() * 1.25);
+    heading = scaledBy(heading, 1.25);
     heading.setWeight(QFont::DemiBold);
     title->setFont(heading);
     column->addWidget(title);

@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
+#include "core/ui/FontSizes.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
@@ -38,7 +39,7 @@ FullServiceResetDialog::FullServiceResetDialog(QList<FullServiceResetCandidate> 
     auto* heading = plainTextLabel(title.pick(language), this);
     QFont bold = heading->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledBy(bold, 1.2);
     heading->setFont(bold);
     layout->addWidget(heading);
     auto* scroll = new QScrollArea(this);

@@ -10,6 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/ui/GpsUiTexts.h"
+#include "core/ui/FontSizes.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -246,7 +247,7 @@ GpsAccountsDialog::GpsAccountsDialog(QList<GpsAccount> accounts, GpsAccountActio
     auto* titleLine = new QHBoxLayout();
     m_title = plainTextLabel(QString(), u"gpsAccountsTitle"_s, this);
     QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = scaledBy(titleFont, 1.3);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     titleLine->addWidget(m_title);

@@ -27,6 +27,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "gps/ui/GpsUiTexts.h"
 #include "gps/ui/GpsVehiclePicker.h"
+#include "core/ui/FontSizes.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -111,7 +112,7 @@ GpsConnectLayout::GpsConnectLayout(QWidget* form, QWidget* belowIntro, QWidget* 
     m_heading = plainTextLabel(QString(), u"gpsConnectHeading"_s, m_intro);
     QFont heading = m_heading->font();
     heading.setBold(true);
-    heading.setPointSizeF(heading.pointSizeF() * 1.6);
+    heading = scaledBy(heading, 1.6);
     m_heading->setFont(heading);
     intro->addWidget(m_heading);
     m_text = plainTextLabel(QString(), u"gpsConnectIntro"_s, m_intro);
@@ -190,7 +191,7 @@ GpsConnectPageFrame::GpsConnectPageFrame(QWidget* child, bool showBack, Actions 
     m_title = plainTextLabel(QString(), u"gpsConnectTitle"_s, this);
     QFont title = m_title->font();
     title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.3);
+    title = scaledBy(title, 1.3);
     m_title->setFont(title);
     bar->addWidget(m_title, 1);
     if (actions.menu) {
@@ -442,7 +443,7 @@ QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* conte
     QLabel* title = plainTextLabel(s(kAddTitle), u"gpsAddConnectionTitle"_s, header);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    bold = scaledBy(bold, 1.3);
     title->setFont(bold);
     texts->addWidget(title);
     QLabel* text = plainTextLabel(s(kAddText), u"gpsAddConnectionText"_s, header);

@@ -20,6 +20,7 @@
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/planner/GpsTruckImport.h"
 #include "gps/ui/GpsUiTexts.h"
+#include "core/ui/FontSizes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -152,7 +153,7 @@ GpsFleetMatchReviewDialog::GpsFleetMatchReviewDialog(QList<GpsFleetMatchSuggesti
     m_title = plainTextLabel(QString(), u"gpsReviewTitle"_s, this);
     QFont bold = m_title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    bold = scaledBy(bold, 1.3);
     m_title->setFont(bold);
     outer->addWidget(m_title);
     m_explanation = plainTextLabel(QString(), u"gpsReviewExplanation"_s, this);

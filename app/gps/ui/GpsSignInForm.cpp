@@ -17,6 +17,7 @@
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/ui/GpsUiTexts.h"
+#include "core/ui/FontSizes.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -213,7 +214,7 @@ GpsSignInForm::GpsSignInForm(ProviderContainer& account, Options options, QWidge
     m_title = plainTextLabel(QString(), u"gpsSignInTitle"_s, this);
     QFont semi = m_title->font();
     semi.setWeight(QFont::DemiBold);
-    semi.setPointSizeF(semi.pointSizeF() * 1.2);
+    semi = scaledBy(semi, 1.2);
     m_title->setFont(semi);
     column->addWidget(m_title);
     m_hint = plainTextLabel(QString(), u"gpsSignInHint"_s, this);

@@ -4,6 +4,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -507,7 +508,7 @@ FinanceDashboardLayoutDialog::FinanceDashboardLayoutDialog(FinanceDashboardLayou
     m_title = plainTextLabel(QString(), u"financeLayoutDialogTitle"_s, this);
     QFont font = m_title->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
+    font = scaledBy(font, 1.2);
     m_title->setFont(font);
     column->addWidget(m_title);
     auto* scroll = new QScrollArea(this);

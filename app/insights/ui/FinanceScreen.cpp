@@ -36,6 +36,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include "core/util/PlateNumbers.h"
+#include "core/ui/FontSizes.h"
 #include <QPushButton>
 #include <QUrl>
 #include <QDir>
@@ -251,7 +252,7 @@ QLabel* mutedLabel(const QString& text, const QString& objectName, QWidget* pare
     QLabel* label = plainTextLabel(text, objectName, parent);
     label->setWordWrap(true);
     QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
+    font = scaledBy(font, 0.85);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
                              .arg(cssColor(themeOf(parent).scheme.onSurfaceVariant)));

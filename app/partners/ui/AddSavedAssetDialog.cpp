@@ -18,6 +18,7 @@
 #include "partners/api/CustomerProviders.h"
 #include "partners/customers/CarrierAssetsRepository.h"
 #include "partners/ui/LayoutClearing.h"
+#include "core/ui/FontSizes.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -138,7 +139,7 @@ AddSavedAssetDialog::AddSavedAssetDialog(ProviderContainer& account, SavedAssetK
     auto* heading = plainTextLabel(strings(title), this);
     QFont font = heading->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
+    font = scaledBy(font, 1.2);
     heading->setFont(font);
     layout->addWidget(heading);
 

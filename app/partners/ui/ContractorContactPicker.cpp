@@ -12,6 +12,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/ui/LayoutClearing.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -248,7 +249,7 @@ QWidget* ContractorContactPicker::contactRow(const CustomerContractor& contact)
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->setToolTip(line->text());
         QFont small = line->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
+        small = scaledBy(small, 0.85);
         line->setFont(small);
         QPalette palette = line->palette();
         palette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);

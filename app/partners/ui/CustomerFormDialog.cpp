@@ -17,6 +17,7 @@
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerLabelActionsNotifier.h"
 #include "partners/ui/CustomerFormFields.h"
+#include "core/ui/FontSizes.h"
 
 #include <memory>
 #include <QHBoxLayout>
@@ -71,7 +72,7 @@ CustomerFormDialog::CustomerFormDialog(ProviderContainer& account, std::optional
     title->setObjectName(QStringLiteral("customerFormTitle"));
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    bold = scaledBy(bold, 1.3);
     title->setFont(bold);
     layout->addWidget(title);
 

@@ -14,6 +14,7 @@
 #include "partners/customers/CustomerLabelColors.h"
 #include "partners/customers/CustomerLabelsRepository.h"
 #include "partners/ui/LayoutClearing.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -125,7 +126,7 @@ QLabel* boldTitle(const QString& text, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
+    font = scaledBy(font, 1.2);
     label->setFont(font);
     return label;
 }
@@ -161,7 +162,7 @@ CustomerLabelChip::CustomerLabelChip(const CustomerLabel& label, bool removable,
     name->setStyleSheet(u"color: %1; background: transparent; border: none;"_qs.arg(cssColor(ink)));
     if (compact) {
         QFont small = name->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
+        small = scaledBy(small, 0.85);
         name->setFont(small);
     }
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);

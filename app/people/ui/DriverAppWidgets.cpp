@@ -3,6 +3,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -69,7 +70,7 @@ void addDialogTitleRow(QDialog* dialog, QBoxLayout* layout, const QString& prefi
     label->setObjectName(prefix + QStringLiteral("Title"));
     QFont font = label->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font = scaledBy(font, 1.3);
     label->setFont(font);
     header->addWidget(label, 1);
     const auto toolButton = [&](const QString& name, char16_t glyph, const QString& tip) {

@@ -16,6 +16,7 @@
 #include "people/DriverAppProviders.h"
 #include "people/api/PeopleExtensions.h"
 #include "people/ui/DriverAppWidgets.h"
+#include "core/ui/FontSizes.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -94,7 +95,7 @@ void DriverDocumentsReviewSection::rebuild()
     heading->setObjectName(QStringLiteral("driverDocumentsHeading"));
     QFont font = heading->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.1);
+    font = scaledBy(font, 1.1);
     heading->setFont(font);
     m_layout->addWidget(heading);
     auto* intro = plainTextLabel(strings(driverDocumentReviewTexts::intro), this);

@@ -5,6 +5,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/data/DriverAttention.h"
+#include "core/ui/FontSizes.h"
 
 #include <QDialog>
 #include <QFontMetrics>
@@ -39,7 +40,7 @@ QCoro::Task<std::optional<QString>> showRequiredReasonDialog(QWidget* context, R
     title->setObjectName(QStringLiteral("reasonDialogTitle"));
     QFont font = title->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
+    font = scaledBy(font, 1.2);
     title->setFont(font);
     layout->addWidget(title);
     layout->addWidget(plainTextLabel(strings(driverReasonDialogTexts::requiredReason), dialog));

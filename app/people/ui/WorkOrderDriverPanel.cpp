@@ -15,6 +15,7 @@
 #include "people/ui/DriverAppWidgets.h"
 #include "people/ui/DriverReasonDialog.h"
 #include "people/ui/PeopleIcons.h"
+#include "core/ui/FontSizes.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -79,7 +80,7 @@ QDialog* formDialog(QWidget* context, const char* name, const QString& title, QV
     auto* heading = plainTextLabel(title, dialog);
     QFont font = heading->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
+    font = scaledBy(font, 1.2);
     heading->setFont(font);
     (*layout)->addWidget(heading);
     return dialog;

@@ -6,6 +6,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -117,7 +118,7 @@ QDialog* showOffRouteSectionsDialog(QWidget* context, const QList<OffRouteSectio
     heading->setObjectName(u"offRouteSectionsHeading"_s);
     QFont bold = heading->font();
     bold.setWeight(QFont::Bold);
-    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    bold = scaledBy(bold, 1.15);
     heading->setFont(bold);
     column->addWidget(heading);
     QLabel* intro = plainTextLabel(s(routeComparisonTexts::dialogIntro), content);

@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -43,7 +44,7 @@ QLabel* heading(const QString& text, qreal scale, QWidget* parent)
 {
     QLabel* label = selectable(text, parent);
     QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
+    font = scaledBy(font, scale);
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     return label;
@@ -168,7 +169,7 @@ void SavedRouteSidePanel::rebuild()
         QLabel* schedule = selectable(stopScheduleText(stop, language), row);
         schedule->setObjectName(u"savedRouteStopSchedule"_s);
         QFont small = schedule->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
+        small = scaledBy(small, 0.85);
         schedule->setFont(small);
         text->addWidget(schedule);
         rowLayout->addLayout(text, 1);

@@ -16,6 +16,7 @@
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "core/ui/MapOverlays.h"
 #include "routing/ui/EditorRoutePanels.h"
+#include "core/ui/FontSizes.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -350,7 +351,7 @@ QDialog* showRouteMapFullscreen(QWidget* context, ProviderContainer& account, Ro
     auto* title = plainTextLabel(strings(workOrderRouteMapTexts::title), bar);
     title->setObjectName(u"routeMapFullscreenTitle"_s);
     QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.25);
+    font = scaledBy(font, 1.25);
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     barLayout->addWidget(title, 1);

@@ -9,6 +9,7 @@
 #include "routing/ui/SavedRouteMapView.h"
 #include "routing/ui/WorkOrderRouteMapPanel.h"
 #include "work_orders/api/TripRevenue.h"
+#include "core/ui/FontSizes.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -64,7 +65,7 @@ WorkOrderRoutePageDialog::WorkOrderRoutePageDialog(const PageContext& context, T
     bar->addWidget(close);
     m_title = plainTextLabel(QString(), u"workOrderRouteTitle"_s, this);
     QFont font = m_title->font();
-    font.setPointSizeF(font.pointSizeF() + 3);
+    font = enlargedBy(font, 3);
     font.setWeight(QFont::DemiBold);
     m_title->setFont(font);
     bar->addWidget(m_title, 1);

@@ -9,6 +9,7 @@
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/LocalPreference.h"
 #include "settings/ui/SettingsWidgets.h"
+#include "core/ui/FontSizes.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -364,7 +365,7 @@ void OverdueInvoiceRemindersBlock::addHistory(QWidget* frame, QVBoxLayout* frame
                                          "При неясен резултат проверете „Изпратени“ в Gmail, преди да изпратите ръчно. Автоматичните повторни опити спират, за да няма дублиране."}),
         frame);
     QFont small = hint->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small = scaledBy(small, 0.85);
     hint->setFont(small);
     frameLayout->addWidget(hint);
 }

@@ -1,4 +1,5 @@
 #include "settings/ui/TwoLineMenuItemDelegate.h"
+#include "core/ui/FontSizes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,9 +15,7 @@ constexpr int kPadding = 6;
 
 QFont detailFont(const QFont& base)
 {
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() > 0 ? base.pointSizeF() * 0.85 : 9);
-    return font;
+    return scaledBy(base, 0.85);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
 #include "tachograph/ui/TachoDayView.h"
+#include "core/ui/FontSizes.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -74,7 +75,7 @@ QWidget* makeTachoStatCard(const QString& objectName, const QString& title, cons
     QLabel* valueLabel = plainTextLabel(value, QStringLiteral("tachoStatValue"), card);
     QFont font = valueLabel->font();
     font.setWeight(QFont::DemiBold);
-    font.setPointSizeF(font.pointSizeF() * (compact ? 1.4 : 1.8));
+    font = scaledBy(font, (compact ? 1.4 : 1.8));
     valueLabel->setFont(font);
     column->addWidget(valueLabel);
     QLabel* subtitleLabel = plainTextLabel(subtitle, QStringLiteral("tachoStatSubtitle"), card);
@@ -100,7 +101,7 @@ SavedImportsOverview::SavedImportsOverview(Inputs in, Actions actions, const Clo
     QLabel* titleLabel = plainTextLabel(s(title), QStringLiteral("savedImportsOverviewTitle"), header);
     QFont bold = titleLabel->font();
     bold.setWeight(QFont::DemiBold);
-    bold.setPointSizeF(bold.pointSizeF() * (in.compact ? 1.1 : 1.25));
+    bold = scaledBy(bold, (in.compact ? 1.1 : 1.25));
     titleLabel->setFont(bold);
     headerRow->addWidget(titleLabel, 1);
     if (!in.allTime) {

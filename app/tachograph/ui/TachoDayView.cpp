@@ -11,6 +11,7 @@
 #include "core/ui/TachographDatePicker.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -156,7 +157,7 @@ QLabel* styledText(const QString& text, const QString& objectName, QWidget* pare
     QFont font = label->font();
     font.setWeight(static_cast<QFont::Weight>(weight));
     if (scale != 1.0)
-        font.setPointSizeF(font.pointSizeF() * scale);
+        font = scaledBy(font, scale);
     label->setFont(font);
     if (color)
         label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(*color)));
@@ -166,7 +167,10 @@ QLabel* styledText(const QString& text, const QString& objectName, QWidget* pare
 QFont monospaceFont(const QFont& base, int weight = QFont::Normal)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(base.pointSizeF());
+    if (base.pixelSize() > 0)
+        font.setPixelSize(base.pixelSize());
+    else
+        font.setPointSizeF(base.pointSizeF());
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
 }
@@ -269,7 +273,7 @@ void TimelineHourRuler::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     QFont font = this->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
+    font = scaledBy(font, 0.85);
     font.setWeight(QFont::Medium);
     painter.setFont(font);
     painter.setPen(AppPalette::of(this).neutral500);

@@ -6,6 +6,7 @@
 #include "domain/common/DomainRevisions.h"
 #include "core/ui/TextLabels.h"
 #include "core/util/Guards.h"
+#include "core/ui/FontSizes.h"
 
 #include <QLabel>
 
@@ -15,7 +16,7 @@ QLabel* tachoPageTitle(const QString& objectName, QWidget* parent)
 {
     QLabel* title = plainTextLabel(QString(), objectName, parent);
     QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
+    font = scaledBy(font, 1.4);
     font.setBold(true);
     title->setFont(font);
     return title;

@@ -15,6 +15,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "tachograph/data/TachoRepository.h"
+#include "core/ui/FontSizes.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -147,7 +148,7 @@ void WorkOrderTachoCard::rebuild()
             lines->setSpacing(2);
             QLabel* caption = plainTextLabel(s(label), QStringLiteral("workOrderTachoFigureLabel"), cell);
             QFont small = caption->font();
-            small.setPointSizeF(small.pointSizeF() * 0.85);
+            small = scaledBy(small, 0.85);
             caption->setFont(small);
             lines->addWidget(caption);
             QLabel* figureValue = plainTextLabel(value, QStringLiteral("workOrderTachoFigure"), cell);
@@ -179,7 +180,7 @@ void WorkOrderTachoCard::rebuild()
         QLabel* note = plainTextLabel(noteText(summary, s.isEnglish()), QStringLiteral("workOrderTachoNote"), box);
         note->setWordWrap(true);
         QFont small = note->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
+        small = scaledBy(small, 0.85);
         note->setFont(small);
         note->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(p.neutral500)));
         column->addWidget(note);

@@ -27,6 +27,7 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "core/ui/FontSizes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -798,7 +799,7 @@ QWidget* AustrotermOrderImportDialog::makeRowBlock(int index, qsizetype position
         auto* delivery = plainTextLabel(s(kAustrotermImportDelivery) + u": "_s + row.deliveryText, block);
         delivery->setWordWrap(true);
         QFont small = delivery->font();
-        small.setPointSizeF(small.pointSizeF() * 0.9);
+        small = scaledBy(small, 0.9);
         delivery->setFont(small);
         layout->addWidget(delivery);
     }

@@ -12,6 +12,7 @@
 #include "core/ui/auth/AuthWidgets.h"
 #include "team/logic/TeamFormat.h"
 #include "team/ui/TeamWidgets.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -75,7 +76,7 @@ AcceptInvitationScreen::AcceptInvitationScreen(std::unique_ptr<AcceptInvitationP
     m_title = plainTextLabel(column);
     QFont bold = m_title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    bold = scaledBy(bold, 1.3);
     m_title->setFont(bold);
     m_title->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_title);

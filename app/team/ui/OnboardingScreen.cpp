@@ -11,6 +11,7 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "team/logic/TeamFormat.h"
 #include "team/ui/TeamWidgets.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -209,7 +210,7 @@ QWidget* OnboardingScreen::buildChoice()
     m_heading = plainTextLabel(column);
     QFont bold = m_heading->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.4);
+    bold = scaledBy(bold, 1.4);
     m_heading->setFont(bold);
     m_heading->setWordWrap(true);
     layout->addWidget(m_heading);

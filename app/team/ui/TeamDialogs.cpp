@@ -8,6 +8,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "team/ui/TeamWidgets.h"
+#include "core/ui/FontSizes.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -329,7 +330,7 @@ QCoro::Task<void> showInvitationSentSheet(QWidget* context, QString code, QStrin
     auto* title = plainTextLabel(s(kSent), content);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledBy(bold, 1.2);
     title->setFont(bold);
     layout->addWidget(title, 0, Qt::AlignHCenter);
     auto* createdFor = plainTextLabel(s(kCreatedFor) + email, content);

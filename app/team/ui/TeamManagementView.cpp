@@ -21,6 +21,7 @@
 #include "team/ui/TeamMemberDelegate.h"
 #include "team/ui/TeamMemberListModel.h"
 #include "team/ui/TeamWidgets.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QImage>
@@ -202,7 +203,7 @@ TeamManagementView::TeamManagementView(ProviderContainer& account, std::shared_p
     m_membersTitle = plainTextLabel(column);
     QFont bold = m_membersTitle->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledBy(bold, 1.2);
     m_membersTitle->setFont(bold);
     // The desktop's pull-to-refresh: a failed load of either list is tried again from here.
     m_refresh = iconToolButton(QStringLiteral("teamRefresh"), materialIcon::refresh, themeOf(this).scheme.primary, QString(), column);

@@ -6,6 +6,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -69,7 +70,7 @@ OnboardingChoiceCard::OnboardingChoiceCard(const QString& objectName, char16_t g
     m_title->setWordWrap(true);
     QFont bold = m_title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledBy(bold, 1.2);
     m_title->setFont(bold);
     layout->addWidget(m_title);
     m_subtitle = plainTextLabel(this);

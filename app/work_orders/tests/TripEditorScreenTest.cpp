@@ -85,6 +85,8 @@
 #include <QListWidget>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -100,6 +102,8 @@ namespace {
 
 class TripEditorScreenTest : public WorkOrderListPagesTest {
 protected:
+    // First made and last gone: the screen is made and ends below the application's appearance.
+    ApplicationAppearance appearance;
     // The waits' limits are safety nets for a loaded machine; the sanitized build runs the screens
     // several times slower and sets QUORVANE_TEST_TIME_FACTOR for its tests, by which they stretch.
     // A member, so that the tests' and the helpers' unqualified calls all come here.
@@ -112,7 +116,6 @@ protected:
 
     void SetUp() override
     {
-        ensureFonts();
         WorkOrderListPagesTest::SetUp();
         AppModules modules;
         registerEditorScreenModules(modules);
@@ -451,6 +454,31 @@ TEST_F(TripEditorScreenTest, WideAddPageShowsTheSectionsBesideTheMap)
     click(named(u"work-order-editor-cancel"_qs));
     ASSERT_TRUE(eventually([&] { return !navigations.isEmpty(); }));
     EXPECT_EQ(navigations.last().first, u"/transport/work-orders"_qs);
+}
+
+// Below the application's typeface, sized in pixels, the title and the step heading stand above the
+// body text, wide and narrow.
+TEST_F(TripEditorScreenTest, TheTitleAndStepHeadingStandAboveTheBodyText)
+{
+    const QFont body = QApplication::font();
+    ASSERT_GT(body.pixelSize(), 0) << "the application's typeface is sized in pixels";
+    const int bodyPixels = QFontInfo(body).pixelSize();
+    const struct {
+        int width;
+        const char* heading;
+    } cases[] = {{1280, "work-order-editor-title"}, {599, "work-order-editor-title"}, {599, "mobile-work-order-step-heading"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.heading) + " at " + std::to_string(c.width));
+        TripEditorPage* page = openPage(QSize(c.width, 900));
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        QLabel* heading = nullptr;
+        ASSERT_TRUE(eventually([&] { return (heading = visible<QLabel>(QString::fromLatin1(c.heading))) != nullptr; }));
+        EXPECT_GT(QFontInfo(heading->font()).pixelSize(), bodyPixels);
+        EXPECT_TRUE(heading->font().bold());
+        EXPECT_GT(heading->height(), QFontMetrics(body).height()) << "the heading is drawn whole, taller than a body line";
+        closeOpenSurfaces(window.get());
+        window.reset();
+    }
 }
 
 // The stop cards are made before they join the form: they still read the screen's language.

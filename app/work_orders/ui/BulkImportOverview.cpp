@@ -9,6 +9,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FlowLayout.h"
 #include "work_orders/ui/BulkImportResultCard.h"
+#include "core/ui/FontSizes.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -110,7 +111,7 @@ void BulkImportOverviewContent::rebuild()
         window()->setWindowTitle(strings(overviewTexts::title));
     QLabel* title = plainLabel(strings(overviewTexts::title), this, u"bulkImportOverviewTitle"_s);
     QFont large = title->font();
-    large.setPointSizeF(large.pointSizeF() * (m_asSheet ? 1.4 : 1.3));
+    large = scaledBy(large, (m_asSheet ? 1.4 : 1.3));
     title->setFont(large);
     column->addWidget(title);
     column->addSpacing(16);

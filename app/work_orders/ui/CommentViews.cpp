@@ -16,6 +16,7 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "core/ui/SafeHtmlView.h"
 #include "work_orders/ui/StopCardParts.h"
+#include "core/ui/FontSizes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -450,7 +451,7 @@ CommentTemplatesDialog::CommentTemplatesDialog(ProviderContainer& account,
     auto* title = plainTextLabel(strings(commentViewsTexts::manage), this);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
-    semibold.setPointSizeF(semibold.pointSizeF() * 1.2);
+    semibold = scaledBy(semibold, 1.2);
     title->setFont(semibold);
     header->addWidget(title, 1);
     QPushButton* create = variantButton(u"comment-templates-new"_qs, u"+  "_qs + strings(commentViewsTexts::newTemplate), "filled", this);
@@ -698,7 +699,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
         this);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
-    semibold.setPointSizeF(semibold.pointSizeF() * 1.2);
+    semibold = scaledBy(semibold, 1.2);
     title->setFont(semibold);
     header->addWidget(title, 1);
     column->addLayout(header);

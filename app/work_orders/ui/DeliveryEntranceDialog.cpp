@@ -4,6 +4,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "work_orders/ui/StopSuggestionFields.h"
+#include "core/ui/FontSizes.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -47,7 +48,7 @@ QCoro::Task<std::optional<AddressSelection>> chooseDeliveryEntrance(QWidget* con
     title->setObjectName(u"deliveryEntranceTitle"_s);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
-    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    bold = scaledBy(bold, 1.15);
     title->setFont(bold);
     title->setWordWrap(true);
     column->addWidget(title);

@@ -4,6 +4,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
+#include "core/ui/FontSizes.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ DocumentEditDialog::DocumentEditDialog(TripCustomAttachment attachment, Update u
     title->setObjectName(u"document-edit-title"_qs);
     title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = scaledBy(titleFont, 1.3);
     titleFont.setBold(true);
     title->setFont(titleFont);
     layout->addWidget(title);

@@ -8,6 +8,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/DocumentLocation.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QFuture>
@@ -100,7 +101,7 @@ DriverDocumentPreviewDialog::DriverDocumentPreviewDialog(DriverDocument document
     m_title->setObjectName(u"driver-document-title"_qs);
     QFont font = m_title->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
+    font = scaledBy(font, 1.2);
     m_title->setFont(font);
     bar->addWidget(m_close);
     bar->addWidget(m_title, 1);

@@ -5,6 +5,7 @@
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -85,7 +86,7 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
     m_title = plainTextLabel(this);
     m_title->setObjectName(u"goods-dialog-title"_qs);
     QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = scaledBy(titleFont, 1.3);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     outer->addWidget(m_title);

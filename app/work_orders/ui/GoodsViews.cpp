@@ -14,6 +14,7 @@
 #include "work_orders/api/RouteDraftController.h"
 #include "work_orders/ui/GoodsDialog.h"
 #include "work_orders/ui/StopCardParts.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -501,7 +502,7 @@ AssignGoodsDialog::AssignGoodsDialog(const QList<Goods>& available, QWidget* par
     auto* layout = new QVBoxLayout(this);
     auto* title = plainTextLabel(strings(kAssignTitle), this);
     QFont big = title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.25);
+    big = scaledBy(big, 1.25);
     big.setWeight(QFont::DemiBold);
     title->setFont(big);
     layout->addWidget(title);

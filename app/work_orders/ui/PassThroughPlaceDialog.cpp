@@ -4,6 +4,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "work_orders/ui/StopSuggestionFields.h"
+#include "core/ui/FontSizes.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -50,7 +51,7 @@ QCoro::Task<std::optional<std::pair<int, AddressSelection>>> choosePassThroughPl
     QLabel* title = plainTextLabel(s(passThroughTexts::title), content);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
-    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    bold = scaledBy(bold, 1.15);
     title->setFont(bold);
     inner->addWidget(title);
     QLabel* text = plainTextLabel(s(passThroughTexts::text), content);

@@ -6,6 +6,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/stops/StopReorder.h"
+#include "core/ui/FontSizes.h"
 
 #include <QAction>
 #include <QFontMetricsF>
@@ -81,7 +82,7 @@ protected:
         p.drawText(QRectF(textLeft, titleTop, right - textLeft, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
             tm.elidedText(m_title, Qt::ElideRight, int(right - textLeft)));
         QFont small = font();
-        small.setPointSizeF(small.pointSizeF() * 0.9);
+        small = scaledBy(small, 0.9);
         p.setFont(small);
         p.setPen(theme.scheme.onSurfaceVariant);
         const QFontMetrics sm(small);
@@ -363,10 +364,10 @@ void ReorderableStopList::buildOverview(int index)
         return;
     const AppStrings& strings = AppStrings::of(this);
     QFont titleFont = font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.05);
+    titleFont = scaledBy(titleFont, 1.05);
     titleFont.setWeight(QFont::DemiBold);
     QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    small = scaledBy(small, 0.9);
     QFont labelLarge = font();
     labelLarge.setWeight(QFont::Medium);
     const auto heightOf = [width](const QFont& f, const QString& text, double maxWidth) {

@@ -4,6 +4,7 @@
 #include "core/ui/DateSelection.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -55,7 +56,7 @@ StopAppointmentDialog::StopAppointmentDialog(ActivityFormRow row, const QDateTim
     auto* outer = new QVBoxLayout(this);
     m_title = plainTextLabel(this);
     QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = scaledBy(titleFont, 1.3);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);
     outer->addWidget(m_title);

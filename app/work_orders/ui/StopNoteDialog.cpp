@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ StopNoteDialog::StopNoteDialog(const std::optional<QString>& initialNote, const 
     m_title = plainTextLabel(this);
     m_title->setObjectName(u"stop-note-title"_qs);
     QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = scaledBy(titleFont, 1.3);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     layout->addWidget(m_title);

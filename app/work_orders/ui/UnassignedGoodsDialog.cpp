@@ -3,6 +3,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "work_orders/pdf/GoodsAssignment.h"
+#include "core/ui/FontSizes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +41,7 @@ UnassignedGoodsDialog::UnassignedGoodsDialog(Language language, QWidget* parent)
     title->setTextFormat(Qt::PlainText);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
-    semibold.setPointSizeF(semibold.pointSizeF() * 1.2);
+    semibold = scaledBy(semibold, 1.2);
     title->setFont(semibold);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);

@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/records/TripDerivedValues.h"
+#include "core/ui/FontSizes.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -52,7 +53,7 @@ WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEdit
     auto* layout = new QVBoxLayout(this);
     m_title = plainLabel(m_state.title(), this, u"quick-edit-title"_qs);
     QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = scaledBy(titleFont, 1.3);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     layout->addWidget(m_title);

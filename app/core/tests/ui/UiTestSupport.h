@@ -14,11 +14,14 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QPalette>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include <QTest>
 #include <QWidget>
@@ -141,6 +144,33 @@ inline void ensureFonts()
     if (!build.isEmpty())
         loadAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
 }
+
+// The appearance the application starts with, for as long as it lives: the application's own
+// fonts, and its light theme over the application's windows and typeface, as the start-up applies
+// it (applyApplicationTheme; makeWindow gives the window its scope, as the start-up gives the
+// main window's). The platform's typeface and palettes come back after, for the tests that follow.
+class ApplicationAppearance {
+public:
+    ApplicationAppearance()
+        : m_font(QApplication::font()), m_palette(QApplication::palette()), m_toolTipPalette(QToolTip::palette())
+    {
+        ensureFonts();
+        applyApplicationTheme(buildLightTheme());
+    }
+    ~ApplicationAppearance()
+    {
+        QApplication::setFont(m_font);
+        QApplication::setPalette(m_palette);
+        QToolTip::setPalette(m_toolTipPalette);
+    }
+    ApplicationAppearance(const ApplicationAppearance&) = delete;
+    ApplicationAppearance& operator=(const ApplicationAppearance&) = delete;
+
+private:
+    QFont m_font;
+    QPalette m_palette;
+    QPalette m_toolTipPalette;
+};
 
 // What `label` draws: its text as it is, or, when the label takes the text for markup (rich text,
 // or automatic text that looks like markup), the text that markup renders to.

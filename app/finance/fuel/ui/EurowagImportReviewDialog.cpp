@@ -13,6 +13,7 @@
 #include "domain/fleet/FleetRows.h"
 #include "finance/fuel/EurowagSave.h"
 #include "finance/fuel/ui/EurowagTexts.h"
+#include "core/ui/FontSizes.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -414,7 +415,7 @@ void EurowagImportReviewDialog::build()
     QLabel* heading = plainTextLabel(reviewWords::title.pick(m_language), u"eurowagReviewTitle"_s, this);
     QFont bold = heading->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledBy(bold, 1.2);
     heading->setFont(bold);
     outer->addWidget(heading);
 

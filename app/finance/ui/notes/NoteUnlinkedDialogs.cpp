@@ -5,6 +5,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/notes/OriginalInvoiceBanner.h"
+#include "core/ui/FontSizes.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -51,7 +52,7 @@ ClassifyUnlinkedNoteDialog::ClassifyUnlinkedNoteDialog(QWidget* parent) : QDialo
     auto* title = wrappedLabel(strings(unlinkedTexts::classifyTitle), this);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledBy(bold, 1.2);
     title->setFont(bold);
     column->addWidget(title);
     column->addWidget(wrappedLabel(strings(unlinkedTexts::classifyQuestion), this));
@@ -89,7 +90,7 @@ OriginalInvoiceNotFoundDialog::OriginalInvoiceNotFoundDialog(const QString& numb
     auto* title = wrappedLabel(strings(unlinkedTexts::notFoundTitle), this);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledBy(bold, 1.2);
     title->setFont(bold);
     column->addWidget(title);
     m_text = wrappedLabel(originalInvoiceNotFoundText(number, documentWord, strings.language()), this);

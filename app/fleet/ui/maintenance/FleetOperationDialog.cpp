@@ -22,6 +22,7 @@
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/ui/TruckDocumentDialog.h"
 #include "fleet/ui/maintenance/MaintenanceFieldErrors.h"
+#include "core/ui/FontSizes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,7 +107,7 @@ FleetOperationDialog::FleetOperationDialog(ProviderContainer& account, Truck tru
     QLabel* heading = plainTextLabel(title, QStringLiteral("fleetOperationTitle"), this);
     QFont font = heading->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.25);
+    font = scaledBy(font, 1.25);
     heading->setFont(font);
     layout->addWidget(heading);
     auto* scroll = new QScrollArea(this);

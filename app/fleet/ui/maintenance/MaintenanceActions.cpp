@@ -22,6 +22,7 @@
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/maintenance/VehicleHistoryFeed.h"
 #include "fleet/ui/maintenance/MaintenanceEditors.h"
+#include "core/ui/FontSizes.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -370,7 +371,7 @@ MaintenanceSchedulesDialog::MaintenanceSchedulesDialog(ProviderContainer& accoun
     QLabel* title = plainTextLabel(actionTexts::schedulesTitle.pick(m_language), QStringLiteral("maintenanceSchedulesTitle"), this);
     QFont font = title->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.25);
+    font = scaledBy(font, 1.25);
     title->setFont(font);
     head->addWidget(title, 1);
     layout->addLayout(head);

@@ -12,6 +12,7 @@
 #include "core/util/DateHelpers.h"
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/ui/maintenance/MaintenanceFieldErrors.h"
+#include "core/ui/FontSizes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,7 +92,7 @@ QVBoxLayout* editorDialogFrame(QDialog* dialog, const QString& title, Language l
     QLabel* titleLabel = plainTextLabel(title, QStringLiteral("maintenanceDialogTitle"), dialog);
     QFont font = titleLabel->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.25);
+    font = scaledBy(font, 1.25);
     titleLabel->setFont(font);
     layout->addWidget(titleLabel);
     auto* scroll = new QScrollArea(dialog);

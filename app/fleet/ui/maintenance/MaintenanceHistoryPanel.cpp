@@ -19,6 +19,7 @@
 #include "fleet/maintenance/VehicleHistoryFeed.h"
 #include "fleet/ui/FleetSectionTabBar.h"
 #include "fleet/ui/maintenance/MaintenanceActions.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -113,7 +114,7 @@ MaintenanceHistoryPanel::MaintenanceHistoryPanel(ProviderContainer& account, Mai
     QLabel* title = plainTextLabel(QString(), QStringLiteral("maintenanceHistoryTitle"), this);
     QFont font = title->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.15);
+    font = scaledBy(font, 1.15);
     title->setFont(font);
     layout->addWidget(title);
     m_chips = new FleetSectionTabBar(QStringLiteral("maintenanceHistoryChip"),

@@ -9,6 +9,7 @@
 #include "core/format/DateTimeFormat.h"
 #include "gps/eta/EtaPrediction.h"
 #include "gps/eta/EtaTimeTexts.h"
+#include "core/ui/FontSizes.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -67,7 +68,7 @@ QLabel* text(const QString& value, const char* name, QWidget* parent, std::optio
         if (bold)
             font.setWeight(QFont::Bold);
         if (scale != 1.0)
-            font.setPointSizeF(font.pointSizeF() * scale);
+            font = scaledBy(font, scale);
         label->setFont(font);
     }
     return label;
@@ -261,7 +262,7 @@ EtaPredictionBlock::EtaPredictionBlock(const EtaPrediction& p, std::optional<QSt
     if (p.detailFlag("timezoneFallbackUsed")) {
         QLabel* note = text(s(kZoneEstimated), "gps-eta-zone-estimated", this, theme.scheme.error);
         QFont small = note->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
+        small = scaledBy(small, 0.85);
         note->setFont(small);
         column->addWidget(note);
     }

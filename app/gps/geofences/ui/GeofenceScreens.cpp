@@ -35,6 +35,7 @@
 #include "gps/ui/SheetToggleHandle.h"
 #include "settings/api/GmailProviders.h"
 #include "settings/api/GmailService.h"
+#include "core/ui/FontSizes.h"
 
 #include <QAbstractListModel>
 #include <QCheckBox>
@@ -237,7 +238,7 @@ public:
         itemPainting::paintText(painter, QRect(text.left(), text.top(), text.width(), text.height() / 2), geofence.name, bold,
             theme.scheme.onSurface);
         QFont small = option.font;
-        small.setPointSizeF(small.pointSizeF() * 0.9);
+        small = scaledBy(small, 0.9);
         itemPainting::paintText(painter, QRect(text.left(), text.top() + text.height() / 2 + 2, text.width(), text.height() / 2),
             geofenceShapeSummary(geofence, s.language()), small, theme.scheme.onSurfaceVariant);
         painter->restore();
@@ -498,7 +499,7 @@ EditGeofenceDialog::EditGeofenceDialog(Geofence geofence, bool gmailConnected, s
     auto* column = new QVBoxLayout(this);
     m_heading = plainTextLabel(QString(), u"geofence-edit-title"_s, this);
     QFont big = m_heading->font();
-    big.setPointSizeF(big.pointSizeF() * 1.3);
+    big = scaledBy(big, 1.3);
     m_heading->setFont(big);
     column->addWidget(m_heading);
     m_nameCaption = plainTextLabel(QString(), u"geofence-edit-name-caption"_s, this);
@@ -644,7 +645,7 @@ GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, s
     bar->setContentsMargins(16, 8, 8, 8);
     m_title = plainTextLabel(QString(), u"geofence-title"_s, m_wide);
     QFont big = m_title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big = scaledBy(big, 1.4);
     m_title->setFont(big);
     bar->addWidget(m_title, 1);
     m_accountChips = new QHBoxLayout;
@@ -1590,9 +1591,7 @@ void MobileGeofenceWorkspace::retranslate()
             cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface), cssColor(theme.scheme.outlineVariant),
             cssColor(theme.scheme.inverseSurface), cssColor(theme.scheme.onInverseSurface)));
     m_title->setText(s(mobileTexts::title));
-    QFont big = m_title->font();
-    big.setPointSizeF(QFont().pointSizeF() * 1.3);
-    m_title->setFont(big);
+    m_title->setFont(scaledBy(m_title->font(), 1.3));
     m_menuButton->setToolTip(s(mobileTexts::menu));
     m_menuButton->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurfaceVariant, 20));
     const TextPair labels[] = {mobileTexts::live, mobileTexts::history, mobileTexts::geofences};

@@ -16,6 +16,7 @@
 #include "core/ui/TileMapWidget.h"
 #include "gps/geofences/GeofenceRepository.h"
 #include "gps/geofences/GeofenceWorkspace.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -248,7 +249,7 @@ PolygonGeofenceEditor::PolygonGeofenceEditor(ProviderContainer& account, QString
     bar->addWidget(m_back);
     m_title = plainTextLabel(QString(), u"polygon-title"_s, this);
     QFont big = m_title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.3);
+    big = scaledBy(big, 1.3);
     m_title->setFont(big);
     bar->addWidget(m_title, 1);
     m_status = plainTextLabel(QString(), u"polygon-status"_s, this);

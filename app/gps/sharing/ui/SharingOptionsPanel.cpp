@@ -7,6 +7,7 @@
 #include "core/ui/RadioOptionCard.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -82,7 +83,7 @@ QLabel* sharingHeading(const QString& text, const QString& name, QWidget* parent
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
     if (scale != 1.0)
-        font.setPointSizeF(font.pointSizeF() * scale);
+        font = scaledBy(font, scale);
     label->setFont(font);
     return label;
 }

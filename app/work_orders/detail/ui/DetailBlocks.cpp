@@ -4,6 +4,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -100,7 +101,7 @@ QWidget* detailSectionHeading(const QString& objectName, const QString& title, Q
     layout->setContentsMargins(0, 4, 0, 4);
     QLabel* label = detailTextLabel(title, row);
     QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() + 1);
+    font = enlargedBy(font, 1);
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     layout->addWidget(label, 1);
@@ -129,7 +130,7 @@ DetailSectionTile::DetailSectionTile(const QString& objectName, char16_t icon, c
     m_header->setAutoRaise(true);
     m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QFont font = m_header->font();
-    font.setPointSizeF(font.pointSizeF() + 1);
+    font = enlargedBy(font, 1);
     font.setWeight(QFont::DemiBold);
     m_header->setFont(font);
     layout->addWidget(m_header);

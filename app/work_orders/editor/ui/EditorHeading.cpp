@@ -3,6 +3,7 @@
 #include "work_orders/ui/EditorFrameBlocks.h"
 
 #include "core/ui/CompactBlocks.h"
+#include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 
@@ -14,9 +15,9 @@ namespace quorvane {
 QLabel* editorHeading(const QString& text, int pointDelta, QWidget* parent)
 {
     QLabel* label = plainTextLabel(text, parent);
-    QFont font = label->font();
+    // The body text is sized in pixels below the application's theme, in points elsewhere.
+    QFont font = enlargedBy(label->font(), pointDelta);
     font.setBold(true);
-    font.setPointSize(font.pointSize() + pointDelta);
     label->setFont(font);
     label->setWordWrap(true);
     return label;

@@ -5,6 +5,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -42,7 +43,7 @@ IncompleteActivitiesDialog::IncompleteActivitiesDialog(QList<IncompleteActivity>
     m_title = plainTextLabel(this);
     m_title->setObjectName(u"incomplete-activities-title"_qs);
     QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = scaledBy(titleFont, 1.3);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     header->addWidget(m_title, 1);

@@ -11,6 +11,7 @@
 #include "work_orders/api/TripCustomAttachments.h"
 #include "work_orders/editor/ui/EditorHeading.h"
 #include "work_orders/ui/WorkOrderAttachmentsPanel.h"
+#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 
@@ -86,7 +87,7 @@ WorkOrderDocumentsSection::WorkOrderDocumentsSection(ProviderContainer& account,
         QLabel* after = plainTextLabel(kAfterSaving.pick(language), this);
         after->setObjectName(u"work-order-documents-locked"_qs);
         QFont small = after->font();
-        small.setPointSizeF(small.pointSizeF() - 1);
+        small = enlargedBy(small, -1);
         after->setFont(small);
         lockRow->addWidget(after, 1);
         layout->addLayout(lockRow);

@@ -8,6 +8,7 @@
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/FontSizes.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -168,7 +169,7 @@ void RevenuePerTruckCard::rebuild()
     QLabel* title = plainTextLabel(strings(revenueTexts::title), u"revenuePerTruckTitle"_s, header);
     QFont titleFont = title->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * (compact ? 1.1 : 1.25));
+    titleFont = scaledBy(titleFont, (compact ? 1.1 : 1.25));
     title->setFont(titleFont);
     titleColumn->addWidget(title);
     if (!compact) {

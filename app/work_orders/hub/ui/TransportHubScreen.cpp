@@ -29,6 +29,7 @@
 #include "work_orders/lists/TransportHubProviders.h"
 #include "work_orders/dispatch/ui/DispatchBoardBody.h"
 #include "work_orders/hub/ui/RevenuePerTruckCard.h"
+#include "core/ui/FontSizes.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -409,7 +410,7 @@ QWidget* TransportHubScreen::buildHeader(QWidget* page, bool compact, bool narro
     bar->setContentsMargins(16, 12, 16, 8);
     QLabel* title = hubLabel(strings(hubTexts::title), u"transportHubTitle"_s, header);
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont = scaledBy(titleFont, 1.4);
     titleFont.setBold(true);
     title->setFont(titleFont);
     bar->addWidget(title, 1);

@@ -39,6 +39,7 @@
 #include "work_orders/editor/TripAttachmentUploader.h"
 #include "work_orders/ui/WorkOrderDocumentPicker.h"
 #include "work_orders/lists/ui/BulkAttachReport.h"
+#include "core/ui/FontSizes.h"
 
 #include <QDialog>
 #include <QFile>
@@ -136,7 +137,7 @@ public:
         m_message->setText(strings(bulkTexts::operationFailed));
         QFont title = m_message->font();
         title.setBold(true);
-        title.setPointSizeF(title.pointSizeF() * 1.25);
+        title = scaledBy(title, 1.25);
         m_message->setFont(title);
         m_message->setAlignment(Qt::AlignHCenter);
         m_layout->addSpacing(8);
@@ -253,7 +254,7 @@ QDialog* BulkWorkOrderActions::showResultDialog(const BulkOperationResult& resul
     title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    titleFont = scaledBy(titleFont, 1.2);
     title->setFont(titleFont);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);

@@ -12,6 +12,7 @@
 #include "work_orders/lists/WorkOrderSelectionActions.h"
 #include "work_orders/lists/WorkOrderSelectionTotals.h"
 #include "work_orders/lists/ui/WorkOrderTotalsBar.h"
+#include "core/ui/FontSizes.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -41,7 +42,7 @@ LoadedOrdersSummaryPanel::LoadedOrdersSummaryPanel(ProviderContainer& account, Q
     m_title->setTextFormat(Qt::PlainText);
     QFont font = m_title->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
+    font = scaledBy(font, 1.2);
     m_title->setFont(font);
     column->addWidget(m_title);
     m_totals = new WorkOrderTotalsBar(localTripTotalsBar(m_loaded), this);

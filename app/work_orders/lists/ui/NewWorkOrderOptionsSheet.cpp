@@ -14,6 +14,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrderCreateWays.h"
 #include "work_orders/lists/ui/ChoiceCard.h"
+#include "core/ui/FontSizes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,7 +64,7 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
     auto* title = plainTextLabel(strings(sheetTexts::title), content);
     title->setObjectName(u"newWorkOrderOptionsTitle"_s);
     QFont headline = title->font();
-    headline.setPointSizeF(headline.pointSizeF() * 1.5);
+    headline = scaledBy(headline, 1.5);
     headline.setWeight(QFont::DemiBold);
     title->setFont(headline);
     column->addWidget(title);

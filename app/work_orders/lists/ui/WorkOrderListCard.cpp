@@ -13,6 +13,7 @@
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/lists/ui/WorkOrderCardPieces.h"
+#include "core/ui/FontSizes.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -222,7 +223,7 @@ WorkOrderListCard::WorkOrderListCard(const Trip& trip, bool selectionMode, bool 
         texts->setSpacing(1);
         QLabel* caption = textLabel(label.pick(language).toUpper(), this, true, muted);
         QFont small = caption->font();
-        small.setPointSizeF(small.pointSizeF() * 0.8);
+        small = scaledBy(small, 0.8);
         small.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
         caption->setFont(small);
         texts->addWidget(caption);
@@ -350,7 +351,7 @@ QWidget* WorkOrderListCard::makeDetails(const std::optional<QString>& ownCompany
         texts->setSpacing(1);
         QLabel* label = textLabel(row.label, m_details, false, muted);
         QFont small = label->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
+        small = scaledBy(small, 0.85);
         label->setFont(small);
         texts->addWidget(label);
         QLabel* value = textLabel(row.value, m_details, true);

@@ -75,6 +75,7 @@
 #include "work_orders/views/WorkOrderFilterChips.h"
 #include "work_orders/views/WorkOrderSearch.h"
 #include "partners/api/CustomerTrips.h"
+#include "core/ui/FontSizes.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -153,7 +154,7 @@ QWidget* placeholderView(const QString& name, char16_t glyph, const QString& tit
     heading->setObjectName(name + u"Title"_s);
     heading->setTextFormat(Qt::PlainText);
     QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font = scaledBy(font, 1.3);
     heading->setFont(font);
     column->addWidget(heading, 0, Qt::AlignHCenter);
     column->addSpacing(8);
@@ -1090,7 +1091,7 @@ QWidget* WorkOrderListPanel::startForm(const QString& name, QVBoxLayout*& column
     title->setObjectName(u"workOrderListTitle"_s);
     translated(title, listTexts::title);
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont = scaledBy(titleFont, 1.4);
     titleFont.setBold(true);
     title->setFont(titleFont);
     bar->addWidget(title, 1);
