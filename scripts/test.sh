@@ -31,10 +31,8 @@ cmake --build "$QUORVANE_BUILD_DIR"
 # No function defined by two of the project's libraries (the loader would bind one for both).
 python3 "$QUORVANE_ROOT/scripts/check-symbols.py" "$QUORVANE_BUILD_DIR"
 cd "$QUORVANE_BUILD_DIR"
-# A test that fails is run once more before the run fails: the real-window tests still show a rare
-# crash at sign-out and the slowest suites a passing time-out on a loaded machine. Every first
-# failure stays in the log.
-ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$(nproc)"
+# Each test runs once: a test that fails on one run of several is a fault to mend, not to retry.
+ctest --output-on-failure --no-tests=error -j "$(nproc)"
 # The run command's form (the project's libraries linked in) is built and started to its sign-in
 # screen, timed beside the test build and a bare Qt Widgets window.
 quorvane_build_run_form
