@@ -1,5 +1,6 @@
 // The response writer: what reaches the wire, and what never does.
 #include "http/HttpResponse.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ TEST(ResponseWriter, framesTheAnswerWithItsLengthAndClose)
 
 TEST(ResponseWriter, aHeaderWithALineBreakNeverReachesTheWire)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("refusing to send header "));
     for (const QByteArray &value : {QByteArray("a\r\nSet-Cookie: x=1"), QByteArray("a\nb"), QByteArray("a\rb"),
                                     QByteArray("a\0b", 3)}) {
         HttpResponse response = HttpResponse::json(200, QByteArray("{}"));

@@ -2,6 +2,7 @@
 
 #include "core/runtime/EngineModule.h"
 #include "core/runtime/InProcessMessenger.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -88,6 +89,8 @@ TEST(LazyPluginChannel, MakesThePluginOnTheFirstMessageAndPassesEveryMessageToIt
 
 TEST(LazyPluginChannel, APluginThatCannotBeMadeLeavesItsMessagesUnhandled)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("The plugin of echo could not be made:"));
     InProcessMessenger messenger;
     int attempts = 0;
     QObject window;

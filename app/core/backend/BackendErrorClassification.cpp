@@ -157,9 +157,19 @@ bool isRetryableBackendError(const std::exception_ptr& error)
 bool isResendableBackendError(const std::exception_ptr& error)
 {
     return onStored(error, [](const std::exception& e) {
-        const auto* http = dynamic_cast<const HttpClientException*>(&e);
-        return isRetryableBackendError(e) && !(http && http->kind() == HttpClientException::Kind::Aborted);
+        return isRetryableBackendError(e) && !isAbortedRequestError(e);
     });
+}
+
+bool isAbortedRequestError(const std::exception& error)
+{
+    const auto* http = dynamic_cast<const HttpClientException*>(&error);
+    return http && http->kind() == HttpClientException::Kind::Aborted;
+}
+
+bool isAbortedRequestError(const std::exception_ptr& error)
+{
+    return onStored(error, [](const std::exception& e) { return isAbortedRequestError(e); });
 }
 
 bool isTransientBackendError(const std::exception_ptr& error)

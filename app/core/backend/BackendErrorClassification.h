@@ -26,6 +26,11 @@ bool isRetryableBackendError(const std::exception_ptr& error);
 // the client itself may be gone by the next attempt.
 bool isResendableBackendError(const std::exception_ptr& error);
 
+// A request its owner or its client's end aborted: the work was cut short on purpose, and nobody
+// waits for its answer any more (nothing failed that anyone should hear of).
+bool isAbortedRequestError(const std::exception& error);
+bool isAbortedRequestError(const std::exception_ptr& error);
+
 // Worth repeating a remote procedure call for; unlike the above, resource exhaustion (including
 // "57014") is not.
 bool isTransientBackendError(const std::exception& error);

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QParallelAnimationGroup>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
@@ -65,9 +66,15 @@ protected:
 // Fades `widget` in while it slides up from `offset` pixels below its place.
 void animateIn(QWidget* widget, int offset, int ms, QEasingCurve curve)
 {
+    static const QString groupName = QStringLiteral("animateInGroup");
+    // A fade still running when the next begins ends first: the next one's effect replaces (and
+    // deletes) the effect it fades, and a fade left running without it would go on without target.
+    for (auto* running : widget->findChildren<QParallelAnimationGroup*>(groupName, Qt::FindDirectChildrenOnly))
+        running->stop();
     auto* effect = new QGraphicsOpacityEffect(widget);
     widget->setGraphicsEffect(effect);
     auto* group = new QParallelAnimationGroup(widget);
+    group->setObjectName(groupName);
     auto* fade = new QPropertyAnimation(effect, "opacity", group);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
@@ -83,8 +90,10 @@ void animateIn(QWidget* widget, int offset, int ms, QEasingCurve curve)
             widget->setContentsMargins(0, v.toInt(), 0, 0);
         });
     }
-    QObject::connect(group, &QAbstractAnimation::finished, widget, [widget] {
-        widget->setGraphicsEffect(nullptr);
+    QObject::connect(group, &QAbstractAnimation::finished, widget, [widget, effect = QPointer<QGraphicsOpacityEffect>(effect)] {
+        // Only its own effect: a later fade's is that one's to remove.
+        if (effect && widget->graphicsEffect() == effect)
+            widget->setGraphicsEffect(nullptr);
         widget->setContentsMargins(0, 0, 0, 0);
     });
     group->start(QAbstractAnimation::DeleteWhenStopped);

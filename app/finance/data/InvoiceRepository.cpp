@@ -25,6 +25,7 @@
 #include "finance/api/FinanceEncryption.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
+#include "core/backend/BackendErrorClassification.h"
 
 #include <QDebug>
 #include <QUuid>
@@ -830,7 +831,10 @@ QCoro::Task<void> InvoiceRepository::markOverdueInvoices(QString source)
         if (alive)
             invalidateCache();
     } catch (const std::exception& error) {
-        qWarning().noquote() << u"Invoice overdue maintenance failed ("_qs + QString::fromLatin1(typeid(error).name()) + u")."_qs;
+        // A sweep cut short by the end of its account (a sign-out, its requests aborted) failed
+        // nothing: the next account sweeps at its start.
+        if (alive && !isAbortedRequestError(error))
+            qWarning().noquote() << u"Invoice overdue maintenance failed ("_qs + QString::fromLatin1(typeid(error).name()) + u")."_qs;
     }
 }
 

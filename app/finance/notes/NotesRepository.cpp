@@ -20,6 +20,7 @@
 #include "finance/api/FinanceEncryption.h"
 #include "finance/api/InvoiceAnswer.h"
 #include "finance/api/InvoiceRepository.h"
+#include "core/backend/BackendErrorClassification.h"
 
 #include <QDebug>
 #include <QHash>
@@ -498,8 +499,11 @@ QCoro::Task<void> NotesRepository<Note>::markOverdue(QString source)
         if (alive)
             invalidateCache();
     } catch (const std::exception& error) {
-        qWarning().noquote() << noteWord<Note>() + u" overdue maintenance failed ("_qs + source + u", "_qs
-                + QString::fromLatin1(typeid(error).name()) + u")."_qs;
+        // A sweep cut short by the end of its account (a sign-out, its requests aborted) failed
+        // nothing: the next account sweeps at its start.
+        if (alive && !isAbortedRequestError(error))
+            qWarning().noquote() << noteWord<Note>() + u" overdue maintenance failed ("_qs + source + u", "_qs
+                    + QString::fromLatin1(typeid(error).name()) + u")."_qs;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -151,6 +152,8 @@ TEST_F(DocumentPdfActionsTest, AStoredPdfTileOpensThroughTheCacheAndFailsQuietly
 
 TEST_F(DocumentPdfActionsTest, InvoicePdfFromTheDialogAndForAMail)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Document download failed ("));
     const QByteArray pdf = testing::samplePdf(1, u"Invoice"_qs);
     Invoice invoice = owner.invoice(u"2024/17"_qs);
     invoice.fileUrl = store(u"invoices/Invoice_2024_17.pdf"_qs, pdf);
@@ -184,6 +187,8 @@ TEST_F(DocumentPdfActionsTest, InvoicePdfFromTheDialogAndForAMail)
 // session that ended while it loaded each say what went wrong, and nothing else opens.
 TEST_F(DocumentPdfActionsTest, TheEditorsInvoicePdfOpensFromTheCacheElseDownloadsAndSaysWhatFailed)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Document download failed ("));
     const QByteArray pdf = testing::samplePdf(1, u"Invoice"_qs);
     const QString reference = store(u"invoices/Invoice_2024_18.pdf"_qs, pdf);
     int downloads = 0;

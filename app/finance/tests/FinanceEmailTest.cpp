@@ -28,6 +28,7 @@
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 #include "testing/fakes/GoogleOAuthFake.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -405,6 +406,8 @@ TEST_F(FinanceEmailTest, StopsWithItsMessageBeforeAnythingLeaves)
 
 TEST_F(FinanceEmailTest, ANoteGoesOutWithItsStoredPdfFromTheCacheTheSecondTime)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Document download for e-mail failed ("));
     const QByteArray pdf = testing::samplePdf(1, u"Credit note"_qs);
     FinanceDocumentEmail email = storedCreditNote(u"CN-7"_qs, pdf);
     screen.answer = sendWith({});

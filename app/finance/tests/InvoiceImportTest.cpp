@@ -32,6 +32,7 @@
 #include "testing/fakes/FakeTls.h"
 #include "testing/fakes/GeminiEnvironment.h"
 #include "testing/fakes/GeminiFake.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QTemporaryDir>
 
@@ -417,6 +418,8 @@ TEST_F(InvoiceImportTest, AFailedReadingShowsItsReasonAndKeepsNothing)
 
 TEST_F(InvoiceImportTest, FilesAreCheckedBeforeTheyAreRead)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Invoice import failed:"));
     struct Case {
         QString path;
         QString shown;
@@ -527,6 +530,8 @@ TEST_F(InvoiceImportTest, ABulkChoiceWithAZipGoesWholeToTheFuelPackageImport)
 
 TEST_F(InvoiceImportTest, ACompanySwitchWhileReadingEndsTheRunWithoutAnEditor)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Invoice import failed: SessionScopeChangedError"));
     extractor->setInFlight([this](const InvoiceExtractionRequest&) -> QCoro::Task<void> {
         owner.encryption.service.clear();
         co_return;
@@ -541,6 +546,8 @@ TEST_F(InvoiceImportTest, ACompanySwitchWhileReadingEndsTheRunWithoutAnEditor)
 
 TEST_F(InvoiceImportTest, AFailedMatchingKeepsTheReadDraftTracked)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Invoice import matching/check failed; original draft retained:"));
     WorkOrderReferenceMatcher unreadable;
     unreadable.loadReferences = []() -> QCoro::Task<QList<TripReference>> {
         throw StateError(u"Work orders could not be read"_s);
@@ -1122,6 +1129,8 @@ TEST_F(InvoiceImportTest, ABatchSavesOnlyCleanDraftsAndKeepsTheOthersWithTheirNo
 // what was saved stays saved, nothing more is read and no overview opens.
 TEST_F(InvoiceImportTest, ACompanySwitchAtTheThirdOfFiveDocumentsEndsTheBatch)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Bulk invoice import ended: the signed-in account changed"));
     QStringList paths;
     for (int i = 1; i <= 5; ++i) {
         extractor->queue(extracted(u"SW-"_s + QString::number(i)));

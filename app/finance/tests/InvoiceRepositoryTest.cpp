@@ -23,6 +23,7 @@
 #include "finance/api/FinanceDocuments.h"
 #include "work_orders/api/TripsRepository.h"
 #include "testing/TestSupport.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -592,6 +593,8 @@ TEST_F(InvoiceRepositoryTest, PdfStoredWithTheInvoiceAndKeptOrReplaced)
 // the write fails the upload and leaves nothing on disk; a cache that cannot be written does not.
 TEST_F(InvoiceRepositoryTest, StoredPdfsAreKeptInTheDocumentCacheOfTheirSession)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Document cache write failed ("));
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     DocumentCache cache(session, folder.path());

@@ -53,6 +53,7 @@
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QApplication>
 #include <QFile>
@@ -306,6 +307,8 @@ TEST_F(NoteEditorPdfTest, NewDraftIsNumberedSentStoredWithItsPdfAndOpened)
 
 TEST_F(NoteEditorPdfTest, FailedUploadKeepsTheNumberedNoteAndTheRetryUpdatesIt)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("credit note PDF upload failed ("));
     std::optional<std::optional<CreditNote>> returned;
     auto* page = show(new CreditNoteEditorPage({.note = creditDraft()}, {},
         [&](std::optional<CreditNote> note) { returned = note; }, services()));

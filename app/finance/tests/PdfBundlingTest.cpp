@@ -10,6 +10,7 @@
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -203,6 +204,8 @@ TEST(PdfBundling, TextFilesFlowOverPages)
 
 TEST(PdfBundling, OneBundleWithOriginalsBeside)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Keeping original document broken.pdf:"));
     testing::TempDir temp;
     PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     DocumentBundler bundler(resources);

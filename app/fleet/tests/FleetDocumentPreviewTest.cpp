@@ -20,14 +20,7 @@ TEST_F(FleetScreensTest, ThePreviewDrawsPdfsAndImagesAndShowsWhatItCannotDraw)
         values.expirationDate = QDate(2027, 3, 1);
         return runTask(editor.create(truck.id, values, PickedDocumentFile{name, content}));
     };
-    QByteArray png;
-    {
-        QImage image(120, 60, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-    }
+    const QByteArray png = encodedPicture("PNG", QSize(120, 60));
     QByteArray pdf;
     {
         QBuffer buffer(&pdf);

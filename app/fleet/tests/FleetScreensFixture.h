@@ -56,6 +56,7 @@
 #include <QMenu>
 #include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QLabel>
@@ -73,6 +74,19 @@
 #include <functional>
 
 namespace quorvane {
+
+// A picture of one colour in `format` ("PNG", "JPG"), as a photo or scan the user picks: a real
+// one, since its preview is decoded.
+inline QByteArray encodedPicture(const char* format, QSize size = QSize(8, 8))
+{
+    QByteArray bytes;
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
 namespace fleettest {
 
 using testing::kTestPassword;

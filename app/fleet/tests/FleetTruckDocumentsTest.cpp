@@ -70,7 +70,9 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4242 AB"_qs)));
     testing::TempDir dir;
     const QString policy = dir.write(u"policy.pdf"_qs, "%PDF-1.4 policy");
-    const QString photo = dir.write(u"photo.JPG"_qs, "\xff\xd8\xff photo");
+    // A real picture: its preview is decoded, and a JPEG's start alone is a broken one.
+    const QByteArray jpeg = encodedPicture("JPG");
+    const QString photo = dir.write(u"photo.JPG"_qs, jpeg);
     const QString empty = dir.write(u"empty.pdf"_qs, "");
 
     auto* page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs));
@@ -127,7 +129,7 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     const std::optional<TruckDocument> last = account().read(truckDocumentEditorProvider).state().lastSaved;
     ASSERT_TRUE(last);
     EXPECT_EQ(last->title, u"Insurance - photo"_qs);
-    EXPECT_EQ(runTask(readFuture(account(), truckDocumentBytesProvider(*last))), QByteArray("\xff\xd8\xff photo"));
+    EXPECT_EQ(runTask(readFuture(account(), truckDocumentBytesProvider(*last))), jpeg);
     const auto bytesFailure = [&](const TruckDocument& document) {
         try {
             runTask(readFuture(account(), truckDocumentBytesProvider(document)));

@@ -12,6 +12,7 @@
 #include "fleet/ui/inspector/VehicleModelView.h"
 #include "fleet/ui/inspector/VehicleSystemsPanel.h"
 #include "fleet/ui/maintenance/MaintenanceEditors.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -498,6 +499,8 @@ TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTh
 
 TEST_F(VehicleInspectorScreensTest, CompanyEntriesAreAddedOnceAndATruckWithoutCompanyLoadsNothing)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Vehicle component save failed:"));
     const Truck trailer = seedTruck(u"CB 0301 EE"_s, u"trailer"_s);
     auto* systems = show(new VehicleSystemsPanel(account(), trailer, {}), false, Language::english, QSize(1280, 1500));
     ASSERT_TRUE(eventually([&] { return !systems->inspector()->isLoading(); }));

@@ -37,6 +37,7 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 #include "work_orders/lists/TripGpsActuals.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -476,6 +477,8 @@ TEST(TripGpsActualsBackend, AtMostFourWorkOrdersAreMeasuredAtOnce)
 // no further work order.
 TEST(TripGpsActualsBackend, AResolutionStopsWhenItsAccountEnds)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("GPS arrivals not synced for"));
     ActualsAccount a;
     auto counting = std::make_shared<CountingRegistry>(*a.registry);
     auto account = std::make_unique<ProviderContainer>(*a.app, ProviderScope::account,
@@ -542,6 +545,8 @@ TEST(TripGpsActualsBackend, AResultIsKeptInMemoryForFiveMinutesWhileItsWorkOrder
 
 TEST(TripGpsActualsBackend, ResultOfATruckWhoseAccountsAreSignedOutIsNotStored)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("GPS arrivals not synced for"));
     ActualsAccount a;
     const QString trip = a.workOrder("WO-20");
     a.registry->forgetClient(a.login);

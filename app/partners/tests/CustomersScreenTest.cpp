@@ -28,6 +28,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -495,6 +496,8 @@ TEST_F(CustomersScreenTest, MasterDetailSearchDetailsDeleteAndPictures)
 // confirmed afterwards, the customer stays and nothing of the ended account is read.
 TEST_F(CustomersScreenTest, ACustomerConfirmedForDeletionAfterTheAccountEndedStays)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("customerSearchTokenFill failed: the owner of this work went"), false);
     const QString acme = addCustomer("Acme Logistics", "BG123456789");
     auto window = testing::makeWindow(QSize(1200, 760));
     CustomersScreen* screen = open(window.get());

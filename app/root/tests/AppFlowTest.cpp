@@ -69,6 +69,7 @@
 #include "testing/TestSupport.h"
 #include "testing/fakes/FakeServices.h"
 #include "testing/fakes/FakeTls.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <cstring>
 
@@ -316,6 +317,8 @@ TEST(AppMessenger, DoesNothingWithoutTheRoot)
 
 TEST(Startup, BackendDownShowsTryAgainThatReusesTheProcessValues)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Start-up failed: the backend did not respond"));
     App app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort())), QStringLiteral("anon"));
     BootstrapGate* gate = app.window->gate();
     ASSERT_TRUE(eventually([&] { return failedAndIdle(app.window.get()); }));
@@ -336,6 +339,8 @@ TEST(Startup, BackendDownShowsTryAgainThatReusesTheProcessValues)
 
 TEST(Startup, ARefusedRecoveryHandshakeFailsTheAttemptAndTryAgainRecovers)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Start-up failed: Desktop recovery listener registration failed"));
     BackendHarness& backend = BackendHarness::shared();
     int handshakes = 0;
     HostHooks hooks;

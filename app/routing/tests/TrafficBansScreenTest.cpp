@@ -24,6 +24,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "core/runtime/SignalWait.h"
+#include "testing/ExpectedWarnings.h"
 #endif
 
 #include <QCheckBox>
@@ -205,6 +206,8 @@ TEST_F(TrafficBansScreenTest, FilterNightSwitchAndGroupsOpeningTheWorkOrder)
 
 TEST_F(TrafficBansScreenTest, AlertChipsAreSavedToTheServerAndARefusalKeepsThem)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Traffic notification preference save failed"));
     auto window = testing::makeWindow(QSize(1000, 1400));
     TrafficBansScreen* screen = show(*window);
     ASSERT_TRUE(testing::eventually([&] { return account->read(trafficBanAlertCodesProvider).isEmpty(); }));

@@ -10,6 +10,7 @@
 #include "core/runtime/AppErrors.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -217,6 +218,10 @@ TEST_F(TripGpsRepositoryTest, StoredPointsComeFirstAndCachedOnlyNeverAsksTheProv
 
 TEST_F(TripGpsRepositoryTest, BackfillFetchesTheWindowStoresItAndSurvivesFailures)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning1(QStringLiteral("GPS history fetch failed:"));
+    const quorvane::testing::ExpectedWarning expectedWarning2(QStringLiteral("stored GPS points unavailable:"));
+    const quorvane::testing::ExpectedWarning expectedWarning3(QStringLiteral("stored GPS route unavailable:"));
     account.track = drivenWithDetour();
     EXPECT_EQ(load(RouteComparisonFetchPolicy::allowBackfill).size(), 41);
     EXPECT_EQ(account.historyCalls, 1);
@@ -247,6 +252,8 @@ TEST_F(TripGpsRepositoryTest, BackfillFetchesTheWindowStoresItAndSurvivesFailure
 // one answer (and its failure); once it ended, or for another window, the provider is asked again.
 TEST_F(TripGpsRepositoryTest, EqualReadsUnderWayShareOneFetch)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("GPS history fetch failed:"));
     account.track = drivenWithDetour();
     account.slowOn = &gpsClock;
     const auto loading = [this](Trip trip) {

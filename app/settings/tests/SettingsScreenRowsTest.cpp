@@ -16,6 +16,7 @@
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/TwoLineMenuItemDelegate.h"
 #include "testing/TestSupport.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -160,6 +161,8 @@ TEST_F(SettingsScreenTest, AttachmentDatesRowShowsItsLoadFailureUntilTheSettings
 // the change; a change the server refuses leaves it and says so.
 TEST_F(SettingsScreenTest, TrafficBanAlertChipsSaveThroughTheServer)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Traffic notification preference save failed"));
     ProviderContainer& container = openAccount(*client, userId);
     waitForData(container);
     auto window = testing::makeWindow(QSize(1100, 900));

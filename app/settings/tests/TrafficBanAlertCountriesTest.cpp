@@ -10,6 +10,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,8 @@ protected:
 
 TEST_F(TrafficBanAlertCountriesTest, FirstLoadSendsTheDevicesListAndChangesGoToTheServerFirst)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Traffic notification preference save failed"));
     EXPECT_EQ(key, u"traffic_ban_alert_country_codes:"_qs + userId + u':' + companyId);
     preferences.values.insert(key, u"[\"de\", \" at \", \"XYZ\", \"A1\"]"_qs);
     auto countries = make();

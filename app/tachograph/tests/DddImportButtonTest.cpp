@@ -35,6 +35,7 @@
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 #include "testing/tacho/TachoDownloadBuilder.h"
+#include "testing/ExpectedWarnings.h"
 #endif
 
 #include <QApplication>
@@ -224,6 +225,8 @@ TEST_F(DddImportButtonTest, ownersImportEachKindOfDownloadAndLandOnIt)
 
 TEST_F(DddImportButtonTest, filesThatCannotBeImportedSayWhy)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Tachograph file not read:"));
     open(u"admin"_qs);
     ASSERT_TRUE(waitUntil([&] { return button()->isVisible(); }, 15000));
     struct Case {
@@ -253,6 +256,10 @@ TEST_F(DddImportButtonTest, filesThatCannotBeImportedSayWhy)
 
 TEST_F(DddImportButtonTest, membersAndDriversSeeNoButton)
 {
+    // The cards read before the role is known; a driver's account may be refused then, which the
+    // cards log (and show as not loaded).
+    const quorvane::testing::ExpectedWarning refusedHours(QStringLiteral("Driver hours could not be loaded: Not a member of this company"), false);
+    const quorvane::testing::ExpectedWarning refusedHealth(QStringLiteral("Tachograph sync health could not be loaded: Not a member of this company"), false);
     for (const QString& role : {u"member"_qs, u"driver"_qs}) {
         open(role);
         // The membership has loaded once the refresh of the page settled.
@@ -284,6 +291,8 @@ TEST_F(DddImportButtonTest, ownersSyncAndSeeEachAccountsHealth)
 
 TEST_F(DddImportButtonTest, thePageFrameShowsTheEmptyCardTheErrorViewAndAMissingImportsPage)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Saved tachograph import could not be loaded:"));
     // The first read of the list fails: the error view, without the cause; Retry reads again.
     signIn(u"member"_qs);
     seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/tacho_imports_counts"}, {"status", 503},
@@ -510,6 +519,8 @@ TEST_F(DddImportButtonTest, theImportPageShowsADayWithItsTimelineAndFollowsThePi
 
 TEST_F(DddImportButtonTest, theOverviewSumsEachKindOverItsRangeAndExportsIt)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Tachograph range export failed:"));
     open(u"owner"_qs);
     ASSERT_TRUE(waitUntil([&] { return button()->isVisible(); }, 15000));
     // No import yet: no range, nothing to export.
@@ -882,6 +893,8 @@ int topInView(TachoScreen* screen, QWidget* widget)
 
 TEST_F(DddImportButtonTest, aSyncNotificationShowsItsRunInTheDataHealthCardInView)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("The notification's tachograph sync run could not be loaded:"));
     signIn(u"owner"_qs);
     // Findings and the empty imports section make the page taller than its window.
     const QStringList findings = seedFindings(seed, companyId, 7);

@@ -15,6 +15,7 @@
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/tacho/TachoDownloadBuilder.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,8 @@ TEST_F(TachoImportsLiveTest, theFirstLoadFailingShowsTheError)
 
 TEST_F(TachoImportsLiveTest, aSavedImportLoadsBackUnderItsOwnController)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Saved tachograph import could not be loaded:"));
     QList<CardDay> days = {syntheticDay(QDate(2024, 5, 1), 3, 10), syntheticDay(QDate(2024, 5, 2), 4, 20)};
     const QByteArray bytes = cardFile(CardHolder{}, cardActivityData(days, 200, 180));
     const TachoFile file = parsed(bytes);

@@ -15,6 +15,7 @@
 #include "tachograph/tests/TachoTestTimes.h"
 #include "testing/RunTask.h"
 #include "testing/tacho/TachoDownloadBuilder.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,8 @@ TEST_F(TachoRepositoryTest, aDownloadIsSavedOncePerContentAndCompany)
 
 TEST_F(TachoRepositoryTest, subjectsAreKeyedAndFollowTheirMerges)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Failed to persist DDD artifact:"));
     const QString company = seed.createCompany(u"Subjects Transport"_qs);
     auto owner = member(company, u"owner"_qs);
     const std::optional<TachoSaveResult> vu = save(*owner, vuBytes(), u"unit.ddd"_qs);
@@ -166,6 +169,9 @@ TEST_F(TachoRepositoryTest, subjectsAreKeyedAndFollowTheirMerges)
 
 TEST_F(TachoRepositoryTest, rolesAndCompaniesDecideWhoReadsAndWrites)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning1(QStringLiteral("Failed to persist DDD artifact:"));
+    const quorvane::testing::ExpectedWarning expectedWarning2(QStringLiteral("Tachograph import could not be deleted:"));
     const QString company = seed.createCompany(u"Roles Transport"_qs);
     auto owner = member(company, u"owner"_qs);
     const std::optional<TachoSaveResult> saved = save(*owner, cardBytes(), u"card.ddd"_qs);

@@ -18,6 +18,7 @@
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachoRepository.h"
 #include "tachograph/ui/TachoPageParts.h"
+#include "core/backend/BackendErrorClassification.h"
 
 #include <QComboBox>
 
@@ -391,7 +392,10 @@ QCoro::Task<void> ComplianceReviewCard::loadFindings()
         rows = co_await repository.fetchComplianceFindings(now);
     } catch (...) {
         // The card shows the upgrade text for every failure; the cause goes to the log.
-        qWarning().noquote() << "Tachograph compliance findings could not be loaded:" << failureText(std::current_exception());
+        // A read cut short by the end of the card or of its account (its requests aborted) failed
+        // nothing anyone sees.
+        if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
+            qWarning().noquote() << "Tachograph compliance findings could not be loaded:" << failureText(std::current_exception());
     }
     // Each answer shows until a later-started read answers; an earlier-started one answering late
     // is dropped.
@@ -451,7 +455,10 @@ QCoro::Task<void> ComplianceReviewCard::loadEvidence()
     try {
         rows = co_await repository.fetchExceptionEvidence(now);
     } catch (...) {
-        qWarning().noquote() << "Tachograph exception evidence could not be loaded:" << failureText(std::current_exception());
+        // A read cut short by the end of the card or of its account (its requests aborted) failed
+        // nothing anyone sees.
+        if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
+            qWarning().noquote() << "Tachograph exception evidence could not be loaded:" << failureText(std::current_exception());
     }
     if (!self || !accountAlive || generation <= m_evidenceShown)
         co_return;

@@ -16,6 +16,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachoRepository.h"
+#include "core/backend/BackendErrorClassification.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -160,7 +161,10 @@ QCoro::Task<void> DriverHoursCard::reload()
     try {
         hours = co_await m_account->read(tachoRepositoryProvider).fetchDriverHours(now);
     } catch (...) {
-        qWarning().noquote() << "Driver hours could not be loaded:" << failureText(std::current_exception());
+        // A read cut short by the end of the card or of its account (its requests aborted) failed
+        // nothing anyone sees.
+        if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
+            qWarning().noquote() << "Driver hours could not be loaded:" << failureText(std::current_exception());
     }
     // The card is drawn from its account: one that ended meanwhile draws nothing.
     if (!self || !accountAlive)

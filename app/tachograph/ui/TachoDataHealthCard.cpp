@@ -16,6 +16,7 @@
 #include "core/ui/TextLabels.h"
 #include "tachograph/api/TachoImportRecord.h"
 #include "tachograph/data/TachoRepository.h"
+#include "core/backend/BackendErrorClassification.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -260,7 +261,10 @@ QCoro::Task<void> TachoDataHealthCard::loadSubjects()
         try {
             subjects = co_await m_account->read(tachoRepositoryProvider).fetchDataHealth(companyId);
         } catch (...) {
-            qWarning().noquote() << "Tachograph data health could not be loaded:" << failureText(std::current_exception());
+            // A read cut short by the end of the card or of its account (its requests aborted) failed
+            // nothing anyone sees.
+            if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
+                qWarning().noquote() << "Tachograph data health could not be loaded:" << failureText(std::current_exception());
         }
     }
     // The card is drawn from its account: one that ended meanwhile draws nothing.
@@ -285,7 +289,10 @@ QCoro::Task<void> TachoDataHealthCard::loadSyncHealth()
         try {
             rows = co_await fetchTachoSyncHealth(client, companyId);
         } catch (...) {
-            qWarning().noquote() << "Tachograph sync health could not be loaded:" << failureText(std::current_exception());
+            // A read cut short by the end of the card or of its account (its requests aborted) failed
+            // nothing anyone sees.
+            if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
+                qWarning().noquote() << "Tachograph sync health could not be loaded:" << failureText(std::current_exception());
         }
     }
     if (!self || !accountAlive || generation != m_syncGeneration)

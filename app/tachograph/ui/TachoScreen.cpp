@@ -32,6 +32,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/CompactBlocks.h"
+#include "core/backend/BackendErrorClassification.h"
 
 #include <QScrollBar>
 #include <QTimer>
@@ -469,7 +470,10 @@ QCoro::Task<void> TachoScreen::loadRangeSummary(QString basis, std::optional<Tac
         else
             inRange = all;
     } catch (...) {
-        qWarning().noquote() << "Tachograph range summary could not be loaded:" << failureText(std::current_exception());
+        // A read cut short by the end of the card or of its account (its requests aborted) failed
+        // nothing anyone sees.
+        if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
+            qWarning().noquote() << "Tachograph range summary could not be loaded:" << failureText(std::current_exception());
     }
     // An answer to a list or range since changed is dropped: the newer one is on its way.
     if (!self || !accountAlive || basis != m_rangeBasis)

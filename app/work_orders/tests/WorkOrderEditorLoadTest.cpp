@@ -17,6 +17,7 @@
 #include "work_orders/api/RouteDraftController.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
 #include "work_orders/tests/EditorHostFake.h"
+#include "testing/ExpectedWarnings.h"
 
 namespace quorvane::testing {
 namespace {
@@ -224,6 +225,8 @@ TEST_F(EditorStartTest, ANewFormTakesTheDefaultCommentWithoutAChange)
 
 TEST_F(EditorStartTest, AnImportFillsAPreparedFormAndCountsAsUnsaved)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Applying an extracted work order failed:"));
     defaultComment = CommentTemplate{.id = u"tpl-1"_qs, .content = u"Default"_qs};
     QStringList stages;
     bool busyWhileApplying = false;

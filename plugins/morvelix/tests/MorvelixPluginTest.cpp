@@ -8,6 +8,7 @@
 #include "core/runtime/MethodChannel.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QDir>
 #include <QFile>
@@ -275,6 +276,8 @@ TEST_F(MorvelixPluginTest, AnswersKeepTheOrderOfTheCallsBehindASlowFirstJob)
 
 TEST_F(MorvelixPluginTest, TheEndOfThePluginRunsTheQueuedJobsWithoutAnsweringThem)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Method convert on channel morvelix was left unanswered"));
     const QString big = temp.filePath("big.heic");
     writeHeic(big, {1600, 1200});
     const QString out1 = temp.filePath("out1.png");

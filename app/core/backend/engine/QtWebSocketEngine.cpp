@@ -1,5 +1,6 @@
 #include "core/backend/engine/WebSocketEngine.h"
 
+#include <QAbstractSocket>
 #include <QWebSocket>
 
 namespace quorvane {
@@ -34,7 +35,15 @@ public:
 
     void open(const QUrl& url) override { m_socket->open(url); }
     void sendText(const QString& text) override { m_socket->sendTextMessage(text); }
-    void close() override { m_socket->close(); }
+    void close() override
+    {
+        // The closing handshake is a frame written to the server: a socket still connecting has
+        // none to write it to (Qt warns and drops it), so it is simply cut.
+        if (m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->close();
+        else
+            m_socket->abort();
+    }
     void abort() override { m_socket->abort(); }
     void release() override
     {

@@ -7,6 +7,7 @@
 #include "core/tests/backend/TestPrinters.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,8 @@ TEST_F(AppErrorReporterTest, KeepsTheLastFifty)
 
 TEST(Diagnostics, ConfigureConnectsTheReporterToTheClientAndHooks)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("a critical message with business text"));
     ManualClock clock;
     auto http = std::make_shared<testing::ScriptedHttpClient>();
     BackendClient client(BackendConfig{QUrl("http://abc.local:1"), "anon-key"}, http, clock);

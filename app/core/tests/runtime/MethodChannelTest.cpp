@@ -3,6 +3,7 @@
 #include "core/runtime/StandardMessageCodec.h"
 #include "core/runtime/StandardMethodCodec.h"
 #include "testing/RunTask.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -187,6 +188,9 @@ protected:
 
 TEST_F(MethodChannelTest, CallsAreAnsweredWithSuccessErrorOrNotImplemented)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning1(QStringLiteral("A second reply to method later on channel"));
+    const quorvane::testing::ExpectedWarning expectedWarning2(QStringLiteral("Method later on channel org.quorvane/desktop_runtime was left unanswered"));
     std::vector<QString> received;
     std::optional<MethodResult> later;
     host.setMethodCallHandler([&](const MethodCall& call, MethodResult result) {
@@ -247,6 +251,8 @@ TEST_F(MethodChannelTest, CallsAreAnsweredWithSuccessErrorOrNotImplemented)
 
 TEST_F(MethodChannelTest, UnhandledChannelsAndUndecodableCallsAnswerNotImplemented)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Unable to construct method call from message on channel"));
     MethodChannel plugin(QStringLiteral("morvelix"), messenger.appSide());
     EXPECT_THROW(runTask(plugin.invokeMethod("convert")), MethodNotImplementedError);
 

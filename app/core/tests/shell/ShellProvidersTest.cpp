@@ -1,6 +1,7 @@
 #include "core/shell/ShellProviders.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@ using namespace quorvane::testing;
 
 TEST(ShellProviders, ControllersLoadFromTheOverriddenStore)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Could not migrate theme preference"));
     auto store = std::make_shared<MemoryPreferenceStore>();
     store->values.insert("app_locale", "bg");
     store->values.insert("is_dark_mode", true);

@@ -343,20 +343,24 @@ TEST(TileMapWidget, DrawsRouteLegsInTheirColoursUnderTheMarkers)
     const GeoPoint sofia{42.69, 23.32};
     const GeoPoint plovdiv{42.14, 24.75};
     const GeoPoint varna{43.21, 27.91};
+    // Within the map and off both legs (Varna lies beyond its right edge).
+    const GeoPoint alone{42.9, 25.3};
     map->setPolylines({{u"leg-0"_qs, {sofia, plovdiv}, QColor(Qt::red), 6}, {u"leg-1"_qs, {plovdiv, varna}, QColor(Qt::blue), 6},
-        {u"single"_qs, {varna}, QColor(Qt::green), 6}});
+        {u"single"_qs, {alone}, QColor(Qt::green), 6}});
     EXPECT_EQ(map->polylines().size(), 3);
     const QImage drawn = map->grab().toImage();
     const QPointF a = map->toScreen(sofia);
     const QPointF b = map->toScreen(plovdiv);
     const QPointF c = map->toScreen(varna);
+    const QPoint single = map->toScreen(alone).toPoint();
+    ASSERT_TRUE(drawn.rect().contains(single));
     EXPECT_EQ(drawn.pixelColor(((a + b) / 2).toPoint()), QColor(Qt::red));
     EXPECT_EQ(drawn.pixelColor(((b + c) / 2).toPoint()), QColor(Qt::blue));
     // A marker on a leg covers it; a one-point line draws nothing.
     map->setMarkers({MapMarker{u"m"_qs, plovdiv, QString(), QString()}});
     const QImage covered = map->grab().toImage();
     EXPECT_NE(covered.pixelColor(map->toScreen(plovdiv).toPoint() + QPoint(0, -12)), QColor(Qt::red));
-    EXPECT_NE(drawn.pixelColor(c.toPoint()), QColor(Qt::green));
+    EXPECT_NE(drawn.pixelColor(single), QColor(Qt::green));
     map->setPolylines({});
     EXPECT_NE(map->grab().toImage().pixelColor(((a + b) / 2).toPoint()), QColor(Qt::red));
 }

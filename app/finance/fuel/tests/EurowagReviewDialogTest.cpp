@@ -10,6 +10,7 @@
 #include "finance/fuel/ui/EurowagImportReviewDialog.h"
 #include "testing/RunTask.h"
 #include "core/runtime/SignalWait.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -186,6 +187,8 @@ TEST_F(EurowagReviewDialogTest, TheDecisionsGoToTheSaveAndTheDialogClosesWithIts
 
 TEST_F(EurowagReviewDialogTest, EachFailureOfTheSaveHasItsReaction)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Eurowag save failed:"));
     // What the save answers next; each attempt is counted.
     std::function<void()> answer;
     int attempts = 0;

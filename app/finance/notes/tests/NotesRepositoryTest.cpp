@@ -33,6 +33,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QTemporaryDir>
 
@@ -534,6 +535,7 @@ TEST_F(NotesRepositoryTest, OverdueSweepUsesTheSofiaDay)
 
     seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/debit_notes"}, {"status", 503}, {"code", "XX000"}, {"message", "unavailable"}});
     runTask(debits->getDebitNotes());
+    const quorvane::testing::ExpectedWarning logged(QStringLiteral("debit note overdue maintenance failed (periodic_6h, "));
     runTask(debits->markOverdue(u"periodic_6h"_qs));
     EXPECT_TRUE(debits->hasFreshList()) << "a failed sweep leaves the cache and raises nothing";
 }
@@ -580,6 +582,8 @@ TEST_F(NotesRepositoryTest, PdfsAreStoredSanitisedAndRefreshedUnderTheRevision)
 // between the upload and the write leaves nothing on disk and the upload gives no reference.
 TEST_F(NotesRepositoryTest, StoredPdfsAreKeptInTheDocumentCacheUnderTheirKind)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("credit note PDF upload failed ("), false);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     DocumentCache cache(session, folder.path());

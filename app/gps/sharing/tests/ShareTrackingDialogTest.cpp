@@ -7,6 +7,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/RadioOptionCard.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -337,6 +338,8 @@ TEST(ShareTrackingDialog, ADeliveryLinkIsSentEmailedAndStoppedFromItsOwnActions)
 
 TEST(ShareTrackingDialog, TheVehiclesLiveLinksAndTheirActions)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Unable to load the vehicle's tracking links"));
     Fixture f;
     f.services->linksFail = true;
     f.open(Language::bulgarian);
@@ -372,6 +375,8 @@ TEST(ShareTrackingDialog, TheVehiclesLiveLinksAndTheirActions)
 
 TEST(ShareTrackingDialog, ARefusedCreationSaysWhyAndKeepsTheForm)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Share location creation failed."));
     Fixture f;
     f.withWorkOrders();
     f.services->createFailure = u"P0001 canonical backend gps vehicle link missing"_s;

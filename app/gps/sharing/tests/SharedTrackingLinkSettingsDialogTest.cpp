@@ -10,6 +10,7 @@
 #include "gps/sharing/ui/SharedTrackingLinkSettingsDialog.h"
 #include "testing/RunTask.h"
 #include "core/runtime/SignalWait.h"
+#include "testing/ExpectedWarnings.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -227,6 +228,8 @@ TEST(SharedTrackingLinkSettingsDialog, AClosedDialogAndALinkWithoutWorkOrderRead
 // answer; a failed load leaves "Save" to the links without documents.
 TEST(SharedTrackingLinkSettingsDialog, LoadsKeepTheUsersChoiceAndFailuresLeaveItSavableWithoutFiles)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Unable to load tracking audience"));
     DialogFixture f;
     f.repository->choices = {document("d1", "cmr.pdf", "CMR"), document("d2", "pod.jpg", nullptr)};
     f.repository->sharedIds = {u"d2"_s};
@@ -330,6 +333,8 @@ TEST(SharedTrackingLinkSettingsDialog, AnOvertakenLoadAndOneEndingAfterCloseChan
 
 TEST(SharedTrackingLinkSettingsDialog, ASaveSendsTheChoicesAndAFailedSaveKeepsThem)
 {
+    // The failures it drives are logged where they are handled.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("Unable to save tracking audience"));
     DialogFixture f;
     f.repository->choices = {document("d1", "cmr.pdf", "CMR")};
     f.repository->sharedIds = {u"d1"_s};

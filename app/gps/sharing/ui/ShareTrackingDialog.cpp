@@ -17,6 +17,7 @@
 #include "gps/sharing/ui/SharedTrackingLinkSettingsDialog.h"
 #include "settings/api/GmailProviders.h"
 #include "settings/api/GmailService.h"
+#include "core/backend/BackendErrorClassification.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -440,7 +441,9 @@ void ShareTrackingDialog::loadLinks()
             links = co_await std::move(reading);
             loaded = true;
         } catch (const std::exception& e) {
-            qWarning().noquote() << u"Unable to load the vehicle's tracking links ("_s + shareErrorType(e) + u')';
+            // A read cut short by the dialog's end (its requests aborted) failed nothing anyone sees.
+            if (!isAbortedRequestError(e))
+                qWarning().noquote() << u"Unable to load the vehicle's tracking links ("_s + shareErrorType(e) + u')';
         }
         if (!self || self->m_closed || self->m_linksGeneration != generation)
             co_return;
