@@ -1,7 +1,12 @@
 // The shared test support: the fake HTTP server as clients see it through QNetworkAccessManager,
-// and temporary folders.
+// temporary folders, and the tests' handler of Qt's messages.
+#include "testing/ExpectedWarnings.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/TempDir.h"
+
+#include <gtest/gtest-spi.h>
+
+#include <QThread>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -154,4 +159,31 @@ TEST(TempDir, WritesReadsAndCleansUp)
         EXPECT_THROW(dir.read("missing.txt"), std::runtime_error);
     }
     EXPECT_FALSE(QFileInfo::exists(root));
+}
+
+// A warning or critical message fails the running test with its text, from whichever thread it
+// comes; a system warning of the list passes, and so does one the test expects, while an expected
+// one that never came fails.
+TEST(TestMessages, AWarningFailsTheTestUnlessTheSystemSaysItOrTheTestExpectsIt)
+{
+    EXPECT_NONFATAL_FAILURE(qWarning("a layout that does not fit"), "Qt warning: a layout that does not fit");
+    EXPECT_NONFATAL_FAILURE(qCritical("a broken connection"), "Qt critical: a broken connection");
+    EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
+        {
+            QThread* other = QThread::create([] { qWarning("from a worker"); });
+            other->start();
+            other->wait();
+            delete other;
+        },
+        "Qt warning: from a worker");
+    qDebug("a debug line is only printed");
+    qInfo("so is an information");
+    qWarning("This plugin does not support raise()");
+    {
+        const quorvane::testing::ExpectedWarning expected(QStringLiteral("Saving failed:"));
+        qWarning("Saving failed: the disk is full");
+    }
+    EXPECT_NONFATAL_FAILURE(
+        { const quorvane::testing::ExpectedWarning expected(QStringLiteral("never said")); },
+        "the expected warning did not come: never said");
 }
