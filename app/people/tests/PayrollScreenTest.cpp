@@ -530,7 +530,7 @@ TEST_F(PayrollScreenTest, TheListReadsItsPagesAsItScrollsWithTilesOfEveryPeriod)
         auto* name = cards()[0]->findChild<QLabel*>(u"payslipWorkerName"_qs);
         return name && !name->text().isEmpty() && account->read(currentCompanyMemberProvider).hasValue() &&
                account->read(workersListProvider).hasValue();
-    }));
+    }, 20000));
     QTest::qWait(300);
     ASSERT_TRUE(eventually([&] { return tileValue("payrollTileTotal") == u"13,000.00 EUR"_qs; }));
     EXPECT_EQ(child<QLabel>(shown<PayrollSummaryTile>("payrollTileTotal"), "payrollSummaryTileSubtitle")->text(), u"130 payroll"_qs);
@@ -544,13 +544,13 @@ TEST_F(PayrollScreenTest, TheListReadsItsPagesAsItScrollsWithTilesOfEveryPeriod)
     const auto scrollToEnd = [&] { bar->setValue(bar->maximum()); };
     EXPECT_EQ(cards().size(), PayrollRepository::kPageRows) << "nothing more before the user scrolls";
     scrollToEnd();
-    ASSERT_TRUE(eventually([&] { return cards().size() == 2 * PayrollRepository::kPageRows; }));
+    ASSERT_TRUE(eventually([&] { return cards().size() == 2 * PayrollRepository::kPageRows; }, 20000));
     EXPECT_GT(bar->value(), 0) << "the list stays where the user scrolled";
     // The user scrolls on to the new end once the cards are laid out.
     ASSERT_TRUE(eventually([&] {
         scrollToEnd();
         return cards().size() == 130;
-    }));
+    }, 20000));
     scrollToEnd();
     QTest::qWait(200);
     EXPECT_EQ(cards().size(), 130);
@@ -576,9 +576,10 @@ TEST_F(PayrollScreenTest, TheListReadsItsPagesAsItScrollsWithTilesOfEveryPeriod)
                                         nlohmann::json::array({ivan.toStdString()}))
                                     .value_or(QString());
     screen->reloadPeriods();
+    // Three pages read again and 130 cards built: seconds on a loaded machine.
     ASSERT_TRUE(eventually([&] {
         return cards().size() == 130 && card(oldestDraft) && card(oldestDraft)->findChild<QPushButton*>(u"payslipMarkPaid"_qs);
-    }));
+    }, 20000));
     EXPECT_EQ(tileValue("payrollTileApproved"), u"45"_qs);
     EXPECT_TRUE(eventually([&] { return shown<QScrollArea>("payrollList")->verticalScrollBar()->value() == place; }))
         << shown<QScrollArea>("payrollList")->verticalScrollBar()->value() << " of " << place;

@@ -345,16 +345,19 @@ void ComplianceReviewCard::listenToFindings()
     m_client = &m_deps.account->read(backendClientProvider);
     m_channel = m_client->realtime().channel(QStringLiteral("tacho-findings:%1:%2").arg(companyId).arg(++channels));
     QPointer<ComplianceReviewCard> self(this);
+    // The channel is the backend client's, which outlives the account: a change it delivers once the
+    // account ended (a sign-out) reads nothing of it.
+    const AsyncGuard::Ticket accountAlive = m_deps.account->lifetimeTicket();
     m_channel->onPostgresChanges(
         QStringLiteral("*"), QStringLiteral("tacho_compliance_findings"),
-        [self](const Json&) {
-            if (self)
+        [self, accountAlive](const Json&) {
+            if (self && accountAlive)
                 startOwnedTask(self.data(), QStringLiteral("complianceFindings"), [self] { return self->loadFindings(); });
         },
         QStringLiteral("company_id=eq.") + companyId);
     // A change made before the channel joined is read at the join.
-    m_channel->subscribe([self](RealtimeSubscribeStatus status, const QString&) {
-        if (self && status == RealtimeSubscribeStatus::subscribed)
+    m_channel->subscribe([self, accountAlive](RealtimeSubscribeStatus status, const QString&) {
+        if (self && accountAlive && status == RealtimeSubscribeStatus::subscribed)
             startOwnedTask(self.data(), QStringLiteral("complianceFindings"), [self] { return self->loadFindings(); });
     });
 }

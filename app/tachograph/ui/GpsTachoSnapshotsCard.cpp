@@ -14,6 +14,7 @@
 #include "tachograph/data/TachoRepository.h"
 #include "tachograph/data/TachoSnapshots.h"
 #include "tachograph/live/TachoImportsLive.h"
+#include "core/backend/BackendErrorClassification.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -103,7 +104,10 @@ QCoro::Task<void> GpsTachoSnapshotsCard::reload()
         try {
             rows = co_await m_account->read(tachoRepositoryProvider).fetchSnapshotHistory(companyId, start, end);
         } catch (...) {
-            qWarning().noquote() << "Saved GPS tachograph snapshots could not be loaded:" << failureText(std::current_exception());
+            // A read cut short by the end of the card or of its account (its requests aborted) failed
+            // nothing anyone sees.
+            if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
+                qWarning().noquote() << "Saved GPS tachograph snapshots could not be loaded:" << failureText(std::current_exception());
         }
     }
     // Only the latest period asked for is shown.

@@ -438,7 +438,9 @@ QCoro::Task<void> TachoScreen::loadSummaries(QStringList importIds)
     try {
         rows = co_await m_context.account->read(tachoRepositoryProvider).fetchImportSummaries(importIds);
     } catch (...) {
-        qWarning().noquote() << "Tachograph import summaries could not be loaded:" << failureText(std::current_exception());
+        // A read cut short by the end of the screen or of its account failed nothing anyone sees.
+        if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
+            qWarning().noquote() << "Tachograph import summaries could not be loaded:" << failureText(std::current_exception());
     }
     if (!self || !accountAlive)
         co_return;

@@ -16,6 +16,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "tachograph/data/TachoRepository.h"
 #include "core/ui/FontSizes.h"
+#include "core/backend/BackendErrorClassification.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -67,7 +68,9 @@ QCoro::Task<void> WorkOrderTachoCard::reload()
                           .fetchWorkOrderTachoSummary(*companyId, *m_workOrder.driverId, period->first, period->second);
         } catch (...) {
             failed = true;
-            qWarning().noquote() << "Work-order tachograph actuals could not be loaded:" << failureText(std::current_exception());
+            // A read cut short by the end of the card or of its account failed nothing anyone sees.
+            if (self && accountAlive && !isAbortedRequestError(std::current_exception()))
+                qWarning().noquote() << "Work-order tachograph actuals could not be loaded:" << failureText(std::current_exception());
         }
     }
     if (!self || !accountAlive)

@@ -10,6 +10,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachoRepository.h"
+#include "core/backend/BackendErrorClassification.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,7 +83,9 @@ QCoro::Task<void> WorkerDriverHoursCard::reload()
                 if (!mine && h.workerId == m_workerId)
                     mine = h;
     } catch (...) {
-        qWarning().noquote() << "The worker's driver hours could not be loaded:" << failureText(std::current_exception());
+        // A read cut short by the end of the card or of its account failed nothing anyone sees.
+        if (self && !isAbortedRequestError(std::current_exception()))
+            qWarning().noquote() << "The worker's driver hours could not be loaded:" << failureText(std::current_exception());
     }
     if (!self)
         co_return;
