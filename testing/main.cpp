@@ -25,7 +25,6 @@ using TestApplication = QCoreApplication;
 #include <QMutexLocker>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 
 #include <gtest/gtest.h>
 
@@ -53,13 +52,13 @@ constexpr SystemWarning systemWarnings[] = {
     // The test runs hold no login session of their own (ctest, a CI container), so there is no
     // runtime folder; Qt uses one of its own under /tmp, private to the user.
     {"default", "QStandardPaths: XDG_RUNTIME_DIR not set"},
-    {"default", "QStandardPaths: wrong permissions on runtime directory"},
     // The machines that run the tests have no web browser: a link the product opens through the
     // desktop (as a click on it does) finds none to open it in.
     {"default", "Unable to detect a web browser to launch"},
-    // Qt's HTTP reply, when a server closes the connection without answering, reports that error
-    // and then the end of its own retry of the request, and says it got a second error. The reply
-    // ends with the first, which the product handles.
+    // Qt's HTTP reply to a request that failed on its connection (a server that closed it without
+    // an answer, a refused redirect, an oversized body cut off) can be handed a second error by
+    // Qt's own network thread, which it drops with this line; the reply ends with the first error,
+    // which the product handles. Nothing the product does gives it the second.
     {"default", "QNetworkReplyImplPrivate::error: Internal problem, this method must only be called once."},
 };
 // clang-format on
