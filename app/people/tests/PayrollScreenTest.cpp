@@ -576,10 +576,13 @@ TEST_F(PayrollScreenTest, TheListReadsItsPagesAsItScrollsWithTilesOfEveryPeriod)
                                         nlohmann::json::array({ivan.toStdString()}))
                                     .value_or(QString());
     screen->reloadPeriods();
-    // Three pages read again and 130 cards built: seconds on a loaded machine.
+    // Three pages read again and 130 cards built: seconds on a loaded machine. Each card shows once,
+    // also where the list was built again while it read on.
     ASSERT_TRUE(eventually([&] {
         return cards().size() == 130 && card(oldestDraft) && card(oldestDraft)->findChild<QPushButton*>(u"payslipMarkPaid"_qs);
-    }, 20000));
+    }, 20000)) << cards().size() << " cards, the approved one " << (card(oldestDraft) ? "shown" : "not shown")
+               << (card(oldestDraft) && card(oldestDraft)->findChild<QPushButton*>(u"payslipMarkPaid"_qs) ? " with" : " without")
+               << " its Mark Paid";
     EXPECT_EQ(tileValue("payrollTileApproved"), u"45"_qs);
     EXPECT_TRUE(eventually([&] { return shown<QScrollArea>("payrollList")->verticalScrollBar()->value() == place; }))
         << shown<QScrollArea>("payrollList")->verticalScrollBar()->value() << " of " << place;

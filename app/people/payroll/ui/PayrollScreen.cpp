@@ -118,6 +118,7 @@ void PayrollScreen::listChanged()
 {
     ++m_listGeneration;
     m_further.clear();
+    m_furtherCarded = 0;
     m_next.reset();
     m_readingMore = false;
     const AsyncValue<PayrollPeriodList>& list = m_context.account->read(payrollPeriodListProvider(filter()));
@@ -182,7 +183,6 @@ QCoro::Task<void> PayrollScreen::readMore()
     const std::uint64_t generation = m_listGeneration;
     m_readingMore = true;
     PayrollRepository& repository = m_context.account->read(payrollRepositoryProvider);
-    QList<PayrollPeriod> read;
     bool failed = false;
     // A reload reads on to the periods the list showed before it; a scroll reads one page.
     do {
@@ -191,7 +191,6 @@ QCoro::Task<void> PayrollScreen::readMore()
             PayrollPeriodPage page = co_await std::move(reading);
             if (!alive || generation != m_listGeneration)
                 co_return;
-            read += page.periods;
             m_further += page.periods;
             m_next = page.next;
         } catch (...) {
@@ -202,8 +201,10 @@ QCoro::Task<void> PayrollScreen::readMore()
     } while (!failed && m_next && shownPeriods() < m_keepRows);
     m_readingMore = false;
     m_keepRows = 0;
-    if (m_cards)
-        addCards(read);
+    if (m_cards) {
+        addCards(m_further.mid(m_furtherCarded));
+        m_furtherCarded = m_further.size();
+    }
     restoreScroll();
     // After a failure the next scroll tries again.
     if (failed)
@@ -445,6 +446,7 @@ QWidget* PayrollScreen::buildList(const PayrollPeriodList& list, QWidget* parent
     column->addStretch(1);
     addCards(list.firstPage.periods);
     addCards(m_further);
+    m_furtherCarded = m_further.size();
     scroll->setWidget(content);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { readMoreWhenNearTheEnd(); });
     QTimer::singleShot(0, this, [this] { readMoreWhenNearTheEnd(); });

@@ -95,6 +95,9 @@ private:
     // The list's cards after the first page, where the next page begins, and how many periods a
     // reload reads on to.
     QList<PayrollPeriod> m_further;
+    // How many of m_further have their cards: a build of the list while a reload reads on shows
+    // the pages read so far, and the reload's end adds only the rest.
+    qsizetype m_furtherCarded = 0;
     std::optional<PayrollPageCursor> m_next;
     bool m_readingMore = false;
     int m_keepRows = 0;
