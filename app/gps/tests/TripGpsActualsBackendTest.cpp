@@ -477,8 +477,8 @@ TEST(TripGpsActualsBackend, AtMostFourWorkOrdersAreMeasuredAtOnce)
 // no further work order.
 TEST(TripGpsActualsBackend, AResolutionStopsWhenItsAccountEnds)
 {
-    // The failures it drives are logged where they are handled.
-    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("GPS arrivals not synced for"));
+    // A resolution the account's end cuts short is logged, when it was under way then.
+    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("GPS arrivals not synced for"), false);
     ActualsAccount a;
     auto counting = std::make_shared<CountingRegistry>(*a.registry);
     auto account = std::make_unique<ProviderContainer>(*a.app, ProviderScope::account,
