@@ -9,6 +9,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <string>
+
 namespace quorvane {
 
 inline constexpr const char* kTachoParserVersion = "ddd_parser_v2";
@@ -16,15 +18,13 @@ inline constexpr const char* kTachoParserVersion = "ddd_parser_v2";
 // SHA-256 of the bytes as 64 lower-case hexadecimal digits.
 QString contentSha256Hex(QByteArrayView bytes);
 
-// The file name with every character outside A-Z, a-z, 0-9, ".", "_" and "-" replaced by "_"; a
-// name of dots alone (or none) becomes "download".
-QString tachoSafeFileName(const QString& fileName);
+// "<company>/<content hash>/<content hash>.ddd" in the bucket tacho-files: named by the content
+// alone, so the same bytes picked under another name are the one object already stored.
+QString tachoStoragePath(const QString& companyId, const QString& contentHash);
 
-// "<company>/<content hash>/<safe file name>" in the bucket tacho-files.
-QString tachoStoragePath(const QString& companyId, const QString& contentHash, const QString& fileName);
-
-// An activity as stored in a day row (times in UTC with "Z").
-Json tachoActivityJson(const TachoActivity& activity);
+// A day's activities as the JSON text of their list, as stored in a day row (times in UTC with
+// "Z"), written in one pass: a year of days holds tens of thousands of activities.
+std::string tachoActivitiesText(const QList<TachoActivity>& activities);
 
 struct TachoSaveRows {
     Json import;

@@ -81,7 +81,7 @@ void BM_ImportCardFiles(benchmark::State& state)
             const QByteArray bytes = readFile(path);
             const tacho::ParseOutcome outcome = tacho::parseDddFile(bytes, path, kNow);
             const QString hash = contentSha256Hex(bytes);
-            const TachoSaveRows rows = tachoSaveRows(*outcome.file, u"c/"_qs + hash + u"/x.ddd"_qs, hash, bytes.size());
+            const TachoSaveRows rows = tachoSaveRows(*outcome.file, tachoStoragePath(u"c"_qs, hash), hash, bytes.size());
             days += rows.dailyRecords.size();
         }
         benchmark::DoNotOptimize(days);
