@@ -186,6 +186,27 @@ TEST_F(TachoRepositoryTest, damagedDownloadsKeepTheirWholeDaysAndDaysNameTheirVe
     EXPECT_FALSE(runTask(owner->repository->loadImportDetail(good->importId))->damagedPart);
 }
 
+TEST_F(TachoRepositoryTest, aUnitsDrivingWithoutACardIsAFinding)
+{
+    const QString company = seed.createCompany(u"No Card Transport"_qs);
+    auto owner = member(company, u"owner"_qs);
+    const QList<Change> day = {{Act::rest, 0}, {Act::driving, 360}, {.activity = Act::driving, .minute = 600, .cardOut = true},
+        {.activity = Act::rest, .minute = 604, .cardOut = true}, {Act::rest, 700}};
+    const QByteArray bytes = vuGen2Overview("WMA06XZZ7CP012345", "CB9999AB") + vuGen2Activities({QDate(2024, 5, 6), 1000, day});
+    const std::optional<TachoSaveResult> saved = save(*owner, bytes, u"unit.ddd"_qs);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_daily_records r, jsonb_array_elements(r.activities) a "
+                    "WHERE r.import_id = $1 AND a ->> 'type' = 'driving' AND a -> 'cardInserted' = 'false'::jsonb"_qs,
+                  saved->importId),
+        u"1"_qs);
+    const QList<TachoComplianceFinding> findings = runTask(owner->repository->fetchComplianceFindings(kTestNow));
+    const auto noCard = std::find_if(findings.cbegin(), findings.cend(),
+        [](const TachoComplianceFinding& f) { return f.ruleCode == u"TACHO_DRIVING_WITHOUT_CARD"_qs; });
+    ASSERT_NE(noCard, findings.cend());
+    EXPECT_EQ(noCard->periodStart, utcDay(QDate(2024, 5, 6), 600));
+    EXPECT_EQ(noCard->severity, u"critical"_qs);
+}
+
 TEST_F(TachoRepositoryTest, subjectsAreKeyedAndFollowTheirMerges)
 {
     const QString company = seed.createCompany(u"Subjects Transport"_qs);
