@@ -1,6 +1,6 @@
 -- Tachograph downloads that do not add up: an import is 'damaged' (with the part that is) and
 -- keeps the days read whole; a day names the vehicles it was spent with. The save takes both, and
--- a day's activities as the text of their list, which the application writes in one pass.
+-- a day as the text of its row, which the application writes in one pass.
 
 ALTER TABLE public.tacho_imports DROP CONSTRAINT IF EXISTS tacho_imports_parse_status_check;
 ALTER TABLE public.tacho_imports ADD CONSTRAINT tacho_imports_parse_status_check
@@ -19,8 +19,9 @@ ALTER TABLE public.tacho_daily_records ADD COLUMN IF NOT EXISTS vehicle_registra
 -- "<company>/<content hash>/<safe name>" in tacho-files.
 --
 -- A download whose structure did not add up names the damaged part in "damaged_part": it is
--- saved as 'damaged' with the days that were read whole, never as 'parsed'. A day's activities
--- come as their array or as the text of it; its vehicles as the registrations it was spent with.
+-- saved as 'damaged' with the days that were read whole, never as 'parsed'. A day comes as its
+-- object or as the text of it, its activities as their array or the text of it, its vehicles as
+-- the registrations it was spent with.
 CREATE OR REPLACE FUNCTION public.save_tacho_import(p_import jsonb, p_daily_records jsonb, p_vehicle_usages jsonb)
 RETURNS jsonb
 LANGUAGE plpgsql SECURITY DEFINER
@@ -53,6 +54,12 @@ BEGIN
   usage_count := jsonb_array_length(p_vehicle_usages);
   IF day_count > 1000 OR usage_count > 1000 THEN
     RAISE EXCEPTION 'Tachograph import has too many days or vehicles' USING ERRCODE = '22023';
+  END IF;
+  -- The application sends each day as the text of its row.
+  IF EXISTS (SELECT 1 FROM jsonb_array_elements(p_daily_records) x WHERE jsonb_typeof(x) = 'string') THEN
+    p_daily_records := (SELECT jsonb_agg(CASE jsonb_typeof(e.x) WHEN 'string' THEN (e.x #>> '{}')::jsonb ELSE e.x END
+                                         ORDER BY e.n)
+                        FROM jsonb_array_elements(p_daily_records) WITH ORDINALITY AS e(x, n));
   END IF;
 
   content_hash := app.tacho_text(p_import -> 'content_sha256', 'content hash', 64, true);

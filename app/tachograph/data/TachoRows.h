@@ -1,7 +1,7 @@
 #pragma once
 
-// A parsed download as the backend saves it: the import's fields, the day rows and the vehicle
-// rows handed to save_tacho_import in one call, and the file's place in the bucket.
+// A parsed download as the backend saves it: the import's fields, the day rows (each as its text)
+// and the vehicle rows handed to save_tacho_import in one call, and the file's place in the bucket.
 
 #include "core/runtime/Json.h"
 #include "domain/catalogue/TachographRecords.h"
@@ -22,9 +22,10 @@ QString contentSha256Hex(QByteArrayView bytes);
 // alone, so the same bytes picked under another name are the one object already stored.
 QString tachoStoragePath(const QString& companyId, const QString& contentHash);
 
-// A day's activities as the JSON text of their list, as stored in a day row (times in UTC with
-// "Z"), written in one pass: a year of days holds tens of thousands of activities.
-std::string tachoActivitiesText(const QList<TachoActivity>& activities);
+// A day row as the JSON text save_tacho_import reads (its date, totals, distance, odometers,
+// vehicles and activities, times in UTC with "Z"), written in one pass: a year of days holds tens
+// of thousands of activities, which as JSON objects cost many times their parse.
+std::string tachoDayRowText(const TachoDailyRecord& day);
 
 struct TachoSaveRows {
     Json import;

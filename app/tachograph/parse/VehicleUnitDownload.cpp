@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace quorvane::tacho {
 namespace {
@@ -84,17 +85,17 @@ std::optional<QString> nonEmpty(QString text)
     return text;
 }
 
-std::optional<TachoDailyRecord> dayFromWords(qint64 date, const QList<quint16>& words, std::optional<qint64> odometer)
+std::optional<TachoDailyRecord> dayFromWords(qint64 date, const std::vector<quint16>& words, std::optional<qint64> odometer)
 {
-    QList<ActivityChange> changes;
+    std::vector<ActivityChange> changes;
     changes.reserve(words.size());
     for (quint16 word : words) {
         const ActivityChange change = decodeActivityChangeInfo(word);
         if (change.minute < kMinutesPerDay)
-            changes.append(change);
+            changes.push_back(change);
     }
     const Instant day = tachoUtcDayOf(date);
-    QList<TachoActivity> activities = vuActivitiesFromChanges(day, changes);
+    QList<TachoActivity> activities = vuActivitiesFromChanges(day, changes.data(), qsizetype(changes.size()));
     if (activities.isEmpty())
         return std::nullopt;
     return dayRecordOf(day, std::move(activities), std::nullopt, odometer);
@@ -164,10 +165,10 @@ Transfer gen1Activities(const ByteView& data, qsizetype j, const RecordDateWindo
         next = skipCounted(data, *next, 2, kGen1SpecificCondition);
     if (!next || !data.has(*next, kGen1Signature))
         return {};
-    QList<quint16> words;
-    words.reserve(changeCount);
+    std::vector<quint16> words;
+    words.reserve(std::size_t(changeCount));
     for (qsizetype i = 0; i < changeCount; ++i)
-        words.append(data.u16(changesAt + 2 * i));
+        words.push_back(data.u16(changesAt + 2 * i));
     return Transfer{.end = *next + kGen1Signature, .day = dayFromWords(date, words, odometer)};
 }
 
@@ -214,7 +215,7 @@ Transfer gen2Transfer(const ByteView& data, qsizetype j)
     std::optional<QString> registration;
     std::optional<quint8> nation;
     std::optional<QString> vin;
-    QList<quint16> words;
+    std::vector<quint16> words;
     while (true) {
         if (!data.has(a, 5))
             return {};
@@ -228,9 +229,9 @@ Transfer gen2Transfer(const ByteView& data, qsizetype j)
         } else if (activities && array.type == kArrayActivityChanges) {
             if (array.recordSize != 2)
                 return {};
-            words.reserve(words.size() + array.count);
+            words.reserve(words.size() + std::size_t(array.count));
             for (qsizetype i = 0; i < array.count; ++i)
-                words.append(data.u16(a + 5 + 2 * i));
+                words.push_back(data.u16(a + 5 + 2 * i));
         } else if (activities && array.type == kArrayOdometerMidnight && array.recordSize == 3 && array.count > 0) {
             odometer = data.u24(a + 5);
         } else if (overview && array.type == kArrayVin && array.count > 0) {
@@ -250,7 +251,7 @@ Transfer gen2Transfer(const ByteView& data, qsizetype j)
             break;
     }
     Transfer transfer{.end = a};
-    if (date && !words.isEmpty())
+    if (date && !words.empty())
         transfer.day = dayFromWords(*date, words, odometer);
     if (registration) {
         transfer.vehicle = TachoVehicleUsage{.vehicleRegistration = *registration,
@@ -329,43 +330,46 @@ VuRead readVehicleUnitDownload(QByteArrayView bytes, const RecordDateWindow& win
     return read;
 }
 
-QList<TachoActivity> vuActivitiesFromChanges(Instant day, const QList<ActivityChange>& changes)
+QList<TachoActivity> vuActivitiesFromChanges(Instant day, const ActivityChange* changes, qsizetype count)
 {
-    QList<ActivityChange> driver;
-    driver.reserve(changes.size());
-    for (const ActivityChange& change : changes) {
-        if (change.isDriverSlot)
-            driver.append(change);
-    }
-    QList<TachoActivity> out;
-    if (driver.isEmpty())
-        return out;
-    out.reserve(driver.size());
-    QList<qint64> shifted;
-    shifted.reserve(driver.size());
+    // The driver slot's changes with their minutes counted on past a step back of the clock.
+    struct Shifted {
+        qint64 minute;
+        const ActivityChange* change;
+    };
+    std::vector<Shifted> driver;
+    driver.reserve(std::size_t(count));
     qint64 offset = 0;
-    qint64 previous = driver.first().minute;
-    for (const ActivityChange& change : driver) {
-        if (change.minute < previous)
+    std::optional<qint64> previous;
+    for (qsizetype i = 0; i < count; ++i) {
+        const ActivityChange& change = changes[i];
+        if (!change.isDriverSlot)
+            continue;
+        if (previous && change.minute < *previous)
             offset += kMinutesPerDay;
-        shifted.append(change.minute + offset);
+        driver.push_back(Shifted{change.minute + offset, &change});
         previous = change.minute;
     }
-    for (qsizetype i = 0; i < driver.size(); ++i) {
-        const qint64 start = std::clamp<qint64>(shifted[i], 0, kMinutesPerDay);
-        const qint64 end = std::clamp<qint64>(i + 1 < driver.size() ? shifted[i + 1] : kMinutesPerDay, 0, kMinutesPerDay);
+    // Filled in place: appending one by one cost a quarter of a unit's download.
+    QList<TachoActivity> out(qsizetype(driver.size()));
+    TachoActivity* written = out.data();
+    qsizetype kept = 0;
+    for (std::size_t i = 0; i < driver.size(); ++i) {
+        const qint64 start = std::clamp<qint64>(driver[i].minute, 0, kMinutesPerDay);
+        const qint64 end = std::clamp<qint64>(i + 1 < driver.size() ? driver[i + 1].minute : kMinutesPerDay, 0, kMinutesPerDay);
         if (end - start <= 0 || start >= kMinutesPerDay)
             continue;
-        const ActivityChange& change = driver[i];
+        const ActivityChange& change = *driver[i].change;
         // Without a card the slot still records what the vehicle saw: driving without a card.
-        out.append(TachoActivity{.type = change.activity,
+        written[kept++] = TachoActivity{.type = change.activity,
             .startTime = day.addSecs(start * 60),
             .endTime = day.addSecs(end * 60),
             .durationMinutes = end - start,
             .isDriverSlot = change.isDriverSlot,
             .cardInserted = change.cardInserted,
-            .crewStatus = change.crewStatus});
+            .crewStatus = change.crewStatus};
     }
+    out.resize(kept);
     return out;
 }
 

@@ -34,7 +34,7 @@ VuRead readVehicleUnitDownload(QByteArrayView bytes, const RecordDateWindow& win
 // Within one day, the driver slot's changes in file order; a change after the clock stepped back
 // falls at or after 24:00 and is dropped. A period without a card keeps the activity the slot
 // recorded (card not inserted).
-QList<TachoActivity> vuActivitiesFromChanges(Instant day, const QList<ActivityChange>& changes);
+QList<TachoActivity> vuActivitiesFromChanges(Instant day, const ActivityChange* changes, qsizetype count);
 
 // Days ascending; a day with a midnight odometer not below the previous one gets the previous as
 // its start and the difference as its distance.

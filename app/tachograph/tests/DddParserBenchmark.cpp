@@ -1,8 +1,8 @@
 // The download parser on the sizes an office meets, beside reading the same bytes from disk:
 //   build/app/tachograph/tests/tachograph_parser_benchmark
 // 200 driver-card files of 28 to 56 days each, read, parsed, hashed and turned into the rows of
-// their save; the same files only read, and only parsed; one 10 MB vehicle-unit file of second-generation
-// transfers parsed.
+// their save; the same files only read, passed over once in memory, and only parsed; one 10 MB
+// vehicle-unit file of second-generation transfers passed over once and parsed.
 
 #include "tachograph/data/TachoRows.h"
 #include "tachograph/parse/DddParser.h"
@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <cstdint>
 
 namespace quorvane {
 namespace {
@@ -89,6 +91,30 @@ void BM_ImportCardFiles(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * files.bytes);
 }
 
+// One plain pass over the same bytes in memory (a sum of every byte): the floor of any reading.
+std::uint64_t plainPass(const QByteArray& bytes)
+{
+    std::uint64_t sum = 0;
+    for (const char c : bytes)
+        sum += static_cast<unsigned char>(c);
+    return sum;
+}
+
+void BM_PlainPassCardFiles(benchmark::State& state)
+{
+    const CardFiles& files = cardFiles();
+    QList<QByteArray> contents;
+    for (const QString& path : files.paths)
+        contents.append(readFile(path));
+    for (auto _ : state) {
+        std::uint64_t sum = 0;
+        for (const QByteArray& bytes : contents)
+            sum += plainPass(bytes);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * files.bytes);
+}
+
 // The parse alone, to see the share of the rows.
 void BM_ParseCardFiles(benchmark::State& state)
 {
@@ -122,6 +148,14 @@ const QByteArray& vehicleUnitFile()
     return bytes;
 }
 
+void BM_PlainPassVehicleUnitFile(benchmark::State& state)
+{
+    const QByteArray& bytes = vehicleUnitFile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainPass(bytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
 void BM_ParseVehicleUnitFile(benchmark::State& state)
 {
     const QByteArray& bytes = vehicleUnitFile();
@@ -133,8 +167,10 @@ void BM_ParseVehicleUnitFile(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReadCardFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPassCardFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportCardFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseCardFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPassVehicleUnitFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseVehicleUnitFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

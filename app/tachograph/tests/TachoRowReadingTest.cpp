@@ -45,13 +45,21 @@ TEST(TachoRowReading, activitiesReadWithTheirDefaultsAndRefuseUnknownTypes)
     const TachoActivity manual{.type = TachoActivityType::work, .startTime = utcDay(QDate(2024, 5, 1), 20),
         .endTime = utcDay(QDate(1999, 12, 31), 1439).addMicros(123456), .durationMinutes = 10, .isDriverSlot = true,
         .cardInserted = false, .crewStatus = 0, .manualEntry = true};
-    const Json text = Json::parse(tachoActivitiesText({written, manual}));
+    const TachoDailyRecord day{.date = utcDay(QDate(2024, 5, 1)), .activities = {written, manual}, .totalDrivingMinutes = 1,
+        .totalRestMinutes = 2, .totalWorkMinutes = 3, .totalAvailabilityMinutes = 4, .distanceKm = 12.5, .endOdometer = 9000,
+        .vehicleRegistrations = {u"CB \"1\" \\ Б"_qs, u"M AB 1"_qs}};
+    const Json row = Json::parse(tachoDayRowText(day));
+    EXPECT_EQ(tachoDailyRecordFromJson(row), day) << row.dump();
+    const Json& text = row["activities"];
     ASSERT_EQ(text.size(), 2u);
     EXPECT_EQ(activityOfDay(text[0]), written);
     EXPECT_EQ(activityOfDay(text[1]), manual);
     EXPECT_EQ(text[1]["endTime"], "1999-12-31T23:59:00.123456Z");
     EXPECT_EQ(text[1]["endTime"], manual.endTime.toIsoUtc().toStdString());
-    EXPECT_EQ(tachoActivitiesText({}), "[]");
+    EXPECT_TRUE(row["start_odometer"].is_null());
+    const Json empty = Json::parse(tachoDayRowText(TachoDailyRecord{.date = utcDay(QDate(2024, 5, 2))}));
+    EXPECT_EQ(empty["activities"], Json::array());
+    EXPECT_TRUE(empty["distance_km"].is_null());
 
     for (const char* bad : {R"({"type": "Driving", "startTime": "2024-01-01T00:00:00Z", "endTime": "2024-01-01T00:01:00Z", "durationMinutes": 1})",
              R"({"startTime": "2024-01-01T00:00:00Z", "endTime": "2024-01-01T00:01:00Z", "durationMinutes": 1})",
