@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <limits>
-#include <string>
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -338,18 +337,6 @@ QString formatMicros(std::int64_t micros, QChar dateTimeSeparator, bool alwaysMi
     return out;
 }
 } // namespace
-
-void Instant::appendIsoUtc(std::string& out) const
-{
-    char buffer[32];
-    const int length = formatMicrosInto(buffer, toUtc().m_micros, 'T', true);
-    if (length == 0) {
-        out += toIsoUtc().toStdString();
-        return;
-    }
-    buffer[length] = 'Z';
-    out.append(buffer, std::size_t(length) + 1);
-}
 
 QString Instant::toIsoUtc() const
 {

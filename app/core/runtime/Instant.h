@@ -5,7 +5,6 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace quorvane {
@@ -41,8 +40,6 @@ public:
 
     // The wire form: UTC, microseconds, a "Z" designator ("2024-05-06T07:08:09.123456Z").
     QString toIsoUtc() const;
-    // The same appended to UTF-8 text, for writers that build their JSON text themselves.
-    void appendIsoUtc(std::string& out) const;
     // The records' text form: "2024-05-06 07:08:09.000Z"; microseconds are printed only when they
     // are not zero, and the trailing Z only for UTC.
     QString toTextForm() const;

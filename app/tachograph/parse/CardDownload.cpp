@@ -368,11 +368,6 @@ ActivityChange decodeActivityChangeInfo(quint16 word)
         .minute = word & 0x07FF};
 }
 
-bool isFillerChangeWord(quint16 word)
-{
-    return word == 0x0000 || word == 0xFFFF;
-}
-
 RecordDateWindow recordDateWindow(Instant now)
 {
     const int year = now.toUtc().toDateTime().date().year();

@@ -68,7 +68,6 @@ struct ActivityChange {
 };
 
 ActivityChange decodeActivityChangeInfo(quint16 word);
-bool isFillerChangeWord(quint16 word);
 
 // The accepted record dates, in seconds since 1970 UTC: 1 January ten years before `now`'s year
 // up to 1 January of the next year, both included.

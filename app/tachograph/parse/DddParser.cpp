@@ -107,17 +107,12 @@ ParseOutcome parseDddFile(QByteArrayView bytes, const QString& fileName, Instant
     if (!identity)
         return {.error = ParseError{.cause = ParseCause::noCardNumber, .offset = identityOffset(bytes)}};
     const CardBlockChain chain = readCardBlockChain(bytes);
-    CardActivityRead activity;
+    CardActivityRead activity = parseCardActivityRecords(bytes, window);
     CardVehiclesRead vehicles;
-    bool activitySeen = false;
     bool vehiclesSeen = false;
     for (qsizetype i = 0; i < chain.blocks.size(); ++i) {
         const CardBlock& block = chain.blocks[i];
         const bool data = block.appendix == 0x00 || block.appendix == 0x02;
-        if (block.tag == kCardActivityTag && data && !activitySeen) {
-            activity = readCardActivityData(block.data, chain.declaredLengths[i], block.dataOffset, window);
-            activitySeen = true;
-        }
         // The second generation's file, with the VIN, over the first generation's.
         if (block.tag == kCardVehiclesUsedTag && data && (!vehiclesSeen || block.appendix == 0x02)) {
             vehicles = readCardVehiclesUsed(block, chain.declaredLengths[i]);

@@ -44,8 +44,6 @@ TEST(CardDownload, changeWordsDecodeEveryField)
         EXPECT_EQ(change.activity, c.activity) << c.word;
         EXPECT_EQ(change.minute, c.minute) << c.word;
     }
-    EXPECT_TRUE(isFillerChangeWord(0x0000));
-    EXPECT_TRUE(isFillerChangeWord(0xFFFF));
 }
 
 TEST(CardDownload, dayIntervalsFollowTheSortedChanges)

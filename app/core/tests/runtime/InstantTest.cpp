@@ -5,8 +5,6 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include <string>
-
 using quorvane::Instant;
 
 TEST(Instant, ParsesBackendFormsAndKeepsMicroseconds)
@@ -161,9 +159,6 @@ TEST(Instant, WireFormAgreesWithTheCalendar)
             const QString expected = QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()).toString(u"yyyy-MM-ddTHH:mm:ss"_qs)
                                      + u'.' + QString::number(frac).rightJustified(6, u'0') + u'Z';
             ASSERT_EQ(instant.toIsoUtc(), expected) << micros;
-            std::string appended = "x";
-            instant.appendIsoUtc(appended);
-            ASSERT_EQ(appended, "x" + expected.toStdString()) << micros;
         }
     }
 }
