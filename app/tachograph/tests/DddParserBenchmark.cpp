@@ -1,8 +1,8 @@
 // The download parser on the sizes an office meets, beside reading the same bytes from disk:
 //   build/app/tachograph/tests/tachograph_parser_benchmark
-// 200 driver-card files of 28 to 56 days each, read, parsed, hashed and turned into the rows of
-// their save; the same files only read, passed over once in memory, and only parsed; one 10 MB
-// vehicle-unit file of second-generation transfers passed over once and parsed.
+// 200 driver-card files of 28 to 56 days each: read from disk; passed over once in memory; parsed,
+// hashed and turned into the rows of their save; only parsed. One 10 MB vehicle-unit file of
+// second-generation transfers passed over once and parsed.
 
 #include "tachograph/data/TachoRows.h"
 #include "tachograph/parse/DddParser.h"
@@ -74,14 +74,19 @@ void BM_ReadCardFiles(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * files.bytes);
 }
 
+// Parse, hash and rows, over the same bytes in memory as the parse alone (the read from disk is
+// BM_ReadCardFiles).
 void BM_ImportCardFiles(benchmark::State& state)
 {
     const CardFiles& files = cardFiles();
+    QList<QByteArray> contents;
+    for (const QString& path : files.paths)
+        contents.append(readFile(path));
     for (auto _ : state) {
         qsizetype days = 0;
-        for (const QString& path : files.paths) {
-            const QByteArray bytes = readFile(path);
-            const tacho::ParseOutcome outcome = tacho::parseDddFile(bytes, path, kNow);
+        for (qsizetype i = 0; i < contents.size(); ++i) {
+            const QByteArray& bytes = contents[i];
+            const tacho::ParseOutcome outcome = tacho::parseDddFile(bytes, files.paths[i], kNow);
             const QString hash = contentSha256Hex(bytes);
             const TachoSaveRows rows = tachoSaveRows(*outcome.file, tachoStoragePath(u"c"_qs, hash), hash, bytes.size());
             days += rows.dailyRecords.size();
