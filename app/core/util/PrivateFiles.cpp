@@ -62,6 +62,15 @@ QString privateTemporaryFolder(const QString& baseName, const QString& tempRoot)
     return ensurePrivateFolder(QDir(root).filePath(privateTemporaryFolderName(baseName)));
 }
 
+QString privateTemporaryFolderOrEmpty(const QString& baseName)
+{
+    try {
+        return privateTemporaryFolder(baseName);
+    } catch (const PrivateFolderError&) {
+        return QString();
+    }
+}
+
 PrivateScratchFolder::PrivateScratchFolder(const QString& baseName, const QString& tempRoot)
 {
     const QString parent = privateTemporaryFolder(baseName, tempRoot);

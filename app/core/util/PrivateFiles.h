@@ -37,6 +37,10 @@ QString privateTemporaryFolderName(const QString& baseName);
 // `tempRoot` empty is the system's temporary location. Throws PrivateFolderError.
 QString privateTemporaryFolder(const QString& baseName, const QString& tempRoot = QString());
 
+// As privateTemporaryFolder, or empty when it cannot be had (the write that needs it then fails
+// and says so).
+QString privateTemporaryFolderOrEmpty(const QString& baseName);
+
 // `path` itself made (its parent must exist) or checked as a private folder; throws
 // PrivateFolderError.
 QString ensurePrivateFolder(const QString& path);

@@ -126,16 +126,18 @@ TEST_F(DocumentCacheTest, WrittenPrivatelyReadBackAndDroppedWithTheSession)
 TEST_F(DocumentCacheTest, SweepKeepsTheCurrentSessionAndRemovesOldFlatFiles)
 {
     const QString stale = documentCacheSessionKey(u"old"_qs, u"c"_qs) + u"-7"_qs;
-    temp.write(u"quorvane-documents/"_qs + stale + u"/x.pdf"_qs, "x");
-    temp.write(u"quorvane-documents/notes/keep.txt"_qs, "keep");
+    const QString root = QFileInfo(cache.cacheRoot()).fileName() + u'/';
+    temp.write(root + stale + u"/x.pdf"_qs, "x");
+    temp.write(root + u"notes/keep.txt"_qs, "keep");
+    QFile::setPermissions(cache.cacheRoot(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString legacy = u"invoice_"_qs + sha(u"r"_qs) + u"_x.pdf"_qs;
     temp.write(legacy, "x");
     temp.write(u"unrelated.pdf"_qs, "keep");
     session.begin(u"u1"_qs, u"c1"_qs); // the first session of the run sweeps
     const QString current = cache.writeDocumentCache(reference, "%PDF", session.generation(), u"work-order"_qs);
     cache.cleanupDocumentCache(std::nullopt);
-    EXPECT_FALSE(temp.exists(u"quorvane-documents/"_qs + stale));
-    EXPECT_TRUE(temp.exists(u"quorvane-documents/notes/keep.txt"_qs));
+    EXPECT_FALSE(temp.exists(root + stale));
+    EXPECT_TRUE(temp.exists(root + u"notes/keep.txt"_qs));
     EXPECT_FALSE(temp.exists(legacy));
     EXPECT_TRUE(temp.exists(u"unrelated.pdf"_qs));
     EXPECT_TRUE(QFile::exists(current));
