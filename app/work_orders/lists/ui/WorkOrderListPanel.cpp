@@ -841,8 +841,11 @@ void WorkOrderListPanel::connectDetailActions(TripDetailPanel* panel)
         [this, shown](const QString& attachmentId) { deleteAttachment(shown(), attachmentId); });
     connect(panel, &TripDetailPanel::attachDocumentsRequested, this, [this, shown] { attachToOne(shown()); });
     const auto pdfActions = [this] { return std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_services->pdfSeams()); };
-    connect(panel, &TripDetailPanel::generatePdfRequested, this, [panel, shown, pdfActions] {
-        startOwnedTask(panel, u"detailGeneratePdf"_s, [actions = pdfActions(), trip = shown()] { return actions->generatePdf(trip); });
+    // The detail's PDF ends in the detail forgetting the copies that still point to the old file.
+    connect(panel, &TripDetailPanel::generatePdfRequested, this, [panel, pdfActions] {
+        startOwnedTask(panel, u"detailGeneratePdf"_s, [panel, actions = pdfActions()] {
+            return panel->state().regenerateWorkOrderPdf([actions](Trip trip) { return actions->regeneratePdf(std::move(trip)); });
+        });
     });
     connect(panel, &TripDetailPanel::openPdfRequested, this, [panel, shown, pdfActions] {
         startOwnedTask(panel, u"detailOpenPdf"_s, [actions = pdfActions(), trip = shown()] { return actions->openPdf(trip); });
