@@ -18,11 +18,6 @@ constexpr TextPair kWriteFailed{"Could not write the report file: ", "Файлъ
 
 } // namespace
 
-QString privateReportFolderName()
-{
-    return privateTemporaryFolderName(u"quorvane-reports"_s);
-}
-
 QString privateReportFolder(const QString& tempRoot, Language language)
 {
     if (tempRoot.isEmpty())

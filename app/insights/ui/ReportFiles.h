@@ -11,8 +11,6 @@
 
 namespace quorvane {
 
-// The folder's name under the temporary location.
-QString privateReportFolderName();
 // The user's report folder under `tempRoot`, made when missing; throws with the reason in
 // `language` when there is no temporary location or the folder cannot be trusted.
 QString privateReportFolder(const QString& tempRoot, Language language);
