@@ -5,13 +5,8 @@
 
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/TempDir.h"
-
-#include <csignal>
-
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 namespace quorvane {
 namespace fleettest {
@@ -81,15 +76,10 @@ TEST_F(FleetScreensTest, ThePreviewDrawsPdfsAndImagesAndShowsWhatItCannotDraw)
     {
         // A full disk: the older copy stays whole, and the preview says it failed.
         chosen.write(u"policy.pdf"_qs, "the user's older copy");
-        rlimit before{};
-        ::getrlimit(RLIMIT_FSIZE, &before);
-        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit full = before;
-        full.rlim_cur = 64;
-        ::setrlimit(RLIMIT_FSIZE, &full);
-        runTask(pdfPage->download());
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, signal);
+        {
+            const testing::FileSizeLimit full(64);
+            runTask(pdfPage->download());
+        }
         EXPECT_EQ(chosen.read(u"policy.pdf"_qs), "the user's older copy");
         EXPECT_EQ(messages->currentText(), u"The document could not be displayed. Retry or download the original."_qs);
         EXPECT_TRUE(child(pdfPage, "truckDocumentDownload")->isEnabled()) << "the busy state ends with the failure";

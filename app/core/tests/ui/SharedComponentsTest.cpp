@@ -20,6 +20,7 @@
 #include "testing/AppComposition.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 
@@ -46,12 +47,6 @@
 #include <QPointingDevice>
 
 #include <qcoro/qcorotimer.h>
-
-#include <csignal>
-
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 using namespace quorvane;
 using namespace quorvane::testing;
@@ -432,17 +427,10 @@ TEST(SystemOpener, ASaveThatCannotBeWrittenKeepsTheFileThatWasThereAndSaysSo)
     DesktopSystemOpener opener;
     {
         // A full disk: no file of this process may grow past 4 KiB meanwhile.
-        rlimit before{};
-        ::getrlimit(RLIMIT_FSIZE, &before);
-        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit full = before;
-        full.rlim_cur = 4096;
-        ::setrlimit(RLIMIT_FSIZE, &full);
+        const FileSizeLimit full(4096);
         QCoro::Task<> saving = opener.offerToSave(window.get(), local);
         chooseInSaveDialog(chosen);
         runTask(std::move(saving));
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, signal);
     }
     EXPECT_EQ(temp.read(u"Documents/contract.bin"_s), "the user's own contract");
     EXPECT_EQ(host->currentText(), u"The file could not be saved; the file that was there is unchanged: contract.bin"_s);

@@ -1,6 +1,7 @@
 // The user's files: a replaced file is whole or untouched, and the private temporary folder is
 // used only when it is the user's own, closed folder.
 #include "core/util/PrivateFiles.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/TempDir.h"
 
 #include <QDir>
@@ -9,11 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 
 #ifdef Q_OS_UNIX
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -23,30 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-#ifdef Q_OS_UNIX
-// Files of this process may grow to `bytes` at most while it lives: a write beyond fails as on a
-// full disk, for root as for anybody.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_before);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_before;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_before{};
-    void (*m_signal)(int) = nullptr;
-};
-#endif
 
 QByteArray contentOf(const QString& path)
 {
@@ -66,7 +41,7 @@ TEST(PrivateFiles, AFailedReplaceLeavesTheFileThatWasThere)
     const QString bytesTarget = temp.write(u"bytes/kept.bin"_s, "the user's old file");
     const QString smallTarget = temp.write(u"bytes/small.bin"_s, "the user's old file");
     {
-        const FileSizeLimit full(4096);
+        const quorvane::testing::FileSizeLimit full(4096);
         EXPECT_EQ(replaceFileWithCopy(source, copyTarget), FileWriteFailure::cannotWrite);
         EXPECT_EQ(replaceFileContents(bytesTarget, large), FileWriteFailure::cannotWrite);
         // Smaller than a write buffer: the failure comes only as the file is finished.
