@@ -62,7 +62,8 @@ ScanImagePngs prepareScanImagePngs(QByteArray bytes);
 // Turns HEIC/HEIF file at the path into PNG bytes; throws when it cannot.
 using HeicToPngConverter = std::function<QCoro::Task<QByteArray>(QString inputPath)>;
 
-// One scan's folder of files: "quorvane_cmr_crop/<uuid>" in the temporary folder, made owner-only
+// One scan's folder of files: "<uuid>" in the user's private "quorvane_cmr_crop" folder under the
+// temporary folder (refused when that is not the user's own), made owner-only
 // on first need and deleted with the scan.
 class ScanImageStore {
 public:

@@ -145,6 +145,31 @@ TEST(FinanceDocumentRules, RelevanceDirectionAndKey)
     EXPECT_EQ(documentKey(make({.id = u"a1"_s})), u"invoice:a1"_s);
 }
 
+// The dashboard's period keeps a document by the day it was issued in Sofia: one issued late on
+// the last evening of a month, or just after midnight of the next, lands in its Sofia month.
+TEST(FinanceSummary, APeriodKeepsEachDocumentByItsSofiaDay)
+{
+    const struct {
+        const char* issued;
+        const char* sofiaMonth;
+    } cases[] = {
+        {"2025-04-30T20:59:00Z", "2025-04"}, // 23:59 on 30 April in Sofia (summer time)
+        {"2025-04-30T21:00:00Z", "2025-05"}, // 00:00 on 1 May
+        {"2025-04-30T21:30:00Z", "2025-05"},
+        {"2025-01-31T21:59:00Z", "2025-01"}, // 23:59 on 31 January (winter time)
+        {"2025-01-31T22:00:00Z", "2025-02"},
+        {"2025-12-31T22:30:00Z", "2026-01"}, // already the new year in Sofia
+    };
+    for (const auto& c : cases) {
+        const QList<FinanceAnalyticsDocument> documents{make({.id = u"d"_s, .issued = c.issued})};
+        const QDate month = QDate::fromString(QString::fromLatin1(c.sofiaMonth) + u"-01"_s, Qt::ISODate);
+        const QDate previous = month.addMonths(-1);
+        EXPECT_EQ(documentsIssuedWithin(documents, month, month.addMonths(1).addDays(-1)).size(), 1) << c.issued;
+        EXPECT_TRUE(documentsIssuedWithin(documents, previous, month.addDays(-1)).isEmpty()) << c.issued;
+        EXPECT_TRUE(documentsIssuedWithin(documents, month.addMonths(1), month.addMonths(2).addDays(-1)).isEmpty()) << c.issued;
+    }
+}
+
 TEST(FinanceSummary, SignsDirectionsAndCollections)
 {
     const Instant now = at("2025-03-10T14:00:00Z");

@@ -73,6 +73,7 @@
 #include <QImage>
 #include <QToolButton>
 #include "routing/RoutingModule.h"
+#include "routing/planning/RouteLegs.h"
 #include "routing/tests/RoutingTestServices.h"
 #include "routing/ui/RoutingUiModule.h"
 #include "testing/fakes/PtvRoutingFake.h"
@@ -87,6 +88,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -2654,6 +2656,49 @@ TEST_F(TripEditorRoutePanelsTest, TheRoutePanelsShowOnTheWideAndNarrowPage)
 // A stop moved just before Save: the route still waiting for its pause is asked for at once and the
 // saved work order carries its estimate. A route service that fails holds the save back no longer:
 // the work order is saved with the estimate left empty, and the user is told.
+// The route settings saved with the work order from the editor: the user's choice of a leg and a
+// routing mode go through the route's snapshot into the work order's stored route plan.
+TEST_F(TripEditorRoutePanelsTest, TheRouteSettingsAreSavedWithTheWorkOrderFromTheEditor)
+{
+    const Trip saved = createSaved("E-400");
+    const auto plan = [&] {
+        return seed.value(u"select (plan -> 'configuration' ->> 'routingMode') || ' ' || updated_at::text from public.work_order_route_plans "
+                          "where trip_id = $1::uuid"_qs,
+                   nlohmann::json::array({saved.id.toStdString()}))
+            .value_or(QString());
+    };
+    const auto saveFromTheEditor = [&](std::function<void()> change) {
+        TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        if (change)
+            change();
+        click(named(u"work-order-save"_qs));
+        ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); })) << "the save goes through: " << message().toStdString();
+        closeOpenSurfaces(window.get());
+        window.reset();
+        navigations.clear();
+    };
+    ASSERT_TRUE(plan().isEmpty());
+    saveFromTheEditor([&] {
+        TruckVehicleProfile shortest = account->read(editorVehicleProfileProvider);
+        shortest.routingMode = RoutingMode::shortest;
+        account->set(editorVehicleProfileProvider, shortest);
+        // The user's choice of the first leg's route, once it is calculated.
+        RouteLegsController& legs = account->read(routeLegsProvider);
+        ASSERT_TRUE(waitUntil([&] {
+            return !legs.state().legs.isEmpty() && !legs.state().legs[0].alternatives.isEmpty() && !hasBusyRouteLeg(legs.state());
+        }));
+        legs.selectAlternative(0, 0);
+        ASSERT_TRUE(waitUntil([&] { return !hasBusyRouteLeg(legs.state()); }));
+    });
+    const QString stored = plan();
+    EXPECT_TRUE(stored.startsWith(u"shortest "_qs)) << stored.toStdString();
+    EXPECT_EQ(account->read(routeLegsProvider).savedPlanFingerprint(),
+        seed.value(u"select plan ->> 'fingerprint' from public.work_order_route_plans where trip_id = $1::uuid"_qs,
+            nlohmann::json::array({saved.id.toStdString()})))
+        << "the snapshot the memo built is the one stored";
+}
+
 TEST_F(TripEditorRoutePanelsTest, ASaveRightAfterAStopMovedCarriesTheRouteEstimate)
 {
     // Each case moves the unloading elsewhere: a leg routed before is taken from the draft's cache.
