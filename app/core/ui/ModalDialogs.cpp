@@ -333,9 +333,12 @@ void fitDialogToScreen(QDialog* dialog)
     const QScreen* screen = dialog->parentWidget() ? dialog->parentWidget()->screen() : dialog->screen();
     if (!screen)
         return;
-    const QRect available = screen->availableGeometry();
+    // The room is the screen's, or the window's where that is wider (a window may reach over
+    // several screens).
+    const QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    const int room = std::max(screen->availableGeometry().width(), window ? window->width() : 0);
     const QMargins margins = dialog->layout() ? dialog->layout()->contentsMargins() : QMargins();
-    const int textWidth = available.width() - margins.left() - margins.right() - 16;
+    const int textWidth = room - margins.left() - margins.right() - 16;
     for (QLabel* label : dialog->findChildren<QLabel*>()) {
         if (!label->wordWrap() || label->textFormat() == Qt::RichText || label->text().isEmpty())
             continue;
@@ -345,10 +348,10 @@ void fitDialogToScreen(QDialog* dialog)
     }
     if (dialog->layout())
         dialog->layout()->activate();
-    if (dialog->sizeHint().width() > available.width() && dialog->maximumWidth() > available.width())
-        dialog->setMaximumWidth(available.width());
-    if (dialog->width() > available.width())
-        dialog->resize(available.width(), dialog->height());
+    if (dialog->sizeHint().width() > room && dialog->maximumWidth() > room)
+        dialog->setMaximumWidth(room);
+    if (dialog->width() > room)
+        dialog->resize(room, dialog->height());
 }
 
 DialogScreenFit::DialogScreenFit(QObject* parent) : QObject(parent)

@@ -965,6 +965,13 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
     EXPECT_TRUE(finance->isEnabled());
     click(finance);
     EXPECT_TRUE(eventually([&] { return find(w, "financeScreen") != nullptr; }));
+    // The document scanner is found from the menu, not only through a work order's photos.
+    app.router().go(QStringLiteral("/dashboard"));
+    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }));
+    ASSERT_NE(find<QPushButton>(w, "sideNavCmrCrop"), nullptr);
+    click(find<QPushButton>(w, "sideNavCmrCrop"));
+    EXPECT_TRUE(eventually([&] { return find(w, "cmrScanScreen") != nullptr; }));
+    EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/cmr-crop"));
     app.router().go(QStringLiteral("/dashboard"));
     ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }));
     keepPicture(w, QStringLiteral("navigation-disabled-entries-light-en"));
@@ -989,6 +996,7 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
     }
     EXPECT_TRUE(find<QPushButton>(w, "moreMenuTacho")->isEnabled()) << "the tachograph page is built";
     EXPECT_TRUE(find<QPushButton>(w, "moreMenuPeople")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>(w, "moreMenuCmrCrop")->isEnabled()) << "the scanner is in the More menu too";
     keepPicture(w, QStringLiteral("navigation-more-menu-disabled-light-en"));
     // An entry closes the sheet and opens its screen.
     click(find<QPushButton>(w, "moreMenuPeople"));
