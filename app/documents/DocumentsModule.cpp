@@ -130,9 +130,9 @@ void registerDocumentsModule(AppModules& modules)
     // The scanner stands on its own too: photos of a paper document to one cropped PDF, saved
     // where the user chooses. A work order's photo attachments reach it with their target.
     NavigationEntries& navigation = modules.navigation();
-    navigation.add(NavigationPlace::side, 90, {"sideNavCmrCrop", {"CMR Crop & PDF", "Изрязване на CMR и PDF"},
+    navigation.add(NavigationPlace::side, 90, {"sideNavCmrCrop", {"Scan to PDF", "Сканиране в PDF"},
         materialIcon::pictureAsPdf, materialIcon::pictureAsPdf, QStringLiteral("/cmr-crop")});
-    navigation.add(NavigationPlace::more, 45, {"moreMenuCmrCrop", {"CMR Crop & PDF", "Изрязване на CMR и PDF"},
+    navigation.add(NavigationPlace::more, 45, {"moreMenuCmrCrop", {"Scan to PDF", "Сканиране в PDF"},
         materialIcon::pictureAsPdf, materialIcon::pictureAsPdf, QStringLiteral("/cmr-crop")});
     navigation.selectTabFor(QStringLiteral("/cmr-crop"), "navTabMore");
     // Photos attached to one work order are cropped into one PDF first.
