@@ -43,9 +43,6 @@ constexpr TextPair kAddTitle{"Add new truck", "Добавяне на нов ка
 constexpr TextPair kEditTruckTitle{"Edit truck", "Редактиране на камион"};
 constexpr TextPair kAddTrailerTitle{"Add new trailer", "Добавяне на ново ремарке"};
 constexpr TextPair kEditTrailerTitle{"Edit trailer", "Редактиране на ремарке"};
-constexpr TextPair kAddTrailerButton{"Add trailer", "Добави ремарке"};
-constexpr TextPair kTrailerAdded{"Trailer added successfully", "Ремаркето е добавено успешно"};
-constexpr TextPair kTrailerUpdated{"Trailer updated successfully", "Ремаркето е обновено успешно"};
 constexpr TextPair kTruckPlateHint{"Enter the truck's plate number", "Въведете регистрационния номер на камиона"};
 constexpr TextPair kPlateRequired{"Please enter a plate number", "Моля, въведете регистрационен номер"};
 constexpr TextPair kCategory{"Vehicle category", "Категория превозно средство"};
@@ -452,7 +449,7 @@ QCoro::Task<void> TruckFormScreen::save()
                                         : QStringLiteral("Грешка при %1 на камиона: %2").arg(editing ? u"Обнови"_qs : u"Добави"_qs, outcome.message));
         co_return;
     }
-    leaveVehicleForm(this, m_context.router, m_options, outcome.truck, strings(m_state.isTrailer() ? (editing ? kTrailerUpdated : kTrailerAdded) : (editing ? kTruckUpdated : kTruckAdded)));
+    leaveVehicleForm(this, m_context.router, m_options, outcome.truck, strings(editing ? kTruckUpdated : kTruckAdded));
 }
 
 void TruckFormScreen::retranslate()
@@ -481,7 +478,7 @@ void TruckFormScreen::retranslate()
     if (m_operator->count() > 0)
         m_operator->setItemText(0, strings(fleetTexts::unassigned));
     m_trailerLabel->setText(strings(TrailerPickerField::label));
-    m_save->setText(strings(m_truckId ? kSaveChanges : trailer ? kAddTrailerButton : kAddButton));
+    m_save->setText(strings(m_truckId ? kSaveChanges : kAddButton));
     m_technical->setProfile(m_state.profileKey, m_state.isTrailer());
 }
 
