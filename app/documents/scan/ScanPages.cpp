@@ -250,6 +250,10 @@ QCoro::Task<PreparedScanImage> normalizeScanImage(std::shared_ptr<ScanImageStore
     }
     QCoro::Task<ScanImagePngs> preparing = runSerializedInBackground(prepareScanImagePngs, std::move(bytes));
     const ScanImagePngs pngs = co_await preparing;
+    // A photo too small to hold a page (a 1 × 1 picture) has nothing to find or crop: it says so
+    // at once instead of waiting as a page to confirm.
+    if (pngs.width < kScanPageMinSide || pngs.height < kScanPageMinSide)
+        throw CmrCropException(CmrCropErrorCode::processingFailed);
     PreparedScanImage prepared;
     prepared.name = lastPathComponent(fileName);
     prepared.pngPath = store->writeFile(pngs.fullPng, u"png"_s);

@@ -39,6 +39,8 @@ struct ScanImagePngs {
 
 inline constexpr qint64 kScanPhotoMaxBytes = 52'428'800;
 inline constexpr int kScanPreviewLongerSide = 1400;
+// The shortest side of a photo that can hold a page, in pixels: a smaller one cannot be cropped.
+inline constexpr int kScanPageMinSide = 16;
 
 // The lower-case text after the last dot of the name's last component; empty without one (and for
 // a name that only starts with a dot).

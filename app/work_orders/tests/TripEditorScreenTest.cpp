@@ -69,6 +69,7 @@
 #include "work_orders/import/TripOcrImport.h"
 #include "partners/api/PlacesProviders.h"
 #include <qcoro/qcorotimer.h>
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QToolButton>
@@ -1072,6 +1073,26 @@ TEST_F(TripEditorScreenTest, PricingOffersTheLastUsedPriceAndTheRouteKilometres)
     EXPECT_EQ(named<QLineEdit>(u"work-order-fixed-price"_qs)->text(), u"950.00"_qs);
     EXPECT_EQ(account->read(editorPricingProvider).ratePrice, 950.0);
     EXPECT_EQ(message(), u"Price suggestion applied"_qs);
+
+    // The price takes no sign: "-500" pasted leaves the price as it was and says so, and a typed
+    // minus is not taken silently either.
+    auto* fixed = named<QLineEdit>(u"work-order-fixed-price"_qs);
+    MessageHost::of(window.get())->dismissCurrent();
+    QApplication::clipboard()->setText(u"-500"_qs);
+    fixed->setFocus();
+    fixed->selectAll();
+    fixed->paste();
+    EXPECT_EQ(fixed->text(), u"950.00"_qs);
+    EXPECT_EQ(account->read(editorPricingProvider).ratePrice, 950.0);
+    EXPECT_EQ(message(), u"Prices and kilometres cannot be negative: the minus sign was not taken."_qs);
+    MessageHost::of(window.get())->dismissCurrent();
+    fixed->clear();
+    QTest::keyClicks(fixed, u"-5"_qs);
+    EXPECT_EQ(fixed->text(), u"5"_qs);
+    EXPECT_EQ(message(), u"Prices and kilometres cannot be negative: the minus sign was not taken."_qs);
+    MessageHost::of(window.get())->dismissCurrent();
+    fixed->selectAll();
+    QTest::keyClicks(fixed, u"950"_qs);
 
     // Per kilometre: the route's 120.5 km fill the empty distance as 121, a longer route follows,
     // a typed distance stays.
