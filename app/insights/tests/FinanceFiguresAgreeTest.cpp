@@ -11,6 +11,7 @@
 //   S-1    a supplier's 500.00 + 100.00 VAT for truck A, received.
 
 #include "core/auth/AuthProviders.h"
+#include "core/backend/AppErrorReporter.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouteTable.h"
@@ -122,6 +123,8 @@ protected:
         app.push_back(financeReportEntryPoint.overrideWith([](Ref&) { return makeFinanceReportEntry(); }));
         app.push_back(transportHubFinancePoint.overrideWith(
             [](Ref&) { return std::shared_ptr<TransportHubFinance>(std::make_shared<FiguresFuelDocuments>()); }));
+        app.push_back(appErrorReporterProvider.overrideWithValue(
+            std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
         app.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
         app.push_back(financeExtensionsProvider.overrideWith([](Ref&) {
             FinanceExtensions extensions;
@@ -129,7 +132,12 @@ protected:
             return extensions;
         }));
         // The list shows the notes beside the invoices, as the application's account does.
-        owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock, noteSourceOverrides(),
+        std::vector<ProviderOverride> account = noteSourceOverrides();
+        account.push_back(financeCompanyProfileProvider.overrideWithValue(
+            std::function<QCoro::Task<std::optional<CompanyProfile>>()>([]() -> QCoro::Task<std::optional<CompanyProfile>> {
+                co_return CompanyProfile{.id = u"p"_qs, .vatNumber = u"BG123456789"_qs, .companyName = u"Figures Freight"_qs};
+            })));
+        owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock, std::move(account),
             std::move(app));
         seedDocuments();
         auth.user = owner->userId;
@@ -250,6 +258,34 @@ protected:
         return c;
     }
 
+    // The report of the picker's `kind` generated from the tab, as the text of its PDF without blanks.
+    QString reportText(int kind)
+    {
+        const qsizetype before = opener.opened.size();
+        testing::click(window.findChild<QWidget*>(u"financeLinkReports"_qs));
+        QDialog* picker = shownDialog(u"optionPickerDialog"_qs);
+        if (!picker)
+            return u"no picker"_qs;
+        testing::click(picker->findChild<QWidget*>(u"pickerOption%1"_qs.arg(kind)));
+        QDialog* options = shownDialog(u"financeReportFilterDialog"_qs);
+        if (!options)
+            return u"no options"_qs;
+        testing::click(options->findChild<QPushButton*>(u"financeReportGenerate"_qs));
+        if (!eventually([&] { return opener.opened.size() == before + 1; }, 20000))
+            return u"no report"_qs;
+        QFile file(opener.opened.last());
+        if (!file.open(QIODevice::ReadOnly))
+            return u"unreadable"_qs;
+        return testing::squeezed(testing::reportPdfPages(file.readAll()).join(u' '));
+    }
+
+    QDialog* shownDialog(const QString& name)
+    {
+        QDialog* found = nullptr;
+        eventually([&] { return (found = window.findChild<QDialog*>(name)) != nullptr && found->isVisible(); }, 5000);
+        return found;
+    }
+
     static QString text(QWidget& root, const QString& name)
     {
         auto* label = root.findChild<QLabel*>(name);
@@ -261,6 +297,7 @@ protected:
     QByteArray previousTemp;
     testing::AccountSeed seed;
     testing::ManualClock clock{*Instant::parseIso(u"2025-03-10T14:00:00Z"_qs)};
+    AppErrorReporter reporter{clock};
     QString companyId;
     std::unique_ptr<testing::FinanceTestMember> owner;
     testing::FakeRouterAuth auth;
@@ -293,6 +330,12 @@ TEST_F(FinanceFiguresAgreeTest, EveryPlaceShowsTheFiguresOfTheOneTable)
     ASSERT_EQ(chart->figure().curves[0].points.size(), 1);
     EXPECT_NEAR(chart->figure().curves[0].points[0].y(), kRevenue, 0.01);
     EXPECT_NEAR(chart->figure().curves[1].points[0].y(), kExpenses, 0.01);
+
+    // The finance report's statement by the text of its PDF.
+    const QString statement = reportText(0);
+    for (const char* figure : {"INVOICEREVENUEEUR2,580.00", "INVOICEEXPENSESEUR600.00", "NETDOCUMENTPOSITIONEUR1,980.00",
+             "VATBALANCEEUR330.00"})
+        EXPECT_TRUE(statement.contains(QString::fromLatin1(figure))) << figure << " in " << statement.toStdString();
 
     // The invoice list's header over all documents.
     AppModules modules;
