@@ -65,9 +65,9 @@ InvoiceTotals invoiceTotals(const QList<Invoice>& rows, const QString& currency)
     totals.count = rows.size();
     totals.currency = currency;
     for (const Invoice& row : rows) {
-        // Revenue is what the company charged: a supplier's invoice (or a note on one) is a cost, a
-        // pro forma charges nothing yet and a cancelled document nothing at all, whichever rows the
-        // list shows.
+        // Revenue is what the company charged: an invoice of a supplier (or a note on one) is a
+        // cost, a pro forma charges nothing yet and a cancelled document nothing at all, whichever
+        // rows the list shows.
         if (row.paymentType == PaymentType::credit || row.isProforma || row.status == InvoiceStatus::cancelled)
             continue;
         const std::optional<Json> rates = invoiceRatesJson(row);

@@ -31,8 +31,8 @@ double convertRowAmount(const Invoice& row, double amount, const QString& curren
 double invoiceGrossAmount(const Invoice& row);
 
 // The totals bar's sums over rows in `currency`: net, VAT and gross of the outgoing documents
-// among them that are neither pro forma nor cancelled (the revenue), a credit note's counted against the invoices and debit notes; `count`
-// is every row's.
+// among them that are neither pro forma nor cancelled (the revenue), a credit note's counted
+// against the invoices and debit notes; `count` is every row's.
 struct InvoiceTotals {
     qsizetype count = 0;
     double net = 0;
