@@ -1,6 +1,6 @@
-// One set of documents and one table of the figures it gives, read on every screen and report that
-// shows one of them, against the real local backend: a figure shown in two places reads the same
-// in both.
+// One set of documents and one table of the figures it gives, read where they are shown, against
+// the real local backend: the finance tab's cards and its months chart, the invoice list's header
+// and the finance report's statement. A figure shown in two places reads the same in both.
 //
 // The documents, all of March 2025, seen on 10 March:
 //   INV-1  outgoing, EUR, 1,200.00 + 20 % = 1,440.00, sent, due 25 March, work order WO-1 (truck A);
@@ -8,7 +8,7 @@
 //          380.00 left to pay.
 //   INV-2  outgoing, BGN, 1,955.83 + 20 % (1,200.00 EUR), work order WO-2 (truck B), paid in full.
 //   PF-1   a pro forma of 600.00, and X-1 a cancelled invoice of 360.00: neither counts.
-//   S-1    a supplier's 500.00 + 100.00 VAT for truck A, received.
+//   S-1    an invoice of a supplier, 500.00 + 100.00 VAT for truck A, received.
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
