@@ -1,6 +1,7 @@
 // One set of documents and one table of the figures it gives, read where they are shown, against
-// the real local backend: the finance tab's cards and its months chart, the invoice list's header
-// and the finance report's statement. A figure shown in two places reads the same in both.
+// the real local backend: the finance tab's cards and its months chart, the invoice list's header,
+// the finance report's statement and the transport hub's revenue per truck (the work orders'
+// prices). A figure shown in two places reads the same in both.
 //
 // The documents, all of March 2025, seen on 10 March:
 //   INV-1  outgoing, EUR, 1,200.00 + 20 % = 1,440.00, sent, due 25 March, work order WO-1 (truck A);
@@ -33,6 +34,9 @@
 #include "insights/tests/ReportReadBack.h"
 #include "insights/ui/FinanceChartDrawing.h"
 #include "insights/ui/FinanceScreen.h"
+#include "insights/ui/TransportReportFlow.h"
+#include "gps/planner/GpsRouteFuel.h"
+#include "work_orders/hub/ui/TransportHubScreen.h"
 #include "insights/ui/ReportFiles.h"
 #include "core/runtime/LocalPreferences.h"
 #include "testing/ManualClock.h"
@@ -121,6 +125,8 @@ protected:
         std::vector<ProviderOverride> app;
         app.push_back(financeDashboardSourcesPoint.overrideWith([](Ref&) { return makeFinanceDashboardSources(); }));
         app.push_back(financeReportEntryPoint.overrideWith([](Ref&) { return makeFinanceReportEntry(); }));
+        app.push_back(reportDieselPricesPoint.overrideWith([](Ref&) { return std::shared_ptr<ReportDieselPrices>(makeReportDieselPrices()); }));
+        app.push_back(transportReportsPoint.overrideWith([](Ref&) { return std::shared_ptr<TransportReports>(makeTransportReports()); }));
         app.push_back(transportHubFinancePoint.overrideWith(
             [](Ref&) { return std::shared_ptr<TransportHubFinance>(std::make_shared<FiguresFuelDocuments>()); }));
         app.push_back(appErrorReporterProvider.overrideWithValue(
@@ -367,6 +373,31 @@ TEST_F(FinanceFiguresAgreeTest, EveryPlaceShowsTheFiguresOfTheOneTable)
             << figure.name << ": " << header(figure.name).toStdString();
     list.close();
     router->pop();
+
+    // The transport hub's revenue per truck over March: each truck's work orders at their prices,
+    // the one figure of a truck's income that the order status card sums (2,200.00).
+    QWidget hubWindow;
+    (new QVBoxLayout(&hubWindow))->setContentsMargins(0, 0, 0, 0);
+    auto* hub = new TransportHubScreen(context(), &hubWindow);
+    hubWindow.layout()->addWidget(hub);
+    hubWindow.resize(1280, 900);
+    hubWindow.show();
+    hub->setPeriod({*Instant::parseIso(u"2025-03-01T00:00:00"_qs), *Instant::parseIso(u"2025-03-31T00:00:00"_qs)},
+        DateRangePreset::custom);
+    const auto truckLine = [&](int index) {
+        QStringList cells;
+        if (auto* plate = hubWindow.findChild<QLabel*>(u"revenuePerTruckRow%1"_qs.arg(index)))
+            for (QLabel* cell : plate->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                cells.append(cell->text());
+        return cells.join(u" | "_qs);
+    };
+    EXPECT_TRUE(eventually([&] { return truckLine(0) == u"CA 1111 AA | 1,200.00 EUR | 1 | 1,200.00 EUR"_qs; }, 20000))
+        << truckLine(0).toStdString();
+    EXPECT_EQ(truckLine(1), u"CB 2222 BB | 1,000.00 EUR | 1 | 1,000.00 EUR"_qs);
+    auto* total = hubWindow.findChild<QLabel*>(u"revenuePerTruckTotalRevenue"_qs);
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->text(), u"2,200.00 EUR"_qs);
+    testing::closeOpenSurfaces(&hubWindow);
 }
 
 } // namespace
