@@ -1,7 +1,8 @@
 // One set of documents and one table of the figures it gives, read where they are shown, against
 // the real local backend: the finance tab's cards and its months chart, the invoice list's header,
-// the finance report's statement and the transport hub's revenue per truck (the work orders'
-// prices). A figure shown in two places reads the same in both.
+// the finance report's statement, the transport hub's revenue per truck (the work orders' prices)
+// and the transport report's fleet income and costs. A figure shown in two places reads the same
+// in both.
 //
 // The documents, all of March 2025, seen on 10 March:
 //   INV-1  outgoing, EUR, 1,200.00 + 20 % = 1,440.00, sent, due 25 March, work order WO-1 (truck A);
@@ -264,20 +265,21 @@ protected:
         return c;
     }
 
-    // The report of the picker's `kind` generated from the tab, as the text of its PDF without blanks.
-    QString reportText(int kind)
+    // The report of the picker's `kind` generated from the `link` of `root` (the finance tab's, or
+    // the transport hub's), as the text of its PDF without blanks.
+    QString reportText(QWidget& root, const char* link, const char* optionsDialog, const char* generate, int kind)
     {
         const qsizetype before = opener.opened.size();
-        testing::click(window.findChild<QWidget*>(u"financeLinkReports"_qs));
-        QDialog* picker = shownDialog(u"optionPickerDialog"_qs);
+        testing::click(root.findChild<QWidget*>(QString::fromLatin1(link)));
+        QDialog* picker = shownDialog(root, u"optionPickerDialog"_qs);
         if (!picker)
             return u"no picker"_qs;
         testing::click(picker->findChild<QWidget*>(u"pickerOption%1"_qs.arg(kind)));
-        QDialog* options = shownDialog(u"financeReportFilterDialog"_qs);
+        QDialog* options = shownDialog(root, QString::fromLatin1(optionsDialog));
         if (!options)
             return u"no options"_qs;
-        testing::click(options->findChild<QPushButton*>(u"financeReportGenerate"_qs));
-        if (!eventually([&] { return opener.opened.size() == before + 1; }, 20000))
+        testing::click(options->findChild<QPushButton*>(QString::fromLatin1(generate)));
+        if (!eventually([&] { return opener.opened.size() == before + 1; }, 30000))
             return u"no report"_qs;
         QFile file(opener.opened.last());
         if (!file.open(QIODevice::ReadOnly))
@@ -285,10 +287,10 @@ protected:
         return testing::squeezed(testing::reportPdfPages(file.readAll()).join(u' '));
     }
 
-    QDialog* shownDialog(const QString& name)
+    static QDialog* shownDialog(QWidget& root, const QString& name)
     {
         QDialog* found = nullptr;
-        eventually([&] { return (found = window.findChild<QDialog*>(name)) != nullptr && found->isVisible(); }, 5000);
+        eventually([&] { return (found = root.findChild<QDialog*>(name)) != nullptr && found->isVisible(); }, 5000);
         return found;
     }
 
@@ -338,7 +340,7 @@ TEST_F(FinanceFiguresAgreeTest, EveryPlaceShowsTheFiguresOfTheOneTable)
     EXPECT_NEAR(chart->figure().curves[1].points[0].y(), kExpenses, 0.01);
 
     // The finance report's statement by the text of its PDF.
-    const QString statement = reportText(0);
+    const QString statement = reportText(window, "financeLinkReports", "financeReportFilterDialog", "financeReportGenerate", 0);
     for (const char* figure : {"INVOICEREVENUEEUR2,580.00", "INVOICEEXPENSESEUR600.00", "NETDOCUMENTPOSITIONEUR1,980.00",
              "VATBALANCEEUR330.00"})
         EXPECT_TRUE(statement.contains(QString::fromLatin1(figure))) << figure << " in " << statement.toStdString();
@@ -397,6 +399,14 @@ TEST_F(FinanceFiguresAgreeTest, EveryPlaceShowsTheFiguresOfTheOneTable)
     auto* total = hubWindow.findChild<QLabel*>(u"revenuePerTruckTotalRevenue"_qs);
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(total->text(), u"2,200.00 EUR"_qs);
+
+    // The transport report's fleet income and costs, from the hub: the same work orders, invoiced,
+    // and the supplier's invoice against truck A.
+    new MessageHost(&hubWindow, clock);
+    const QString fleet = reportText(hubWindow, "transportHubReports", "transportReportOptionsDialog", "transportReportGenerate", 0);
+    for (const char* figure : {"WORK-ORDERINCOMEEUR2,200.00", "COMPANYEXPENSESEUR600.00", "Invoiced2Uninvoiced0",
+             "CA1111AA1EUR1,200.00EUR600.00", "CB2222BB1EUR1,000.00EUR0.00"})
+        EXPECT_TRUE(fleet.contains(QString::fromLatin1(figure))) << figure << " in " << fleet.toStdString();
     testing::closeOpenSurfaces(&hubWindow);
 }
 
