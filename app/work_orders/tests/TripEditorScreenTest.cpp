@@ -592,6 +592,28 @@ TEST_F(TripEditorScreenTest, EditLoadsSavesAndReopensWithTheValues)
     EXPECT_EQ(named<QLineEdit>(u"work-order-custom-payment-days"_qs)->text(), u"21"_qs);
 }
 
+// Invoicing completes the open work order on the backend: the editor takes that revision, and its
+// next save goes through instead of being refused as someone else's change.
+TEST_F(TripEditorScreenTest, TheEditorTakesTheRevisionItsInvoicingWrote)
+{
+    const Trip saved = createSaved("E-140");
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    const Instant before = page->editor().keptTrip->updatedAt;
+    runTask(account->read(tripsRepositoryProvider).completeInvoicedWorkOrders({saved.id}));
+    EXPECT_TRUE(waitUntil([&] { return page->editor().keptTrip && page->editor().keptTrip->updatedAt != before; }));
+    EXPECT_EQ(page->editor().keptTrip->status, u"completed"_qs);
+    type(u"work-order-truck-field"_qs, u"CB 9000 XX"_qs);
+    click(named(u"work-order-save"_qs));
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty() || !message().isEmpty(); }));
+    EXPECT_NE(message(), u"This work order was changed by someone else. Reload it before saving."_qs);
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); })) << message().toStdString();
+    repository->invalidateAll();
+    const std::optional<Trip> stored = runTask(repository->fetchTrip(saved.id, true));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->truckPlateNumber, u"CB 9000 XX"_qs);
+}
+
 // A saved work order's stops can be marked done in the editor; the tick stays in the form until
 // Save, which writes it with the rest of the work order. A new work order offers no such box.
 TEST_F(TripEditorScreenTest, ASavedWorkOrdersStopIsMarkedCompleteAndSavedWithIt)
