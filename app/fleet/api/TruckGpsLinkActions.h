@@ -6,6 +6,7 @@
 // Every rule of a link (one active link per truck, the company's own accounts) is the backend's.
 
 #include "core/runtime/MeetingPoint.h"
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 
 #include <QList>
@@ -30,8 +31,9 @@ public:
     // Lets the user choose one of `vehicles` over `parent`, `shown` first; none when closed.
     virtual QCoro::Task<std::optional<GpsVehicle>> pickVehicle(QWidget* parent, std::optional<GpsVehicle> shown,
         QList<GpsVehicle> vehicles) = 0;
-    // Links the truck to the vehicle for the enabled GPS accounts and reads the links again.
-    virtual QCoro::Task<void> saveLink(QString truckId, GpsVehicle vehicle) = 0;
+    // Links the truck to the vehicle for the enabled GPS accounts and reads the links again; a
+    // failure says why in `language`.
+    virtual QCoro::Task<void> saveLink(QString truckId, GpsVehicle vehicle, Language language) = 0;
 };
 
 inline const OptionalPoint<TruckGpsLinkActions> truckGpsLinkActionsPoint{"truckGpsLinkActions", ProviderScope::account};

@@ -27,7 +27,7 @@ public:
         calls.append(u"pick "_qs + (shown ? shown->plate : u"-"_qs) + u" of "_qs + QString::number(vehicles.size()));
         co_return picked;
     }
-    QCoro::Task<void> saveLink(QString truckId, GpsVehicle vehicle) override
+    QCoro::Task<void> saveLink(QString truckId, GpsVehicle vehicle, Language) override
     {
         calls.append(u"save "_qs + truckId + u" "_qs + vehicle.id);
         if (!failure.isEmpty())

@@ -156,7 +156,7 @@ QCoro::Task<void> TruckGpsLinkPanel::save(GpsVehicle vehicle)
     QPointer<TruckGpsLinkPanel> self(this);
     const QString plate = m_row->truck.plateNumber;
     try {
-        co_await actions->saveLink(m_row->truck.id, std::move(vehicle));
+        co_await actions->saveLink(m_row->truck.id, std::move(vehicle), AppStrings::of(this).language());
     } catch (const std::exception& error) {
         if (self)
             self->failed(error);

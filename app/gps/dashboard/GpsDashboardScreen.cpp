@@ -128,7 +128,7 @@ struct LinkedFleetTruck {
 
 // Links the live vehicle to the fleet truck of its plate, made first as a 40 t truck when the
 // fleet has none.
-QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle)
+QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle, Language language)
 {
     // A fleet truck of the vehicle's plate is linked as it is; else a 40 t truck is made for it.
     // The account may end (a sign-out) while a step waits: OwnerGoneError then, before it is
@@ -156,7 +156,7 @@ QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account
         scope->invalidate(fleetTrucksStreamProvider);
     }
     const QList<GpsAccount> enabled = scope->read(gpsLiveStateProvider).enabledAccounts;
-    auto linking = scope->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, truck->id, vehicle);
+    auto linking = scope->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, truck->id, vehicle, language);
     co_await std::move(linking);
     throwIfOwnerGone(alive);
     refreshGeofenceAccounts(*scope);
@@ -1292,7 +1292,7 @@ void GpsDashboardScreen::createTruckForSelected()
         std::optional<LinkedFleetTruck> saved;
         std::exception_ptr failure;
         try {
-            auto creating = createAndLinkFleetTruck(*account, vehicle);
+            auto creating = createAndLinkFleetTruck(*account, vehicle, AppStrings::of(self.data()).language());
             saved = co_await std::move(creating);
         } catch (...) {
             failure = std::current_exception();
@@ -1331,7 +1331,8 @@ void GpsDashboardScreen::assignTruckForSelected()
         std::exception_ptr failure;
         try {
             const QList<GpsAccount> enabled = account->read(gpsLiveStateProvider).enabledAccounts;
-            auto linking = account->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, picked->id, vehicle);
+            auto linking = account->read(gpsTruckLinkServiceProvider)
+                               .linkGpsVehicleToTruck(enabled, picked->id, vehicle, AppStrings::of(self.data()).language());
             co_await std::move(linking);
         } catch (...) {
             failure = std::current_exception();

@@ -244,10 +244,11 @@ QCoro::Task<std::optional<GpsVehicle>> GpsTruckPageLinkActions::pickVehicle(QWid
     return showGpsVehiclePickerDialog(context, std::move(current), std::move(vehicles));
 }
 
-QCoro::Task<void> GpsTruckPageLinkActions::saveLink(QString truckId, GpsVehicle vehicle)
+QCoro::Task<void> GpsTruckPageLinkActions::saveLink(QString truckId, GpsVehicle vehicle, Language language)
 {
     const QList<GpsAccount> enabled = m_account.read(gpsLiveStateProvider).enabledAccounts;
-    auto linking = m_account.read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, std::move(truckId), std::move(vehicle));
+    auto linking =
+        m_account.read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, std::move(truckId), std::move(vehicle), language);
     co_await std::move(linking);
 }
 

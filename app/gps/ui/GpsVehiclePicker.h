@@ -93,7 +93,7 @@ public:
     QList<GpsVehicle> liveVehicles() const override;
     QCoro::Task<std::optional<GpsVehicle>> pickVehicle(QWidget* context, std::optional<GpsVehicle> current,
         QList<GpsVehicle> vehicles) override;
-    QCoro::Task<void> saveLink(QString truckId, GpsVehicle vehicle) override;
+    QCoro::Task<void> saveLink(QString truckId, GpsVehicle vehicle, Language language) override;
     QCoro::Task<void> clearLink(QString truckId) override;
 
 private:

@@ -14,6 +14,7 @@
 #include "core/shell/AppModules.h"
 #include "core/shell/PageContext.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "db/PgConnection.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
@@ -730,6 +731,37 @@ TEST(GpsFleetMatchReview, ConfirmingLinksTheProposedTruckOnTheBackend)
     testing::click(testing::child<QPushButton>(dialog, "gpsReviewConfirm"));
     ASSERT_TRUE(testing::eventually([&] { return !shown || !shown->isVisible(); }, 20000));
     EXPECT_EQ(activeLinkVehicle(owner, truckId), u"1001"_s);
+}
+
+// Another member links the same truck between the review's read of the links and its write: the
+// database refuses the second active link, and the review says so in the user's words, not the
+// database's; the row stays for another try.
+TEST(GpsFleetMatchReview, ALinkRacingAnotherSaveIsRefusedInTheUsersWords)
+{
+    Owner owner;
+    GpsFleetMatchReviewDialog* dialog = nullptr;
+    const QString truckId = openReviewWithTruck(owner, "CA1234AB", dialog);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->pending().size(), 1);
+    // The racing save happens inside the review's own insert, for this truck only.
+    const QString racer = u"race_link_"_s + QString(truckId).remove(u'-');
+    const auto database = testing::accountBackend().superuser();
+    database->execScript(u"create function public.%1() returns trigger language plpgsql as $f$ begin "
+                         u"if pg_trigger_depth() = 1 and new.truck_id = '%2' then "
+                         u"insert into public.gps_truck_provider_links (company_id, truck_id, provider_account_id, "
+                         u"provider_vehicle_id) values (new.company_id, new.truck_id, new.provider_account_id, 'racer'); "
+                         u"end if; return new; end $f$; "
+                         u"create trigger %1 before insert on public.gps_truck_provider_links for each row "
+                         u"execute function public.%1();"_s.arg(racer, truckId)
+                             .toUtf8());
+    const QPointer<GpsFleetMatchReviewDialog> shown(dialog);
+    owner.messages->dismissCurrent();
+    testing::click(testing::child<QPushButton>(dialog, "gpsReviewConfirm"));
+    ASSERT_TRUE(testing::eventually([&] { return shown && !shown->busy() && !owner.messages->currentText().isEmpty(); }, 20000));
+    database->execScript(u"drop trigger %1 on public.gps_truck_provider_links; drop function public.%1();"_s.arg(racer).toUtf8());
+    EXPECT_EQ(owner.messages->currentText(), u"GPS Fleet review failed: This truck or GPS vehicle already has an active link."_s);
+    EXPECT_EQ(shown->pending().size(), 1);
+    EXPECT_TRUE(activeLinkVehicle(owner, truckId).isEmpty());
 }
 
 QString loginColumn(Owner& owner, const char* column)
