@@ -200,6 +200,9 @@ TEST(GeofenceMonitorBackend, EntriesExitsStaleAndUnchangedPositionsOnTheServersC
         {"a stale position outside", 42.0, 24.0, 11 * 60, Json{{"stale", 2}, {"changed", 0}, {"exits", 0}},
             QString::fromStdString(depotId)},
         {"an exit (no e-mail asked for)", 42.0, 24.0, 10, Json{{"changed", 2}, {"exits", 2}, {"emailed", 0}}, u""_s},
+        // Back at the stop: the work order's arrival stays the first one, told of once.
+        {"an entry again", 42.6980, 23.3220, 5, Json{{"changed", 2}, {"entries", 2}, {"stamped", 0}, {"emailed", 0}},
+            QString::fromStdString(depotId)},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -213,8 +216,8 @@ TEST(GeofenceMonitorBackend, EntriesExitsStaleAndUnchangedPositionsOnTheServersC
             EXPECT_EQ(report[key], value) << key << " in " << report.dump();
         EXPECT_EQ(state(c.truckA), step.insideA);
     }
-    // Company B's truck was at the same places: it entered and left only its own circle.
-    EXPECT_EQ(state(c.truckB), u""_s);
+    // Company B's truck was at the same places: it entered, left and entered only its own circle.
+    EXPECT_EQ(state(c.truckB), QString::fromStdString(depotBId));
 
     EXPECT_EQ(c.seed.value(u"select triggered_at = to_timestamp($2) from public.trip_geofence_links where trip_id = $1"_s,
                   Json::array({trip.toStdString(), at(60)})),
@@ -235,12 +238,12 @@ TEST(GeofenceMonitorBackend, EntriesExitsStaleAndUnchangedPositionsOnTheServersC
     EXPECT_EQ(c.seed.value(u"select string_agg(data ->> 'geofence_name' || ':' || (data ->> 'event_type'), ',') "
                            u"from public.notifications where company_id = $1"_s,
                   Json::array({c.companyB.toStdString()})),
-        u"B depot:enter,B depot:exit"_s);
-    // Each owner hears the two changes of its own truck, none of the other's.
-    ASSERT_TRUE(testing::waitUntil([&] { return heardA.size() >= 2 && heardB.size() >= 2; }))
+        u"B depot:enter,B depot:exit,B depot:enter"_s); // a geofence of no work order tells of every entry
+    // Each owner hears the three changes of its own truck, none of the other's.
+    ASSERT_TRUE(testing::waitUntil([&] { return heardA.size() >= 3 && heardB.size() >= 3; }))
         << heardA.join(u',').toStdString() << heardB.join(u',').toStdString();
-    EXPECT_EQ(heardA.size(), 2);
-    EXPECT_EQ(heardB.size(), 2);
+    EXPECT_EQ(heardA.size(), 3);
+    EXPECT_EQ(heardB.size(), 3);
     for (const QString& change : heardA)
         EXPECT_FALSE(change.contains(c.truckB) || change.contains(QString::fromStdString(depotBId))) << change.toStdString();
     for (const QString& change : heardB)

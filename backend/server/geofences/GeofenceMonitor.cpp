@@ -203,6 +203,22 @@ Json GeofenceMonitor::run(PgConnection &connection)
                             "on conflict (truck_id) do update set inside_geofence_ids = excluded.inside_geofence_ids, "
                             "updated_at = excluded.updated_at where truck_geofence_state.company_id = excluded.company_id",
                         p);
+                // A work order's arrival geofence is entered once: after its links are stamped, another
+                // entry (the truck left and came back) keeps the first arrival and is told to nobody.
+                QStringList arrivedBefore;
+                if (!entered.isEmpty()) {
+                    PgParams a;
+                    const QByteArray linkTruck = a.add(truck, PgOid::Uuid);
+                    const QByteArray linkCompany = a.add(company, PgOid::Uuid);
+                    const QByteArray linkFences = a.add(uuidArray(entered));
+                    const PgResult arrived = tx.exec(
+                        "select geofence_id::text from public.trip_geofence_links where company_id = " + linkCompany +
+                            " and truck_id = " + linkTruck + " and geofence_id = any(" + linkFences +
+                            "::uuid[]) and is_active group by geofence_id having bool_and(triggered_at is not null)",
+                        a);
+                    for (int row = 0; row < arrived.rows(); ++row)
+                        arrivedBefore.append(arrived.text(row, 0));
+                }
                 if (!entered.isEmpty()) {
                     PgParams s;
                     const QByteArray stampTruck = s.add(truck, PgOid::Uuid);
@@ -222,7 +238,7 @@ Json GeofenceMonitor::run(PgConnection &connection)
                 count(report, "exits", int(exited.size()));
                 const QString plate = picture.plateOfTruck.value(truck);
                 for (const MonitoredGeofence &geofence : picture.geofences) {
-                    if (entered.contains(geofence.id))
+                    if (entered.contains(geofence.id) && !arrivedBefore.contains(geofence.id, Qt::CaseInsensitive))
                         events.push_back({&geofence, true, truck, plate, position.atMs});
                     else if (exited.contains(geofence.id))
                         events.push_back({&geofence, false, truck, plate, position.atMs});
