@@ -208,6 +208,13 @@ ParsedOptions parseOptions(const QCoreApplication &app)
          [&](qint64 v) { config.tachoSyncIntervalSeconds = int(v); }, config.tachoSyncIntervalSeconds, 0, 86400},
         {"geofence-monitor-interval-s", "Seconds between passes of the geofence monitor; 0 runs it only on request",
          [&](qint64 v) { config.geofenceMonitorIntervalSeconds = int(v); }, config.geofenceMonitorIntervalSeconds, 0, 86400},
+        {"geofence-monitor-logins-per-company", "GPS logins of one company the geofence monitor asks in one pass; "
+                                                "the others are asked in the next passes, in turn",
+         [&](qint64 v) { config.geofenceMonitorLoginsPerCompany = int(v); }, config.geofenceMonitorLoginsPerCompany, 1, 10000},
+        {"geofence-monitor-companies-at-once", "Companies the geofence monitor works through side by side",
+         [&](qint64 v) { config.geofenceMonitorCompaniesAtOnce = int(v); }, config.geofenceMonitorCompaniesAtOnce, 1, 64},
+        {"geofence-monitor-call-timeout-ms", "Time the geofence monitor waits for one GPS login's positions",
+         [&](qint64 v) { config.geofenceMonitorCallTimeoutMs = int(v); }, config.geofenceMonitorCallTimeoutMs, 100, 600000},
         {"gmail-timeout-ms", "Time the server waits for Google's answer to one request",
          [&](qint64 v) { config.gmailTimeoutMs = int(v); }, config.gmailTimeoutMs, 100, 600000},
         {"gps-relay-timeout-ms", "Time the server waits for a GPS provider's answer to one relayed request",
