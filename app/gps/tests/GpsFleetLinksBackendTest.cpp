@@ -976,6 +976,21 @@ TEST(GpsFleetLinksBackend, FolderStateShowsChangesAtOnceAndTakesBackARefusedMove
     EXPECT_EQ(members(), (QStringList{u"North:"_s, u"South:rangeGps|acc|1001,rangeGps|acc|1002"_s})) << "as the backend holds it";
 
     testing::runTask(state.moveVehicles(std::nullopt, {first}), 20s);
+    // One vehicle through the single-vehicle writes: into North and out again, as stored.
+    testing::runTask(state.moveVehicle(north.id, first), 20s);
+    EXPECT_EQ(members(), (QStringList{u"North:rangeGps|acc|1001"_s, u"South:rangeGps|acc|1002"_s}));
+    EXPECT_EQ(testing::runTask(reads.fetchFolderIdOfVehicle(u"1001"_s), 20s), north.id);
+    EXPECT_THROW(testing::runTask(state.moveVehicle(foreign, first), 20s), BackendException);
+    EXPECT_EQ(members(), (QStringList{u"North:rangeGps|acc|1001"_s, u"South:rangeGps|acc|1002"_s})) << "taken back";
+    testing::runTask(state.moveVehicle(std::nullopt, first), 20s);
+    EXPECT_EQ(testing::runTask(reads.fetchFolderIdOfVehicle(u"1001"_s), 20s), std::nullopt);
+    testing::runTask(state.reload(), 20s);
+    EXPECT_EQ(members(), (QStringList{u"North:"_s, u"South:rangeGps|acc|1002"_s}));
+    // An order naming another company's folder is refused whole: no folder moved.
+    EXPECT_THROW(testing::runTask(writes.reorderFolders({south.id, foreign, north.id}), 20s), BackendException);
+    EXPECT_EQ(c.seed.value(u"select string_agg(name || '=' || sort_order, ',' order by name) from public.gps_folders where company_id = $1"_s,
+                  Json::array({c.companyA.toStdString()})),
+        u"North=0,South=1"_s);
     EXPECT_THROW(testing::runTask(state.reorderFolders({south.id, south.id}), 20s), ArgumentError);
     testing::runTask(state.reorderFolders({south.id, north.id}), 20s);
     clock.advance(std::chrono::minutes(5));
@@ -1045,7 +1060,7 @@ TEST(GpsFleetLinksBackend, AFolderChangeWhoseAccountEndedWhileItWaitedTouchesNot
                 co_return u"moved"_s;
             },
             u"gone"_s, u"select string_agg(truck_id, ',') from public.truck_folder_assignments where company_id = $1"_s, u"1001"_s},
-        {"the folders reordered", {"PATCH", u"/rest/v1/gps_folders"_s},
+        {"the folders reordered", {"POST", u"/rest/v1/rpc/reorder_gps_folders"_s},
             [north, south](GpsFolderGroupsNotifier& state) -> QCoro::Task<QString> {
                 const QList<QString> order{south.id, north.id};
                 co_await state.reorderFolders(order);

@@ -44,6 +44,7 @@
 #include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/dashboard/GpsGeofenceWorkspace.h"
 #include "gps/dashboard/GpsMobileWorkspaceBar.h"
+#include "domain/gps/GpsFolderProviders.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
 #include "gps/geofences/ui/CreateGeofenceHereDialog.h"
@@ -1637,6 +1638,9 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     // "Move vehicle" of an unassigned row: no "Unassigned" option, the folder with its count.
     QWidget* row = visibleRows(page, u"gps-folder-unassigned"_s)[0];
     const QString movedKey = row->property("vehicleKey").toString();
+    const QString movedId = findGpsVehicleByKey(owner.controller().data()->vehicles, movedKey)->id;
+    const auto folderOfMoved = [&] { return testing::runTask(readFuture(*owner.account, gpsFolderOfVehicleProvider(movedId))); };
+    EXPECT_EQ(folderOfMoved(), std::nullopt);
     testing::click(row->findChild<QToolButton*>(u"gpsVehicleMove"_s));
     QWidget* chooser = nullptr;
     ASSERT_TRUE(testing::eventually([&] { return (chooser = owner.window->findChild<QWidget*>(u"gpsFolderChooser"_s)) && chooser->isVisible(); }));
@@ -1646,9 +1650,10 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, section).size() == 1; }));
     EXPECT_EQ(visibleRows(page, section)[0]->property("vehicleKey").toString(), movedKey);
     ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().endsWith(u" moved to North"_s); }));
-    // Stored: a fresh load shows the same membership.
+    // Stored: a fresh load shows the same membership, and the vehicle's folder is read anew.
     testing::runTask(folders.reload());
     EXPECT_EQ(folders.state().value()[0].vehicleKeys, QStringList{movedKey});
+    EXPECT_EQ(folderOfMoved(), north.id);
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-folders"_s);
 
     // The other vehicle dropped on the folder; then the first dropped back on Unassigned.
