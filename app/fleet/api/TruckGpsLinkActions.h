@@ -24,8 +24,10 @@ class TruckGpsLinkActions {
 public:
     virtual ~TruckGpsLinkActions() = default;
     // Switches off the truck's oldest active saved link (nothing when it has none) and reads the
-    // links again.
+    // links again; ends once they are read.
     virtual QCoro::Task<void> clearLink(QString truckId) = 0;
+    // The key the GPS dashboard selects a live vehicle by.
+    virtual QString vehicleKey(const GpsVehicle& vehicle) const = 0;
     // The live GPS vehicles of the signed-in accounts as last loaded; empty while none are known.
     virtual QList<GpsVehicle> liveVehicles() const = 0;
     // Lets the user choose one of `vehicles` over `parent`, `shown` first; none when closed.

@@ -22,6 +22,7 @@ public:
         co_return;
     }
     QList<GpsVehicle> liveVehicles() const override { return live; }
+    QString vehicleKey(const GpsVehicle& vehicle) const override { return u"key of "_qs + vehicle.id; }
     QCoro::Task<std::optional<GpsVehicle>> pickVehicle(QWidget*, std::optional<GpsVehicle> shown, QList<GpsVehicle> vehicles) override
     {
         calls.append(u"pick "_qs + (shown ? shown->plate : u"-"_qs) + u" of "_qs + QString::number(vehicles.size()));

@@ -9,6 +9,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetRows.h"
+#include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
@@ -258,15 +259,22 @@ QCoro::Task<void> GpsTruckPageLinkActions::clearLink(QString truckId)
     BackendGpsFleetLinkRepository& repository = account->read(backendGpsFleetLinkRepositoryProvider);
     auto reading = repository.fetchTruckProviderLinksOf(truckId);
     const QList<GpsTruckProviderLink> links = co_await std::move(reading);
-    for (const GpsTruckProviderLink& link : links) {
-        if (!link.isActive)
-            continue;
-        auto switching = repository.deactivateTruckProviderLink(link.id);
+    // Older data may hold two active links of one truck: the oldest goes first.
+    const GpsTruckProviderLink* oldest = nullptr;
+    for (const GpsTruckProviderLink& link : links)
+        if (link.isActive && (!oldest || (link.createdAt && (!oldest->createdAt || *link.createdAt < *oldest->createdAt))))
+            oldest = &link;
+    if (oldest) {
+        auto switching = repository.deactivateTruckProviderLink(oldest->id);
         co_await std::move(switching);
-        break;
     }
-    refreshGeofenceAccounts(*account);
-    refreshTruckProviderLinks(*account);
+    auto reloading = reloadGpsFleetLinks(*account);
+    co_await std::move(reloading);
+}
+
+QString GpsTruckPageLinkActions::vehicleKey(const GpsVehicle& vehicle) const
+{
+    return gpsVehicleKey(vehicle);
 }
 
 } // namespace quorvane

@@ -86,7 +86,7 @@ QCoro::Task<std::optional<GpsVehicle>> showGpsVehiclePickerDialog(QWidget* conte
     QList<GpsVehicle> vehicles);
 
 // The truck page's link actions: the live controller's vehicles, the picker above, the link
-// service's save, and the switch-off of the truck's first active link (the links read again).
+// service's save, and the switch-off of the truck's oldest active link (the links read again).
 class GpsTruckPageLinkActions final : public TruckGpsLinkActions {
 public:
     explicit GpsTruckPageLinkActions(ProviderContainer& account) : m_account(account) {}
@@ -95,6 +95,7 @@ public:
         QList<GpsVehicle> vehicles) override;
     QCoro::Task<void> saveLink(QString truckId, GpsVehicle vehicle, Language language) override;
     QCoro::Task<void> clearLink(QString truckId) override;
+    QString vehicleKey(const GpsVehicle& vehicle) const override;
 
 private:
     ProviderContainer& m_account;
