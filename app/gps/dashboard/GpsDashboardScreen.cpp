@@ -680,6 +680,13 @@ void GpsDashboardScreen::refresh()
         linkedKeys.insert(key);
     m_shown = filterVehiclesByDashboardTrucks(dedupeVehiclesByPlate(live->vehicles, linkedKeys, live->selectedVehicleKey), fleet,
         m_account.read(dashboardFiltersProvider).state().truckIds);
+    // The notified truck's linked vehicle is shown even when the filters hide it, so that the
+    // notification selects it.
+    if (m_arguments.truckId)
+        if (const std::optional<QString> linked = linkedVehicleKeyOfTruck(*m_arguments.truckId))
+            if (!findGpsVehicleByKey(m_shown, linked))
+                if (const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(live->vehicles, linked))
+                    m_shown.append(*vehicle);
     m_selectedKey = live->selectedVehicleKey;
     const std::optional<GpsVehicle> selected = findGpsVehicleByKey(m_shown, m_selectedKey);
     if (!selected)
@@ -753,7 +760,8 @@ void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
         const bool sourcesLoaded = m_account.read(fleetTrucksStreamProvider).hasValue()
                                    && m_account.read(truckProviderLinksProvider).hasValue()
                                    && m_account.read(geofenceAccountsProvider).hasValue();
-        if (!linked && !m_notifiedVehicleHandled && live.initialLoadDone && live.lastUpdated && sourcesLoaded) {
+        if (!linked && !m_notifiedVehicleHandled && live.initialLoadDone && !live.isRefreshing && live.lastUpdated
+            && sourcesLoaded) {
             m_notifiedVehicleHandled = true;
             QPointer<GpsDashboardScreen> self(this);
             QTimer::singleShot(0, this, [self] {
@@ -1580,7 +1588,7 @@ void GpsDashboardScreen::createGeofenceFor(const QString& key)
 void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && m_layout == GpsDashboardLayout::wide) {
-        // The open geofence workspace first, then the open planner, then the selection.
+        // The open geofence workspace first, then the open planner; nothing else.
         if (m_workspace->isOpen()) {
             startOwnedTask(this, u"gpsGeofenceWorkspaceClose"_s, [w = m_workspace] { return w->closeWorkspace(); });
             return;
@@ -1589,10 +1597,6 @@ void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)
             m_plannerOpen = false;
             placeDetails();
             showPlannedRoute();
-            return;
-        }
-        if (m_selectedKey) {
-            clearSelection();
             return;
         }
     }

@@ -606,6 +606,28 @@ TEST(GpsDashboardPage, CreateInFleetAs40TLinksANewTruckThatTheLinkedTruckThenOpe
     ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == key; }, 20000));
     owner.controller().setSelectedVehicle(std::nullopt);
     delete page;
+    // The same while the dashboard's filter shows another truck only: the linked vehicle is listed
+    // and selected all the same.
+    const QString other = *owner.seed.value(
+        u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'ZZ0000ZZ', 'truck') returning id::text"_s,
+        Json::array({owner.company.toStdString()}));
+    owner.account->invalidate(fleetTrucksStreamProvider);
+    ASSERT_TRUE(testing::eventually([&] {
+        const QList<Truck>* fleet = owner.account->read(fleetTrucksStreamProvider).valueOrNull();
+        return fleet && std::ranges::any_of(*fleet, [&](const Truck& t) { return t.id == other; });
+    }, 20000));
+    owner.account->read(dashboardFiltersProvider).setTruckIds({other});
+    page = owner.open(u"/gps/dashboard?truckId="_s + *truckId + u"&notificationRequest=3"_s);
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == key; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] {
+        const QList<QWidget*> rows = visibleRows(page, u"gps-folder-unassigned"_s);
+        return rows.size() == 1 && rows[0]->property("vehicleKey").toString() == key;
+    }, 20000)) << "the notified truck's vehicle is listed";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key) << "and stays selected";
+    owner.account->read(dashboardFiltersProvider).setTruckIds({});
+    owner.controller().setSelectedVehicle(std::nullopt);
+    delete page;
     owner.messages->dismissCurrent();
     page = owner.open(u"/gps/dashboard?truckId=00000000-0000-4000-8000-000000000002&notificationRequest=2"_s);
     ASSERT_TRUE(testing::eventually([&] {
@@ -881,8 +903,8 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible(); }));
     EXPECT_TRUE(panel->isVisible()) << "the planner stays open";
 
-    // "Plan Route" again closes the planner; the plan stays. Escape closes the planner before it
-    // clears the selection.
+    // "Plan Route" again closes the planner; the plan stays. Escape closes the planner and leaves
+    // the selection alone.
     testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
     EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible(); }));
     EXPECT_EQ(planner.state().destination.label, u"Varna port"_s);
@@ -892,7 +914,8 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible(); }));
     EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key);
     QTest::keyClick(page, Qt::Key_Escape);
-    EXPECT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key) << "Escape with nothing open does nothing";
 }
 
 // A live update rebuilds the selected vehicle's panel; the planner's field being typed in keeps
