@@ -1307,7 +1307,8 @@ TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArriv
     EXPECT_TRUE(live->bridge().configuration().plannedRoutePoints.has_value()) << "the map still draws the route";
     // Without a selected vehicle no route is drawn.
     resizeTo(owner, page, 1400);
-    QTest::keyClick(page, Qt::Key_Escape);
+    ASSERT_TRUE(testing::eventually([&] { return page->findChild<QToolButton*>(u"gps-close-vehicle-inspector"_s) != nullptr; }));
+    testing::click(testing::child<QToolButton>(page, "gps-close-vehicle-inspector"));
     ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
     EXPECT_TRUE(testing::eventually([&] { return !live->bridge().configuration().plannedRoutePoints.has_value(); }));
 }
