@@ -103,6 +103,12 @@ struct Config
     QByteArray ptvApiKey;
     QString tomTomHost;
     QByteArray tomTomApiKey;
+    // HERE's truck routing for the live reroutes, when the HERE routing switch is on (1): its base
+    // address and its key (the key only from the environment); off (0), reroutes come from the
+    // company's own routing provider.
+    QString hereHost;
+    QByteArray hereApiKey;
+    int hereRouting = 0;
 
     // Where the traffic-ban-refresh job fetches the calendar (http or https); empty: no refresh.
     QString trafficBanSourceUrl;
