@@ -1,4 +1,5 @@
 #include "gps/dashboard/GpsDashboardScreen.h"
+#include "gps/links/GpsActiveOrders.h"
 
 #include "gps/history/screen/GpsDaySummary.h"
 
@@ -1136,19 +1137,32 @@ void GpsDashboardScreen::placeDetails()
 
 void GpsDashboardScreen::showRemainingRoute()
 {
-    // The followed truck's remaining route to its target stop, as the server last followed it.
-    if (!m_selectedVehicle || !m_etaKey || !m_lastEta || m_lastEta->remainingRoute.size() < 2 || !m_activeOrder) {
+    if (!m_selectedVehicle || !m_activeOrder) {
         m_map->setRemainingRoute(std::nullopt, std::nullopt);
         return;
     }
-    QList<MapRouteWaypoint> waypoints;
-    const QList<TripActivity>& stops = m_activeOrder->trip.activities;
-    const int target = m_lastEta->targetActivityIndex;
-    if (target >= 0 && target < stops.size() && stops[target].lat && stops[target].lng) {
-        const TripActivity& stop = stops[target];
-        waypoints.append(MapRouteWaypoint{*stop.lat, *stop.lng, storedValue(stop.type), stop.address, stop.isCompleted, true});
+    // The followed truck's remaining route to its target stop as the server last followed it;
+    // before the server has one, the planned route to the next stop cut at the truck's place.
+    const Trip& trip = m_activeOrder->trip;
+    const std::optional<int> next = gpsTripProgress(trip).nextStopIndex;
+    std::optional<int> target = next;
+    QList<LatLng> route;
+    if (m_etaKey && m_lastEta && m_lastEta->remainingRoute.size() >= 2) {
+        route = m_lastEta->remainingRoute;
+        target = m_lastEta->targetActivityIndex;
+    } else {
+        for (const QList<double>& point : trimRouteAtPosition(plannedRouteToNextStop(trip, next), m_selectedVehicle->position))
+            route.append(LatLng{point[0], point[1]});
     }
-    m_map->setRemainingRoute(m_lastEta->remainingRoute, waypoints);
+    if (route.size() < 2) {
+        m_map->setRemainingRoute(std::nullopt, std::nullopt);
+        return;
+    }
+    // Every stop of the work order as a marker, the target marked.
+    QList<MapRouteWaypoint> waypoints;
+    for (const GpsActiveOrderStop& stop : gpsActiveOrderStops(trip, target))
+        waypoints.append(MapRouteWaypoint{stop.lat, stop.lng, storedValue(stop.type), stop.address, stop.completed, stop.isNext});
+    m_map->setRemainingRoute(route, waypoints);
 }
 
 std::optional<double> GpsDashboardScreen::selectedWeekDistance()

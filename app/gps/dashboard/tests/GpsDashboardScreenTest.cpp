@@ -1284,9 +1284,13 @@ TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArriv
     ASSERT_TRUE(drawn.plannedRoutePoints.has_value());
     const QList<LatLng> remaining{{42.6977, 23.3219}, {42.5, 23.8}, {42.3, 24.3}, {42.1354, 24.7453}};
     EXPECT_EQ(*drawn.plannedRoutePoints, remaining);
-    ASSERT_TRUE(drawn.plannedRouteWaypoints && drawn.plannedRouteWaypoints->size() == 1);
-    EXPECT_EQ(drawn.plannedRouteWaypoints->front().address, u"Plovdiv"_s);
-    EXPECT_TRUE(drawn.plannedRouteWaypoints->front().isCurrentTarget);
+    // Every stop is a marker: the loading done, the unloading the target.
+    ASSERT_TRUE(drawn.plannedRouteWaypoints && drawn.plannedRouteWaypoints->size() == 2);
+    EXPECT_EQ(drawn.plannedRouteWaypoints->front().address, u"Sofia"_s);
+    EXPECT_TRUE(drawn.plannedRouteWaypoints->front().isCompleted);
+    EXPECT_FALSE(drawn.plannedRouteWaypoints->front().isCurrentTarget);
+    EXPECT_EQ(drawn.plannedRouteWaypoints->back().address, u"Plovdiv"_s);
+    EXPECT_TRUE(drawn.plannedRouteWaypoints->back().isCurrentTarget);
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected-eta"_s);
     EXPECT_FALSE(details->input().activeOrder->inferred);
     // The truck entered the unloading stop's arrival geofence and the stop is not confirmed yet:
