@@ -1108,7 +1108,7 @@ void GpsDashboardScreen::placeDetails()
     input.activeOrder = m_activeOrder;
     if (m_etaKey) {
         // Followed in every layout; shown by the wide one's panel.
-        const AsyncValue<std::optional<EtaPrediction>>& eta = m_account.read(etaPredictionProvider(*m_etaKey));
+        const AsyncValue<std::optional<EtaPrediction>>& eta = m_account.read(etaFollowedPredictionProvider(*m_etaKey));
         input.showEta = m_layout == GpsDashboardLayout::wide;
         // While the prediction is read again the last one stays on screen.
         if (const std::optional<EtaPrediction>* value = eta.valueOrNull())
@@ -1234,7 +1234,8 @@ void GpsDashboardScreen::feedBrowser()
             m_lastEta.reset();
             m_etaHold.reset();
             if (eta)
-                m_etaHold = m_account.listen(etaPredictionProvider(*eta), [this] { placeDetails(); });
+                // The selected truck is followed: its live route takes every position.
+                m_etaHold = m_account.listen(etaFollowedPredictionProvider(*eta), [this] { placeDetails(); });
         }
         if (place)
             placeDetails();
