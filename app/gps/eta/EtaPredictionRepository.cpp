@@ -86,12 +86,6 @@ QCoro::Task<bool> EtaPredictionRepository::refreshPrediction(int targetActivityI
     }
 }
 
-QCoro::Task<void> EtaPredictionRepository::refreshIfStale(EtaPredictionKey key)
-{
-    auto refreshing = refreshKey(std::move(key), false);
-    co_await std::move(refreshing);
-}
-
 QCoro::Task<void> EtaPredictionRepository::refreshKey(EtaPredictionKey key, bool always)
 {
     Clock& clock = m_clock;

@@ -48,7 +48,6 @@ public:
     // and takes the truck's position into its live route each time), a request under way for the
     // key shared; then the stored prediction is read.
     QCoro::Task<std::optional<EtaPrediction>> followPrediction(EtaPredictionKey key);
-    QCoro::Task<void> refreshIfStale(EtaPredictionKey key);
     // The server function's answer read as success or failure; nothing is thrown.
     QCoro::Task<bool> refreshPrediction(int targetActivityIndex, QString tripId, QString truckId);
 
