@@ -7,6 +7,7 @@
 #include "core/backend/SecureKeyValueStore.h"
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/shell/AppStrings.h"
 #include "core/tests/backend/FakeKeyValueStores.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/PageContext.h"
@@ -767,6 +768,10 @@ TEST(GeofencePage, ThePolygonEditorStopsAtFiveHundredVertices)
     QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     EXPECT_TRUE(d.saysMessage(u"A polygon has at most 500 vertices"_s));
     EXPECT_EQ(editor->vertices().size(), 500);
+    AppStrings::setScope(d.window.get(), Language::bulgarian);
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    EXPECT_TRUE(d.saysMessage(u"Полигонът може да има най-много 500 върха"_s));
+    AppStrings::setScope(d.window.get(), Language::english);
 
     testing::click(shown<QPushButton>(editor, u"polygon-save"_s));
     ASSERT_TRUE(d.saysMessage(u"Polygon saved successfully"_s));
