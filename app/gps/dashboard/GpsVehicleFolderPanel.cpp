@@ -1123,11 +1123,19 @@ void GpsVehicleFolderPanel::moveVehiclesWithFeedback(QList<GpsVehicle> vehicles,
     rebuild();
     QPointer<GpsVehicleFolderPanel> self(this);
     GpsFolderGroupsNotifier* notifier = m_folders;
-    startOwnedTask(this, u"gpsFolderMove"_s, [self, notifier, moving, folderName, target]() -> QCoro::Task<void> {
+    // A row's own move (its action, or one vehicle dropped outside selection mode) goes through
+    // the single-vehicle write.
+    const bool single = moving.size() == 1 && !m_selectionMode;
+    startOwnedTask(this, u"gpsFolderMove"_s, [self, notifier, moving, folderName, target, single]() -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
-            auto writing = notifier->moveVehicles(target, refsOf(moving));
-            co_await std::move(writing);
+            if (single) {
+                auto writing = notifier->moveVehicle(target, refsOf(moving).first());
+                co_await std::move(writing);
+            } else {
+                auto writing = notifier->moveVehicles(target, refsOf(moving));
+                co_await std::move(writing);
+            }
         } catch (...) {
             failure = std::current_exception();
         }

@@ -221,6 +221,13 @@ TEST(SharedTrackingBackend, ThePageShowsWhatThePresetNamesAndEndsWithTheLink)
     const QString trip = c.trip(c.companyA, c.truckA);
     const QString chosen = c.attachment(trip, "CMR.pdf");
     c.attachment(trip, "Invoice.pdf");
+    // A goods line holds more than the page shows: a price, a note, the sealed text, an import's keys.
+    c.seed.exec(u"update public.trips set goods = $2::jsonb where id = $1"_s,
+        Json::array({trip.toStdString(), Json::array({Json{{"id", "g1"}, {"type", "palletized"}, {"quantity", 33}, {"weight", 12000},
+                                                          {"weightUnit", "kg"}, {"additionalInfo", "sealed-note"},
+                                                          {"price", 900}, {"internalNote", "pays late"}},
+                                                         Json{{"type", "other"}, {"weight", "heavy"}}, Json("loose text")})
+                                              .dump()}));
     c.seed.exec(u"insert into public.gps_eta_predictions (company_id, trip_id, truck_id, target_activity_index, status, confidence, "
                 u"predicted_arrival_at, computed_at, expires_at) values ($1, $2, $3, 1, 'on_time', 'traffic_only', "
                 u"'2025-03-04T10:00:00Z', now(), now() + interval '10 minutes')"_s,
@@ -250,6 +257,11 @@ TEST(SharedTrackingBackend, ThePageShowsWhatThePresetNamesAndEndsWithTheLink)
         if (item.workOrder) {
             EXPECT_EQ(shown["workOrder"]["number"], "WO-7");
             EXPECT_EQ(shown["workOrder"]["stops"].size(), 2u);
+            EXPECT_EQ(shown["workOrder"]["goods"],
+                Json::array({Json{{"type", "palletized"}, {"weight", 12000}, {"quantity", 33}, {"weightUnit", "kg"}},
+                    Json{{"type", "other"}}}));
+            for (const char* hidden : {"sealed-note", "900", "pays late", "loose text", "g1"})
+                EXPECT_EQ(page.body.indexOf(hidden), -1) << hidden;
             EXPECT_EQ(shown["documents"], Json::array({Json{{"name", "CMR.pdf"}, {"label", "CMR.pdf"}}})) << "only the chosen one";
         }
     }
@@ -455,6 +467,37 @@ TEST(SharedTrackingBackend, ClientsChangeOnlyWhatALinkManagerMayAndOthersNothing
     EXPECT_EQ(c.seed.value(u"select is_active::text from public.shared_tracking_sessions where id = $1"_s,
                   Json::array({id.toStdString()})),
         u"false"_s);
+}
+
+// A link attached to a work order ends with the work order's completion or cancellation whatever
+// its expiry; a link of another work order stays.
+TEST(SharedTrackingBackend, EveryLinkOfAWorkOrderEndsWhenItIsCompletedOrCancelled)
+{
+    Companies c;
+    struct Case {
+        const char* expiry;
+        const char* status;
+    };
+    const Case cases[] = {{"never", "completed"}, {"custom", "cancelled"}, {"duration", "completed"}, {"work_order", "cancelled"}};
+    int n = 0;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(std::string(item.expiry) + " " + item.status);
+        const QString trip = c.trip(c.companyA, c.truckA, ("WO-E" + std::to_string(++n)).c_str());
+        const QString other = c.trip(c.companyA, c.truckA, ("WO-O" + std::to_string(n)).c_str());
+        Json changes{{"trip_id", trip.toStdString()}, {"expiration_type", item.expiry}, {"sharing_preset", "delivery_details"}};
+        if (std::string(item.expiry) == "custom" || std::string(item.expiry) == "duration")
+            changes["expires_at"] = "2099-01-01T10:00:00+02:00";
+        const std::string token = c.create(*c.owner, c.session(changes))["share_token"].get<std::string>();
+        const std::string kept = c.create(*c.owner, c.session({{"trip_id", other.toStdString()}, {"sharing_preset", "delivery_details"}}))
+                                     ["share_token"].get<std::string>();
+        ASSERT_EQ(state(token).status, 200);
+        c.seed.exec(u"update public.trips set status = $2 where id = $1"_s, Json::array({trip.toStdString(), item.status}));
+        EXPECT_EQ(state(token).status, 404);
+        EXPECT_EQ(c.seed.value(u"select is_active::text from public.shared_tracking_sessions where share_token = $1"_s,
+                      Json::array({token})),
+            u"false"_s);
+        EXPECT_EQ(state(kept).status, 200);
+    }
 }
 
 TEST(SharedTrackingBackend, AudienceDocumentsStayAmongTheWorkOrdersAttachments)
