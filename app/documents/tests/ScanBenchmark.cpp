@@ -1,5 +1,5 @@
 // The document scanner's heavy steps, each beside the bare library work it is built on: a 12 MP
-// (4032 × 3024) HEIC photo to PNG beside libheif decoding it alone; a 20-page scan PDF from 12 MP
+// (4032 × 3024) HEIC photo to PNG, and on to the scan's page, beside libheif decoding it alone; a 20-page scan PDF from 12 MP
 // page PNGs beside QPdfWriter drawing the same PNGs uncropped; page detection on a 1400 × 1050
 // preview (it runs on the event loop) beside bare Canny and findContours on it. Run by hand:
 //   build/app/documents/tests/documents_scan_benchmark
@@ -99,6 +99,22 @@ void heicToPngOverTheChannel(benchmark::State& state)
         benchmark::DoNotOptimize(testing::runTask(convert(path), std::chrono::minutes(2)));
 }
 BENCHMARK(heicToPngOverTheChannel)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The photo on to the scan's page: converted over the channel, then the page's full PNG and
+// preview made from it (the temporary page the scan screen keeps).
+void heicPhotoToScanPage(benchmark::State& state)
+{
+    const QString path = fixtures().heic;
+    InProcessMessenger messenger;
+    QObject registrar;
+    new morvelix::MorvelixPlugin(messenger.hostSide(), &registrar);
+    const HeicToPngConverter convert = heicConverterOverChannel(&messenger.appSide());
+    for (auto _ : state) {
+        const QByteArray png = testing::runTask(convert(path), std::chrono::minutes(2));
+        benchmark::DoNotOptimize(prepareScanImagePngs(png).fullPng.size());
+    }
+}
+BENCHMARK(heicPhotoToScanPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void libheifDecodeAlone(benchmark::State& state)
 {
