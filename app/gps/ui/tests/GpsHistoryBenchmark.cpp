@@ -208,21 +208,45 @@ void BM_DirectionArrows(benchmark::State& state)
     }
 }
 
-void BM_HistoryMapRepaintAtZoom12(benchmark::State& state)
-{
+// The history map of the 32 days shown at the view's size.
+struct ShownHistoryMap {
     Tiles tiles;
-    GpsHistoryMap map(*tiles.source);
-    map.resize(kSize);
-    map.show();
-    map.setHistoryPoints(history());
+    GpsHistoryMap map{*tiles.source};
     const LatLng mid = history().at(history().size() / 2).position;
-    map.map()->setCamera({mid.latitude, mid.longitude}, 12);
-    QCoreApplication::processEvents();
-    QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
+    QImage image{kSize, QImage::Format_ARGB32_Premultiplied};
+    ShownHistoryMap()
+    {
+        map.resize(kSize);
+        map.show();
+        map.setHistoryPoints(history());
+    }
+    void render(webMercator::GeoPoint centre, double zoom)
+    {
+        map.map()->setCamera(centre, zoom);
         QPainter painter(&image);
         map.map()->render(&painter);
     }
+};
+
+// The bare anchor's drawing: the casing and the line, one QPainter polyline each.
+void drawBarePolyline(QImage& image, const QPolygonF& line)
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(image.rect(), QColor(0xf2, 0xef, 0xe9));
+    painter.setPen(QPen(QColor(0x0d, 0x47, 0xa1), 7));
+    painter.drawPolyline(line);
+    painter.setPen(QPen(QColor(0x42, 0xa5, 0xf5), 4));
+    painter.drawPolyline(line);
+}
+
+// The same view painted again (the lines' layer copied).
+void BM_HistoryMapRepaintAtZoom12(benchmark::State& state)
+{
+    ShownHistoryMap shown;
+    QCoreApplication::processEvents();
+    for (auto _ : state)
+        shown.render({shown.mid.latitude, shown.mid.longitude}, 12);
 }
 
 void BM_BareQPainterPolyline(benchmark::State& state)
@@ -234,55 +258,30 @@ void BM_BareQPainterPolyline(benchmark::State& state)
         line.append(webMercator::project({p.position.latitude, p.position.longitude}, 12) - centre
             + QPointF(kSize.width() / 2.0, kSize.height() / 2.0));
     QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(image.rect(), QColor(0xf2, 0xef, 0xe9));
-        painter.setPen(QPen(QColor(0x0d, 0x47, 0xa1), 7));
-        painter.drawPolyline(line);
-        painter.setPen(QPen(QColor(0x42, 0xa5, 0xf5), 4));
-        painter.drawPolyline(line);
-    }
+    for (auto _ : state)
+        drawBarePolyline(image, line);
 }
 
 // A repaint of the lines at a zoom: the camera moves by a few pixels each time, so that the view's
 // line layer is drawn again from the simplified lines in view.
 void BM_HistoryMapPanRepaint(benchmark::State& state)
 {
-    Tiles tiles;
-    GpsHistoryMap map(*tiles.source);
-    map.resize(kSize);
-    map.show();
-    map.setHistoryPoints(history());
-    const LatLng mid = history().at(history().size() / 2).position;
+    ShownHistoryMap shown;
     const double zoom = double(state.range(0));
-    const QPointF centre = webMercator::project({mid.latitude, mid.longitude}, zoom);
-    QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
+    const QPointF centre = webMercator::project({shown.mid.latitude, shown.mid.longitude}, zoom);
     int step = 0;
-    for (auto _ : state) {
-        map.map()->setCamera(webMercator::unproject(centre + QPointF(3.0 * (step++ % 20), 0), zoom), zoom);
-        QPainter painter(&image);
-        map.map()->render(&painter);
-    }
+    for (auto _ : state)
+        shown.render(webMercator::unproject(centre + QPointF(3.0 * (step++ % 20), 0), zoom), zoom);
 }
 
 // A zoom change: the lines simplified again at the new zoom and drawn, 12 and 13 in turn (beside
 // the mean of the pans at 12 and 13).
 void BM_HistoryMapZoomChange(benchmark::State& state)
 {
-    Tiles tiles;
-    GpsHistoryMap map(*tiles.source);
-    map.resize(kSize);
-    map.show();
-    map.setHistoryPoints(history());
-    const LatLng mid = history().at(history().size() / 2).position;
-    QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
+    ShownHistoryMap shown;
     int step = 0;
-    for (auto _ : state) {
-        map.map()->setCamera({mid.latitude, mid.longitude}, step++ % 2 ? 13 : 12);
-        QPainter painter(&image);
-        map.map()->render(&painter);
-    }
+    for (auto _ : state)
+        shown.render({shown.mid.latitude, shown.mid.longitude}, step++ % 2 ? 13 : 12);
 }
 
 // The zooms a user goes through over the whole track: out to the fit, in to the streets.
@@ -303,18 +302,9 @@ void BM_HistoryMapPeakMemory(benchmark::State& state)
     const QList<GpsHistoryPoint>& points = history();
     const LatLng mid = points.at(points.size() / 2).position;
     for (auto _ : state) {
-        Tiles tiles;
-        GpsHistoryMap map(*tiles.source);
-        map.resize(kSize);
-        map.show();
-        map.setHistoryPoints(points);
-        QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&image);
-        map.map()->render(&painter);
-        for (const double zoom : kZooms) {
-            map.map()->setCamera({mid.latitude, mid.longitude}, zoom);
-            map.map()->render(&painter);
-        }
+        ShownHistoryMap shown;
+        for (const double zoom : kZooms)
+            shown.render({mid.latitude, mid.longitude}, zoom);
     }
     state.counters["peak_mb"] = peakMegabytes();
 }
@@ -334,13 +324,7 @@ void BM_BarePolylinePeakMemory(benchmark::State& state)
             for (const GpsHistoryPoint& p : points)
                 line.append(webMercator::project({p.position.latitude, p.position.longitude}, zoom) - centre
                     + QPointF(kSize.width() / 2.0, kSize.height() / 2.0));
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.fillRect(image.rect(), QColor(0xf2, 0xef, 0xe9));
-            painter.setPen(QPen(QColor(0x0d, 0x47, 0xa1), 7));
-            painter.drawPolyline(line);
-            painter.setPen(QPen(QColor(0x42, 0xa5, 0xf5), 4));
-            painter.drawPolyline(line);
+            drawBarePolyline(image, line);
         }
         benchmark::DoNotOptimize(image.constBits());
     }
