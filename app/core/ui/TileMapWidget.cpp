@@ -189,8 +189,13 @@ void TileMapWidget::setMarkers(QList<MapMarker> markers)
     m_markers = std::move(markers);
     m_markersProjected.clear();
     m_markersProjected.reserve(m_markers.size());
-    for (const MapMarker& marker : std::as_const(m_markers))
+    m_plainDots.clear();
+    m_plainDots.reserve(m_markers.size());
+    for (const MapMarker& marker : std::as_const(m_markers)) {
         m_markersProjected.append(webMercator::project(marker.position, 0));
+        m_plainDots.append(marker.style == MapMarker::Style::badge && marker.size <= kDotMarkerSize && marker.color.isValid()
+                           && marker.label.isEmpty() && marker.badge.isEmpty());
+    }
     const bool selectionKept = std::any_of(m_markers.cbegin(), m_markers.cend(),
                                            [this](const MapMarker& m) { return m.id == m_selectedId; });
     if (!m_selectedId.isEmpty() && !selectionKept) {
@@ -382,12 +387,22 @@ void TileMapWidget::paintEvent(QPaintEvent*)
     };
     qsizetype selected = -1;
     painter.save();
+    const QRectF dotView = QRectF(rect()).adjusted(-kDotMarkerSize, -kDotMarkerSize, kDotMarkerSize, kDotMarkerSize);
     for (qsizetype index = 0; index < m_markers.size(); ++index) {
         const MapMarker& marker = m_markers[index];
-        if (!m_selectedId.isEmpty() && marker.id == m_selectedId)
+        if (!m_selectedId.isEmpty() && marker.id == m_selectedId) {
             selected = index;
-        else
+        } else if (m_plainDots[index] && index != m_dragMarker) {
+            // The track's samples, thousands of them: each a copy of its sprite on whole pixels.
+            const QPointF at = m_markersProjected[index] * scale - origin;
+            if (!dotView.contains(at))
+                continue;
+            const double middle = (marker.size + 2) / 2.0;
+            painter.drawImage(QPointF(std::round(at.x() - middle), std::round(at.y() - middle)),
+                dotSprite(marker.color.rgba(), marker.size, frame.ratio));
+        } else {
             paintMarker(painter, marker, screenOf(index), false, frame);
+        }
     }
     if (selected >= 0)
         paintMarker(painter, m_markers[selected], screenOf(selected), true, frame);

@@ -344,8 +344,10 @@ private:
     // The draggable line a press took, and where the pointer is once it moved far enough.
     QString m_dragLine;
     std::optional<webMercator::GeoPoint> m_dragLineAt;
-    // m_markers' positions in world pixels at zoom 0.
+    // m_markers' positions in world pixels at zoom 0, and which of them are plain dots (no label,
+    // no badge): those a frame copies from their sprite without anything else.
     QList<QPointF> m_markersProjected;
+    QList<bool> m_plainDots;
     // The drawn body of each kind of badge (colour, size, glyph, pixel ratio): a fleet of many
     // markers repaints from these instead of drawing each shadow and glyph again.
     struct BadgeKind {
