@@ -154,6 +154,8 @@ HttpConnection::HttpConnection(int descriptor, HttpWorker &worker, quint64 id)
 
 HttpConnection::~HttpConnection()
 {
+    // A connection ended without close() (the worker stopping) leaves no waiter behind.
+    leaveUserQueue();
     if (m_fd >= 0)
         ::close(m_fd);
     m_worker.untrack(m_id);
@@ -913,15 +915,20 @@ void HttpConnection::fail(int status, const QByteArray &message)
     closeWhenSent();
 }
 
+void HttpConnection::leaveUserQueue()
+{
+    if (!m_queuedUser)
+        return;
+    // A request still waiting for its place goes out of the queue; a place already handed to it
+    // goes to the next one.
+    const QString user = *std::exchange(m_queuedUser, std::nullopt);
+    if (m_worker.budget().leaveUserQueue(user, m_id))
+        m_worker.budget().endUserRequest(user);
+}
+
 void HttpConnection::close()
 {
-    if (m_queuedUser) {
-        // A request still waiting for its place goes out of the queue; a place already handed to
-        // it goes to the next one.
-        const QString user = *std::exchange(m_queuedUser, std::nullopt);
-        if (m_worker.budget().leaveUserQueue(user, m_id))
-            m_worker.budget().endUserRequest(user);
-    }
+    leaveUserQueue();
     m_state = State::Closed;
     disarm();
     m_deadline.stop();

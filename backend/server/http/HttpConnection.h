@@ -91,6 +91,8 @@ private:
     HttpResponse routeAsUser(RequestContext &context, const QString &user);
     // The queued request got its place: it is handled now.
     void resumeQueued();
+    // Out of the user's queue, if the current request waits in it.
+    void leaveUserQueue();
     // What follows every handled request: the database and the body given back, then the answer.
     void answer(HttpResponse response);
     void finishAndWrite(HttpResponse response);
