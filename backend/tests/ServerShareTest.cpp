@@ -175,17 +175,28 @@ TEST(UserShare, twentyParallelCallsOfOneUserAreAllServedAndLeaveWorkersForOthers
         calls.emplace_back([&] {
             BackendClient client(*backend);
             client.setBearer(backend->userToken(user));
-            const TestResponse answer = client.post("/rest/v1/rpc/sample_wait", {{"p_ms", 600}});
+            const TestResponse answer = client.post("/rest/v1/rpc/sample_wait", {{"p_ms", 1500}});
             EXPECT_EQ(answer.status, 200) << answer.body.constData();
             served += answer.status == 200 ? 1 : 0;
         });
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    BackendClient second(*backend);
-    second.setBearer(backend->userToken(other));
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(second.post("/rest/v1/rpc/sample_add", {{"p_a", 1}}).body, "11");
-    EXPECT_LT(clock.elapsed(), 500) << "the first user holds no more than the share of the workers";
+    // The other user calls on as many connections as there are workers, which spread them over
+    // the workers: one on a worker the first user does not hold answers at once. Had the first
+    // user every worker, each would wait for one of their calls to end.
+    std::atomic<qint64> fastestOtherMs{1 << 30};
+    std::vector<std::thread> others;
+    for (int i = 0; i < 16; ++i)
+        others.emplace_back([&] {
+            BackendClient second(*backend);
+            second.setBearer(backend->userToken(other));
+            QElapsedTimer clock;
+            clock.start();
+            EXPECT_EQ(second.post("/rest/v1/rpc/sample_add", {{"p_a", 1}}).body, "11");
+            fastestOtherMs = std::min<qint64>(fastestOtherMs, clock.elapsed());
+        });
+    for (std::thread &call : others)
+        call.join();
+    EXPECT_LT(fastestOtherMs.load(), 1000) << "the first user holds no more than the share of the workers";
     for (std::thread &call : calls)
         call.join();
     EXPECT_EQ(served.load(), 20);
