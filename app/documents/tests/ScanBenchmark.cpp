@@ -87,16 +87,26 @@ Fixtures& fixtures()
     return made;
 }
 
+// The plugin on an in-process channel, and the converter the scan intake asks over it.
+struct PluginChannel {
+    InProcessMessenger messenger;
+    QObject registrar;
+    HeicToPngConverter convert;
+    PluginChannel()
+    {
+        new morvelix::MorvelixPlugin(messenger.hostSide(), &registrar);
+        convert = heicConverterOverChannel(&messenger.appSide());
+    }
+    QByteArray png(const QString& path) { return testing::runTask(convert(path), std::chrono::minutes(2)); }
+};
+
 // Through the channel to the plugin, as the scan intake asks for it.
 void heicToPngOverTheChannel(benchmark::State& state)
 {
     const QString path = fixtures().heic;
-    InProcessMessenger messenger;
-    QObject registrar;
-    new morvelix::MorvelixPlugin(messenger.hostSide(), &registrar);
-    const HeicToPngConverter convert = heicConverterOverChannel(&messenger.appSide());
+    PluginChannel channel;
     for (auto _ : state)
-        benchmark::DoNotOptimize(testing::runTask(convert(path), std::chrono::minutes(2)));
+        benchmark::DoNotOptimize(channel.png(path));
 }
 BENCHMARK(heicToPngOverTheChannel)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -105,14 +115,9 @@ BENCHMARK(heicToPngOverTheChannel)->Unit(benchmark::kMillisecond)->Iterations(5)
 void heicPhotoToScanPage(benchmark::State& state)
 {
     const QString path = fixtures().heic;
-    InProcessMessenger messenger;
-    QObject registrar;
-    new morvelix::MorvelixPlugin(messenger.hostSide(), &registrar);
-    const HeicToPngConverter convert = heicConverterOverChannel(&messenger.appSide());
-    for (auto _ : state) {
-        const QByteArray png = testing::runTask(convert(path), std::chrono::minutes(2));
-        benchmark::DoNotOptimize(prepareScanImagePngs(png).fullPng.size());
-    }
+    PluginChannel channel;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(prepareScanImagePngs(channel.png(path)).fullPng.size());
 }
 BENCHMARK(heicPhotoToScanPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
