@@ -378,7 +378,7 @@ void TileMapWidget::paintEvent(QPaintEvent*)
     const MarkerFrame frame = markerFrame(painter);
     paintClusteredMarkers(painter, frame);
     for (const MapMarker& marker : std::as_const(m_markers))
-        paintRadius(painter, marker);
+        paintRadius(painter, marker, frame);
     // Markers are projected once when set; a frame applies only the view's offset to each.
     const QPointF origin = webMercator::project(m_center, m_zoom) - QPointF(width() / 2.0, height() / 2.0);
     const double scale = std::exp2(m_zoom);
@@ -642,13 +642,13 @@ double TileMapWidget::pixelsPerMeter(double latitude) const
     return metersPerPixel > 0 ? 1.0 / metersPerPixel : 0;
 }
 
-void TileMapWidget::paintRadius(QPainter& painter, const MapMarker& marker) const
+void TileMapWidget::paintRadius(QPainter& painter, const MapMarker& marker, const MarkerFrame& frame) const
 {
     if (marker.radiusMeters <= 0)
         return;
     const GeoPoint at = drawnPosition(marker);
     const double radius = marker.radiusMeters * pixelsPerMeter(at.lat);
-    QColor color = marker.color.isValid() ? marker.color : themeOf(this).scheme.primary;
+    QColor color = marker.color.isValid() ? marker.color : frame.theme.scheme.primary;
     painter.setPen(QPen(color, 1.5));
     color.setAlphaF(0.12);
     painter.setBrush(color);

@@ -274,7 +274,7 @@ private:
     void paintPolylines(QPainter& painter) const;
     void paintAreas(QPainter& painter) const;
     void paintDirectionArrows(QPainter& painter) const;
-    void paintRadius(QPainter& painter, const MapMarker& marker) const;
+    void paintRadius(QPainter& painter, const MapMarker& marker, const MarkerFrame& frame) const;
     webMercator::GeoPoint drawnPosition(const MapMarker& marker) const;
     void paintAttribution(QPainter& painter) const;
     void paintClusteredMarkers(QPainter& painter, const MarkerFrame& frame) const;
