@@ -5,6 +5,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/TimeLimit.h"
+#include "core/backend/BackendErrorClassification.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -249,8 +250,10 @@ QCoro::Task<void> TrafficBanAlertCountries::load()
                     co_await std::move(pushing);
                 }
             } catch (...) {
-                qWarning().noquote() << QStringLiteral("Traffic notification preferences unavailable (%1)")
-                                            .arg(QString::fromLatin1(failureType(std::current_exception())));
+                // A read cut short on purpose (the account's end aborted it) failed nothing anyone sees.
+                if (!isAbortedRequestError(std::current_exception()))
+                    qWarning().noquote() << QStringLiteral("Traffic notification preferences unavailable (%1)")
+                                                .arg(QString::fromLatin1(failureType(std::current_exception())));
                 codes = chosen;
             }
             if (!self)
