@@ -10,7 +10,7 @@
 #include "core/shell/RouteTable.h"
 #include "core/ui/NavigationModel.h"
 #include "finance/api/EurowagImport.h"
-#include "gps/api/GpsPlaceSearch.h"
+#include "work_orders/api/GpsPlaceSearch.h"
 #include "finance/FinanceModule.h"
 #include "fleet/FleetModule.h"
 #include "insights/InsightsModule.h"
