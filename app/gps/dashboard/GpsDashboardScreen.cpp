@@ -1,4 +1,5 @@
 #include "gps/dashboard/GpsDashboardScreen.h"
+#include "gps/links/GpsActiveOrders.h"
 
 #include "gps/history/screen/GpsDaySummary.h"
 
@@ -128,7 +129,7 @@ struct LinkedFleetTruck {
 
 // Links the live vehicle to the fleet truck of its plate, made first as a 40 t truck when the
 // fleet has none.
-QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle)
+QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle, Language language)
 {
     // A fleet truck of the vehicle's plate is linked as it is; else a 40 t truck is made for it.
     // The account may end (a sign-out) while a step waits: OwnerGoneError then, before it is
@@ -156,7 +157,7 @@ QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account
         scope->invalidate(fleetTrucksStreamProvider);
     }
     const QList<GpsAccount> enabled = scope->read(gpsLiveStateProvider).enabledAccounts;
-    auto linking = scope->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, truck->id, vehicle);
+    auto linking = scope->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, truck->id, vehicle, language);
     co_await std::move(linking);
     throwIfOwnerGone(alive);
     refreshGeofenceAccounts(*scope);
@@ -680,6 +681,13 @@ void GpsDashboardScreen::refresh()
         linkedKeys.insert(key);
     m_shown = filterVehiclesByDashboardTrucks(dedupeVehiclesByPlate(live->vehicles, linkedKeys, live->selectedVehicleKey), fleet,
         m_account.read(dashboardFiltersProvider).state().truckIds);
+    // The notified truck's linked vehicle is shown even when the filters hide it, so that the
+    // notification selects it.
+    if (m_arguments.truckId)
+        if (const std::optional<QString> linked = linkedVehicleKeyOfTruck(*m_arguments.truckId))
+            if (!findGpsVehicleByKey(m_shown, linked))
+                if (const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(live->vehicles, linked))
+                    m_shown.append(*vehicle);
     m_selectedKey = live->selectedVehicleKey;
     const std::optional<GpsVehicle> selected = findGpsVehicleByKey(m_shown, m_selectedKey);
     if (!selected)
@@ -753,7 +761,8 @@ void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
         const bool sourcesLoaded = m_account.read(fleetTrucksStreamProvider).hasValue()
                                    && m_account.read(truckProviderLinksProvider).hasValue()
                                    && m_account.read(geofenceAccountsProvider).hasValue();
-        if (!linked && !m_notifiedVehicleHandled && live.initialLoadDone && live.lastUpdated && sourcesLoaded) {
+        if (!linked && !m_notifiedVehicleHandled && live.initialLoadDone && !live.isRefreshing && live.lastUpdated
+            && sourcesLoaded) {
             m_notifiedVehicleHandled = true;
             QPointer<GpsDashboardScreen> self(this);
             QTimer::singleShot(0, this, [self] {
@@ -1099,7 +1108,7 @@ void GpsDashboardScreen::placeDetails()
     input.activeOrder = m_activeOrder;
     if (m_etaKey) {
         // Followed in every layout; shown by the wide one's panel.
-        const AsyncValue<std::optional<EtaPrediction>>& eta = m_account.read(etaPredictionProvider(*m_etaKey));
+        const AsyncValue<std::optional<EtaPrediction>>& eta = m_account.read(etaFollowedPredictionProvider(*m_etaKey));
         input.showEta = m_layout == GpsDashboardLayout::wide;
         // While the prediction is read again the last one stays on screen.
         if (const std::optional<EtaPrediction>* value = eta.valueOrNull())
@@ -1128,19 +1137,32 @@ void GpsDashboardScreen::placeDetails()
 
 void GpsDashboardScreen::showRemainingRoute()
 {
-    // The followed truck's remaining route to its target stop, as the server last followed it.
-    if (!m_selectedVehicle || !m_etaKey || !m_lastEta || m_lastEta->remainingRoute.size() < 2 || !m_activeOrder) {
+    if (!m_selectedVehicle || !m_activeOrder) {
         m_map->setRemainingRoute(std::nullopt, std::nullopt);
         return;
     }
-    QList<MapRouteWaypoint> waypoints;
-    const QList<TripActivity>& stops = m_activeOrder->trip.activities;
-    const int target = m_lastEta->targetActivityIndex;
-    if (target >= 0 && target < stops.size() && stops[target].lat && stops[target].lng) {
-        const TripActivity& stop = stops[target];
-        waypoints.append(MapRouteWaypoint{*stop.lat, *stop.lng, storedValue(stop.type), stop.address, stop.isCompleted, true});
+    // The followed truck's remaining route to its target stop as the server last followed it;
+    // before the server has one, the planned route to the next stop cut at the truck's place.
+    const Trip& trip = m_activeOrder->trip;
+    const std::optional<int> next = gpsTripProgress(trip).nextStopIndex;
+    std::optional<int> target = next;
+    QList<LatLng> route;
+    if (m_etaKey && m_lastEta && m_lastEta->remainingRoute.size() >= 2) {
+        route = m_lastEta->remainingRoute;
+        target = m_lastEta->targetActivityIndex;
+    } else {
+        for (const QList<double>& point : trimRouteAtPosition(plannedRouteToNextStop(trip, next), m_selectedVehicle->position))
+            route.append(LatLng{point[0], point[1]});
     }
-    m_map->setRemainingRoute(m_lastEta->remainingRoute, waypoints);
+    if (route.size() < 2) {
+        m_map->setRemainingRoute(std::nullopt, std::nullopt);
+        return;
+    }
+    // Every stop of the work order as a marker, the target marked.
+    QList<MapRouteWaypoint> waypoints;
+    for (const GpsActiveOrderStop& stop : gpsActiveOrderStops(trip, target))
+        waypoints.append(MapRouteWaypoint{stop.lat, stop.lng, storedValue(stop.type), stop.address, stop.completed, stop.isNext});
+    m_map->setRemainingRoute(route, waypoints);
 }
 
 std::optional<double> GpsDashboardScreen::selectedWeekDistance()
@@ -1212,7 +1234,8 @@ void GpsDashboardScreen::feedBrowser()
             m_lastEta.reset();
             m_etaHold.reset();
             if (eta)
-                m_etaHold = m_account.listen(etaPredictionProvider(*eta), [this] { placeDetails(); });
+                // The selected truck is followed: its live route takes every position.
+                m_etaHold = m_account.listen(etaFollowedPredictionProvider(*eta), [this] { placeDetails(); });
         }
         if (place)
             placeDetails();
@@ -1292,7 +1315,7 @@ void GpsDashboardScreen::createTruckForSelected()
         std::optional<LinkedFleetTruck> saved;
         std::exception_ptr failure;
         try {
-            auto creating = createAndLinkFleetTruck(*account, vehicle);
+            auto creating = createAndLinkFleetTruck(*account, vehicle, AppStrings::of(self.data()).language());
             saved = co_await std::move(creating);
         } catch (...) {
             failure = std::current_exception();
@@ -1331,7 +1354,8 @@ void GpsDashboardScreen::assignTruckForSelected()
         std::exception_ptr failure;
         try {
             const QList<GpsAccount> enabled = account->read(gpsLiveStateProvider).enabledAccounts;
-            auto linking = account->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, picked->id, vehicle);
+            auto linking = account->read(gpsTruckLinkServiceProvider)
+                               .linkGpsVehicleToTruck(enabled, picked->id, vehicle, AppStrings::of(self.data()).language());
             co_await std::move(linking);
         } catch (...) {
             failure = std::current_exception();
@@ -1579,7 +1603,7 @@ void GpsDashboardScreen::createGeofenceFor(const QString& key)
 void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && m_layout == GpsDashboardLayout::wide) {
-        // The open geofence workspace first, then the open planner, then the selection.
+        // The open geofence workspace first, then the open planner; nothing else.
         if (m_workspace->isOpen()) {
             startOwnedTask(this, u"gpsGeofenceWorkspaceClose"_s, [w = m_workspace] { return w->closeWorkspace(); });
             return;
@@ -1588,10 +1612,6 @@ void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)
             m_plannerOpen = false;
             placeDetails();
             showPlannedRoute();
-            return;
-        }
-        if (m_selectedKey) {
-            clearSelection();
             return;
         }
     }

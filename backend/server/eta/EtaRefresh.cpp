@@ -365,6 +365,43 @@ Polyline rerouteLine(const QString &provider, const RerouteProfile &profile, Geo
         return QStringLiteral("%1,%2").arg(point.lat, 0, 'f', 6).arg(point.lng, 0, 'f', 6);
     };
     Polyline line;
+    if (settings.hereRouting) {
+        if (settings.hereHost.isEmpty() || settings.hereKey.isEmpty())
+            fail("no routing provider");
+        QUrl url = providerUrl(settings.hereHost, QStringLiteral("/routes"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("apiKey"), QString::fromLatin1(settings.hereKey));
+        query.addQueryItem(QStringLiteral("transportMode"), QStringLiteral("truck"));
+        query.addQueryItem(QStringLiteral("origin"), coordinate(origin));
+        query.addQueryItem(QStringLiteral("destination"), coordinate(destination));
+        query.addQueryItem(QStringLiteral("return"), QStringLiteral("polyline"));
+        query.addQueryItem(QStringLiteral("truck[grossWeight]"), QString::number(profile.weightTonnes * 1000));
+        query.addQueryItem(QStringLiteral("truck[weightPerAxle]"), QString::number(profile.maxAxleWeightTonnes * 1000));
+        query.addQueryItem(QStringLiteral("truck[axleCount]"), QString::number(profile.axles));
+        query.addQueryItem(QStringLiteral("truck[height]"), QString::number(profile.maxHeightCm));
+        query.addQueryItem(QStringLiteral("truck[length]"), QString::number(profile.lengthCm));
+        query.addQueryItem(QStringLiteral("truck[width]"), QString::number(profile.widthCm));
+        url.setQuery(query);
+        const RelayHttpResult result = httpGet(url, {}, settings.routingTimeout);
+        if (result.status != 200)
+            fail("the routing provider refused");
+        const Json answer = Json::parse(result.body.constBegin(), result.body.constEnd(), nullptr, false);
+        const Json routes = answer.is_object() ? answer.value("routes", Json()) : Json();
+        if (!routes.is_array() || routes.empty() || !routes[0].is_object() || !routes[0].value("sections", Json()).is_array())
+            fail("the routing provider answered no route");
+        // The sections' lines one after the other; a section's first point is the last one's end.
+        for (const Json &section : routes[0]["sections"]) {
+            const Json text = section.is_object() ? section.value("polyline", Json()) : Json();
+            if (!text.is_string())
+                fail("the routing provider answered no line");
+            const Polyline piece = decodeFlexiblePolyline(QString::fromStdString(text.get<std::string>()));
+            if (piece.empty())
+                fail("the routing provider answered no line");
+            const bool joined = !line.empty() && line.back().lat == piece.front().lat && line.back().lng == piece.front().lng;
+            line.insert(line.end(), piece.begin() + (joined ? 1 : 0), piece.end());
+        }
+        return line;
+    }
     if (provider == QLatin1String("tomtom")) {
         if (settings.tomTomHost.isEmpty() || settings.tomTomKey.isEmpty())
             fail("no routing provider");

@@ -39,6 +39,10 @@ struct EtaSettings
     QByteArray ptvKey;
     QUrl tomTomHost;
     QByteArray tomTomKey;
+    // With the HERE routing switch on, live reroutes come from HERE's truck routing.
+    bool hereRouting = false;
+    QUrl hereHost;
+    QByteArray hereKey;
     std::chrono::milliseconds routingTimeout{20000};
     // Late alerts asked to go by e-mail go from the chosen member's Gmail.
     GoogleSettings google;

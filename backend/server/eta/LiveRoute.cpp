@@ -1,5 +1,6 @@
 #include "eta/LiveRoute.h"
 
+#include <QByteArray>
 #include <QLoggingCategory>
 #include <QStringList>
 
@@ -623,6 +624,45 @@ LiveRouteState LiveRouteMonitor::update(const LiveRouteSample &sample, LiveRerou
         return published(failed ? LiveRouteStatus::rerouteFailed : LiveRouteStatus::maybeOffRoute, m_remaining);
     }
     return published(verdict == DeviationSample::possibleDeviation ? LiveRouteStatus::maybeOffRoute : currentStatus(), m_remaining);
+}
+
+Polyline decodeFlexiblePolyline(const QString &text)
+{
+    // Unsigned values of five bits a character (URL-safe Base64), the sixth bit continuing.
+    static const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
+    std::vector<quint64> values;
+    quint64 value = 0;
+    int shift = 0;
+    for (const QChar c : text) {
+        const qsizetype digit = c.unicode() < 128 ? alphabet.indexOf(char(c.unicode())) : -1;
+        if (digit < 0 || shift > 60)
+            return {};
+        value |= quint64(digit & 0x1F) << shift;
+        if (digit & 0x20) {
+            shift += 5;
+            continue;
+        }
+        values.push_back(value);
+        value = 0;
+        shift = 0;
+    }
+    if (shift != 0 || values.size() < 2 || values[0] != 1)
+        return {};
+    const int precision = int(values[1] & 15);
+    const int dimensions = ((values[1] >> 4) & 7) == 0 ? 2 : 3;
+    if ((values.size() - 2) % size_t(dimensions) != 0)
+        return {};
+    const double scale = std::pow(10.0, precision);
+    const auto signedOf = [](quint64 v) { return (v & 1) ? ~qint64(v >> 1) : qint64(v >> 1); };
+    Polyline points;
+    qint64 lat = 0;
+    qint64 lng = 0;
+    for (size_t i = 2; i + size_t(dimensions) <= values.size(); i += size_t(dimensions)) {
+        lat += signedOf(values[i]);
+        lng += signedOf(values[i + 1]);
+        points.push_back({double(lat) / scale, double(lng) / scale});
+    }
+    return points;
 }
 
 } // namespace quorvane::backend::eta

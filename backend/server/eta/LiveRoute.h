@@ -58,6 +58,10 @@ inline constexpr size_t kStoredRoutePoints = 2000;
 // its first and last point always among them; a shorter route as it is.
 Polyline thinnedRoute(const Polyline &route, size_t maxPoints = kStoredRoutePoints);
 
+// The points of a HERE flexible polyline (format version 1; a third dimension is read and
+// dropped); empty for an empty or malformed text.
+Polyline decodeFlexiblePolyline(const QString &text);
+
 // A position is fresh without an instant; else at most 60 s ahead and at most 300 s old (a day
 // for a standing truck).
 bool isFreshPosition(GeoPoint position, std::optional<qint64> atMs, qint64 nowMs, bool stationary);

@@ -44,6 +44,7 @@
 #include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/dashboard/GpsGeofenceWorkspace.h"
 #include "gps/dashboard/GpsMobileWorkspaceBar.h"
+#include "domain/gps/GpsFolderProviders.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
 #include "gps/geofences/ui/CreateGeofenceHereDialog.h"
@@ -605,6 +606,28 @@ TEST(GpsDashboardPage, CreateInFleetAs40TLinksANewTruckThatTheLinkedTruckThenOpe
     ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == key; }, 20000));
     owner.controller().setSelectedVehicle(std::nullopt);
     delete page;
+    // The same while the dashboard's filter shows another truck only: the linked vehicle is listed
+    // and selected all the same.
+    const QString other = *owner.seed.value(
+        u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'ZZ0000ZZ', 'truck') returning id::text"_s,
+        Json::array({owner.company.toStdString()}));
+    owner.account->invalidate(fleetTrucksStreamProvider);
+    ASSERT_TRUE(testing::eventually([&] {
+        const QList<Truck>* fleet = owner.account->read(fleetTrucksStreamProvider).valueOrNull();
+        return fleet && std::ranges::any_of(*fleet, [&](const Truck& t) { return t.id == other; });
+    }, 20000));
+    owner.account->read(dashboardFiltersProvider).setTruckIds({other});
+    page = owner.open(u"/gps/dashboard?truckId="_s + *truckId + u"&notificationRequest=3"_s);
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == key; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] {
+        const QList<QWidget*> rows = visibleRows(page, u"gps-folder-unassigned"_s);
+        return rows.size() == 1 && rows[0]->property("vehicleKey").toString() == key;
+    }, 20000)) << "the notified truck's vehicle is listed";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key) << "and stays selected";
+    owner.account->read(dashboardFiltersProvider).setTruckIds({});
+    owner.controller().setSelectedVehicle(std::nullopt);
+    delete page;
     owner.messages->dismissCurrent();
     page = owner.open(u"/gps/dashboard?truckId=00000000-0000-4000-8000-000000000002&notificationRequest=2"_s);
     ASSERT_TRUE(testing::eventually([&] {
@@ -880,8 +903,8 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible(); }));
     EXPECT_TRUE(panel->isVisible()) << "the planner stays open";
 
-    // "Plan Route" again closes the planner; the plan stays. Escape closes the planner before it
-    // clears the selection.
+    // "Plan Route" again closes the planner; the plan stays. Escape closes the planner and leaves
+    // the selection alone.
     testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
     EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible(); }));
     EXPECT_EQ(planner.state().destination.label, u"Varna port"_s);
@@ -891,7 +914,8 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible(); }));
     EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key);
     QTest::keyClick(page, Qt::Key_Escape);
-    EXPECT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key) << "Escape with nothing open does nothing";
 }
 
 // A live update rebuilds the selected vehicle's panel; the planner's field being typed in keeps
@@ -1260,9 +1284,13 @@ TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArriv
     ASSERT_TRUE(drawn.plannedRoutePoints.has_value());
     const QList<LatLng> remaining{{42.6977, 23.3219}, {42.5, 23.8}, {42.3, 24.3}, {42.1354, 24.7453}};
     EXPECT_EQ(*drawn.plannedRoutePoints, remaining);
-    ASSERT_TRUE(drawn.plannedRouteWaypoints && drawn.plannedRouteWaypoints->size() == 1);
-    EXPECT_EQ(drawn.plannedRouteWaypoints->front().address, u"Plovdiv"_s);
-    EXPECT_TRUE(drawn.plannedRouteWaypoints->front().isCurrentTarget);
+    // Every stop is a marker: the loading done, the unloading the target.
+    ASSERT_TRUE(drawn.plannedRouteWaypoints && drawn.plannedRouteWaypoints->size() == 2);
+    EXPECT_EQ(drawn.plannedRouteWaypoints->front().address, u"Sofia"_s);
+    EXPECT_TRUE(drawn.plannedRouteWaypoints->front().isCompleted);
+    EXPECT_FALSE(drawn.plannedRouteWaypoints->front().isCurrentTarget);
+    EXPECT_EQ(drawn.plannedRouteWaypoints->back().address, u"Plovdiv"_s);
+    EXPECT_TRUE(drawn.plannedRouteWaypoints->back().isCurrentTarget);
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected-eta"_s);
     EXPECT_FALSE(details->input().activeOrder->inferred);
     // The truck entered the unloading stop's arrival geofence and the stop is not confirmed yet:
@@ -1283,7 +1311,8 @@ TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArriv
     EXPECT_TRUE(live->bridge().configuration().plannedRoutePoints.has_value()) << "the map still draws the route";
     // Without a selected vehicle no route is drawn.
     resizeTo(owner, page, 1400);
-    QTest::keyClick(page, Qt::Key_Escape);
+    ASSERT_TRUE(testing::eventually([&] { return page->findChild<QToolButton*>(u"gps-close-vehicle-inspector"_s) != nullptr; }));
+    testing::click(testing::child<QToolButton>(page, "gps-close-vehicle-inspector"));
     ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
     EXPECT_TRUE(testing::eventually([&] { return !live->bridge().configuration().plannedRoutePoints.has_value(); }));
 }
@@ -1597,6 +1626,16 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
     auto* panel = testing::child<GpsVehicleFolderPanel>(page, "gpsVehicleFolderPanel");
 
+    // "Move vehicle" with no folder to move to opens no empty chooser: it says to create one.
+    testing::click(visibleRows(page, u"gps-folder-unassigned"_s)[0]->findChild<QToolButton*>(u"gpsVehicleMove"_s));
+    QCoreApplication::processEvents();
+    const QWidget* emptyChooser = owner.window->findChild<QWidget*>(u"gpsFolderChooser"_s);
+    EXPECT_TRUE(!emptyChooser || !emptyChooser->isVisible()) << "an empty chooser opened";
+    ASSERT_TRUE(testing::eventually([&] {
+        return owner.messages->currentText() == u"There is no folder to move it to yet. Create one with Create Folder."_s;
+    })) << owner.messages->currentText().toStdString();
+    owner.messages->dismissCurrent();
+
     // Create Folder: a blank name is refused, the trimmed name and the colour are saved.
     testing::click(testing::child<QToolButton>(page, "gpsFolderCreate"));
     QWidget* dialog = nullptr;
@@ -1637,6 +1676,9 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     // "Move vehicle" of an unassigned row: no "Unassigned" option, the folder with its count.
     QWidget* row = visibleRows(page, u"gps-folder-unassigned"_s)[0];
     const QString movedKey = row->property("vehicleKey").toString();
+    const QString movedId = findGpsVehicleByKey(owner.controller().data()->vehicles, movedKey)->id;
+    const auto folderOfMoved = [&] { return testing::runTask(readFuture(*owner.account, gpsFolderOfVehicleProvider(movedId))); };
+    EXPECT_EQ(folderOfMoved(), std::nullopt);
     testing::click(row->findChild<QToolButton*>(u"gpsVehicleMove"_s));
     QWidget* chooser = nullptr;
     ASSERT_TRUE(testing::eventually([&] { return (chooser = owner.window->findChild<QWidget*>(u"gpsFolderChooser"_s)) && chooser->isVisible(); }));
@@ -1646,9 +1688,10 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, section).size() == 1; }));
     EXPECT_EQ(visibleRows(page, section)[0]->property("vehicleKey").toString(), movedKey);
     ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().endsWith(u" moved to North"_s); }));
-    // Stored: a fresh load shows the same membership.
+    // Stored: a fresh load shows the same membership, and the vehicle's folder is read anew.
     testing::runTask(folders.reload());
     EXPECT_EQ(folders.state().value()[0].vehicleKeys, QStringList{movedKey});
+    EXPECT_EQ(folderOfMoved(), north.id);
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-folders"_s);
 
     // The other vehicle dropped on the folder; then the first dropped back on Unassigned.

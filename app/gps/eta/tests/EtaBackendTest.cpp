@@ -597,6 +597,33 @@ TEST(EtaBackend, ALateStopIsMailedFromTheChosenMembersGmailWhenTheWorkOrderAsks)
     EXPECT_EQ(c.fakes.google.sentMessages().size(), before + 2);
 }
 
+// A truck a screen follows is asked about at every live refresh (5 s): its live route takes
+// every position, so three positions off the leg 5 s apart confirm the deviation in 15 s, while
+// the prediction computed first is kept.
+TEST(EtaBackend, AFollowedTruckTakesEveryPositionIntoItsLiveRoute)
+{
+    EtaCompanies c;
+    const QString trip = followedWorkOrder(c);
+    std::unique_ptr<BackendClient> dispatcher = testing::newBackendClient();
+    c.seed.signInMember(*dispatcher, c.companyA, u"eta-follower"_s, u"Dispatcher"_s, u"member"_s);
+    testing::ManualClock clock(*Instant::parseIso(u"2025-03-04T08:00:00Z"_s));
+    EtaPredictionRepository repository(*dispatcher, clock, std::make_shared<EtaRefreshState>());
+    const EtaPredictionKey key{std::nullopt, 1, trip, c.truckA};
+    qint64 at = QDateTime::fromString(u"2025-03-04T08:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
+    const auto follow = [&](qint64 step, double lat, double lng) {
+        moveTruck(c, at, step, lat, lng);
+        clock.advance(std::chrono::seconds(step));
+        const std::optional<EtaPrediction> shown = testing::runTask(repository.followPrediction(key), 30s);
+        return shown ? liveRouteStatusOf(*shown) : GpsRoutePreviewStatus::savedPlan;
+    };
+    EXPECT_EQ(follow(301, 42.66, 23.41), GpsRoutePreviewStatus::followingPlannedRoute);
+    EXPECT_EQ(follow(5, 42.70, 23.45), GpsRoutePreviewStatus::maybeOffRoute);
+    EXPECT_EQ(follow(5, 42.69, 23.48), GpsRoutePreviewStatus::maybeOffRoute);
+    // The third off the leg, 15 s after the first: the reroute is asked (the fake's straight road
+    // is not believed).
+    EXPECT_EQ(follow(5, 42.68, 23.51), GpsRoutePreviewStatus::rerouteFailed);
+}
+
 TEST(EtaBackend, TheRepositoryAsksOnceForTwoPanelsAndHidesAnOlderDeadline)
 {
     EtaCompanies c;
