@@ -240,6 +240,8 @@ ParsedOptions parseOptions(const QCoreApplication &app)
          [&](qint64 v) { config.maxDocumentLines = int(v); }, config.maxDocumentLines, 1, 1000000},
         {"max-recurring-schedules", "Recurring-invoice schedules one company keeps; one more is refused",
          [&](qint64 v) { config.maxRecurringSchedules = int(v); }, config.maxRecurringSchedules, 1, 1000000},
+        {"max-diagnostics-per-day", "Diagnostic events one user records in one UTC day; later ones that day are not stored",
+         [&](qint64 v) { config.maxDiagnosticsPerDay = int(v); }, config.maxDiagnosticsPerDay, 1, 1000000},
         {"template-max-mb", "Largest recurring-invoice template in MiB, at upload and at fill",
          [&](qint64 v) { config.templateMaxBytes = v; }, config.templateMaxBytes, 1, 1024, mib},
         {"template-max-pages", "Pages of one recurring-invoice template",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/runtime/Instant.h"
+#include "core/runtime/TextPair.h"
 
 #include <QDate>
 #include <QString>
@@ -21,6 +22,9 @@ QString formatTimeOfDay(QTime time);
 // a negative duration counts its hours down so that hours * 60 + minutes gives it back
 // (-1 -> "-1h 59m").
 QString formatMinutesHm(std::int64_t minutes);
+// A month as the language's own year-and-short-month form (the "yMMM" pattern of its locale):
+// "Dec 2026" in English, "12.2026 г." in Bulgarian.
+QString formatYearMonth(QDate month, Language language);
 // "dd.MM.yyyy", or "—" when there is no date (none, or an invalid QDate).
 QString formatDateOrDash(const std::optional<QDate>& date);
 QString formatDateOrDash(QDate date);

@@ -39,6 +39,8 @@ struct ScanImagePngs {
 
 inline constexpr qint64 kScanPhotoMaxBytes = 52'428'800;
 inline constexpr int kScanPreviewLongerSide = 1400;
+// The shortest side of a photo that can hold a page, in pixels: a smaller one cannot be cropped.
+inline constexpr int kScanPageMinSide = 16;
 
 // The lower-case text after the last dot of the name's last component; empty without one (and for
 // a name that only starts with a dot).
@@ -62,7 +64,8 @@ ScanImagePngs prepareScanImagePngs(QByteArray bytes);
 // Turns HEIC/HEIF file at the path into PNG bytes; throws when it cannot.
 using HeicToPngConverter = std::function<QCoro::Task<QByteArray>(QString inputPath)>;
 
-// One scan's folder of files: "quorvane_cmr_crop/<uuid>" in the temporary folder, made owner-only
+// One scan's folder of files: "<uuid>" in the user's private "quorvane_cmr_crop" folder under the
+// temporary folder (refused when that is not the user's own), made owner-only
 // on first need and deleted with the scan.
 class ScanImageStore {
 public:

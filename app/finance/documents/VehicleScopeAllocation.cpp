@@ -40,6 +40,26 @@ QSet<QString> linePlates(const InvoiceLineItem& line)
 
 } // namespace
 
+QCoro::Task<QStringList> resolveLinePlatesByTripOrText(InvoiceLineItem line, ScopeTripLookup lookup)
+{
+    if (const QString tripId = line.tripId.value_or(QString()).trimmed(); !tripId.isEmpty() && lookup) {
+        QCoro::Task<std::optional<Trip>> finding = lookup(tripId);
+        const std::optional<Trip> trip = co_await std::move(finding);
+        if (trip)
+            if (const QString plate = normalizePlateNumber(trip->truckPlateNumber); !plate.isEmpty())
+                co_return QStringList{plate};
+    }
+    QStringList plates;
+    for (const QString& found : extractPlatesWithFallback(line.description, line.vehicle)) {
+        const QString plate = normalizePlateNumber(found);
+        if (!plate.isEmpty() && !plates.contains(plate))
+            plates.append(plate);
+    }
+    if (plates.isEmpty())
+        plates.append(QString::fromLatin1(kUnassignedVehicleKey));
+    co_return plates;
+}
+
 QCoro::Task<double> tripRevenueShareInScope(QString currency, ScopeTripLookup lookup, ScopeTripRevenue revenue,
     QString truckId, QString scopePlate, QList<QString> tripIds, double amount)
 {

@@ -63,6 +63,8 @@ constexpr TextPair kDeleteAskEnd{"? Vehicles in this folder will be moved to Una
     "? Превозните средства в тази папка ще бъдат преместени в Неназначени."};
 constexpr TextPair kFoldersError{"Error: ", "Грешка: "};
 constexpr TextPair kMoveTitle{"Move ", "Преместване на "};
+constexpr TextPair kNowhereToMove{"There is no folder to move it to yet. Create one with Create Folder.",
+    "Все още няма папка, в която да бъде преместено. Създайте такава със „Създай папка“."};
 constexpr TextPair kMovedMany{" vehicles moved to ", " превозни средства са преместени в "};
 constexpr TextPair kMovedOne{" moved to ", " е преместено в "};
 constexpr TextPair kCouldNotMoveMany{"Could not move ", "Не могат да бъдат преместени "};
@@ -1100,6 +1102,11 @@ void GpsVehicleFolderPanel::chooseFolderAndMove(const GpsVehicle& vehicle, const
         if (!currentFolder || group.folder.id != *currentFolder)
             offered.append(group);
     const AppStrings& s = AppStrings::of(this);
+    // A vehicle in no folder while there are no folders has nowhere to go: no empty chooser.
+    if (!currentFolder && offered.isEmpty()) {
+        showSnackMessage(this, s(kNowhereToMove));
+        return;
+    }
     chooseAndMove(s(kMoveTitle) + vehicle.name, currentFolder.has_value(), offered, {vehicle});
 }
 

@@ -84,8 +84,9 @@ std::optional<SharedTrackingRecipientEmailSource> recipientEmailSourceFor(const 
     const std::optional<QString>& recipient, const std::optional<QString>& supplierEmail);
 // Local time as d/M/yyyy HH:mm.
 QString formatShareExpiry(const Instant& instant);
-// The page address followed by "?token=" and the link's token.
-QString sharedTrackingPublicUrl(const QUrl& pageAddress, const SharedTrackingSession& session);
+// The page address followed by "?token=", the link's token, "&lang=" and "bg" or "en": the page
+// speaks the language the link was made in.
+QString sharedTrackingPublicUrl(const QUrl& pageAddress, const SharedTrackingSession& session, Language language);
 
 // The tracking-link e-mail in one language.
 struct TrackingShareEmail {

@@ -278,12 +278,13 @@ TEST(AppNavigation, ComposedEntriesKeepTheirPlacesOrderAndTabs)
         {"sideNavFinance", "Finance", "/finance"}, {"sideNavTransport", "Transport", "/transport"},
         {"sideNavTrafficBans", "Traffic bans", "/traffic-bans"}, {"sideNavGps", "GPS", "/gps/dashboard"},
         {"sideNavPeople", "People", "/people"}, {"sideNavAdvances", "Advances", "/people/advances", true},
-        {"sideNavTacho", "Tachograph Data", "/tacho"}});
+        {"sideNavTacho", "Tachograph Data", "/tacho"}, {"sideNavCmrCrop", "Scan to PDF", "/cmr-crop"}});
     ASSERT_NE(entries.sideFooter(), nullptr);
     expectEntries({*entries.sideFooter()}, {{"sideNavSettings", "Settings", "/settings"}});
     expectEntries(entries.destinations(NavigationPlace::more), {{"moreMenuProfile", "Profile", "/settings/personal", false, true},
         {"moreMenuPeople", "People", "/people"}, {"moreMenuAdvances", "Advances", "/people/advances", true},
-        {"moreMenuTacho", "Tacho", "/tacho"}, {"moreMenuSettings", "Settings", "/settings"}});
+        {"moreMenuTacho", "Tacho", "/tacho"}, {"moreMenuCmrCrop", "Scan to PDF", "/cmr-crop"},
+        {"moreMenuSettings", "Settings", "/settings"}});
     // The More sheet's subtitle names what the modules put there.
     EXPECT_EQ(moreSheetSubtitle(entries, Language::english), u"Profile, People, Tachograph and settings live here."_qs);
     EXPECT_EQ(moreSheetSubtitle(entries, Language::bulgarian), u"Профил, Хора, Тахо и Настройки са тук."_qs);

@@ -1,6 +1,7 @@
 #include "settings/ui/SettingsScreen.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/CompanyController.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyMemberProviders.h"
 #include "core/backend/AppErrorReporter.h"
@@ -90,7 +91,9 @@ QString summaryOf(SettingsSection section, ProviderContainer* account, const Pag
     case SettingsSection::personal:
         return account ? personalSummary(account->read(profileControllerProvider).state(), language) : QString();
     case SettingsSection::company:
-        return account ? companySummary(account->read(companyProfileControllerProvider).state(), language) : QString();
+        return account ? companySummary(account->read(companyProfileControllerProvider).state(),
+                             account->read(companyControllerProvider).company(), language)
+                       : QString();
     case SettingsSection::billing:
         return account ? bankAccountsSummary(account->read(bankAccountsControllerProvider).state(), language) : QString();
     default:

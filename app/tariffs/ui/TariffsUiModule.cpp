@@ -4,7 +4,9 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/PageContext.h"
 #include "finance/api/InvoiceListEntries.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/AsyncValue.h"
+#include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/DateHelpers.h"
 #include "tariffs/data/TariffProviders.h"
@@ -47,6 +49,23 @@ public:
 // The new-work-order options of the tariff company: its shippers' order tables.
 class TariffOrderTableImports final : public WorkOrderTariffImports {
 public:
+    QCoro::Task<void> prepare(ProviderContainer& account) const override
+    {
+        // Each read on its own: a failure of one still lets the other's entry show.
+        const AsyncGuard::Ticket alive = account.lifetimeTicket();
+        try {
+            auto reading = readFuture(account, baumitImportConfigProvider);
+            co_await std::move(reading);
+        } catch (...) {
+        }
+        if (!alive)
+            co_return;
+        try {
+            auto reading = readFuture(account, austrotermConfigProvider);
+            co_await std::move(reading);
+        } catch (...) {
+        }
+    }
     QList<Option> options(ProviderContainer& account) const override
     {
         QList<Option> offered;

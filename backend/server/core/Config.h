@@ -54,6 +54,8 @@ struct Config
     int maxDocumentLines = 2000;
     // Recurring-invoice schedules one company keeps.
     int maxRecurringSchedules = 1000;
+    // Diagnostic events one user records in one UTC day; the rest of the day's are passed over.
+    int maxDiagnosticsPerDay = 500;
 
     // The recurring-invoices job: how often it runs on its own (0: only through the test hook),
     // the key file that opens what clients sealed for it (empty: <data>/sealing.key), and Google's

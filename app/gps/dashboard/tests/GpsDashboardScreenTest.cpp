@@ -1705,6 +1705,16 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
     auto* panel = testing::child<GpsVehicleFolderPanel>(page, "gpsVehicleFolderPanel");
 
+    // "Move vehicle" with no folder to move to opens no empty chooser: it says to create one.
+    testing::click(visibleRows(page, u"gps-folder-unassigned"_s)[0]->findChild<QToolButton*>(u"gpsVehicleMove"_s));
+    QCoreApplication::processEvents();
+    const QWidget* emptyChooser = owner.window->findChild<QWidget*>(u"gpsFolderChooser"_s);
+    EXPECT_TRUE(!emptyChooser || !emptyChooser->isVisible()) << "an empty chooser opened";
+    ASSERT_TRUE(testing::eventually([&] {
+        return owner.messages->currentText() == u"There is no folder to move it to yet. Create one with Create Folder."_s;
+    })) << owner.messages->currentText().toStdString();
+    owner.messages->dismissCurrent();
+
     // Create Folder: a blank name is refused, the trimmed name and the colour are saved.
     testing::click(testing::child<QToolButton>(page, "gpsFolderCreate"));
     QWidget* dialog = nullptr;
