@@ -1065,7 +1065,8 @@ void GpsDashboardScreen::placeDetails()
         sheetTop = m_sheet->y();
     }
     const bool panelShown = m_selectedVehicle.has_value();
-    m_details->setVisible(panelShown);
+    // Below 600 px the selected vehicle's panel opens from its card, in a sheet of its own.
+    m_details->setVisible(panelShown && m_layout != GpsDashboardLayout::compact);
     placeMapPlanner(!panelShown);
     const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_detailsCollapsed);
     m_map->setDockedPanelWidth(panelShown && !docking.atBottom ? docking.panelWidth + kDockedPanelRightGap : 0);

@@ -766,6 +766,7 @@ TEST(GpsDashboardPage, TheCompactVehicleCardsSelectOpenTheirDetailsSheetAndPlanA
     ASSERT_TRUE(testing::eventually([&] { return sheet->share() == 0.15; })) << sheet->share();
     ASSERT_TRUE(testing::eventually([&] { return card(cardName) && card(cardName)->findChild<QPushButton*>(u"compactVehicleDetails"_s); }));
     EXPECT_EQ(card(otherName)->findChild<QWidget*>(u"compactVehicleDetails"_s), nullptr) << "only the selected card";
+    EXPECT_FALSE(testing::child(page, "gpsVehicleInspector")->isVisible()) << "the panel opens from the card, in its sheet";
     EXPECT_TRUE(card(cardName)->styleSheet().contains(cssColor(themeOf(page).scheme.primaryContainer)));
     EXPECT_FALSE(card(otherName)->styleSheet().contains(cssColor(themeOf(page).scheme.primaryContainer)));
     flickSheet(header, -60);
