@@ -77,6 +77,10 @@ QString DocumentCache::sessionFolder(std::uint64_t generation)
     // The sweeps remove what lies in the root: only the user's own closed folder, never a link
     // another local user put there, is taken.
     try {
+        // The folder the cache lives in (the system's temporary folder, or the one an account was
+        // given) is made when it is not there yet; the cache's own root is the private one.
+        if (!QDir().mkpath(m_temporaryFolder))
+            throw CacheFileError("the document cache folder could not be created");
         ensurePrivateFolder(cacheRoot());
     } catch (const PrivateFolderError&) {
         throw CacheFileError("the document cache folder could not be created");

@@ -167,7 +167,7 @@ ScanImagePngs prepareScanImagePngs(QByteArray bytes)
     ScanImagePngs out;
     out.width = image.width();
     out.height = image.height();
-    out.fullPng = encodeScanPng(image, 6);
+    out.fullPng = encodeScanPng(image, kTemporaryPngLevel);
     const int longer = std::max(image.width(), image.height());
     if (longer <= kScanPreviewLongerSide) {
         out.previewPng = encodeScanPng(image, 3);
@@ -343,7 +343,7 @@ QByteArray rotateScanImage(QByteArray png, bool clockwise)
     const QImage image = QImage::fromData(png, "png");
     if (image.isNull())
         throw CmrCropException(CmrCropErrorCode::corruptImage);
-    return encodeScanPng(image.transformed(QTransform().rotate(clockwise ? 90 : 270)), 6);
+    return encodeScanPng(image.transformed(QTransform().rotate(clockwise ? 90 : 270)), kTemporaryPngLevel);
 }
 
 } // namespace quorvane

@@ -52,9 +52,13 @@ bool isHeifContainer(const QByteArray& bytes);
 // The embedded colour profile the preparation keeps: the profile itself when valid, it without a
 // leading 01 01 when that is valid, else none.
 std::optional<QByteArray> keptIccProfile(const QByteArray& profile);
+// The zlib level of a PNG that lives only as long as the scan (a page's full image in the scan's
+// temporary folder, a HEIC photo's PNG read back at once): the fastest that still compresses.
+inline constexpr int kTemporaryPngLevel = 1;
 // The image as PNG at zlib level `level` (0..9); CmrCropException processingFailed when it fails.
 QByteArray encodeScanPng(const QImage& image, int level);
-// The image turned by a quarter turn, PNG level 6; CmrCropException corruptImage when it does not decode.
+// The image turned by a quarter turn, PNG at kTemporaryPngLevel; CmrCropException corruptImage when
+// it does not decode.
 QByteArray rotateScanImage(QByteArray png, bool clockwise);
 // Decodes (sniffed content only, upright by its Exif orientation), keeps a valid profile and
 // encodes the full PNG and the preview; CmrCropException corruptImage when nothing decodes.

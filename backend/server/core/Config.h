@@ -50,6 +50,9 @@ struct Config
     // Requests of one signed-in user handled at once: half of the default 16 workers, above the
     // six connections per host the application's network stack opens.
     int maxRequestsPerUser = 8;
+    // Requests of one signed-in user that wait for a place in that share (the application's
+    // screens open many reads at once); past them a request is answered 429.
+    int maxQueuedPerUser = 64;
     // Lines of one finance document (an invoice or a note) in one save.
     int maxDocumentLines = 2000;
     // Recurring-invoice schedules one company keeps.

@@ -225,7 +225,7 @@ TEST(SharedTrackingBackend, ThePageShowsWhatThePresetNamesAndEndsWithTheLink)
     c.seed.exec(u"update public.trips set goods = $2::jsonb where id = $1"_s,
         Json::array({trip.toStdString(), Json::array({Json{{"id", "g1"}, {"type", "palletized"}, {"quantity", 33}, {"weight", 12000},
                                                           {"weightUnit", "kg"}, {"additionalInfo", "sealed-note"},
-                                                          {"price", 900}, {"internalNote", "pays late"}},
+                                                          {"price", 731.25}, {"internalNote", "pays late"}},
                                                          Json{{"type", "other"}, {"weight", "heavy"}}, Json("loose text")})
                                               .dump()}));
     c.seed.exec(u"insert into public.gps_eta_predictions (company_id, trip_id, truck_id, target_activity_index, status, confidence, "
@@ -260,7 +260,7 @@ TEST(SharedTrackingBackend, ThePageShowsWhatThePresetNamesAndEndsWithTheLink)
             EXPECT_EQ(shown["workOrder"]["goods"],
                 Json::array({Json{{"type", "palletized"}, {"weight", 12000}, {"quantity", 33}, {"weightUnit", "kg"}},
                     Json{{"type", "other"}}}));
-            for (const char* hidden : {"sealed-note", "900", "pays late", "loose text", "g1"})
+            for (const char* hidden : {"sealed-note", "731.25", "pays late", "loose text", "g1"})
                 EXPECT_EQ(page.body.indexOf(hidden), -1) << hidden;
             EXPECT_EQ(shown["documents"], Json::array({Json{{"name", "CMR.pdf"}, {"label", "CMR.pdf"}}})) << "only the chosen one";
         }

@@ -1107,8 +1107,9 @@ TEST(ShareTrackingDialog, TheMenuSharesAChosenVehicleThroughItsBackendLinkAndSto
         url = dialog->findChild<QLabel*>(u"shareLinkUrl"_s);
         return url && url->isVisible();
     }, 20000));
-    const QString token = url->text().section(u"token="_s, 1);
-    EXPECT_EQ(url->text(), testing::accountBackend().baseUrl() + u"/track?token="_s + token);
+    // The link names its token and the language it was made in.
+    const QString token = url->text().section(u"token="_s, 1).section(u'&', 0, 0);
+    EXPECT_EQ(url->text(), testing::accountBackend().baseUrl() + u"/track?token="_s + token + u"&lang=en"_s);
     const auto stateOf = [&] {
         QNetworkAccessManager network;
         QNetworkReply* reply = network.get(QNetworkRequest(QUrl(testing::accountBackend().baseUrl() + u"/track/v1/state?token="_s + token)));
