@@ -1,7 +1,7 @@
 // The application as the areas' modules compose it: the route table (every path with its name,
 // guard, parent and redirect, each area's routes in their own order) and the navigation entries,
 // and only what the registered modules add; the collaborators one area requires of another.
-#include "tariffs/api/ImportedOrderVehiclePanel.h"
+#include "work_orders/api/ImportedOrderVehiclePanel.h"
 #include "documents/api/AttachFilesDialog.h"
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
@@ -10,7 +10,7 @@
 #include "core/shell/RouteTable.h"
 #include "core/ui/NavigationModel.h"
 #include "finance/api/EurowagImport.h"
-#include "gps/api/GpsPlaceSearch.h"
+#include "work_orders/api/GpsPlaceSearch.h"
 #include "finance/FinanceModule.h"
 #include "fleet/FleetModule.h"
 #include "insights/InsightsModule.h"

@@ -298,6 +298,15 @@ QCoro::Task<std::optional<DesktopSignInTokens>> DesktopSignInFlow::signIn()
     }
     QObject::connect(server.get(), &QTcpServer::newConnection, server.get(), [server = server.get(), wait, state] {
         while (QTcpSocket* socket = server->nextPendingConnection()) {
+            // The answer must reach the browser whole before the socket goes: a socket deleted with
+            // the server as the sign-in ends drops its unsent answer, and an HTTP client then sends
+            // its request again, to whichever sign-in listens on the port next. So the socket lives
+            // until its connection ends; one the browser never asked anything on ends with the server.
+            socket->setParent(nullptr);
+            QObject::connect(server, &QObject::destroyed, socket, [socket] {
+                if (!socket->property("answered").toBool())
+                    socket->abort();
+            });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, wait, state] {
                 if (!socket->canReadLine() || socket->property("answered").toBool())

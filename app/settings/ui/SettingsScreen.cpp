@@ -14,6 +14,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "settings/api/PlatformAdministration.h"
 #include "settings/api/SettingsExtensions.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/AuditTrailView.h"
@@ -25,7 +26,6 @@
 #include "settings/ui/SettingsHub.h"
 #include "settings/ui/SettingsWidgets.h"
 #include "settings/ui/TwoLineMenuItemDelegate.h"
-#include "team/api/TeamProviders.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -123,7 +123,8 @@ SettingsScreen::SettingsScreen(PageContext context, SettingsSection section, std
             });
         };
         m_subscriptions.push_back(m_context.account->listen(currentCompanyMemberProvider, follow));
-        m_subscriptions.push_back(m_context.account->listen(isPlatformAdminProvider, follow));
+        if (const auto administration = m_context.account->read(platformAdministrationPoint))
+            m_subscriptions.push_back(administration->listen(*m_context.account, follow));
     }
     if (m_context.themeMode) {
         // The page reads the theme where it is made (the theme row's icon, description and segment,
@@ -152,8 +153,8 @@ QList<SettingsDestination> SettingsScreen::destinations() const
         if (member.hasValue() && member.value())
             role = member.value()->role;
         // While the check loads or after it failed the review stays hidden.
-        const auto& admin = m_context.account->read(isPlatformAdminProvider);
-        platformAdmin = admin.hasValue() && admin.value();
+        if (const auto administration = m_context.account->read(platformAdministrationPoint))
+            platformAdmin = administration->isPlatformAdmin(*m_context.account);
     }
     return buildSettingsDestinations(AppStrings::of(this).language(), platformAdmin, role);
 }

@@ -1135,8 +1135,9 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     registerTachographModule(modules);
     ProviderContainer registered(modules.appOverrides(), clock);
     const PeopleExtensions& people = registered.read(peopleExtensionsProvider);
-    ASSERT_TRUE(bool(people.driverDrivingStatuses));
-    const QList<DriverDrivingStatus> statuses = runTask(people.driverDrivingStatuses(*account));
+    const WorkOrderTachoExtensions& tacho = registered.read(workOrderTachoExtensionsProvider);
+    ASSERT_TRUE(bool(tacho.driverDrivingStatuses));
+    const QList<DriverDrivingStatus> statuses = runTask(tacho.driverDrivingStatuses(*account));
     ASSERT_EQ(statuses.size(), 1);
     EXPECT_EQ(statuses[0].status, TachoAvailabilityStatus::available);
     EXPECT_EQ(statuses[0].minutesUntilBreak, 90);

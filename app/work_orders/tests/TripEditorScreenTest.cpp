@@ -16,7 +16,7 @@
 #include "partners/api/CustomerListPages.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/customers/CarrierAssetsRepository.h"
-#include "people/api/PeopleExtensions.h"
+#include "work_orders/api/WorkOrderTachoExtensions.h"
 #include "work_orders/WorkOrdersModule.h"
 #include "partners/tests/UrlCapture.h"
 #include "core/runtime/FailureText.h"
@@ -124,8 +124,8 @@ protected:
         registerEditorScreenModules(modules);
         addModules(modules);
         // The driving-time statuses are the tachograph area's; here the test sets them.
-        modules.extend(peopleExtensionsProvider, [this](PeopleExtensions& people) {
-            people.driverDrivingStatuses = [this](ProviderContainer&) -> QCoro::Task<QList<DriverDrivingStatus>> {
+        modules.extend(workOrderTachoExtensionsProvider, [this](WorkOrderTachoExtensions& tacho) {
+            tacho.driverDrivingStatuses = [this](ProviderContainer&) -> QCoro::Task<QList<DriverDrivingStatus>> {
                 co_return drivingStatuses;
             };
         });

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QNetworkRequest>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QUrlQuery>
 
@@ -695,10 +696,15 @@ EtaRefresher::EtaRefresher(ServerServices &services, EtaSettings settings)
     : m_services(services)
     , m_settings(std::move(settings))
     , m_reroutes(std::make_unique<LiveRerouteService>([&services] { return services.clock().nowMs(); }))
+    , m_rerouteThreads(std::make_unique<QThreadPool>())
 {
+    m_rerouteThreads->setMaxThreadCount(kRerouteThreads);
 }
 
-EtaRefresher::~EtaRefresher() = default;
+EtaRefresher::~EtaRefresher()
+{
+    m_rerouteThreads->waitForDone();
+}
 
 LiveRouteState EtaRefresher::followLiveRoute(const EtaTarget &target, const LiveRouteSample &sample,
                                              const QString &routingProvider) const
@@ -722,8 +728,10 @@ LiveRouteState EtaRefresher::followLiveRoute(const EtaTarget &target, const Live
     const RerouteSource source = [&settings, routingProvider](const RerouteProfile &profile, GeoPoint to, GeoPoint from) {
         return rerouteLine(routingProvider, profile, to, from, settings);
     };
+    QThreadPool *threads = m_rerouteThreads.get();
+    const RerouteRunner runner = [threads](std::function<void()> job) { threads->start(std::move(job)); };
     std::lock_guard busy(slot->mutex);
-    return slot->monitor.update(sample, *m_reroutes, source);
+    return slot->monitor.update(sample, *m_reroutes, source, runner);
 }
 
 void EtaRefresher::keepLiveRoute(PgConnection &connection, const EtaTarget &target, const LiveRouteState &live) const

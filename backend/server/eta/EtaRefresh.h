@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+class QThreadPool;
+
 namespace quorvane::backend {
 
 class EurowagRelay;
@@ -104,6 +106,8 @@ private:
         LiveRouteMonitor monitor;
     };
     static constexpr qint64 kForgetMonitorMs = 3600 * 1000;
+    // Reroutes computed at once; more wait for a free one.
+    static constexpr int kRerouteThreads = 4;
     // A target is followed this long after a screen last asked for it.
     static constexpr qint64 kFollowMs = kExpirySeconds * 1000;
 
@@ -125,6 +129,9 @@ private:
     mutable std::mutex m_followedMutex;
     // By target: the target and when a screen last asked for it.
     mutable std::map<QString, std::pair<EtaTarget, qint64>> m_followed;
+    // The reroutes under way: a sample never waits for the routing service. Last, so that it
+    // ends (waiting for them) before what they use.
+    std::unique_ptr<QThreadPool> m_rerouteThreads;
 };
 
 } // namespace eta

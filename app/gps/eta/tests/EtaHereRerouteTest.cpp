@@ -16,8 +16,12 @@
 #include "testing/fakes/RangeGpsFake.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace quorvane {
 namespace {
@@ -83,8 +87,8 @@ TEST(EtaHereReroute, ATruckOffItsLegIsReroutedOverHereWithTheHereKey)
 
     // Every sample 301 s after the last; the position read 10 s before it.
     qint64 at = QDateTime::fromString(u"2025-03-04T08:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
-    const auto sample = [&](double lat, double lng) {
-        at += 301;
+    const auto sample = [&](double lat, double lng, qint64 step = 301) {
+        at += step;
         EXPECT_EQ(seed.hooks()
                       .service()
                       .post("/_standin/clock", Json{{"now", QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate).toStdString()}})
@@ -100,6 +104,15 @@ TEST(EtaHereReroute, ATruckOffItsLegIsReroutedOverHereWithTheHereKey)
             Json::array({trip.toStdString()}));
         return rows.size() == 1 ? Json::parse(rows[0]["details"].get<std::string>()) : Json();
     };
+    // The reroute runs beside the samples: the same position again until its answer is taken over.
+    const auto settled = [&](double lat, double lng) {
+        Json details = sample(lat, lng, 0);
+        for (QDeadlineTimer deadline(10000); details["liveRouteStatus"] == "rerouting" && !deadline.hasExpired();) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            details = sample(lat, lng, 0);
+        }
+        return details;
+    };
     const auto hereRoutes = [&] { return fakes.here.requestLog().size(); };
     const auto ptvReroutes = [&] {
         int count = 0;
@@ -114,7 +127,8 @@ TEST(EtaHereReroute, ATruckOffItsLegIsReroutedOverHereWithTheHereKey)
     EXPECT_EQ(hereRoutes(), 0);
     // Confirmed at the third: HERE is asked, with its key, for a truck route; its straight road is
     // not believed.
-    const Json refused = sample(42.68, 23.51);
+    EXPECT_EQ(sample(42.68, 23.51)["liveRouteStatus"], "rerouting");
+    const Json refused = settled(42.68, 23.51);
     EXPECT_EQ(refused["liveRouteStatus"], "reroute_failed") << refused.dump();
     ASSERT_EQ(hereRoutes(), 1);
     const QString asked = fakes.here.requestLog().last();
@@ -123,7 +137,8 @@ TEST(EtaHereReroute, ATruckOffItsLegIsReroutedOverHereWithTheHereKey)
 
     // After the back-off the road found bends south: it is followed to the stop.
     fakes.here.setRoadThrough(LatLng{42.45, 24.2});
-    const Json rerouted = sample(42.67, 23.54);
+    EXPECT_EQ(sample(42.67, 23.54)["liveRouteStatus"], "rerouting");
+    const Json rerouted = settled(42.67, 23.54);
     fakes.here.setRoadThrough(std::nullopt);
     EXPECT_EQ(hereRoutes(), 2);
     EXPECT_EQ(rerouted["liveRouteStatus"], "live_rerouted") << rerouted.dump();

@@ -1438,9 +1438,12 @@ TEST_F(TariffScreensTest, TheFirstChooserAfterAStartOffersTheTableImport)
     EXPECT_TRUE(imports->options(*account).isEmpty()) << "unread, nothing to offer yet";
     runTask(imports->prepare(*account));
     const QList<WorkOrderTariffImports::Option> options = imports->options(*account);
-    ASSERT_FALSE(options.isEmpty());
-    EXPECT_STREQ(options.first().title.en, "Import Baumit table");
-    EXPECT_STREQ(options.first().title.bg, "Импорт на таблица Баумит");
+    // The tenant may be configured for the other shipper's tables too (the fixture's order of tests
+    // decides that), so the Baumit entry is looked for, not taken first.
+    const auto baumit = std::find_if(options.begin(), options.end(),
+        [](const WorkOrderTariffImports::Option& option) { return qstrcmp(option.title.en, "Import Baumit table") == 0; });
+    ASSERT_NE(baumit, options.end()) << options.size() << " options, none for Baumit";
+    EXPECT_STREQ(baumit->title.bg, "Импорт на таблица Баумит");
 }
 
 TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
