@@ -243,7 +243,7 @@ TEST_F(TruckMaintenanceScreensTest, RecordingFromTheCardLinksTheFullServiceAndTh
 
     // The history reads its first page again and lists the record with its menu, as plain text.
     ASSERT_TRUE(eventually([&] { return history(page)->shownEntries().size() == 1 && page->findChild<QToolButton*>(u"maintenanceHistoryRowMenu"_qs); }));
-    EXPECT_EQ(child<QLabel>(page, "maintenanceHistoryCount")->text(), u"1 Records"_qs);
+    EXPECT_EQ(child<QLabel>(page, "maintenanceHistoryCount")->text(), u"1 Record"_qs);
     EXPECT_EQ(child<QLabel>(page, "maintenanceHistoryRowAmount")->text(), u"12.50"_qs);
     EXPECT_EQ(child<QLabel>(page, "maintenanceHistoryRowAmount")->textFormat(), Qt::PlainText);
 

@@ -83,7 +83,7 @@ std::optional<QString> firstValidEmail(const std::optional<QString>& first, cons
 std::optional<SharedTrackingRecipientEmailSource> recipientEmailSourceFor(const std::optional<QString>& clientEmail,
     const std::optional<QString>& recipient, const std::optional<QString>& supplierEmail);
 // Local time as d/M/yyyy HH:mm.
-QString formatShareExpiry(const Instant& instant);
+QString formatShareExpiry(const Instant& instant, Language language = Language::english);
 // The page address followed by "?token=" and the link's token.
 QString sharedTrackingPublicUrl(const QUrl& pageAddress, const SharedTrackingSession& session);
 

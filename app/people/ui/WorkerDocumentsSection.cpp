@@ -319,7 +319,7 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
             cardLayout->setContentsMargins(4, 4, 4, 4);
             if (m_actions.files && m_actions.opener) {
                 // The shared stored-document card: Open and a tap on it open the file.
-                auto* tile = new DocumentTile(document.fileUrl, workerDocumentTitle(document), *m_actions.files, *m_actions.opener,
+                auto* tile = new DocumentTile(document.fileUrl, workerDocumentTitle(document, AppStrings::of(this).language()), *m_actions.files, *m_actions.opener,
                     [this, document] {
                         startOwnedTask(this, QStringLiteral("workerDocumentDelete"), [this, document] { return askToDelete(document); });
                     },
@@ -424,7 +424,7 @@ QCoro::Task<void> WorkerDocumentsSection::askToDelete(WorkerDocument document)
     QPointer<WorkerDocumentsSection> self(this);
     const AppStrings& strings = AppStrings::of(this);
     auto ask = showConfirmDialog(this, strings(workerDocumentsSectionTexts::deleteTitle),
-        strings(workerDocumentsSectionTexts::deleteQuestion) + workerDocumentTitle(document) + u'?', strings(workerDocumentsSectionTexts::remove));
+        strings(workerDocumentsSectionTexts::deleteQuestion) + workerDocumentTitle(document, strings.language()) + u'?', strings(workerDocumentsSectionTexts::remove));
     const std::optional<bool> answer = co_await std::move(ask);
     if (!answer.value_or(false) || !self)
         co_return;

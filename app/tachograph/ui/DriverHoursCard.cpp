@@ -13,6 +13,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "tachograph/api/TachoFileModel.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachoRepository.h"
@@ -218,7 +219,7 @@ QWidget* DriverHoursCard::tile(const TachoDriverHours& hours, QWidget* parent)
         else
             // A provider's own activity name, as it sent it.
             activity = *hours.currentActivity;
-        line = hours.sourceLabel + QStringLiteral(" • ") + activity;
+        line = tachoSourceLabelText(hours.sourceLabel, s.language()) + QStringLiteral(" • ") + activity;
     }
     QLabel* detail = plainTextLabel(line, QStringLiteral("driverHoursDetail"), box);
     detail->setWordWrap(true);

@@ -7,6 +7,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "tachograph/api/TachoFileModel.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachoRepository.h"
@@ -128,7 +129,7 @@ QCoro::Task<void> WorkerDriverHoursCard::reload()
     }
     auto* source = new QVBoxLayout;
     source->addWidget(plainTextLabel(s(sourceTitle), this));
-    QLabel* sourceValue = plainTextLabel(mine->sourceLabel, QStringLiteral("workerDriverHoursSource"), this);
+    QLabel* sourceValue = plainTextLabel(tachoSourceLabelText(mine->sourceLabel, AppStrings::of(this).language()), QStringLiteral("workerDriverHoursSource"), this);
     sourceValue->setFont(bold);
     source->addWidget(sourceValue);
     values->addLayout(source);
