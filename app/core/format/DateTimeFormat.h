@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/runtime/Instant.h"
+#include "core/runtime/TextPair.h"
 
 #include <QDate>
 #include <QString>
@@ -21,6 +22,8 @@ QString formatTimeOfDay(QTime time);
 // a negative duration counts its hours down so that hours * 60 + minutes gives it back
 // (-1 -> "-1h 59m").
 QString formatMinutesHm(std::int64_t minutes);
+// The same as a reader of the language writes it: "83h 30m", "83 ч 30 мин".
+QString durationHmText(std::int64_t minutes, Language language);
 // "dd.MM.yyyy", or "—" when there is no date (none, or an invalid QDate).
 QString formatDateOrDash(const std::optional<QDate>& date);
 QString formatDateOrDash(QDate date);

@@ -80,6 +80,9 @@ TEST(MaintenanceHistoryViewTest, ChipsDateRangeCategoryChipsAndFuelFigures)
     };
     for (const ChipCase& c : chips)
         EXPECT_EQ(maintenanceHistoryCategoryChip(c.category, c.description), c.chip) << c.description.toStdString();
+    EXPECT_EQ(maintenanceHistoryCategoryChip(u"full_service"_qs, u"Annual service"_qs, Language::bulgarian),
+        QString::fromUtf8("Пълно обслужване"));
+    EXPECT_EQ(maintenanceHistoryCategoryChip(u"Tolls"_qs, u"A4 toll"_qs, Language::bulgarian), u"Tolls"_qs) << "a company's own name";
 
     const FuelEntryFigures priced = fuelEntryFigures(fuelLine(40, 1.23456, 49.38, u"EUR"_qs));
     EXPECT_EQ(priced.litres, u"40.000 L"_qs);

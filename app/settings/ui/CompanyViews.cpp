@@ -406,8 +406,7 @@ void CompanySectionView::addProfileHeader(QVBoxLayout* column, const CompanyProf
     name->setAlignment(Qt::AlignHCenter);
     headerLayout->addWidget(name);
     if (!profile.vatNumber.isEmpty()) {
-        // "VAT: " in both languages: the chip names the field as it is printed on documents.
-        auto* vat = plainTextLabel(u"VAT: "_qs + profile.vatNumber, header);
+        auto* vat = plainTextLabel(AppStrings::of(header)({"VAT: ", "ДДС: "}) + profile.vatNumber, header);
         vat->setObjectName(QStringLiteral("companyVatChip"));
         vat->setStyleSheet(QStringLiteral("font-family: monospace;"));
         headerLayout->addWidget(vat, 0, Qt::AlignHCenter);

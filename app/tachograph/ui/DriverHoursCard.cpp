@@ -199,7 +199,7 @@ QWidget* DriverHoursCard::tile(const TachoDriverHours& hours, QWidget* parent)
     for (const auto& [label, minutes] : shown) {
         auto* figure = new QVBoxLayout;
         figure->addWidget(plainTextLabel(s(label), box));
-        QLabel* value = plainTextLabel(formatMinutesHm(minutes), QStringLiteral("driverHoursFigure"), box);
+        QLabel* value = plainTextLabel(durationHmText(minutes, s.language()), QStringLiteral("driverHoursFigure"), box);
         value->setFont(bold);
         figure->addWidget(value);
         figures->addLayout(figure);

@@ -153,9 +153,9 @@ TachoSubjectHealthCard::TachoSubjectHealthCard(const TachoSubjectHealth& health,
     layout->addWidget(new TachoHealthDetailRow(
         s(archive), health.rawArchiveDate ? dayText(health.rawArchiveDate->toDateTime().toUTC().date(), s) : s(notRetained), false, this));
     if (health.latestOdometer)
-        layout->addWidget(new TachoHealthDetailRow(s(odometer), QString::number(*health.latestOdometer) + QStringLiteral(" km"), false, this));
+        layout->addWidget(new TachoHealthDetailRow(s(odometer), QString::number(*health.latestOdometer) + s(sharedTexts::km), false, this));
     if (health.isVehicle() && health.cardAbsentMinutes > 0)
-        layout->addWidget(new TachoHealthDetailRow(s(cardAbsent), formatMinutesHm(health.cardAbsentMinutes), true, this));
+        layout->addWidget(new TachoHealthDetailRow(s(cardAbsent), durationHmText(health.cardAbsentMinutes, s.language()), true, this));
     if (health.lastError) {
         layout->addSpacing(4);
         QLabel* error = plainTextLabel(*health.lastError, QStringLiteral("tachoSubjectHealthError"), this);

@@ -161,9 +161,10 @@ void WorkOrderTachoCard::rebuild()
             lines->addWidget(figureValue);
             flow->addWidget(cell);
         };
-        figure(driving, formatMinutesHm(summary.drivingMinutes));
-        figure(otherWork, formatMinutesHm(summary.workMinutes));
-        figure(distance, summary.distanceKm ? QString::number(std::llround(*summary.distanceKm)) + QStringLiteral(" km") : QStringLiteral("—"));
+        figure(driving, durationHmText(summary.drivingMinutes, s.language()));
+        figure(otherWork, durationHmText(summary.workMinutes, s.language()));
+        figure(distance,
+            summary.distanceKm ? QString::number(std::llround(*summary.distanceKm)) + s(sharedTexts::km) : QStringLiteral("—"));
         column->addWidget(figures);
         column->addSpacing(12);
         const QColor colour = summary.isComplete ? p.success : p.warning;

@@ -122,7 +122,7 @@ QCoro::Task<void> WorkerDriverHoursCard::reload()
     for (const auto& [label, minutes] : shown) {
         auto* pair = new QVBoxLayout;
         pair->addWidget(plainTextLabel(s(label), this));
-        QLabel* value = plainTextLabel(formatMinutesHm(minutes), QStringLiteral("workerDriverHoursValue"), this);
+        QLabel* value = plainTextLabel(durationHmText(minutes, s.language()), QStringLiteral("workerDriverHoursValue"), this);
         value->setFont(bold);
         pair->addWidget(value);
         values->addLayout(pair);

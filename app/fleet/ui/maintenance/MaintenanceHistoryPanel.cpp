@@ -449,7 +449,8 @@ QWidget* MaintenanceHistoryPanel::entryRow(const VehicleHistoryEntry& entry)
     QLabel* currency = plainTextLabel(entry.currency, row);
     currency->setAlignment(Qt::AlignRight);
     amounts->addWidget(currency);
-    if (const std::optional<QString> chip = maintenanceHistoryCategoryChip(entry.category, entry.description)) {
+    if (const std::optional<QString> chip = maintenanceHistoryCategoryChip(entry.category, entry.description,
+                                                  AppStrings::of(row).language())) {
         QLabel* category = plainTextLabel(*chip, QStringLiteral("maintenanceHistoryRowCategory"), row);
         category->setAlignment(Qt::AlignRight);
         category->setStyleSheet(muted);

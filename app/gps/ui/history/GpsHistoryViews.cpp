@@ -1847,8 +1847,8 @@ GpsDateRangeSheet::GpsDateRangeSheet(Inputs inputs, QWidget* parent) : QDialog(p
 
     m_summary = plainLabel(u"gps-history-range-summary"_s, this);
     column->addWidget(m_summary);
-    // The month's title in the interface language between the month arrows, over the calendar
-    // whose weekday heads read "Mon" … "Sun" in both languages.
+    // The month's title between the month arrows, over the calendar whose weekday heads read
+    // "Mon" … "Sun" or "пн" … "нд": both in the interface language.
     auto* monthRow = new QHBoxLayout;
     const auto monthArrow = [this](const QString& name, Qt::ArrowType direction) {
         auto* arrow = new QToolButton(this);
@@ -1868,7 +1868,7 @@ GpsDateRangeSheet::GpsDateRangeSheet(Inputs inputs, QWidget* parent) : QDialog(p
     column->addLayout(monthRow);
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(u"gps-history-range-calendar"_s);
-    m_calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    m_calendar->setLocale(componentLocale(s.language()));
     m_calendar->setNavigationBarVisible(false);
     m_calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     m_calendar->setMinimumDate(m_inputs.firstDate);
