@@ -103,7 +103,9 @@ QString buttonName(QAbstractButton* b)
 // went wrong on the way (each fault with the step it happened at).
 class Sweep {
 public:
-    Sweep() : app(QStringLiteral("sweep"), kWideWidth, 900)
+    // `seedMore` adds to the company's data before the member signs in.
+    explicit Sweep(const std::function<void(quorvane::testing::AccountSeed&, const QString& companyId)>& seedMore = {})
+        : app(QStringLiteral("sweep"), kWideWidth, 900)
     {
         quorvane::testing::AccountSeed seed;
         const QString companyId = seed.createCompany(QStringLiteral("Sweep Haulage"));
@@ -112,6 +114,8 @@ public:
         seed.addMember(companyId, userId, QStringLiteral("owner"));
         seed.exec(QStringLiteral("insert into public.profiles (id, name, company_id) values ($1, 'Sweep Owner', $2)"),
             nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
+        if (seedMore)
+            seedMore(seed, companyId);
         // Every message the window shows, however short, is seen.
         m_sampler.setInterval(25);
         QObject::connect(&m_sampler, &QTimer::timeout, [this] { sampleMessages(); });
@@ -910,7 +914,15 @@ TEST_F(NavigationSweep, InBulgarianEveryScreenOfTheNavigationHubsAndQuickActions
 {
     QElapsedTimer clock;
     clock.start();
-    sweep = std::make_unique<Sweep>();
+    // A tachograph finding's notification as the server's check writes it: its rule's code and the
+    // driver's name as stored, beside the English title kept for older readers, 11 minutes old.
+    sweep = std::make_unique<Sweep>([](quorvane::testing::AccountSeed& seed, const QString& companyId) {
+        seed.exec(QStringLiteral("select app.notify_company($1, 'tacho_compliance', 'tacho:sweep', 'sweep', "
+                                 "jsonb_build_object('finding_id', 'sweep', 'subject_name', 'Ivan Petrov', 'rule_code', "
+                                 "'EU561_WEEKLY_REST', 'severity', 'critical', 'assessment', 'confirmed', 'title', "
+                                 "'Weekly rest is insufficient', 'status', 'open'), now() - interval '11 minutes')"),
+            nlohmann::json::array({companyId.toStdString()}));
+    });
     Sweep& s = *sweep;
     ASSERT_TRUE(s.signedIn);
     useLayout(true);
@@ -918,6 +930,25 @@ TEST_F(NavigationSweep, InBulgarianEveryScreenOfTheNavigationHubsAndQuickActions
     s.toBulgarian();
     ASSERT_TRUE(goHome(true));
     s.checkScreen();
+
+    // The bell's panel reads the notification in Bulgarian, its age too.
+    s.step(QStringLiteral("bg: the notification bell"));
+    auto* bell = s.app.window().findChild<QToolButton*>(QStringLiteral("notificationBell"));
+    ASSERT_NE(bell, nullptr);
+    QTimer::singleShot(0, &s.app.window(), [&s] {
+        // The panel opens in the button's own loop: it is read, then closed with Escape.
+        const bool shown = QTest::qWaitFor([&s] { return s.app.shows(QStringLiteral("Ivan Petrov")); }, kSlow);
+        EXPECT_TRUE(shown) << s.app.visibleTexts().join(u'|').toStdString();
+        EXPECT_TRUE(s.app.shows(QString::fromUtf8("Седмичната почивка е недостатъчна"))) << s.app.visibleTexts().join(u'|').toStdString();
+        EXPECT_TRUE(s.app.shows(QString::fromUtf8("11 мин"))) << s.app.visibleTexts().join(u'|').toStdString();
+        s.app.screenshot(QStringLiteral("notification-bg"));
+        s.checkScreen();
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bell->isVisible(); }, kSlow));
+    s.app.click(bell);
+    s.settle();
     const auto [entries, moreEntries] = entriesShown(true);
     EXPECT_GE(entries.size() + moreEntries.size(), 5);
     std::fprintf(stderr, "sweep: entries in Bulgarian: %s | more: %s\n", qPrintable(entries.join(u',')),
