@@ -17,8 +17,8 @@ Links (read from BUILD_DIR/architecture/links.txt, which the configure step writ
 library of the project, whatever function made it):
   - core links no library of the domain or of an area, the domain none of an area;
   - of another area, an area links only the library named after it (quorvane_<area>, all of its
-    logic) or one that compiles files of its api/: the areas' api/ folders are compiled into their
-    logic libraries, not libraries of their own, so no library of another area's internals alone;
+    logic) or one that compiles nothing but files of its api/: a library that compiles one api/ file
+    beside its internals is judged by those internals;
   - an area's feature libraries link only those of the area made before them (in the order
     quorvane_add_library made them), and no libraries link in a cycle;
   - no library but a ui library (named *_ui) and the composition root links QtWidgets: the logic of
@@ -36,12 +36,21 @@ Code:
   - area ui code builds no bare QLabel: a label comes from the UI kit (plainTextLabel,
     richTextLabel), or its text format is set on it, so that text from data is never drawn as
     markup;
+  - nothing under backend/ includes a header of Qt's Gui or Widgets modules (the server runs without a
+    display), even where it would compile;
   - callback-bag: no struct or class of a product header under app/ holds 5 or more std::function
-    data members (an alias of std::function declared in the same header counts as one). Areas meet
+    data members (an alias of std::function counts as one, declared in the same header or in one it
+    includes, plain or qualified as "Card::Click"). Areas meet
     through typed interfaces and pages' events are signals, so that a contribution nobody fills
     cannot pass unseen. The bags that were there when the rule came in are listed in
     scripts/callback-bag-baseline.txt ("header: Outer::Name | members"); that list only shrinks: a
-    listed bag that grew past its count fails, and one that is gone or under 5 must leave it.
+    listed bag that grew past its count fails, and one that is gone or under 5 must leave it;
+  - hand-json-mapper: no product header under app/ declares a hand-written mapper of a project struct
+    from a row or JSON ("...FromRow", "...FromJson", "fromJson") or to JSON ("...ToJson", "toJson"):
+    the struct is declared as a record (QUORVANE_RECORD), which generates its mapping. The mappers
+    there when the rule came in are listed in scripts/json-mapper-baseline.txt, which only shrinks.
+  The clock's spellings include those through a type alias ("using Stamp = QDateTime;" then
+  "Stamp::currentDateTimeUtc()"), declared in the file or in a header it includes.
 
 A violation that is kept on purpose is listed in scripts/architecture-exceptions.txt, one a line:
 "where | rule | reason", where is a file or a library; an entry that matches nothing fails too.
@@ -70,6 +79,16 @@ CLOCK = [
     ('gettimeofday', re.compile(r'\bgettimeofday\s*\(')),
     ('CLOCK_REALTIME', re.compile(r'\bclock_gettime\s*\(\s*CLOCK_REALTIME')),
 ]
+# The clocks' classes as an alias may name them, with the calls on them that read "now".
+CLOCK_CLASSES = [
+    (r'(?:::)?QDateTime', r'current(?:DateTime|DateTimeUtc|MSecsSinceEpoch|SecsSinceEpoch)'),
+    (r'(?:::)?QDate', r'currentDate'),
+    (r'(?:::)?QTime', r'currentTime'),
+    (r'(?:::)?(?:std::)?(?:chrono::)?(?:system_clock|high_resolution_clock|utc_clock|tai_clock|gps_clock|file_clock)', r'now'),
+    (r'(?:::)?(?:quorvane::)?SystemClock', r'instance'),
+    (r'(?:::)?(?:quorvane::)?Instant', r'nowUtc'),
+]
+CLOCK_ALIAS = re.compile(r'\busing\s+(\w+)\s*=\s*([\w:\s]+?)\s*;|\btypedef\s+([\w:\s]+?)\s+(\w+)\s*;')
 # What may stand before time(nullptr) for it to be the C library's: nothing, std:: or ::.
 C_TIME = re.compile(r'(?:^|[^\w.:>])(?:std::|::)?$')
 
@@ -84,6 +103,11 @@ CLOCK_SEAM = {
     'backend/server/core/ServerClock.cpp',
 }
 CLOCK_SEAM_FOLDERS = ('host/',)
+
+# Qt's modules that need a display or paint pictures, which the server never links.
+GUI_MODULES = ('QtGui', 'QtWidgets', 'QtOpenGL', 'QtOpenGLWidgets', 'QtPrintSupport', 'QtSvg', 'QtSvgWidgets',
+               'QtPdfWidgets', 'QtCharts')
+QT_INCLUDE_ROOTS = ('/usr/include/x86_64-linux-gnu/qt6', '/usr/include/aarch64-linux-gnu/qt6', '/usr/include/qt6')
 
 DETACH = re.compile(r'\bdetachSelfContained\s*\(')
 DETACHED_HEADER = 'app/core/runtime/DetachedTask.h'
@@ -102,13 +126,22 @@ NOT_PRODUCT = {'tests', 'testing', 'harness', 'bench', 'benchmarks'}
 EXCEPTIONS = os.path.join('scripts', 'architecture-exceptions.txt')
 
 BAG_BASELINE = os.path.join('scripts', 'callback-bag-baseline.txt')
+
+MAPPER_BASELINE = os.path.join('scripts', 'json-mapper-baseline.txt')
+# A declaration of a function that maps a struct from or to a row or JSON: the returned type, the name
+# and the parameters.
+JSON_MAPPER = re.compile(r'(?:^|[;{}]|\bpublic:|\bprivate:|\bprotected:)\s*((?:[\w:<>,\s*&]|\[\[nodiscard\]\])+?)\s+'
+                         r'(\w*(?:FromRow|FromJson|ToJson|ToRow)|fromRow|fromJson|toJson|toRow)\s*\(([^()]*(?:\([^()]*\)[^()]*)*)\)',
+                         re.M)
+# The generic record machinery, whose mappers are the records' own.
+JSON_MAPPER_FREE = ('app/core/models/',)
 BAG_LIMIT = 5
 # The head of a struct or class with a body; a template's "class T" is no head, nor "enum class".
 TYPE_HEAD = re.compile(r'(?<![<,\w])(?<![<,]\s)(?<!enum\s)\b(?:struct|class)\s+((?:\w+\s+)*?)(\w+)(?:\s+final)?'
                        r'\s*(?::(?!:)[^;{}()]*)?\{')
 FUNCTION_ALIAS = re.compile(r'\busing\s+(\w+)\s*=\s*(?:::)?std::function\s*<|\btypedef\s+(?:::)?std::function\s*<[^;]*>\s*(\w+)\s*;')
 ACCESS = re.compile(r'^\s*(?:(?:public|private|protected)\s*:|Q_OBJECT\b|Q_GADGET\b)\s*')
-MEMBER_TYPE = re.compile(r'^(?:(?:mutable|const|static|inline)\s+)*(?:::)?(std::function\s*<|(\w+)\b)')
+MEMBER_TYPE = re.compile(r'^(?:(?:mutable|const|static|inline)\s+)*(?:::)?(std::function\s*<|((?:\w+\s*::\s*)*\w+)\b)')
 
 
 def product_files(root, top):
@@ -309,12 +342,27 @@ def check_includes(tree, libraries, violations):
                                    f'{shown} is in {theirs}, which {mine} does not link'))
 
 
+def clock_aliases(tree, path):
+    """The clock spellings of a file's own aliases and those of the headers it includes: a type
+    alias of a clock's class ("using Stamp = QDateTime;") reads the same clock under another name."""
+    spellings = []
+    for source in [path] + [resolved for _, _, resolved in tree.includes(path) if resolved.endswith('.h')]:
+        for match in CLOCK_ALIAS.finditer(tree.code(source)):
+            alias = match.group(1) or match.group(4)
+            target = re.sub(r'\s+', '', match.group(2) or match.group(3))
+            for word, pattern in CLOCK_CLASSES:
+                if re.fullmatch(word, target):
+                    spellings.append((alias, re.compile(r'\b%s\s*::\s*%s\s*\(' % (re.escape(alias), pattern))))
+    return spellings
+
+
 def check_clock(tree, violations):
     for path in tree.files:
         if path in CLOCK_SEAM or path.startswith(CLOCK_SEAM_FOLDERS):
             continue
         code = tree.code(path)
-        for word, spelling in CLOCK:
+        spellings = CLOCK + (clock_aliases(tree, path) if 'using' in code or 'typedef' in code or tree.includes(path) else [])
+        for word, spelling in spellings:
             if word not in code:
                 continue
             for match in spelling.finditer(code):
@@ -322,6 +370,39 @@ def check_clock(tree, violations):
                     continue
                 spelled = match.group(0).split('(')[0].strip()
                 violations.append((f'{path}:{line_of(code, match.start())}', 'the system clock outside its seam', spelled))
+
+
+def gui_modules():
+    """The Qt modules of windows and pictures, and each header name they install ("QImage"),
+    read from Qt's include folder where it is; the module prefixes alone elsewhere."""
+    names = {}
+    for root in QT_INCLUDE_ROOTS:
+        for module in GUI_MODULES:
+            folder = os.path.join(root, module)
+            if os.path.isdir(folder):
+                for name in os.listdir(folder):
+                    names.setdefault(name, module)
+    return names
+
+
+def check_backend_gui(tree, violations):
+    """The server runs without a display: nothing under backend/ (its tests and harness among it)
+    includes Qt's Gui or Widgets, even where the header would compile."""
+    headers = gui_modules()
+    for folder, dirs, files in os.walk(os.path.join(tree.root, 'backend')):
+        dirs[:] = sorted(d for d in dirs if d != 'build')
+        for name in sorted(files):
+            if not name.endswith(('.h', '.cpp')):
+                continue
+            path = os.path.relpath(os.path.join(folder, name), tree.root).replace(os.sep, '/')
+            text = tree.text(path)
+            for match in INCLUDE.finditer(text):
+                if match.group(1) != '<':
+                    continue
+                header = match.group(2).strip()
+                module = header.split('/', 1)[0] if '/' in header else headers.get(header)
+                if module in GUI_MODULES:
+                    violations.append((f'{path}:{line_of(text, match.start())}', 'a backend file includes Qt Gui or Widgets', header))
 
 
 def check_detached(tree, violations):
@@ -399,7 +480,8 @@ def function_members(statements, aliases):
                 break
             statement = stripped
         match = MEMBER_TYPE.match(statement)
-        if not match or (match.group(2) and match.group(2) not in aliases):
+        # A qualified alias ("Card::Click", "ui::Click") is judged by its own name.
+        if not match or (match.group(2) and re.split(r'\s*::\s*', match.group(2))[-1] not in aliases):
             continue
         rest = statement[match.end():]
         if match.group(1).startswith('std::function'):
@@ -418,17 +500,34 @@ def function_members(statements, aliases):
     return count
 
 
+def function_aliases(tree, path, memo, stack=()):
+    """The std::function aliases a header can use: its own and those of every project header it
+    includes, directly or through others."""
+    if path in memo:
+        return memo[path]
+    if path in stack:
+        return set()
+    found = {a or b for a, b in FUNCTION_ALIAS.findall(tree.code(path))}
+    for _, _, resolved in tree.includes(path):
+        if resolved.endswith('.h'):
+            found |= function_aliases(tree, resolved, memo, stack + (path,))
+    memo[path] = found
+    return found
+
+
 def callback_bags(tree):
     """(header, qualified name, line, std::function members) of each bag of 5 or more in app/'s
-    product headers."""
+    product headers; a member typed through an alias of std::function counts, wherever the alias
+    is declared."""
     bags = []
+    memo = {}
     for path in tree.files:
         if not path.startswith('app/') or not path.endswith('.h'):
             continue
         code = tree.code(path)
-        if 'function' not in code:
+        aliases = function_aliases(tree, path, memo)
+        if 'function' not in code and not aliases:
             continue
-        aliases = {a or b for a, b in FUNCTION_ALIAS.findall(code)}
         bodies = []
         for match in TYPE_HEAD.finditer(code):
             name = match.group(2)
@@ -485,15 +584,98 @@ def check_callback_bags(tree, violations):
                                f'{header}: {name} is gone or under {BAG_LIMIT} members: take it out of the baseline, which only shrinks'))
 
 
+def project_types(tree):
+    """The names of the structs and classes that app/'s product headers declare with a body."""
+    names = set()
+    for path in tree.files:
+        if path.startswith('app/') and path.endswith('.h'):
+            names.update(match.group(2) for match in TYPE_HEAD.finditer(tree.code(path)))
+    return names
+
+
+def base_type(text):
+    """The type a declaration is about, wrappers and qualifiers aside: "std::optional<ns::Trip>" is Trip."""
+    text = re.sub(r'\b(?:const|static|inline|virtual|constexpr|\[\[nodiscard\]\])\b|[&*]', ' ', text)
+    inner = re.findall(r'\w+', re.sub(r'\b(?:std|QList|QVector|std::vector|optional|vector|QCoro|Task|QHash|QMap)\b', ' ', text))
+    return inner[-1] if inner else None
+
+
+def json_mappers(tree):
+    """(header, "Struct::function", line) of each hand-written JSON mapper of a project struct that app/'s product
+    headers declare: a free or static function that makes the struct from a row or JSON
+    ("...FromRow", "...FromJson", "fromRow", "fromJson"), or one that writes it to JSON ("...ToJson",
+    "toJson", "...ToRow")."""
+    types = project_types(tree)
+    found = []
+    for path in tree.files:
+        if not path.startswith('app/') or not path.endswith('.h') or path.startswith(JSON_MAPPER_FREE):
+            continue
+        code = tree.code(path)
+        if 'son' not in code and 'Row' not in code:
+            continue
+        bodies = [(m.end() - 1, m.group(2)) for m in TYPE_HEAD.finditer(code)]
+        for match in JSON_MAPPER.finditer(code):
+            returned, name, parameters = match.group(1), match.group(2), match.group(3)
+            if name.lower().endswith(('fromrow', 'fromjson')):
+                if 'son' not in parameters:
+                    continue  # made from another struct ("fromRow(const FormRow&)"), not from JSON
+                about = base_type(returned)
+            else:
+                if 'son' not in returned:
+                    continue
+                about = base_type(parameters.split(',')[0]) if parameters.strip() else None
+                if about is None:
+                    # A member "toJson() const" writes the struct it is declared in.
+                    enclosing = [n for (start, n) in bodies if start < match.start(2)]
+                    about = enclosing[-1] if enclosing else None
+            if about in types:
+                found.append((path, f'{about}::{name}', line_of(code, match.start(2))))
+    return found
+
+
+def read_mapper_baseline(root):
+    path = os.path.join(root, MAPPER_BASELINE)
+    entries = []
+    if not os.path.exists(path):
+        return entries
+    for number, row in enumerate(open(path, encoding='utf-8').read().splitlines(), 1):
+        if not row.strip() or row.lstrip().startswith('#'):
+            continue
+        match = re.fullmatch(r'\s*([^:|\s]+):\s*(\w+::\w+)\s*', row)
+        entries.append((number, match.group(1), match.group(2)) if match else (number, None, row))
+    return entries
+
+
+def check_json_mappers(tree, violations):
+    listed = {}
+    for number, header, name in read_mapper_baseline(tree.root):
+        if header is None:
+            violations.append((f'{MAPPER_BASELINE}:{number}', 'hand-json-mapper', f'not "header: Struct::function": {name}'))
+        else:
+            listed[(header, name)] = number
+    found = set()
+    for header, name, line in json_mappers(tree):
+        found.add((header, name))
+        if (header, name) not in listed:
+            violations.append((f'{header}:{line}', 'hand-json-mapper',
+                               f'{name} maps a record by hand: declare the struct with QUORVANE_RECORD '
+                               f'(core/models/Record.h), which gives its JSON mapping'))
+    for (header, name), number in sorted(listed.items(), key=lambda item: item[1]):
+        if (header, name) not in found:
+            violations.append((f'{MAPPER_BASELINE}:{number}', 'hand-json-mapper',
+                               f'{header}: {name} is gone: take it out of the baseline, which only shrinks'))
+
+
 def check_links(libraries, tree, violations):
     areas = tree.areas
+    # Of another area, a library may be linked when it is the one named after the area (all of its
+    # logic, api/ among it) or compiles nothing but that area's api/: a library that compiles one api/
+    # file beside its internals is still its internals.
     api_holders = collections.defaultdict(set)
     for library in libraries.values():
-        for source in library.sources:
-            kind, area = layer_of(source, areas)
-            if kind == 'area' and source.startswith(f'app/{area}/api/'):
-                api_holders[area].add(library.name)
-    # The library named after the area (all of its logic, api/ among it) is what other areas link.
+        kind, area = library_layer(library, areas)
+        if kind == 'area' and library.sources and all(s.startswith(f'app/{area}/api/') for s in library.sources):
+            api_holders[area].add(library.name)
     for area in areas:
         api_holders[area].add(f'quorvane_{area}')
 
@@ -624,9 +806,11 @@ def main():
         check_links(libraries, tree, violations)
     check_includes(tree, libraries, violations)
     check_clock(tree, violations)
+    check_backend_gui(tree, violations)
     check_detached(tree, violations)
     check_labels(tree, violations)
     check_callback_bags(tree, violations)
+    check_json_mappers(tree, violations)
     violations = apply_exceptions(root, violations)
     for where, rule, detail in violations:
         print(f'{where}: {rule}: {detail}')

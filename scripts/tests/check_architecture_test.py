@@ -55,6 +55,13 @@ CLEAN = {
     'app/people/ui/Roster.h': 'class Roster {\n    struct Hooks {\n'
                               + ''.join(f'        std::function<void(int)> on{i} = [](int) {{}};\n' for i in range(5)) + '    };\n};\n',
     'scripts/callback-bag-baseline.txt': '# bags before the rule\napp/people/ui/Roster.h: Roster::Hooks | 5\n',
+    # A struct made from a form's row, not from JSON, is no mapper; a mapper the baseline lists is kept.
+    'app/fleet/logic/Leg.h': 'struct Leg { int a; };\nLeg legFromRow(const Leg& leg, const FormRow& row);\n',
+    'app/people/logic/Shift.h': 'struct Shift { int a; };\nShift shiftFromRow(const Json& row);\n',
+    'scripts/json-mapper-baseline.txt': '# mappers before the rule\napp/people/logic/Shift.h: Shift::shiftFromRow\n',
+    # An alias of a clock's class that nobody asks "now" is free; so are Gui headers outside backend/.
+    'app/fleet/logic/Due.h': 'using Stamp = QDateTime;\nStamp due(const Stamp& from);\n',
+    'app/fleet/ui/Picture.cpp': '#include <QImage>\n#include <QtGui/QPainter>\n',
     'scripts/architecture-exceptions.txt': '# kept on purpose\n'
                                            'backend/server/storage/Files.cpp | the system clock outside its seam | file times are the real clock\n',
 }
@@ -155,6 +162,27 @@ PLANTED = [
     ('callback-bag', {'app/people/ui/Roster.h': CLEAN['app/people/ui/Roster.h'].replace('on4', 'other').replace(
         'std::function<void(int)> other = [](int) {};', 'int other = 0;')}, []),
     ('callback-bag', {'scripts/callback-bag-baseline.txt': CLEAN['scripts/callback-bag-baseline.txt'] + 'app/fleet/ui/FleetCard.h: Gone | 9\n'}, []),
+    # A library of another area that compiles one api/ file beside its internals is still its internals.
+    ("an area links another area's internals", {},
+     [('quorvane_people_rules', 'app/people', '', '', 'app/people/rules/Shifts.cpp;app/people/api/PeopleCodes.cpp'),
+      ('quorvane_settings', 'app/settings', 'quorvane_people_rules', 'quorvane_people_rules', 'app/settings/Prefs.cpp')]),
+    # Members typed through an alias declared in another header, plain or qualified.
+    ('callback-bag', {'app/fleet/ui/Tap.h': 'namespace ui { using Tap = std::function<void()>; }\n',
+                      'app/fleet/ui/Panel.h': '#include "fleet/ui/Tap.h"\nstruct PanelHooks {\n'
+                                              + ''.join(f'    ui::Tap on{i};\n' for i in range(5)) + '};\n'}, []),
+    ('callback-bag', {'app/fleet/ui/Card.h': 'class Card {\npublic:\n    using Click = std::function<void()>;\n};\n',
+                      'app/fleet/ui/Deck.h': '#include "fleet/ui/Card.h"\nstruct DeckHooks {\n'
+                                             '    Card::Click open, close;\n    Card::Click pin;\n    std::function<void()> a, b;\n};\n'}, []),
+    ('hand-json-mapper', {'app/fleet/logic/Stop.h': 'struct Stop { QString id; };\nStop stopFromRow(const Json& row);\n'}, []),
+    ('hand-json-mapper', {'app/gps/logic/Fence.h': 'class Fence {\npublic:\n    static std::optional<Fence> fromJson(const nlohmann::json& j);\n};\n'}, []),
+    ('hand-json-mapper', {'app/gps/logic/Zone.h': 'struct Zone {\n    Json toJson() const;\n};\n'}, []),
+    ('hand-json-mapper', {'scripts/json-mapper-baseline.txt': CLEAN['scripts/json-mapper-baseline.txt'] + 'app/fleet/logic/Leg.h: Leg::legFromJson\n'}, []),
+    ('a backend file includes Qt Gui or Widgets', {'backend/server/rest/Chart.cpp': '#include <QImage>\n'}, []),
+    ('a backend file includes Qt Gui or Widgets', {'backend/server/rest/Form.cpp': '#include <QtWidgets/QWidget>\n'}, []),
+    ('a backend file includes Qt Gui or Widgets', {'backend/tests/Shot.cpp': '#include <QGuiApplication>\n'}, []),
+    ('the system clock outside its seam', {'app/fleet/logic/Alias.cpp': 'using Stamp = QDateTime;\nauto at = Stamp::currentDateTimeUtc();\n'}, []),
+    ('the system clock outside its seam', {'app/fleet/logic/Wall.cpp': 'typedef std::chrono::system_clock Wall;\nauto at = Wall::now();\n'}, []),
+    ('the system clock outside its seam', {'app/fleet/logic/Late.cpp': '#include "fleet/logic/Due.h"\nbool late = Stamp::currentDateTime() > due(x);\n'}, []),
     ('an exception that no longer applies', {'scripts/architecture-exceptions.txt': CLEAN['scripts/architecture-exceptions.txt']
                                              + 'app/fleet/logic/FleetList.cpp | the system clock outside its seam | gone\n'}, []),
     ('an exception that no longer applies', {'scripts/architecture-exceptions.txt': CLEAN['scripts/architecture-exceptions.txt']

@@ -238,7 +238,8 @@ TEST_F(GmailConnectionTest, AForgedStateADenialAndAnAbandonedSignInStoreNothing)
     google.queueConsent({GoogleOAuthFake::Consent::wrongState});
     EXPECT_TRUE(connectFailure(*gmail).contains(u"OAuth state mismatch"_qs));
     google.queueConsent({GoogleOAuthFake::Consent::deny});
-    EXPECT_TRUE(connectFailure(*gmail).startsWith(u"Google blocked authorization because"_qs));
+    const QString denied = connectFailure(*gmail);
+    EXPECT_TRUE(denied.startsWith(u"Google blocked authorization because"_qs)) << denied.toStdString();
     EXPECT_EQ(storedRows(), 0);
     EXPECT_TRUE(google.issuedAccessTokens().isEmpty());
 

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QList>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -61,22 +63,44 @@ Migrator::Result Migrator::apply(PgConnection &superuser, const QStringList &fol
         return result;
     try {
         superuser.execScript(bootstrapSql);
-        QSet<QString> done;
-        const PgResult applied = superuser.exec("SELECT name FROM backend_meta.migrations");
+        QHash<QString, QByteArray> done; // name -> checksum recorded when it was applied
+        const PgResult applied = superuser.exec("SELECT name, checksum FROM backend_meta.migrations");
         for (int row = 0; row < applied.rows(); ++row)
-            done.insert(applied.text(row, 0));
+            done.insert(applied.text(row, 0), applied.text(row, 1).toLatin1());
 
+        // Every file is read and hashed before anything is applied: an applied migration edited in
+        // place would change nothing on this database and differ on a new one, so the start stops
+        // naming it, before a later migration builds on what this database does not have.
+        struct Pending
+        {
+            QString path;
+            QByteArray sql;
+            QByteArray checksum;
+        };
+        QList<Pending> pending;
         for (const QString &path : files) {
             const QString name = QFileInfo(path).fileName();
-            if (done.contains(name))
-                continue;
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 result.error = QStringLiteral("cannot read %1").arg(path);
                 return result;
             }
-            const QByteArray sql = file.readAll();
+            QByteArray sql = file.readAll();
             const QByteArray checksum = QCryptographicHash::hash(sql, QCryptographicHash::Sha256).toHex();
+            if (const auto recorded = done.constFind(name); recorded != done.cend()) {
+                if (*recorded != checksum) {
+                    result.error = QStringLiteral("migration %1 was changed after it was applied to this database "
+                                                  "(a landed migration is never edited: add a new one)")
+                                       .arg(name);
+                    return result;
+                }
+                continue;
+            }
+            pending.append({path, std::move(sql), checksum});
+        }
+
+        for (const auto &[path, sql, checksum] : pending) {
+            const QString name = QFileInfo(path).fileName();
             try {
                 superuser.execScript("BEGIN");
                 superuser.execScript(sql);
