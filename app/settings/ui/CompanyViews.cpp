@@ -149,7 +149,7 @@ void openCompanyDetailsDialog(QWidget* section, ProviderContainer& account, cons
     auto* country = new QComboBox(dialog);
     country->setObjectName(QStringLiteral("companyCountryField"));
     for (const RoutingCountry& entry : routingCountries())
-        country->addItem(entry.name, entry.iso2);
+        country->addItem(entry.displayName(strings.language() == Language::bulgarian), entry.iso2);
     // A stored code the list does not hold stays the value, with no entry shown.
     auto code = std::make_shared<QString>(profile.countryCode.isEmpty() ? QStringLiteral("BG") : profile.countryCode);
     country->setCurrentIndex(country->findData(*code));
