@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,11 +57,13 @@ constexpr int kCompactWidth = navigationMetrics::compactBreakpoint - 40;
 // The words the sweep finds its way by, in the interface's language.
 struct Words {
     QString quickActions, dashboard, more, back, cancel, notAvailable, discard;
+    // The first words of a page's main buttons: those that add, create, import, filter or invite.
+    QStringList verbs;
 };
 const Words kEnglish{u"Quick Actions"_qs, u"Dashboard"_qs, u"More"_qs, u"Back"_qs, u"Cancel"_qs, u"Not available yet"_qs,
-    u"Discard Changes"_qs};
+    u"Discard Changes"_qs, {u"Add"_qs, u"New"_qs, u"Import"_qs, u"Filter"_qs, u"Create"_qs, u"Bulk"_qs, u"Invite"_qs}};
 const Words kBulgarian{u"Бързи действия"_qs, u"Табло"_qs, u"Още"_qs, u"Назад"_qs, u"Отказ"_qs, u"Все още не е налично"_qs,
-    u"Отхвърли промените"_qs};
+    u"Отхвърли промените"_qs, {u"Добави"_qs, u"Нов"_qs, u"Импорт"_qs, u"Филт"_qs, u"Създай"_qs, u"Групов"_qs, u"Покани"_qs}};
 
 // What a screen shows when something failed: the router's page and the error texts of the screens.
 bool looksLikeAFailure(const QString& text)
@@ -202,7 +205,9 @@ public:
                 fault(QStringLiteral("shows \"%1\"").arg(text));
         for (const QString& message : std::exchange(m_errorMessages, {}))
             fault(QStringLiteral("error message \"%1\"").arg(message));
-        if (m_bulgarian) {
+        // Qt's own file dialog lists the files with the dates the system writes: no text of the
+        // product's.
+        if (m_bulgarian && !qobject_cast<QFileDialog*>(openSurface())) {
             QStringList shown = app.everyShownText();
             shown << std::exchange(m_bulgarianMessages, {});
             for (const QString& refused : m_bulgarian->refused(shown, m_data)) {
@@ -447,9 +452,7 @@ public:
     // The main buttons of the current page: those that add, create, import, filter or invite.
     QList<QAbstractButton*> mainButtons() const
     {
-        static const QStringList verbs = {QStringLiteral("Add"), QStringLiteral("New"), QStringLiteral("Import"),
-                                          QStringLiteral("Filter"), QStringLiteral("Create"), QStringLiteral("Bulk"),
-                                          QStringLiteral("Invite")};
+        const QStringList& verbs = words.verbs;
         QList<QAbstractButton*> out;
         QWidget* p = page();
         if (!p)
@@ -780,6 +783,27 @@ protected:
         }
     }
 
+    // The main buttons of the page shown, each followed once and what it opened left again.
+    void followMainButtons(const QString& where)
+    {
+        Sweep& s = *sweep;
+        const QString location = s.location();
+        const QPointer<QWidget> page = s.page();
+        QStringList buttons;
+        for (QAbstractButton* b : s.mainButtons())
+            if (!buttons.contains(buttonName(b)))
+                buttons << buttonName(b);
+        for (const QString& button : buttons) {
+            if (s.location() != location || s.page() != page)
+                break;
+            s.step(QStringLiteral("%1: button \"%2\"").arg(where, button));
+            if (followClick([&]() -> QWidget* { return s.mainButton(button); }, button) == Outcome::page) {
+                s.back();
+                s.checkScreen();
+            }
+        }
+    }
+
     // The dashboard's quick actions, each followed and left again by Back, `passes` times; returns
     // the actions that were shown.
     QStringList followQuickActions(bool wide, const QString& layout, int passes)
@@ -971,10 +995,13 @@ TEST_F(NavigationSweep, InBulgarianEveryScreenOfTheNavigationHubsAndQuickActions
                 if (name == names.first() && outcome == Outcome::nothing)
                     break;
                 if (outcome == Outcome::page) {
+                    followMainButtons(QStringLiteral("bg: card \"%1\"").arg(name));
                     s.back();
                     s.checkScreen();
                 }
             }
+            if (names.isEmpty())
+                followMainButtons(QStringLiteral("bg: entry \"%1\"").arg(text));
         }
     }
     EXPECT_FALSE(followQuickActions(true, QStringLiteral("bg"), 1).isEmpty());
