@@ -825,7 +825,7 @@ QWidget* buildTelemetrySection(const GpsVehicleInspectorInput& in, bool wide, QW
         add({"Fuel Level (%)", "Ниво на гориво (%)"}, QString::number(*tel->fuelLevelPercent, 'f', 0) + u'%', "gps-telemetry-fuel-percent");
     if (tel && tel->odometerKm)
         add({"Odometer", "Километраж"}, formatSpaceGroupedNumber(*tel->odometerKm, 0) + s(sharedTexts::km), "gps-telemetry-odometer");
-    const auto km = [](std::optional<double> d) { return d ? formatSpaceGroupedNumber(*d, 0) + u" km"_s : u"-"_s; };
+    const auto km = [&s](std::optional<double> d) { return d ? formatSpaceGroupedNumber(*d, 0) + s(sharedTexts::km) : u"-"_s; };
     add({"Distance today", "Разстояние днес"}, km(in.distanceTodayKm), "gps-telemetry-today");
     add({"Distance current week", "Разстояние текуща седмица"}, km(in.distanceCurrentWeekKm), "gps-telemetry-week");
     if (tel && tel->country && !tel->country->code.isEmpty())
