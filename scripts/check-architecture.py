@@ -12,7 +12,11 @@ each judged by the file it resolves to, so "people/api/../ui/Avatar.h" is a ui h
     its own area's other folders, so that what another area includes shows it no internal: the
     area's feature folders stand above its api/, never below it;
   - nothing below the composition root includes it;
-  - a file includes a header of another library only when its own library links that library.
+  - a file includes a header of another library only when its own library links that library;
+  - area-cycle: the areas' includes of one another form layers, no cycle, the areas' modules
+    (<Name>Module.cpp, where an area registers what it offers into the points of the areas below
+    and above it) aside: where a lower area needs something of a higher one, the lower area
+    declares the meeting point in its api/ and the higher area's module implements it.
 Links (read from BUILD_DIR/architecture/links.txt, which the configure step writes for every
 library of the project, whatever function made it):
   - core links no library of the domain or of an area, the domain none of an area;
@@ -63,6 +67,7 @@ import collections
 import os
 import re
 import sys
+import types
 
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"]+)[>"]', re.M)
 COMMENT_OR_STRING = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"', re.S)
@@ -340,6 +345,23 @@ def check_includes(tree, libraries, violations):
             if mine and theirs and mine != theirs and theirs not in libraries[mine].closure:
                 violations.append((where, 'an include into a library the includer does not link',
                                    f'{shown} is in {theirs}, which {mine} does not link'))
+
+
+def check_area_cycles(tree, violations):
+    edges = collections.defaultdict(dict)
+    for path in tree.files:
+        kind, area = layer_of(path, tree.areas)
+        if kind != 'area' or os.path.basename(path).endswith('Module.cpp'):
+            continue
+        for line, _, resolved in tree.includes(path):
+            target, target_area = layer_of(resolved, tree.areas)
+            if target == 'area' and target_area != area:
+                edges[area].setdefault(target_area, f'{path}:{line}')
+    graph = {area: types.SimpleNamespace(direct=set(edges[area])) for area in tree.areas}
+    for group in cycles(graph):
+        inside = [(a, b, edges[a][b]) for a in group for b in sorted(edges[a]) if b in group]
+        violations.append((inside[0][2], 'area-cycle', 'the areas ' + ', '.join(group) + ' include one another: '
+                           + '; '.join(f'{a} -> {b} ({where})' for a, b, where in inside)))
 
 
 def clock_aliases(tree, path):
@@ -805,6 +827,7 @@ def main():
     else:
         check_links(libraries, tree, violations)
     check_includes(tree, libraries, violations)
+    check_area_cycles(tree, violations)
     check_clock(tree, violations)
     check_backend_gui(tree, violations)
     check_detached(tree, violations)

@@ -35,9 +35,16 @@ with_backend=("$QUORVANE_ROOT/testing/fakes/with-fakes.sh" "$QUORVANE_RUN_BUILD_
               "$data_dir/fakes"
               "$QUORVANE_ROOT/backend/scripts/with-backend.sh" "$QUORVANE_RUN_BUILD_DIR/backend/server/quorvane-backend"
               "$data_dir")
+# QUORVANE_ADVANCES_COMPANY_ID (a company's id) shows that company the Advances entry; once the
+# backend listens, the same setting turns the company's advances on there too (scripts/advances.sh).
+app_command=("$app" "$@")
+if [ -n "${QUORVANE_ADVANCES_COMPANY_ID:-}" ]; then
+  app_command=(bash -c 'bash "$0" "$QUORVANE_ADVANCES_COMPANY_ID" || true; exec "$@"'
+               "$QUORVANE_ROOT/scripts/advances.sh" "$app" "$@")
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec "${with_backend[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" \
     bash -c 'echo "no display here: the application runs on the virtual display $DISPLAY (see README.md); Ctrl+C stops it and the backend"; exec "$0" "$@"' \
-    "$app" "$@"
+    "${app_command[@]}"
 fi
-exec "${with_backend[@]}" "$app" "$@"
+exec "${with_backend[@]}" "${app_command[@]}"

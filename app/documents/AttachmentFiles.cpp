@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QList>
+
+#include <initializer_list>
 
 namespace quorvane {
 
@@ -14,6 +17,41 @@ QString extensionOf(const QString& fileNameOrExtension)
 {
     const qsizetype dot = fileNameOrExtension.lastIndexOf(u'.');
     return (dot < 0 ? fileNameOrExtension : fileNameOrExtension.mid(dot + 1)).toLower();
+}
+
+// Whether a file's first bytes are those of the type its extension names. A file's name is the
+// user's to give: a text file renamed "licence.pdf" is no PDF, and a stored PDF that no viewer
+// opens is lost paper. Types without a fixed signature (txt, doc with its variants) pass.
+bool contentMatchesExtension(const QByteArray& bytes, const QString& extension)
+{
+    const auto startsWith = [&bytes](std::initializer_list<unsigned char> signature) {
+        if (bytes.size() < qsizetype(signature.size()))
+            return false;
+        qsizetype i = 0;
+        for (unsigned char byte : signature)
+            if (static_cast<unsigned char>(bytes.at(i++)) != byte)
+                return false;
+        return true;
+    };
+    if (extension == u"pdf")
+        // Readers take a header anywhere in the first kilobyte (some writers put a line before it).
+        return bytes.left(1024).contains("%PDF-");
+    if (extension == u"jpg" || extension == u"jpeg")
+        return startsWith({0xFF, 0xD8, 0xFF});
+    if (extension == u"png")
+        return startsWith({0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A});
+    if (extension == u"gif")
+        return bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a");
+    if (extension == u"heic" || extension == u"heif") {
+        if (bytes.size() < 12 || bytes.mid(4, 4) != "ftyp")
+            return false;
+        static const QList<QByteArray> brands{"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"};
+        for (qsizetype offset = 8; offset < 64 && offset + 4 <= bytes.size(); offset += 4)
+            if (brands.contains(bytes.mid(offset, 4)))
+                return true;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -125,9 +163,17 @@ QList<PickedAttachmentFile> pickedFilesFromPaths(const QStringList& paths, const
         if (info.size() > options.maxBytes)
             throw ArgumentError(attachmentSizeLimitText(info.fileName(), options.maxBytes));
         PickedAttachmentFile file = PickedAttachmentFile::deferred(path, info.fileName(), options.maxBytes);
+        // An empty file is its caller's to refuse, with its own message.
+        const auto checked = [name = info.fileName(), extension, unsupportedText](QByteArray content) {
+            if (!content.isEmpty() && !contentMatchesExtension(content, extension))
+                throw ArgumentError(name + unsupportedText);
+            return content;
+        };
         if (!options.deferBytes) {
-            file.content = file.readBytes();
+            file.content = checked(file.readBytes());
             file.readBytes = nullptr;
+        } else {
+            file.readBytes = [read = std::move(file.readBytes), checked] { return checked(read()); };
         }
         files.append(std::move(file));
     }

@@ -1,5 +1,7 @@
 #include "documents/api/DocumentCache.h"
 
+#include "core/util/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -64,7 +66,7 @@ DocumentCache::~DocumentCache() = default;
 
 QString DocumentCache::cacheRoot() const
 {
-    return QDir(m_temporaryFolder).filePath(QStringLiteral("quorvane-documents"));
+    return QDir(m_temporaryFolder).filePath(privateTemporaryFolderName(QStringLiteral("quorvane-documents")));
 }
 
 QString DocumentCache::sessionFolder(std::uint64_t generation)
@@ -72,8 +74,17 @@ QString DocumentCache::sessionFolder(std::uint64_t generation)
     m_session.checkDocumentCacheSession(generation);
     const QString name = *m_session.folderName();
     const QString folder = QDir(cacheRoot()).filePath(name);
-    if (!makePrivateFolder(cacheRoot()))
+    // The sweeps remove what lies in the root: only the user's own closed folder, never a link
+    // another local user put there, is taken.
+    try {
+        // The folder the cache lives in (the system's temporary folder, or the one an account was
+        // given) is made when it is not there yet; the cache's own root is the private one.
+        if (!QDir().mkpath(m_temporaryFolder))
+            throw CacheFileError("the document cache folder could not be created");
+        ensurePrivateFolder(cacheRoot());
+    } catch (const PrivateFolderError&) {
         throw CacheFileError("the document cache folder could not be created");
+    }
     // Held before the folder is made, so another instance's sweep never takes it in between.
     holdFolder(name);
     if (!makePrivateFolder(folder))

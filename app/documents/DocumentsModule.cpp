@@ -2,6 +2,8 @@
 
 #include "core/runtime/Clock.h"
 #include "core/shell/AppModules.h"
+#include "core/shell/NavigationEntries.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemAttachmentChooser.h"
 #include "core/shell/ShellProviders.h"
@@ -125,6 +127,14 @@ void registerDocumentsModule(AppModules& modules)
         };
         return new CmrScanScreen(std::move(options), nullptr);
     }, AppModules::PageFrame::navigation);
+    // The scanner stands on its own too: photos of a paper document to one cropped PDF, saved
+    // where the user chooses. A work order's photo attachments reach it with their target.
+    NavigationEntries& navigation = modules.navigation();
+    navigation.add(NavigationPlace::side, 90, {"sideNavCmrCrop", {"Scan to PDF", "Сканиране в PDF"},
+        materialIcon::pictureAsPdf, materialIcon::pictureAsPdf, QStringLiteral("/cmr-crop")});
+    navigation.add(NavigationPlace::more, 45, {"moreMenuCmrCrop", {"Scan to PDF", "Сканиране в PDF"},
+        materialIcon::pictureAsPdf, materialIcon::pictureAsPdf, QStringLiteral("/cmr-crop")});
+    navigation.selectTabFor(QStringLiteral("/cmr-crop"), "navTabMore");
     // Photos attached to one work order are cropped into one PDF first.
     modules.implement(workOrderPhotoScannerPoint, [](Ref& ref) { return makeScanScreenPhotoScanner(ref.read(platformMessengerProvider).messenger); });
 }

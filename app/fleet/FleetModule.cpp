@@ -5,6 +5,7 @@
 #include "domain/catalogue/CustomerRecords.h"
 #include "finance/api/FinanceExtensions.h"
 #include "fleet/api/FleetCosts.h"
+#include "fleet/api/FleetDashboardReaders.h"
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/maintenance/FullServiceReminders.h"
 #include "fleet/ui/FullServiceResetDialog.h"
@@ -185,6 +186,7 @@ void registerFleetModule(AppModules& modules)
     // The hub's annual truck costs, read from the company's cost rows.
     modules.overrideApp(truckCostStoreOverride());
     modules.implement(transportHubLoadErrorCardPoint, [](Ref&) { return std::make_unique<HubLoadErrorCard>(); });
+    modules.implement(transportHubTruckDocumentsPoint, [](Ref&) { return makeTransportHubTruckDocuments(); });
     // A stored full-service invoice starts the serviced trucks' reminders again.
     modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
         extensions.resetFullServiceReminders = [](ProviderContainer& account, QWidget* screen,

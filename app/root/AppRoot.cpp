@@ -16,6 +16,7 @@
 #include "core/shell/ShellProviders.h"
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/FormWheelGuard.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/ConnectionBanner.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationState.h"
@@ -106,6 +107,8 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     setObjectName(QStringLiteral("appRoot"));
     // The wheel over a form scrolls it and leaves its combo boxes and spin boxes as they are.
     new FormWheelGuard(this);
+    // No dialog grows past its screen, whatever text it shows.
+    new DialogScreenFit(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pageArea = new PageArea;

@@ -61,7 +61,7 @@ void registerTachographModule(AppModules& modules)
         },
         AppModules::PageFrame::navigation);
     // The driver choice of the work orders reads the drivers' hours as driving statuses.
-    modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
+    modules.extend(workOrderTachoExtensionsProvider, [](WorkOrderTachoExtensions& extensions) {
         extensions.driverDrivingStatuses = [](ProviderContainer& account) -> QCoro::Task<QList<DriverDrivingStatus>> {
             const Instant now = account.clock().now();
             const QList<TachoDriverHours> hours = co_await account.read(tachoRepositoryProvider).fetchDriverHours(now);

@@ -6,7 +6,9 @@
 #include "core/backend/BackendClient.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/ShellProviders.h"
+#include "settings/api/PlatformAdministration.h"
 #include "settings/api/SettingsExtensions.h"
+#include "team/api/TeamProviders.h"
 #include "team/data/MembershipWatch.h"
 #include "team/ui/CompanyVerificationView.h"
 #include "team/ui/TeamManagementView.h"
@@ -33,12 +35,27 @@ std::unique_ptr<QObject> followOwnMembership(ProviderContainer& account)
     return watch;
 }
 
+// The platform administrators' check, asked of the backend once per account.
+class TeamPlatformAdministration : public PlatformAdministration {
+public:
+    bool isPlatformAdmin(ProviderContainer& account) const override
+    {
+        const auto& admin = account.read(isPlatformAdminProvider);
+        return admin.hasValue() && admin.value();
+    }
+    std::unique_ptr<ProviderSubscription> listen(ProviderContainer& account, std::function<void()> changed) const override
+    {
+        return account.listen(isPlatformAdminProvider, std::move(changed));
+    }
+};
+
 } // namespace
 
 void registerTeamModule(AppModules& modules)
 {
     registerTeamPages(modules);
     modules.addAccountFeed(followOwnMembership);
+    modules.implement(platformAdministrationPoint, [](Ref&) { return std::make_unique<TeamPlatformAdministration>(); });
     modules.extend(settingsExtensionsProvider, [](SettingsExtensions& extensions) {
         extensions.sections[SettingsSection::team] = [](ProviderContainer& account, bool compact, QWidget* parent) -> QWidget* {
             if (compact)

@@ -139,13 +139,18 @@ ParsedOptions parseOptions(const QCoreApplication &app)
                                         QStringLiteral("Base address of TomTom's routing for the predicted arrivals (default:\n"
                                                        "$QUORVANE_TOMTOM_HOST; its key from $QUORVANE_TOMTOM_API_KEY)."),
                                         QStringLiteral("url"));
+    const QCommandLineOption hereHost(QStringLiteral("here-host"),
+                                      QStringLiteral("Base address of HERE's truck routing for the live reroutes while\n"
+                                                     "--here-routing is 1 (default: $QUORVANE_HERE_HOST; its key from\n"
+                                                     "$QUORVANE_HERE_API_KEY)."),
+                                      QStringLiteral("url"));
     const QCommandLineOption trafficBanSource(
         QStringLiteral("traffic-ban-source"),
         QStringLiteral("Address (http or https) of the truck traffic-ban calendar that the job traffic-ban-refresh\n"
                        "stores at start and every 6 hours (default: $QUORVANE_TRAFFIC_BAN_SOURCE; none: no refresh)."),
         QStringLiteral("url"), qEnvironmentVariable("QUORVANE_TRAFFIC_BAN_SOURCE"));
     parser.addOptions({dataDir, host, port, workers, migrations, initOnly, noFsync, pgBin, quiet, testHooks, trafficBanSource,
-                       sealingKey, googleHost, eurowagHost, rangeGpsHost, advanceGpsHost, ptvHost, tomTomHost});
+                       sealingKey, googleHost, eurowagHost, rangeGpsHost, advanceGpsHost, ptvHost, tomTomHost, hereHost});
 
     // Numeric settings: option, help, where it goes, smallest and largest value, and the unit
     // the option is given in (the config holds bytes or milliseconds).
@@ -208,6 +213,16 @@ ParsedOptions parseOptions(const QCoreApplication &app)
          [&](qint64 v) { config.tachoSyncIntervalSeconds = int(v); }, config.tachoSyncIntervalSeconds, 0, 86400},
         {"geofence-monitor-interval-s", "Seconds between passes of the geofence monitor; 0 runs it only on request",
          [&](qint64 v) { config.geofenceMonitorIntervalSeconds = int(v); }, config.geofenceMonitorIntervalSeconds, 0, 86400},
+        {"geofence-monitor-logins-per-company", "GPS logins of one company the geofence monitor asks in one pass; "
+                                                "the others are asked in the next passes, in turn",
+         [&](qint64 v) { config.geofenceMonitorLoginsPerCompany = int(v); }, config.geofenceMonitorLoginsPerCompany, 1, 10000},
+        {"geofence-monitor-companies-at-once", "Companies the geofence monitor works through side by side",
+         [&](qint64 v) { config.geofenceMonitorCompaniesAtOnce = int(v); }, config.geofenceMonitorCompaniesAtOnce, 1, 64},
+        {"geofence-monitor-call-timeout-ms", "Time the geofence monitor waits for one GPS login's positions",
+         [&](qint64 v) { config.geofenceMonitorCallTimeoutMs = int(v); }, config.geofenceMonitorCallTimeoutMs, 100, 600000},
+        {"here-routing", "1: live reroutes come from HERE's truck routing (--here-host); 0: from the company's "
+                         "routing provider",
+         [&](qint64 v) { config.hereRouting = int(v); }, config.hereRouting, 0, 1},
         {"gmail-timeout-ms", "Time the server waits for Google's answer to one request",
          [&](qint64 v) { config.gmailTimeoutMs = int(v); }, config.gmailTimeoutMs, 100, 600000},
         {"gps-relay-timeout-ms", "Time the server waits for a GPS provider's answer to one relayed request",
@@ -219,12 +234,16 @@ ParsedOptions parseOptions(const QCoreApplication &app)
          [&](qint64 v) { config.restMaxRows = v; }, config.restMaxRows, 1, 100000000},
         {"rest-max-answer-mb", "Largest answer of one REST read or procedure in MiB",
          [&](qint64 v) { config.restMaxAnswerBytes = v; }, config.restMaxAnswerBytes, 1, 64 * 1024, mib},
-        {"max-requests-per-user", "Requests of one signed-in user handled at once; more are answered 429 at once",
+        {"max-requests-per-user", "Requests of one signed-in user handled at once; more wait in the user's queue",
          [&](qint64 v) { config.maxRequestsPerUser = int(v); }, config.maxRequestsPerUser, 1, 256},
+        {"max-queued-per-user", "Requests of one signed-in user that wait for their share; more are answered 429 at once",
+         [&](qint64 v) { config.maxQueuedPerUser = int(v); }, config.maxQueuedPerUser, 0, 4096},
         {"max-document-lines", "Lines of one finance document in one save",
          [&](qint64 v) { config.maxDocumentLines = int(v); }, config.maxDocumentLines, 1, 1000000},
         {"max-recurring-schedules", "Recurring-invoice schedules one company keeps; one more is refused",
          [&](qint64 v) { config.maxRecurringSchedules = int(v); }, config.maxRecurringSchedules, 1, 1000000},
+        {"max-diagnostics-per-day", "Diagnostic events one user records in one UTC day; later ones that day are not stored",
+         [&](qint64 v) { config.maxDiagnosticsPerDay = int(v); }, config.maxDiagnosticsPerDay, 1, 1000000},
         {"template-max-mb", "Largest recurring-invoice template in MiB, at upload and at fill",
          [&](qint64 v) { config.templateMaxBytes = v; }, config.templateMaxBytes, 1, 1024, mib},
         {"template-max-pages", "Pages of one recurring-invoice template",
@@ -288,6 +307,8 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     config.tomTomHost = parser.isSet(tomTomHost) ? parser.value(tomTomHost) : qEnvironmentVariable("QUORVANE_TOMTOM_HOST");
     config.ptvApiKey = qgetenv("QUORVANE_PTV_API_KEY");
     config.tomTomApiKey = qgetenv("QUORVANE_TOMTOM_API_KEY");
+    config.hereHost = parser.isSet(hereHost) ? parser.value(hereHost) : qEnvironmentVariable("QUORVANE_HERE_HOST");
+    config.hereApiKey = qgetenv("QUORVANE_HERE_API_KEY");
     config.trafficBanSourceUrl = parser.value(trafficBanSource).trimmed();
     for (size_t i = 0; i < limits.size(); ++i) {
         const Limit &limit = limits[i];

@@ -134,6 +134,30 @@ TEST(AppDiagnostics, anonymousCallersAndMalformedEventsAreRefused)
     }
 }
 
+// One user's events of a day stop at max-diagnostics-per-day (500 by default): later ones answer
+// as stored and are not; another user's count is their own.
+TEST(AppDiagnostics, oneUsersEventsOfADayStopAtTheCap)
+{
+    // The sample's users record nothing else on its day.
+    const QByteArray today = "SELECT count(*) FROM app_diagnostics WHERE user_id = '%1'";
+    const auto storedToday = [&](const QString &user) {
+        return Sample::countRows(QByteArray(today).replace("%1", user.toLatin1()));
+    };
+    auto client = Sample::user(Sample::userB);
+    const qint64 before = storedToday(Sample::userB);
+    ASSERT_LT(before, 500);
+    for (qint64 n = before; n < 503; ++n) {
+        const QString id = QStringLiteral("d1ac%1-0000-4000-8000-000000000000").arg(n, 4, 10, QLatin1Char('0'));
+        const TestResponse response = record(*client, event(id.toLatin1().constData()));
+        ASSERT_EQ(response.status, 204) << n << ": " << response.body.constData();
+    }
+    EXPECT_EQ(storedToday(Sample::userB), 500);
+    auto other = Sample::user(Sample::userNobody);
+    const qint64 others = storedToday(Sample::userNobody);
+    EXPECT_EQ(record(*other, event("d1acffff-0000-4000-8000-000000000000")).status, 204);
+    EXPECT_EQ(storedToday(Sample::userNobody), others + 1);
+}
+
 TEST(AppDiagnostics, clientsCanNeitherReadNorWriteTheStoredEvents)
 {
     auto client = Sample::user(Sample::userNobody);

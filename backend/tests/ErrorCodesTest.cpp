@@ -45,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(PostgrestMap, SqlStateMapTest,
                          ::testing::Values(SqlStateCase{"23505", 409}, SqlStateCase{"23503", 409}, SqlStateCase{"23502", 400},
                                            SqlStateCase{"23514", 400}, SqlStateCase{"22023", 400}, SqlStateCase{"22P02", 400},
                                            SqlStateCase{"22007", 400}, SqlStateCase{"42501", 403}, SqlStateCase{"42703", 400},
-                                           SqlStateCase{"42883", 404}, SqlStateCase{"42P01", 404}, SqlStateCase{"40001", 500},
+                                           SqlStateCase{"42883", 404}, SqlStateCase{"42P01", 404}, SqlStateCase{"40001", 409},
                                            SqlStateCase{"57014", 500}, SqlStateCase{"53200", 503}, SqlStateCase{"53300", 503},
-                                           SqlStateCase{"53400", 500}, SqlStateCase{"P0001", 400}, SqlStateCase{"XX000", 500},
+                                           SqlStateCase{"53400", 500}, SqlStateCase{"P0001", 400}, SqlStateCase{"P0002", 404}, SqlStateCase{"XX000", 500},
                                            SqlStateCase{"0A000", 400}),
                          [](const ::testing::TestParamInfo<SqlStateCase> &info) { return std::string(info.param.state); });
 

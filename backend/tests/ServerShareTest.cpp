@@ -109,17 +109,19 @@ TEST(ReadCaps, anAnswerLargerThanTheServerHandsOutIsRefused)
     EXPECT_EQ(columns.json().size(), 30u);
 }
 
-// One user's slow requests on many connections take at most their share of the workers; the
-// one past it is answered 429 at once, and another user is served meanwhile.
-TEST(UserShare, oneUsersRequestsHoldAtMostTheirShareOfTheWorkers)
+// One user's slow requests on many connections take at most their share of the workers; those
+// past it wait in the user's queue and are served as the share frees, the one past the queue is
+// answered 429 at once, and another user is served meanwhile.
+TEST(UserShare, oneUsersRequestsPastTheShareWaitInItsQueueAndOnlyAFullQueueIsRefused)
 {
-    auto backend = BackendHarness::start(fixtureOptions({QStringLiteral("--max-requests-per-user"), QStringLiteral("2")}));
+    auto backend = BackendHarness::start(fixtureOptions(
+        {QStringLiteral("--max-requests-per-user"), QStringLiteral("2"), QStringLiteral("--max-queued-per-user"), QStringLiteral("1")}));
     const QString hog = Sample::newId();
     const QString other = Sample::newId();
     std::atomic<int> served{0}, refused{0};
-    std::atomic<qint64> fastestRefusalMs{1 << 30};
+    std::atomic<qint64> fastestRefusalMs{1 << 30}, slowestServedMs{0};
     std::vector<std::thread> calls;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         calls.emplace_back([&] {
             BackendClient client(*backend);
             client.setBearer(backend->userToken(hog));
@@ -128,6 +130,7 @@ TEST(UserShare, oneUsersRequestsHoldAtMostTheirShareOfTheWorkers)
             const TestResponse answer = client.post("/rest/v1/rpc/sample_wait", {{"p_ms", 1500}});
             if (answer.status == 200) {
                 ++served;
+                slowestServedMs = std::max<qint64>(slowestServedMs, clock.elapsed());
             } else if (answer.status == 429) {
                 ++refused;
                 fastestRefusalMs = std::min<qint64>(fastestRefusalMs, clock.elapsed());
@@ -146,15 +149,57 @@ TEST(UserShare, oneUsersRequestsHoldAtMostTheirShareOfTheWorkers)
     const qint64 otherMs = clock.elapsed();
     for (std::thread &call : calls)
         call.join();
-    EXPECT_EQ(served.load(), 2);
-    EXPECT_EQ(refused.load(), 1);
-    EXPECT_LT(fastestRefusalMs.load(), 1000) << "the request past the share waits for nothing";
+    EXPECT_EQ(served.load(), 3) << "two at once, the third after one of them";
+    EXPECT_EQ(refused.load(), 1) << "the fourth finds the queue full";
+    EXPECT_LT(fastestRefusalMs.load(), 1000) << "the request past the queue waits for nothing";
+    EXPECT_GE(slowestServedMs.load(), 2500) << "the queued one waited for a place";
     EXPECT_LT(otherMs, 1000) << "another user is served while the first holds its share";
 
     // The share is given back: the same user is served again.
     BackendClient again(*backend);
     again.setBearer(backend->userToken(hog));
     EXPECT_EQ(again.post("/rest/v1/rpc/sample_add", {{"p_a", 2}}).body, "12");
+}
+
+// A well-behaved client's twenty calls at once, with the server's own share and queue: every one
+// is served; and one user's many slow calls never hold every worker, so that another user's call
+// is served at once.
+TEST(UserShare, twentyParallelCallsOfOneUserAreAllServedAndLeaveWorkersForOthers)
+{
+    auto backend = BackendHarness::start(fixtureOptions({}, 16));
+    const QString user = Sample::newId();
+    const QString other = Sample::newId();
+    std::atomic<int> served{0};
+    std::vector<std::thread> calls;
+    for (int i = 0; i < 20; ++i)
+        calls.emplace_back([&] {
+            BackendClient client(*backend);
+            client.setBearer(backend->userToken(user));
+            const TestResponse answer = client.post("/rest/v1/rpc/sample_wait", {{"p_ms", 1500}});
+            EXPECT_EQ(answer.status, 200) << answer.body.constData();
+            served += answer.status == 200 ? 1 : 0;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The other user calls on as many connections as there are workers, which spread them over
+    // the workers: one on a worker the first user does not hold answers at once. Had the first
+    // user every worker, each would wait for one of their calls to end.
+    std::atomic<qint64> fastestOtherMs{1 << 30};
+    std::vector<std::thread> others;
+    for (int i = 0; i < 16; ++i)
+        others.emplace_back([&] {
+            BackendClient second(*backend);
+            second.setBearer(backend->userToken(other));
+            QElapsedTimer clock;
+            clock.start();
+            EXPECT_EQ(second.post("/rest/v1/rpc/sample_add", {{"p_a", 1}}).body, "11");
+            fastestOtherMs = std::min<qint64>(fastestOtherMs, clock.elapsed());
+        });
+    for (std::thread &call : others)
+        call.join();
+    EXPECT_LT(fastestOtherMs.load(), 1000) << "the first user holds no more than the share of the workers";
+    for (std::thread &call : calls)
+        call.join();
+    EXPECT_EQ(served.load(), 20);
 }
 
 } // namespace

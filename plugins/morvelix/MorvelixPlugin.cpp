@@ -6,9 +6,11 @@
 #include <libheif/heif.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -289,7 +291,9 @@ std::vector<std::uint8_t> DecodeHeicToPng(const std::string& inputPath, int leve
     parts.context = heif_context_alloc();
     if (!parts.context)
         return decodeFailed();
-    heif_context_set_max_decoding_threads(parts.context, 0);
+    // The library's own threads decode the image's tiles side by side (a phone's photo is a grid
+    // of them), as many as the machine has processors.
+    heif_context_set_max_decoding_threads(parts.context, int(std::max(1u, std::thread::hardware_concurrency())));
     if (heif_context_read_from_memory(parts.context, buffer.data(), buffer.size(), nullptr).code != heif_error_Ok)
         return decodeFailed();
     if (heif_context_get_primary_image_handle(parts.context, &parts.handle).code != heif_error_Ok)

@@ -21,6 +21,9 @@ CLEAN = {
                                      '#include <QString>\n#include <vector>\n'
                                      'QElapsedTimer held; auto t = std::chrono::steady_clock::now();\n',
     'app/fleet/logic/FleetList.h': 'class FleetList;\n',
+    # The people's module registers into a point of the fleet, above it: no cycle of areas.
+    'app/people/PeopleModule.cpp': '#include "fleet/api/FleetParts.h"\n',
+    'app/fleet/api/FleetParts.h': 'class FleetParts;\n',
     'app/fleet/tests/FleetTest.cpp': '#include "people/ui/Avatar.h"\nauto d = QDate::currentDate();\nauto* l = new QLabel;\n',
     'app/fleet/ui/FleetScreen.cpp': '#include "fleet/logic/FleetList.h"\n'
                                     'auto* title = plainTextLabel(name, this);\n'
@@ -103,6 +106,11 @@ PLANTED = [
     ('api-floor', {'app/people/api/PeopleViews.h': '#include "../logic/Workers.h"\n'}, []),
     ('api-floor', {'app/people/api/PeopleViews.h': '#include "people/api/../logic/Workers.h"\n'}, []),
     ('api-floor', {'app/people/api/PeopleProviders.cpp': '#include "people/logic/Workers.h"\n'}, []),
+    ('area-cycle', {'app/settings/ui/Screen.cpp': '#include "team/api/TeamProviders.h"\n',
+                    'app/team/api/TeamProviders.h': 'class TeamProviders;\n',
+                    'app/team/ui/Pages.cpp': '#include "settings/api/Profile.h"\n',
+                    'app/settings/api/Profile.h': 'class Profile;\n'}, []),
+    ('area-cycle', {'app/people/logic/Roster.cpp': '#include "fleet/api/FleetParts.h"\n'}, []),
     ('the composition root is included', {'app/fleet/views/Tab.cpp': '#include "root/AppRoot.h"\n', 'app/root/AppRoot.h': 'class AppRoot;\n'}, []),
     ('the composition root is included', {'app/people/api/Boot.h': '#include <root/AppRoot.h>\n', 'app/root/AppRoot.h': 'class AppRoot;\n'}, []),
     ('an include into a library the includer does not link', {'app/people/logic/Workers.cpp': '#include "domain/fleet/Trucks.h"\n#include "core/ui/Label.h"\n',

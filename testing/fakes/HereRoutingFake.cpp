@@ -12,6 +12,7 @@ struct HereRoutingFake::State {
     QList<RoutingFakeFailure> queued;
     std::chrono::milliseconds stallDelay{35000};
     QList<std::pair<LatLng, double>> unreachable;
+    std::optional<LatLng> through;
     QList<QString> log;
 };
 
@@ -64,7 +65,8 @@ HereRoutingFake::HereRoutingFake(FakeHttpServer& server) : m_state(std::make_sha
                     {"code", "noRouteFound"}}})}, {"routes", Json::array()}});
         }
         const bool tolled = !request.queryValue(QStringLiteral("avoid[features]")).contains(QLatin1String("tollRoad"));
-        const LatLng middle{(origin->latitude + destination->latitude) / 2, (origin->longitude + destination->longitude) / 2};
+        const LatLng middle = state->through.value_or(
+            LatLng{(origin->latitude + destination->latitude) / 2, (origin->longitude + destination->longitude) / 2});
         const Json body{{"routes", Json::array({{{"id", "fake-here-route-1"},
             {"sections", Json::array({hereSection(QStringLiteral("s1"), densifiedLine({*origin, middle}), tolled),
                 hereSection(QStringLiteral("s2"), densifiedLine({middle, *destination}), tolled)})}}})}};
@@ -95,6 +97,11 @@ void HereRoutingFake::setStallDelay(std::chrono::milliseconds delay)
 void HereRoutingFake::setUnreachable(LatLng point, double radiusMetres)
 {
     m_state->unreachable.append({point, radiusMetres});
+}
+
+void HereRoutingFake::setRoadThrough(std::optional<LatLng> point)
+{
+    m_state->through = point;
 }
 
 QList<QString> HereRoutingFake::requestLog() const

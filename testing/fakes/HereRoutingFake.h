@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace quorvane::testing {
 
@@ -35,6 +36,9 @@ public:
     void setStallDelay(std::chrono::milliseconds delay);
     // Destinations within `radiusMetres` of the point get no route.
     void setUnreachable(LatLng point, double radiusMetres);
+    // The route bends through `point` (the end of its first section) instead of running straight;
+    // none: straight again.
+    void setRoadThrough(std::optional<LatLng> point);
     // The queries received, as sent (the request log).
     QList<QString> requestLog() const;
 

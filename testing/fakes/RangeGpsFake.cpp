@@ -3,6 +3,7 @@
 #include "core/runtime/Json.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTimeZone>
 
 namespace quorvane::testing {
@@ -12,6 +13,8 @@ struct RangeGpsFake::State {
     QList<HttpAnswer> queuedHistory;
     QList<HttpAnswer> queuedDevices;
     QList<HttpAnswer> queuedPositions;
+    QHash<QString, HttpAnswer> positionsOf;
+    QHash<QString, QList<qint64>> positionRequests;
     bool mistyped = false;
     bool withoutDateTime = false;
     QList<QString> log;
@@ -58,6 +61,12 @@ RangeGpsFake::RangeGpsFake(FakeHttpServer& server)
         const bool known = parts.value(0) == QLatin1String(kUser) && request.queryValue(QStringLiteral("password"))
             == QLatin1String(kPassword);
         const QString resource = parts.value(1);
+        if (resource == QLatin1String("positionsextended")) {
+            state->positionRequests[parts.value(0)].append(QDateTime::currentMSecsSinceEpoch());
+            const auto standing = state->positionsOf.constFind(parts.value(0));
+            if (standing != state->positionsOf.constEnd())
+                return *standing;
+        }
         if (resource == QLatin1String("devices")) {
             if (!state->queuedDevices.isEmpty())
                 return state->queuedDevices.takeFirst();
@@ -109,6 +118,16 @@ RangeGpsFake::RangeGpsFake(FakeHttpServer& server)
 }
 
 RangeGpsFake::~RangeGpsFake() = default;
+
+void RangeGpsFake::answerPositionsOf(const QString& user, HttpAnswer answer)
+{
+    m_state->positionsOf.insert(user, std::move(answer));
+}
+
+QList<qint64> RangeGpsFake::positionRequestsOf(const QString& user) const
+{
+    return m_state->positionRequests.value(user);
+}
 
 void RangeGpsFake::queuePositions(QList<HttpAnswer> answers)
 {

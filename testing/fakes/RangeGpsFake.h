@@ -34,6 +34,11 @@ public:
     void queueDevices(QList<HttpAnswer> answers);
     // Answers for the next live-position requests (a position list of a test's own, 429, a stall).
     void queuePositions(QList<HttpAnswer> answers);
+    // The answer to every live-position request of `user` (whatever the password), before the
+    // queue above: a slow login of a test's own, say. Each request's arrival is kept.
+    void answerPositionsOf(const QString& user, HttpAnswer answer);
+    // When each live-position request of `user` arrived (milliseconds since the epoch).
+    QList<qint64> positionRequestsOf(const QString& user) const;
     // A position list: each (device, latitude, longitude, seconds since the epoch).
     static HttpAnswer positionsAnswer(const QList<std::tuple<QString, double, double, qint64>>& positions);
     // "coordinate.latitude" comes as a text.

@@ -74,7 +74,7 @@ QByteArray identificationData(const CardHolder& h)
     return out;
 }
 
-QByteArray cardDayRecord(const CardDay& day, quint16 previousLength)
+QByteArray cardDayRecord(const CardDay& day, quint16 previousLength, int presenceCounter)
 {
     QByteArray words;
     for (const Change& change : day.changes)
@@ -85,7 +85,8 @@ QByteArray cardDayRecord(const CardDay& day, quint16 previousLength)
     putU16(out, previousLength);
     putU16(out, quint16(12 + words.size()));
     putU32(out, timeReal(day.day));
-    putU16(out, 0x0001);
+    const int counter = presenceCounter % 10000;
+    putU16(out, quint16(((counter / 1000) << 12) | ((counter / 100 % 10) << 8) | ((counter / 10 % 10) << 4) | (counter % 10)));
     putU16(out, day.distanceKm);
     return out + words;
 }
@@ -97,8 +98,9 @@ QByteArray cardActivityData(const QList<CardDay>& oldestFirst, qsizetype areaSiz
     qsizetype oldest = at;
     qsizetype newest = at;
     quint16 previous = 0;
+    int counter = 1;
     for (const CardDay& day : oldestFirst) {
-        const QByteArray record = cardDayRecord(day, previous);
+        const QByteArray record = cardDayRecord(day, previous, counter++);
         newest = at;
         for (qsizetype i = 0; i < record.size(); ++i)
             area[(at + i) % areaSize] = record[i];
@@ -111,15 +113,46 @@ QByteArray cardActivityData(const QList<CardDay>& oldestFirst, qsizetype areaSiz
     return out + area;
 }
 
-QByteArray cardFile(const CardHolder& holder, const QByteArray& activityData)
+QByteArray cardVehiclesUsedData(const QList<CardVehicle>& vehicles, qsizetype capacity, int generation,
+                                qsizetype newestIndex)
 {
+    QByteArray out;
+    putU16(out, quint16(newestIndex >= 0 ? newestIndex : qMax<qsizetype>(0, vehicles.size() - 1)));
+    for (qsizetype i = 0; i < capacity; ++i) {
+        QByteArray record;
+        if (i < vehicles.size()) {
+            const CardVehicle& v = vehicles[i];
+            putU24(record, v.odometerBegin);
+            putU24(record, v.odometerEnd);
+            putU32(record, quint32(v.firstUse.toSecsSinceEpoch()));
+            putU32(record, quint32(v.lastUse.toSecsSinceEpoch()));
+            putU8(record, v.nation);
+            putText(record, v.registration, 14, 1);
+            putU16(record, quint16(0x0100 + i));
+            if (generation == 2)
+                putText(record, v.vin, 17);
+        } else {
+            record = QByteArray(generation == 2 ? 48 : 31, '\0');
+        }
+        out += record;
+    }
+    return out;
+}
+
+QByteArray cardFile(const CardHolder& holder, const QByteArray& activityData, const QByteArray& vehiclesUsedData,
+                    int generation)
+{
+    const quint8 data = generation == 2 ? 0x02 : 0x00;
+    const quint8 signature = generation == 2 ? 0x03 : 0x01;
     QByteArray out;
     out += cardBlock(0x0002, QByteArray(25, '\x11'));
     out += cardBlock(0x0005, QByteArray(8, '\x22'));
-    out += cardBlock(0x0520, identificationData(holder));
-    out += cardBlock(0x0520, QByteArray(128, '\x5A'), 0x01);
-    out += cardBlock(0x0504, activityData);
-    out += cardBlock(0x0504, QByteArray(128, '\x5A'), 0x01);
+    out += cardBlock(0x0520, identificationData(holder), data);
+    out += cardBlock(0x0520, QByteArray(128, '\x5A'), signature);
+    out += cardBlock(0x0504, activityData, data);
+    out += cardBlock(0x0504, QByteArray(128, '\x5A'), signature);
+    out += cardBlock(0x0505, vehiclesUsedData.isEmpty() ? cardVehiclesUsedData({}, 4, generation) : vehiclesUsedData, data);
+    out += cardBlock(0x0505, QByteArray(128, '\x5A'), signature);
     return out;
 }
 
@@ -157,7 +190,8 @@ QByteArray vuGen2Activities(const VuDay& day, quint8 code)
     return out;
 }
 
-QByteArray vuGen2Overview(const QByteArray& vin, const QByteArray& registration, quint8 registrationType, quint8 code)
+QByteArray vuGen2Overview(const QByteArray& vin, const QByteArray& registration, quint8 registrationType, quint8 code,
+                          quint8 nation)
 {
     QByteArray out("\x76", 1);
     putU8(out, code);
@@ -166,7 +200,7 @@ QByteArray vuGen2Overview(const QByteArray& vin, const QByteArray& registration,
     out += recordArray(0x0A, 17, {vinRecord});
     QByteArray plate;
     if (registrationType == 0x24)
-        putU8(plate, 0x07);
+        putU8(plate, nation);
     putText(plate, registration, 14, 1);
     out += recordArray(registrationType, quint16(plate.size()), {plate});
     out += recordArray(0x08, 64, {QByteArray(64, '\x5A')});

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -21,9 +22,17 @@ struct Change {
     Act activity = Act::rest;
     int minute = 0;
     bool coDriver = false;
+    // With the card inserted: crew driving. With the card out, in a card's record: the activity
+    // is known, entered by hand.
     bool crew = false;
     bool cardOut = false;
 };
+
+// An activity entered by hand on a card (card not inserted, activity known).
+inline Change manualEntry(Act activity, int minute)
+{
+    return Change{.activity = activity, .minute = minute, .crew = true, .cardOut = true};
+}
 
 quint16 changeWord(const Change& change);
 
@@ -61,15 +70,35 @@ struct CardDay {
     QList<quint16> rawWords{};  // appended after the changes, as written
 };
 
-// One CardActivityDailyRecord with the given previous-record length.
-QByteArray cardDayRecord(const CardDay& day, quint16 previousLength);
+// One CardActivityDailyRecord with the given previous-record length and daily presence counter
+// (written as BCD).
+QByteArray cardDayRecord(const CardDay& day, quint16 previousLength, int presenceCounter = 1);
 
 // CardDriverActivity: the two pointers and a cyclic area of `areaSize` bytes holding the days
 // (oldest first), the oldest starting at `firstOffset`, wrapping over the area's end.
 QByteArray cardActivityData(const QList<CardDay>& oldestFirst, qsizetype areaSize, qsizetype firstOffset = 0);
 
-// A whole card download: chip files, identification (with its signature block), activity.
-QByteArray cardFile(const CardHolder& holder, const QByteArray& activityData);
+// One CardVehicleRecord: odometers at first and last use, the times, the registration (nation,
+// code page, 13 characters), the VU data block counter, and in the second generation the VIN.
+struct CardVehicle {
+    quint32 odometerBegin = 0;
+    quint32 odometerEnd = 0;
+    QDateTime firstUse;
+    QDateTime lastUse;
+    quint8 nation = 0x07;
+    QByteArray registration;
+    QByteArray vin{};  // second generation only
+};
+
+// CardVehiclesUsed: the newest record's index, then `capacity` records (unused ones zero).
+QByteArray cardVehiclesUsedData(const QList<CardVehicle>& vehicles, qsizetype capacity, int generation = 1,
+                                qsizetype newestIndex = -1);
+
+// A whole card download: chip files, then identification, activity and vehicles used (an empty
+// one when none is given), each followed by its signature block. Generation 2 writes the application's files with the appendix
+// bytes 0x02 (data) and 0x03 (signature).
+QByteArray cardFile(const CardHolder& holder, const QByteArray& activityData, const QByteArray& vehiclesUsedData = {},
+                    int generation = 1);
 
 // A second-generation record array.
 QByteArray recordArray(quint8 type, quint16 recordSize, const QList<QByteArray>& records);
@@ -85,7 +114,7 @@ QByteArray vuGen2Activities(const VuDay& day, quint8 code = 0x22);
 // 0x76 0x21 (or 0x31): VIN and registration arrays and a signature. `registrationType` 0x0B
 // writes a code page and 13 characters, 0x24 a nation, a code page and 13 characters.
 QByteArray vuGen2Overview(const QByteArray& vin, const QByteArray& registration, quint8 registrationType = 0x24,
-                          quint8 code = 0x21);
+                          quint8 code = 0x21, quint8 nation = 0x07);
 // 0x76 0x02: the day, the midnight odometer, card insertions, changes, places, conditions and
 // the signature, as first-generation units write them.
 QByteArray vuGen1Activities(const VuDay& day, int cardInsertions = 1, int places = 1);

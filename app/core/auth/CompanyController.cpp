@@ -2,6 +2,8 @@
 
 #include "core/auth/AccountError.h"
 #include "core/auth/CompanyRepository.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/RealtimeClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
@@ -14,6 +16,40 @@ CompanyController::CompanyController(CompanyRepository& repository, QObject* par
     : QObject(parent), m_repository(repository)
 {
     reload();
+}
+
+CompanyController::~CompanyController()
+{
+    if (m_channel)
+        m_repository.client().realtime().removeChannel(m_channel);
+}
+
+void CompanyController::follow(const QString& companyId)
+{
+    if (companyId == m_followedId)
+        return;
+    RealtimeClient& realtime = m_repository.client().realtime();
+    if (m_channel)
+        realtime.removeChannel(m_channel);
+    m_followedId = companyId;
+    m_channel = realtime.channel(QStringLiteral("company-row-") + companyId);
+    m_channel->onPostgresChanges(QStringLiteral("UPDATE"), QStringLiteral("companies"),
+                  [this](const Json& change) {
+                      // Only a new review status is read again: the user's own edits of the row
+                      // must not rebuild the page under them.
+                      const std::optional<Company> shown = company();
+                      const auto record = change.find("record");
+                      std::optional<QString> status;
+                      if (record != change.end() && record->is_object()) {
+                          const auto stored = record->find("verification_status");
+                          if (stored != record->end() && stored->is_string())
+                              status = QString::fromStdString(stored->get<std::string>());
+                      }
+                      if (!shown || shown->verificationStatus != status)
+                          reload();
+                  },
+                  QStringLiteral("id=eq.") + companyId)
+        .subscribe();
 }
 
 void CompanyController::reload()
@@ -47,8 +83,10 @@ QCoro::Task<void> CompanyController::load()
     }
     if (!self)
         co_return;
-    if (company)
+    if (company) {
+        follow(company->id);
         setState(CompanyStateSuccess{.company = *company});
+    }
     else
         setState(CompanyStateError{.message = failureText(failure)});
 }

@@ -59,6 +59,13 @@ QString formatDateOrDash(const std::optional<QDate>& date)
     return date ? formatDateOrDash(*date) : QStringLiteral("\u2014");
 }
 
+QString formatYearMonth(QDate month, Language language)
+{
+    if (language == Language::english)
+        return QLocale(QLocale::English).toString(month, QStringLiteral("MMM yyyy"));
+    return QLocale(QLocale::Bulgarian).toString(month, QStringLiteral("MM.yyyy 'г.'"));
+}
+
 QString formatDateOrDash(QDate date)
 {
     if (!date.isValid())

@@ -24,6 +24,9 @@ QString formatTimeOfDay(QTime time);
 QString formatMinutesHm(std::int64_t minutes);
 // The same as a reader of the language writes it: "83h 30m", "83 ч 30 мин".
 QString durationHmText(std::int64_t minutes, Language language);
+// A month as the language's own year-and-short-month form (the "yMMM" pattern of its locale):
+// "Dec 2026" in English, "12.2026 г." in Bulgarian.
+QString formatYearMonth(QDate month, Language language);
 // "dd.MM.yyyy", or "—" when there is no date (none, or an invalid QDate).
 QString formatDateOrDash(const std::optional<QDate>& date);
 QString formatDateOrDash(QDate date);

@@ -36,6 +36,13 @@ struct Company {
     static constexpr std::array jsonDefaultedFields{std::string_view("driverAppEnabled")};
 };
 
+// Whether a platform administrator has still to review the company: what every screen that
+// names the company's verification reads.
+inline bool companyVerificationPending(const Company& company)
+{
+    return company.verificationStatus && company.verificationStatus->startsWith(QStringLiteral("pending"));
+}
+
 struct CompanyMember {
     QUORVANE_RECORD(CompanyMember,
         (QString) id,

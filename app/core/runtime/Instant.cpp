@@ -1,5 +1,8 @@
 #include "core/runtime/Instant.h"
 
+#include <cstring>
+#include <limits>
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -236,8 +239,92 @@ QDateTime Instant::toDateTime() const
 }
 
 namespace {
+// Days since 1970-01-01 to a proleptic Gregorian date (H. Hinnant's civil_from_days).
+void civilFromDays(std::int64_t days, int& year, int& month, int& day)
+{
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    day = int(doy - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+void putDigits(char*& at, std::uint32_t value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    at += width;
+}
+
+void putTwoDigits(char*& at, std::uint32_t value)
+{
+    at[0] = char('0' + value / 10);
+    at[1] = char('0' + value % 10);
+    at += 2;
+}
+
+// The "yyyy-MM-dd" of the last day formatted on this thread: a run of instants mostly shares its
+// day (a download's activities, a page of rows).
+struct DayText {
+    std::int64_t day = std::numeric_limits<std::int64_t>::min();
+    int year = 0;
+    char text[10] = {};
+};
+
+// "yyyy-MM-dd<sep>HH:mm:ss.mmm[uuu]" into `buffer` (at least 26 bytes); the length written, or
+// 0 for a year outside 0..9999.
+int formatMicrosInto(char* buffer, std::int64_t micros, char dateTimeSeparator, bool alwaysMicros)
+{
+    const std::int64_t secs = floorDiv(micros, kMicrosPerSecond);
+    const std::int64_t frac = micros - secs * kMicrosPerSecond;
+    const std::int64_t days = floorDiv(secs, 86400);
+    const auto ofDay = std::uint32_t(secs - days * 86400);
+    thread_local DayText last;
+    if (last.day != days) {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        civilFromDays(days, year, month, day);
+        last.day = days;
+        last.year = year;
+        if (year >= 0 && year <= 9999) {
+            char* at = last.text;
+            putDigits(at, std::uint32_t(year), 4);
+            *at++ = '-';
+            putTwoDigits(at, std::uint32_t(month));
+            *at++ = '-';
+            putTwoDigits(at, std::uint32_t(day));
+        }
+    }
+    if (last.year < 0 || last.year > 9999)
+        return 0;
+    std::memcpy(buffer, last.text, 10);
+    char* at = buffer + 10;
+    *at++ = dateTimeSeparator;
+    putTwoDigits(at, ofDay / 3600);
+    *at++ = ':';
+    putTwoDigits(at, ofDay / 60 % 60);
+    *at++ = ':';
+    putTwoDigits(at, ofDay % 60);
+    *at++ = '.';
+    const auto fraction = std::uint32_t(frac);
+    putDigits(at, fraction / 1000, 3);
+    if (alwaysMicros || fraction % 1000 != 0)
+        putDigits(at, fraction % 1000, 3);
+    return int(at - buffer);
+}
+
 QString formatMicros(std::int64_t micros, QChar dateTimeSeparator, bool alwaysMicros)
 {
+    char buffer[32];
+    if (const int length = formatMicrosInto(buffer, micros, char(dateTimeSeparator.unicode()), alwaysMicros))
+        return QString::fromLatin1(buffer, length);
     const std::int64_t secs = floorDiv(micros, kMicrosPerSecond);
     const std::int64_t frac = micros - secs * kMicrosPerSecond;
     const QDateTime dt = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);

@@ -48,6 +48,15 @@ public:
     virtual Result openFile(const QString& localPath) = 0;
     // Offers to save a file that is not opened directly (a type that could run code).
     virtual QCoro::Task<> offerToSave(QWidget* context, const QString& localPath) = 0;
+    // Asks where to save a file (a save dialog titled `title` with `suggestedName` chosen); none
+    // when the user cancels. An opener without a dialog chooses nothing.
+    virtual QCoro::Task<std::optional<QString>> chooseSavePath(QWidget* context, QString title, QString suggestedName)
+    {
+        Q_UNUSED(context);
+        Q_UNUSED(title);
+        Q_UNUSED(suggestedName);
+        co_return std::nullopt;
+    }
 };
 
 // The download step of a stored document, supplied by the documents area: a local copy of the

@@ -1,5 +1,7 @@
 #include "core/shell/InstallerService.h"
 
+#include "core/util/PrivateFiles.h"
+
 #include "core/shell/InstallerLauncher.h"
 #include "core/shell/ReleaseFeedClient.h"
 #include "core/shell/UpdateHttp.h"
@@ -61,8 +63,6 @@ InstallerService::InstallerService(ReleaseHost host, Clock& clock, std::shared_p
                                    QString updateFolder)
     : m_host(std::move(host)), m_clock(clock), m_launcher(std::move(launcher)), m_updateFolder(std::move(updateFolder))
 {
-    if (m_updateFolder.isEmpty())
-        m_updateFolder = QDir::tempPath() + QStringLiteral("/quorvane-updates");
 }
 
 InstallerService::~InstallerService() = default;
@@ -131,9 +131,18 @@ QCoro::Task<DownloadedInstaller> InstallerService::downloadInto(const ReleaseInf
         client.close();
     });
 
-    if (!QDir().mkpath(m_updateFolder))
+    // The installer is started from here: under the shared temporary folder only the user's own
+    // closed folder will do, or another local user could swap the file before it starts.
+    QString updates = m_updateFolder;
+    try {
+        if (updates.isEmpty())
+            updates = privateTemporaryFolder(QStringLiteral("quorvane-updates"));
+    } catch (const PrivateFolderError&) {
         throw StateError(QStringLiteral("Could not create the update folder."));
-    QTemporaryDir created(m_updateFolder + QStringLiteral("/windows-XXXXXX"));
+    }
+    if (!QDir().mkpath(updates))
+        throw StateError(QStringLiteral("Could not create the update folder."));
+    QTemporaryDir created(updates + QStringLiteral("/windows-XXXXXX"));
     if (!created.isValid())
         throw StateError(QStringLiteral("Could not create a download folder."));
     created.setAutoRemove(false);

@@ -30,8 +30,8 @@ public:
     static constexpr std::chrono::milliseconds gapLimit{30000};
     static constexpr std::chrono::milliseconds overallLimit{900000};
 
-    // `updateFolder`: where the per-download folders go; the system's temporary folder followed
-    // by "quorvane-updates" when empty.
+    // `updateFolder`: where the per-download folders go; the user's private "quorvane-updates"
+    // folder under the system's temporary folder when empty.
     InstallerService(ReleaseHost host, Clock& clock, std::shared_ptr<InstallerLauncher> launcher,
                      QString updateFolder = {});
     virtual ~InstallerService();

@@ -1,5 +1,7 @@
 #include "core/shell/LocalSocketRecoveryHandoff.h"
 
+#include "core/util/PrivateFiles.h"
+
 #include "core/shell/RecoveryLink.h"
 
 #include <QCoreApplication>
@@ -109,6 +111,8 @@ LocalSocketRecoveryHandoff::LocalSocketRecoveryHandoff(QString identity, Clock& 
 {
     if (m_folder.isEmpty())
         m_folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (m_folder.isEmpty())
+        m_folder = privateTemporaryFolderOrEmpty(QStringLiteral("quorvane-recovery"));
     if (m_folder.isEmpty())
         m_folder = QDir::tempPath();
 }

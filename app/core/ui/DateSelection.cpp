@@ -124,6 +124,14 @@ MonthCalendarPicker::MonthCalendarPicker(QDate first, QDate last, QDate selected
         refreshHeader();
         emit daySelected(day, day);
     });
+    // The arrow keys move the grid's selection; Enter then takes the day it is on. The grid
+    // swallows Enter, so the dialog's default button never sees it.
+    connect(m_grid, &QCalendarWidget::activated, this, [this](QDate day) {
+        m_selected = day;
+        refreshHeader();
+        emit daySelected(day, day);
+        emit dayActivated(day);
+    });
     refreshHeader();
 }
 
@@ -174,6 +182,7 @@ QCoro::Task<std::optional<QDate>> showSingleDateDialog(QWidget* context, std::op
     addDialogFooter(dialog, layout, QStringLiteral("singleDateCancel"), strings(dateSelectionTexts::cancel),
                     QStringLiteral("singleDateSave"), strings(dateSelectionTexts::save));
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(picker, &MonthCalendarPicker::dayActivated, dialog, &QDialog::accept);
     QPointer<MonthCalendarPicker> chosen(picker);
     const int result = co_await openAndAwait(dialog);
     if (result != QDialog::Accepted || !chosen)

@@ -39,6 +39,8 @@ public:
 
 signals:
     void daySelected(QDate selected, QDate focused);
+    // Enter (or a double click) on a day: the day is chosen and its dialog may end.
+    void dayActivated(QDate day);
 
 protected:
     void changeEvent(QEvent* event) override;

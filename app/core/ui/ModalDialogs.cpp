@@ -7,14 +7,18 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -195,6 +199,8 @@ AppBottomSheet* openConfirmSheet(QWidget* context, const QString& title, QLabel*
     auto* cancel = variantButton(QStringLiteral("confirmSheetCancel"),
                                  cancelLabel.isEmpty() ? strings(modalDialogsTexts::cancel) : cancelLabel, "outlined", nullptr);
     auto* confirm = variantButton(QStringLiteral("confirmSheetConfirm"), confirmLabel, "filled", nullptr);
+    // Enter answers the question as the filled button does.
+    confirm->setDefault(true);
     const AppTheme& theme = themeOf(context);
     confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
                                .arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
@@ -285,10 +291,94 @@ ScrollingDialogBody addScrollingDialogBody(QBoxLayout* outer, const QString& obj
     return {scroll, column};
 }
 
+namespace {
+
+// A run of characters without a break chance in it (a name typed without spaces, a pasted
+// reference) that is wider than `width` gets a zero-width break chance after each character, so
+// that the label wraps it within the width instead of widening its window past the screen.
+QString breakableWithin(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype runStart = 0;
+    const auto flush = [&](qsizetype end) {
+        const QString run = text.mid(runStart, end - runStart);
+        if (metrics.horizontalAdvance(run) <= width) {
+            out += run;
+            return;
+        }
+        for (qsizetype i = 0; i < run.size(); ++i) {
+            out += run.at(i);
+            const bool pairStart = run.at(i).isHighSurrogate() && i + 1 < run.size();
+            if (!pairStart && i + 1 < run.size())
+                out += QChar(0x200B);
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace() || c == QChar(0x200B)) {
+            flush(i);
+            out += c;
+            runStart = i + 1;
+        }
+    }
+    flush(text.size());
+    return out;
+}
+
+} // namespace
+
+void fitDialogToScreen(QDialog* dialog)
+{
+    const QScreen* screen = dialog->parentWidget() ? dialog->parentWidget()->screen() : dialog->screen();
+    if (!screen)
+        return;
+    // The room is the screen's, or the window's where that is wider (a window may reach over
+    // several screens).
+    const QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    const int room = std::max(screen->availableGeometry().width(), window ? window->width() : 0);
+    const QMargins margins = dialog->layout() ? dialog->layout()->contentsMargins() : QMargins();
+    const int textWidth = room - margins.left() - margins.right() - 16;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->wordWrap() || label->textFormat() == Qt::RichText || label->text().isEmpty())
+            continue;
+        const QString breakable = breakableWithin(label->text(), label->fontMetrics(), textWidth);
+        if (breakable.size() != label->text().size())
+            label->setText(breakable);
+    }
+    if (dialog->layout())
+        dialog->layout()->activate();
+    if (dialog->sizeHint().width() > room && dialog->maximumWidth() > room)
+        dialog->setMaximumWidth(room);
+    if (dialog->width() > room)
+        dialog->resize(room, dialog->height());
+}
+
+DialogScreenFit::DialogScreenFit(QObject* parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+DialogScreenFit::~DialogScreenFit()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool DialogScreenFit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
+            fitDialogToScreen(dialog);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 QCoro::Task<int> openAndAwait(QDialog* dialog)
 {
     QPointer<QDialog> guard(dialog);
     DialogFinished finished(dialog);
+    fitDialogToScreen(dialog);
     dialog->open();
     if (!guard)
         co_return 0;
@@ -579,6 +669,16 @@ void AppBottomSheet::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape) {
         dismiss();
         return;
+    }
+    // Enter presses the sheet's default action, as a dialog's default button; a sheet without
+    // one takes no Enter.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        for (QPushButton* button : m_panel->findChildren<QPushButton*>()) {
+            if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
     }
     QWidget::keyPressEvent(event);
 }

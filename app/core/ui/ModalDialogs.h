@@ -32,6 +32,24 @@ namespace quorvane {
 // code. One destroyed unfinished (its window went) throws AwaitedGone, as every wait here does.
 QCoro::Task<int> openAndAwait(QDialog* dialog);
 
+// Keeps a dialog within its screen's width: its wrapping labels break a run of characters wider
+// than the screen (a long name without spaces) anywhere, and a dialog still wider than the screen
+// is held to its width. openAndAwait does it before it opens the dialog; the application's
+// dialog watcher does it for every other dialog as it is shown.
+void fitDialogToScreen(QDialog* dialog);
+
+// The application's dialog watcher: fits every dialog to its screen as it is shown, whichever
+// way it was opened. Watches the whole application while it lives; the application's root owns one.
+class DialogScreenFit : public QObject {
+    Q_OBJECT
+public:
+    explicit DialogScreenFit(QObject* parent = nullptr);
+    ~DialogScreenFit() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 // The window of `inside` grows to show the messages under its fields: a scroll bar would hide the
 // fields below them. A window without a scroll area grows to its size hint.
 void growToShowMessages(QWidget* inside);

@@ -396,6 +396,9 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
     m_profileName->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_profileName->setMinimumWidth(0);
     m_profileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A first and a last name take two lines of the 56 px row rather than losing their end to the
+    // panel's edge.
+    m_profileName->setWordWrap(true);
     profileRow->addWidget(m_profileName, 1);
     updateAvatar();
     expandedRow->addWidget(profile, 1);

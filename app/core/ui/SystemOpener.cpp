@@ -6,6 +6,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/util/PrivateFiles.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -34,6 +35,8 @@ constexpr TextPair fileNotFound{"file not found", "файлът не е наме
 constexpr TextPair noApplication{"no application opens this file", "няма приложение, което да отваря този файл"};
 constexpr TextPair copied{"Copied to clipboard", "Копирано в клипборда"};
 constexpr TextPair saveTitle{"Save document", "Запази документа"};
+constexpr TextPair saveFailed{"The file could not be saved; the file that was there is unchanged: ",
+                              "Файлът не може да се запише; файлът, който беше там, е непроменен: "};
 constexpr TextPair mapsNothing{"No address or coordinates provided", "Не са предоставени адрес или координати"};
 constexpr TextPair mapsFailed{"Could not open the maps app", "Приложението за карти не може да се отвори"};
 constexpr TextPair mapsError{"Failed to open maps: ", "Картите не могат да се отворят: "};
@@ -91,19 +94,31 @@ SystemOpener::Result DesktopSystemOpener::openFile(const QString& localPath)
     return {false, {}, systemOpenerTexts::noApplication};
 }
 
-QCoro::Task<> DesktopSystemOpener::offerToSave(QWidget* context, const QString& localPath)
+QCoro::Task<std::optional<QString>> DesktopSystemOpener::chooseSavePath(QWidget* context, QString title,
+                                                                         QString suggestedName)
 {
-    auto* dialog = new QFileDialog(context ? context->window() : nullptr, AppStrings::of(context)(systemOpenerTexts::saveTitle));
+    auto* dialog = new QFileDialog(context ? context->window() : nullptr, title);
+    dialog->setObjectName(QStringLiteral("saveFileDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->selectFile(QFileInfo(localPath).fileName());
+    dialog->selectFile(suggestedName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QFileDialog> guard(dialog);
     const int result = co_await openAndAwait(dialog);
-    if (result == QDialog::Accepted && guard && !guard->selectedFiles().isEmpty()) {
-        const QString target = guard->selectedFiles().first();
-        QFile::remove(target);
-        QFile::copy(localPath, target);
-    }
+    if (result != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return guard->selectedFiles().first();
+}
+
+QCoro::Task<> DesktopSystemOpener::offerToSave(QWidget* context, const QString& localPath)
+{
+    QPointer<QWidget> screen(context);
+    const AppStrings& strings = AppStrings::of(context);
+    auto choosing = chooseSavePath(context, strings(systemOpenerTexts::saveTitle), QFileInfo(localPath).fileName());
+    const std::optional<QString> target = co_await std::move(choosing);
+    if (!target)
+        co_return;
+    if (replaceFileWithCopy(localPath, *target) != FileWriteFailure::none && screen)
+        showErrorSnackMessage(screen, strings(systemOpenerTexts::saveFailed) + QFileInfo(*target).fileName());
 }
 
 QCoro::Task<bool> openExternalLink(QWidget* context, QString link, SystemOpener& opener)

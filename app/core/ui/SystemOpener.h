@@ -19,7 +19,10 @@ public:
     bool canOpenUrl(const QUrl& url) override;
     bool openUrl(const QUrl& url) override;
     Result openFile(const QString& localPath) override;
+    // The chosen file is replaced only once the whole copy is written: a failed copy (a full disk,
+    // an unwritable folder) leaves the file that was there and says so.
     QCoro::Task<> offerToSave(QWidget* context, const QString& localPath) override;
+    QCoro::Task<std::optional<QString>> chooseSavePath(QWidget* context, QString title, QString suggestedName) override;
 };
 
 // Opens an http or https link in the system browser; anything else is refused with a message.

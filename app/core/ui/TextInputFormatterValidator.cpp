@@ -27,8 +27,10 @@ QValidator::State TextInputFormatterValidator::validate(QString& input, int& pos
     const TextFieldValue newValue{input, TextRange{pos, pos}, TextRange{}};
     const TextFieldValue result = m_format(oldValue, newValue);
     if (result.text != input) {
-        if (result.text == m_text)
+        if (result.text == m_text) {
+            emit refused(input);
             return Invalid; // refused: the line edit undoes the edit
+        }
         input = result.text;
     }
     pos = std::clamp(result.selection.end, 0, int(input.size()));

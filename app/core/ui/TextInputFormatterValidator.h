@@ -32,6 +32,11 @@ public:
     // ("12 pallets" pasted gives "12").
     static TextInputFormatterValidator* installDigitsOnly(QLineEdit* edit);
 
+signals:
+    // An edit the formatter refused (the field keeps its text), with the text it would have
+    // made: a field that must say why listens here.
+    void refused(const QString& attempted) const;
+
 private:
     Format m_format;
     QString m_text;

@@ -63,12 +63,14 @@ QList<TileMapWidget::MarkerCluster> TileMapWidget::clustersInView() const
     return clusters;
 }
 
-void TileMapWidget::paintClusteredMarkers(QPainter& painter) const
+void TileMapWidget::paintClusteredMarkers(QPainter& painter, const MarkerFrame& frame) const
 {
-    const AppTheme& theme = themeOf(this);
+    const AppTheme& theme = frame.theme;
     for (const MarkerCluster& c : clustersInView()) {
         if (c.members.size() == 1) {
-            paintMarker(painter, m_clustered[c.members.constFirst()], false);
+            painter.save();
+            paintMarker(painter, m_clustered[c.members.constFirst()], c.at, false, frame);
+            painter.restore();
             continue;
         }
         const MapMarker& first = m_clustered[c.members.constFirst()];
@@ -134,10 +136,10 @@ void TileMapWidget::paintDots(QPainter& painter) const
     // The view in world pixels of zoom 0, so that points outside it cost one comparison.
     const QRectF view = QRectF(rect()).adjusted(-8, -8, 8, 8);
     const QRectF world(view.topLeft() / scale + origin / scale, view.size() / scale);
-    painter.save();
-    painter.setPen(QPen(Qt::white, 1));
-    QRgb brushColor = 0;
-    bool brushSet = false;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    constexpr int kSide = int(2 * kDotRadius) + 1;
+    constexpr double kMiddle = (kSide + 2) / 2.0;
+    const QImage* sprite = nullptr;
     // A vehicle standing still reports the same place over and over: a dot on the one before it
     // (within half a pixel, same colour) is not drawn again.
     QPointF last(-1e9, -1e9);
@@ -148,18 +150,14 @@ void TileMapWidget::paintDots(QPainter& painter) const
             continue;
         const QPointF at = p * scale - origin;
         const QRgb color = m_dots[i].color.rgba();
-        if (color == lastColor && std::abs(at.x() - last.x()) < 0.5 && std::abs(at.y() - last.y()) < 0.5)
+        if (sprite && color == lastColor && std::abs(at.x() - last.x()) < 0.5 && std::abs(at.y() - last.y()) < 0.5)
             continue;
         last = at;
+        if (!sprite || color != lastColor)
+            sprite = &dotSprite(color, kSide, ratio);
         lastColor = color;
-        if (!brushSet || color != brushColor) {
-            brushColor = color;
-            brushSet = true;
-            painter.setBrush(m_dots[i].color);
-        }
-        painter.drawEllipse(at, kDotRadius, kDotRadius);
+        painter.drawImage(QPointF(std::round(at.x() - kMiddle), std::round(at.y() - kMiddle)), *sprite);
     }
-    painter.restore();
 }
 
 int TileMapWidget::dotIndexAt(QPointF screen) const

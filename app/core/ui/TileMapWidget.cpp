@@ -187,6 +187,15 @@ void TileMapWidget::zoomBy(double steps, std::optional<QPointF> around)
 void TileMapWidget::setMarkers(QList<MapMarker> markers)
 {
     m_markers = std::move(markers);
+    m_markersProjected.clear();
+    m_markersProjected.reserve(m_markers.size());
+    m_plainDots.clear();
+    m_plainDots.reserve(m_markers.size());
+    for (const MapMarker& marker : std::as_const(m_markers)) {
+        m_markersProjected.append(webMercator::project(marker.position, 0));
+        m_plainDots.append(marker.style == MapMarker::Style::badge && marker.size <= kDotMarkerSize && marker.color.isValid()
+                           && marker.label.isEmpty() && marker.badge.isEmpty());
+    }
     const bool selectionKept = std::any_of(m_markers.cbegin(), m_markers.cend(),
                                            [this](const MapMarker& m) { return m.id == m_selectedId; });
     if (!m_selectedId.isEmpty() && !selectionKept) {
@@ -366,18 +375,38 @@ void TileMapWidget::paintEvent(QPaintEvent*)
     paintPolylines(painter);
     paintDirectionArrows(painter);
     paintDots(painter);
-    paintClusteredMarkers(painter);
+    const MarkerFrame frame = markerFrame(painter);
+    paintClusteredMarkers(painter, frame);
     for (const MapMarker& marker : std::as_const(m_markers))
-        paintRadius(painter, marker);
-    const MapMarker* selected = nullptr;
-    for (const MapMarker& marker : std::as_const(m_markers)) {
-        if (marker.id == m_selectedId && !m_selectedId.isEmpty())
-            selected = &marker;
-        else
-            paintMarker(painter, marker, false);
+        paintRadius(painter, marker, frame);
+    // Markers are projected once when set; a frame applies only the view's offset to each.
+    const QPointF origin = webMercator::project(m_center, m_zoom) - QPointF(width() / 2.0, height() / 2.0);
+    const double scale = std::exp2(m_zoom);
+    const auto screenOf = [&](qsizetype index) {
+        return index == m_dragMarker && m_dragMarkerAt ? toScreen(*m_dragMarkerAt) : m_markersProjected[index] * scale - origin;
+    };
+    qsizetype selected = -1;
+    painter.save();
+    const QRectF dotView = QRectF(rect()).adjusted(-kDotMarkerSize, -kDotMarkerSize, kDotMarkerSize, kDotMarkerSize);
+    for (qsizetype index = 0; index < m_markers.size(); ++index) {
+        const MapMarker& marker = m_markers[index];
+        if (!m_selectedId.isEmpty() && marker.id == m_selectedId) {
+            selected = index;
+        } else if (m_plainDots[index] && index != m_dragMarker) {
+            // The track's samples, thousands of them: each a copy of its sprite on whole pixels.
+            const QPointF at = m_markersProjected[index] * scale - origin;
+            if (!dotView.contains(at))
+                continue;
+            const double middle = (marker.size + 2) / 2.0;
+            painter.drawImage(QPointF(std::round(at.x() - middle), std::round(at.y() - middle)),
+                dotSprite(marker.color.rgba(), marker.size, frame.ratio));
+        } else {
+            paintMarker(painter, marker, screenOf(index), false, frame);
+        }
     }
-    if (selected)
-        paintMarker(painter, *selected, true);
+    if (selected >= 0)
+        paintMarker(painter, m_markers[selected], screenOf(selected), true, frame);
+    painter.restore();
     if (m_dragLineAt) {
         // The point a dragged line is being pulled to.
         painter.setPen(QPen(Qt::white, 2));
@@ -438,12 +467,22 @@ void TileMapWidget::setPolylines(QList<MapPolyline> polylines)
     // Projected once at zoom 0; a repaint only scales and shifts them.
     m_projected.clear();
     m_projected.reserve(m_polylines.size());
+    m_projectedBounds.clear();
+    m_projectedBounds.reserve(m_polylines.size());
     for (const MapPolyline& line : std::as_const(m_polylines)) {
         QList<QPointF> points;
         points.reserve(line.points.size());
-        for (const webMercator::GeoPoint& point : line.points)
-            points.append(webMercator::project(point, 0));
+        double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+        for (const webMercator::GeoPoint& point : line.points) {
+            const QPointF at = webMercator::project(point, 0);
+            left = std::min(left, at.x());
+            right = std::max(right, at.x());
+            top = std::min(top, at.y());
+            bottom = std::max(bottom, at.y());
+            points.append(at);
+        }
         m_projected.append(std::move(points));
+        m_projectedBounds.append(line.points.isEmpty() ? QRectF() : QRectF(QPointF(left, top), QPointF(right, bottom)));
     }
     m_lineKeys.clear();
     m_lineKeys.reserve(m_polylines.size());
@@ -455,6 +494,13 @@ void TileMapWidget::setPolylines(QList<MapPolyline> polylines)
             key = qHashMulti(key, length);
         m_lineKeys.append(key);
     }
+    m_linesKey = qHashRange(m_lineKeys.cbegin(), m_lineKeys.cend());
+    // The simplified lines that are still shown stay for the zoom they were made at.
+    QHash<size_t, SimplifiedLine> kept;
+    for (const size_t key : std::as_const(m_lineKeys))
+        if (const auto found = m_simplified.constFind(key); found != m_simplified.constEnd())
+            kept.insert(key, *found);
+    m_simplified = std::move(kept);
     update();
 }
 
@@ -486,9 +532,9 @@ void TileMapWidget::paintPolylines(QPainter& painter) const
     const QColor primary = themeOf(this).scheme.primary;
     const double scale = std::exp2(m_zoom);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (m_layersZoom != m_zoom) {
-        m_lineLayers.clear();
-        m_layersZoom = m_zoom;
+    if (m_simplifiedZoom != m_zoom) {
+        m_simplified.clear();
+        m_simplifiedZoom = m_zoom;
     }
     const auto stroke = [&](QPainter& p, const MapPolyline& line, const QPolygonF& polygon) {
         p.setBrush(Qt::NoBrush);
@@ -514,42 +560,71 @@ void TileMapWidget::paintPolylines(QPainter& painter) const
         p.setPen(pen(line.color.isValid() ? line.color : primary, line.width));
         p.drawPolyline(polygon);
     };
-    const double viewArea = double(width()) * height();
-    QHash<size_t, LineLayer> kept;
-    for (qsizetype index = 0; index < m_polylines.size(); ++index) {
-        const MapPolyline& line = m_polylines[index];
-        if (m_projected[index].size() < 2)
-            continue;
-        const size_t key = qHashMulti(m_lineKeys[index], ratio, line.color.isValid() ? 0u : primary.rgba());
-        auto found = m_lineLayers.constFind(key);
-        if (found == m_lineLayers.constEnd()) {
-            // A vertex less than a third of a pixel off the chord of its neighbours is not seen,
-            // and the stroker's cost grows with the segments.
-            const QPolygonF simplified = simplifyPolyline(m_projected[index], scale, 1.0 / 3.0);
+    if (m_polylines.isEmpty()) {
+        m_linesLayer = QImage();
+        return;
+    }
+    const size_t frameKey = qHashMulti(m_linesKey, m_zoom, origin.x(), origin.y(), width(), height(), ratio, primary.rgba());
+    if (m_linesLayer.isNull() || frameKey != m_linesLayerKey) {
+        const QSize pixels = size() * ratio;
+        if (m_linesLayer.size() != pixels) {
+            m_linesLayer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_linesLayer.setDevicePixelRatio(ratio);
+        }
+        m_linesLayer.fill(Qt::transparent);
+        QPainter p(&m_linesLayer);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF view(origin, QSizeF(size()));
+        for (qsizetype index = 0; index < m_polylines.size(); ++index) {
+            const MapPolyline& line = m_polylines[index];
+            if (m_projected[index].size() < 2)
+                continue;
             const double reach = (line.width + (line.outline.isValid() ? 2 * line.outlineWidth : 0)) / 2 + 2;
-            const QRectF bounds = simplified.boundingRect().adjusted(-reach, -reach, reach, reach);
-            if (bounds.width() * bounds.height() > 4 * viewArea) {
-                // A line far larger than the view (deep zoom) is drawn as it is, clipped.
-                stroke(painter, line, simplified.translated(-origin));
+            const QRectF reached = view.adjusted(-reach, -reach, reach, reach);
+            const QRectF whole(m_projectedBounds[index].topLeft() * scale, m_projectedBounds[index].bottomRight() * scale);
+            if (whole.right() < reached.left() || whole.left() > reached.right() || whole.bottom() < reached.top()
+                || whole.top() > reached.bottom())
+                continue;
+            auto simplified = m_simplified.find(m_lineKeys[index]);
+            if (simplified == m_simplified.end()) {
+                // A vertex less than a third of a pixel off the chord of its neighbours is not
+                // seen, and the stroker's cost grows with the segments.
+                SimplifiedLine made;
+                made.points = simplifyPolyline(m_projected[index], scale, 1.0 / 3.0);
+                made.bounds = made.points.boundingRect();
+                simplified = m_simplified.insert(m_lineKeys[index], std::move(made));
+            }
+            const QRectF& bounds = simplified->bounds;
+            const QPolygonF& points = simplified->points;
+            // A dashed line is drawn whole, so that its dashes keep their places while the map
+            // pans.
+            if (line.dashed || reached.contains(bounds)) {
+                stroke(p, line, points.translated(-origin));
                 continue;
             }
-            const QPoint topLeft(int(std::floor(bounds.left())), int(std::floor(bounds.top())));
-            const QSize size(int(std::ceil(bounds.right())) - topLeft.x() + 1, int(std::ceil(bounds.bottom())) - topLeft.y() + 1);
-            LineLayer layer{QImage(size * ratio, QImage::Format_ARGB32_Premultiplied), topLeft};
-            layer.image.setDevicePixelRatio(ratio);
-            layer.image.fill(Qt::transparent);
-            QPainter p(&layer.image);
-            p.setRenderHint(QPainter::Antialiasing);
-            stroke(p, line, simplified.translated(-QPointF(topLeft)));
-            p.end();
-            found = m_lineLayers.insert(key, std::move(layer));
+            // Only the runs of segments that reach into the view are stroked.
+            QPolygonF run;
+            for (qsizetype i = 1; i < points.size(); ++i) {
+                const QPointF& a = points[i - 1];
+                const QPointF& b = points[i];
+                const bool seen = std::max(a.x(), b.x()) >= reached.left() && std::min(a.x(), b.x()) <= reached.right()
+                                  && std::max(a.y(), b.y()) >= reached.top() && std::min(a.y(), b.y()) <= reached.bottom();
+                if (seen) {
+                    if (run.isEmpty())
+                        run.append(a - origin);
+                    run.append(b - origin);
+                } else if (!run.isEmpty()) {
+                    stroke(p, line, run);
+                    run.clear();
+                }
+            }
+            if (!run.isEmpty())
+                stroke(p, line, run);
         }
-        const QPointF at = QPointF(found->worldTopLeft) - origin;
-        painter.drawImage(QPoint(qRound(at.x()), qRound(at.y())), found->image);
-        kept.insert(key, *found);
+        p.end();
+        m_linesLayerKey = frameKey;
     }
-    // Layers of lines no longer shown go.
-    m_lineLayers = std::move(kept);
+    painter.drawImage(QPointF(0, 0), m_linesLayer);
 }
 
 GeoPoint TileMapWidget::drawnPosition(const MapMarker& marker) const
@@ -567,13 +642,13 @@ double TileMapWidget::pixelsPerMeter(double latitude) const
     return metersPerPixel > 0 ? 1.0 / metersPerPixel : 0;
 }
 
-void TileMapWidget::paintRadius(QPainter& painter, const MapMarker& marker) const
+void TileMapWidget::paintRadius(QPainter& painter, const MapMarker& marker, const MarkerFrame& frame) const
 {
     if (marker.radiusMeters <= 0)
         return;
     const GeoPoint at = drawnPosition(marker);
     const double radius = marker.radiusMeters * pixelsPerMeter(at.lat);
-    QColor color = marker.color.isValid() ? marker.color : themeOf(this).scheme.primary;
+    QColor color = marker.color.isValid() ? marker.color : frame.theme.scheme.primary;
     painter.setPen(QPen(color, 1.5));
     color.setAlphaF(0.12);
     painter.setBrush(color);
@@ -677,14 +752,100 @@ void TileMapWidget::paintTileLayer(QPainter& painter, MapTileSource& layer, int 
         layer.request(m.key);
 }
 
-void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool selected) const
+TileMapWidget::MarkerFrame TileMapWidget::markerFrame(const QPainter& painter) const
 {
-    const AppTheme& theme = themeOf(this);
-    const QColor color = marker.color.isValid() ? marker.color : theme.scheme.primary;
-    const QPointF at = toScreen(drawnPosition(marker));
+    return MarkerFrame{themeOf(this), painter.device() ? painter.device()->devicePixelRatioF() : 1.0};
+}
+
+const QImage& TileMapWidget::dotSprite(QRgb color, int size, qreal ratio) const
+{
+    const quint64 key = (quint64(color) << 32) | (quint64(std::clamp(size, 0, 0xfff)) << 20)
+                        | quint64(std::clamp(qRound(ratio * 64), 0, 0xfffff));
+    // Dots come in runs of one kind (a track's samples): the last one asked for is at hand.
+    if (m_lastDotSprite && key == m_lastDotKey)
+        return *m_lastDotSprite;
+    auto found = m_dotSprites.constFind(key);
+    if (found != m_dotSprites.constEnd()) {
+        m_lastDotKey = key;
+        m_lastDotSprite = &*found;
+        return *found;
+    }
+    // Two pixels to spare around the rim for its antialiased edge.
+    const int side = size + 2;
+    QImage drawn(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    QPainter dot(&drawn);
+    dot.setRenderHint(QPainter::Antialiasing);
+    const double half = size / 2.0;
+    dot.setPen(QPen(Qt::white, 1.2));
+    dot.setBrush(QColor::fromRgba(color));
+    dot.drawEllipse(QPointF(side / 2.0, side / 2.0), half - 0.6, half - 0.6);
+    dot.end();
+    // A new entry may move the others: the remembered one is taken again.
+    m_lastDotKey = key;
+    m_lastDotSprite = &*m_dotSprites.insert(key, drawn);
+    return *m_lastDotSprite;
+}
+
+const QImage& TileMapWidget::badgeSprite(const MapMarker& marker, const QColor& color, qreal ratio) const
+{
+    const BadgeKind kind{color.rgba(), marker.size, marker.glyph, marker.glyphSize, marker.rotation, ratio};
+    auto badge = m_badges.constFind(kind);
+    if (badge != m_badges.constEnd())
+        return *badge;
+    const double half = marker.size / 2.0;
+    // The body with its shadow, 8 pixels to spare around it.
+    const int side = marker.size + 16;
+    QImage drawn(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    QPainter body(&drawn);
+    body.setRenderHint(QPainter::Antialiasing);
+    body.setRenderHint(QPainter::TextAntialiasing);
+    const QPointF middle(side / 2.0, side / 2.0);
+    const double radius = half - 1;
+    // A soft shadow: black at 20 % spread over a few pixels, 2 pixels down.
+    body.setPen(Qt::NoPen);
+    for (int ring = 4; ring >= 1; --ring) {
+        body.setBrush(QColor(0, 0, 0, 51 / 4));
+        body.drawEllipse(middle + QPointF(0, 2), radius + ring * 0.75, radius + ring * 0.75);
+    }
+    body.setBrush(color);
+    body.setPen(QPen(Qt::white, 2));
+    body.drawEllipse(middle, radius - 1, radius - 1);
+    if (marker.glyph) {
+        body.setFont(materialIconFont(marker.glyphSize));
+        body.setPen(Qt::white);
+        body.translate(middle);
+        body.rotate(marker.rotation);
+        body.drawText(QRectF(-half, -half, marker.size, marker.size), Qt::AlignCenter, QString(QChar(marker.glyph)));
+    }
+    body.end();
+    return *m_badges.insert(kind, drawn);
+}
+
+void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, QPointF at, bool selected, const MarkerFrame& frame) const
+{
+    const AppTheme& theme = frame.theme;
     const double half = marker.size / 2.0;
     if (at.x() < -half - 200 || at.x() > width() + half + 200 || at.y() < -half - 40 || at.y() > height() + half + 40)
         return;
+    const QColor color = marker.color.isValid() ? marker.color : theme.scheme.primary;
+    const bool dot = marker.style == MapMarker::Style::badge && marker.size <= kDotMarkerSize;
+    if (dot && !selected && marker.label.isEmpty() && marker.badge.isEmpty()) {
+        // A dot (a sample of a track): thousands of them are drawn while the map moves, each a
+        // copy of its drawn sprite on whole pixels.
+        const double middle = (marker.size + 2) / 2.0;
+        painter.drawImage(QPointF(std::round(at.x() - middle), std::round(at.y() - middle)), dotSprite(color.rgba(), marker.size, frame.ratio));
+        return;
+    }
+    if (marker.style == MapMarker::Style::badge && !dot && !selected && marker.label.isEmpty() && marker.badge.isEmpty()) {
+        // On whole pixels: a copy, not a resampling.
+        const QPointF corner = at - QPointF(half + 8, half + 8);
+        painter.drawImage(QPointF(std::round(corner.x()), std::round(corner.y())), badgeSprite(marker, color, frame.ratio));
+        return;
+    }
     painter.save();
     if (selected) {
         painter.setPen(Qt::NoPen);
@@ -693,49 +854,11 @@ void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool
         painter.setBrush(halo);
         painter.drawEllipse(at, half + 7, half + 7);
     }
-    if (marker.style == MapMarker::Style::badge && marker.size <= kDotMarkerSize) {
-        // A dot (a sample of a track): a filled circle with a thin white rim, no shadow, no
-        // glyph; thousands of them are drawn while the map moves.
-        painter.setPen(QPen(Qt::white, 1.2));
-        painter.setBrush(color);
-        painter.drawEllipse(at, half - 0.6, half - 0.6);
+    if (dot) {
+        const double middle = (marker.size + 2) / 2.0;
+        painter.drawImage(QPointF(std::round(at.x() - middle), std::round(at.y() - middle)), dotSprite(color.rgba(), marker.size, frame.ratio));
     } else if (marker.style == MapMarker::Style::badge) {
-        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        const QString kind = QString::number(color.rgba()) + u'|' + QString::number(marker.size) + u'|'
-                             + QString::number(marker.glyph) + u'|' + QString::number(marker.glyphSize) + u'|'
-                             + QString::number(marker.rotation) + u'|' + QString::number(ratio);
-        // The body with its shadow, 8 pixels to spare around it.
-        const int side = marker.size + 16;
-        auto badge = m_badges.constFind(kind);
-        if (badge == m_badges.constEnd()) {
-            QPixmap drawn(QSize(side, side) * ratio);
-            drawn.setDevicePixelRatio(ratio);
-            drawn.fill(Qt::transparent);
-            QPainter body(&drawn);
-            body.setRenderHint(QPainter::Antialiasing);
-            body.setRenderHint(QPainter::TextAntialiasing);
-            const QPointF middle(side / 2.0, side / 2.0);
-            const double radius = half - 1;
-            // A soft shadow: black at 20 % spread over a few pixels, 2 pixels down.
-            body.setPen(Qt::NoPen);
-            for (int ring = 4; ring >= 1; --ring) {
-                body.setBrush(QColor(0, 0, 0, 51 / 4));
-                body.drawEllipse(middle + QPointF(0, 2), radius + ring * 0.75, radius + ring * 0.75);
-            }
-            body.setBrush(color);
-            body.setPen(QPen(Qt::white, 2));
-            body.drawEllipse(middle, radius - 1, radius - 1);
-            if (marker.glyph) {
-                body.setFont(materialIconFont(marker.glyphSize));
-                body.setPen(Qt::white);
-                body.translate(middle);
-                body.rotate(marker.rotation);
-                body.drawText(QRectF(-half, -half, marker.size, marker.size), Qt::AlignCenter, QString(QChar(marker.glyph)));
-            }
-            body.end();
-            badge = m_badges.insert(kind, drawn);
-        }
-        painter.drawPixmap(at - QPointF(side / 2.0, side / 2.0), *badge);
+        painter.drawImage(at - QPointF(half + 8, half + 8), badgeSprite(marker, color, frame.ratio));
     } else {
         const QRectF box(at.x() - half, at.y() - half, marker.size, marker.size);
         const QString glyph(QChar(marker.glyph));

@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QPointer>
+#include <QPolygonF>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -23,6 +25,7 @@ namespace quorvane {
 
 class MapTileSource;
 struct MapTileKey;
+struct AppTheme;
 
 inline constexpr int kDotMarkerSize = 12;
 
@@ -255,14 +258,26 @@ private:
     void onTileReady(const MapTileKey& key);
     void paintTiles(QPainter& painter);
     void paintTileLayer(QPainter& painter, MapTileSource& source, int z, bool fallback);
-    void paintMarker(QPainter& painter, const MapMarker& marker, bool selected) const;
+    // What every marker of one frame shares: the theme, read once per frame, and the device's
+    // pixel ratio.
+    struct MarkerFrame {
+        const AppTheme& theme;
+        qreal ratio;
+    };
+    MarkerFrame markerFrame(const QPainter& painter) const;
+    // `at`: the marker's middle on screen.
+    void paintMarker(QPainter& painter, const MapMarker& marker, QPointF at, bool selected, const MarkerFrame& frame) const;
+    // The drawn dot of a colour and size (a filled circle with a thin white rim), made once.
+    const QImage& dotSprite(QRgb color, int size, qreal ratio) const;
+    // The drawn body of a badge marker in `color`, with its shadow and glyph, made once.
+    const QImage& badgeSprite(const MapMarker& marker, const QColor& color, qreal ratio) const;
     void paintPolylines(QPainter& painter) const;
     void paintAreas(QPainter& painter) const;
     void paintDirectionArrows(QPainter& painter) const;
-    void paintRadius(QPainter& painter, const MapMarker& marker) const;
+    void paintRadius(QPainter& painter, const MapMarker& marker, const MarkerFrame& frame) const;
     webMercator::GeoPoint drawnPosition(const MapMarker& marker) const;
     void paintAttribution(QPainter& painter) const;
-    void paintClusteredMarkers(QPainter& painter) const;
+    void paintClusteredMarkers(QPainter& painter, const MarkerFrame& frame) const;
     void paintDots(QPainter& painter) const;
     // A click on the cluster or dot layers; false when neither is under it.
     bool clickLayers(QPointF screen);
@@ -292,18 +307,26 @@ private:
     QList<MapMarker> m_markers;
     QList<MapPolyline> m_polylines;
     QList<MapArea> m_areas;
-    // m_polylines' points in world pixels at zoom 0.
+    // m_polylines' points in world pixels at zoom 0, and their bounds: a line out of view is not
+    // simplified until it comes into view.
     QList<QList<QPointF>> m_projected;
-    // Each line drawn once at the zoom of m_layersZoom, with its outline, in an image of its own
-    // placed in world pixels: a pan only moves the images, and a new set of lines redraws only
-    // the lines that changed. Keyed by the line's points, style and the device's pixel ratio.
-    struct LineLayer {
-        QImage image;
-        QPoint worldTopLeft;
+    QList<QRectF> m_projectedBounds;
+    // Each line's points at the zoom of m_simplifiedZoom, in world pixels, without the vertices a
+    // viewer cannot see; made again only when the zoom changes. Keyed by the line's points and
+    // style.
+    struct SimplifiedLine {
+        QPolygonF points;
+        QRectF bounds;
     };
     QList<size_t> m_lineKeys;
-    mutable QHash<size_t, LineLayer> m_lineLayers;
-    mutable double m_layersZoom = -1;
+    mutable QHash<size_t, SimplifiedLine> m_simplified;
+    mutable double m_simplifiedZoom = -1;
+    // The lines of the view drawn into one image of the view's size: a frame in which only the
+    // markers move copies it; a pan or a zoom draws it again from the simplified lines in view.
+    // Nothing is kept for what lies outside the view.
+    size_t m_linesKey = 0;
+    mutable QImage m_linesLayer;
+    mutable size_t m_linesLayerKey = 0;
     // Direction arrows with their positions in world pixels at zoom 0.
     QList<MapDirectionArrow> m_arrows;
     QList<QPointF> m_arrowsProjected;
@@ -321,9 +344,31 @@ private:
     // The draggable line a press took, and where the pointer is once it moved far enough.
     QString m_dragLine;
     std::optional<webMercator::GeoPoint> m_dragLineAt;
+    // m_markers' positions in world pixels at zoom 0, and which of them are plain dots (no label,
+    // no badge): those a frame copies from their sprite without anything else.
+    QList<QPointF> m_markersProjected;
+    QList<bool> m_plainDots;
     // The drawn body of each kind of badge (colour, size, glyph, pixel ratio): a fleet of many
     // markers repaints from these instead of drawing each shadow and glyph again.
-    mutable QHash<QString, QPixmap> m_badges;
+    struct BadgeKind {
+        QRgb color;
+        int size;
+        char16_t glyph;
+        int glyphSize;
+        double rotation;
+        qreal ratio;
+        friend bool operator==(const BadgeKind&, const BadgeKind&) = default;
+        friend size_t qHash(const BadgeKind& k, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, k.color, k.size, k.glyph, k.glyphSize, k.rotation, k.ratio);
+        }
+    };
+    mutable QHash<BadgeKind, QImage> m_badges;
+    // The same for dots: colour, size and pixel ratio packed into one key; thousands of track
+    // samples are drawn from these while the map moves.
+    mutable QHash<quint64, QImage> m_dotSprites;
+    mutable quint64 m_lastDotKey = 0;
+    mutable const QImage* m_lastDotSprite = nullptr;
     QTimer* m_longPress = nullptr;
     bool m_longPressed = false;
     QList<MapMarker> m_clustered;

@@ -70,8 +70,9 @@ struct AttachmentPickOptions {
 // Lets the user choose files and reads them (or, with deferBytes, hands them out unread). A file
 // larger than the limit fails the whole choice with ArgumentError "<name> exceeds the 10 MB
 // limit.", one of a type not offered with "<name> is not a supported file type." (the chooser's
-// filter is only a wish to the system dialog); an unreadable file fails with its name. A
-// cancelled chooser gives no files.
+// filter is only a wish to the system dialog), and so does one whose content is not of the type
+// its name says (a PDF, JPEG, PNG, GIF or HEIC/HEIF by its first bytes; checked as it is read);
+// an unreadable file fails with its name. A cancelled chooser gives no files.
 QCoro::Task<QList<PickedAttachmentFile>> pickAttachmentFiles(AttachmentChooser chooser,
     AttachmentPickOptions options = {});
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Documents the user opened or generated, kept on disk for the signed-in account only: one folder
-// per account and session generation (mode 0700) under "quorvane-documents" in the temporary
+// per account and session generation (mode 0700) under the user's private "quorvane-documents" folder in the temporary
 // folder. Every step re-checks the session, so a document fetched for one account is never
 // handed to, or left behind for, the next; writes go through a private folder and one rename.
 // Several instances of the application share that folder: each holds a lock ("<folder>.lock"

@@ -18,8 +18,11 @@ HeicToPngConverter heicConverterOverChannel(BinaryMessenger* messenger)
             throw PlatformError(QStringLiteral("conversion_failed"), QStringLiteral("No HEIC conversion plugin"), {});
         if (!*channel)
             *channel = std::make_unique<MethodChannel>(QStringLiteral("morvelix"), *messenger);
+        // The PNG is read back at once into the scan's page: the fastest level that still
+        // compresses (its size never leaves memory).
         const ChannelValue::Map arguments{{ChannelValue("inputPath"), ChannelValue(inputPath)},
-            {ChannelValue("compressionLevel"), ChannelValue(std::int32_t(6))}, {ChannelValue("preserveMetadata"), ChannelValue(true)}};
+            {ChannelValue("compressionLevel"), ChannelValue(std::int32_t(kTemporaryPngLevel))},
+            {ChannelValue("preserveMetadata"), ChannelValue(true)}};
         QCoro::Task<ChannelValue> calling = (*channel)->invokeMethod(QStringLiteral("convertToBytes"), ChannelValue(arguments));
         const ChannelValue answer = co_await calling;
         const QByteArray* bytes = answer.getIf<QByteArray>();

@@ -1,6 +1,7 @@
 #include "documents/scan/ScanPages.h"
 
 #include "core/runtime/SerializedBackground.h"
+#include "core/util/PrivateFiles.h"
 #include "documents/scan/PageDetection.h"
 
 #include <QBuffer>
@@ -80,16 +81,6 @@ QByteArray encodeScanPng(const QImage& image, int level)
     return out;
 }
 
-namespace {
-
-void ensureOwnerOnlyFolder(const QString& path)
-{
-    QDir dir;
-    if (!dir.exists(path) && !dir.mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        throw CmrCropException(CmrCropErrorCode::corruptImage);
-}
-
-} // namespace
 
 ScanPage scanErrorPage(CmrCropErrorCode code, const QString& id, const QString& filePath)
 {
@@ -176,7 +167,7 @@ ScanImagePngs prepareScanImagePngs(QByteArray bytes)
     ScanImagePngs out;
     out.width = image.width();
     out.height = image.height();
-    out.fullPng = encodeScanPng(image, 6);
+    out.fullPng = encodeScanPng(image, kTemporaryPngLevel);
     const int longer = std::max(image.width(), image.height());
     if (longer <= kScanPreviewLongerSide) {
         out.previewPng = encodeScanPng(image, 3);
@@ -206,13 +197,15 @@ QString ScanImageStore::scanFolder()
 {
     if (m_folder)
         return *m_folder;
-    const QString parent = QDir(m_root).filePath(u"quorvane_cmr_crop"_s);
-    ensureOwnerOnlyFolder(m_root);
-    ensureOwnerOnlyFolder(parent);
-    const QString folder = QDir(parent).filePath(newUuid());
-    ensureOwnerOnlyFolder(folder);
-    m_folder = folder;
-    return folder;
+    // Every scan's photos go here: a folder another local user made first under the shared
+    // temporary folder would see them all, so only the user's own closed folder is taken.
+    try {
+        const QString parent = privateTemporaryFolder(u"quorvane_cmr_crop"_s, m_root);
+        m_folder = ensurePrivateFolder(QDir(parent).filePath(newUuid()));
+    } catch (const PrivateFolderError&) {
+        throw CmrCropException(CmrCropErrorCode::corruptImage);
+    }
+    return *m_folder;
 }
 
 void ScanImageStore::removeFolder()
@@ -257,6 +250,10 @@ QCoro::Task<PreparedScanImage> normalizeScanImage(std::shared_ptr<ScanImageStore
     }
     QCoro::Task<ScanImagePngs> preparing = runSerializedInBackground(prepareScanImagePngs, std::move(bytes));
     const ScanImagePngs pngs = co_await preparing;
+    // A photo too small to hold a page (a 1 × 1 picture) has nothing to find or crop: it says so
+    // at once instead of waiting as a page to confirm.
+    if (pngs.width < kScanPageMinSide || pngs.height < kScanPageMinSide)
+        throw CmrCropException(CmrCropErrorCode::processingFailed);
     PreparedScanImage prepared;
     prepared.name = lastPathComponent(fileName);
     prepared.pngPath = store->writeFile(pngs.fullPng, u"png"_s);
@@ -346,7 +343,7 @@ QByteArray rotateScanImage(QByteArray png, bool clockwise)
     const QImage image = QImage::fromData(png, "png");
     if (image.isNull())
         throw CmrCropException(CmrCropErrorCode::corruptImage);
-    return encodeScanPng(image.transformed(QTransform().rotate(clockwise ? 90 : 270)), 6);
+    return encodeScanPng(image.transformed(QTransform().rotate(clockwise ? 90 : 270)), kTemporaryPngLevel);
 }
 
 } // namespace quorvane

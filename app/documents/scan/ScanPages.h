@@ -39,6 +39,8 @@ struct ScanImagePngs {
 
 inline constexpr qint64 kScanPhotoMaxBytes = 52'428'800;
 inline constexpr int kScanPreviewLongerSide = 1400;
+// The shortest side of a photo that can hold a page, in pixels: a smaller one cannot be cropped.
+inline constexpr int kScanPageMinSide = 16;
 
 // The lower-case text after the last dot of the name's last component; empty without one (and for
 // a name that only starts with a dot).
@@ -50,9 +52,13 @@ bool isHeifContainer(const QByteArray& bytes);
 // The embedded colour profile the preparation keeps: the profile itself when valid, it without a
 // leading 01 01 when that is valid, else none.
 std::optional<QByteArray> keptIccProfile(const QByteArray& profile);
+// The zlib level of a PNG that lives only as long as the scan (a page's full image in the scan's
+// temporary folder, a HEIC photo's PNG read back at once): the fastest that still compresses.
+inline constexpr int kTemporaryPngLevel = 1;
 // The image as PNG at zlib level `level` (0..9); CmrCropException processingFailed when it fails.
 QByteArray encodeScanPng(const QImage& image, int level);
-// The image turned by a quarter turn, PNG level 6; CmrCropException corruptImage when it does not decode.
+// The image turned by a quarter turn, PNG at kTemporaryPngLevel; CmrCropException corruptImage when
+// it does not decode.
 QByteArray rotateScanImage(QByteArray png, bool clockwise);
 // Decodes (sniffed content only, upright by its Exif orientation), keeps a valid profile and
 // encodes the full PNG and the preview; CmrCropException corruptImage when nothing decodes.
@@ -62,7 +68,8 @@ ScanImagePngs prepareScanImagePngs(QByteArray bytes);
 // Turns HEIC/HEIF file at the path into PNG bytes; throws when it cannot.
 using HeicToPngConverter = std::function<QCoro::Task<QByteArray>(QString inputPath)>;
 
-// One scan's folder of files: "quorvane_cmr_crop/<uuid>" in the temporary folder, made owner-only
+// One scan's folder of files: "<uuid>" in the user's private "quorvane_cmr_crop" folder under the
+// temporary folder (refused when that is not the user's own), made owner-only
 // on first need and deleted with the scan.
 class ScanImageStore {
 public:

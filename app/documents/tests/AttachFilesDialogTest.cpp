@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
+#include "documents/api/AttachmentFiles.h"
 #include "documents/ui/AttachDropZone.h"
 #include "documents/ui/AttachFilesDialogBody.h"
 #include "documents/ui/AttachFilesDialogs.h"
@@ -20,6 +21,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -38,7 +40,15 @@ QString writeFile(const testing::TempDir& dir, const QString& name, qsizetype si
     const QString path = QDir(dir.path()).filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QByteArray(size, 'x'));
+    // The content starts as its type's does: a file is taken by its content as well as its name.
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    QByteArray content = suffix == u"pdf"_s ? QByteArray("%PDF-1.4 ")
+        : suffix == u"png"_s                ? QByteArray("\x89PNG\r\n\x1a\n", 8)
+        : suffix == u"jpg"_s                ? QByteArray("\xff\xd8\xff", 3)
+                                            : QByteArray();
+    content = content.left(size);
+    content.append(QByteArray(size - content.size(), 'x'));
+    file.write(content);
     return path;
 }
 
@@ -178,6 +188,51 @@ TEST(AttachFilesDialog, DropsReadOnlyRegularFilesWithinTheLimit)
         ASSERT_EQ(dialog.droppedFiles().size(), 2);
         EXPECT_EQ(dialog.droppedFiles()[0].name, u"a.pdf"_s);
         EXPECT_EQ(dialog.droppedFiles()[1].content.size(), 20) << "read at once unless deferred";
+    }
+}
+
+// A file is taken by its content as well as its name: each signed type with its own first bytes,
+// and refused with the type message when they are another's (a text file renamed "licence.pdf").
+TEST(AttachFilesDialog, EachFileIsCheckedAgainstTheTypeItsNameSays)
+{
+    testing::TempDir dir;
+    const QByteArray heic("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24);
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool taken;
+    } cases[] = {
+        {"licence.pdf", "%PDF-1.7\n...", true},
+        {"licence.pdf", "Driving licence, category C+E\n", false},
+        {"photo.jpeg", QByteArray("\xff\xd8\xff\xe0 jfif", 9), true},
+        {"photo.jpg", QByteArray("\x89PNG\r\n\x1a\n", 8), false},
+        {"page.png", QByteArray("\x89PNG\r\n\x1a\n....", 12), true},
+        {"page.png", QByteArray("\xff\xd8\xff", 3), false},
+        {"phone.HEIC", heic, true},
+        {"phone.heic", "%PDF-1.4", false},
+        {"notes.txt", "anything at all", true},
+    };
+    AttachmentPickOptions options;
+    options.extensions << u"heic"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(dir.path()).filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        for (const bool deferred : {false, true}) {
+            options.deferBytes = deferred;
+            try {
+                const QList<PickedAttachmentFile> files = pickedFilesFromPaths({path}, options, u" is not a supported file type."_s);
+                ASSERT_EQ(files.size(), 1);
+                EXPECT_EQ(files[0].bytes(), c.content);
+                EXPECT_TRUE(c.taken) << "taken, deferred " << deferred;
+            } catch (const ArgumentError& refused) {
+                EXPECT_FALSE(c.taken) << "refused, deferred " << deferred;
+                EXPECT_EQ(refused.message(), QString::fromLatin1(c.name) + u" is not a supported file type."_s);
+            }
+        }
     }
 }
 

@@ -218,6 +218,25 @@ TEST_F(CmrScanScreenTest, TheCornerCanvasZoomsAndMovesCornersByKeysAndDrags)
     delete canvas;
 }
 
+// A photo of one pixel has no page to find or crop: its tile says so as soon as it is read.
+TEST_F(CmrScanScreenTest, AOnePixelPhotoGetsItsErrorAtOnce)
+{
+    open();
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixel.save(&buffer, "PNG");
+    testing::dropLocalFiles(screen, {temp.write("drop/pixel.png", png)});
+    ASSERT_TRUE(importsEnded(1));
+    const auto& pages = screen->notifier().state().pages;
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].error, CmrCropErrorCode::processingFailed);
+    EXPECT_EQ(child<QLabel>(child<QWidget>(screen, "cmrScanTile1"), "cmrScanTileStatus")->text(), u"The page could not be cropped."_s);
+    EXPECT_FALSE(child<QPushButton>(screen, "cmrScanPdfButton")->isEnabled());
+}
+
 TEST_F(CmrScanScreenTest, DroppedPhotosBecomeTilesAndAPageWithAnErrorBlocksThePdf)
 {
     open();

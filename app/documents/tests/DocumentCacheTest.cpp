@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -123,19 +125,49 @@ TEST_F(DocumentCacheTest, WrittenPrivatelyReadBackAndDroppedWithTheSession)
     EXPECT_FALSE(cache.readDocumentCache(reference, u"work-order"_qs)) << "the new account sees nothing of the old";
 }
 
+// The cache's root lies in the shared temporary folder: an entry of its name that another local
+// user could have made (open to others, or a link to a folder the sweep would empty) is never used.
+TEST_F(DocumentCacheTest, ARootThatIsNotTheUsersOwnClosedFolderIsRefused)
+{
+    session.begin(u"u1"_qs, u"c1"_qs);
+    const QString elsewhere = temp.write(u"elsewhere/keep.txt"_qs, "keep");
+    const struct {
+        const char* name;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"open to others", [&] {
+             return QDir().mkpath(cache.cacheRoot())
+                 && QFile::setPermissions(cache.cacheRoot(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+         }},
+        {"a link", [&] { return QFile::link(QFileInfo(elsewhere).absolutePath(), cache.cacheRoot()); }},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(cache.cacheRoot());
+        QDir(cache.cacheRoot()).removeRecursively();
+        ASSERT_TRUE(c.plant()) << c.name;
+        EXPECT_THROW(cache.writeDocumentCache(reference, "%PDF", session.generation(), u"work-order"_qs), std::exception) << c.name;
+        EXPECT_EQ(QDir(QFileInfo(elsewhere).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"keep.txt"_qs})
+            << c.name;
+    }
+    QFile::remove(cache.cacheRoot());
+}
+
 TEST_F(DocumentCacheTest, SweepKeepsTheCurrentSessionAndRemovesOldFlatFiles)
 {
     const QString stale = documentCacheSessionKey(u"old"_qs, u"c"_qs) + u"-7"_qs;
-    temp.write(u"quorvane-documents/"_qs + stale + u"/x.pdf"_qs, "x");
-    temp.write(u"quorvane-documents/notes/keep.txt"_qs, "keep");
+    const QString root = QFileInfo(cache.cacheRoot()).fileName() + u'/';
+    temp.write(root + stale + u"/x.pdf"_qs, "x");
+    temp.write(root + u"notes/keep.txt"_qs, "keep");
+    QFile::setPermissions(cache.cacheRoot(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString legacy = u"invoice_"_qs + sha(u"r"_qs) + u"_x.pdf"_qs;
     temp.write(legacy, "x");
     temp.write(u"unrelated.pdf"_qs, "keep");
     session.begin(u"u1"_qs, u"c1"_qs); // the first session of the run sweeps
     const QString current = cache.writeDocumentCache(reference, "%PDF", session.generation(), u"work-order"_qs);
     cache.cleanupDocumentCache(std::nullopt);
-    EXPECT_FALSE(temp.exists(u"quorvane-documents/"_qs + stale));
-    EXPECT_TRUE(temp.exists(u"quorvane-documents/notes/keep.txt"_qs));
+    EXPECT_FALSE(temp.exists(root + stale));
+    EXPECT_TRUE(temp.exists(root + u"notes/keep.txt"_qs));
     EXPECT_FALSE(temp.exists(legacy));
     EXPECT_TRUE(temp.exists(u"unrelated.pdf"_qs));
     EXPECT_TRUE(QFile::exists(current));

@@ -193,7 +193,10 @@ TEST(DocumentRulesTest, PickedFilesAreReadAndALargeOneFailsTheChoice)
     const auto write = [&](const QString& name, qsizetype size) {
         QFile file(dir.path() + u'/' + name);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(size, 'x'));
+        // A PDF by its first bytes too: a chosen file is taken by its content as well as its name.
+        QByteArray content(size, 'x');
+        content.replace(0, 5, "%PDF-");
+        file.write(content);
         return file.fileName();
     };
     const QString small = write(u"small.pdf"_qs, 10);

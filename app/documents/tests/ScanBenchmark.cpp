@@ -1,5 +1,5 @@
 // The document scanner's heavy steps, each beside the bare library work it is built on: a 12 MP
-// (4032 × 3024) HEIC photo to PNG beside libheif decoding it alone; a 20-page scan PDF from 12 MP
+// (4032 × 3024) HEIC photo to PNG, and on to the scan's page, beside libheif decoding it alone; a 20-page scan PDF from 12 MP
 // page PNGs beside QPdfWriter drawing the same PNGs uncropped; page detection on a 1400 × 1050
 // preview (it runs on the event loop) beside bare Canny and findContours on it. Run by hand:
 //   build/app/documents/tests/documents_scan_benchmark
@@ -87,18 +87,39 @@ Fixtures& fixtures()
     return made;
 }
 
+// The plugin on an in-process channel, and the converter the scan intake asks over it.
+struct PluginChannel {
+    InProcessMessenger messenger;
+    QObject registrar;
+    HeicToPngConverter convert;
+    PluginChannel()
+    {
+        new morvelix::MorvelixPlugin(messenger.hostSide(), &registrar);
+        convert = heicConverterOverChannel(&messenger.appSide());
+    }
+    QByteArray png(const QString& path) { return testing::runTask(convert(path), std::chrono::minutes(2)); }
+};
+
 // Through the channel to the plugin, as the scan intake asks for it.
 void heicToPngOverTheChannel(benchmark::State& state)
 {
     const QString path = fixtures().heic;
-    InProcessMessenger messenger;
-    QObject registrar;
-    new morvelix::MorvelixPlugin(messenger.hostSide(), &registrar);
-    const HeicToPngConverter convert = heicConverterOverChannel(&messenger.appSide());
+    PluginChannel channel;
     for (auto _ : state)
-        benchmark::DoNotOptimize(testing::runTask(convert(path), std::chrono::minutes(2)));
+        benchmark::DoNotOptimize(channel.png(path));
 }
 BENCHMARK(heicToPngOverTheChannel)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The photo on to the scan's page: converted over the channel, then the page's full PNG and
+// preview made from it (the temporary page the scan screen keeps).
+void heicPhotoToScanPage(benchmark::State& state)
+{
+    const QString path = fixtures().heic;
+    PluginChannel channel;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(prepareScanImagePngs(channel.png(path)).fullPng.size());
+}
+BENCHMARK(heicPhotoToScanPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void libheifDecodeAlone(benchmark::State& state)
 {

@@ -9,6 +9,7 @@
 #include "documents/scan/ScanPdf.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
+#include "core/util/PrivateFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -23,6 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace quorvane;
 using quorvane::testing::runTask;
@@ -285,7 +292,7 @@ TEST(ScanPageDetection, ContourScoresKeepTheFirstOfEqualOnes)
 
 class ScanSessionTest : public ::testing::Test {
 protected:
-    QString scanRoot() const { return QDir(m_temp.path()).filePath("quorvane_cmr_crop"); }
+    QString scanRoot() const { return QDir(m_temp.path()).filePath(privateTemporaryFolderName("quorvane_cmr_crop")); }
 
     std::unique_ptr<CmrScanNotifier> session()
     {
@@ -347,6 +354,49 @@ TEST_F(ScanSessionTest, ImportsGiveDetectedPagesAndErrorPagesInOrder)
     notifier.reset();
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
+
+#ifdef Q_OS_UNIX
+// A scan folder someone else made first under the shared temporary folder is never written into:
+// the photo is an error page, and nothing of it lands there.
+TEST_F(ScanSessionTest, AScanFolderThatIsNotTheUsersOwnIsRefused)
+{
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path)> plant;
+    };
+    const Case cases[] = {
+        {"open to every local user", [](const QString& path) { return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0
+                                                                     && ::chmod(QFile::encodeName(path).constData(), 0777) == 0; }},
+        {"a link to another folder", [this](const QString& path) {
+             return QDir().mkpath(m_temp.filePath("elsewhere")) && QFile::link(m_temp.filePath("elsewhere"), path);
+         }},
+        {"another user's folder", [root](const QString& path) {
+             return root && ::mkdir(QFile::encodeName(path).constData(), 0700) == 0
+                 && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+         }},
+    };
+    // The user's folder and the one name every user once shared.
+    const QStringList planted{scanRoot(), QDir(m_temp.path()).filePath("quorvane_cmr_crop")};
+    for (const Case& c : cases) {
+        bool plantedAll = true;
+        for (const QString& path : planted) {
+            QDir(path).removeRecursively();
+            QFile::remove(path);
+            plantedAll = c.plant(path) && plantedAll;
+        }
+        if (!plantedAll)
+            continue;
+        auto notifier = session();
+        runTask(notifier->importFiles({picked("front.png", sheet())}));
+        ASSERT_EQ(notifier->state().pages.size(), 1) << c.name;
+        EXPECT_EQ(notifier->state().pages[0].error, CmrCropErrorCode::corruptImage) << c.name;
+        for (const QString& path : planted)
+            EXPECT_TRUE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty()) << c.name;
+        EXPECT_TRUE(QDir(m_temp.filePath("elsewhere")).isEmpty()) << c.name;
+    }
+}
+#endif
 
 TEST_F(ScanSessionTest, FilesChosenByPathAndHeicPhotos)
 {

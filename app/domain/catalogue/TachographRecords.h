@@ -24,7 +24,9 @@ struct TachoActivity {
         (qint64) durationMinutes,
         (bool) isDriverSlot,
         (bool) cardInserted,
-        (qint64) crewStatus)
+        (qint64) crewStatus,
+        // Card downloads: entered by hand while the card was out (the activity is known).
+        (bool) manualEntry)
 };
 
 struct TachoDailyRecord {
@@ -37,7 +39,9 @@ struct TachoDailyRecord {
         (qint64) totalAvailabilityMinutes,
         (std::optional<double>) distanceKm,
         (std::optional<qint64>) startOdometer,
-        (std::optional<qint64>) endOdometer)
+        (std::optional<qint64>) endOdometer,
+        // The vehicles the day was spent with, by registration.
+        (QList<QString>) vehicleRegistrations)
 };
 
 struct TachoVehicleUsage {
@@ -70,7 +74,10 @@ struct TachoFile {
         (QList<TachoVehicleUsage>) vehicleUsages,
         (std::optional<Instant>) cardValidFrom,
         (std::optional<Instant>) cardValidTo,
-        (std::optional<Instant>) lastDownload)
+        (std::optional<Instant>) lastDownload,
+        // The part of a download whose structure did not add up ("driver_activity", ...); its days
+        // are the ones read whole.
+        (std::optional<QString>) damagedPart)
 };
 
 } // namespace quorvane

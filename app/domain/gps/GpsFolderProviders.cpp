@@ -13,10 +13,16 @@ const Provider<GpsFoldersRepository> gpsFoldersRepositoryProvider{"gpsFoldersRep
     return std::make_unique<GpsFoldersRepository>(ref.watch(backendClientProvider));
 }};
 
-const FutureProvider<QList<GpsFolderWithVehicles>> gpsFoldersProvider{"gpsFolders", ProviderScope::account,
+const FutureProvider<QList<GpsFolderWithVehicles>> gpsFolderGroupsListProvider{"gpsFolderGroupsList", ProviderScope::account,
     [](Ref ref) -> QCoro::Task<QList<GpsFolderWithVehicles>> {
         GpsFoldersRepository& repository = ref.watch(gpsFoldersRepositoryProvider);
         co_return co_await repository.loadFoldersWithVehicles();
+    }};
+
+const FutureProviderFamily<std::optional<QString>, QString> gpsFolderOfVehicleProvider{"gpsFolderOfVehicle", ProviderScope::account,
+    [](Ref ref, const QString& vehicleId) -> QCoro::Task<std::optional<QString>> {
+        GpsFoldersRepository& repository = ref.watch(gpsFoldersRepositoryProvider);
+        co_return co_await repository.fetchFolderIdOfVehicle(vehicleId);
     }};
 
 } // namespace quorvane

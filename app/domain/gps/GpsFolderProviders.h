@@ -5,6 +5,10 @@
 
 #include "core/runtime/FutureProvider.h"
 
+#include <QString>
+
+#include <optional>
+
 namespace quorvane {
 
 class GpsFoldersRepository;
@@ -12,6 +16,9 @@ struct GpsFolderWithVehicles;
 
 extern const Provider<GpsFoldersRepository> gpsFoldersRepositoryProvider;
 
-extern const FutureProvider<QList<GpsFolderWithVehicles>> gpsFoldersProvider;
+// The folders with their members as last read; read again after every write of the folder state.
+extern const FutureProvider<QList<GpsFolderWithVehicles>> gpsFolderGroupsListProvider;
+// The folder of one vehicle, by its provider vehicle id; none when it is in no folder.
+extern const FutureProviderFamily<std::optional<QString>, QString> gpsFolderOfVehicleProvider;
 
 } // namespace quorvane

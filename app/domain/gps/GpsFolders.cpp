@@ -28,6 +28,18 @@ QList<GpsFolderWithVehicles> groupFoldersWithVehicles(const QList<GpsFolder>& fo
     return grouped;
 }
 
+QCoro::Task<std::optional<QString>> GpsFoldersRepository::fetchFolderIdOfVehicle(QString vehicleId)
+{
+    const Json rows = co_await m_client.from(QStringLiteral("truck_folder_assignments"))
+                          .select(QStringLiteral("folder_id"))
+                          .eq(QStringLiteral("truck_id"), vehicleId)
+                          .limit(1)
+                          .execute();
+    if (!rows.is_array() || rows.empty() || !rows[0]["folder_id"].is_string())
+        co_return std::nullopt;
+    co_return QString::fromStdString(rows[0]["folder_id"].get<std::string>());
+}
+
 QCoro::Task<QList<GpsFolderWithVehicles>> GpsFoldersRepository::loadFoldersWithVehicles()
 {
     BackendClient& client = m_client;

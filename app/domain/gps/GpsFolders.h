@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
@@ -33,6 +35,9 @@ public:
     explicit GpsFoldersRepository(BackendClient& client) : m_client(client) {}
     // The company's folders and assignments, each by sort order, grouped.
     QCoro::Task<QList<GpsFolderWithVehicles>> loadFoldersWithVehicles();
+    // The folder a membership with the provider vehicle id `vehicleId` names; none when the
+    // vehicle is in no folder.
+    QCoro::Task<std::optional<QString>> fetchFolderIdOfVehicle(QString vehicleId);
 
 private:
     BackendClient& m_client;

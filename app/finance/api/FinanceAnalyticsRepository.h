@@ -42,6 +42,10 @@ FinanceAnalyticsDocument analyticsDocumentOfInvoice(const Invoice& invoice);
 QList<FinanceAnalyticsDocument> buildAnalyticsDocuments(const std::optional<FinanceDocumentIndex>& index,
     const QList<Invoice>& invoices, const QList<DebitNote>& debitNotes, const QList<CreditNote>& creditNotes);
 
+// A note whose lines name no truck (no work order, no plate) stands for the work orders of the invoice it corrects
+// (among `documents`, by normalised number), so that it counts against the same trucks.
+void adoptOriginalInvoiceWorkOrders(QList<FinanceAnalyticsDocument>& documents);
+
 // The analytics documents of a read and the invoices they came from (excluded and pro forma ones too).
 struct FinanceIssuedDocuments {
     QList<FinanceAnalyticsDocument> documents;
@@ -114,6 +118,10 @@ FinanceDocumentIndex buildFinanceDocumentIndex(const Json& creditNoteRows, const
 QCoro::Task<InvoicePaymentTypeIndex> readInvoiceDirectionsOfNumbers(InvoiceRepository& invoices, QList<QString> numbers);
 // The index of the member's company: the three tables' light rows read side by side.
 QCoro::Task<FinanceDocumentIndex> readFinanceDocumentIndex(BackendClient& client);
+
+// The open balance of each invoice among `documents` that can still be owed (draft, sent or
+// overdue), as the backend's payment summary reads it; a caller without finance rights gets none.
+QCoro::Task<void> readOpenInvoiceBalances(BackendClient& client, QList<FinanceAnalyticsDocument>& documents);
 
 // The filter of the documents due within the next 30 days (2,592,000 s from now).
 FinanceRowFilter dueSoonFilter(const Instant& now);

@@ -72,6 +72,9 @@ struct FinanceAnalyticsDocument {
     QList<QString> linkedTripIds;
     std::variant<Invoice, CreditNote, DebitNote> document;
     std::optional<PaymentType> sourcePaymentType;
+    // What is left to pay of an open invoice in its own currency, as its payment summary reads it
+    // (its total with its notes, less its active payments, never below zero); none when not read.
+    std::optional<double> openBalance;
 };
 
 // What every figure derives from an analytics document.
@@ -81,6 +84,12 @@ PaymentType effectivePaymentType(const FinanceAnalyticsDocument& document);
 // Not cancelled ("cancelled"/"canceled", trimmed, any case) and, for an invoice, neither excluded
 // from the analytics nor pro forma.
 bool isAnalyticsRelevant(const FinanceAnalyticsDocument& document);
+// What is still owed of `amount` (the document's total, or a share of it, in any currency; unsigned):
+// an invoice its share of its open balance (the whole amount when none was read); a note on a known
+// invoice nothing, since it is owed through that invoice's balance; a debit note on none the whole
+// amount, a credit note on none nothing (what is owed is never below zero). Every figure of what is
+// owed or still to come in takes it from here.
+double owedShareOf(const FinanceAnalyticsDocument& document, double amount);
 // The status, trimmed, is not "cancelled" or "canceled" in any case.
 bool isNotCancelledStatus(const QString& status);
 // The kind's name, ":" and the id ("creditNote:x").

@@ -7,6 +7,7 @@
 #include "core/runtime/MeetingPoint.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/LookupKeys.h"
+#include "domain/common/CompanyProfileReader.h"
 #include "finance/api/ExchangeRateService.h"
 #include "finance/api/FinanceDocumentListController.h"
 #include "finance/api/FinanceDocumentPage.h"
@@ -47,8 +48,6 @@ extern const Provider<std::shared_ptr<InvoicePdfRenderer>> invoicePdfRendererPro
 // The invoice preferences the service and the document screens read, implemented by the settings
 // area; the application does not start without them.
 extern const RequiredPoint<InvoiceServicePreferences> invoiceServicePreferencesProvider;
-// The company profile the PDFs are made with.
-extern const Provider<std::function<QCoro::Task<std::optional<CompanyProfile>>()>> financeCompanyProfileProvider;
 extern const Provider<InvoiceService> invoiceServiceProvider;
 
 // The invoice steps of the work-order attachment flow.

@@ -200,6 +200,9 @@ public:
     // the invoice; this hears why (the caller shows it as a warning).
     void setCompletionWarning(std::function<void(const QString& message)> warn) { m_completionWarning = std::move(warn); }
     const std::function<void(const QString&)>& completionWarning() const { return m_completionWarning; }
+    // The linked work orders a stored save completed (with their stops): the caller tells the user.
+    void setCompletionNotice(std::function<void(qsizetype completed)> notice) { m_completionNotice = std::move(notice); }
+    const std::function<void(qsizetype)>& completionNotice() const { return m_completionNotice; }
     // The document cache that keeps a freshly uploaded PDF (kind "invoice"; none: nothing is kept).
     void setDocumentCacheWriter(FinanceDocumentCacheWriter writer) { m_documentCacheWriter = std::move(writer); }
 
@@ -241,6 +244,7 @@ private:
     std::unique_ptr<struct InvoicePageCache> m_pages;
     std::unique_ptr<struct VehicleHistoryCache> m_vehicleHistory;
     std::function<void(const QString&)> m_completionWarning;
+    std::function<void(qsizetype)> m_completionNotice;
     FinanceDocumentCacheWriter m_documentCacheWriter;
     // The overdue sweep runs on its own and may end after the repository went with its account.
     AsyncGuard m_lifetime;

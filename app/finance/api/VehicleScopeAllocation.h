@@ -38,6 +38,15 @@ QCoro::Task<ScopeTripLookup> buildTripLookup(std::shared_ptr<QHash<QString, std:
     QList<FinanceAnalyticsDocument> documents, std::function<QCoro::Task<QList<Trip>>(QList<QString>)> fetchMany,
     std::function<QCoro::Task<std::optional<Trip>>(QString)> fetchOne);
 
+// The key of a line that names no vehicle.
+inline constexpr char kUnassignedVehicleKey[] = "Unassigned";
+
+// The vehicle keys of a document line, one rule for the finance figures and the fleet's costs: the
+// normalised plate of its work order when it has one that is found and has a plate; else the
+// normalised plates written in its description or, when that names none, in its vehicle text;
+// else the single key "Unassigned".
+QCoro::Task<QStringList> resolveLinePlatesByTripOrText(InvoiceLineItem line, ScopeTripLookup lookup);
+
 // Whether the work order runs on the vehicle: the truck id (not empty) is its truck, or its plate
 // and `plate`, both normalised and not empty, are one.
 bool tripMatchesVehicleScope(const QString& truckId, const QString& plate, const Trip& trip);

@@ -452,6 +452,23 @@ InvoicePaymentTypeIndex indexInvoicePaymentTypes(const QList<Invoice>& invoices)
     return index;
 }
 
+double owedShareOf(const FinanceAnalyticsDocument& document, double amount)
+{
+    switch (document.kind) {
+    case FinancialDocumentType::invoice:
+        if (!document.openBalance)
+            return amount;
+        if (document.total == 0)
+            return 0;
+        return amount * (std::max(*document.openBalance, 0.0) / document.total);
+    case FinancialDocumentType::debitNote:
+        return document.sourcePaymentType ? 0 : amount;
+    case FinancialDocumentType::creditNote:
+        return 0;
+    }
+    return amount;
+}
+
 FinanceAnalyticsDocument analyticsDocumentOf(const CreditNote& note, const InvoicePaymentTypeIndex& index)
 {
     return analyticsOf(note, note.creditNoteNumber, note.dueDate, note.paymentType.value_or(PaymentType::credit),

@@ -120,11 +120,6 @@ const Provider<std::shared_ptr<InvoicePdfRenderer>> invoicePdfRendererProvider{"
 const RequiredPoint<InvoiceServicePreferences> invoiceServicePreferencesProvider{"invoiceServicePreferences",
     ProviderScope::account};
 
-const Provider<std::function<QCoro::Task<std::optional<CompanyProfile>>()>> financeCompanyProfileProvider{
-    "financeCompanyProfile", ProviderScope::account, [](Ref&) {
-        return std::function<QCoro::Task<std::optional<CompanyProfile>>()>();
-    }};
-
 const Provider<InvoiceService> invoiceServiceProvider{"invoiceService", ProviderScope::account, [](Ref& ref) {
     ProviderContainer* container = &ref.container();
     return std::make_unique<InvoiceService>(ref.watch(invoiceRepositoryProvider), ref.watch(financeCompanyProfileProvider),

@@ -1077,8 +1077,11 @@ QCoro::Task<void> InvoiceRepository::completeLinkedWorkOrders(const Invoice& sto
         co_return;
     // The save flow's warning outlives the repository; the repository is not touched after the wait.
     const std::function<void(const QString&)> warn = m_completionWarning;
+    const std::function<void(qsizetype)> notice = m_completionNotice;
     try {
         co_await m_trips->completeInvoicedWorkOrders(linked);
+        if (notice)
+            notice(linked.size());
     } catch (const std::exception& error) {
         // The invoice is stored: a retry of the save would store it twice.
         if (warn)

@@ -109,6 +109,8 @@ bool isOpenableExportFile(const QString& path)
 QCoro::Task<QString> writeAndOpenInvoicePdf(InvoicePdfService service, Invoice invoice, CompanyProfile profile,
     QString folder, std::function<void(QString)> openFile)
 {
+    if (folder.isEmpty())
+        throw StateError(u"There is no private folder to write the PDF in"_qs);
     const QString path = invoiceExportPath(folder, invoice.invoiceNumber);
     auto rendering = renderInvoicePdf(service, invoice, profile, service.documentLanguage);
     const QByteArray bytes = co_await std::move(rendering);

@@ -42,15 +42,18 @@ qint64 wholeDaysBetween(const Instant& from, const Instant& to)
     return (to.toUtc().microsSinceEpoch() - from.toUtc().microsSinceEpoch()) / (qint64(86400) * 1000000);
 }
 
-UpcomingPayment paymentOf(const FinanceAnalyticsDocument& document, double signedGross, const Instant& now)
+// `gross` is the document's (or its share's) total in the reporting currency, unsigned: what of it
+// is still owed comes in for an income document and goes out for an expense.
+UpcomingPayment paymentOf(const FinanceAnalyticsDocument& document, double gross, const Instant& now)
 {
+    const double owed = owedShareOf(document, gross);
     UpcomingPayment payment;
     payment.invoiceId = document.id;
     payment.documentKey = documentKey(document);
     if (!document.number.isEmpty())
         payment.invoiceNumber = document.number;
     payment.customerName = document.clientName;
-    payment.amount = effectivePaymentType(document) == PaymentType::debit ? signedGross : -signedGross;
+    payment.amount = effectivePaymentType(document) == PaymentType::debit ? owed : -owed;
     payment.dueDate = document.dueDate.value_or(now);
     payment.daysUntilDue = wholeDaysBetween(now, payment.dueDate);
     return payment;
@@ -71,13 +74,14 @@ public:
         MonthlyFinancial& monthEntry = m_months[month];
         monthEntry.month = month;
         const double sign = documentSign(document);
+        const double owed = owedShareOf(document, gross);
         vat *= sign;
         gross *= sign;
         if (effectivePaymentType(document) == PaymentType::debit) {
             if ((status == u"draft"_s || status == u"sent"_s) && document.dueDate && m_now < *document.dueDate)
-                m_summary.outstandingAmount += gross;
+                m_summary.outstandingAmount += owed;
             if (status == u"overdue"_s)
-                m_summary.overdueAmount += gross;
+                m_summary.overdueAmount += owed;
             auto it = m_customerAt.constFind(document.clientName);
             if (it == m_customerAt.constEnd()) {
                 it = m_customerAt.insert(document.clientName, m_customers.size());
@@ -96,7 +100,6 @@ public:
             m_summary.totalExpensesWithoutVat += net * sign;
             m_summary.totalExpenses += gross;
         }
-        m_summary.totalVat += vat;
     }
 
     FinanceSummary finish(QList<UpcomingPayment> upcoming)
@@ -112,6 +115,8 @@ public:
         m_summary.topCustomers = m_customers.mid(0, 5);
         m_summary.monthlyData = m_months.values();
         m_summary.netProfit = m_summary.totalRevenue - m_summary.totalExpenses;
+        // The VAT owed: what the sales charged less what the purchases paid.
+        m_summary.totalVat = m_summary.totalRevenueVat - m_summary.totalExpensesVat;
         return m_summary;
     }
 
@@ -149,7 +154,7 @@ QList<FinanceAnalyticsDocument> documentsIssuedWithin(const QList<FinanceAnalyti
 
 UpcomingPayment buildUpcomingPayment(const FinanceAnalyticsDocument& document, const QString& currency, const Instant& now)
 {
-    return paymentOf(document, convertDocumentAmount(document, document.total, currency) * documentSign(document), now);
+    return paymentOf(document, convertDocumentAmount(document, document.total, currency), now);
 }
 
 QList<UpcomingPayment> upcomingPaymentsOf(const QList<FinanceAnalyticsDocument>& documents, const QString& currency,
@@ -160,7 +165,7 @@ QList<UpcomingPayment> upcomingPaymentsOf(const QList<FinanceAnalyticsDocument>&
         if (!isNotCancelledStatus(document.status) || !isOpenStatus(document.status) || !document.dueDate)
             continue;
         UpcomingPayment payment = buildUpcomingPayment(document, currency, now);
-        if (dueWithinWindow(payment, now))
+        if (dueWithinWindow(payment, now) && rankedCents(payment.amount) != 0)
             payments.append(std::move(payment));
     }
     sortByDueDate(payments);
@@ -186,8 +191,8 @@ FinanceSummary summarizeAllocatedDocuments(const QList<VehicleReportRow>& alloca
         sums.add(row.document, row.net, row.vat, row.gross);
         if (!isOpenStatus(row.document.status) || !row.document.dueDate)
             continue;
-        UpcomingPayment payment = paymentOf(row.document, row.gross * documentSign(row.document), now);
-        if (dueWithinWindow(payment, now))
+        UpcomingPayment payment = paymentOf(row.document, row.gross, now);
+        if (dueWithinWindow(payment, now) && rankedCents(payment.amount) != 0)
             upcoming.append(std::move(payment));
     }
     return sums.finish(std::move(upcoming));

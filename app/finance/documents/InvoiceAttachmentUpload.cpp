@@ -132,8 +132,10 @@ const Provider<InvoiceCustomAttachmentService> invoiceCustomAttachmentServicePro
 QCoro::Task<QList<InvoiceCustomAttachment>> uploadInvoiceCustomAttachments(InvoiceCustomAttachmentService& service,
     QList<PickedAttachmentFile> files, QString invoiceId, std::optional<QString> label)
 {
+    // A file not read yet is the caller's mistake; a file read as 0 bytes is the user's, and its
+    // upload fails as any other below ("Failed to upload <name> to storage").
     for (const PickedAttachmentFile& file : files)
-        if (file.content.isEmpty())
+        if (file.isDeferred() && file.content.isEmpty())
             throw StateError(u"Use readBytes for a deferred import."_qs);
     if (label) {
         label = label->trimmed();

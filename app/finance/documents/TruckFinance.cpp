@@ -17,7 +17,7 @@ namespace {
 
 const QString& unassignedKey()
 {
-    static const QString key = u"Unassigned"_s;
+    static const QString key = QString::fromLatin1(kUnassignedVehicleKey);
     return key;
 }
 
@@ -28,27 +28,6 @@ void splitEvenly(QHash<QString, double>& into, const QStringList& keys, double a
     const double each = amount / double(keys.size());
     for (const QString& key : keys)
         into[key] += each;
-}
-
-// The vehicle keys of a document line.
-QCoro::Task<QStringList> resolveLinePlatesByTripOrText(InvoiceLineItem line, ScopeTripLookup lookup)
-{
-    if (const QString tripId = line.tripId.value_or(QString()).trimmed(); !tripId.isEmpty() && lookup) {
-        QCoro::Task<std::optional<Trip>> finding = lookup(tripId);
-        const std::optional<Trip> trip = co_await std::move(finding);
-        if (trip)
-            if (const QString plate = normalizePlateNumber(trip->truckPlateNumber); !plate.isEmpty())
-                co_return QStringList{plate};
-    }
-    QStringList plates;
-    for (const QString& found : extractPlatesWithFallback(line.description, line.vehicle)) {
-        const QString plate = normalizePlateNumber(found);
-        if (!plate.isEmpty() && !plates.contains(plate))
-            plates.append(plate);
-    }
-    if (plates.isEmpty())
-        plates.append(unassignedKey());
-    co_return plates;
 }
 
 } // namespace

@@ -10,11 +10,20 @@ namespace {
 
 QList<FinanceAnalyticsDocument> issuedWithin(const QList<FinanceAnalyticsDocument>& documents, Instant start, Instant end)
 {
+    // A period that holds every document (a report of the list's own period) shares the list, so
+    // that the source knows it for the list its index was built for; otherwise the kept ones are
+    // copied.
+    QList<qsizetype> within;
+    within.reserve(documents.size());
+    for (qsizetype i = 0; i < documents.size(); ++i)
+        if (isDateInRangeInclusive(documents[i].issueDate, start, end))
+            within.append(i);
+    if (within.size() == documents.size())
+        return documents;
     QList<FinanceAnalyticsDocument> kept;
-    for (const FinanceAnalyticsDocument& document : documents) {
-        if (isDateInRangeInclusive(document.issueDate, start, end))
-            kept.append(document);
-    }
+    kept.reserve(within.size());
+    for (const qsizetype i : std::as_const(within))
+        kept.append(documents[i]);
     return kept;
 }
 

@@ -40,6 +40,26 @@ QSet<QString> linePlates(const InvoiceLineItem& line)
 
 } // namespace
 
+QCoro::Task<QStringList> resolveLinePlatesByTripOrText(InvoiceLineItem line, ScopeTripLookup lookup)
+{
+    if (const QString tripId = line.tripId.value_or(QString()).trimmed(); !tripId.isEmpty() && lookup) {
+        QCoro::Task<std::optional<Trip>> finding = lookup(tripId);
+        const std::optional<Trip> trip = co_await std::move(finding);
+        if (trip)
+            if (const QString plate = normalizePlateNumber(trip->truckPlateNumber); !plate.isEmpty())
+                co_return QStringList{plate};
+    }
+    QStringList plates;
+    for (const QString& found : extractPlatesWithFallback(line.description, line.vehicle)) {
+        const QString plate = normalizePlateNumber(found);
+        if (!plate.isEmpty() && !plates.contains(plate))
+            plates.append(plate);
+    }
+    if (plates.isEmpty())
+        plates.append(QString::fromLatin1(kUnassignedVehicleKey));
+    co_return plates;
+}
+
 QCoro::Task<double> tripRevenueShareInScope(QString currency, ScopeTripLookup lookup, ScopeTripRevenue revenue,
     QString truckId, QString scopePlate, QList<QString> tripIds, double amount)
 {
@@ -216,27 +236,36 @@ namespace {
 
 // A report's lookup with the documents it was built for tied to trucks and plates: by the work
 // orders of each document and of its lines, and by the plates named on lines without a work order.
+// Documents are named by their place in the list the index was built for (a report over that very
+// list picks its candidates by place, without a key per document), and by their keys for any other
+// list.
 struct IndexedTripLookup {
     ScopeTripLookup lookup;
-    QHash<QString, QSet<QString>> documentsByTruckId;
-    QHash<QString, QSet<QString>> documentsByPlate;
+    QList<FinanceAnalyticsDocument> documents;
+    QHash<QString, QList<qsizetype>> placesByTruckId;
+    QHash<QString, QList<qsizetype>> placesByPlate;
 };
 
 IndexedTripLookup indexDocuments(ScopeTripLookup lookup, const QHash<QString, std::optional<Trip>>& trips,
     const QList<FinanceAnalyticsDocument>& documents)
 {
-    IndexedTripLookup indexed{std::move(lookup), {}, {}};
-    for (const FinanceAnalyticsDocument& document : documents) {
-        const QString key = documentKey(document);
+    IndexedTripLookup indexed{std::move(lookup), documents, {}, {}};
+    // A document's place is listed once under each truck and plate, however many of its lines name them.
+    const auto add = [](QList<qsizetype>& places, qsizetype place) {
+        if (places.isEmpty() || places.constLast() != place)
+            places.append(place);
+    };
+    for (qsizetype place = 0; place < documents.size(); ++place) {
+        const FinanceAnalyticsDocument& document = documents[place];
         const auto addTrip = [&](const QString& raw) {
             const auto found = trips.constFind(raw.trimmed());
             if (found == trips.constEnd() || !found->has_value())
                 return;
             const Trip* trip = &found->value();
             if (const QString truck = trip->truckId.value_or(QString()); !truck.isEmpty())
-                indexed.documentsByTruckId[truck].insert(key);
+                add(indexed.placesByTruckId[truck], place);
             if (const QString plate = normalizePlateNumber(trip->truckPlateNumber); !plate.isEmpty())
-                indexed.documentsByPlate[plate].insert(key);
+                add(indexed.placesByPlate[plate], place);
         };
         for (const QString& id : document.linkedTripIds)
             addTrip(id);
@@ -246,7 +275,7 @@ IndexedTripLookup indexDocuments(ScopeTripLookup lookup, const QHash<QString, st
                 continue;
             }
             for (const QString& plate : linePlates(line))
-                indexed.documentsByPlate[plate].insert(key);
+                add(indexed.placesByPlate[plate], place);
         }
     }
     return indexed;
@@ -280,10 +309,21 @@ public:
         if (!lookup || truckId.trimmed().isEmpty())
             return documents;
         const auto& indexed = *std::static_pointer_cast<IndexedTripLookup>(lookup);
-        QSet<QString> keys = indexed.documentsByTruckId.value(truckId.trimmed());
+        QList<qsizetype> places = indexed.placesByTruckId.value(truckId.trimmed());
         if (const QString scopePlate = normalizePlateNumber(plate.value_or(QString())); !scopePlate.isEmpty())
-            keys.unite(indexed.documentsByPlate.value(scopePlate));
+            places += indexed.placesByPlate.value(scopePlate);
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
         QList<FinanceAnalyticsDocument> kept;
+        if (documents.isSharedWith(indexed.documents)) {
+            kept.reserve(places.size());
+            for (const qsizetype place : std::as_const(places))
+                kept.append(documents[place]);
+            return kept;
+        }
+        QSet<QString> keys;
+        for (const qsizetype place : std::as_const(places))
+            keys.insert(documentKey(indexed.documents[place]));
         for (const FinanceAnalyticsDocument& document : documents) {
             if (keys.contains(documentKey(document)))
                 kept.append(document);

@@ -15,6 +15,7 @@ namespace {
 namespace pdfTexts {
 constexpr TextPair generating{"Generating PDF...", "Генериране на PDF..."};
 constexpr TextPair generated{"PDF generated and saved to the database.", "PDF файлът е генериран и запазен в базата данни."};
+constexpr TextPair markedSent{"The invoice is now marked as sent.", "Фактурата вече е отбелязана като изпратена."};
 constexpr TextPair failed{"Error generating PDF: ", "Грешка при генериране на PDF: "};
 constexpr TextPair copyError{"Copy error", "Копирай грешката"};
 constexpr TextPair notFound{"Could not find the invoice. Please try again.", "Фактурата не е намерена. Опитайте отново."};
@@ -53,6 +54,8 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
 
     std::optional<Invoice> stored;
     std::optional<QString> notCompleted;
+    bool markedAsSent = false;
+    std::optional<QString> completedNotice;
     std::exception_ptr failure;
     try {
         active();
@@ -72,9 +75,11 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
 
         QCoro::Task<Invoice> composing = composeInvoiceFromEditor(controller, service);
         Invoice invoice = co_await composing;
-        // A generated PDF is the document that goes out.
-        if (invoice.status == InvoiceStatus::draft)
+        // A generated PDF is the document that goes out; the user is told of the new status.
+        if (invoice.status == InvoiceStatus::draft) {
             invoice.status = InvoiceStatus::sent;
+            markedAsSent = true;
+        }
         active();
         try {
             QCoro::Task<void> registering = surface.registerCustomer(invoice);
@@ -102,6 +107,7 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
         QCoro::Task<Invoice> writing = service.saveWithPdf(std::move(invoice), pdfLanguage, method, std::move(options));
         stored = co_await writing;
         notCompleted = completion.warning(language);
+        completedNotice = completion.notice(language);
 
         surface.putInLoadedLists(*stored);
         QCoro::Task<void> refreshing = surface.refreshViews(*stored);
@@ -109,10 +115,15 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
         hideProgress();
         if (!mounted())
             co_return std::nullopt;
+        QString said = pdfTexts::generated.pick(language);
+        if (markedAsSent)
+            said += u'\n' + pdfTexts::markedSent.pick(language);
+        if (completedNotice)
+            said += u'\n' + *completedNotice;
         if (notCompleted)
-            show(pdfTexts::generated.pick(language) + u'\n' + *notCompleted, true);
+            show(said + u'\n' + *notCompleted, true);
         else
-            show(pdfTexts::generated.pick(language), false);
+            show(said, false);
         if (surface.opensStoredPdf() && hasStoredFile(stored)) {
             QCoro::Task<void> opening = surface.openPdf(*stored->fileUrl);
             co_await opening;

@@ -34,6 +34,8 @@ constexpr TextPair checkFailed{
 constexpr TextPair saving{"Saving invoice...", "Запазване на фактурата..."};
 constexpr TextPair errorSaving{"Error saving invoice: ", "Грешка при запазване на фактура: "};
 constexpr TextPair operationFailed{"Operation failed", "Операцията е неуспешна"};
+constexpr TextPair workOrdersCompleted{"Linked work orders marked as completed, with their stops: ",
+    "Свързани заявки, отбелязани като завършени заедно със спирките им: "};
 constexpr TextPair workOrdersNotCompleted{"The linked work orders could not be marked completed: ",
     "Свързаните заявки не можаха да бъдат отбелязани като изпълнени: "};
 } // namespace saveTexts
@@ -303,6 +305,8 @@ public:
         if (failedStep)
             message += u'\n' + saveTexts::operationFailed.pick(m_language) + u": "_s + *failedStep;
         const std::optional<QString> notCompleted = completion.warning(m_language);
+        if (const std::optional<QString> completed = completion.notice(m_language))
+            message += u'\n' + *completed;
         if (notCompleted)
             message += u'\n' + *notCompleted;
         show(message, failedStep.has_value() || notCompleted.has_value());
@@ -321,14 +325,23 @@ private:
 } // namespace
 
 WorkOrderCompletionWatch::WorkOrderCompletionWatch(InvoiceRepository& repository)
-    : m_repository(repository), m_previous(repository.completionWarning())
+    : m_repository(repository), m_previous(repository.completionWarning()), m_previousNotice(repository.completionNotice())
 {
     m_repository.setCompletionWarning([failure = m_failure](const QString& message) { *failure = message; });
+    m_repository.setCompletionNotice([completed = m_completed](qsizetype count) { *completed += count; });
 }
 
 WorkOrderCompletionWatch::~WorkOrderCompletionWatch()
 {
     m_repository.setCompletionWarning(std::move(m_previous));
+    m_repository.setCompletionNotice(std::move(m_previousNotice));
+}
+
+std::optional<QString> WorkOrderCompletionWatch::notice(Language language) const
+{
+    if (*m_completed == 0)
+        return std::nullopt;
+    return saveTexts::workOrdersCompleted.pick(language) + QString::number(*m_completed);
 }
 
 std::optional<QString> WorkOrderCompletionWatch::warning(Language language) const

@@ -90,11 +90,16 @@ public:
 
     // The warning in the language after a failed completion; none otherwise.
     std::optional<QString> warning(Language language) const;
+    // What the save changed of the linked work orders, in the language: how many it completed
+    // with their stops; none when it completed none.
+    std::optional<QString> notice(Language language) const;
 
 private:
     InvoiceRepository& m_repository;
     std::function<void(const QString&)> m_previous;
+    std::function<void(qsizetype)> m_previousNotice;
     std::shared_ptr<std::optional<QString>> m_failure = std::make_shared<std::optional<QString>>();
+    std::shared_ptr<qsizetype> m_completed = std::make_shared<qsizetype>(0);
 };
 
 // "Could not verify whether the selected work orders are already invoiced. Try again before saving."

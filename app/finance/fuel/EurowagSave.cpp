@@ -156,6 +156,8 @@ QCoro::Task<Invoice> EurowagSaveService::completeStored(QString key, QString acc
         throw;
     } catch (const OwnerGoneError&) {
         throw;
+    } catch (const EurowagSettlementUnchecked&) {
+        throw;
     } catch (...) {
         throw EurowagAttachmentsIncomplete(pending);
     }
@@ -188,6 +190,8 @@ QCoro::Task<Invoice> EurowagSaveService::finishEurowagDraft(Invoice saved, Eurow
     } catch (const EurowagAccountChanged&) {
         throw;
     } catch (const OwnerGoneError&) {
+        throw;
+    } catch (const EurowagSettlementUnchecked&) {
         throw;
     } catch (...) {
         throw EurowagAttachmentsIncomplete(saved);
@@ -280,8 +284,16 @@ QCoro::Task<void> EurowagSaveService::recordEurowagProviderReconciliation(Invoic
     if (!invoice.id)
         co_return;
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
-    auto rereading = m_invoices.fetchInvoiceWithLines(*invoice.id);
-    const std::optional<Invoice> stored = co_await std::move(rereading);
+    std::optional<Invoice> stored;
+    try {
+        auto rereading = rereadEurowagInvoice(*invoice.id);
+        stored = co_await std::move(rereading);
+    } catch (const OwnerGoneError&) {
+        throw;
+    } catch (...) {
+        // Unread, the invoice may have been changed: no entry, and the save is not complete.
+        throw EurowagSettlementUnchecked(invoice);
+    }
     if (!stored || !canRecordProviderReconciliation(*stored, draft))
         co_return;
     throwIfOwnerGone(alive);
@@ -289,6 +301,12 @@ QCoro::Task<void> EurowagSaveService::recordEurowagProviderReconciliation(Invoic
         InvoicePaymentMethod::other, eurowagReconciliationNote(draft), draft.issueDate,
         eurowagReconciliationReference(draft), eurowagReconciliationRequestId(*invoice.id, draft.coverReference));
     co_await std::move(recording);
+}
+
+QCoro::Task<std::optional<Invoice>> EurowagSaveService::rereadEurowagInvoice(QString invoiceId)
+{
+    auto rereading = m_invoices.fetchInvoiceWithLines(std::move(invoiceId));
+    co_return co_await std::move(rereading);
 }
 
 const Provider<EurowagSaveService> eurowagSaveServiceProvider{"eurowagSaveService", ProviderScope::account, [](Ref& ref) {

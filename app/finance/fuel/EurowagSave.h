@@ -56,6 +56,14 @@ private:
     Invoice m_invoice;
 };
 
+// The invoice could not be re-read before its settlement entry: nothing was recorded, and the
+// save did not complete (saving again continues on the same invoice).
+class EurowagSettlementUnchecked : public EurowagAttachmentsIncomplete {
+public:
+    using EurowagAttachmentsIncomplete::EurowagAttachmentsIncomplete;
+    const char* what() const noexcept override { return "EurowagSettlementUnchecked"; }
+};
+
 // Each backend step is one operation of its own; a test replaces one to make it fail.
 class EurowagSaveService {
 public:
@@ -87,8 +95,11 @@ public:
     // StateError "The imported invoice changed during attachment upload." once it is gone or lost
     // the import's marker.
     virtual QCoro::Task<Invoice> verifyStoredEurowagImport(Invoice invoice, EurowagImportDraft draft);
-    // The settlement entry once, when the stored invoice still is the import as composed.
+    // The settlement entry once, when the stored invoice still is the import as composed;
+    // EurowagSettlementUnchecked, recording nothing, when it cannot be re-read.
     virtual QCoro::Task<void> recordEurowagProviderReconciliation(Invoice invoice, EurowagImportDraft draft);
+    // The invoice with its lines as stored now; none when it is gone.
+    virtual QCoro::Task<std::optional<Invoice>> rereadEurowagInvoice(QString invoiceId);
     // "<user id>:<company id>:<key epoch>" now.
     virtual QString eurowagAccountKey() const;
 

@@ -65,6 +65,11 @@ InvoiceTotals invoiceTotals(const QList<Invoice>& rows, const QString& currency)
     totals.count = rows.size();
     totals.currency = currency;
     for (const Invoice& row : rows) {
+        // Revenue is what the company charged: an invoice of a supplier (or a note on one) is a
+        // cost, a pro forma charges nothing yet and a cancelled document nothing at all, whichever
+        // rows the list shows.
+        if (row.paymentType == PaymentType::credit || row.isProforma || row.status == InvoiceStatus::cancelled)
+            continue;
         const std::optional<Json> rates = invoiceRatesJson(row);
         // A credit note takes back what its invoice charged: its amounts count against the others.
         const double sign = documentKind(row) == FinanceDocumentTableType::creditNote ? -1.0 : 1.0;

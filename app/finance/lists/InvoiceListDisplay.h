@@ -30,8 +30,9 @@ double convertRowAmount(const Invoice& row, double amount, const QString& curren
 // The gross amount the lists show: the total override, else the computed total.
 double invoiceGrossAmount(const Invoice& row);
 
-// The totals bar's sums over rows in `currency`: net, VAT and gross, a credit note's counted
-// against the invoices and debit notes.
+// The totals bar's sums over rows in `currency`: net, VAT and gross of the outgoing documents
+// among them that are neither pro forma nor cancelled (the revenue), a credit note's counted
+// against the invoices and debit notes; `count` is every row's.
 struct InvoiceTotals {
     qsizetype count = 0;
     double net = 0;

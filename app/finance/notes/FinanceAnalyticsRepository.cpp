@@ -6,11 +6,14 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
 #include "core/runtime/WorkerThread.h"
+#include "core/util/PlateNumbers.h"
 #include "finance/api/FinanceEncryption.h"
+#include "finance/api/InvoicePayments.h"
 #include "finance/notes/AgingDocumentRows.h"
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
 
+#include <QHash>
 #include <QObject>
 #include <QThreadPool>
 
@@ -122,7 +125,45 @@ QList<FinanceAnalyticsDocument> buildAnalyticsDocuments(const std::optional<Fina
         documents.append(analyticsDocumentOf(note, none));
         documents.back().sourcePaymentType = directionOf(masks, note.originalInvoiceNumber);
     }
+    adoptOriginalInvoiceWorkOrders(documents);
     return documents;
+}
+
+void adoptOriginalInvoiceWorkOrders(QList<FinanceAnalyticsDocument>& documents)
+{
+    QHash<QString, QList<QString>> tripsByNumber;
+    for (const FinanceAnalyticsDocument& document : std::as_const(documents)) {
+        if (document.kind != FinancialDocumentType::invoice || document.linkedTripIds.isEmpty())
+            continue;
+        const QString key = normaliseFinanceSearchText(document.number);
+        if (key.isEmpty())
+            continue;
+        // Two invoices of one number, of either direction: no note can tell which one it corrects.
+        if (tripsByNumber.contains(key))
+            tripsByNumber[key].clear();
+        else
+            tripsByNumber.insert(key, document.linkedTripIds);
+    }
+    for (FinanceAnalyticsDocument& document : documents) {
+        if (document.kind == FinancialDocumentType::invoice || !document.linkedTripIds.isEmpty())
+            continue;
+        const auto namesTruck = [](const InvoiceLineItem& line) {
+            return !line.tripId.value_or(QString()).trimmed().isEmpty()
+                || !extractPlatesWithFallback(line.description, line.vehicle).isEmpty();
+        };
+        if (std::any_of(document.items.cbegin(), document.items.cend(), namesTruck))
+            continue;
+        const std::optional<QString> original = std::visit(
+            [](const auto& stored) -> std::optional<QString> {
+                if constexpr (std::is_same_v<std::decay_t<decltype(stored)>, Invoice>)
+                    return std::nullopt;
+                else
+                    return stored.originalInvoiceNumber;
+            },
+            document.document);
+        if (original)
+            document.linkedTripIds = tripsByNumber.value(normaliseFinanceSearchText(*original));
+    }
 }
 
 // A few threads: the backend answers several ranges at once, and each answer is read on its own.
@@ -236,7 +277,12 @@ QCoro::Task<FinanceIssuedDocuments> issuedDocumentsOf(InvoiceRepository& reposit
             issued.invoices = std::move(lists.invoices);
             return issued;
         });
-    co_return co_await std::move(building);
+    FinanceIssuedDocuments issued = co_await std::move(building);
+    throwIfAccountEnded(alive);
+    auto balancing = readOpenInvoiceBalances(repository.client(), issued.documents);
+    co_await std::move(balancing);
+    throwIfAccountEnded(alive);
+    co_return issued;
 }
 
 // The aging's read: each table's ids cut into ranges (invoices are the most), a few ranges on
@@ -464,7 +510,47 @@ QCoro::Task<QList<FinanceAnalyticsDocument>> FinanceAnalyticsRepository::collect
     }
     if (failure)
         std::rethrow_exception(failure);
-    co_return buildAnalyticsDocuments(index, loadedInvoices, loadedDebits, loadedCredits);
+    QList<FinanceAnalyticsDocument> documents = buildAnalyticsDocuments(index, loadedInvoices, loadedDebits, loadedCredits);
+    auto balancing = readOpenInvoiceBalances(m_invoices.client(), documents);
+    co_await std::move(balancing);
+    co_return documents;
+}
+
+QCoro::Task<void> readOpenInvoiceBalances(BackendClient& client, QList<FinanceAnalyticsDocument>& documents)
+{
+    // Only what can still be owed is asked for: a paid or cancelled invoice owes nothing, whatever
+    // its payments.
+    QHash<QString, QList<qsizetype>> at;
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const FinanceAnalyticsDocument& document = documents[i];
+        const QString status = document.status.trimmed();
+        if (document.kind == FinancialDocumentType::invoice && !document.id.isEmpty()
+            && (status == u"draft" || status == u"sent" || status == u"overdue"))
+            at[document.id].append(i);
+    }
+    const QList<QString> ids = at.keys();
+    constexpr qsizetype kBalancesPerCall = 500;
+    for (qsizetype from = 0; from < ids.size(); from += kBalancesPerCall) {
+        Json batch = Json::array();
+        for (qsizetype i = from; i < std::min(ids.size(), from + kBalancesPerCall); ++i)
+            batch.push_back(ids[i].toStdString());
+        Json arguments = Json::object();
+        arguments["p_invoice_ids"] = std::move(batch);
+        const RestQuery query = client.rpc(QStringLiteral("invoice_balances"), std::move(arguments));
+        auto answering = query.execute();
+        const Json rows = co_await std::move(answering);
+        if (!rows.is_array())
+            throw FormatError(QStringLiteral("invalid-invoice-balances"));
+        for (const Json& row : rows) {
+            const auto id = row.find("invoice_id");
+            const auto balance = row.find("balance");
+            if (id == row.end() || !id->is_string() || balance == row.end() || balance->is_null())
+                continue;
+            const double owed = double(parsePaymentAmountCents(*balance)) / 100;
+            for (qsizetype i : at.value(QString::fromStdString(id->get<std::string>())))
+                documents[i].openBalance = owed;
+        }
+    }
 }
 
 FinanceRowFilter dueSoonFilter(const Instant& now)

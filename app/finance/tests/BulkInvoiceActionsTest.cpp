@@ -448,7 +448,7 @@ TEST_F(BulkDuplicateAndAttachTest, AttachesTheFilesToEveryTickedInvoiceAndRestar
     EXPECT_EQ(keep.results[0].total, 2);
     EXPECT_EQ(keep.results[0].failed, 2);
     EXPECT_EQ(keep.results[0].errors,
-        (QStringList{u"Invoice B-3: Use readBytes for a deferred import."_qs, u"Invoice B-1: Use readBytes for a deferred import."_qs}))
+        (QStringList{u"Invoice B-3: Failed to upload empty.pdf to storage"_qs, u"Invoice B-1: Failed to upload empty.pdf to storage"_qs}))
         << "in the order of the company's invoices, newest first";
     EXPECT_EQ(count(u"select coalesce(payment_term_start_date::text, '-') || ' ' || due_date::text from public.invoices where id = $1"_qs,
                   *third.id),

@@ -72,7 +72,7 @@ TEST_F(FinanceFiguresTest, TheCompanysFiguresOfThePeriod)
     EXPECT_DOUBLE_EQ(summary.totalExpenses, 120);
     EXPECT_DOUBLE_EQ(summary.netProfit, 1080);
     EXPECT_DOUBLE_EQ(summary.outstandingAmount, 1200);
-    EXPECT_DOUBLE_EQ(summary.totalVat, 220);
+    EXPECT_DOUBLE_EQ(summary.totalVat, 200 - 20) << "the VAT owed: the sales' less the purchases'";
     ASSERT_EQ(summary.monthlyData.size(), 1);
     EXPECT_EQ(summary.monthlyData[0].month, u"2025-03"_qs);
     ASSERT_EQ(summary.upcomingPayments.size(), 1);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace quorvane {
 namespace {
 
@@ -339,6 +341,20 @@ TEST_F(FinanceProceduresTest, PaymentsAreRecordedRepeatedVoidedAndSummarised)
     EXPECT_EQ(runTask(other->from(u"invoice_payments"_qs).select().countRows()), 0);
     EXPECT_EQ(errorCode(other->rpc(u"invoice_payment_summary"_qs, Json{{"p_invoice_id", id.toStdString()}}).execute()),
         u"P0002"_qs);
+    // Many invoices' balances at once read as each one's summary does, and never another company's.
+    const Json open = runTask(save(*client, userId, "invoice", invoiceHeader(u"B-1"_qs), Json::array({line(1, 50)})));
+    runTask(client->rpc(u"record_invoice_payment"_qs,
+        Json{{"p_invoice_id", open["id"]}, {"p_request_id", "b1"}, {"p_paid_on", "2025-03-05"}, {"p_amount", 20},
+            {"p_currency", "EUR"}, {"p_method", "cash"}, {"p_reference", nullptr}, {"p_note", nullptr}}).execute());
+    const Json ids{{"p_invoice_ids", Json::array({id.toStdString(), open["id"], "00000000-0000-0000-0000-000000000000"})}};
+    Json balances = runTask(client->rpc(u"invoice_balances"_qs, ids).execute());
+    ASSERT_EQ(balances.size(), 2u) << balances.dump();
+    std::map<std::string, std::pair<double, double>> byId;
+    for (const Json& row : balances)
+        byId[row["invoice_id"].get<std::string>()] = {row["balance"].get<double>(), row["paid_total"].get<double>()};
+    EXPECT_EQ(byId[id.toStdString()], std::make_pair(100.0, 8.0)) << "the voided payment no longer counts";
+    EXPECT_EQ(byId[open["id"].get<std::string>()], std::make_pair(40.0, 20.0)) << "60 less 20 paid";
+    EXPECT_EQ(runTask(other->rpc(u"invoice_balances"_qs, ids).execute()).size(), 0u);
     Json proforma = invoiceHeader(u"PF-1"_qs);
     proforma["is_proforma"] = true;
     const Json pf = runTask(save(*client, userId, "invoice", proforma, Json::array({line(1, 1)})));

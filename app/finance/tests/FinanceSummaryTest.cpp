@@ -145,6 +145,31 @@ TEST(FinanceDocumentRules, RelevanceDirectionAndKey)
     EXPECT_EQ(documentKey(make({.id = u"a1"_s})), u"invoice:a1"_s);
 }
 
+// The dashboard's period keeps a document by the day it was issued in Sofia: one issued late on
+// the last evening of a month, or just after midnight of the next, lands in its Sofia month.
+TEST(FinanceSummary, APeriodKeepsEachDocumentByItsSofiaDay)
+{
+    const struct {
+        const char* issued;
+        const char* sofiaMonth;
+    } cases[] = {
+        {"2025-04-30T20:59:00Z", "2025-04"}, // 23:59 on 30 April in Sofia (summer time)
+        {"2025-04-30T21:00:00Z", "2025-05"}, // 00:00 on 1 May
+        {"2025-04-30T21:30:00Z", "2025-05"},
+        {"2025-01-31T21:59:00Z", "2025-01"}, // 23:59 on 31 January (winter time)
+        {"2025-01-31T22:00:00Z", "2025-02"},
+        {"2025-12-31T22:30:00Z", "2026-01"}, // already the new year in Sofia
+    };
+    for (const auto& c : cases) {
+        const QList<FinanceAnalyticsDocument> documents{make({.id = u"d"_s, .issued = c.issued})};
+        const QDate month = QDate::fromString(QString::fromLatin1(c.sofiaMonth) + u"-01"_s, Qt::ISODate);
+        const QDate previous = month.addMonths(-1);
+        EXPECT_EQ(documentsIssuedWithin(documents, month, month.addMonths(1).addDays(-1)).size(), 1) << c.issued;
+        EXPECT_TRUE(documentsIssuedWithin(documents, previous, month.addDays(-1)).isEmpty()) << c.issued;
+        EXPECT_TRUE(documentsIssuedWithin(documents, month.addMonths(1), month.addMonths(2).addDays(-1)).isEmpty()) << c.issued;
+    }
+}
+
 TEST(FinanceSummary, SignsDirectionsAndCollections)
 {
     const Instant now = at("2025-03-10T14:00:00Z");
@@ -188,6 +213,44 @@ TEST(FinanceSummary, SignsDirectionsAndCollections)
 
     const FinanceSummary empty = summarizeFinanceDocuments({}, {}, u"EUR"_s, now);
     EXPECT_EQ(empty, FinanceSummary{});
+}
+
+// What is owed of an invoice is its balance (its notes and its payments taken off), never the
+// whole gross again, and never below zero; a note on it is owed through it. The cash still to come
+// in is what is owed; the VAT owed is the sales' VAT less the purchases'.
+TEST(FinanceSummary, OutstandingAndCashFlowAreWhatIsLeftToPayAndVatIsOwedLessPaid)
+{
+    const Instant now = at("2025-03-10T14:00:00Z");
+    // 1,440.00 at 20 %, 1,000.00 paid and a credit note of 120.00 against it: 320.00 left.
+    FinanceAnalyticsDocument invoice = make({.id = u"i"_s, .status = u"sent"_s, .net = 1200, .tax = 240,
+        .due = "2025-03-25T00:00:00Z"});
+    invoice.openBalance = 320;
+    FinanceAnalyticsDocument credit = make({.id = u"cn"_s, .kind = FinancialDocumentType::creditNote,
+        .payment = PaymentType::debit, .status = u"sent"_s, .net = 100, .tax = 20, .due = "2025-03-25T00:00:00Z"});
+    credit.sourcePaymentType = PaymentType::debit;
+    // A supplier's 500.00 + 100.00 VAT, received.
+    const FinanceAnalyticsDocument purchase = make({.id = u"s"_s, .payment = PaymentType::credit, .status = u"received"_s,
+        .client = u"Fuel Ltd"_s, .net = 500, .tax = 100});
+    // Overpaid (the backend reads a balance of 0) and a credit note on no known invoice: nothing owed.
+    FinanceAnalyticsDocument overpaid = make({.id = u"o"_s, .status = u"overdue"_s, .net = 100, .tax = 0});
+    overpaid.openBalance = 0;
+    const FinanceAnalyticsDocument looseCredit = make({.id = u"lc"_s, .kind = FinancialDocumentType::creditNote,
+        .payment = PaymentType::debit, .status = u"sent"_s, .net = 50, .tax = 0, .due = "2025-03-25T00:00:00Z"});
+    const QList<FinanceAnalyticsDocument> documents{invoice, credit, purchase, overpaid, looseCredit};
+    const FinanceSummary summary = summarizeFinanceDocuments(documents, {invoice, credit, looseCredit}, u"EUR"_s, now);
+    EXPECT_DOUBLE_EQ(summary.outstandingAmount, 320);
+    EXPECT_DOUBLE_EQ(summary.overdueAmount, 0);
+    EXPECT_DOUBLE_EQ(summary.projectedCashFlow, 320);
+    ASSERT_EQ(summary.upcomingPayments.size(), 1);
+    EXPECT_EQ(summary.upcomingPayments[0].invoiceId, u"i"_s);
+    EXPECT_DOUBLE_EQ(summary.totalRevenueVat, 220);
+    EXPECT_DOUBLE_EQ(summary.totalExpensesVat, 100);
+    EXPECT_DOUBLE_EQ(summary.totalVat, 120);
+    EXPECT_DOUBLE_EQ(summary.totalRevenue, 1440 - 120 + 100 - 50);
+
+    // A truck's half of the invoice owes half of its balance.
+    const QList<VehicleReportRow> shares{{invoice, 600, 120, 720}};
+    EXPECT_DOUBLE_EQ(summarizeAllocatedDocuments(shares, now).outstandingAmount, 160);
 }
 
 TEST(FinanceSummary, TopCustomersAreTheFiveLargest)

@@ -766,8 +766,10 @@ TEST_F(InvoiceEditorScreenTest, GeneratePdfChecksTheLinesThenStoresTheDraftAsSen
     EXPECT_TRUE(opener.opened.isEmpty());
 
     generate();
-    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"PDF generated and saved to the database."_s; }, 20000))
-        << host->currentText().toStdString();
+    // The draft went out as sent, and the message says so.
+    ASSERT_TRUE(waitUntil([&] {
+        return host->currentText() == u"PDF generated and saved to the database.\nThe invoice is now marked as sent."_s;
+    }, 20000)) << host->currentText().toStdString();
     ASSERT_TRUE(waitUntil([&] { return opener.opened.size() == 1; }));
     EXPECT_TRUE(opener.opened[0].endsWith(u".pdf"_s));
     QFile file(opener.opened[0]);
@@ -2064,6 +2066,24 @@ TEST_F(InvoiceEditorScreenTest, AFailedCompletionOfTheWorkOrdersIsSaidAfterTheSa
         << host->currentText().toStdString();
     EXPECT_TRUE(host->currentText().contains(u"work orders are locked"_s)) << host->currentText().toStdString();
     EXPECT_NE(seed.value(u"select status from public.trips where id = $1"_s, nlohmann::json::array({trip.id.toStdString()})),
+        std::optional<QString>(u"completed"_s));
+}
+
+// The save completes the linked work orders, as invoicing does, and says so beside the saved message.
+TEST_F(InvoiceEditorScreenTest, TheSaveSaysThatItCompletedTheLinkedWorkOrders)
+{
+    const Trip trip = seedWorkOrder(u"WO-602"_s);
+    InvoiceEditorPage* page = openThroughRoute({.paymentType = PaymentType::debit, .workOrders = {trip}});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    pressSave(page);
+    ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return host->currentText().contains(u"marked as completed"_s); }))
+        << host->currentText().toStdString();
+    const QString number = page->controller().savedInvoice()->invoiceNumber;
+    EXPECT_EQ(host->currentText(), u"Invoice "_s + number
+            + u" saved successfully\nLinked work orders marked as completed, with their stops: 1"_s);
+    EXPECT_EQ(seed.value(u"select status from public.trips where id = $1"_s, nlohmann::json::array({trip.id.toStdString()})),
         std::optional<QString>(u"completed"_s));
 }
 

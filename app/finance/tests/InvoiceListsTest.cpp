@@ -488,6 +488,18 @@ TEST(InvoiceListDisplay, TotalsInMixedCurrenciesThroughEachRowsRates)
     EXPECT_NEAR(withNotes.vat, 2, 1e-6);
     EXPECT_NEAR(withNotes.gross, 12, 1e-6);
 
+    // A supplier's invoice and a note on it are costs: the revenue leaves them out, the count keeps them.
+    Invoice purchase = euro;
+    purchase.id = u"p"_s;
+    purchase.paymentType = PaymentType::credit;
+    Invoice purchaseCredit = credit;
+    purchaseCredit.paymentType = PaymentType::credit;
+    const InvoiceTotals withPurchases = invoiceTotals({euro, purchase, purchaseCredit}, u"EUR"_s);
+    EXPECT_EQ(withPurchases.count, 3);
+    EXPECT_NEAR(withPurchases.net, 100, 1e-6);
+    EXPECT_NEAR(withPurchases.vat, 20, 1e-6);
+    EXPECT_NEAR(withPurchases.gross, 120, 1e-6);
+
     EXPECT_EQ(invoiceDisplayCurrency(u"BGN"_s, u"USD"_s), u"BGN"_s);
     EXPECT_EQ(invoiceDisplayCurrency(std::nullopt, u"USD"_s), u"USD"_s);
     EXPECT_EQ(invoiceDisplayCurrency(std::nullopt, std::nullopt), u"EUR"_s);

@@ -251,6 +251,75 @@ TEST_F(InvoicePdfBuilderTest, TotalsAreTheRecordsOwn)
     }
 }
 
+// Every label of an invoice and of the notes read back in its place, in both languages: a label
+// given another's text (the tax row named as the subtotal's, say) shows as a wrong line.
+TEST_F(InvoicePdfBuilderTest, EachLabelStandsInItsPlaceInBothLanguages)
+{
+    const QList<BankAccount> accounts{{u"a"_s, u"Банка ДСК"_s, u"STSABGSF"_s, u"BG80BNBG96611020345678"_s, u"EUR"_s, std::nullopt, std::nullopt}};
+    Invoice invoice = fixtureInvoice(2);
+    invoice.notes = u"Thank you"_s;
+    struct Case {
+        const char* document;
+        QString language;
+        InvoicePdfOptions options;
+        QStringList lines;
+    };
+    const auto invoiceOptions = [](const QString& language, const QString& method) {
+        InvoicePdfOptions options;
+        options.language = language;
+        options.paymentMethod = method;
+        return options;
+    };
+    const QStringList english{u"Issue Date: 5 March 2025 Due Date: 4 April 2025 Tax Event Date: 5 March 2025"_s,
+        u"BILLED TO: PAY TO: Клиент ООД Превоз ЕООД"_s,
+        u"Address: бул. България 10, Пловдив Address: ул. Витоша 1, 1000 София, BG"_s,
+        u"VAT: BG200300400 VAT: BG123456789 MOL: Иван Петров EIK: 123456789"_s, u"# Item Quantity Unit Price Total"_s,
+        u"Subtotal EUR 200.00 Tax EUR 40.00"_s, u"Total EUR 240.00 Notes: Thank you"_s,
+        u"PAYMENT INFORMATION BIC/SWIFT: Bank: Банка ДСК IBAN: BG80BNBG96611020345678 Currency: EUR Pay by: 4 April 2025"_s,
+        u"Generated with quorvane.app Page 1 of 1"_s};
+    const QStringList bulgarian{u"Дата на издаване: 5 март 2025 Срок за плащане: 4 април 2025 Дата на данъчно събитие: 5 март 2025"_s,
+        u"ПОЛУЧАТЕЛ: ДОСТАВЧИК: Клиент ООД Превоз ЕООД"_s,
+        u"Адрес: бул. България 10, Пловдив Адрес: ул. Витоша 1, 1000 София, BG"_s,
+        u"ДДС №: BG200300400 ДДС №: BG123456789 МОЛ: Иван Петров ЕИК: 123456789"_s, u"# Описание К-во Ед. цена Общо"_s,
+        u"Сума EUR 200.00 ДДС EUR 40.00"_s, u"Общо EUR 240.00 Бележки: Thank you"_s,
+        u"ИНФОРМАЦИЯ ЗА ПЛАЩАНЕ BIC/SWIFT: Банка: Банка ДСК IBAN: BG80BNBG96611020345678 Валута: EUR Плащане до: 4 април 2025"_s,
+        u"Създадено с quorvane.app Страница 1 от 1"_s};
+    const Case cases[] = {
+        {"invoice", u"en"_s, invoiceOptions(u"en"_s, u"bank_transfer"_s),
+            english + QStringList{u"ORIGINAL INVOICE Invoice No. 0000000042"_s,
+                u"1 Transport service: София - Милано 1 1 count EUR 100.00 EUR 100.00"_s,
+                u"Amount in words: two hundred forty euros"_s, u"Payment method: Bank transfer"_s}},
+        {"invoice", u"bg"_s, invoiceOptions(u"bg"_s, u"bank_transfer"_s),
+            bulgarian + QStringList{u"ОРИГИНАЛ ФАКТУРА Фактура № 0000000042"_s,
+                u"1 Транспортна услуга: София - Милано 1 1 бр. EUR 100.00 EUR 100.00"_s,
+                u"Сума с думи: двеста и четиридесет евро"_s, u"Начин на плащане: Банков превод"_s}},
+        {"invoice paid in cash", u"en"_s, invoiceOptions(u"en"_s, u"cash"_s), {u"Payment method: Cash"_s}},
+        {"invoice paid in cash", u"bg"_s, invoiceOptions(u"bg"_s, u"cash"_s), {u"Начин на плащане: В брой"_s}},
+        {"debit note", u"en"_s, InvoicePdfOptions::noteOptions(u"en"_s, u"debitNote"_s, u"debitNoteNo"_s, false, true),
+            english + QStringList{u"ORIGINAL DEBIT NOTE Debit Note No. 0000000042"_s}},
+        {"debit note", u"bg"_s, InvoicePdfOptions::noteOptions(u"bg"_s, u"debitNote"_s, u"debitNoteNo"_s, false, true),
+            bulgarian + QStringList{u"ОРИГИНАЛ ДЕБИТНО ИЗВЕСТИЕ Дебитно известие № 0000000042"_s}},
+        {"credit note", u"en"_s, InvoicePdfOptions::noteOptions(u"en"_s, u"creditNote"_s, u"creditNoteNo"_s, false, true),
+            english + QStringList{u"ORIGINAL CREDIT NOTE Credit Note No. 0000000042"_s}},
+        {"credit note", u"bg"_s, InvoicePdfOptions::noteOptions(u"bg"_s, u"creditNote"_s, u"creditNoteNo"_s, false, true),
+            bulgarian + QStringList{u"ОРИГИНАЛ КРЕДИТНО ИЗВЕСТИЕ Кредитно известие № 0000000042"_s}},
+    };
+    for (const Case& c : cases) {
+        const QString read = text(render(invoice, c.options, accounts)).simplified();
+        for (const QString& expected : c.lines)
+            EXPECT_TRUE(read.contains(expected)) << c.document << " (" << c.language.toStdString() << "): " << expected.toStdString()
+                                                 << "\nin: " << read.toStdString();
+    }
+    // A pro forma copy: its own title and number label, and the copy mark.
+    Invoice proforma = fixtureInvoice(1);
+    proforma.isProforma = true;
+    proforma.isCopy = true;
+    const QString proformaEnglish = text(render(proforma, invoiceOptions(u"en"_s, u"bank_transfer"_s))).simplified();
+    EXPECT_TRUE(proformaEnglish.contains(u"COPY PROFORMA INVOICE Proforma Invoice No. 0000000042"_s)) << proformaEnglish.toStdString();
+    const QString proformaBulgarian = text(render(proforma, invoiceOptions(u"bg"_s, u"bank_transfer"_s))).simplified();
+    EXPECT_TRUE(proformaBulgarian.contains(u"КОПИЕ ПРОФОРМА ФАКТУРА Проформа фактура № 0000000042"_s)) << proformaBulgarian.toStdString();
+}
+
 TEST_F(InvoicePdfBuilderTest, ProformaAndCreditNoteTitles)
 {
     Invoice invoice = fixtureInvoice(2);

@@ -222,6 +222,13 @@ TEST(VehicleScopeAllocation, TheReportSourceAllocatesOnlyTheDocumentsTiedToTheVe
     EXPECT_EQ(kept, (QList<QString>{u"on-its-order"_s})) << "without a plate only the truck's own orders";
     EXPECT_EQ(source->candidates(lookup, documents, QString(), std::nullopt).size(), documents.size())
         << "without a truck every document is whole";
+    // Another list than the one the index was built for (a part of the period, in another order)
+    // keeps its own order and only its own documents.
+    const QList<FinanceAnalyticsDocument> part{documents[3], documents[1], documents[0]};
+    kept.clear();
+    for (const FinanceAnalyticsDocument& d : source->candidates(lookup, part, u"truck-1"_s, u"CB1234AB"_s))
+        kept.append(d.id);
+    EXPECT_EQ(kept, (QList<QString>{u"by-order-plate"_s, u"on-its-order"_s}));
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
+#include "core/shell/PushAndWait.h"
 #include "finance/api/FinanceFigures.h"
+#include "finance/api/FinanceHomeEditors.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/NoteProviders.h"
@@ -16,7 +18,6 @@
 #include "core/util/SofiaTime.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
-#include "insights/api/HomeActionRunner.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
 
 #include <QPointer>
@@ -72,6 +73,63 @@ public:
     }
 };
 
+// What the home dashboard opens in the finance editors: each record read afresh (one deleted
+// meanwhile fails the open), each open ending when its editor has closed again.
+class HomeEditors : public FinanceHomeEditors {
+public:
+    QCoro::Task<void> openInvoice(const PageContext& context, QWidget*, QString invoiceId) const override
+    {
+        if (!context.account || !context.router)
+            throw StateError(QStringLiteral("No account is open"));
+        QPointer<AppRouter> router(context.router);
+        QCoro::Task<std::optional<Invoice>> reading =
+            context.account->read(invoiceRepositoryProvider).fetchInvoiceWithLines(invoiceId);
+        std::optional<Invoice> invoice = co_await std::move(reading);
+        if (!invoice)
+            throw StateError(QStringLiteral("This invoice no longer exists"));
+        if (!router)
+            co_return;
+        QCoro::Task<void> editing = pushAndWaitUntilClosed(*router, QString::fromLatin1(invoiceEditorRoute),
+            InvoiceEditorRouteInputs{std::move(invoice), std::nullopt, {}, std::nullopt});
+        co_await std::move(editing);
+    }
+    QCoro::Task<void> newNote(const PageContext& context, QWidget* host) const override
+    {
+        if (!context.account)
+            throw StateError(QStringLiteral("No account is open"));
+        QCoro::Task<void> choosing = showNewNoteDialog(context, host);
+        co_await std::move(choosing);
+    }
+    QCoro::Task<void> openCreditNote(const PageContext& context, QWidget* host, QString noteId) const override
+    {
+        if (!context.account)
+            throw StateError(QStringLiteral("No account is open"));
+        QPointer<QWidget> over(host);
+        QCoro::Task<std::optional<CreditNote>> reading = context.account->read(creditNotesRepositoryProvider).getById(noteId);
+        std::optional<CreditNote> note = co_await std::move(reading);
+        if (!note)
+            throw StateError(QStringLiteral("This credit note no longer exists"));
+        if (!over)
+            co_return;
+        QCoro::Task<std::optional<CreditNote>> editing = openCreditNoteEditor(context, over, std::move(*note));
+        co_await std::move(editing);
+    }
+    QCoro::Task<void> openDebitNote(const PageContext& context, QWidget* host, QString noteId) const override
+    {
+        if (!context.account)
+            throw StateError(QStringLiteral("No account is open"));
+        QPointer<QWidget> over(host);
+        QCoro::Task<std::optional<DebitNote>> reading = context.account->read(debitNotesRepositoryProvider).getById(noteId);
+        std::optional<DebitNote> note = co_await std::move(reading);
+        if (!note)
+            throw StateError(QStringLiteral("This debit note no longer exists"));
+        if (!over)
+            co_return;
+        QCoro::Task<std::optional<DebitNote>> editing = openDebitNoteEditor(context, over, std::move(*note));
+        co_await std::move(editing);
+    }
+};
+
 } // namespace
 
 void registerInvoiceEditor(AppModules& modules)
@@ -86,63 +144,7 @@ void registerInvoiceEditor(AppModules& modules)
     modules.implement(workOrderInvoicingPoint, [](Ref&) { return std::make_unique<EditorWorkOrderInvoicing>(); });
     modules.implement(attachmentPaymentTermsPoint, [](Ref&) { return std::make_unique<PaymentTermRestartQuestion>(); });
     modules.implement(transportHubFinancePoint, [](Ref&) { return std::make_unique<HubFinance>(); });
-    // An invoice of the dashboard (queues, recently opened) opens read afresh in its editor; the
-    // open ends when the editor has closed again. One deleted meanwhile fails the open.
-    modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
-        runner.opener(HomeRecordType::invoice).open = [](const PageContext& context, QWidget*, HomeRecordSummary record) -> QCoro::Task<void> {
-            if (!context.account || !context.router)
-                throw StateError(QStringLiteral("No account is open"));
-            QPointer<AppRouter> router(context.router);
-            QCoro::Task<std::optional<Invoice>> reading =
-                context.account->read(invoiceRepositoryProvider).fetchInvoiceWithLines(record.recordId);
-            std::optional<Invoice> invoice = co_await std::move(reading);
-            if (!invoice)
-                throw StateError(QStringLiteral("This invoice no longer exists"));
-            if (!router)
-                co_return;
-            QCoro::Task<void> editing = pushAndWaitUntilClosed(*router, QString::fromLatin1(invoiceEditorRoute),
-                InvoiceEditorRouteInputs{std::move(invoice), std::nullopt, {}, std::nullopt});
-            co_await std::move(editing);
-        };
-        // "Credit / Debit Note": the note-type chooser, then the chosen editor over the dashboard.
-        runner.action(HomeAction::notes).run = [](const PageContext& context, QWidget* host) -> QCoro::Task<void> {
-            if (!context.account)
-                throw StateError(QStringLiteral("No account is open"));
-            QCoro::Task<void> choosing = showNewNoteDialog(context, host);
-            co_await std::move(choosing);
-        };
-        // A note of the dashboard opens read afresh in its editor, until the editor closes.
-        runner.opener(HomeRecordType::creditNote).open = [](const PageContext& context, QWidget* host,
-                                                             HomeRecordSummary record) -> QCoro::Task<void> {
-            if (!context.account)
-                throw StateError(QStringLiteral("No account is open"));
-            QPointer<QWidget> over(host);
-            QCoro::Task<std::optional<CreditNote>> reading =
-                context.account->read(creditNotesRepositoryProvider).getById(record.recordId);
-            std::optional<CreditNote> note = co_await std::move(reading);
-            if (!note)
-                throw StateError(QStringLiteral("This credit note no longer exists"));
-            if (!over)
-                co_return;
-            QCoro::Task<std::optional<CreditNote>> editing = openCreditNoteEditor(context, over, std::move(*note));
-            co_await std::move(editing);
-        };
-        runner.opener(HomeRecordType::debitNote).open = [](const PageContext& context, QWidget* host,
-                                                            HomeRecordSummary record) -> QCoro::Task<void> {
-            if (!context.account)
-                throw StateError(QStringLiteral("No account is open"));
-            QPointer<QWidget> over(host);
-            QCoro::Task<std::optional<DebitNote>> reading =
-                context.account->read(debitNotesRepositoryProvider).getById(record.recordId);
-            std::optional<DebitNote> note = co_await std::move(reading);
-            if (!note)
-                throw StateError(QStringLiteral("This debit note no longer exists"));
-            if (!over)
-                co_return;
-            QCoro::Task<std::optional<DebitNote>> editing = openDebitNoteEditor(context, over, std::move(*note));
-            co_await std::move(editing);
-        };
-    });
+    modules.implement(financeHomeEditorsPoint, [](Ref&) { return std::make_unique<HomeEditors>(); });
 }
 
 } // namespace quorvane

@@ -3,6 +3,7 @@
 
 #include "finance/ui/ReportingFileOpener.h"
 
+#include "core/util/PrivateFiles.h"
 #include "core/util/SofiaTime.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
@@ -446,7 +447,7 @@ InvoiceExportContext InvoicingPageActions::invoiceExportContext(const FinanceRow
     exportContext.loadProfile = [&account] { return account.read(financeCompanyProfileProvider)(); };
     exportContext.companyDetails = std::make_shared<ScreenCompanyDetailsCheck>(m_page, surface.mounted,
         [&account] { return quint64(account.read(documentSessionProvider).generation()); }, pageLanguage());
-    exportContext.folder = QDir::tempPath();
+    exportContext.folder = privateTemporaryFolderOrEmpty(QStringLiteral("quorvane-exports"));
     // As every invoice PDF: the document language, payment method and the two show preferences.
     exportContext.pdf = accountInvoicePdfService(account);
     return exportContext;

@@ -1,29 +1,23 @@
 #pragma once
 
 // What the dashboards read of the fleet without its screens: the company's truck documents that
-// are due for a reminder and the annual costs of trucks.
+// are due for a reminder (the annual costs of trucks and the reminder window are the domain's).
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/FleetRecords.h"
 #endif
-#include "core/runtime/Instant.h"
 #include "core/runtime/ProviderContainer.h"
+#include "domain/fleet/TruckDashboardFacts.h"
+#include "work_orders/api/TransportHubParts.h"
 
 #include <QDate>
-#include <QHash>
 #include <QList>
-#include <QString>
 
-#include <functional>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
-
-// The document has an expiration date and it is not after `now` plus its reminder days (30 when
-// fewer than 1) of 24 hours each; an expired document stays within. The day starts at local
-// midnight, as the fleet's expiry badges count days.
-bool isWithinReminderWindow(const TruckDocument& document, Instant now);
 
 // The active truck documents of the signed-in user's company whose reminder window has begun by
 // `today` (the expiry day no later than `today` plus its reminder days, 30 below 1), the earliest
@@ -36,13 +30,8 @@ QCoro::Task<QList<TruckDocument>> watchTruckDocumentsInReminderWindow(Ref& ref, 
 // those rows are read. Reloads as watchTruckDocumentsInReminderWindow does.
 QCoro::Task<QList<TruckDocument>> watchTruckDocumentsDueForReminder(Ref& ref, QDate today, int limit);
 
-// Where truck costs are kept. `annualCostsInEffect` sums, per truck id, the annual cost of the cost
-// rows in effect on `today`; a truck without one is absent. Left empty while no cost store is
-// joined: every truck then costs nothing.
-struct TruckCostRepository {
-    std::function<QCoro::Task<QHash<QString, double>>(QList<QString> truckIds, QDate today)> annualCostsInEffect;
-};
-
-extern const Provider<TruckCostRepository> truckCostRepositoryProvider;
+// The hub's truck documents due for a reminder, read as watchTruckDocumentsDueForReminder reads
+// them; the fleet module joins it to the hub.
+std::unique_ptr<TransportHubTruckDocuments> makeTransportHubTruckDocuments();
 
 } // namespace quorvane

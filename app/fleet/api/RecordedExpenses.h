@@ -38,9 +38,8 @@ struct RecordedExpenseVehicles {
 // day, else the issue day), or without lines and issued in the range.
 bool isRecordedExpenseDocument(const FinanceAnalyticsDocument& document, QDate first, QDate last);
 
-// The plates an expense line names: its vehicle identity's plate, else its work order's truck
-// plate, else the plates of its vehicle text or, without any, of its description; "Unassigned"
-// when none is found.
+// The plates an expense line names: its vehicle identity's plate, else the finance figures' rule
+// (resolveLinePlatesByTripOrText), so that one line lands on the same truck on both.
 QCoro::Task<QStringList> linePlatesForAllocation(InvoiceLineItem line, ScopeTripLookup lookup,
     QHash<QString, QString> plateByIdentity);
 

@@ -147,17 +147,8 @@ QCoro::Task<QStringList> linePlatesForAllocation(InvoiceLineItem line, ScopeTrip
     const QString identity = line.vehicleIdentityId.value_or(QString());
     if (const QString plate = plateByIdentity.value(identity); !identity.isEmpty() && !plate.trimmed().isEmpty())
         co_return QStringList{plate};
-    if (const QString tripId = line.tripId.value_or(QString()).trimmed(); !tripId.isEmpty() && lookup) {
-        QCoro::Task<std::optional<Trip>> finding = lookup(tripId);
-        const std::optional<Trip> trip = co_await std::move(finding);
-        if (trip)
-            if (const QString plate = normalizePlateNumber(trip->truckPlateNumber); !plate.isEmpty())
-                co_return QStringList{plate};
-    }
-    QStringList plates = extractPlatesWithFallback(line.vehicle.value_or(QString()), line.description);
-    if (plates.isEmpty())
-        plates.append(u"Unassigned"_s);
-    co_return plates;
+    QCoro::Task<QStringList> resolving = resolveLinePlatesByTripOrText(std::move(line), std::move(lookup));
+    co_return co_await std::move(resolving);
 }
 
 QCoro::Task<QList<RecordedExpenseLine>> allocateRecordedExpenses(QString reportingCurrency, ScopeTripLookup lookup,

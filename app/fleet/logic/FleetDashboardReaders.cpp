@@ -5,15 +5,6 @@
 
 namespace quorvane {
 
-bool isWithinReminderWindow(const TruckDocument& document, Instant now)
-{
-    if (!document.expirationDate || !document.expirationDate->isValid())
-        return false;
-    const qint64 days = document.reminderDaysBefore < 1 ? 30 : document.reminderDaysBefore;
-    const Instant expires = Instant::fromDateTime(document.expirationDate->startOfDay()).toUtc();
-    return expires <= now.toUtc().addSecs(days * 24 * 3600);
-}
-
 QCoro::Task<QList<TruckDocument>> watchTruckDocumentsInReminderWindow(Ref& ref, QDate today)
 {
     // Straight from the table, not the fleet screens' shared list: whoever drops the dashboards
@@ -28,7 +19,21 @@ QCoro::Task<QList<TruckDocument>> watchTruckDocumentsDueForReminder(Ref& ref, QD
     return ref.watch(truckDocumentsRepositoryProvider).fetchDueForReminder(today, limit);
 }
 
-const Provider<TruckCostRepository> truckCostRepositoryProvider{"truckCostRepository", ProviderScope::account,
-    [](Ref&) { return TruckCostRepository{}; }};
+namespace {
+
+class FleetHubTruckDocuments : public TransportHubTruckDocuments {
+public:
+    QCoro::Task<QList<TruckDocument>> dueForReminder(Ref& ref, QDate today, int limit) const override
+    {
+        return watchTruckDocumentsDueForReminder(ref, today, limit);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<TransportHubTruckDocuments> makeTransportHubTruckDocuments()
+{
+    return std::make_unique<FleetHubTruckDocuments>();
+}
 
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #include "fleet/ui/FleetAvailabilityWidgets.h"
 #include "fleet/ui/dashboard/FleetDashboard.h"
 
+#include "core/format/DateTimeFormat.h"
 #include "core/shell/AppRouter.h"
 #include "fleet/api/FleetGpsLinks.h"
 #include "fleet/api/FleetHealthData.h"
@@ -297,6 +298,18 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
     EXPECT_EQ(child<QLabel>(tile->body(), "breakdownCoverage")->text(), u"No work orders in this period"_qs);
     window->resize(1280, 1000);
     ASSERT_TRUE(eventually([&] { return shown<QWidget>(view, u"fleetCostsTable"_qs) != nullptr; }));
+    // At 1,200 px the text scale decides: tiles at 1.5, the table again at 1.
+    window->resize(1200, 1000);
+    ASSERT_TRUE(eventually([&] { return view->width() == 1200 && shown<QWidget>(view, u"fleetCostsTable"_qs) != nullptr; }));
+    const QFont body = view->font();
+    QFont large = body;
+    large.setPixelSize(21);
+    view->setFont(large);
+    EXPECT_TRUE(eventually([&] { return shown<ExpansionTile>(view, u"fleetCostsTile"_qs) != nullptr; })) << "1,200 px at 1.5";
+    EXPECT_EQ(shown<QWidget>(view, u"fleetCostsTable"_qs), nullptr);
+    view->setFont(body);
+    EXPECT_TRUE(eventually([&] { return shown<QWidget>(view, u"fleetCostsTable"_qs) != nullptr; }));
+    window->resize(1280, 1000);
 
     // Categories and months, worked out when the section opens.
     auto* history = shown<ExpansionTile>(view, u"fleetCostsHistory"_qs);
@@ -307,6 +320,14 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
     for (auto* row : history->body()->findChildren<CostLabelAmountRow*>())
         rows.append(row->findChild<QLabel*>(u"costRowAmount"_qs)->text());
     EXPECT_TRUE(rows.contains(u"250.00 EUR"_qs) && rows.contains(u"300.00 EUR"_qs)) << rows.join(u", "_qs).toStdString();
+    QStringList labels;
+    for (auto* row : history->body()->findChildren<CostLabelAmountRow*>())
+        labels.append(row->findChild<QLabel*>(u"costRowLabel"_qs)->text());
+    // The service's month on the UTC day or the Sofia day, whichever the period counts it on.
+    const auto monthOf = [](const QDateTime& at) { return formatYearMonth(QDate(at.date().year(), at.date().month(), 1), Language::english); };
+    const QDateTime serviced = QDateTime::currentDateTimeUtc().addDays(-3);
+    EXPECT_TRUE(labels.contains(monthOf(serviced)) || labels.contains(monthOf(serviced.addSecs(3 * 3600))))
+        << labels.join(u", "_qs).toStdString();
 
     // The group cards share a row from 850 px, one under another below.
     const auto cardsInRow = [&] {
@@ -318,6 +339,20 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
         window->resize(width, 1000);
         EXPECT_TRUE(eventually([&] { return view->width() == width && cardsInRow() == inRow; })) << width;
     }
+
+    // In Bulgarian the month reads as that language writes it ("12.2026 г.").
+    auto* bulgarian = show(makeView(), false, Language::bulgarian, QSize(1280, 1000));
+    ASSERT_TRUE(eventually([&] { return ready(bulgarian); }));
+    auto* bulgarianHistory = shown<ExpansionTile>(bulgarian, u"fleetCostsHistory"_qs);
+    ASSERT_NE(bulgarianHistory, nullptr);
+    bulgarianHistory->setExpanded(true);
+    QStringList bulgarianLabels;
+    for (auto* row : bulgarianHistory->body()->findChildren<CostLabelAmountRow*>())
+        bulgarianLabels.append(row->findChild<QLabel*>(u"costRowLabel"_qs)->text());
+    const auto bulgarianMonth = [](const QDateTime& at) { return formatYearMonth(QDate(at.date().year(), at.date().month(), 1), Language::bulgarian); };
+    EXPECT_TRUE(bulgarianLabels.contains(bulgarianMonth(serviced)) || bulgarianLabels.contains(bulgarianMonth(serviced.addSecs(3 * 3600))))
+        << bulgarianLabels.join(u", "_qs).toStdString();
+    EXPECT_TRUE(bulgarianMonth(serviced).endsWith(u" г."_qs));
 
     // The breakdown dialog in each theme and language.
     for (bool dark : {false, true}) {

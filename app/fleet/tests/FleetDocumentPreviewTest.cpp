@@ -5,6 +5,8 @@
 
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "testing/FileSizeLimit.h"
+#include "testing/TempDir.h"
 
 namespace quorvane {
 namespace fleettest {
@@ -58,12 +60,32 @@ TEST_F(FleetScreensTest, ThePreviewDrawsPdfsAndImagesAndShowsWhatItCannotDraw)
     EXPECT_EQ(child<QLabel>(pdfPage, "truckDocumentPages")->text(), u"2 / 2"_qs);
     EXPECT_FALSE(child(pdfPage, "truckDocumentNext")->isEnabled());
     EXPECT_TRUE(child(pdfPage, "truckDocumentPrevious")->isEnabled());
+    // The download writes straight to the chosen file and nowhere else; cancelling writes nothing.
+    testing::TempDir chosen;
+    QFile::remove(QDir::temp().filePath(u"quorvane-downloads/policy.pdf"_qs));
     runTask(pdfPage->download());
-    ASSERT_EQ(opener->offeredFiles.size(), 1);
-    EXPECT_TRUE(opener->offeredFiles.first().endsWith(u"/policy.pdf"_qs));
-    QFile saved(opener->offeredFiles.first());
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), pdf);
+    EXPECT_EQ(opener->saveDialogs, QStringList{u"Download|policy.pdf"_qs});
+    EXPECT_TRUE(opener->offeredFiles.isEmpty());
+    EXPECT_FALSE(QDir(QDir::tempPath()).exists(u"quorvane-downloads/policy.pdf"_qs));
+    opener->savePath = chosen.write(u"policy.pdf"_qs, "the user's older copy");
+    runTask(pdfPage->download());
+    EXPECT_EQ(chosen.read(u"policy.pdf"_qs), pdf);
+    EXPECT_TRUE(messages->currentText().isEmpty()) << "success says nothing";
+    EXPECT_EQ(QDir(chosen.path()).entryList(QDir::Files), QStringList{u"policy.pdf"_qs});
+#ifdef Q_OS_UNIX
+    {
+        // A full disk: the older copy stays whole, and the preview says it failed.
+        chosen.write(u"policy.pdf"_qs, "the user's older copy");
+        {
+            const testing::FileSizeLimit full(64);
+            runTask(pdfPage->download());
+        }
+        EXPECT_EQ(chosen.read(u"policy.pdf"_qs), "the user's older copy");
+        EXPECT_EQ(messages->currentText(), u"The document could not be displayed. Retry or download the original."_qs);
+        EXPECT_TRUE(child(pdfPage, "truckDocumentDownload")->isEnabled()) << "the busy state ends with the failure";
+    }
+#endif
+    opener->savePath.reset();
 
     auto* imagePage = show(preview(image), false, Language::english, QSize(700, 640));
     ASSERT_TRUE(eventually([&] { return !child<QLabel>(imagePage, "truckDocumentImage")->pixmap().isNull(); }));

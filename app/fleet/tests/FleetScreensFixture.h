@@ -121,8 +121,16 @@ public:
         offeredFiles.append(localPath);
         co_return;
     }
+    QCoro::Task<std::optional<QString>> chooseSavePath(QWidget*, QString title, QString suggestedName) override
+    {
+        saveDialogs.append(title + u'|' + suggestedName);
+        co_return savePath;
+    }
     QList<QUrl> opened;
     QStringList offeredFiles;
+    // What the save dialog answers (none: cancelled), and each dialog's "title|suggested name".
+    std::optional<QString> savePath;
+    QStringList saveDialogs;
     QStringList openedFiles;
     // What openFile answers: false as when no application takes the file's type.
     bool fileOpens = true;

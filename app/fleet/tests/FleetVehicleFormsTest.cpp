@@ -177,8 +177,14 @@ TEST_F(FleetScreensTest, ATrailerGoesFromMakeToYearAndAFailedMakeListIsTold)
     auto* form = show(new TruckFormScreen(context(), VehicleFormOptions{}));
     auto* category = child<QComboBox>(form, "vehicleCategoryField");
     auto* make = child<QLineEdit>(form, "vehicleMakeField");
+    EXPECT_EQ(child<QLabel>(form, "vehicleFormTitle")->text(), u"Add new truck"_qs);
     category->setCurrentIndex(category->findData(u"trailer"_qs));
     ASSERT_TRUE(eventually([&] { return make->isVisible(); }));
+    // The form is the trailer's own from the moment the category says so, in both languages.
+    EXPECT_EQ(child<QLabel>(form, "vehicleFormTitle")->text(), u"Add new trailer"_qs);
+    AppStrings::setScope(form->window(), Language::bulgarian);
+    EXPECT_EQ(child<QLabel>(form, "vehicleFormTitle")->text(), u"Добавяне на ново ремарке"_qs);
+    AppStrings::setScope(form->window(), Language::english);
     make->setText(u"Schmitz"_qs);
     emit make->editingFinished();
     EXPECT_TRUE(child(form, "vehicleYearField")->isVisible()) << "a trailer has no model";
@@ -202,7 +208,7 @@ TEST_F(FleetScreensTest, TheWideFormEditsAStoredTrailerWithTrailerPresetsAndKeep
     const QString id = runTask(trucks().createTruck(stored)).id;
     auto* form = show(new TruckFormScreen(context(), editing(id)));
     ASSERT_TRUE(eventually([&] { return form->state().loadedVehicle.has_value(); }));
-    EXPECT_EQ(child<QLabel>(form, "vehicleFormTitle")->text(), u"Edit truck"_qs);
+    EXPECT_EQ(child<QLabel>(form, "vehicleFormTitle")->text(), u"Edit trailer"_qs);
     EXPECT_EQ(child<QLineEdit>(form, "vehiclePlateField")->text(), u"PB 6000 AA"_qs);
     EXPECT_EQ(child<QComboBox>(form, "vehicleCategoryField")->currentData().toString(), u"trailer"_qs);
     EXPECT_EQ(child<QLineEdit>(form, "vehicleMakeField")->text(), u"Volvo"_qs);

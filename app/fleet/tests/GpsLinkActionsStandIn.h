@@ -22,12 +22,13 @@ public:
         co_return;
     }
     QList<GpsVehicle> liveVehicles() const override { return live; }
+    QString vehicleKey(const GpsVehicle& vehicle) const override { return u"key of "_qs + vehicle.id; }
     QCoro::Task<std::optional<GpsVehicle>> pickVehicle(QWidget*, std::optional<GpsVehicle> shown, QList<GpsVehicle> vehicles) override
     {
         calls.append(u"pick "_qs + (shown ? shown->plate : u"-"_qs) + u" of "_qs + QString::number(vehicles.size()));
         co_return picked;
     }
-    QCoro::Task<void> saveLink(QString truckId, GpsVehicle vehicle) override
+    QCoro::Task<void> saveLink(QString truckId, GpsVehicle vehicle, Language) override
     {
         calls.append(u"save "_qs + truckId + u" "_qs + vehicle.id);
         if (!failure.isEmpty())

@@ -153,5 +153,50 @@ TEST(RecordedExpenses, LinkedWorkOrdersShareWhatNoLineOrPlateAttributes)
     EXPECT_THROW(allocate({expense("f", 10, {failing})}, trips), std::runtime_error);
 }
 
+// One rule decides a line's trucks for the finance figures and for the fleet's costs: its work
+// order's plate, else the plates of its description, else of its vehicle text, all normalised.
+TEST(RecordedExpenses, ALineLandsOnTheSameTrucksInTheFinanceFiguresAndTheFleetCosts)
+{
+    Trip onTruck;
+    onTruck.id = u"t1"_s;
+    onTruck.truckPlateNumber = u"ca 1234 ab"_s;
+    Trip noPlate;
+    noPlate.id = u"t2"_s;
+    const QHash<QString, Trip> trips{{u"t1"_s, onTruck}, {u"t2"_s, noPlate}};
+    const ScopeTripLookup lookup = [trips](QString id) -> QCoro::Task<std::optional<Trip>> {
+        co_return trips.contains(id) ? std::optional(trips.value(id)) : std::nullopt;
+    };
+    const struct {
+        const char* name;
+        const char* trip;
+        const char* vehicle;
+        const char* description;
+        QStringList expected;
+    } cases[] = {
+        {"the description before the vehicle text", "", "PB 5555 KK", "Diesel CB 1111 AA", {u"CB1111AA"_s}},
+        {"the vehicle text when the description names none", "", "cb 1111 aa", "Diesel", {u"CB1111AA"_s}},
+        {"Cyrillic look-alikes and separators", "", "", "Гориво СВ-1111-АА", {u"CB1111AA"_s}},
+        {"each plate once", "", "", "CB 1111 AA and PB 5555 KK, CB1111AA again", {u"CB1111AA"_s, u"PB5555KK"_s}},
+        {"the work order's plate first", "t1", "PB 5555 KK", "Diesel CB 1111 AA", {u"CA1234AB"_s}},
+        {"a work order without a plate", "t2", "", "Diesel CB 1111 AA", {u"CB1111AA"_s}},
+        {"a work order not found", "missing", "PB 5555 KK", "Diesel", {u"PB5555KK"_s}},
+        {"nothing named", "", "", "Tolls", {u"Unassigned"_s}},
+    };
+    for (const auto& c : cases) {
+        InvoiceLineItem item = line(100, "", c.vehicle, c.description);
+        if (*c.trip)
+            item.tripId = QString::fromLatin1(c.trip);
+        const QStringList finance = testing::runTask(resolveLinePlatesByTripOrText(item, lookup));
+        const QStringList fleet = testing::runTask(linePlatesForAllocation(item, lookup, {}));
+        EXPECT_EQ(finance, c.expected) << c.name;
+        EXPECT_EQ(fleet, finance) << c.name;
+    }
+    // A line of a known vehicle identity is that vehicle's in the fleet's costs.
+    InvoiceLineItem identified = line(100, "", "", "Diesel CB 1111 AA");
+    identified.vehicleIdentityId = u"vi-a"_s;
+    EXPECT_EQ(testing::runTask(linePlatesForAllocation(identified, lookup, {{u"vi-a"_s, u"CA 1234 AB"_s}})),
+        QStringList{u"CA 1234 AB"_s});
+}
+
 } // namespace
 } // namespace quorvane

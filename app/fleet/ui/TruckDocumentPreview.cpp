@@ -3,6 +3,7 @@
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppStrings.h"
@@ -11,6 +12,7 @@
 #include "core/ui/PdfPageView.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/PrivateFiles.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "domain/catalogue/FleetEnums.h"
 #include "domain/catalogue/FleetRecords.h"
@@ -50,6 +52,13 @@ constexpr TextPair kTooLarge{"This file is too large for an inline preview. Open
 constexpr TextPair kUnsupported{"Preview is not available for this file type. Download the original or open it in another application.",
     "Няма преглед за този тип файл. Изтеглете оригинала или го отворете в друго приложение."};
 constexpr TextPair kNoFile{"No file attached", "Няма прикачен файл"};
+constexpr TextPair kDownloadLabel{"Download", "Изтегли"};
+
+// The chosen file could not be written (its old content stays).
+class FileNotSavedError : public StateError {
+public:
+    using StateError::StateError;
+};
 constexpr TextPair kOpenExternally{"Open externally", "Външно приложение"};
 constexpr TextPair kExpiration{"Expiration Date", "Дата на изтичане"};
 constexpr TextPair kNoExpiry{"No expiry date set", "Не е зададена дата на изтичане"};
@@ -116,7 +125,7 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
         header->addWidget(full);
     }
     if (hasFile(document)) {
-        m_download = toolButton(this, kDownload, QStringLiteral("truckDocumentDownload"), strings(TextPair{"Download", "Изтегли"}));
+        m_download = toolButton(this, kDownload, QStringLiteral("truckDocumentDownload"), strings(kDownloadLabel));
         connect(m_download, &QToolButton::clicked, this,
             [this] { startOwnedTask(this, QStringLiteral("truckDocumentDownload"), [this] { return download(); }); });
         header->addWidget(m_download);
@@ -379,21 +388,22 @@ QCoro::Task<void> TruckDocumentPreview::download()
         const QByteArray bytes = co_await std::move(task);
         if (!alive)
             co_return;
+        if (bytes.isEmpty())
+            throw StateError(QStringLiteral("Empty attachment"));
         // Only the last segment of the stored name: a name never chooses the folder.
         QString name = m_document->fileName.value_or(m_document->id + QStringLiteral(".bin"));
         name = name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
         if (name.isEmpty() || name == u"." || name == u"..")
             name = m_document->id + QStringLiteral(".bin");
-        const QString folder = QDir::temp().filePath(QStringLiteral("quorvane-downloads"));
-        QDir().mkpath(folder);
-        const QString path = QDir(folder).filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-            throw std::runtime_error("The file could not be written");
-        file.close();
-        co_await m_account->read(fleetSystemOpenerProvider).offerToSave(this, path);
+        // Straight to the place the user chose, through a file beside it: no copy of the
+        // decrypted document is left anywhere else, and a failed write keeps what was there.
+        auto choosing = m_account->read(fleetSystemOpenerProvider)
+                            .chooseSavePath(this, AppStrings::of(this)(kDownloadLabel), name);
+        const std::optional<QString> path = co_await std::move(choosing);
+        if (path && alive && replaceFileContents(*path, bytes) != FileWriteFailure::none)
+            throw FileNotSavedError(QStringLiteral("The file could not be written"));
     } catch (const std::exception& error) {
-        qDebug().noquote() << "Fleet attachment save failed: " + QString::fromUtf8(error.what());
+        qDebug().noquote() << "Fleet attachment save failed: " + QString::fromUtf8(typeid(error).name());
         showDocumentPreviewError(self.data());
     }
     if (self) {

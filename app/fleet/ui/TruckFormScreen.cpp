@@ -41,6 +41,8 @@ namespace {
 
 constexpr TextPair kAddTitle{"Add new truck", "Добавяне на нов камион"};
 constexpr TextPair kEditTruckTitle{"Edit truck", "Редактиране на камион"};
+constexpr TextPair kAddTrailerTitle{"Add new trailer", "Добавяне на ново ремарке"};
+constexpr TextPair kEditTrailerTitle{"Edit trailer", "Редактиране на ремарке"};
 constexpr TextPair kTruckPlateHint{"Enter the truck's plate number", "Въведете регистрационния номер на камиона"};
 constexpr TextPair kPlateRequired{"Please enter a plate number", "Моля, въведете регистрационен номер"};
 constexpr TextPair kCategory{"Vehicle category", "Категория превозно средство"};
@@ -453,7 +455,9 @@ QCoro::Task<void> TruckFormScreen::save()
 void TruckFormScreen::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(m_truckId ? kEditTruckTitle : kAddTitle));
+    // The form names what is being added or edited: a trailer is no truck.
+    const bool trailer = m_state.isTrailer();
+    m_title->setText(strings(trailer ? (m_truckId ? kEditTrailerTitle : kAddTrailerTitle) : (m_truckId ? kEditTruckTitle : kAddTitle)));
     m_model->retranslate();
     m_back->setText(u"← "_qs + strings(fleetTexts::back));
     m_plateLabel->setText(strings(fleetTexts::plateNumber));

@@ -42,6 +42,12 @@ constexpr TextPair kGpsLinkError{"Error: ", "Грешка: "};
 constexpr char16_t kSatellite = 0xe562;
 constexpr char16_t kLinkGlyph = 0xe157;
 const QColor kOrange(0xFF, 0x98, 0x00);
+
+std::shared_ptr<TruckGpsLinkActions> linkActionsOf(ProviderContainer* account)
+{
+    return account ? account->read(truckGpsLinkActionsPoint) : nullptr;
+}
+
 } // namespace
 
 TruckGpsLinkPanel::TruckGpsLinkPanel(ProviderContainer* account, AppRouter* router, bool mobile, QWidget* parent)
@@ -87,8 +93,14 @@ TruckGpsLinkPanel::TruckGpsLinkPanel(ProviderContainer* account, AppRouter* rout
     actions->addStretch(1);
     layout->addLayout(actions);
     connect(m_open, &QPushButton::clicked, this, [this] {
-        if (m_router && m_row && m_row->gpsVehicle)
-            m_router->go(QStringLiteral("/gps/dashboard"));
+        if (!m_router || !m_row || !m_row->gpsVehicle)
+            return;
+        // The dashboard selects the vehicle of the key it is given.
+        const std::shared_ptr<TruckGpsLinkActions> actions = linkActionsOf(m_account);
+        std::any key;
+        if (actions)
+            key = actions->vehicleKey(*m_row->gpsVehicle);
+        m_router->go(QStringLiteral("/gps/dashboard"), std::move(key));
     });
     connect(m_assign, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("truckGpsLinkAssign"), [this] { return assign(); });
@@ -115,12 +127,6 @@ void TruckGpsLinkPanel::setRow(const FleetVehicleRow* row)
     refresh();
 }
 
-namespace {
-std::shared_ptr<TruckGpsLinkActions> linkActionsOf(ProviderContainer* account)
-{
-    return account ? account->read(truckGpsLinkActionsPoint) : nullptr;
-}
-} // namespace
 
 void TruckGpsLinkPanel::failed(const std::exception& error)
 {
@@ -156,7 +162,7 @@ QCoro::Task<void> TruckGpsLinkPanel::save(GpsVehicle vehicle)
     QPointer<TruckGpsLinkPanel> self(this);
     const QString plate = m_row->truck.plateNumber;
     try {
-        co_await actions->saveLink(m_row->truck.id, std::move(vehicle));
+        co_await actions->saveLink(m_row->truck.id, std::move(vehicle), AppStrings::of(this).language());
     } catch (const std::exception& error) {
         if (self)
             self->failed(error);

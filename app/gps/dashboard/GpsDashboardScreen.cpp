@@ -1,4 +1,5 @@
 #include "gps/dashboard/GpsDashboardScreen.h"
+#include "gps/links/GpsActiveOrders.h"
 
 #include "gps/history/screen/GpsDaySummary.h"
 
@@ -19,6 +20,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/dashboard/CompactVehicleCard.h"
 #include "gps/dashboard/GpsCompactVehicleSheet.h"
 #include "gps/dashboard/GpsMobileWorkspaceBar.h"
 #include "gps/dashboard/GpsDashboardFigures.h"
@@ -46,7 +48,6 @@
 #include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/sharing/SharedTrackingProviders.h"
-#include "gps/ui/vehicle/GpsVehicleBrowser.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "gps/ui/vehicle/GpsVehicleTelemetry.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -128,7 +129,7 @@ struct LinkedFleetTruck {
 
 // Links the live vehicle to the fleet truck of its plate, made first as a 40 t truck when the
 // fleet has none.
-QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle)
+QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle, Language language)
 {
     // A fleet truck of the vehicle's plate is linked as it is; else a 40 t truck is made for it.
     // The account may end (a sign-out) while a step waits: OwnerGoneError then, before it is
@@ -156,7 +157,7 @@ QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account
         scope->invalidate(fleetTrucksStreamProvider);
     }
     const QList<GpsAccount> enabled = scope->read(gpsLiveStateProvider).enabledAccounts;
-    auto linking = scope->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, truck->id, vehicle);
+    auto linking = scope->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, truck->id, vehicle, language);
     co_await std::move(linking);
     throwIfOwnerGone(alive);
     refreshGeofenceAccounts(*scope);
@@ -461,28 +462,15 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     m_workspace->setFixedWidth(GpsGeofenceWorkspace::kWidth);
     m_workspace->hide();
     connect(m_workspace, &GpsGeofenceWorkspace::changed, this, &GpsDashboardScreen::workspaceChanged);
-    // The compact layout's vehicles: a card per vehicle, or the selected one's details.
-    ProviderContainer* account = &m_account;
-    m_browser = new GpsVehicleBrowserCard(
-        [self = QPointer<GpsDashboardScreen>(this), account](GpsVehicle vehicle) -> QCoro::Task<bool> {
-            TrucksRepository* trucks = &account->read(trucksRepositoryProvider);
-            if (!self)
-                co_return false;
-            // The account may end (a sign-out) while the import waits.
-            const AsyncGuard::Ticket alive = account->lifetimeTicket();
-            auto importing = importGpsVehicleToFleet(self.data(), std::move(vehicle),
-                [trucks](QString plate) { return trucks->plateExists(std::move(plate)); },
-                [trucks](VehicleValues values) { return trucks->createTruck(std::move(values)); });
-            const bool created = co_await std::move(importing);
-            if (created && alive)
-                account->invalidate(fleetTrucksStreamProvider);
-            co_return created;
-        },
-        m_account.clock(), m_content);
-    m_browser->hide();
-    connect(m_browser, &GpsVehicleBrowserCard::vehicleSelected, this,
-        [this](const GpsVehicle& vehicle) { vehicleTapped(gpsVehicleKey(vehicle)); });
-    connect(m_browser, &GpsVehicleBrowserCard::backRequested, this, &GpsDashboardScreen::clearSelection);
+    // The compact layout's vehicles: a card per vehicle in the sheet; a card's details open over it.
+    m_cards = new CompactVehicleList(m_content);
+    m_cards->hide();
+    connect(m_cards, &CompactVehicleList::vehicleTapped, this, &GpsDashboardScreen::vehicleTapped);
+    connect(m_cards, &CompactVehicleList::detailsRequested, this, &GpsDashboardScreen::openDetailsSheet);
+    connect(m_cards, &CompactVehicleList::planRouteRequested, this, [this](const QString& key) {
+        if (m_selectedKey == key)
+            planInSheet();
+    });
     m_mapArea = new QWidget(m_wide);
     m_mapArea->setObjectName(u"gpsMapArea"_s);
     m_mapArea->installEventFilter(this);
@@ -680,6 +668,13 @@ void GpsDashboardScreen::refresh()
         linkedKeys.insert(key);
     m_shown = filterVehiclesByDashboardTrucks(dedupeVehiclesByPlate(live->vehicles, linkedKeys, live->selectedVehicleKey), fleet,
         m_account.read(dashboardFiltersProvider).state().truckIds);
+    // The notified truck's linked vehicle is shown even when the filters hide it, so that the
+    // notification selects it.
+    if (m_arguments.truckId)
+        if (const std::optional<QString> linked = linkedVehicleKeyOfTruck(*m_arguments.truckId))
+            if (!findGpsVehicleByKey(m_shown, linked))
+                if (const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(live->vehicles, linked))
+                    m_shown.append(*vehicle);
     m_selectedKey = live->selectedVehicleKey;
     const std::optional<GpsVehicle> selected = findGpsVehicleByKey(m_shown, m_selectedKey);
     if (!selected)
@@ -753,7 +748,8 @@ void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
         const bool sourcesLoaded = m_account.read(fleetTrucksStreamProvider).hasValue()
                                    && m_account.read(truckProviderLinksProvider).hasValue()
                                    && m_account.read(geofenceAccountsProvider).hasValue();
-        if (!linked && !m_notifiedVehicleHandled && live.initialLoadDone && live.lastUpdated && sourcesLoaded) {
+        if (!linked && !m_notifiedVehicleHandled && live.initialLoadDone && !live.isRefreshing && live.lastUpdated
+            && sourcesLoaded) {
             m_notifiedVehicleHandled = true;
             QPointer<GpsDashboardScreen> self(this);
             QTimer::singleShot(0, this, [self] {
@@ -1007,10 +1003,12 @@ void GpsDashboardScreen::applyLayout()
         m_sheet->hide();
         m_sheet->setBody(nullptr);
     }
+    if (wanted != GpsDashboardLayout::compact && m_detailsSheet)
+        m_detailsSheet->dismiss();
     if (wideNow) {
         m_tabs->clear();
-        m_browser->hide();
-        m_browser->setParent(m_content);
+        m_cards->hide();
+        m_cards->setParent(m_content);
         auto* row = static_cast<QHBoxLayout*>(m_wide->layout());
         m_panel->setParent(m_wide);
         m_mapArea->setParent(m_wide);
@@ -1034,7 +1032,7 @@ void GpsDashboardScreen::applyLayout()
         static_cast<QVBoxLayout*>(m_compact->layout())->addWidget(m_mapArea, 1);
         m_mapArea->show();
         m_compactOrder = {};
-        m_sheet->setBody(m_browser);
+        m_sheet->setBody(m_cards);
         m_sheet->setShare(kCompactSheetInitial);
         m_sheet->show();
         feedBrowser();
@@ -1045,8 +1043,8 @@ void GpsDashboardScreen::applyLayout()
         m_tabs->clear();
         m_panel->setMinimumWidth(0);
         m_panel->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_browser->hide();
-        m_browser->setParent(m_content);
+        m_cards->hide();
+        m_cards->setParent(m_content);
         m_tabs->addTab(m_mapArea, materialIconOf(materialIcon::map, themeOf(this).scheme.onSurface, 18), s(kMapTab));
         m_tabs->addTab(m_panel, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
         m_tabs->setCurrentIndex(current);
@@ -1067,11 +1065,13 @@ void GpsDashboardScreen::placeDetails()
         sheetTop = m_sheet->y();
     }
     const bool panelShown = m_selectedVehicle.has_value();
-    m_details->setVisible(panelShown);
+    // Below 600 px the selected vehicle's panel opens from its card, in a sheet of its own.
+    m_details->setVisible(panelShown && m_layout != GpsDashboardLayout::compact);
     placeMapPlanner(!panelShown);
     const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_detailsCollapsed);
     m_map->setDockedPanelWidth(panelShown && !docking.atBottom ? docking.panelWidth + kDockedPanelRightGap : 0);
     if (!panelShown) {
+        feedCards(std::nullopt);
         showRemainingRoute();
         return;
     }
@@ -1099,7 +1099,7 @@ void GpsDashboardScreen::placeDetails()
     input.activeOrder = m_activeOrder;
     if (m_etaKey) {
         // Followed in every layout; shown by the wide one's panel.
-        const AsyncValue<std::optional<EtaPrediction>>& eta = m_account.read(etaPredictionProvider(*m_etaKey));
+        const AsyncValue<std::optional<EtaPrediction>>& eta = m_account.read(etaFollowedPredictionProvider(*m_etaKey));
         input.showEta = m_layout == GpsDashboardLayout::wide;
         // While the prediction is read again the last one stays on screen.
         if (const std::optional<EtaPrediction>* value = eta.valueOrNull())
@@ -1114,6 +1114,9 @@ void GpsDashboardScreen::placeDetails()
     }
     showRemainingRoute();
     m_planner->setTruck(input.fleetLink->truck);
+    if (m_sheetDetails && gpsVehicleKey(m_sheetDetails->input().vehicle) == gpsVehicleKey(input.vehicle))
+        m_sheetDetails->setInput(sheetDetailsInput(input));
+    feedCards(input.activeOrder ? std::optional(input.activeOrder->liveRouteStatus) : std::nullopt);
     m_details->setInput(std::move(input));
     if (docking.atBottom) {
         const int height = std::min({330, m_details->sizeHint().height(), sheetTop});
@@ -1128,19 +1131,32 @@ void GpsDashboardScreen::placeDetails()
 
 void GpsDashboardScreen::showRemainingRoute()
 {
-    // The followed truck's remaining route to its target stop, as the server last followed it.
-    if (!m_selectedVehicle || !m_etaKey || !m_lastEta || m_lastEta->remainingRoute.size() < 2 || !m_activeOrder) {
+    if (!m_selectedVehicle || !m_activeOrder) {
         m_map->setRemainingRoute(std::nullopt, std::nullopt);
         return;
     }
-    QList<MapRouteWaypoint> waypoints;
-    const QList<TripActivity>& stops = m_activeOrder->trip.activities;
-    const int target = m_lastEta->targetActivityIndex;
-    if (target >= 0 && target < stops.size() && stops[target].lat && stops[target].lng) {
-        const TripActivity& stop = stops[target];
-        waypoints.append(MapRouteWaypoint{*stop.lat, *stop.lng, storedValue(stop.type), stop.address, stop.isCompleted, true});
+    // The followed truck's remaining route to its target stop as the server last followed it;
+    // before the server has one, the planned route to the next stop cut at the truck's place.
+    const Trip& trip = m_activeOrder->trip;
+    const std::optional<int> next = gpsTripProgress(trip).nextStopIndex;
+    std::optional<int> target = next;
+    QList<LatLng> route;
+    if (m_etaKey && m_lastEta && m_lastEta->remainingRoute.size() >= 2) {
+        route = m_lastEta->remainingRoute;
+        target = m_lastEta->targetActivityIndex;
+    } else {
+        for (const QList<double>& point : trimRouteAtPosition(plannedRouteToNextStop(trip, next), m_selectedVehicle->position))
+            route.append(LatLng{point[0], point[1]});
     }
-    m_map->setRemainingRoute(m_lastEta->remainingRoute, waypoints);
+    if (route.size() < 2) {
+        m_map->setRemainingRoute(std::nullopt, std::nullopt);
+        return;
+    }
+    // Every stop of the work order as a marker, the target marked.
+    QList<MapRouteWaypoint> waypoints;
+    for (const GpsActiveOrderStop& stop : gpsActiveOrderStops(trip, target))
+        waypoints.append(MapRouteWaypoint{stop.lat, stop.lng, storedValue(stop.type), stop.address, stop.completed, stop.isNext});
+    m_map->setRemainingRoute(route, waypoints);
 }
 
 std::optional<double> GpsDashboardScreen::selectedWeekDistance()
@@ -1164,9 +1180,8 @@ std::optional<double> GpsDashboardScreen::selectedWeekDistance()
 void GpsDashboardScreen::feedBrowser()
 {
     // The cards keep the places they first got while the compact layout lives.
-    m_browser->setVehicles(assignCompactVehicleOrder(m_shown, m_compactOrder));
+    m_ordered = assignCompactVehicleOrder(m_shown, m_compactOrder);
     m_sheet->setCount(int(m_shown.size()));
-    m_browser->showVehicle(m_selectedVehicle);
     const std::optional<QString> key = m_selectedVehicle ? std::optional(gpsVehicleKey(*m_selectedVehicle)) : std::nullopt;
     feedDaySummary(key);
     if (key == m_orderKey)
@@ -1180,7 +1195,6 @@ void GpsDashboardScreen::feedBrowser()
     m_etaKey.reset();
     m_lastEta.reset();
     m_activeOrder.reset();
-    m_browser->setActiveWorkOrder(std::nullopt);
     if (!m_selectedVehicle)
         return;
     const auto family = gpsVehicleWorkOrderMatchProvider(*m_selectedVehicle);
@@ -1190,7 +1204,6 @@ void GpsDashboardScreen::feedBrowser()
         // Read again (every 60 s, or on a change): the last answer stays on screen meanwhile.
         if (!value && match.isLoading())
             return;
-        m_browser->setActiveWorkOrder(value && *value ? (*value)->bestMatch : std::nullopt);
         m_activeOrder = gpsActiveOrderSummary(value ? *value : std::nullopt);
         // An arrival geofence entered at a stop not yet confirmed marks the work order's stage as
         // inferred; its links are read again while the work order stays.
@@ -1212,13 +1225,132 @@ void GpsDashboardScreen::feedBrowser()
             m_lastEta.reset();
             m_etaHold.reset();
             if (eta)
-                m_etaHold = m_account.listen(etaPredictionProvider(*eta), [this] { placeDetails(); });
+                // The selected truck is followed: its live route takes every position.
+                m_etaHold = m_account.listen(etaFollowedPredictionProvider(*eta), [this] { placeDetails(); });
         }
         if (place)
             placeDetails();
     };
     m_orderHold = m_account.listen(family, [show] { show(true); });
     show(false);
+}
+
+void GpsDashboardScreen::feedCards(std::optional<GpsRoutePreviewStatus> liveRouteStatus)
+{
+    if (m_layout != GpsDashboardLayout::compact)
+        return;
+    std::optional<QString> tripNumber;
+    if (m_activeOrder && m_selectedVehicle)
+        tripNumber = m_activeOrder->trip.tripNumber;
+    const std::optional<QString> selected = m_selectedVehicle ? std::optional(gpsVehicleKey(*m_selectedVehicle)) : std::nullopt;
+    // The sheet's drag places the details on every step: the cards are built again only when what
+    // they show changed.
+    QStringList shown;
+    for (const GpsVehicle& vehicle : m_ordered)
+        shown.append(gpsVehicleKey(vehicle) + u'\x1f' + vehicle.name + u'\x1f' + storedValue(vehicle.provider) + u'\x1f'
+            + (vehicle.ignition ? QString::number(int(*vehicle.ignition)) : u"-"_s) + u'\x1f'
+            + (vehicle.speed ? QString::number(*vehicle.speed) : u"-"_s));
+    shown.append(selected.value_or(QString()) + u'\x1f' + tripNumber.value_or(u"-"_s) + u'\x1f'
+        + (liveRouteStatus ? QString::number(int(*liveRouteStatus)) : u"-"_s));
+    const QString fingerprint = shown.join(u'\x1e');
+    if (fingerprint == m_cardsFingerprint)
+        return;
+    m_cardsFingerprint = fingerprint;
+    m_cards->setVehicles(m_ordered, selected, tripNumber, liveRouteStatus);
+}
+
+GpsVehicleInspectorInput GpsDashboardScreen::sheetDetailsInput(GpsVehicleInspectorInput input) const
+{
+    input.embedded = true;
+    input.dockedBottom = false;
+    input.minimized = false;
+    input.offersToggleMinimized = false;
+    input.showEta = input.etaPrediction.has_value() || input.etaLoading;
+    input.routePlannerOpen = m_sheetPlannerOpen;
+    return input;
+}
+
+void GpsDashboardScreen::openDetailsSheet(const QString& key)
+{
+    // The details are of the selected vehicle: its fleet truck, work order and arrival are read for it.
+    if (m_selectedKey != key) {
+        if (!findGpsVehicleByKey(m_shown, key))
+            return;
+        selectVehicle(key);
+    }
+    if (!m_selectedVehicle)
+        return;
+    if (m_detailsSheet)
+        m_detailsSheet->dismiss();
+    m_sheetPlannerOpen = false;
+    auto* details = new GpsVehicleInspector();
+    details->setObjectName(u"compactVehicleDetailsPanel"_s);
+    m_sheetDetails = details;
+    auto* planner = new GpsRoutePlannerPanel(*m_plannerState, m_account.clock(), details);
+    planner->setObjectName(u"compactVehicleDetailsPlanner"_s);
+    planner->hide();
+    if (std::shared_ptr<GpsPlaceSearchFields> places = m_account.read(gpsPlaceSearchFieldsPoint))
+        planner->setPlaceSearch(m_account, std::move(places));
+    details->setRoutePlannerView(planner);
+    m_detailsSheet = openCompactVehicleDetailsSheet(this, details);
+    AppBottomSheet* sheet = m_detailsSheet;
+    // Until the first placing the panel shows the vehicle it was opened for.
+    GpsVehicleInspectorInput first;
+    first.vehicle = *m_selectedVehicle;
+    first.now = m_account.clock().now();
+    details->setInput(sheetDetailsInput(first));
+    const auto refreshSheet = [this] {
+        if (m_sheetDetails)
+            m_sheetDetails->setInput(sheetDetailsInput(m_sheetDetails->input()));
+    };
+    connect(planner, &GpsRoutePlannerPanel::closeRequested, this, [this, refreshSheet] {
+        m_sheetPlannerOpen = false;
+        refreshSheet();
+    });
+    connect(details, &GpsVehicleInspector::planRouteRequested, this, [this, details, refreshSheet] {
+        // A plan from the vehicle starts only when the planner opens; closing it keeps the plan.
+        if (!m_sheetPlannerOpen) {
+            const GpsVehicle& shown = details->input().vehicle;
+            const std::optional<GpsVehicle> live = findGpsVehicleByKey(m_shown, gpsVehicleKey(shown));
+            m_plannerState->useVehicleAsOrigin(gpsVehicleKey(shown), live.value_or(shown));
+        }
+        m_sheetPlannerOpen = !m_sheetPlannerOpen;
+        refreshSheet();
+        showPlannedRoute();
+    });
+    connect(details, &GpsVehicleInspector::closeRequested, sheet, &AppBottomSheet::dismiss);
+    connect(details, &GpsVehicleInspector::detailsRequested, this, [this, details] { openVehicleDetails(details->input().vehicle); });
+    connect(details, &GpsVehicleInspector::shareLocationRequested, this, [this, details] { shareVehicle(details->input().vehicle); });
+    connect(details, &GpsVehicleInspector::createGeofenceRequested, this, [this, sheet] {
+        sheet->dismiss();
+        if (m_context.navigate)
+            go(u"/gps/geofences"_s);
+    });
+    connect(details, &GpsVehicleInspector::editWorkOrderRequested, this, [this, details, sheet] {
+        const std::optional<ActiveWorkOrderSummary>& order = details->input().activeOrder;
+        if (!order)
+            return;
+        const QString id = order->trip.id;
+        sheet->dismiss();
+        if (m_context.navigate)
+            go(u"/transport/work-orders/edit-trip/"_s + id);
+    });
+    connect(details, &GpsVehicleInspector::openTruckRequested, this, [this, details, sheet] {
+        const std::optional<FleetTruckMatch>& link = details->input().fleetLink;
+        if (!link || !link->truck)
+            return;
+        const QString id = link->truck->id;
+        sheet->dismiss();
+        if (m_context.navigate)
+            go(u"/transport/fleet/trucks/"_s + id);
+    });
+    connect(details, &GpsVehicleInspector::assignTruckRequested, this, &GpsDashboardScreen::assignTruckForSelected);
+    connect(details, &GpsVehicleInspector::createTruck40TRequested, this, &GpsDashboardScreen::createTruckForSelected);
+    connect(sheet, &AppBottomSheet::finished, this, [this] {
+        m_sheetPlannerOpen = false;
+        showPlannedRoute();
+    });
+    placeDetails();
 }
 
 void GpsDashboardScreen::markInferredOrder()
@@ -1235,7 +1367,6 @@ void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)
         return;
     m_daySummaryKey = key;
     m_daySummary.reset();
-    m_browser->setDaySummary(std::nullopt, std::nullopt);
     m_map->setTrail(std::nullopt);
     if (!key)
         return;
@@ -1247,8 +1378,6 @@ void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)
         m_account.clock());
     const auto show = [this](bool place) {
         const VehicleDaySummary& today = m_daySummary->summary();
-        m_browser->setDaySummary(today.drivingMinutes ? std::optional<qint64>(*today.drivingMinutes) : std::nullopt,
-            today.workPeriodStart);
         // Today's track on the map once the vehicle moved.
         m_map->setTrail(today.hasMovement && !today.points.isEmpty() ? std::optional(today.points) : std::nullopt);
         if (place)
@@ -1292,7 +1421,7 @@ void GpsDashboardScreen::createTruckForSelected()
         std::optional<LinkedFleetTruck> saved;
         std::exception_ptr failure;
         try {
-            auto creating = createAndLinkFleetTruck(*account, vehicle);
+            auto creating = createAndLinkFleetTruck(*account, vehicle, AppStrings::of(self.data()).language());
             saved = co_await std::move(creating);
         } catch (...) {
             failure = std::current_exception();
@@ -1331,7 +1460,8 @@ void GpsDashboardScreen::assignTruckForSelected()
         std::exception_ptr failure;
         try {
             const QList<GpsAccount> enabled = account->read(gpsLiveStateProvider).enabledAccounts;
-            auto linking = account->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, picked->id, vehicle);
+            auto linking = account->read(gpsTruckLinkServiceProvider)
+                               .linkGpsVehicleToTruck(enabled, picked->id, vehicle, AppStrings::of(self.data()).language());
             co_await std::move(linking);
         } catch (...) {
             failure = std::current_exception();
@@ -1579,7 +1709,7 @@ void GpsDashboardScreen::createGeofenceFor(const QString& key)
 void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && m_layout == GpsDashboardLayout::wide) {
-        // The open geofence workspace first, then the open planner, then the selection.
+        // The open geofence workspace first, then the open planner; nothing else.
         if (m_workspace->isOpen()) {
             startOwnedTask(this, u"gpsGeofenceWorkspaceClose"_s, [w = m_workspace] { return w->closeWorkspace(); });
             return;
@@ -1588,10 +1718,6 @@ void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)
             m_plannerOpen = false;
             placeDetails();
             showPlannedRoute();
-            return;
-        }
-        if (m_selectedKey) {
-            clearSelection();
             return;
         }
     }

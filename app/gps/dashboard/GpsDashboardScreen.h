@@ -48,7 +48,7 @@ class GpsLiveController;
 class GpsRoutePlannerController;
 class GpsGeofenceWorkspace;
 class GpsRoutePlannerPanel;
-class GpsVehicleBrowserCard;
+class CompactVehicleList;
 class GpsVehicleFolderPanel;
 class LiveFleetMapView;
 class SystemOpener;
@@ -82,6 +82,7 @@ QString gpsVehicleSyncFingerprint(const GpsLiveState& state);
 QString gpsLiveStatusLine(bool live, const std::optional<Instant>& lastUpdated, Instant now, Language language);
 
 class GpsVehicleInspector;
+struct GpsVehicleInspectorInput;
 
 class GpsDashboardScreen : public QWidget {
     Q_OBJECT
@@ -161,6 +162,11 @@ private:
     void feedDaySummary(const std::optional<QString>& key);
     // The running work order is inferred while an entered arrival geofence waits for confirmation.
     void markInferredOrder();
+    // The compact layout's cards: the selected one with its work order and live route.
+    void feedCards(std::optional<GpsRoutePreviewStatus> liveRouteStatus);
+    // A card's "Details" (or long press): the vehicle selected and its panel in a sheet.
+    void openDetailsSheet(const QString& key);
+    GpsVehicleInspectorInput sheetDetailsInput(GpsVehicleInspectorInput input) const;
     void retranslate();
     // Goes to `location` in place of this page.
     void go(const QString& location);
@@ -241,7 +247,14 @@ private:
     LiveFleetMapView* m_map = nullptr;
     GpsVehicleFolderPanel* m_panel = nullptr;
     GpsGeofenceWorkspace* m_workspace = nullptr;
-    GpsVehicleBrowserCard* m_browser = nullptr;
+    CompactVehicleList* m_cards = nullptr;
+    // The compact layout's cards in their kept order, and what they last showed.
+    QList<GpsVehicle> m_ordered;
+    QString m_cardsFingerprint;
+    // A card's details over the compact dashboard, with their own planner flag.
+    QPointer<AppBottomSheet> m_detailsSheet;
+    QPointer<GpsVehicleInspector> m_sheetDetails;
+    bool m_sheetPlannerOpen = false;
     GpsRoutePlannerController* m_plannerState = nullptr;
     GpsRoutePlannerPanel* m_planner = nullptr;
     QPushButton* m_plannerCard = nullptr;

@@ -8,7 +8,7 @@
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/FleetRecords.h"
-#include "gps/api/GpsPlaceSearch.h"
+#include "work_orders/api/GpsPlaceSearch.h"
 #include "gps/planner/GpsRoutePlanner.h"
 #endif
 

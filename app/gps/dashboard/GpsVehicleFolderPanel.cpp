@@ -63,6 +63,8 @@ constexpr TextPair kDeleteAskEnd{"? Vehicles in this folder will be moved to Una
     "? Превозните средства в тази папка ще бъдат преместени в Неназначени."};
 constexpr TextPair kFoldersError{"Error: ", "Грешка: "};
 constexpr TextPair kMoveTitle{"Move ", "Преместване на "};
+constexpr TextPair kNowhereToMove{"There is no folder to move it to yet. Create one with Create Folder.",
+    "Все още няма папка, в която да бъде преместено. Създайте такава със „Създай папка“."};
 constexpr TextPair kMovedMany{" vehicles moved to ", " превозни средства са преместени в "};
 constexpr TextPair kMovedOne{" moved to ", " е преместено в "};
 constexpr TextPair kCouldNotMoveMany{"Could not move ", "Не могат да бъдат преместени "};
@@ -1100,6 +1102,11 @@ void GpsVehicleFolderPanel::chooseFolderAndMove(const GpsVehicle& vehicle, const
         if (!currentFolder || group.folder.id != *currentFolder)
             offered.append(group);
     const AppStrings& s = AppStrings::of(this);
+    // A vehicle in no folder while there are no folders has nowhere to go: no empty chooser.
+    if (!currentFolder && offered.isEmpty()) {
+        showSnackMessage(this, s(kNowhereToMove));
+        return;
+    }
     chooseAndMove(s(kMoveTitle) + vehicle.name, currentFolder.has_value(), offered, {vehicle});
 }
 
@@ -1116,11 +1123,19 @@ void GpsVehicleFolderPanel::moveVehiclesWithFeedback(QList<GpsVehicle> vehicles,
     rebuild();
     QPointer<GpsVehicleFolderPanel> self(this);
     GpsFolderGroupsNotifier* notifier = m_folders;
-    startOwnedTask(this, u"gpsFolderMove"_s, [self, notifier, moving, folderName, target]() -> QCoro::Task<void> {
+    // A row's own move (its action, or one vehicle dropped outside selection mode) goes through
+    // the single-vehicle write.
+    const bool single = moving.size() == 1 && !m_selectionMode;
+    startOwnedTask(this, u"gpsFolderMove"_s, [self, notifier, moving, folderName, target, single]() -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
-            auto writing = notifier->moveVehicles(target, refsOf(moving));
-            co_await std::move(writing);
+            if (single) {
+                auto writing = notifier->moveVehicle(target, refsOf(moving).first());
+                co_await std::move(writing);
+            } else {
+                auto writing = notifier->moveVehicles(target, refsOf(moving));
+                co_await std::move(writing);
+            }
         } catch (...) {
             failure = std::current_exception();
         }

@@ -86,12 +86,12 @@ QCoro::Task<bool> EtaPredictionRepository::refreshPrediction(int targetActivityI
     }
 }
 
-QCoro::Task<void> EtaPredictionRepository::refreshIfStale(EtaPredictionKey key)
+QCoro::Task<void> EtaPredictionRepository::refreshKey(EtaPredictionKey key, bool always)
 {
     Clock& clock = m_clock;
     const QString refreshKey = etaRefreshKey(key);
     const std::shared_ptr<EtaRefreshState> state = m_state;
-    if (state->lastRefresh(refreshKey, clock.now()))
+    if (!always && state->lastRefresh(refreshKey, clock.now()))
         co_return;
     if (auto running = state->inFlight(refreshKey)) {
         co_await GpsSharedResult<bool>::wait(std::move(running));
@@ -114,11 +114,12 @@ QCoro::Task<void> EtaPredictionRepository::refreshIfStale(EtaPredictionKey key)
         state->recordRefresh(refreshKey, clock.now());
 }
 
-QCoro::Task<std::optional<EtaPrediction>> EtaPredictionRepository::loadPrediction(EtaPredictionKey key)
+namespace {
+
+// The stored prediction of the key; the client and the clock outlive the repository, which may
+// end while this waits.
+QCoro::Task<std::optional<EtaPrediction>> readStoredPrediction(BackendClient& backend, Clock& clock, EtaPredictionKey key)
 {
-    BackendClient& backend = m_backend;
-    Clock& clock = m_clock;
-    co_await refreshIfStale(key);
     const Json row = co_await backend.from(QStringLiteral("gps_eta_predictions"))
                          .select(QStringLiteral("*"))
                          .eq(QStringLiteral("trip_id"), key.tripId)
@@ -132,6 +133,28 @@ QCoro::Task<std::optional<EtaPrediction>> EtaPredictionRepository::loadPredictio
     if (key.expectedDeadline && !prediction.matchesDeadline(*key.expectedDeadline))
         co_return std::nullopt;
     co_return prediction;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<EtaPrediction>> EtaPredictionRepository::loadPrediction(EtaPredictionKey key)
+{
+    BackendClient& backend = m_backend;
+    Clock& clock = m_clock;
+    auto refreshing = refreshKey(key, false);
+    co_await std::move(refreshing);
+    auto reading = readStoredPrediction(backend, clock, std::move(key));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::optional<EtaPrediction>> EtaPredictionRepository::followPrediction(EtaPredictionKey key)
+{
+    BackendClient& backend = m_backend;
+    Clock& clock = m_clock;
+    auto refreshing = refreshKey(key, true);
+    co_await std::move(refreshing);
+    auto reading = readStoredPrediction(backend, clock, std::move(key));
+    co_return co_await std::move(reading);
 }
 
 } // namespace quorvane

@@ -44,11 +44,18 @@ public:
     EtaPredictionRepository(BackendClient& backend, Clock& clock, std::shared_ptr<EtaRefreshState> state);
 
     QCoro::Task<std::optional<EtaPrediction>> loadPrediction(EtaPredictionKey key);
-    QCoro::Task<void> refreshIfStale(EtaPredictionKey key);
+    // For a truck a screen follows: the server is asked at every call (it keeps a young prediction
+    // and takes the truck's position into its live route each time), a request under way for the
+    // key shared; then the stored prediction is read.
+    QCoro::Task<std::optional<EtaPrediction>> followPrediction(EtaPredictionKey key);
     // The server function's answer read as success or failure; nothing is thrown.
     QCoro::Task<bool> refreshPrediction(int targetActivityIndex, QString tripId, QString truckId);
 
 private:
+    // Asks the server for the key (joining a request under way); `always` asks even after a young
+    // refresh.
+    QCoro::Task<void> refreshKey(EtaPredictionKey key, bool always);
+
     BackendClient& m_backend;
     Clock& m_clock;
     std::shared_ptr<EtaRefreshState> m_state;

@@ -24,4 +24,12 @@ const FutureProviderFamily<std::optional<EtaPrediction>, EtaPredictionKey> etaPr
         co_return co_await repository.loadPrediction(key);
     }};
 
+const FutureProviderFamily<std::optional<EtaPrediction>, EtaPredictionKey> etaFollowedPredictionProvider{"etaFollowedPrediction",
+    ProviderScope::account,
+    [](Ref ref, const EtaPredictionKey& key) -> QCoro::Task<std::optional<EtaPrediction>> {
+        ref.startTimer(std::chrono::seconds(5), [ref]() mutable { ref.invalidateSelf(); });
+        EtaPredictionRepository& repository = ref.watch(etaPredictionRepositoryProvider);
+        co_return co_await repository.followPrediction(key);
+    }};
+
 } // namespace quorvane

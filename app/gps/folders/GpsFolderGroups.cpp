@@ -103,12 +103,36 @@ QCoro::Task<void> GpsFolderGroupsNotifier::deleteFolder(QString folderId)
         co_await reload();
 }
 
+void GpsFolderGroupsNotifier::tellWritten(const QList<FolderVehicleRef>& vehicles)
+{
+    if (!m_written)
+        return;
+    QList<QString> ids;
+    for (const FolderVehicleRef& vehicle : vehicles)
+        ids.append(vehicle.vehicleId);
+    m_written(ids);
+}
+
 QCoro::Task<void> GpsFolderGroupsNotifier::moveVehicles(std::optional<QString> target, QList<FolderVehicleRef> vehicles)
 {
     if (vehicles.isEmpty())
         co_return;
+    auto moving = queueMove(std::move(target), std::move(vehicles), false);
+    co_await std::move(moving);
+}
+
+QCoro::Task<void> GpsFolderGroupsNotifier::moveVehicle(std::optional<QString> target, FolderVehicleRef vehicle)
+{
+    QList<FolderVehicleRef> vehicles;
+    vehicles.append(std::move(vehicle));
+    auto moving = queueMove(std::move(target), std::move(vehicles), true);
+    co_await std::move(moving);
+}
+
+QCoro::Task<void> GpsFolderGroupsNotifier::queueMove(std::optional<QString> target, QList<FolderVehicleRef> vehicles, bool single)
+{
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
-    auto queued = m_queue.run([this, alive, target, vehicles]() -> QCoro::Task<void> {
+    auto queued = m_queue.run([this, alive, target, vehicles, single]() -> QCoro::Task<void> {
         const AsyncValue<QList<GpsFolderWithVehicles>> previous = m_state;
         const QList<GpsFolderWithVehicles>* shown = previous.valueOrNull();
         if (shown) {
@@ -118,7 +142,13 @@ QCoro::Task<void> GpsFolderGroupsNotifier::moveVehicles(std::optional<QString> t
             publish(AsyncValue<QList<GpsFolderWithVehicles>>::data(std::move(moved)));
         }
         try {
-            if (target) {
+            if (single && target) {
+                auto moving = m_writes.moveVehicleToFolder(*target, vehicles.first());
+                co_await std::move(moving);
+            } else if (single) {
+                auto unassigning = m_writes.unassignVehicle(vehicles.first());
+                co_await std::move(unassigning);
+            } else if (target) {
                 auto moving = m_writes.moveVehiclesToFolder(*target, vehicles);
                 co_await std::move(moving);
             } else {
@@ -133,6 +163,7 @@ QCoro::Task<void> GpsFolderGroupsNotifier::moveVehicles(std::optional<QString> t
         }
         if (!alive)
             throw OwnerGoneError();
+        tellWritten(vehicles);
         if (!shown)
             co_await reload();
     });
@@ -150,6 +181,7 @@ QCoro::Task<void> GpsFolderGroupsNotifier::reorderFolders(QList<QString> ids)
             co_await std::move(writing);
             if (!alive)
                 throw OwnerGoneError();
+            tellWritten({});
             co_await reload();
             co_return;
         }
@@ -169,6 +201,8 @@ QCoro::Task<void> GpsFolderGroupsNotifier::reorderFolders(QList<QString> ids)
         try {
             auto writing = m_writes.reorderFolders(ids);
             co_await std::move(writing);
+            if (alive)
+                tellWritten({});
         } catch (...) {
             if (!alive)
                 throw OwnerGoneError();
@@ -197,9 +231,11 @@ QCoro::Task<void> GpsFolderGroupsNotifier::setFolderCollapsed(QString folderId, 
         }
         publish(AsyncValue<QList<GpsFolderWithVehicles>>::data(std::move(toggled)));
     }
-    auto queued = m_queue.run([this, folderId, collapsed]() -> QCoro::Task<void> {
+    auto queued = m_queue.run([this, alive, folderId, collapsed]() -> QCoro::Task<void> {
         auto writing = m_writes.setFolderCollapsed(folderId, collapsed);
         co_await std::move(writing);
+        if (alive)
+            tellWritten({});
     });
     try {
         co_await std::move(queued);

@@ -50,9 +50,12 @@ Q_SIGNALS:
 class GpsFolderGroupsNotifier {
 public:
     using Load = std::function<QCoro::Task<QList<GpsFolderWithVehicles>>()>;
+    // Told after each write that went through, with the provider vehicle ids whose folder it
+    // changed (none for an order or collapse write): the reads of the folders go stale.
+    using Written = std::function<void(const QList<QString>& vehicleIds)>;
     // `changed` is told of every change of the state.
-    GpsFolderGroupsNotifier(GpsFolderWrites& writes, Load load, std::function<void()> changed = {})
-        : m_writes(writes), m_load(std::move(load)), m_changed(std::move(changed))
+    GpsFolderGroupsNotifier(GpsFolderWrites& writes, Load load, std::function<void()> changed = {}, Written written = {})
+        : m_writes(writes), m_load(std::move(load)), m_changed(std::move(changed)), m_written(std::move(written))
     {
     }
 
@@ -65,6 +68,8 @@ public:
     QCoro::Task<void> deleteFolder(QString folderId);
     // Queued. No target: Unassigned. An empty list changes and sends nothing.
     QCoro::Task<void> moveVehicles(std::optional<QString> target, QList<FolderVehicleRef> vehicles);
+    // Queued: one vehicle, through the single-vehicle writes.
+    QCoro::Task<void> moveVehicle(std::optional<QString> target, FolderVehicleRef vehicle);
     // Queued. Fails with "Folder order must contain every folder once." for an id that is not a
     // folder or is given twice, changing nothing.
     QCoro::Task<void> reorderFolders(QList<QString> ids);
@@ -73,10 +78,15 @@ public:
 
 private:
     void publish(AsyncValue<QList<GpsFolderWithVehicles>> state);
+    void tellWritten(const QList<FolderVehicleRef>& vehicles);
+    // The queued move of `vehicles`, shown at once and taken back on a refusal; `single` writes
+    // through the one-vehicle procedures.
+    QCoro::Task<void> queueMove(std::optional<QString> target, QList<FolderVehicleRef> vehicles, bool single);
 
     GpsFolderWrites& m_writes;
     Load m_load;
     std::function<void()> m_changed;
+    Written m_written;
     AsyncValue<QList<GpsFolderWithVehicles>> m_state = AsyncValue<QList<GpsFolderWithVehicles>>::loading();
     SerialWriteQueue m_queue;
     GpsFolderStateChanges m_changes;

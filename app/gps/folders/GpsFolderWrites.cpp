@@ -93,12 +93,12 @@ QCoro::Task<GpsFolder> GpsFolderWrites::setFolderCollapsed(QString folderId, boo
 
 QCoro::Task<void> GpsFolderWrites::reorderFolders(QList<QString> ids)
 {
-    BackendClient& client = m_client;
-    Clock& clock = m_clock;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        Json values{{"sort_order", qint64(i)}, {"updated_at", nowUtc(clock).toStdString()}};
-        co_await client.from(kFolders).update(std::move(values)).eq(QStringLiteral("id"), ids[i]).execute();
-    }
+    Json list = Json::array();
+    for (const QString& id : ids)
+        list.push_back(id.toStdString());
+    Json arguments = Json::object();
+    arguments["p_folder_ids"] = std::move(list);
+    co_await m_client.rpc(QStringLiteral("reorder_gps_folders"), std::move(arguments)).execute();
 }
 
 QCoro::Task<void> GpsFolderWrites::deleteFolder(QString folderId)
@@ -113,6 +113,19 @@ QCoro::Task<void> GpsFolderWrites::moveVehiclesToFolder(QString folderId, QList<
         co_return;
     Json arguments{{"p_vehicles", refsJson(vehicles)}, {"p_folder_id", folderId.toStdString()}};
     co_await m_client.rpc(QStringLiteral("move_gps_vehicles_to_folder"), std::move(arguments)).execute();
+}
+
+QCoro::Task<void> GpsFolderWrites::moveVehicleToFolder(QString folderId, FolderVehicleRef vehicle)
+{
+    Json arguments{{"p_vehicle_key", vehicle.vehicleKey.toStdString()}, {"p_truck_id", vehicle.vehicleId.toStdString()},
+        {"p_folder_id", folderId.toStdString()}};
+    co_await m_client.rpc(QStringLiteral("move_gps_vehicle_to_folder"), std::move(arguments)).execute();
+}
+
+QCoro::Task<void> GpsFolderWrites::unassignVehicle(FolderVehicleRef vehicle)
+{
+    Json arguments{{"p_vehicle_key", vehicle.vehicleKey.toStdString()}, {"p_truck_id", vehicle.vehicleId.toStdString()}};
+    co_await m_client.rpc(QStringLiteral("unassign_gps_vehicle"), std::move(arguments)).execute();
 }
 
 QCoro::Task<void> GpsFolderWrites::unassignVehicles(QList<FolderVehicleRef> vehicles)

@@ -33,12 +33,16 @@ public:
     QCoro::Task<GpsFolder> createFolder(QString name, std::optional<QString> color);
     QCoro::Task<GpsFolder> updateFolder(GpsFolder folder);
     QCoro::Task<GpsFolder> setFolderCollapsed(QString folderId, bool collapsed);
-    // Position i of `ids` gets sort order i, one update after another.
+    // Position i of `ids` gets sort order i, all in one transaction: a refusal leaves every
+    // folder where it was.
     QCoro::Task<void> reorderFolders(QList<QString> ids);
     QCoro::Task<void> deleteFolder(QString folderId);
     // Nothing is sent for an empty list.
     QCoro::Task<void> moveVehiclesToFolder(QString folderId, QList<FolderVehicleRef> vehicles);
     QCoro::Task<void> unassignVehicles(QList<FolderVehicleRef> vehicles);
+    // One vehicle, through the backend's single-vehicle procedures.
+    QCoro::Task<void> moveVehicleToFolder(QString folderId, FolderVehicleRef vehicle);
+    QCoro::Task<void> unassignVehicle(FolderVehicleRef vehicle);
 
 private:
     BackendClient& m_client;

@@ -7,6 +7,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/util/GeoMath.h"
 #include "core/util/PlateNumbers.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRows.h"
@@ -17,6 +18,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace quorvane {
 
@@ -74,6 +77,129 @@ GpsActiveOrderProgress gpsTripProgress(const Trip& trip, const QList<TripGeofenc
         progress.nextStopDateTime = next.dateTime;
     }
     return progress;
+}
+
+namespace {
+
+constexpr double kOnRouteMeters = 1500;
+
+bool isValidRoutePoint(const QList<double>& point)
+{
+    return point.size() >= 2 && std::isfinite(point[0]) && std::isfinite(point[1]) && point[0] >= -90 && point[0] <= 90
+           && point[1] >= -180 && point[1] <= 180;
+}
+
+// A point equal in both coordinates to the point kept before it is dropped.
+GpsRoutePoints withoutRepeats(const GpsRoutePoints& points)
+{
+    GpsRoutePoints kept;
+    for (const QList<double>& point : points)
+        if (kept.isEmpty() || kept.last()[0] != point[0] || kept.last()[1] != point[1])
+            kept.append(point);
+    return kept;
+}
+
+std::optional<LatLng> stopPoint(const TripActivity& stop)
+{
+    if (!stop.lat || !stop.lng)
+        return std::nullopt;
+    return LatLng{*stop.lat, *stop.lng};
+}
+
+// The first index from `from` on whose squared degree difference to `point` is smallest.
+qsizetype nearestIndex(const GpsRoutePoints& route, LatLng point, qsizetype from)
+{
+    qsizetype best = from;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (qsizetype i = from; i < route.size(); ++i) {
+        const double dLat = route[i][0] - point.latitude;
+        const double dLng = route[i][1] - point.longitude;
+        const double distance = dLat * dLat + dLng * dLng;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+GpsRoutePoints trimRouteAtPosition(const GpsRoutePoints& route, LatLng position)
+{
+    if (route.size() < 2)
+        return route;
+    const std::optional<PolylineProjection> projection = projectPointOnPolyline(route, position);
+    if (!projection || double(projection->distanceMeters) > kOnRouteMeters)
+        return route;
+    GpsRoutePoints trimmed{{projection->point.latitude, projection->point.longitude}};
+    for (qsizetype i = qsizetype(projection->segmentIndex) + 1; i < route.size(); ++i) {
+        const QList<double>& point = route[i];
+        if (point.size() < 2 || (trimmed.last()[0] == point[0] && trimmed.last()[1] == point[1]))
+            continue;
+        trimmed.append({point[0], point[1]});
+    }
+    return trimmed;
+}
+
+GpsRoutePoints dispatcherLegToNextStop(const GpsRoutePoints& dispatcherRoute, const TripActivity& previous, const TripActivity& next)
+{
+    const std::optional<LatLng> from = stopPoint(previous);
+    const std::optional<LatLng> to = stopPoint(next);
+    if (!from || !to)
+        return {};
+    GpsRoutePoints valid;
+    for (const QList<double>& point : dispatcherRoute)
+        if (isValidRoutePoint(point))
+            valid.append({point[0], point[1]});
+    if (valid.size() < 2)
+        return {};
+    const qsizetype i = nearestIndex(valid, *from, 0);
+    const qsizetype j = nearestIndex(valid, *to, i);
+    if (i >= j)
+        return {};
+    if (std::llround(vincentyDistanceMeters(*from, {valid[i][0], valid[i][1]})) > kOnRouteMeters
+        || std::llround(vincentyDistanceMeters(*to, {valid[j][0], valid[j][1]})) > kOnRouteMeters)
+        return {};
+    GpsRoutePoints leg{{from->latitude, from->longitude}};
+    leg.append(valid.mid(i, j - i + 1));
+    leg.append({to->latitude, to->longitude});
+    return withoutRepeats(leg);
+}
+
+GpsRoutePoints plannedRouteToNextStop(const Trip& trip, std::optional<int> nextStopIndex)
+{
+    if (!nextStopIndex || *nextStopIndex < 0 || *nextStopIndex >= trip.activities.size())
+        return {};
+    const int n = *nextStopIndex;
+    const bool published = trip.dispatcherRouteVersionId && !trip.dispatcherRouteVersionId->trimmed().isEmpty()
+                           && trip.dispatcherRoutePolyline && trip.dispatcherRoutePolyline->size() >= 2;
+    if (n > 0 && published) {
+        GpsRoutePoints leg = dispatcherLegToNextStop(*trip.dispatcherRoutePolyline, trip.activities[n - 1], trip.activities[n]);
+        if (leg.size() >= 2)
+            return leg;
+    }
+    GpsRoutePoints route;
+    if (n > 0 && trip.activities[n - 1].routePointsToNext)
+        for (const QList<double>& point : *trip.activities[n - 1].routePointsToNext)
+            if (point.size() >= 2)
+                route.append({point[0], point[1]});
+    if (const std::optional<LatLng> stop = stopPoint(trip.activities[n]))
+        route.append({stop->latitude, stop->longitude});
+    return withoutRepeats(route);
+}
+
+QList<GpsActiveOrderStop> gpsActiveOrderStops(const Trip& trip, std::optional<int> nextStopIndex)
+{
+    QList<GpsActiveOrderStop> stops;
+    for (int i = 0; i < trip.activities.size(); ++i) {
+        const TripActivity& stop = trip.activities[i];
+        if (!stop.lat || !stop.lng)
+            continue;
+        stops.append(GpsActiveOrderStop{*stop.lat, *stop.lng, stop.type, stop.address, stop.isCompleted,
+            nextStopIndex == i});
+    }
+    return stops;
 }
 
 int compareActiveOrderCandidates(const Trip& a, const GpsActiveOrderProgress& pa, const Trip& b, const GpsActiveOrderProgress& pb)

@@ -7,6 +7,7 @@
 
 #include "domain/catalogue/GpsEnums.h"
 #include "domain/catalogue/GpsProviderRecords.h"
+#include "core/models/LatLng.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "gps/links/FleetGpsLinkResolver.h"
 #include "work_orders/api/WorkOrderGpsVehicles.h"
@@ -50,6 +51,35 @@ QList<Trip> findActiveOrderCandidates(const QList<Trip>& activeTrips, const std:
     const std::optional<Truck>& truck, const GpsVehicle& vehicle);
 // The candidates best first.
 QList<Trip> orderActiveOrderCandidates(QList<Trip> candidates, const QList<TripGeofenceEntry>& entries = {});
+
+// A route as [latitude, longitude] pairs.
+using GpsRoutePoints = QList<QList<double>>;
+// The route from the position on: the position's nearest point on the route, then the route's
+// points after that segment (points of fewer than two numbers and repeats left out). A route of
+// fewer than two points as it is; the whole route when the position lies more than 1500 m off it.
+GpsRoutePoints trimRouteAtPosition(const GpsRoutePoints& route, LatLng position);
+// The piece of the dispatcher's route between two stops: the stop, the route's points nearest to
+// each stop in order, the other stop. Empty when a stop has no coordinates, the route has fewer
+// than two valid points, the nearest point to the next stop does not come after the one to the
+// previous stop, or either lies more than 1500 m from its stop.
+GpsRoutePoints dispatcherLegToNextStop(const GpsRoutePoints& dispatcherRoute, const TripActivity& previous, const TripActivity& next);
+// The planned route of the work order to its stop `nextStopIndex`: the dispatcher's leg when the
+// work order has a published dispatcher route that gives one, else the previous stop's planned
+// route points followed by the stop; empty without a next stop.
+GpsRoutePoints plannedRouteToNextStop(const Trip& trip, std::optional<int> nextStopIndex);
+
+// A stop of the active work order on the map.
+struct GpsActiveOrderStop {
+    double lat = 0;
+    double lng = 0;
+    TripActivityType type = TripActivityType::loading;
+    QString address;
+    bool completed = false;
+    bool isNext = false;
+    friend bool operator==(const GpsActiveOrderStop&, const GpsActiveOrderStop&) = default;
+};
+// Every stop with both coordinates, in order.
+QList<GpsActiveOrderStop> gpsActiveOrderStops(const Trip& trip, std::optional<int> nextStopIndex);
 
 // The vehicle's identity at the backend: its account's active stored login (same id, else same
 // provider and trimmed lower-case username) asked with resolve_gps_vehicle_identity; none

@@ -70,6 +70,16 @@ void refreshGeofenceAccounts(ProviderContainer& account)
     account.set(geofenceAccountsRevisionProvider, account.read(geofenceAccountsRevisionProvider) + 1);
 }
 
+QCoro::Task<void> reloadGpsFleetLinks(ProviderContainer& account)
+{
+    refreshGeofenceAccounts(account);
+    refreshTruckProviderLinks(account);
+    auto logins = readFuture(account, geofenceAccountsProvider);
+    co_await std::move(logins);
+    auto links = readFuture(account, truckProviderLinksProvider);
+    co_await std::move(links);
+}
+
 const Provider<QHash<QString, QString>> gpsBackendAccountIdsProvider{"gpsBackendAccountIds", ProviderScope::account,
     [](Ref& ref) {
         const GpsLiveState& live = ref.watch(gpsLiveStateProvider);

@@ -36,6 +36,8 @@ extern const FutureProvider<QList<GeofenceAccount>> geofenceAccountsProvider;
 // Reads the links, or the logins, again.
 void refreshTruckProviderLinks(ProviderContainer& account);
 void refreshGeofenceAccounts(ProviderContainer& account);
+// Reads both again and ends once both are read (or their read failed).
+QCoro::Task<void> reloadGpsFleetLinks(ProviderContainer& account);
 
 // Local GPS account id -> stored login id, from the live picture's enabled accounts and the
 // loaded logins (empty while they load or failed).

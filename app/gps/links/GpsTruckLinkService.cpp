@@ -22,6 +22,9 @@ constexpr TextPair kNoActiveAccountStart{"Active GPS account not found for \"", 
 constexpr TextPair kNoActiveAccountEnd{"\".", "“."};
 constexpr TextPair kNoStoredSignInStart{"Stored credentials not found for ", "Запазените идентификационни данни за "};
 constexpr TextPair kNoStoredSignInEnd{". Reconnect the GPS account first.", " не са намерени. Свържете GPS акаунта отново."};
+constexpr TextPair kNoStoredSignInRetryEnd{". Reconnect the GPS account and try again.",
+    " не са намерени. Свържете GPS акаунта отново и опитайте пак."};
+constexpr TextPair kRunStillSaving{"Another GPS link change is still being saved.", "Друга промяна на GPS връзка все още се запазва."};
 
 // Puts `saved` in the place of the row with its id, or at the end.
 template<typename Row>
@@ -37,10 +40,10 @@ void replaceById(QList<Row>& rows, Row saved)
 
 } // namespace
 
-void GpsTruckLinkService::startRun()
+void GpsTruckLinkService::startRun(Language language)
 {
     if (m_running)
-        throw StateError(QStringLiteral("Another GPS link change is still being saved."));
+        throw StateError(kRunStillSaving.pick(language));
     m_running = true;
 }
 
@@ -52,7 +55,7 @@ QCoro::Task<GpsTruckLinkRun> GpsTruckLinkService::linkVehiclesToTrucks(std::opti
     if (entries.isEmpty())
         throw StateError(kSelectLiveGpsVehicle.pick(language));
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
-    startRun();
+    startRun(language);
     GpsTruckLinkRun run;
     try {
         auto linking = runLinks(std::move(*live), std::move(entries), language, kNoStoredSignInEnd.pick(language));
@@ -153,14 +156,15 @@ QCoro::Task<GpsTruckLinkRun> GpsTruckLinkService::runLinks(GpsLinkLivePicture li
     co_return run;
 }
 
-QCoro::Task<void> GpsTruckLinkService::linkGpsVehicleToTruck(QList<GpsAccount> enabledAccounts, QString truckId, GpsVehicle vehicle)
+QCoro::Task<void> GpsTruckLinkService::linkGpsVehicleToTruck(QList<GpsAccount> enabledAccounts, QString truckId, GpsVehicle vehicle,
+    Language language)
 {
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
-    startRun();
+    startRun(language);
     try {
         const QString key = gpsVehicleKey(vehicle);
         auto linking = runLinks(GpsLinkLivePicture{std::move(enabledAccounts), {std::move(vehicle)}}, {{key, std::move(truckId)}},
-            Language::english, u". Reconnect the GPS account and try again."_s);
+            language, kNoStoredSignInRetryEnd.pick(language));
         co_await std::move(linking);
     } catch (...) {
         if (alive)

@@ -53,8 +53,10 @@ public:
 
     // Fails with "Vehicle "<registration>" has no GPS account context.", "Active GPS account not
     // found for "<registration>".", "Stored credentials not found for <label>. Reconnect the GPS
-    // account and try again." or the backend's error; writes done before a failure stay.
-    QCoro::Task<void> linkGpsVehicleToTruck(QList<GpsAccount> enabledAccounts, QString truckId, GpsVehicle vehicle);
+    // account and try again." (each in `language`) or the backend's error; writes done before a
+    // failure stay.
+    QCoro::Task<void> linkGpsVehicleToTruck(QList<GpsAccount> enabledAccounts, QString truckId, GpsVehicle vehicle,
+        Language language);
 
     // Links every (vehicle key, truck id) entry in order, under the same one-run guard: keys of no
     // live vehicle are skipped and a truck is linked to the first vehicle given for it. The logins
@@ -72,7 +74,7 @@ private:
     QCoro::Task<GpsTruckLinkRun> runLinks(GpsLinkLivePicture live, QList<QPair<QString, QString>> entries, Language language,
         QString noSignInEnd);
     // Marks a run as started; a second one while the first is saved is refused.
-    void startRun();
+    void startRun(Language language);
 
     BackendGpsFleetLinkRepository& m_repository;
     GpsAccountRegistry& m_registry;

@@ -8,7 +8,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
-#include "insights/api/ReportDieselPrices.h"
+#include "gps/api/ReportDieselPrices.h"
 #include "routing/api/RouteResult.h"
 
 #include <QList>

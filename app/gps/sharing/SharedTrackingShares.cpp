@@ -186,9 +186,10 @@ QString formatShareExpiry(const Instant& instant, Language language)
     return instant.toLocal().toDateTime().toString(language == Language::bulgarian ? u"dd.MM.yyyy HH:mm"_s : u"d/M/yyyy HH:mm"_s);
 }
 
-QString sharedTrackingPublicUrl(const QUrl& pageAddress, const SharedTrackingSession& session)
+QString sharedTrackingPublicUrl(const QUrl& pageAddress, const SharedTrackingSession& session, Language language)
 {
-    return pageAddress.toString() + u"?token="_s + session.shareToken;
+    return pageAddress.toString() + u"?token="_s + session.shareToken + u"&lang="_s
+        + (language == Language::bulgarian ? u"bg"_s : u"en"_s);
 }
 
 TrackingShareEmail trackingShareEmailTexts(Language language, const QString& vehicleName, const QString& workOrderNumber,
@@ -231,7 +232,7 @@ QCoro::Task<bool> sendTrackingShareEmail(GmailService& gmail, std::shared_ptr<Ba
     QString recipientName, Language language)
 {
     const TrackingShareEmail texts = trackingShareEmailTexts(language, vehicleName, workOrderNumber, recipientName);
-    const QString html = buildTrackingShareEmailHtml(texts, sharedTrackingPublicUrl(pageAddress, session));
+    const QString html = buildTrackingShareEmailHtml(texts, sharedTrackingPublicUrl(pageAddress, session, language));
     auto sending = gmail.sendEmail({}, {}, html, texts.subject, address);
     const bool sent = co_await std::move(sending);
     try {

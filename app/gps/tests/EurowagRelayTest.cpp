@@ -158,6 +158,11 @@ TEST(EurowagRelay, AnswersEachCallerAndEveryEurowagFaultWithItsErrorBody)
     noUser.username = u" "_s;
     StoredLogin sealedForB;
     sealedForB.sealedFor = c.companyB;
+    // Stored before the server refused such texts: a line break would end the header it goes in.
+    StoredLogin brokenKey;
+    brokenKey.apiKey = QString::fromLatin1(EurowagFake::kApiKey) + u"\r\nX-Injected: 1"_s;
+    StoredLogin brokenPassword;
+    brokenPassword.password = QString::fromLatin1(EurowagFake::kPassword) + u"\n"_s;
     const QString rangeRow = seedAccount(seed, c.companyA, {}, u"range_gps"_s);
 
     struct Case {
@@ -203,6 +208,10 @@ TEST(EurowagRelay, AnswersEachCallerAndEveryEurowagFaultWithItsErrorBody)
         {"no password", c.owner.get(), customer, customerCall(seedAccount(seed, c.companyA, noPassword)), 422, "EW_PASSWORD"},
         {"no key", c.owner.get(), customer, customerCall(seedAccount(seed, c.companyA, noKey)), 422, "EW_API_KEY"},
         {"no username", c.owner.get(), customer, customerCall(seedAccount(seed, c.companyA, noUser)), 422, "EW_USERNAME"},
+        {"a key with a line break", c.owner.get(), customer, customerCall(seedAccount(seed, c.companyA, brokenKey)), 422,
+            "EW_API_KEY"},
+        {"a password with a line break", c.owner.get(), customer, customerCall(seedAccount(seed, c.companyA, brokenPassword)),
+            422, "EW_PASSWORD"},
         {"journey day", c.owner.get(), gateway,
             gatewayCall(c.account, "mobile-journey-history-day", {{"monitored_object_id", "MO-100"}, {"day", "2025-10-26"}}), 200, ""},
         {"refused journey day", c.owner.get(), gateway,
@@ -237,10 +246,11 @@ TEST(EurowagRelay, AnswersEachCallerAndEveryEurowagFaultWithItsErrorBody)
     EXPECT_EQ(refusedDay.body["ok"], false);
     EXPECT_EQ(refusedDay.body["status"], 403);
 
-    // Nothing was forwarded for the refused callers: the fake saw no request naming their rows.
+    // Nothing was forwarded for the refused callers and credentials: the fake saw no request.
     fake.clearLog();
     invoke(*c.ownerB, u"eurowag-customer-api"_s, customerCall(c.account));
     invoke(*c.driver, u"eurowag-customer-api"_s, customerCall(c.account));
+    invoke(*c.owner, u"eurowag-customer-api"_s, customerCall(seedAccount(seed, c.companyA, brokenKey)));
     EXPECT_TRUE(fake.requestLog().isEmpty()) << fake.requestLog().join(u", "_s).toStdString();
 
     // Eurowag's pressure and failures: 429 keeps its wait, 5xx is 502, a stall 504; none repeated.

@@ -51,7 +51,8 @@ struct MonitorWorld {
         options.serverArguments = {u"--range-gps-host"_s, range.host().toString(), u"--advance-gps-host"_s,
             advance.host().toString(), u"--google-host"_s,
             server.baseUrl().toString() + QString::fromLatin1(Google::kPrefix), u"--gmail-timeout-ms"_s, u"3000"_s,
-            u"--gps-relay-timeout-ms"_s, u"3000"_s};
+            u"--gps-relay-timeout-ms"_s, u"3000"_s, u"--geofence-monitor-logins-per-company"_s, u"2"_s,
+            u"--geofence-monitor-companies-at-once"_s, u"2"_s, u"--geofence-monitor-call-timeout-ms"_s, u"1500"_s};
         backend::testing::BackendHarness::shared(options);
     }
 };
@@ -72,11 +73,11 @@ struct Companies : WorldFirst, testing::GpsTestCompanies {
 
     // A stored RangeGPS login of the client's company with the fake's credentials, and a link of
     // `truck` to the fake's vehicle 1001.
-    void linkVehicle(BackendClient& client, const QString& truck)
+    void linkVehicle(BackendClient& client, const QString& truck, const char* username = Range::kUser)
     {
         const FunctionResponse answer = runTask(client.functions().invoke(u"manage-geofence-account"_s,
                                                     Json{{"action", "upsert"}, {"provider", "range_gps"}, {"label", "Range"},
-                                                        {"username", Range::kUser}, {"password", Range::kPassword},
+                                                        {"username", username}, {"password", Range::kPassword},
                                                         {"is_active", true}}),
             20s);
         const std::string login = answer.data["account"]["id"].get<std::string>();
@@ -200,6 +201,9 @@ TEST(GeofenceMonitorBackend, EntriesExitsStaleAndUnchangedPositionsOnTheServersC
         {"a stale position outside", 42.0, 24.0, 11 * 60, Json{{"stale", 2}, {"changed", 0}, {"exits", 0}},
             QString::fromStdString(depotId)},
         {"an exit (no e-mail asked for)", 42.0, 24.0, 10, Json{{"changed", 2}, {"exits", 2}, {"emailed", 0}}, u""_s},
+        // Back at the stop: the work order's arrival stays the first one, told of once.
+        {"an entry again", 42.6980, 23.3220, 5, Json{{"changed", 2}, {"entries", 2}, {"stamped", 0}, {"emailed", 0}},
+            QString::fromStdString(depotId)},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -213,8 +217,8 @@ TEST(GeofenceMonitorBackend, EntriesExitsStaleAndUnchangedPositionsOnTheServersC
             EXPECT_EQ(report[key], value) << key << " in " << report.dump();
         EXPECT_EQ(state(c.truckA), step.insideA);
     }
-    // Company B's truck was at the same places: it entered and left only its own circle.
-    EXPECT_EQ(state(c.truckB), u""_s);
+    // Company B's truck was at the same places: it entered, left and entered only its own circle.
+    EXPECT_EQ(state(c.truckB), QString::fromStdString(depotBId));
 
     EXPECT_EQ(c.seed.value(u"select triggered_at = to_timestamp($2) from public.trip_geofence_links where trip_id = $1"_s,
                   Json::array({trip.toStdString(), at(60)})),
@@ -235,12 +239,12 @@ TEST(GeofenceMonitorBackend, EntriesExitsStaleAndUnchangedPositionsOnTheServersC
     EXPECT_EQ(c.seed.value(u"select string_agg(data ->> 'geofence_name' || ':' || (data ->> 'event_type'), ',') "
                            u"from public.notifications where company_id = $1"_s,
                   Json::array({c.companyB.toStdString()})),
-        u"B depot:enter,B depot:exit"_s);
-    // Each owner hears the two changes of its own truck, none of the other's.
-    ASSERT_TRUE(testing::waitUntil([&] { return heardA.size() >= 2 && heardB.size() >= 2; }))
+        u"B depot:enter,B depot:exit,B depot:enter"_s); // a geofence of no work order tells of every entry
+    // Each owner hears the three changes of its own truck, none of the other's.
+    ASSERT_TRUE(testing::waitUntil([&] { return heardA.size() >= 3 && heardB.size() >= 3; }))
         << heardA.join(u',').toStdString() << heardB.join(u',').toStdString();
-    EXPECT_EQ(heardA.size(), 2);
-    EXPECT_EQ(heardB.size(), 2);
+    EXPECT_EQ(heardA.size(), 3);
+    EXPECT_EQ(heardB.size(), 3);
     for (const QString& change : heardA)
         EXPECT_FALSE(change.contains(c.truckB) || change.contains(QString::fromStdString(depotBId))) << change.toStdString();
     for (const QString& change : heardB)
@@ -293,6 +297,59 @@ TEST(GeofenceMonitorBackend, AdvanceGpsVehiclesArePlacedFromTheirVehicleList)
     run(c.owner->from(u"gps_truck_provider_links"_s)
             .update(Json{{"is_active", false}})
             .eq(u"id"_s, QString::fromStdString(link["id"].get<std::string>())));
+}
+
+// A company with more logins than one pass asks, each answering slowly, beside a company with one
+// quick login: the slow company's logins are cut at their deadline and capped per pass (the one
+// left out is asked in the next pass), and the other company's entry is seen at once, its login
+// asked before the first slow call ends.
+TEST(GeofenceMonitorBackend, OneCompanysManySlowLoginsDelayNoOtherCompanysEvents)
+{
+    Companies c;
+    MonitorWorld& fakes = c.fakes;
+    const qint64 kNow = c.serverNow();
+    // Only this test's companies are watched.
+    c.seed.exec(u"update public.gps_truck_provider_links set is_active = false where company_id <> all($1::uuid[])"_s,
+        Json::array({u"{%1,%2}"_s.arg(c.companyA, c.companyB).toStdString()}));
+    const QString trucksA[] = {c.truckA, c.truckA2, c.truck(c.companyA, u"CA7777AB"_s)};
+    const char* slow[] = {"slow-range-1", "slow-range-2", "slow-range-3"};
+    for (int i = 0; i < 3; ++i) {
+        c.linkVehicle(*c.owner, trucksA[i], slow[i]);
+        fakes.range.answerPositionsOf(QString::fromLatin1(slow[i]),
+            Range::positionsAnswer({{u"1001"_s, 42.6980, 23.3220, kNow - 30}}).after(5s));
+    }
+    c.linkVehicle(*c.ownerB, c.truckB);
+    Json depotB{{"name", "B depot"}, {"type", "circle"}, {"coordinates", Json::array({Json{{"lat", 42.6977}, {"lng", 23.3219}}})},
+        {"radius", 500}};
+    const std::string depotBId = run(c.ownerB->from(u"geofences"_s).insert(depotB).select(u"id"_s).single())["id"];
+    const auto quick = Range::positionsAnswer({{u"1001"_s, 42.6980, 23.3220, kNow - 30}});
+    fakes.range.queuePositions({quick, quick});
+
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    const Json report = runMonitor();
+    const qint64 took = QDateTime::currentMSecsSinceEpoch() - started;
+    EXPECT_EQ(report["logins"], 3) << report.dump();
+    EXPECT_EQ(report["logins_later"], 1) << report.dump();
+    EXPECT_EQ(report["login_failures"], 2) << report.dump();
+    EXPECT_EQ(report["entries"], 1) << report.dump();
+    EXPECT_LT(took, 4500) << "two slow calls of 1.5 s at most, beside the quick company";
+    const QList<qint64> askedB = fakes.range.positionRequestsOf(QString::fromLatin1(Range::kUser));
+    ASSERT_FALSE(askedB.isEmpty());
+    EXPECT_LT(askedB.last() - started, 1400) << "the quick company waits for no slow call";
+    EXPECT_EQ(c.seed.value(u"select array_to_string(inside_geofence_ids, ',') from public.truck_geofence_state where truck_id = $1"_s,
+                  Json::array({c.truckB.toStdString()})),
+        QString::fromStdString(depotBId));
+    int askedA = 0;
+    for (const char* user : slow)
+        askedA += int(fakes.range.positionRequestsOf(QString::fromLatin1(user)).size());
+    EXPECT_EQ(askedA, 2) << "two of the company's three logins in one pass";
+
+    // The next pass takes the login left out.
+    runMonitor();
+    for (const char* user : slow)
+        EXPECT_FALSE(fakes.range.positionRequestsOf(QString::fromLatin1(user)).isEmpty()) << user;
+    c.seed.exec(u"update public.gps_truck_provider_links set is_active = false where company_id = any($1::uuid[])"_s,
+        Json::array({u"{%1,%2}"_s.arg(c.companyA, c.companyB).toStdString()}));
 }
 
 } // namespace

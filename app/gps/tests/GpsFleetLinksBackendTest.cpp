@@ -80,6 +80,12 @@ std::string text(const Json& body, const char* key)
 using testing::refusal;
 using testing::run;
 
+Json withField(Json body, const char* key, const std::string& value)
+{
+    body[key] = value;
+    return body;
+}
+
 Json rangeLogin(const char* username = "fleet-range", const char* password = "secret-1")
 {
     return Json{{"action", "upsert"}, {"provider", "range_gps"}, {"label", "Range"}, {"username", username},
@@ -158,6 +164,13 @@ TEST(GpsFleetLinksBackend, AccountFunctionAnswersEveryCallerAndFormAndKeepsSecre
         {"unknown provider", c.owner.get(), Json{{"action", "upsert"}, {"provider", "gpsx"}, {"label", "L"}, {"username", "u"}},
             400, "GA_PROVIDER"},
         {"unknown action", c.owner.get(), Json{{"action", "drop"}}, 400, "GA_ACTION"},
+        {"Eurowag key with a line break", c.owner.get(), withField(eurowagNew, "api_key", "ew-key\r\nX-Injected: 1"), 400,
+            "GA_ARGUMENT"},
+        {"password with a line feed", c.owner.get(), rangeLogin("lf-login", "secret\n"), 400, "GA_ARGUMENT"},
+        {"username with a tab inside", c.owner.get(), rangeLogin("fleet\trange"), 400, "GA_ARGUMENT"},
+        {"AdvanceGPS password with a NUL", c.owner.get(),
+            withField(withField(rangeLogin("adv-login"), "provider", "advance_gps"), "password", std::string("a\0b", 3)), 400,
+            "GA_ARGUMENT"},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
@@ -506,7 +519,7 @@ TEST(GpsFleetLinksBackend, LinkingAVehicleRePointsRowsAndSwitchesOneOff)
         if (which.id.isEmpty())
             which = vehicle;
         which.accountId = u"range"_s;
-        testing::runTask(service.linkGpsVehicleToTruck(accounts, truck, which), 20s);
+        testing::runTask(service.linkGpsVehicleToTruck(accounts, truck, which, Language::english), 20s);
     };
 
     // The vehicle's row to B moves to A; nothing is switched off.
@@ -538,15 +551,17 @@ TEST(GpsFleetLinksBackend, LinkingAVehicleRePointsRowsAndSwitchesOneOff)
     const QList<GpsAccount> advance{localAccount("adv", "fleet-advance", GpsProvider::advanceGps)};
     GpsVehicle advanceVehicle = live("V-1", "CA1111AA");
     advanceVehicle.accountId = u"adv"_s;
-    const auto failure = [&](const QList<GpsAccount>& from, const GpsVehicle& which) {
+    const auto failure = [&](const QList<GpsAccount>& from, const GpsVehicle& which, Language language = Language::english) {
         try {
-            testing::runTask(service.linkGpsVehicleToTruck(from, truckC, which), 20s);
+            testing::runTask(service.linkGpsVehicleToTruck(from, truckC, which, language), 20s);
             return QString();
         } catch (const std::exception& error) {
             return QString::fromUtf8(error.what());
         }
     };
     EXPECT_EQ(failure(advance, advanceVehicle), u"Stored credentials not found for Label of adv. Reconnect the GPS account and try again."_s);
+    EXPECT_EQ(failure(advance, advanceVehicle, Language::bulgarian),
+        u"Запазените идентификационни данни за Label of adv не са намерени. Свържете GPS акаунта отново и опитайте пак."_s);
     registry.stored.insert(u"adv"_s, GpsCredentials{u"adv"_s, u"fleet-advance"_s, u"adv-secret"_s});
     EXPECT_EQ(failure(advance, advanceVehicle), QString());
     const std::optional<QString> created = c.seed.value(
@@ -562,8 +577,9 @@ TEST(GpsFleetLinksBackend, LinkingAVehicleRePointsRowsAndSwitchesOneOff)
     EXPECT_EQ(failure(advance, orphan), u"Active GPS account not found for \"CB5005CB\"."_s);
 
     // One run at a time: a second run while the first is saved is refused, the first completes.
-    auto first = service.linkGpsVehicleToTruck(advance, c.truckA, advanceVehicle);
+    auto first = service.linkGpsVehicleToTruck(advance, c.truckA, advanceVehicle, Language::english);
     EXPECT_EQ(failure(advance, advanceVehicle), u"Another GPS link change is still being saved."_s);
+    EXPECT_EQ(failure(advance, advanceVehicle, Language::bulgarian), u"Друга промяна на GPS връзка все още се запазва."_s);
     testing::runTask(std::move(first), 20s);
     EXPECT_EQ(c.seed.value(u"select count(*) from public.gps_truck_provider_links where company_id = $1 and is_active and "
                            u"provider_vehicle_id = 'V-1'"_s,
@@ -609,7 +625,7 @@ TEST(GpsFleetLinksBackend, ALinkRunWhoseAccountEndedWhileItWaitedTouchesNothingO
         vehicle.accountId = u"range"_s;
         const auto run = [](GpsTruckLinkService& service, QList<GpsAccount> accounts, QString truck, GpsVehicle vehicle)
             -> QCoro::Task<QString> {
-            co_await service.linkGpsVehicleToTruck(std::move(accounts), std::move(truck), std::move(vehicle));
+            co_await service.linkGpsVehicleToTruck(std::move(accounts), std::move(truck), std::move(vehicle), Language::english);
             co_return u"linked"_s;
         };
         const QString ended = held.endWhileHeld(one.held, [&] { return run(linking->service, accounts, c.truckA2, vehicle); },
@@ -960,6 +976,21 @@ TEST(GpsFleetLinksBackend, FolderStateShowsChangesAtOnceAndTakesBackARefusedMove
     EXPECT_EQ(members(), (QStringList{u"North:"_s, u"South:rangeGps|acc|1001,rangeGps|acc|1002"_s})) << "as the backend holds it";
 
     testing::runTask(state.moveVehicles(std::nullopt, {first}), 20s);
+    // One vehicle through the single-vehicle writes: into North and out again, as stored.
+    testing::runTask(state.moveVehicle(north.id, first), 20s);
+    EXPECT_EQ(members(), (QStringList{u"North:rangeGps|acc|1001"_s, u"South:rangeGps|acc|1002"_s}));
+    EXPECT_EQ(testing::runTask(reads.fetchFolderIdOfVehicle(u"1001"_s), 20s), north.id);
+    EXPECT_THROW(testing::runTask(state.moveVehicle(foreign, first), 20s), BackendException);
+    EXPECT_EQ(members(), (QStringList{u"North:rangeGps|acc|1001"_s, u"South:rangeGps|acc|1002"_s})) << "taken back";
+    testing::runTask(state.moveVehicle(std::nullopt, first), 20s);
+    EXPECT_EQ(testing::runTask(reads.fetchFolderIdOfVehicle(u"1001"_s), 20s), std::nullopt);
+    testing::runTask(state.reload(), 20s);
+    EXPECT_EQ(members(), (QStringList{u"North:"_s, u"South:rangeGps|acc|1002"_s}));
+    // An order naming another company's folder is refused whole: no folder moved.
+    EXPECT_THROW(testing::runTask(writes.reorderFolders({south.id, foreign, north.id}), 20s), BackendException);
+    EXPECT_EQ(c.seed.value(u"select string_agg(name || '=' || sort_order, ',' order by name) from public.gps_folders where company_id = $1"_s,
+                  Json::array({c.companyA.toStdString()})),
+        u"North=0,South=1"_s);
     EXPECT_THROW(testing::runTask(state.reorderFolders({south.id, south.id}), 20s), ArgumentError);
     testing::runTask(state.reorderFolders({south.id, north.id}), 20s);
     clock.advance(std::chrono::minutes(5));
@@ -1029,7 +1060,7 @@ TEST(GpsFleetLinksBackend, AFolderChangeWhoseAccountEndedWhileItWaitedTouchesNot
                 co_return u"moved"_s;
             },
             u"gone"_s, u"select string_agg(truck_id, ',') from public.truck_folder_assignments where company_id = $1"_s, u"1001"_s},
-        {"the folders reordered", {"PATCH", u"/rest/v1/gps_folders"_s},
+        {"the folders reordered", {"POST", u"/rest/v1/rpc/reorder_gps_folders"_s},
             [north, south](GpsFolderGroupsNotifier& state) -> QCoro::Task<QString> {
                 const QList<QString> order{south.id, north.id};
                 co_await state.reorderFolders(order);
@@ -1138,7 +1169,7 @@ TEST(GpsFleetLinksBackend, OverlappingRunsStoreOneLoginAndCopiesStoredBeforeStil
             Json::array({c.companyA.toStdString(), provider}));
     };
 
-    auto linkRun = linking.linkGpsVehicleToTruck(accounts, c.truckA, vehicle);
+    auto linkRun = linking.linkGpsVehicleToTruck(accounts, c.truckA, vehicle, Language::english);
     auto syncRun = sync.syncProviderVehicles(accounts, {vehicle});
     EXPECT_EQ(testing::runTask(std::move(syncRun), 20s).failures, 0);
     testing::runTask(std::move(linkRun), 20s);

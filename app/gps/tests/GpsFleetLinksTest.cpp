@@ -625,5 +625,89 @@ TEST(GeofenceAlertForm, SaveChecksInOrderAndKeepsRecipientsOnlyWithEmail)
     EXPECT_FALSE(form.errorMessage()) << "a switch clears the error line";
 }
 
+// The active work order's route to its next stop and that route cut at the truck's place: a
+// position on, before, past and off the route; one stop left; no route; the dispatcher's leg
+// where it fits the stops, else the stop's own planned points.
+TEST(GpsActiveOrderRoute, TheRouteToTheNextStopIsCutAtTheTrucksPlace)
+{
+    const GpsRoutePoints leg{{42.0, 23.0}, {42.0, 23.1}, {42.0, 23.2}, {42.0, 23.3}};
+    struct TrimCase {
+        const char* name;
+        GpsRoutePoints route;
+        LatLng position;
+        GpsRoutePoints expected;
+    };
+    const TrimCase trims[] = {
+        {"on the route, in the second segment", leg, {42.0, 23.15}, {{42.0, 23.15}, {42.0, 23.2}, {42.0, 23.3}}},
+        {"on a vertex", leg, {42.0, 23.1}, {{42.0, 23.1}, {42.0, 23.2}, {42.0, 23.3}}},
+        {"before the route's start", leg, {42.0, 22.995}, {{42.0, 23.0}, {42.0, 23.1}, {42.0, 23.2}, {42.0, 23.3}}},
+        {"past the route's end", leg, {42.0, 23.305}, {{42.0, 23.3}}},
+        {"1600 m off the route", leg, {42.0144, 23.15}, leg},
+        {"one point", {{42.0, 23.3}}, {42.0, 23.0}, {{42.0, 23.3}}},
+        {"no route", {}, {42.0, 23.0}, {}},
+    };
+    for (const TrimCase& c : trims) {
+        SCOPED_TRACE(c.name);
+        const GpsRoutePoints trimmed = trimRouteAtPosition(c.route, c.position);
+        ASSERT_EQ(trimmed.size(), c.expected.size());
+        for (qsizetype i = 0; i < trimmed.size(); ++i) {
+            EXPECT_NEAR(trimmed[i][0], c.expected[i][0], 1e-6) << i;
+            EXPECT_NEAR(trimmed[i][1], c.expected[i][1], 1e-6) << i;
+        }
+    }
+
+    const auto stop = [](TripActivityType type, std::optional<double> lat, std::optional<double> lng, bool done,
+                          std::optional<GpsRoutePoints> toNext = std::nullopt) {
+        TripActivity activity;
+        activity.type = type;
+        activity.lat = lat;
+        activity.lng = lng;
+        activity.isCompleted = done;
+        activity.address = u"Stop"_s;
+        activity.routePointsToNext = std::move(toNext);
+        return activity;
+    };
+    Trip trip;
+    trip.activities = {stop(TripActivityType::loading, 42.0, 23.0, true, GpsRoutePoints{{42.0, 23.0}, {42.0, 23.1}, {42.0, 23.1}, {42.0, 23.2}}),
+        stop(TripActivityType::unloading, 42.0, 23.3, false)};
+    struct PlannedCase {
+        const char* name;
+        std::optional<GpsRoutePoints> dispatcher;
+        std::optional<QString> version;
+        std::optional<int> next;
+        GpsRoutePoints expected;
+    };
+    const GpsRoutePoints dispatcher{{41.9, 22.9}, {42.0, 23.001}, {42.05, 23.15}, {42.0, 23.299}, {41.5, 24.0}};
+    const GpsRoutePoints backwards{{42.0, 23.299}, {42.05, 23.15}, {42.0, 23.001}};
+    const PlannedCase planned[] = {
+        {"the stop's own planned points, then the stop", std::nullopt, std::nullopt, 1,
+            {{42.0, 23.0}, {42.0, 23.1}, {42.0, 23.2}, {42.0, 23.3}}},
+        {"the dispatcher's leg between the two stops", dispatcher, u"v1"_s, 1,
+            {{42.0, 23.0}, {42.0, 23.001}, {42.05, 23.15}, {42.0, 23.299}, {42.0, 23.3}}},
+        {"an unpublished dispatcher route is not used", dispatcher, u" "_s, 1, {{42.0, 23.0}, {42.0, 23.1}, {42.0, 23.2}, {42.0, 23.3}}},
+        {"a dispatcher route running backwards is not used", backwards, u"v1"_s, 1,
+            {{42.0, 23.0}, {42.0, 23.1}, {42.0, 23.2}, {42.0, 23.3}}},
+        {"the first stop next: its position alone", std::nullopt, std::nullopt, 0, {{42.0, 23.0}}},
+        {"no stop left", std::nullopt, std::nullopt, std::nullopt, {}},
+    };
+    for (const PlannedCase& c : planned) {
+        SCOPED_TRACE(c.name);
+        Trip variant = trip;
+        variant.dispatcherRoutePolyline = c.dispatcher;
+        variant.dispatcherRouteVersionId = c.version;
+        EXPECT_EQ(plannedRouteToNextStop(variant, c.next), c.expected);
+    }
+    // A dispatcher route whose nearest point lies more than 1500 m from a stop gives no leg.
+    EXPECT_TRUE(dispatcherLegToNextStop(GpsRoutePoints{{42.0, 23.001}, {42.3, 23.3}}, trip.activities[0], trip.activities[1]).isEmpty());
+    // Every stop with coordinates is a marker, the next one marked.
+    trip.activities.append(stop(TripActivityType::midpoint, std::nullopt, 23.5, false));
+    const QList<GpsActiveOrderStop> markers = gpsActiveOrderStops(trip, 1);
+    ASSERT_EQ(markers.size(), 2);
+    EXPECT_TRUE(markers[0].completed);
+    EXPECT_FALSE(markers[0].isNext);
+    EXPECT_TRUE(markers[1].isNext);
+    EXPECT_EQ(markers[1].type, TripActivityType::unloading);
+}
+
 } // namespace
 } // namespace quorvane

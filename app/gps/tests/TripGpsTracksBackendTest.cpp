@@ -178,7 +178,7 @@ TEST(TripGpsTracksBackend, SamplesBelongToTheWorkOrdersCompanyAndTheOfficeWrites
 
     BackendTripGpsTracks driverStore(*c.driver);
     BackendTripGpsTracks otherCompany(*c.ownerB);
-    EXPECT_EQ(runTask(driverStore.readPoints({c.tripA})).value(c.tripA).size(), 3) << "the driver reads";
+    EXPECT_TRUE(runTask(driverStore.readPoints({c.tripA})).isEmpty()) << "a driver reads no work order of another driver";
     EXPECT_TRUE(runTask(otherCompany.readPoints({c.tripA})).isEmpty()) << "another company sees nothing";
     EXPECT_THROW(runTask(driverStore.storePoints(c.tripA, u"dev-2"_s, drive(1))), BackendException);
     EXPECT_THROW(runTask(otherCompany.storePoints(c.tripA, u"dev-2"_s, drive(1))), BackendException);
@@ -195,6 +195,81 @@ TEST(TripGpsTracksBackend, SamplesBelongToTheWorkOrdersCompanyAndTheOfficeWrites
     EXPECT_EQ(refusal(c.owner->from(u"trip_gps_history"_s).insert(oversized)), u"23514"_s);
     EXPECT_EQ(refusal(c.driver->from(u"trip_gps_snapshots"_s).insert(Json{{"trip_id", c.tripA.toStdString()}})), u"42501"_s);
     EXPECT_NE(refusal(c.ownerB->from(u"trip_gps_snapshots"_s).insert(Json{{"trip_id", c.tripA.toStdString()}})), QString());
+}
+
+// Two drivers of one company, each the driver of one work order, and a driver of another company:
+// each driver reads the GPS track, the GPS snapshot and the arrival-geofence links of the work
+// order they drive and their own papers, nothing of the other's; the office reads all of them.
+TEST(TripGpsTracksBackend, ADriverReadsTheGpsRowsOfTheirOwnWorkOrdersAndTheirOwnPapersOnly)
+{
+    Companies c;
+    const std::unique_ptr<BackendClient> colleague = testing::newBackendClient();
+    const QString colleagueId = c.seed.signInMember(*colleague, c.companyA, u"tracks-colleague"_s, u"Driver"_s, u"driver"_s);
+    const std::unique_ptr<BackendClient> driverB = testing::newBackendClient();
+    const QString driverBId = c.seed.signInMember(*driverB, c.companyB, u"tracks-driver-b"_s, u"Driver"_s, u"driver"_s);
+    const auto worker = [&](const QString& company, const QString& user) {
+        return *c.seed.value(u"insert into public.workers (company_id, name, user_id) values ($1, 'Driver', $2) returning id::text"_s,
+            Json::array({company.toStdString(), user.toStdString()}));
+    };
+    const QString mine = worker(c.companyA, c.driverId);
+    const QString theirs = worker(c.companyA, colleagueId);
+    const QString workerB = worker(c.companyB, driverBId);
+    const QString myTrip = c.tripA;
+    const QString theirTrip = c.trip(c.companyA, c.truckA, "WO-2");
+    c.seed.exec(u"update public.trips set driver_id = $2 where id = $1"_s, Json::array({myTrip.toStdString(), mine.toStdString()}));
+    c.seed.exec(u"update public.trips set driver_id = $2 where id = $1"_s, Json::array({theirTrip.toStdString(), theirs.toStdString()}));
+    c.seed.exec(u"update public.trips set driver_id = $2 where id = $1"_s, Json::array({c.tripB.toStdString(), workerB.toStdString()}));
+    const QString geofence = *c.seed.value(u"insert into public.geofences (company_id, name, type, coordinates, radius) values ($1, 'Depot', "
+                                           u"'circle', '[{\"lat\": 42.7, \"lng\": 23.3}]'::jsonb, 500) returning id::text"_s,
+        Json::array({c.companyA.toStdString()}));
+    for (const QString& trip : {myTrip, theirTrip}) {
+        c.seed.exec(u"insert into public.trip_gps_history (company_id, trip_id, device_id, \"timestamp\", latitude, longitude) "
+                    u"values ($1, $2, 'dev', now(), 42.7, 23.3)"_s,
+            Json::array({c.companyA.toStdString(), trip.toStdString()}));
+        c.seed.exec(u"insert into public.trip_gps_snapshots (company_id, trip_id) values ($1, $2)"_s,
+            Json::array({c.companyA.toStdString(), trip.toStdString()}));
+        c.seed.exec(u"insert into public.trip_geofence_links (company_id, trip_id, geofence_id, activity_type, activity_index) "
+                    u"values ($1, $2, $3, 'loading', 0)"_s,
+            Json::array({c.companyA.toStdString(), trip.toStdString(), geofence.toStdString()}));
+    }
+    for (const QString& who : {mine, theirs})
+        c.seed.exec(u"insert into public.worker_documents (company_id, worker_id, type, file_url, file_name) "
+                    u"values ($1, $2, 'license', 'x', 'licence.pdf')"_s,
+            Json::array({c.companyA.toStdString(), who.toStdString()}));
+
+    const auto tripsSeen = [](BackendClient& client, const char* table) {
+        QStringList seen;
+        for (const Json& row : runTask(client.from(QString::fromLatin1(table)).select(u"trip_id"_s).execute()))
+            seen.append(QString::fromStdString(row["trip_id"].get<std::string>()));
+        seen.removeDuplicates();
+        seen.sort();
+        return seen;
+    };
+    QStringList both{myTrip, theirTrip};
+    both.sort();
+    for (const char* table : {"trip_gps_history", "trip_gps_snapshots", "trip_geofence_links"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(tripsSeen(*c.driver, table), QStringList{myTrip});
+        EXPECT_EQ(tripsSeen(*colleague, table), QStringList{theirTrip});
+        EXPECT_EQ(tripsSeen(*c.owner, table), both);
+        EXPECT_TRUE(tripsSeen(*driverB, table).isEmpty());
+    }
+    const auto papers = [](BackendClient& client) {
+        QStringList seen;
+        for (const Json& row : runTask(client.from(u"worker_documents"_s).select(u"worker_id"_s).execute()))
+            seen.append(QString::fromStdString(row["worker_id"].get<std::string>()));
+        seen.sort();
+        return seen;
+    };
+    EXPECT_EQ(papers(*c.driver), QStringList{mine});
+    EXPECT_EQ(papers(*colleague), QStringList{theirs});
+    EXPECT_EQ(papers(*c.owner).size(), 2);
+    EXPECT_TRUE(papers(*driverB).isEmpty());
+    // A driver writes no papers, not even their own.
+    EXPECT_NE(refusal(c.driver->from(u"worker_documents"_s)
+                          .insert(Json{{"company_id", c.companyA.toStdString()}, {"worker_id", mine.toStdString()},
+                              {"type", "license"}, {"file_url", "y"}, {"file_name", "y.pdf"}})),
+        QString());
 }
 
 TEST(TripGpsTracksBackend, ReadsPageByIdPastTheServersRowCapUntilAnEmptyPage)

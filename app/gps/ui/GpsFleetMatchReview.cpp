@@ -270,6 +270,7 @@ void GpsFleetMatchReviewDialog::apply(bool create)
     startOwnedTask(this, u"gpsFleetReview"_s, [self = QPointer<GpsFleetMatchReviewDialog>(this), create, confirmations,
                                                    creations, keys]() -> QCoro::Task<void> {
         GpsFleetReviewActions* actions = &self->m_actions;
+        const Language language = AppStrings::of(self.data()).language();
         std::optional<QString> failure;
         try {
             if (create) {
@@ -280,7 +281,7 @@ void GpsFleetMatchReviewDialog::apply(bool create)
                 co_await std::move(confirming);
             }
         } catch (...) {
-            failure = failureText(std::current_exception());
+            failure = gpsLinkSaveFailureText(language, std::current_exception());
         }
         if (!self)
             co_return;
@@ -562,7 +563,10 @@ QString normalisedPlate(QString plate)
 // Links through the account's link service; new trucks through the fleet register.
 class AccountReviewActions final : public GpsFleetReviewActions {
 public:
-    AccountReviewActions(ProviderContainer& account, QList<Truck> trucks) : m_account(account), m_trucks(std::move(trucks)) {}
+    AccountReviewActions(ProviderContainer& account, QList<Truck> trucks, Language language)
+        : m_account(account), m_trucks(std::move(trucks)), m_language(language)
+    {
+    }
 
     QCoro::Task<void> confirmMatches(QList<GpsFleetMatchConfirmation> confirmations) override
     {
@@ -604,12 +608,14 @@ private:
     QCoro::Task<void> link(QString truckId, GpsVehicle vehicle)
     {
         const QList<GpsAccount> enabled = m_account.read(gpsLiveStateProvider).enabledAccounts;
-        auto linking = m_account.read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, std::move(truckId), std::move(vehicle));
+        auto linking =
+            m_account.read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, std::move(truckId), std::move(vehicle), m_language);
         co_await std::move(linking);
     }
 
     ProviderContainer& m_account;
     QList<Truck> m_trucks;
+    Language m_language;
 };
 
 } // namespace
@@ -643,7 +649,7 @@ QCoro::Task<void> showGpsFleetMatchReview(QWidget* context, ProviderContainer& a
 {
     const QList<Truck> trucks = fleetTrucksOf(account);
     const QList<GpsFleetMatchSuggestion> suggestions = pendingGpsFleetMatches(account);
-    AccountReviewActions actions(account, trucks);
+    AccountReviewActions actions(account, trucks, AppStrings::of(context).language());
     auto* dialog = new GpsFleetMatchReviewDialog(suggestions, trucks, actions, context);
     auto opening = openAndAwait(dialog);
     co_await std::move(opening);

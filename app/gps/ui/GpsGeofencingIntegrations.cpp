@@ -80,8 +80,6 @@ constexpr TextPair kTruck{"Truck", "Камион"};
 constexpr TextPair kBackendAccount{"Backend Account", "Backend акаунт"};
 constexpr TextPair kProviderVehicle{"Provider Vehicle", "Превозно средство от доставчик"};
 constexpr TextPair kEditLink{"Edit Truck Link", "Редактирай връзка на камион"};
-constexpr TextPair kDuplicateLink{"This truck or GPS vehicle already has an active link.",
-    "Този камион или това GPS превозно средство вече има активна връзка."};
 
 const QList<GpsProvider> kProviders{GpsProvider::rangeGps, GpsProvider::advanceGps, GpsProvider::eurowag};
 
@@ -94,14 +92,7 @@ void showError(QWidget* context, const QString& text)
 // A save's failure as the user reads it: a second active link of a truck or vehicle in its words.
 QString saveFailureText(QWidget* context, const std::exception_ptr& failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const BackendException& refused) {
-        if (refused.code() == u"23505"_s)
-            return AppStrings::of(context)(kDuplicateLink);
-    } catch (...) {
-    }
-    return failureText(failure);
+    return gpsLinkSaveFailureText(AppStrings::of(context).language(), failure);
 }
 
 QLabel* errorLine(QWidget* parent)

@@ -2,10 +2,14 @@
 
 // Texts and icon glyphs that several GPS screens share.
 
+#include "core/backend/BackendErrors.h"
+#include "core/runtime/FailureText.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/GpsEnums.h"
 
 #include <QString>
+
+#include <exception>
 
 namespace quorvane {
 
@@ -25,6 +29,22 @@ inline constexpr TextPair kGpsAccountUpdateFailed{
     "GPS акаунтът не може да бъде променен. Свържете го отново, ако запазените данни за вход липсват или са изтекли."};
 // A switched-off GPS account or backend login.
 inline constexpr TextPair kGpsDisabledState{"Disabled", "Неактивен"};
+inline constexpr TextPair kGpsDuplicateLink{"This truck or GPS vehicle already has an active link.",
+    "Този камион или това GPS превозно средство вече има активна връзка."};
+
+// A failed link save as the user reads it: the database's refusal of a second active link of a
+// truck or vehicle (a save racing another) in words of its own, anything else as it came.
+inline QString gpsLinkSaveFailureText(Language language, const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendException& refused) {
+        if (refused.code() == QStringLiteral("23505"))
+            return kGpsDuplicateLink.pick(language);
+    } catch (...) {
+    }
+    return failureText(failure);
+}
 
 namespace gpsIcon {
 inline constexpr char16_t accountCircle = 0xe853;

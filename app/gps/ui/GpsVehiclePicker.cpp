@@ -9,6 +9,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetRows.h"
+#include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
@@ -244,10 +245,11 @@ QCoro::Task<std::optional<GpsVehicle>> GpsTruckPageLinkActions::pickVehicle(QWid
     return showGpsVehiclePickerDialog(context, std::move(current), std::move(vehicles));
 }
 
-QCoro::Task<void> GpsTruckPageLinkActions::saveLink(QString truckId, GpsVehicle vehicle)
+QCoro::Task<void> GpsTruckPageLinkActions::saveLink(QString truckId, GpsVehicle vehicle, Language language)
 {
     const QList<GpsAccount> enabled = m_account.read(gpsLiveStateProvider).enabledAccounts;
-    auto linking = m_account.read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, std::move(truckId), std::move(vehicle));
+    auto linking =
+        m_account.read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, std::move(truckId), std::move(vehicle), language);
     co_await std::move(linking);
 }
 
@@ -257,15 +259,22 @@ QCoro::Task<void> GpsTruckPageLinkActions::clearLink(QString truckId)
     BackendGpsFleetLinkRepository& repository = account->read(backendGpsFleetLinkRepositoryProvider);
     auto reading = repository.fetchTruckProviderLinksOf(truckId);
     const QList<GpsTruckProviderLink> links = co_await std::move(reading);
-    for (const GpsTruckProviderLink& link : links) {
-        if (!link.isActive)
-            continue;
-        auto switching = repository.deactivateTruckProviderLink(link.id);
+    // Older data may hold two active links of one truck: the oldest goes first.
+    const GpsTruckProviderLink* oldest = nullptr;
+    for (const GpsTruckProviderLink& link : links)
+        if (link.isActive && (!oldest || (link.createdAt && (!oldest->createdAt || *link.createdAt < *oldest->createdAt))))
+            oldest = &link;
+    if (oldest) {
+        auto switching = repository.deactivateTruckProviderLink(oldest->id);
         co_await std::move(switching);
-        break;
     }
-    refreshGeofenceAccounts(*account);
-    refreshTruckProviderLinks(*account);
+    auto reloading = reloadGpsFleetLinks(*account);
+    co_await std::move(reloading);
+}
+
+QString GpsTruckPageLinkActions::vehicleKey(const GpsVehicle& vehicle) const
+{
+    return gpsVehicleKey(vehicle);
 }
 
 } // namespace quorvane

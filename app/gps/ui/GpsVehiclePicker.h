@@ -86,15 +86,16 @@ QCoro::Task<std::optional<GpsVehicle>> showGpsVehiclePickerDialog(QWidget* conte
     QList<GpsVehicle> vehicles);
 
 // The truck page's link actions: the live controller's vehicles, the picker above, the link
-// service's save, and the switch-off of the truck's first active link (the links read again).
+// service's save, and the switch-off of the truck's oldest active link (the links read again).
 class GpsTruckPageLinkActions final : public TruckGpsLinkActions {
 public:
     explicit GpsTruckPageLinkActions(ProviderContainer& account) : m_account(account) {}
     QList<GpsVehicle> liveVehicles() const override;
     QCoro::Task<std::optional<GpsVehicle>> pickVehicle(QWidget* context, std::optional<GpsVehicle> current,
         QList<GpsVehicle> vehicles) override;
-    QCoro::Task<void> saveLink(QString truckId, GpsVehicle vehicle) override;
+    QCoro::Task<void> saveLink(QString truckId, GpsVehicle vehicle, Language language) override;
     QCoro::Task<void> clearLink(QString truckId) override;
+    QString vehicleKey(const GpsVehicle& vehicle) const override;
 
 private:
     ProviderContainer& m_account;

@@ -11,8 +11,8 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/PageContext.h"
+#include "core/shell/PushAndWait.h"
 
-#include <any>
 #include <array>
 #include <functional>
 #include <optional>
@@ -22,8 +22,6 @@
 class QWidget;
 
 namespace quorvane {
-
-class AppRouter;
 
 struct HomeActionHandler {
     // A page pushed over the dashboard; the action ends when it is closed again.
@@ -66,11 +64,6 @@ public:
     // The prefix followed by the id, URI-component encoded.
     static QString recordLocation(const QString& prefix, const QString& id);
 };
-
-// Pushes `location` and waits until the page below it (the caller's) is current again, or the
-// whole stack was replaced, or the router went.
-// `extra` is handed to the pushed page as its route's extra.
-QCoro::Task<void> pushAndWaitUntilClosed(AppRouter& router, QString location, std::any extra = {});
 
 extern const Provider<HomeActionRunner> homeActionRunnerProvider;
 

@@ -1,10 +1,10 @@
 #include "insights/api/HomeActionRunner.h"
 
+#include "finance/api/FinanceHomeEditors.h"
+
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/SignalWait.h"
 #include "core/shell/AppRouter.h"
 
-#include <QPointer>
 #include <QUrl>
 
 namespace quorvane {
@@ -28,21 +28,6 @@ bool HomeActionRunner::canOpen(HomeRecordType type, const Availability& availabl
 QString HomeActionRunner::recordLocation(const QString& prefix, const QString& id)
 {
     return prefix + QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
-QCoro::Task<void> pushAndWaitUntilClosed(AppRouter& router, QString location, std::any extra)
-{
-    QPointer<AppRouter> guard(&router);
-    const QString below = router.current().state.pageKey;
-    router.push(location, std::move(extra));
-    while (guard) {
-        const bool fired = co_await nextSignal(guard.data(), &AppRouter::navigated);
-        if (!fired || !guard)
-            co_return;
-        const RouteChange change = guard->lastChange();
-        if (change == RouteChange::replaced || (change == RouteChange::popped && guard->current().state.pageKey == below))
-            co_return;
-    }
 }
 
 QCoro::Task<void> HomeActionRunner::runHomeAction(HomeAction which, PageContext context, QWidget* host) const
@@ -69,6 +54,28 @@ QCoro::Task<void> HomeActionRunner::openHomeRecord(HomeRecordSummary record, Pag
     co_await handler.open(context, host, std::move(record));
 }
 
-const Provider<HomeActionRunner> homeActionRunnerProvider{"homeActionRunner", [](Ref&) { return HomeActionRunner{}; }};
+const Provider<HomeActionRunner> homeActionRunnerProvider{"homeActionRunner", [](Ref& ref) {
+    HomeActionRunner runner;
+    // The finance area's invoices and notes of the dashboard (queues, recently opened) open read
+    // afresh in its editors, and its notes action starts the chooser of a new note.
+    if (const std::shared_ptr<FinanceHomeEditors> finance = ref.watch(financeHomeEditorsPoint)) {
+        runner.opener(HomeRecordType::invoice).open = [finance](const PageContext& context, QWidget* host,
+                                                          HomeRecordSummary record) {
+            return finance->openInvoice(context, host, record.recordId);
+        };
+        runner.action(HomeAction::notes).run = [finance](const PageContext& context, QWidget* host) {
+            return finance->newNote(context, host);
+        };
+        runner.opener(HomeRecordType::creditNote).open = [finance](const PageContext& context, QWidget* host,
+                                                             HomeRecordSummary record) {
+            return finance->openCreditNote(context, host, record.recordId);
+        };
+        runner.opener(HomeRecordType::debitNote).open = [finance](const PageContext& context, QWidget* host,
+                                                            HomeRecordSummary record) {
+            return finance->openDebitNote(context, host, record.recordId);
+        };
+    }
+    return runner;
+}};
 
 } // namespace quorvane

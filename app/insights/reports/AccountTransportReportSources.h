@@ -6,7 +6,7 @@
 // results of the trip tracks and the saved diesel prices. Each read is made when the assembly
 // asks for it.
 
-#include "insights/api/ReportDieselPrices.h"
+#include "gps/api/ReportDieselPrices.h"
 #include "insights/reports/TransportReportAssembly.h"
 
 #include <memory>

@@ -27,6 +27,7 @@
 #include "insights/tests/ReportReadBack.h"
 #include "insights/ui/FinanceReportFlow.h"
 #include "insights/ui/FinanceScreen.h"
+#include "core/util/PrivateFiles.h"
 #include "insights/ui/ReportFiles.h"
 #include "testing/ManualClock.h"
 #include "testing/RecordingOpener.h"
@@ -147,7 +148,7 @@ protected:
         return c;
     }
 
-    QString folder() const { return QDir(temp.path()).filePath(privateReportFolderName()); }
+    QString folder() const { return QDir(temp.path()).filePath(privateTemporaryFolderName(QStringLiteral("quorvane-reports"))); }
 
     QDialog* dialog(const QString& name)
     {

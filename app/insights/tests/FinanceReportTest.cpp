@@ -528,5 +528,64 @@ TEST(FinanceReportPdfTest, EveryKindRendersInBothLanguages)
     }
 }
 
+// The reports' column labels and headline figures read back in their places, in both languages:
+// a label given another's text (the net column named as the gross, say) shows as a wrong row.
+TEST(FinanceReportPdfTest, EachLabelStandsInItsPlaceInBothLanguages)
+{
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
+    const QList<FinanceAnalyticsDocument> documents{
+        Doc(kInvoice, "p1", "2025-03-02", kIn, 1000).line(800, "Transport").line(200, "Fuel").totalsFromLines().client(u"Клиент Алфа"_qs).due("2025-02-01"),
+    };
+    const QString headlineEn = u"INVOICE REVENUE EUR 1,200.00 INVOICE EXPENSES EUR 0.00 NET DOCUMENT POSITION EUR 1,200.00 VAT BALANCE EUR 200.00 "
+                               "Documents 1 Revenue documents 1 Expense documents 0 Adjustments 0 Reporting currency EUR"_qs;
+    const QString headlineBg = u"ПРИХОДИ ПО ДОКУМЕНТИ EUR 1,200.00 РАЗХОДИ ПО ДОКУМЕНТИ EUR 0.00 НЕТНА ПОЗИЦИЯ EUR 1,200.00 ДДС БАЛАНС EUR 200.00 "
+                               "Документи 1 Приходни документи 1 Разходни документи 0 Известия 0 Отчетна валута EUR"_qs;
+    const struct {
+        FinanceReportType type;
+        ReportLanguage language;
+        QStringList lines;
+    } cases[] = {
+        {FinanceReportType::financialDocumentRegister, ReportLanguage::english,
+            {u"Financial Document Register"_qs, u"Period: 01.03.2025 - 31.03.2025 SCOPE All documents Prepared 02.04.2025"_qs, headlineEn,
+                u"Date Document Type Party Direction Status Net VAT Gross Original document"_qs,
+                u"02.03.2025 N-p1 Invoice Клиент Алфа Revenue Sent EUR 1,000.00 EUR 200.00 EUR 1,200.00"_qs, u"Page 1 / 1"_qs}},
+        {FinanceReportType::financialDocumentRegister, ReportLanguage::bulgarian,
+            {u"Регистър на финансовите документи"_qs, u"Период: 01.03.2025 - 31.03.2025 ОБХВАТ Всички документи Изготвен на 02.04.2025"_qs,
+                headlineBg, u"Дата Документ Тип Контрагент Посока Статус Нетно ДДС Общо Оригинален документ"_qs,
+                u"02.03.2025 N-p1 Фактура Клиент Алфа Приход"_qs, u"EUR 1,000.00 EUR 200.00 EUR 1,200.00"_qs, u"Страница 1 / 1"_qs}},
+        {FinanceReportType::invoiceVatSummary, ReportLanguage::english,
+            {u"Invoice VAT Summary"_qs, u"VAT by tax rate Group Output VAT Input VAT VAT position Documents 20.00% EUR 200.00 EUR 0.00 EUR 200.00 1"_qs,
+                u"VAT by month Group Output VAT Input VAT VAT position Documents 2025-03 EUR 200.00 EUR 0.00 EUR 200.00 1"_qs,
+                u"Note adjustments No matching financial documents."_qs}},
+        {FinanceReportType::invoiceVatSummary, ReportLanguage::bulgarian,
+            {u"Обобщение на ДДС по документи"_qs,
+                u"ДДС по данъчна ставка Група Начислен ДДС Данъчен кредит ДДС позиция Документи 20.00% EUR 200.00 EUR 0.00 EUR 200.00 1"_qs,
+                u"ДДС по месец Група Начислен ДДС Данъчен кредит ДДС позиция Документи 2025-03 EUR 200.00 EUR 0.00 EUR 200.00 1"_qs,
+                u"Корекции от известия Няма съответстващи финансови документи."_qs}},
+        {FinanceReportType::receivablesPayablesAging, ReportLanguage::english,
+            {u"Receivables & Payables Aging"_qs, u"Period: As of 31.03.2025"_qs,
+                u"Receivables aging Bucket Documents Amount Not due 0 EUR 0.00 1-30 days 0 EUR 0.00 31-60 days 1 EUR 1,200.00 "
+                "61-90 days 0 EUR 0.00 91+ days 0 EUR 0.00 Missing due date 0 EUR 0.00 Drafts 0 EUR 0.00"_qs,
+                u"Payables aging Bucket Documents Amount"_qs,
+                u"Open document detail 1 document Document Party Direction Due date Bucket Amount "
+                "N-p1 Клиент Алфа Receivable 01.02.2025 31-60 days EUR 1,200.00"_qs}},
+        {FinanceReportType::receivablesPayablesAging, ReportLanguage::bulgarian,
+            {u"Анализ на вземания и задължения"_qs, u"Период: Към 31.03.2025"_qs,
+                u"Давност на вземанията Група Документи Сума Непадежирали 0 EUR 0.00 1-30 дни 0 EUR 0.00 31-60 дни 1 EUR 1,200.00 "
+                "61-90 дни 0 EUR 0.00 91+ дни 0 EUR 0.00 Без падеж 0 EUR 0.00 Чернови 0 EUR 0.00"_qs,
+                u"Давност на задълженията Група Документи Сума"_qs,
+                u"Детайли за отворени документи 1 документа Документ Контрагент Посока Падеж Група Сума "
+                "N-p1 Клиент Алфа Вземане 01.02.2025 31-60 дни EUR 1,200.00"_qs}},
+    };
+    for (const auto& c : cases) {
+        const ReportDocument document = buildFinanceReportDocument(input(c.type, documents, c.language));
+        const QByteArray pdf = runTask(buildReportPdf(document, resources, QDate(2025, 4, 2)));
+        const QString text = testing::squeezed(testing::reportPdfPages(pdf).join(QString()));
+        const char* where = c.language == ReportLanguage::bulgarian ? " bg" : " en";
+        for (const QString& line : c.lines)
+            EXPECT_TRUE(text.contains(testing::squeezed(line))) << financeReportKey(c.type).toStdString() << where << ": " << line.toStdString();
+    }
+}
+
 } // namespace
 } // namespace quorvane

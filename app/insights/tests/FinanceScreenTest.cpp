@@ -365,7 +365,7 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
         {"financeNetProfitVatAmount", "400,180.00 EUR"},
         {"financeCollectionsVatLabel", "VAT Payable"},
         {"financeCollectionsVatAmount", "400,180.00 EUR"},
-        {"financeCollectionsTotalVat", "Total VAT: 400,220.00 EUR"},
+        {"financeCollectionsTotalVat", "Total VAT: 400,180.00 EUR"},
     };
     for (const Figure& f : figures)
         EXPECT_EQ(text(window, QString::fromLatin1(f.name)), QString::fromUtf8(f.text)) << f.name;

@@ -18,6 +18,7 @@
 #include "gps/planner/GpsRouteFuel.h"
 #include "insights/reports/AccountTransportReportSources.h"
 #include "insights/tests/ReportReadBack.h"
+#include "core/util/PrivateFiles.h"
 #include "insights/ui/ReportFiles.h"
 #include "insights/ui/TransportReportFlow.h"
 #include "testing/ManualClock.h"
@@ -138,7 +139,7 @@ protected:
 
     QWidget* reportsCard() { return window.findChild<QWidget*>(u"transportHubReports"_qs); }
 
-    QString folder() const { return QDir(temp.path()).filePath(privateReportFolderName()); }
+    QString folder() const { return QDir(temp.path()).filePath(privateTemporaryFolderName(QStringLiteral("quorvane-reports"))); }
 
     QDialog* dialog(const QString& name)
     {

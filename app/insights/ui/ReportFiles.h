@@ -11,13 +11,11 @@
 
 namespace quorvane {
 
-// The folder's name under the temporary location.
-QString privateReportFolderName();
 // The user's report folder under `tempRoot`, made when missing; throws with the reason in
 // `language` when there is no temporary location or the folder cannot be trusted.
 QString privateReportFolder(const QString& tempRoot, Language language);
-// `bytes` written as `fileName` in `folder` through a save file (a link at that name is replaced,
-// never followed); answers the path, throws when it cannot be written.
+// `bytes` written as `fileName` in `folder` through a save file; answers the path, throws when it
+// cannot be written.
 QString writeReportFile(const QString& folder, const QString& fileName, const QByteArray& bytes, Language language);
 
 } // namespace quorvane

@@ -13,7 +13,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/fleet/FleetRows.h"
 #include "finance/api/FinanceReportEntry.h"
-#include "insights/api/ReportDieselPrices.h"
+#include "gps/api/ReportDieselPrices.h"
 #include "insights/reports/AccountTransportReportSources.h"
 #include "insights/reports/FinanceReportLines.h"
 #include "insights/reports/TransportReport.h"

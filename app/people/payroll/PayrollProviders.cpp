@@ -4,8 +4,8 @@
 #include "core/backend/BackendClient.h"
 #include "core/pdf/PdfProviders.h"
 #include "documents/api/DocumentProviders.h"
+#include "domain/common/CompanyProfileReader.h"
 #include "domain/gps/GpsAccountRegistry.h"
-#include "finance/api/FinanceProviders.h"
 #include "partners/api/GpsLoadingVisitService.h"
 #include "people/payroll/PayrollCalculator.h"
 #include "people/payroll/PayrollRepository.h"
@@ -24,7 +24,7 @@ const Provider<PayslipStorage> payslipStorageProvider{"payslipStorage", Provider
 
 const Provider<PayslipDocumentService> payslipDocumentServiceProvider{"payslipDocumentService", ProviderScope::account,
     [](Ref& ref) {
-        // The finance area reads the company profile; without its reader the payslip has no letterhead.
+        // Without the company profile's reader the payslip has no letterhead.
         std::function<QCoro::Task<std::optional<CompanyProfile>>()> profile = ref.watch(financeCompanyProfileProvider);
         CompanyProfileSource source = [profile]() -> QCoro::Task<std::optional<CompanyProfile>> {
             if (!profile)

@@ -19,6 +19,19 @@ constexpr TextPair kUncertain{
 constexpr TextPair kOverlap{"This worker already has a payslip for part of this period. Choose dates that do not overlap.",
     "Работникът вече има фиш за част от този период. Избери дати без припокриване."};
 constexpr TextPair kFailed{"The payslip could not be saved. Try again.", "Фишът не може да се запише. Опитай отново."};
+constexpr TextPair kWorkerMissing{"This worker is not one of your company's workers any more. Nothing was saved.",
+    "Този работник вече не е от работниците на фирмата. Нищо не е записано."};
+
+bool hasCode(std::exception_ptr failure, QStringView wanted)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendException& error) {
+        return error.code() == wanted;
+    } catch (...) {
+        return false;
+    }
+}
 
 bool mentionsOverlap(std::exception_ptr failure)
 {
@@ -39,7 +52,8 @@ bool isPayrollRejection(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const BackendException& error) {
         const QString& code = error.code();
-        return code == u"P0001" || code == u"42501" || code.startsWith(u"22") || code.startsWith(u"23");
+        // P0002: the worker is unknown or another company's; the procedure wrote nothing.
+        return code == u"P0001" || code == u"P0002" || code == u"42501" || code.startsWith(u"22") || code.startsWith(u"23");
     } catch (...) {
         return false;
     }
@@ -77,7 +91,12 @@ QCoro::Task<PayrollSaveOutcome> savePayrollPeriod(PayslipStorage& storage, Payro
     }
     const bool overlap = rejected && mentionsOverlap(failure);
     outcome.result = overlap ? PayrollSaveResult::overlap : PayrollSaveResult::failed;
-    outcome.message = overlap ? kOverlap : kFailed;
+    if (overlap)
+        outcome.message = kOverlap;
+    else if (rejected && hasCode(failure, u"P0002"))
+        outcome.message = kWorkerMissing;
+    else
+        outcome.message = kFailed;
     co_return outcome;
 }
 

@@ -513,6 +513,23 @@ TEST_F(AdvancesScreenTest, ThePayoutDayMovesTheFirstMonthUntilOneIsChosen)
     editor->reject();
 }
 
+// The entry shows (this application's gate is open) while the company's advances are off on the
+// server: the screen names that setting, not a failed load, and once it is on, Retry reads them.
+TEST_F(AdvancesScreenTest, AdvancesOffOnTheServerSayWhatIsOffAndRetryReadsThemOnceOn)
+{
+    seed.exec(u"update public.company_settings set driver_advances_enabled = false where company_id = $1"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    showScreen();
+    ASSERT_TRUE(eventually([&] { return shown<QLabel>("advancesTurnedOff") != nullptr; }, 10000));
+    EXPECT_TRUE(shown<QLabel>("advancesTurnedOff")->text().contains(u"driver advances enabled"_qs));
+    EXPECT_EQ(shown<QLabel>("advancesLoadFailed"), nullptr);
+    pictures(u"advances-turned-off"_qs, window.get(), [&] { return shown<QLabel>("advancesTurnedOff") != nullptr; });
+    seed.exec(u"update public.company_settings set driver_advances_enabled = true where company_id = $1"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    click(shown<QPushButton>("advancesRetry"));
+    ASSERT_TRUE(eventually([&] { return shown<QWidget>("advancesEmpty") != nullptr; }, 10000));
+}
+
 TEST_F(AdvancesScreenTest, NarrowFormAndASofiaMidnightReadsTheWorkspaceAgain)
 {
     // 23:59:30 in Sofia (UTC+2 in winter).

@@ -33,6 +33,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -215,6 +216,102 @@ TEST_F(PayrollDataTest, AnOverlapIsRefusedAndItsPayslipRemoved)
     EXPECT_EQ(payslipsOf(workerId), u"1"_qs) << "the refused periods' PDFs are gone";
     EXPECT_EQ(save(*owner, workerId, QDate(2025, 4, 1), QDate(2025, 4, 1), calculation(true)).result, PayrollSaveResult::created)
         << "the next day does not overlap";
+}
+
+// A worker the procedure does not know (never existed, or another company's) is a definite
+// refusal: the uploaded payslip goes and the form says why.
+TEST_F(PayrollDataTest, AnUnknownOrForeignWorkerIsRefusedAndItsPayslipRemoved)
+{
+    const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
+    const struct {
+        const char* name;
+        QString worker;
+    } cases[] = {
+        {"unknown", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+        {"another company's", newWorker(otherCompany, u"Petar Ivanov"_qs)},
+    };
+    for (const auto& c : cases) {
+        const PayrollSaveOutcome refused = save(*owner, c.worker, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(true));
+        EXPECT_EQ(refused.result, PayrollSaveResult::failed) << c.name;
+        EXPECT_FALSE(refused.closesForm()) << c.name;
+        EXPECT_EQ(refused.message.english(), u"This worker is not one of your company's workers any more. Nothing was saved."_qs) << c.name;
+        EXPECT_EQ(refused.message.bulgarian(), u"Този работник вече не е от работниците на фирмата. Нищо не е записано."_qs) << c.name;
+        EXPECT_EQ(payslipsOf(c.worker), u"0"_qs) << c.name << ": the uploaded payslip is removed";
+        EXPECT_EQ(value(u"select count(*) from public.payroll_periods where worker_id = $1"_qs, c.worker), u"0"_qs) << c.name;
+    }
+}
+
+// NaN, the infinities, negative earnings and amounts past a trillion are refused by the procedure
+// and by the tables, so the company's totals stay numbers.
+TEST_F(PayrollDataTest, UnsoundAmountsAreRefusedByTheProcedureAndTheTables)
+{
+    const auto arguments = [&](const char* column, const nlohmann::json& amount) {
+        nlohmann::json a = nlohmann::json::object();
+        a["p_calculation_snapshot"] = nlohmann::json::object();
+        a["p_worker_id"] = workerId.toStdString();
+        a["p_period_start"] = "2025-07-01";
+        a["p_period_end"] = "2025-07-31";
+        a["p_total_trips"] = 1;
+        a["p_total_distance"] = 100;
+        a["p_total_dropoffs"] = 1;
+        a["p_total_days"] = 1;
+        a["p_day_earnings"] = 10;
+        a["p_base_earnings"] = 10;
+        a["p_bonus_earnings"] = 0;
+        a["p_deductions"] = 0;
+        a["p_total_earnings"] = 20;
+        a["p_currency"] = "EUR";
+        a["p_pdf_url"] = nullptr;
+        a["p_pdf_storage_path"] = (companyId + u"/payrolls/"_qs + workerId + u"/july.pdf"_qs).toStdString();
+        a["p_pdf_file_name"] = "july.pdf";
+        a["p_pdf_generated_at"] = "2025-08-01T08:00:00Z";
+        a["p_bonus_ids"] = nlohmann::json::array();
+        a["p_notes"] = nullptr;
+        a[column] = amount;
+        return a;
+    };
+    const struct {
+        const char* column;
+        nlohmann::json amount;
+    } unsound[] = {
+        {"p_total_earnings", "NaN"}, {"p_total_distance", "Infinity"}, {"p_day_earnings", -1},
+        {"p_base_earnings", "-Infinity"}, {"p_total_earnings", 1e13}, {"p_bonus_earnings", "NaN"},
+        {"p_bonus_earnings", -2e12},
+    };
+    for (const auto& c : unsound) {
+        const QString code = failureCode([&] {
+            runTask(owner->client->rpc(u"create_payroll_period_with_evidence"_qs, arguments(c.column, c.amount)).execute());
+        });
+        // 22023 from the rule, or 22003 where the column's own precision already overflows.
+        EXPECT_TRUE(code == u"22023" || code == u"22003") << c.column << " " << c.amount.dump() << ": " << code.toStdString();
+    }
+    EXPECT_EQ(value(u"select count(*) from public.payroll_periods where worker_id = $1"_qs, workerId), u"0"_qs);
+    EXPECT_NO_THROW(runTask(owner->client->rpc(u"create_payroll_period_with_evidence"_qs,
+        arguments("p_bonus_earnings", -5)).execute())) << "a correcting bonus may be negative";
+
+    // Every other write meets the same rule.
+    const QString period = value(u"select id::text from public.payroll_periods where worker_id = $1"_qs, workerId);
+    const QString advanceWorker = workerId;
+    const QString writes[] = {
+        u"update public.payroll_periods set total_earnings = 'NaN' where id = '%1'"_qs.arg(period),
+        u"update public.payroll_periods set total_distance = 'Infinity' where id = '%1'"_qs.arg(period),
+        u"update public.payroll_periods set deductions = -1 where id = '%1'"_qs.arg(period),
+        u"update public.trip_bonuses set amount = 'NaN' where worker_id = '%1'"_qs.arg(advanceWorker),
+        u"insert into public.trip_bonuses (worker_id, company_id, bonus_type, amount) values ('%1', '%2', 'manual', 'NaN')"_qs
+            .arg(workerId, companyId),
+        u"insert into public.driver_advances (company_id, worker_id, issued_on, amount_cents) values ('%1', '%2', '2025-07-01', 100000000000001)"_qs
+            .arg(companyId, workerId),
+    };
+    // Each write refused is passed over; one accepted would show in the figures below.
+    for (const QString& write : writes)
+        seed.exec(u"DO $$ BEGIN %1; EXCEPTION WHEN sqlstate '22023' OR sqlstate '22003' OR sqlstate '23514' THEN NULL; END $$"_qs.arg(write));
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trip_bonuses where worker_id = $1 and amount = 'NaN'"_qs,
+                  nlohmann::json::array({workerId.toStdString()})).value_or(QString()),
+        u"0"_qs);
+    EXPECT_EQ(value(u"select count(*)::text from public.driver_advances where worker_id = $1"_qs, workerId), u"0"_qs);
+    EXPECT_EQ(value(u"select sum(total_earnings - deductions)::text || ' ' || max(total_distance)::text from public.payroll_periods where worker_id = $1"_qs,
+                  workerId),
+        u"20.00 100"_qs);
 }
 
 TEST_F(PayrollDataTest, ALostAnswerKeepsThePayslip)

@@ -146,7 +146,10 @@ public:
     Result openFile(const QString& path) override
     {
         files << path;
-        return {succeeds, {}};
+        // As the desktop's opener says it when no viewer is installed.
+        if (!succeeds)
+            return {false, {}, TextPair{"no application opens this file", "няма приложение, което да отваря този файл"}};
+        return {true, {}};
     }
     QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
     QStringList files;
@@ -395,7 +398,8 @@ TEST_F(PayrollScreenTest, TilesFiltersEmptyStateApprovalAndPayment)
     click(card(march.id)->findChild<QPushButton*>(u"payslipOpenPdf"_qs));
     ASSERT_TRUE(eventually([&] { return opener.files.size() == 1; }, 10000));
     EXPECT_TRUE(opener.files[0].endsWith(u".pdf"_qs));
-    // A viewer that does not start is said so.
+    // No viewer for PDF files: the screen says so, as the opener words it (not a file to ask an
+    // administrator about).
     opener.succeeds = false;
     for (int shown = 0; shown < 10 && !message().isEmpty(); ++shown)
         MessageHost::of(window.get())->dismissCurrent();
@@ -403,7 +407,8 @@ TEST_F(PayrollScreenTest, TilesFiltersEmptyStateApprovalAndPayment)
     ASSERT_TRUE(eventually([&] { return openButton() && openButton()->isEnabled(); }));
     click(openButton());
     ASSERT_TRUE(eventually([&] { return opener.files.size() == 2; }, 10000));
-    EXPECT_TRUE(eventually([&] { return message().startsWith(u"The saved payslip could not be opened."_qs); })) << message().toStdString();
+    EXPECT_TRUE(eventually([&] { return message() == u"The payslip could not be opened: no application opens this file."_qs; }))
+        << message().toStdString();
     opener.succeeds = true;
 
     dialogPictures(u"payslip-status"_qs, [&]() -> QDialog* {

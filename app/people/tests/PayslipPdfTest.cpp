@@ -86,12 +86,12 @@ TEST_F(PayslipPdfTest, EveryLabelIsInTheDocumentsLanguage)
     } cases[] = {
         {u"en"_qs,
             {u"PAYROLL STATEMENT"_qs, u"Employee"_qs, u"Pay Rates"_qs, u"per day"_qs, u"Work Days"_qs, u"Total KM"_qs,
-                u"Earnings Breakdown"_qs, u"Kilometers"_qs, u"TOTAL EARNINGS"_qs, u"Employee Signature"_qs, u"Authorized Signature"_qs,
+                u"Earnings Breakdown"_qs, u"Kilometers"_qs, u"TOTAL EARNINGS €601.63"_qs, u"Employee Signature"_qs, u"Authorized Signature"_qs,
                 u"VAT: BG123456789"_qs},
             u"This is a computer-generated document. Status: Draft"_qs},
         {u"bg"_qs,
             {u"РАЗПЛАТЕЛНА ВЕДОМОСТ"_qs, u"Служител"_qs, u"Ставки за заплащане"_qs, u"на ден"_qs, u"Работни дни"_qs, u"Общо км"_qs,
-                u"Разбивка на възнаграждението"_qs, u"Километри"_qs, u"ОБЩО ВЪЗНАГРАЖДЕНИЕ"_qs, u"Подпис на служителя"_qs,
+                u"Разбивка на възнаграждението"_qs, u"Километри"_qs, u"ОБЩО ВЪЗНАГРАЖДЕНИЕ €601.63"_qs, u"Подпис на служителя"_qs,
                 u"Подпис на упълномощеното лице"_qs, u"ДДС: BG123456789"_qs},
             u"Този документ е генериран автоматично. Статус: Чернова"_qs},
         {QString(), {u"PAYROLL STATEMENT"_qs, u"Kilometers"_qs}, u"Status: Draft"_qs},
@@ -112,6 +112,50 @@ TEST_F(PayslipPdfTest, EveryLabelIsInTheDocumentsLanguage)
         ASSERT_EQ(document.pageCount(), 1);
         EXPECT_NEAR(document.pagePointSize(0).width(), 595.28, 1);
         EXPECT_NEAR(document.pagePointSize(0).height(), 841.89, 1);
+    }
+}
+
+// Each label read back in its place, in both languages: a label given another's text (the
+// deductions' row named as the bonuses', say) shows as a wrong line.
+TEST_F(PayslipPdfTest, EachLabelStandsInItsPlaceInBothLanguages)
+{
+    const struct {
+        QString language;
+        QStringList lines;
+        QStringList statuses;
+    } cases[] = {
+        {u"en"_qs,
+            {u"VAT: BG123456789"_qs, u"PAYROLL STATEMENT"_qs, u"Period: 01.03.2025 - 31.03.2025"_qs, u"Generated: "_qs,
+                u"Employee Pay Rates Иван Петров €10.00 per day"_qs, u"€0.25 per km"_qs, u"€12.50 per dropoff"_qs,
+                u"22 1235 7 4 Work Days Total KM Dropoffs Work Orders"_qs, u"Earnings Breakdown"_qs, u"Description Quantity Rate Amount"_qs,
+                u"Work Days 22 €10.00 €220.00"_qs, u"Kilometers 1234.50 €0.25 €308.63"_qs, u"Dropoffs 7 €12.50 €87.50"_qs,
+                u"Bonuses - - €25.50"_qs, u"Deductions - - -€40.00"_qs, u"TOTAL EARNINGS €601.63"_qs, u"Employee Signature"_qs,
+                u"Authorized Signature"_qs},
+            {u"This is a computer-generated document. Status: Draft"_qs, u"This is a computer-generated document. Status: Approved"_qs,
+                u"This is a computer-generated document. Status: Paid"_qs}},
+        {u"bg"_qs,
+            {u"ДДС: BG123456789"_qs, u"РАЗПЛАТЕЛНА ВЕДОМОСТ"_qs, u"Период: 01.03.2025 - 31.03.2025"_qs, u"Генерирано: "_qs,
+                u"Служител Ставки за заплащане Иван Петров €10.00 на ден"_qs, u"€0.25 на км"_qs,
+                u"€12.50 на разтоварване"_qs, u"22 1235 7 4 Работни дни Общо км Разтоварвания Работни заявки"_qs,
+                u"Разбивка на възнаграждението"_qs, u"Описание Количество Ставка Сума"_qs, u"Работни дни 22 €10.00 €220.00"_qs,
+                u"Километри 1234.50 €0.25 €308.63"_qs, u"Разтоварвания 7 €12.50 €87.50"_qs, u"Бонуси - - €25.50"_qs,
+                u"Удръжки - - -€40.00"_qs, u"ОБЩО ВЪЗНАГРАЖДЕНИЕ €601.63"_qs, u"Подпис на служителя"_qs,
+                u"Подпис на упълномощеното лице"_qs},
+            {u"Този документ е генериран автоматично. Статус: Чернова"_qs,
+                u"Този документ е генериран автоматично. Статус: Одобрено"_qs,
+                u"Този документ е генериран автоматично. Статус: Платено"_qs}},
+    };
+    const PayrollStatus statuses[] = {PayrollStatus::draft, PayrollStatus::approved, PayrollStatus::paid};
+    for (const auto& c : cases) {
+        const QString text = squeezed(testing::pdfToText(render(c.language, period(25.5, 40)), temp));
+        for (const QString& line : c.lines)
+            EXPECT_TRUE(text.contains(line)) << c.language.toStdString() << ": " << line.toStdString() << "\nin: " << text.toStdString();
+        for (int i = 0; i < 3; ++i) {
+            PayrollPeriod p = period(25.5, 40);
+            p.status = statuses[i];
+            const QString footer = squeezed(testing::pdfToText(render(c.language, p), temp));
+            EXPECT_TRUE(footer.contains(c.statuses[i])) << c.language.toStdString() << ": " << c.statuses[i].toStdString();
+        }
     }
 }
 

@@ -434,12 +434,19 @@ TEST_F(WorkersScreenTest, DocumentsUploadedGroupedAndDeleted)
 {
     const Worker ivan = addWorker("Ivan Petrov", u"Driver"_qs);
     QTemporaryDir dir;
-    for (const char* name : {"licence.pdf", "medical.PNG", "adr.txt"}) {
+    const std::pair<const char*, QByteArray> papers[] = {{"licence.pdf", QByteArray("%PDF-1.4 paper")},
+        {"medical.PNG", QByteArray("\x89PNG\r\n\x1a\n paper", 14)}, {"adr.txt", QByteArray("paper")}};
+    for (const auto& [name, content] : papers) {
         QFile file(dir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("paper");
+        file.write(content);
         chosenFiles << file.fileName();
     }
+    QTemporaryDir renamed;
+    QFile text(renamed.filePath(u"licence.pdf"_qs));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Driving licence of Ivan Petrov, category C+E\n");
+    text.close();
     auto* screen = open<WorkersScreen>(QSize(1280, 900));
     ASSERT_TRUE(eventually([&] { return rowNames().size() == 1; }, 15000));
     ASSERT_NE(shownList("workerRows"), nullptr);
@@ -452,9 +459,22 @@ TEST_F(WorkersScreenTest, DocumentsUploadedGroupedAndDeleted)
         return empty && empty->isVisible();
     }));
 
-    // A custom type needs its name; then three files become three documents.
+    // A text file named as a PDF is refused by its content, and nothing is stored.
+    const QStringList papersChosen = chosenFiles;
+    chosenFiles = {text.fileName()};
     click(child<QPushButton>(documents, "documentUploadButton"));
     WorkerDocumentUploadDialog* upload = nullptr;
+    ASSERT_TRUE(eventually([&] { return (upload = visibleTopLevel<WorkerDocumentUploadDialog>()) != nullptr; }));
+    upload->choose();
+    ASSERT_TRUE(eventually([&] { return message() == u"Error uploading document: licence.pdf is not a supported file type."_qs; }, 5000))
+        << message().toStdString();
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.worker_documents where worker_id = $1"_qs, Json::array({ivan.id.toStdString()})),
+        u"0"_qs);
+    chosenFiles = papersChosen;
+    MessageHost::of(window.get())->dismissCurrent();
+
+    // A custom type needs its name; then three files become three documents.
+    click(child<QPushButton>(documents, "documentUploadButton"));
     ASSERT_TRUE(eventually([&] { return (upload = visibleTopLevel<WorkerDocumentUploadDialog>()) != nullptr; }));
     upload->setType(WorkerDocumentType::custom);
     upload->choose();

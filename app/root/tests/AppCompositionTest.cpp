@@ -1,7 +1,7 @@
 // The application as the areas' modules compose it: the route table (every path with its name,
 // guard, parent and redirect, each area's routes in their own order) and the navigation entries,
 // and only what the registered modules add; the collaborators one area requires of another.
-#include "tariffs/api/ImportedOrderVehiclePanel.h"
+#include "work_orders/api/ImportedOrderVehiclePanel.h"
 #include "documents/api/AttachFilesDialog.h"
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
@@ -10,7 +10,7 @@
 #include "core/shell/RouteTable.h"
 #include "core/ui/NavigationModel.h"
 #include "finance/api/EurowagImport.h"
-#include "gps/api/GpsPlaceSearch.h"
+#include "work_orders/api/GpsPlaceSearch.h"
 #include "finance/FinanceModule.h"
 #include "fleet/FleetModule.h"
 #include "insights/InsightsModule.h"
@@ -278,12 +278,13 @@ TEST(AppNavigation, ComposedEntriesKeepTheirPlacesOrderAndTabs)
         {"sideNavFinance", "Finance", "/finance"}, {"sideNavTransport", "Transport", "/transport"},
         {"sideNavTrafficBans", "Traffic bans", "/traffic-bans"}, {"sideNavGps", "GPS", "/gps/dashboard"},
         {"sideNavPeople", "People", "/people"}, {"sideNavAdvances", "Advances", "/people/advances", true},
-        {"sideNavTacho", "Tachograph Data", "/tacho"}});
+        {"sideNavTacho", "Tachograph Data", "/tacho"}, {"sideNavCmrCrop", "Scan to PDF", "/cmr-crop"}});
     ASSERT_NE(entries.sideFooter(), nullptr);
     expectEntries({*entries.sideFooter()}, {{"sideNavSettings", "Settings", "/settings"}});
     expectEntries(entries.destinations(NavigationPlace::more), {{"moreMenuProfile", "Profile", "/settings/personal", false, true},
         {"moreMenuPeople", "People", "/people"}, {"moreMenuAdvances", "Advances", "/people/advances", true},
-        {"moreMenuTacho", "Tacho", "/tacho"}, {"moreMenuSettings", "Settings", "/settings"}});
+        {"moreMenuTacho", "Tacho", "/tacho"}, {"moreMenuCmrCrop", "Scan to PDF", "/cmr-crop"},
+        {"moreMenuSettings", "Settings", "/settings"}});
     // The More sheet's subtitle names what the modules put there.
     EXPECT_EQ(moreSheetSubtitle(entries, Language::english), u"Profile, People, Tachograph and settings live here."_qs);
     EXPECT_EQ(moreSheetSubtitle(entries, Language::bulgarian), u"Профил, Хора, Тахо и Настройки са тук."_qs);

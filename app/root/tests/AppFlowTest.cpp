@@ -875,6 +875,23 @@ TEST(Notifications, AFindingRaisedWhileSignedInRingsTheBellAndOpensThroughThePan
         << app.router().currentLocation().toStdString();
     QTest::qWait(500);
     EXPECT_EQ(app.router().currentLocation(), findingRoute + QStringLiteral("2")) << "a second click opens nothing";
+
+    // A later finding's banner: its Open leads to that finding too, wherever the user is.
+    ASSERT_TRUE(eventually([&] { return !router.isBusy(); }, 90000));
+    const QString later = *seed.value(QStringLiteral("insert into public.tacho_compliance_findings (company_id, subject_id, rule_code, "
+                                                     "severity, title, period_start, period_end) values ($1, $2, "
+                                                     "'EU561_WEEKLY_REST', 'warning', 'Weekly rest', now() - interval '2 day', "
+                                                     "now()) returning id::text"),
+        nlohmann::json::array({owner.companyId.toStdString(), subject.toStdString()}));
+    ASSERT_TRUE(eventually([&] { return sink.shown.size() == 2; }, 75000));
+    QPushButton* open = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        open = find<QPushButton>(w, "snackMessageAction");
+        return open && open->isVisible() && open->text() == QStringLiteral("Open");
+    }));
+    click(open);
+    ASSERT_TRUE(eventually([&] { return app.router().currentLocation().startsWith(QStringLiteral("/tacho?findingId=") + later); }, 20000))
+        << app.router().currentLocation().toStdString();
 }
 
 // A member of a company lands on the dashboard after signing in, and every entry of the side
@@ -965,6 +982,13 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
     EXPECT_TRUE(finance->isEnabled());
     click(finance);
     EXPECT_TRUE(eventually([&] { return find(w, "financeScreen") != nullptr; }));
+    // The document scanner is found from the menu, not only through a work order's photos.
+    app.router().go(QStringLiteral("/dashboard"));
+    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }));
+    ASSERT_NE(find<QPushButton>(w, "sideNavCmrCrop"), nullptr);
+    click(find<QPushButton>(w, "sideNavCmrCrop"));
+    EXPECT_TRUE(eventually([&] { return find(w, "cmrScanScreen") != nullptr; }));
+    EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/cmr-crop"));
     app.router().go(QStringLiteral("/dashboard"));
     ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }));
     keepPicture(w, QStringLiteral("navigation-disabled-entries-light-en"));
@@ -989,6 +1013,7 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
     }
     EXPECT_TRUE(find<QPushButton>(w, "moreMenuTacho")->isEnabled()) << "the tachograph page is built";
     EXPECT_TRUE(find<QPushButton>(w, "moreMenuPeople")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>(w, "moreMenuCmrCrop")->isEnabled()) << "the scanner is in the More menu too";
     keepPicture(w, QStringLiteral("navigation-more-menu-disabled-light-en"));
     // An entry closes the sheet and opens its screen.
     click(find<QPushButton>(w, "moreMenuPeople"));

@@ -876,8 +876,10 @@ void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
     // A message shown in English goes before the switch, as it would while the user reads it.
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Document uploaded successfully"), kSlow));
     // The invoice PDF's message may still wait behind the saved one: it is let come and go.
-    (void)app.waitFor(QStringLiteral("PDF generated and saved to the database."), 10000);
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("PDF generated and saved to the database."), kSlow));
+    // (A draft's message says on a second line that the invoice went out as sent.)
+    const QString generated = QStringLiteral("PDF generated and saved to the database.");
+    (void)QTest::qWaitFor([&] { return app.shows(generated); }, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.shows(generated); }, kSlow));
     app.click(QStringLiteral("Settings"));
     app.click(QStringLiteral("General"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));

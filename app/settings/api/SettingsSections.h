@@ -52,7 +52,9 @@ QList<SettingsSearchEntry> buildSettingsSearchIndex(Language language, const QLi
 bool settingsSearchMatches(const SettingsSearchEntry& entry, const QString& query);
 
 // Card summaries; none for sections without one.
-QString companySummary(const CompanyProfileState& state, Language language);
+// The company card's: its name and whether the company's verification is approved or pending
+// (the status alone while the company's row is not read yet).
+QString companySummary(const CompanyProfileState& state, const std::optional<Company>& company, Language language);
 QString bankAccountsSummary(const BankAccountsState& state, Language language);
 QString personalSummary(const ProfileState& state, Language language);
 // "System"/"Light"/"Dark" · the UI language's native name.

@@ -231,11 +231,15 @@ bool settingsSearchMatches(const SettingsSearchEntry& entry, const QString& quer
     return haystack.contains(q);
 }
 
-QString companySummary(const CompanyProfileState& state, Language language)
+QString companySummary(const CompanyProfileState& state, const std::optional<Company>& company, Language language)
 {
-    if (const auto* success = std::get_if<CompanyProfileStateSuccess>(&state))
+    if (const auto* success = std::get_if<CompanyProfileStateSuccess>(&state)) {
+        // The VAT lookup's validity says nothing of the review: the company's own row does.
+        if (!company)
+            return success->profile.companyName;
         return success->profile.companyName + QStringLiteral(" · ") +
-            (success->profile.isValid ? TextPair{"Approved", "Одобрена"} : TextPair{"Pending", "Чакаща"}).pick(language);
+            (companyVerificationPending(*company) ? TextPair{"Pending", "Чакаща"} : TextPair{"Approved", "Одобрена"}).pick(language);
+    }
     if (std::holds_alternative<CompanyProfileStateEmpty>(state))
         return TextPair{"Not configured", "Не е настроено"}.pick(language);
     if (std::holds_alternative<CompanyProfileStateError>(state))

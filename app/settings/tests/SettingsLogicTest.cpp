@@ -116,12 +116,18 @@ TEST(SettingsLogicTest, CardSummaries)
     EXPECT_EQ(bankAccountsSummary(one, Language::bulgarian), u"Банкови сметки: 1"_qs);
     EXPECT_EQ(bankAccountsSummary(failed, Language::english), u"Unavailable"_qs);
 
+    // The review of the company's row decides, whatever the VAT lookup said of the number.
     CompanyProfile profile;
     profile.companyName = u"Trans BG"_qs;
-    EXPECT_EQ(companySummary(CompanyProfileStateSuccess{profile}, Language::english), u"Trans BG · Pending"_qs);
     profile.isValid = true;
-    EXPECT_EQ(companySummary(CompanyProfileStateSuccess{profile}, Language::bulgarian), u"Trans BG · Одобрена"_qs);
-    EXPECT_EQ(companySummary(CompanyProfileStateEmpty{}, Language::english), u"Not configured"_qs);
+    Company company;
+    company.verificationStatus = u"pending_vat_verification"_qs;
+    EXPECT_EQ(companySummary(CompanyProfileStateSuccess{profile}, company, Language::english), u"Trans BG · Pending"_qs);
+    company.verificationStatus = u"verified"_qs;
+    profile.isValid = false;
+    EXPECT_EQ(companySummary(CompanyProfileStateSuccess{profile}, company, Language::bulgarian), u"Trans BG · Одобрена"_qs);
+    EXPECT_EQ(companySummary(CompanyProfileStateSuccess{profile}, std::nullopt, Language::english), u"Trans BG"_qs);
+    EXPECT_EQ(companySummary(CompanyProfileStateEmpty{}, company, Language::english), u"Not configured"_qs);
 
     EXPECT_EQ(generalSettingsSummary(u"system"_qs, u"bg"_qs, Language::bulgarian), u"Системна · Български"_qs);
     EXPECT_EQ(generalSettingsSummary(u"dark"_qs, u"en"_qs, Language::english), u"Dark · English"_qs);

@@ -378,13 +378,33 @@ TEST_F(SettingsScreenTest, ACompanyMadeAtOnboardingShowsItsVerifiedNumberAndItsP
             language == Language::bulgarian ? QString::fromUtf8("ДДС: ") : u"VAT: "_qs));
     }
 
-    // Approved: the line goes.
+    // The overview reads the review, not the VAT lookup's validity: pending while it waits.
+    const auto companyCardSummary = [](SettingsScreen* shown) {
+        for (auto* label : shown->findChildren<QLabel*>(u"settingsCardSummary"_qs))
+            if (label->text().startsWith(u"ТРАНСПОРТ ДЕМО ЕООД"_qs))
+                return label->text();
+        return QString();
+    };
+    auto overviewWindow = testing::makeWindow(QSize(1100, 800));
+    SettingsScreen* overview = showSection(container, SettingsSection::overview, *overviewWindow);
+    EXPECT_TRUE(testing::eventually([&] { return companyCardSummary(overview) == u"ТРАНСПОРТ ДЕМО ЕООД · Pending"_qs; }))
+        << companyCardSummary(overview).toStdString();
+
+    // Approved by an administrator: the company page and the overview follow at once, with no
+    // new sign-in or refresh.
+    screen = showSection(container, SettingsSection::company, *window);
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyVerificationPending"_qs) != nullptr; }));
     seed.exec(u"update public.companies set verification_status = 'verified' where id = $1"_qs,
         nlohmann::json::array({companyId.toStdString()}));
-    runTask(container.read(companyControllerProvider).load());
-    screen = showSection(container, SettingsSection::company, *window);
-    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyVatChip"_qs) != nullptr; }));
-    EXPECT_EQ(screen->findChild<QLabel*>(u"companyVerificationPending"_qs), nullptr);
+    EXPECT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyVerificationPending"_qs) == nullptr; }, 10000));
+    EXPECT_TRUE(testing::eventually([&] { return companyCardSummary(overview) == u"ТРАНСПОРТ ДЕМО ЕООД · Approved"_qs; }))
+        << companyCardSummary(overview).toStdString();
+
+    // And back, read by the page's Refresh.
+    seed.exec(u"update public.companies set verification_status = 'pending_vat_verification' where id = $1"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    testing::click(testing::child(screen, "companyRefresh"));
+    EXPECT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyVerificationPending"_qs) != nullptr; }, 10000));
 }
 
 // The company details and bank account dialogs: a field's message goes once the field is changed,

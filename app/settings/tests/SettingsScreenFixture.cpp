@@ -3,6 +3,7 @@
 #include "settings/tests/SettingsScreenFixture.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/CompanyController.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppModules.h"
 #include "team/TeamModule.h"
@@ -52,6 +53,9 @@ ProviderContainer& SettingsScreenTest::openAccount(BackendClient& c, const QStri
 {
     account.reset();
     app.reset();
+    // Realtime changes reach the account as its signed-in user, as the application's keeper does.
+    keeper = std::make_unique<RealtimeTokenKeeper>();
+    keeper->start(c);
     // The team and claim review sections are the team area's.
     AppModules team;
     registerTeamModule(team);
@@ -163,7 +167,8 @@ void SettingsScreenTest::waitForData(ProviderContainer& container)
     BankAccountsController& banks = container.read(bankAccountsControllerProvider);
     ASSERT_TRUE(testing::eventually([&] {
         return !std::holds_alternative<CompanyProfileStateLoading>(profile.state()) && !banks.state().isLoading &&
-            container.read(currentCompanyMemberProvider).hasValue();
+            container.read(currentCompanyMemberProvider).hasValue()
+            && !std::holds_alternative<CompanyStateLoading>(container.read(companyControllerProvider).state());
     }));
 }
 

@@ -94,6 +94,7 @@ protected:
     AppErrorReporter reporter{testing::systemClock()};
     ThemeModeController themeMode{preferences};
     AppLocaleController locale{preferences};
+    std::unique_ptr<RealtimeTokenKeeper> keeper;
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
     QList<std::pair<QString, bool>> navigations;

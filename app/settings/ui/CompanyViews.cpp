@@ -412,7 +412,7 @@ void CompanySectionView::addProfileHeader(QVBoxLayout* column, const CompanyProf
         headerLayout->addWidget(vat, 0, Qt::AlignHCenter);
     }
     const std::optional<Company> company = m_account.read(companyControllerProvider).company();
-    if (company && company->verificationStatus && company->verificationStatus->startsWith(u"pending"_qs)) {
+    if (company && companyVerificationPending(*company)) {
         // One short line: a wrapped one would squeeze the logo in the centred column.
         QLabel* pending = settingsMutedLabel(strings({"Pending verification", "В очакване на проверка"}), header);
         pending->setObjectName(QStringLiteral("companyVerificationPending"));
@@ -420,8 +420,10 @@ void CompanySectionView::addProfileHeader(QVBoxLayout* column, const CompanyProf
         headerLayout->addWidget(pending, 0, Qt::AlignHCenter);
     }
     auto* refresh = variantButton(QStringLiteral("companyRefresh"), strings({"Refresh", "Обнови"}), "outlined", header);
-    connect(refresh, &QPushButton::clicked, this, [&controller] {
+    // The company's row too: its review may have ended since it was read.
+    connect(refresh, &QPushButton::clicked, this, [&controller, &company = m_account.read(companyControllerProvider)] {
         startOwnedTask(&controller, QStringLiteral("companyProfileLoad"), [&controller] { return controller.load(); });
+        company.reload();
     });
     headerLayout->addWidget(refresh, 0, Qt::AlignHCenter);
     column->addWidget(header);

@@ -7,6 +7,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/util/PrivateFiles.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -49,10 +50,16 @@ QString stripExceptionKind(QString text)
     return text;
 }
 
-// A new file of the temporary folder for a framed picture.
+// A new file of the user's private temporary folder for a framed picture.
 QString newCroppedImagePath()
 {
-    const QDir temp(QDir::tempPath());
+    QString folder;
+    try {
+        folder = privateTemporaryFolder(QStringLiteral("quorvane-pictures"));
+    } catch (const PrivateFolderError&) {
+        throw AccountError(QStringLiteral("Could not write the image file"));
+    }
+    const QDir temp(folder);
     const QString unique = QUuid::createUuid().toString(QUuid::Id128);
     QString path = temp.filePath(QStringLiteral("cropped_image_%1.jpg").arg(unique));
     for (int n = 1; QFile::exists(path); ++n)

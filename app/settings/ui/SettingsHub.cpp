@@ -1,6 +1,7 @@
 #include "settings/ui/SettingsHub.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/CompanyController.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/ReleaseVersion.h"
 #include "core/ui/MaterialIcons.h"
@@ -153,6 +154,8 @@ void SettingsHub::build(ProviderContainer* account, QObject* owner)
     if (account) {
         m_follows.push_back(connect(&account->read(companyProfileControllerProvider), &CompanyProfileController::stateChanged,
             this, [this] { refreshSummaries(); }));
+        m_follows.push_back(connect(&account->read(companyControllerProvider), &CompanyController::stateChanged, this,
+            [this] { refreshSummaries(); }));
         m_follows.push_back(connect(&account->read(bankAccountsControllerProvider), &BankAccountsController::stateChanged,
             this, [this] { refreshSummaries(); }));
         m_follows.push_back(connect(&account->read(profileControllerProvider), &ProfileController::stateChanged, this,

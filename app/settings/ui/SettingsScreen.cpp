@@ -1,6 +1,7 @@
 #include "settings/ui/SettingsScreen.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/CompanyController.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyMemberProviders.h"
 #include "core/backend/AppErrorReporter.h"
@@ -13,6 +14,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "settings/api/PlatformAdministration.h"
 #include "settings/api/SettingsExtensions.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/AuditTrailView.h"
@@ -24,7 +26,6 @@
 #include "settings/ui/SettingsHub.h"
 #include "settings/ui/SettingsWidgets.h"
 #include "settings/ui/TwoLineMenuItemDelegate.h"
-#include "team/api/TeamProviders.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -90,7 +91,9 @@ QString summaryOf(SettingsSection section, ProviderContainer* account, const Pag
     case SettingsSection::personal:
         return account ? personalSummary(account->read(profileControllerProvider).state(), language) : QString();
     case SettingsSection::company:
-        return account ? companySummary(account->read(companyProfileControllerProvider).state(), language) : QString();
+        return account ? companySummary(account->read(companyProfileControllerProvider).state(),
+                             account->read(companyControllerProvider).company(), language)
+                       : QString();
     case SettingsSection::billing:
         return account ? bankAccountsSummary(account->read(bankAccountsControllerProvider).state(), language) : QString();
     default:
@@ -120,7 +123,8 @@ SettingsScreen::SettingsScreen(PageContext context, SettingsSection section, std
             });
         };
         m_subscriptions.push_back(m_context.account->listen(currentCompanyMemberProvider, follow));
-        m_subscriptions.push_back(m_context.account->listen(isPlatformAdminProvider, follow));
+        if (const auto administration = m_context.account->read(platformAdministrationPoint))
+            m_subscriptions.push_back(administration->listen(*m_context.account, follow));
     }
     if (m_context.themeMode) {
         // The page reads the theme where it is made (the theme row's icon, description and segment,
@@ -149,8 +153,8 @@ QList<SettingsDestination> SettingsScreen::destinations() const
         if (member.hasValue() && member.value())
             role = member.value()->role;
         // While the check loads or after it failed the review stays hidden.
-        const auto& admin = m_context.account->read(isPlatformAdminProvider);
-        platformAdmin = admin.hasValue() && admin.value();
+        if (const auto administration = m_context.account->read(platformAdministrationPoint))
+            platformAdmin = administration->isPlatformAdmin(*m_context.account);
     }
     return buildSettingsDestinations(AppStrings::of(this).language(), platformAdmin, role);
 }

@@ -50,7 +50,7 @@ QCoro::Task<std::optional<TachoSaveResult>> TachoRepository::saveImport(QByteArr
         co_return std::nullopt;
     }
     const QString hash = contentSha256Hex(bytes);
-    const QString path = tachoStoragePath(companyId, hash, file.fileName);
+    const QString path = tachoStoragePath(companyId, hash);
     const qint64 byteSize = bytes.size();
     bool stored = false;
     std::exception_ptr failure;
@@ -62,7 +62,8 @@ QCoro::Task<std::optional<TachoSaveResult>> TachoRepository::saveImport(QByteArr
             co_await m_storage.uploadDocument(QString::fromLatin1(kTachoBucket), std::move(bytes), options, path);
             stored = true;
         } catch (const StorageException& error) {
-            // The same content already stands at its hash path: the save below decides.
+            // The same content already stands at its path (an earlier import of it, under any
+            // name): the save below answers that import, and no second object is left behind.
             if (error.httpStatus() != 409)
                 throw;
         }

@@ -195,6 +195,24 @@ bool flagOr(const V& object, const char* key, bool fallback)
     return value->flag();
 }
 
+// A list of texts (a text[] column); missing reads as none.
+template <typename V>
+QList<QString> textsOf(const V& object, const char* key)
+{
+    QList<QString> out;
+    const std::optional<V> list = field(object, key);
+    if (!list)
+        return out;
+    if (!list->isList())
+        throw FormatError(QStringLiteral("Tachograph row field %1 is not a list").arg(QLatin1String(key)));
+    list->forEach([&](const V& item) {
+        if (!item.isText())
+            throw FormatError(QStringLiteral("Tachograph row field %1 holds no text").arg(QLatin1String(key)));
+        out.append(utf8Text(item.text()));
+    });
+    return out;
+}
+
 template <typename V>
 TachoActivity activityOf(const V& object)
 {
@@ -225,7 +243,8 @@ TachoActivity activityOf(const V& object)
         .durationMinutes = *duration,
         .isDriverSlot = flagOr(object, "isDriverSlot", true),
         .cardInserted = flagOr(object, "cardInserted", true),
-        .crewStatus = optionalInteger(object, "crew_status").value_or(0)};
+        .crewStatus = optionalInteger(object, "crew_status").value_or(0),
+        .manualEntry = flagOr(object, "manualEntry", false)};
 }
 
 template <typename V>
@@ -245,7 +264,8 @@ TachoDailyRecord dayOf(const V& row)
         .totalAvailabilityMinutes = optionalInteger(row, "total_availability_minutes").value_or(0),
         .distanceKm = optionalNumber(row, "distance_km"),
         .startOdometer = optionalInteger(row, "start_odometer"),
-        .endOdometer = optionalInteger(row, "end_odometer")};
+        .endOdometer = optionalInteger(row, "end_odometer"),
+        .vehicleRegistrations = textsOf(row, "vehicle_registrations")};
 }
 
 // The rows of an answer of days, each appended under its import id; a row that is no object, or
@@ -337,7 +357,8 @@ TachoFile tachoFileFromRows(const Json& importJson, const Json& dayRows, const J
         .dailyRecords = days,
         .vehicleUsages = usages,
         .cardValidFrom = optionalInstant(importRow, "card_valid_from"),
-        .cardValidTo = optionalInstant(importRow, "card_valid_to")};
+        .cardValidTo = optionalInstant(importRow, "card_valid_to"),
+        .damagedPart = optionalText(importRow, "damaged_part")};
 }
 
 } // namespace quorvane

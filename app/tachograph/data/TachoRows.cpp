@@ -3,8 +3,16 @@
 #include "tachograph/api/TachoFileModel.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 
-#include <algorithm>
+#include <openssl/evp.h>
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string_view>
 #include <cmath>
 
 namespace quorvane {
@@ -32,52 +40,254 @@ Json valueOrNull(const std::optional<T>& value)
     return *value;
 }
 
-Json distanceOrNull(const std::optional<double>& km)
-{
-    if (!km || !std::isfinite(*km))
-        return nullptr;
-    return *km;
-}
-
 } // namespace
 
 QString contentSha256Hex(QByteArrayView bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-QString tachoSafeFileName(const QString& fileName)
-{
-    QString safe = fileName;
-    for (QChar& c : safe) {
-        const bool kept = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
-                          || c == u'.' || c == u'_' || c == u'-';
-        if (!kept)
-            c = u'_';
+    // OpenSSL's digest uses the processor's SHA instructions: several times Qt's own, which took
+    // the larger part of an import.
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), std::size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr) != 1 || length != 32)
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    static constexpr char kHex[] = "0123456789abcdef";
+    QString out(64, Qt::Uninitialized);
+    QChar* chars = out.data();
+    for (unsigned int i = 0; i < length; ++i) {
+        chars[2 * i] = QLatin1Char(kHex[digest[i] >> 4]);
+        chars[2 * i + 1] = QLatin1Char(kHex[digest[i] & 0xF]);
     }
-    safe.truncate(200);
-    if (safe.isEmpty() || std::all_of(safe.cbegin(), safe.cend(), [](QChar c) { return c == u'.'; }))
-        return QStringLiteral("download");
-    return safe;
+    return out;
 }
 
-QString tachoStoragePath(const QString& companyId, const QString& contentHash, const QString& fileName)
+QString tachoStoragePath(const QString& companyId, const QString& contentHash)
 {
-    return companyId + u'/' + contentHash + u'/' + tachoSafeFileName(fileName);
+    return companyId + u'/' + contentHash + u'/' + contentHash + QStringLiteral(".ddd");
 }
 
-Json tachoActivityJson(const TachoActivity& activity)
+namespace {
+
+// Writes instants as Instant::toIsoUtc does, the date part made once per day: a download's
+// activities fall on a few hundred days.
+// Days since 1970-01-01 to a proleptic Gregorian date (H. Hinnant's civil_from_days).
+void civilFromDays(std::int64_t days, int& year, int& month, int& day)
 {
-    // Set key by key: a brace list would copy every value once more (a download holds thousands).
-    Json json = Json::object();
-    json["type"] = storedValue(activity.type).toStdString();
-    json["startTime"] = activity.startTime.toIsoUtc().toStdString();
-    json["endTime"] = activity.endTime.toIsoUtc().toStdString();
-    json["durationMinutes"] = activity.durationMinutes;
-    json["isDriverSlot"] = activity.isDriverSlot;
-    json["cardInserted"] = activity.cardInserted;
-    json["crew_status"] = activity.crewStatus;
-    return json;
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    day = int(doy - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+class IsoUtcWriter {
+public:
+    // Writes the 27 characters at `at` and returns the end; nothing (a null pointer) for a year
+    // outside 0..9999, which the caller writes as Instant does.
+    char* write(char* at, Instant instant)
+    {
+        const std::int64_t micros = instant.toUtc().microsSinceEpoch();
+        std::int64_t micro = micros - m_dayStart;
+        if (micro < 0 || micro >= kMicrosPerDay) {
+            const std::int64_t day = micros >= 0 ? micros / kMicrosPerDay : -((-micros + kMicrosPerDay - 1) / kMicrosPerDay);
+            int year = 0;
+            int month = 0;
+            int dayOfMonth = 0;
+            civilFromDays(day, year, month, dayOfMonth);
+            if (year < 0 || year > 9999)
+                return nullptr;
+            m_dayStart = day * kMicrosPerDay;
+            micro = micros - m_dayStart;
+            char* at = m_text;
+            put(at, std::uint32_t(year), 4);
+            *at++ = '-';
+            putTwo(at, std::uint32_t(month));
+            *at++ = '-';
+            putTwo(at, std::uint32_t(dayOfMonth));
+            *at++ = 'T';
+        }
+        std::memcpy(at, m_text, 11);
+        at += 11;
+        // Activity times fall on whole minutes: their time of day is copied from a table.
+        if (micro % kMicrosPerMinute == 0) {
+            std::memcpy(at, minuteTexts()[std::size_t(micro / kMicrosPerMinute)].data(), 16);
+            return at + 16;
+        }
+        const auto seconds = std::uint32_t(micro / 1000000);
+        const auto fraction = std::uint32_t(micro - std::int64_t(seconds) * 1000000);
+        putTwo(at, seconds / 3600);
+        *at++ = ':';
+        putTwo(at, seconds / 60 % 60);
+        *at++ = ':';
+        putTwo(at, seconds % 60);
+        *at++ = '.';
+        if (fraction == 0) {
+            std::memcpy(at, "000000", 6);
+            at += 6;
+        } else {
+            put(at, fraction, 6);
+        }
+        *at++ = 'Z';
+        return at;
+    }
+
+private:
+    static constexpr std::int64_t kMicrosPerDay = 86400LL * 1000000;
+    static constexpr std::int64_t kMicrosPerMinute = 60LL * 1000000;
+    // "HH:MM:00.000000Z" for every minute of a day.
+    static const std::array<std::array<char, 16>, 1440>& minuteTexts()
+    {
+        static const std::array<std::array<char, 16>, 1440> texts = [] {
+            std::array<std::array<char, 16>, 1440> made{};
+            for (std::size_t minute = 0; minute < made.size(); ++minute) {
+                char* at = made[minute].data();
+                putTwo(at, std::uint32_t(minute / 60));
+                *at++ = ':';
+                putTwo(at, std::uint32_t(minute % 60));
+                std::memcpy(at, ":00.000000Z", 11);
+            }
+            return made;
+        }();
+        return texts;
+    }
+    static void put(char*& at, std::uint32_t value, int width)
+    {
+        for (int i = width - 1; i >= 0; --i) {
+            at[i] = char('0' + value % 10);
+            value /= 10;
+        }
+        at += width;
+    }
+    static void putTwo(char*& at, std::uint32_t value)
+    {
+        at[0] = char('0' + value / 10);
+        at[1] = char('0' + value % 10);
+        at += 2;
+    }
+    // The day's start (an impossible one at first) and the text: the date part is kept.
+    std::int64_t m_dayStart = std::numeric_limits<std::int64_t>::min() / 2;
+    char m_text[28] = {};
+};
+
+char* writeText(char* at, std::string_view text)
+{
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+char* writeInteger(char* at, qint64 value)
+{
+    return std::to_chars(at, at + 24, value).ptr;
+}
+
+// tachoDateKey as UTF-8 (the day's own year, month and day).
+std::string recordDateText(Instant day)
+{
+    const std::int64_t micros = day.microsSinceEpoch();
+    const std::int64_t perDay = 86400LL * 1000000;
+    const std::int64_t days = micros >= 0 ? micros / perDay : -((-micros + perDay - 1) / perDay);
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    civilFromDays(days, year, month, dayOfMonth);
+    if (!day.isUtc() || year < 0 || year > 9999)
+        return tachoDateKey(day).toStdString();
+    char text[11];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, dayOfMonth);
+    return std::string(text, 10);
+}
+
+void appendActivitiesText(std::string& out, const QList<TachoActivity>& activities)
+{
+    // The stored values of the types, made once.
+    static const std::array<std::string, 5> types = [] {
+        std::array<std::string, 5> texts;
+        for (TachoActivityType type : enumValues<TachoActivityType>())
+            texts[std::size_t(type)] = storedValue(type).toStdString();
+        return texts;
+    }();
+    IsoUtcWriter times;
+    out.reserve(out.size() + std::size_t(activities.size()) * 200 + 2);
+    out += '[';
+    // Each activity is written into one buffer and appended once.
+    char buffer[320];
+    for (qsizetype i = 0; i < activities.size(); ++i) {
+        const TachoActivity& activity = activities[i];
+        char* at = buffer;
+        if (i > 0)
+            *at++ = ',';
+        at = writeText(at, R"({"type":")");
+        at = writeText(at, types[std::size_t(activity.type)]);
+        at = writeText(at, R"(","startTime":")");
+        char* time = times.write(at, activity.startTime);
+        at = time ? time : writeText(at, activity.startTime.toIsoUtc().toStdString());
+        at = writeText(at, R"(","endTime":")");
+        time = times.write(at, activity.endTime);
+        at = time ? time : writeText(at, activity.endTime.toIsoUtc().toStdString());
+        at = writeText(at, R"(","durationMinutes":)");
+        at = writeInteger(at, activity.durationMinutes);
+        at = writeText(at, activity.isDriverSlot ? R"(,"isDriverSlot":true)" : R"(,"isDriverSlot":false)");
+        at = writeText(at, activity.cardInserted ? R"(,"cardInserted":true)" : R"(,"cardInserted":false)");
+        at = writeText(at, R"(,"crew_status":)");
+        at = writeInteger(at, activity.crewStatus);
+        if (activity.manualEntry)
+            at = writeText(at, R"(,"manualEntry":true)");
+        *at++ = '}';
+        out.append(buffer, std::size_t(at - buffer));
+    }
+    out += ']';
+}
+
+// A text value as JSON writes it (quoted, escaped).
+void appendJsonText(std::string& out, const QString& text)
+{
+    out += Json(text.toStdString()).dump();
+}
+
+template<typename T>
+void appendNumberOrNull(std::string& out, const std::optional<T>& value)
+{
+    if (!value)
+        out += "null";
+    else
+        out += Json(*value).dump();
+}
+
+} // namespace
+
+std::string tachoDayRowText(const TachoDailyRecord& day)
+{
+    std::string out;
+    out.reserve(std::size_t(day.activities.size()) * 200 + 400);
+    out += R"({"record_date":")";
+    out += recordDateText(day.date);
+    out += R"(","total_driving_minutes":)";
+    out += std::to_string(day.totalDrivingMinutes);
+    out += R"(,"total_rest_minutes":)";
+    out += std::to_string(day.totalRestMinutes);
+    out += R"(,"total_work_minutes":)";
+    out += std::to_string(day.totalWorkMinutes);
+    out += R"(,"total_availability_minutes":)";
+    out += std::to_string(day.totalAvailabilityMinutes);
+    out += R"(,"distance_km":)";
+    appendNumberOrNull(out, day.distanceKm && std::isfinite(*day.distanceKm) ? day.distanceKm : std::nullopt);
+    out += R"(,"start_odometer":)";
+    appendNumberOrNull(out, day.startOdometer);
+    out += R"(,"end_odometer":)";
+    appendNumberOrNull(out, day.endOdometer);
+    out += R"(,"vehicle_registrations":[)";
+    for (qsizetype i = 0; i < day.vehicleRegistrations.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendJsonText(out, day.vehicleRegistrations[i]);
+    }
+    out += R"(],"activities":)";
+    appendActivitiesText(out, day.activities);
+    out += '}';
+    return out;
 }
 
 TachoSaveRows tachoSaveRows(const TachoFile& file, const QString& storagePath, const QString& contentHash,
@@ -95,25 +305,13 @@ TachoSaveRows tachoSaveRows(const TachoFile& file, const QString& storagePath, c
         {"storage_path", storagePath.toStdString()},
         {"content_sha256", contentHash.toStdString()},
         {"byte_size", byteSize},
-        {"parser_version", kTachoParserVersion}};
+        {"parser_version", kTachoParserVersion},
+        {"damaged_part", textOrNull(file.damagedPart)}};
     rows.dailyRecords = Json::array();
-    for (const TachoDailyRecord& day : file.dailyRecords) {
-        Json activities = Json::array();
-        activities.get_ref<Json::array_t&>().reserve(std::size_t(day.activities.size()));
-        for (const TachoActivity& activity : day.activities)
-            activities.push_back(tachoActivityJson(activity));
-        Json row = Json::object();
-        row["record_date"] = tachoDateKey(day.date).toStdString();
-        row["total_driving_minutes"] = day.totalDrivingMinutes;
-        row["total_rest_minutes"] = day.totalRestMinutes;
-        row["total_work_minutes"] = day.totalWorkMinutes;
-        row["total_availability_minutes"] = day.totalAvailabilityMinutes;
-        row["distance_km"] = distanceOrNull(day.distanceKm);
-        row["start_odometer"] = valueOrNull(day.startOdometer);
-        row["end_odometer"] = valueOrNull(day.endOdometer);
-        row["activities"] = std::move(activities);
-        rows.dailyRecords.push_back(std::move(row));
-    }
+    rows.dailyRecords.get_ref<Json::array_t&>().reserve(std::size_t(file.dailyRecords.size()));
+    // Each day as the text of its row, written in one pass.
+    for (const TachoDailyRecord& day : file.dailyRecords)
+        rows.dailyRecords.push_back(tachoDayRowText(day));
     rows.vehicleUsages = Json::array();
     for (const TachoVehicleUsage& usage : file.vehicleUsages) {
         rows.vehicleUsages.push_back(Json{{"vehicle_registration", usage.vehicleRegistration.toStdString()},

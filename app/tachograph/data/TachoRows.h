@@ -1,13 +1,15 @@
 #pragma once
 
-// A parsed download as the backend saves it: the import's fields, the day rows and the vehicle
-// rows handed to save_tacho_import in one call, and the file's place in the bucket.
+// A parsed download as the backend saves it: the import's fields, the day rows (each as its text)
+// and the vehicle rows handed to save_tacho_import in one call, and the file's place in the bucket.
 
 #include "core/runtime/Json.h"
 #include "domain/catalogue/TachographRecords.h"
 
 #include <QByteArrayView>
 #include <QString>
+
+#include <string>
 
 namespace quorvane {
 
@@ -16,15 +18,14 @@ inline constexpr const char* kTachoParserVersion = "ddd_parser_v2";
 // SHA-256 of the bytes as 64 lower-case hexadecimal digits.
 QString contentSha256Hex(QByteArrayView bytes);
 
-// The file name with every character outside A-Z, a-z, 0-9, ".", "_" and "-" replaced by "_"; a
-// name of dots alone (or none) becomes "download".
-QString tachoSafeFileName(const QString& fileName);
+// "<company>/<content hash>/<content hash>.ddd" in the bucket tacho-files: named by the content
+// alone, so the same bytes picked under another name are the one object already stored.
+QString tachoStoragePath(const QString& companyId, const QString& contentHash);
 
-// "<company>/<content hash>/<safe file name>" in the bucket tacho-files.
-QString tachoStoragePath(const QString& companyId, const QString& contentHash, const QString& fileName);
-
-// An activity as stored in a day row (times in UTC with "Z").
-Json tachoActivityJson(const TachoActivity& activity);
+// A day row as the JSON text save_tacho_import reads (its date, totals, distance, odometers,
+// vehicles and activities, times in UTC with "Z"), written in one pass: a year of days holds tens
+// of thousands of activities, which as JSON objects cost many times their parse.
+std::string tachoDayRowText(const TachoDailyRecord& day);
 
 struct TachoSaveRows {
     Json import;

@@ -17,191 +17,84 @@
 namespace quorvane::tacho {
 namespace {
 
-constexpr int kMaxWalkRecords = 365;
-constexpr int kMaxForwardMisses = 32;
-// A day record: previous length, own length, date, presence counter, distance, then the changes.
+// A day record: previous length, own length, date, presence counter, distance, then the changes
+// (at least one, at most one a minute).
 constexpr qsizetype kDayHeader = 12;
+constexpr qsizetype kMaxDayRecord = kDayHeader + 2 * kMinutesPerDay;
+constexpr qsizetype kCardVehicleRecordGen1 = 31;
+constexpr qsizetype kCardVehicleRecordGen2 = 48;
 
 Instant addMinutes(Instant day, qint64 minutes)
 {
     return day.addSecs(minutes * 60);
 }
 
-QList<quint16> changeWordsOf(const ByteView& record, qsizetype from, qsizetype end)
+bool isBcd(quint16 value)
 {
-    QList<quint16> words;
-    const qsizetype last = qMin(end, record.size());
-    for (qsizetype p = from; p + 1 < last; p += 2) {
-        const quint16 word = record.u16(p);
-        if (!isFillerChangeWord(word))
-            words.append(word);
+    for (int shift = 0; shift < 16; shift += 4) {
+        if (((value >> shift) & 0xF) > 9)
+            return false;
     }
-    return words;
+    return true;
 }
 
-TachoDailyRecord fullDayRestRecord(Instant day, double distanceKm)
+// The elementary files of a card download: the chip's own files (0x00xx), the tachograph
+// application's (0x05xx) and the certificates (0xC1xx).
+bool isKnownCardFile(quint16 tag, quint8 appendix)
 {
-    const TachoActivity rest{.type = TachoActivityType::rest,
-        .startTime = day,
-        .endTime = addMinutes(day, kMinutesPerDay),
-        .durationMinutes = kMinutesPerDay,
-        .isDriverSlot = true,
-        .cardInserted = true,
-        .crewStatus = 0};
-    return dayRecordOf(day, {rest}, distanceKm);
+    const quint8 family = tag >> 8;
+    return appendix <= 0x03 && (family == 0x00 || family == 0x05 || family == 0xC1);
 }
 
-// The day of the record starting at `r` of `record` (length `length`), or nothing when its changes
-// give no interval.
-std::optional<TachoDailyRecord> cardDayRecord(const ByteView& record, qsizetype r, qsizetype length)
+QString damagedPartOf(quint16 tag)
 {
-    const Instant day = tachoUtcDayOf(record.u32(r + 4));
-    const QList<TachoActivity> activities =
-        activitiesFromChanges(day, dayChanges(changeWordsOf(record, r + kDayHeader, r + length)));
-    if (activities.isEmpty())
-        return std::nullopt;
-    return dayRecordOf(day, activities, double(record.u16(r + 10)));
-}
-
-// The same, with a full day of rest when the record holds no usable change.
-TachoDailyRecord cardDayRecordOrRest(const ByteView& record, qsizetype r, qsizetype length)
-{
-    if (auto found = cardDayRecord(record, r, length))
-        return *std::move(found);
-    return fullDayRestRecord(tachoUtcDayOf(record.u32(r + 4)), double(record.u16(r + 10)));
+    switch (tag) {
+    case kCardActivityTag: return QString::fromLatin1(kDamagedDriverActivity);
+    case kCardVehiclesUsedTag: return QString::fromLatin1(kDamagedVehiclesUsed);
+    case kCardIdentificationTag: return QString::fromLatin1(kDamagedIdentification);
+    default: return QString::fromLatin1(kDamagedBlockChain);
+    }
 }
 
 // The cyclic area of the activity file, read by its pointers: both count from the area's start,
-// and a record may run over the area's end into its beginning.
+// and a record may run over the area's end into its beginning. A cut file holds only the first
+// `present` bytes of the area; nothing is read beyond them.
 class CyclicArea {
 public:
-    explicit CyclicArea(QByteArrayView area) : m_area(area) {}
-    qsizetype size() const { return m_area.size(); }
-    quint8 at(qsizetype offset) const { return static_cast<quint8>(m_area[offset % m_area.size()]); }
+    CyclicArea(QByteArrayView present, qsizetype size) : m_present(present), m_size(size) {}
+    qsizetype size() const { return m_size; }
+    // Whether the `length` bytes from `offset` (wrapping) are in the file.
+    bool has(qsizetype offset, qsizetype length) const
+    {
+        if (length > m_size)
+            return false;
+        const qsizetype end = offset + length;
+        if (end <= m_size)
+            return end <= m_present.size();
+        return m_present.size() == m_size;
+    }
+    quint8 at(qsizetype offset) const { return static_cast<quint8>(m_present[offset % m_size]); }
     quint16 u16(qsizetype offset) const { return quint16((at(offset) << 8) | at(offset + 1)); }
     quint32 u32(qsizetype offset) const
     {
         return (quint32(at(offset)) << 24) | (quint32(at(offset + 1)) << 16) | (quint32(at(offset + 2)) << 8)
                | at(offset + 3);
     }
-    QByteArray copy(qsizetype offset, qsizetype length) const
-    {
-        QByteArray out(length, Qt::Uninitialized);
-        for (qsizetype i = 0; i < length; ++i)
-            out[i] = static_cast<char>(at(offset + i));
-        return out;
-    }
 
 private:
-    QByteArrayView m_area;
+    QByteArrayView m_present;
+    qsizetype m_size = 0;
 };
 
-// Newest to oldest by the area's pointers. Nothing when the newest record does not check out.
-std::optional<QList<TachoDailyRecord>> walkCyclicArea(QByteArrayView data, const RecordDateWindow& window)
+TachoDailyRecord cardDayRecord(const CyclicArea& area, qsizetype r, qsizetype length)
 {
-    const ByteView header(data);
-    if (data.size() < 4 + kDayHeader)
-        return std::nullopt;
-    const CyclicArea area(data.sliced(4));
-    const qsizetype oldest = header.u16(0);
-    qsizetype r = header.u16(2);
-    if (oldest >= area.size() || r >= area.size())
-        return std::nullopt;
-    QList<TachoDailyRecord> days;
-    QSet<qint64> seenDays;
-    // Every record takes at least a header's bytes, so the area holds no more records than that.
-    const qsizetype bound = qMin<qsizetype>(kMaxWalkRecords + 1, area.size() / kDayHeader + 1);
-    for (qsizetype visited = 0; visited < bound; ++visited) {
-        const qsizetype length = area.u16(r + 2);
-        const bool valid = length >= kDayHeader && length <= area.size() && window.contains(area.u32(r + 4));
-        if (!valid) {
-            if (visited == 0)
-                return std::nullopt;
-            break;
-        }
-        const QByteArray bytes = area.copy(r, length);
-        const ByteView record{QByteArrayView(bytes)};
-        const Instant day = tachoUtcDayOf(record.u32(4));
-        if (!seenDays.contains(day.microsSinceEpoch())) {
-            seenDays.insert(day.microsSinceEpoch());
-            if (auto found = cardDayRecord(record, 0, length))
-                days.append(*std::move(found));
-        }
-        if (r == oldest)
-            break;
-        const qsizetype previous = area.u16(r);
-        if (previous < kDayHeader || previous > area.size())
-            break;
-        r = (r - previous + area.size()) % area.size();
-    }
-    return days;
-}
-
-bool allZero(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
-}
-
-QList<TachoDailyRecord> scanCardRecordsByWord(const ByteView& data, const RecordDateWindow& window)
-{
-    QList<TachoDailyRecord> days;
-    QSet<qint64> seenDays;
-    qsizetype r = 4;
-    while (r + kDayHeader <= data.size()) {
-        const qsizetype length = data.u16(r + 2);
-        const bool plausible = length >= kDayHeader && length <= 1500 && data.u16(r) <= 2000
-                               && window.contains(data.u32(r + 4));
-        if (!plausible) {
-            r += 2;
-            continue;
-        }
-        const qint64 day = tachoUtcDayOf(data.u32(r + 4)).microsSinceEpoch();
-        if (!seenDays.contains(day)) {
-            seenDays.insert(day);
-            days.append(cardDayRecordOrRest(data, r, length));
-        }
-        r += length;
-    }
-    return days;
-}
-
-QList<TachoDailyRecord> walkCardRecordsForward(const ByteView& data, const RecordDateWindow& window)
-{
-    QList<TachoDailyRecord> days;
-    QSet<qint64> seenDays;
-    qsizetype r = 4;
-    int count = 0;
-    int misses = 0;
-    while (count < kMaxWalkRecords && r + kDayHeader <= data.size()) {
-        const qsizetype length = data.u16(r + 2);
-        bool miss = false;
-        if (length < kDayHeader || length > 1500) {
-            const QByteArrayView rest = data.slice(r, 32);
-            if (rest.size() >= 8 && allZero(rest))
-                break;
-            miss = true;
-        } else if (!window.contains(data.u32(r + 4))) {
-            miss = true;
-        }
-        if (miss) {
-            if (misses + 1 >= kMaxForwardMisses)
-                break;
-            ++misses;
-            r += 2;
-            continue;
-        }
-        const qint64 day = tachoUtcDayOf(data.u32(r + 4)).microsSinceEpoch();
-        if (!seenDays.contains(day)) {
-            seenDays.insert(day);
-            days.append(cardDayRecordOrRest(data, r, length));
-        }
-        ++count;
-        r += length;
-        misses = 0;
-    }
-    if (days.isEmpty())
-        return scanCardRecordsByWord(data, window);
-    return days;
+    const Instant day = tachoUtcDayOf(area.u32(r + 4));
+    QList<quint16> words;
+    words.reserve((length - kDayHeader) / 2);
+    // Every word of the record is a change: 0x0000 is the rest of the driver slot at 00:00.
+    for (qsizetype p = kDayHeader; p + 1 < length; p += 2)
+        words.append(area.u16(r + p));
+    return dayRecordOf(day, activitiesFromChanges(day, dayChanges(words)), double(area.u16(r + 10)));
 }
 
 QString capitalizeName(const QString& name)
@@ -475,11 +368,6 @@ ActivityChange decodeActivityChangeInfo(quint16 word)
         .minute = word & 0x07FF};
 }
 
-bool isFillerChangeWord(quint16 word)
-{
-    return word == 0x0000 || word == 0xFFFF;
-}
-
 RecordDateWindow recordDateWindow(Instant now)
 {
     const int year = now.toUtc().toDateTime().date().year();
@@ -508,6 +396,7 @@ QList<TachoActivity> activitiesFromChanges(Instant day, const QList<ActivityChan
     QList<TachoActivity> out;
     if (sortedChanges.isEmpty())
         return out;
+    out.reserve(sortedChanges.size() + 1);
     const qint64 first = sortedChanges.first().minute;
     if (first > 0) {
         out.append(TachoActivity{.type = TachoActivityType::unknown, .startTime = day,
@@ -520,14 +409,17 @@ QList<TachoActivity> activitiesFromChanges(Instant day, const QList<ActivityChan
         const qint64 end = i + 1 < sortedChanges.size() ? sortedChanges[i + 1].minute : kMinutesPerDay;
         if (end - start <= 0)
             continue;
+        // With the card out, the crew bit says whether the activity is known: entered by hand.
+        const bool manual = !change.cardInserted && change.crewStatus == 1;
         out.append(TachoActivity{
-            .type = change.cardInserted ? change.activity : TachoActivityType::unknown,
+            .type = change.cardInserted || manual ? change.activity : TachoActivityType::unknown,
             .startTime = addMinutes(day, start),
             .endTime = addMinutes(day, end),
             .durationMinutes = end - start,
             .isDriverSlot = change.isDriverSlot,
             .cardInserted = change.cardInserted,
-            .crewStatus = change.crewStatus});
+            .crewStatus = change.cardInserted ? change.crewStatus : 0,
+            .manualEntry = manual});
     }
     return out;
 }
@@ -561,48 +453,144 @@ TachoDailyRecord dayRecordOf(Instant day, QList<TachoActivity> activities, std::
         .endOdometer = endOdometer};
 }
 
-QList<TachoDailyRecord> parseCardActivityRecords(QByteArrayView bytes, const RecordDateWindow& window)
+CardBlockChain readCardBlockChain(QByteArrayView bytes)
 {
-    const std::optional<CardBlock> block = findCardBlock(bytes, kCardActivityTag);
-    if (!block || block->data.size() < 8)
-        return {};
-    if (std::optional<QList<TachoDailyRecord>> days = walkCyclicArea(block->data, window))
-        return *std::move(days);
-    return walkCardRecordsForward(ByteView(block->data), window);
+    const ByteView view(bytes);
+    CardBlockChain chain;
+    qsizetype pos = 0;
+    while (pos < view.size()) {
+        if (!view.has(pos, 5)) {
+            chain.damage = TachoDamage{.part = view.has(pos, 2) ? damagedPartOf(view.u16(pos))
+                                                                : QString::fromLatin1(kDamagedBlockChain),
+                .offset = pos};
+            break;
+        }
+        const quint16 tag = view.u16(pos);
+        const quint8 appendix = view.u8(pos + 2);
+        if (!isKnownCardFile(tag, appendix)) {
+            chain.damage = TachoDamage{.part = QString::fromLatin1(kDamagedBlockChain), .offset = pos};
+            break;
+        }
+        const qsizetype length = view.u16(pos + 3);
+        const qsizetype present = qMin(length, view.size() - pos - 5);
+        chain.blocks.append(CardBlock{.tag = tag, .appendix = appendix, .dataOffset = pos + 5,
+            .data = bytes.sliced(pos + 5, present)});
+        chain.declaredLengths.append(length);
+        if (present < length) {
+            chain.damage = TachoDamage{.part = damagedPartOf(tag), .offset = pos};
+            break;
+        }
+        pos += 5 + length;
+    }
+    return chain;
 }
 
-QList<TachoDailyRecord> scanDailyRecordsHeuristically(QByteArrayView bytes, const RecordDateWindow& window)
+CardActivityRead readCardActivityData(QByteArrayView data, qsizetype declaredLength, qsizetype fileOffset,
+                                      const RecordDateWindow& window)
 {
-    const ByteView data(bytes);
-    QList<TachoDailyRecord> days;
-    QSet<qint64> seenDays;
-    qsizetype d = 4;
-    while (d + 12 < data.size()) {
-        const qsizetype previous = data.u16(d - 4);
-        const qsizetype length = data.u16(d - 2);
-        const quint32 date = data.u32(d);
-        const quint16 distance = data.u16(d + 6);
-        const qint64 day = tachoUtcDayOf(date).microsSinceEpoch();
-        if (length >= kDayHeader && length <= 1500 && previous <= 2000 && window.contains(date) && distance <= 9999
-            && !seenDays.contains(day)) {
-            QList<quint16> words;
-            for (qsizetype p = d + 8; p < d + 8 + 200 && p + 1 < data.size(); p += 2) {
-                const quint16 word = data.u16(p);
-                if (!isFillerChangeWord(word))
-                    words.append(word);
-            }
-            const Instant dayStart = tachoUtcDayOf(date);
-            QList<TachoActivity> activities = activitiesFromChanges(dayStart, dayChanges(words));
-            if (!activities.isEmpty()) {
-                seenDays.insert(day);
-                days.append(dayRecordOf(dayStart, std::move(activities), double(distance)));
-                d += length - 4;
-                continue;
-            }
-        }
-        d += 1;
+    CardActivityRead read;
+    const auto damaged = [&](qsizetype at) {
+        read.damage = TachoDamage{.part = QString::fromLatin1(kDamagedDriverActivity), .offset = fileOffset + at};
+        return read;
+    };
+    const ByteView header(data);
+    if (declaredLength < 4 || !header.has(0, 4))
+        return damaged(0);
+    const CyclicArea area(data.sliced(4), declaredLength - 4);
+    const qsizetype oldest = header.u16(0);
+    const qsizetype newest = header.u16(2);
+    if (area.size() == 0)
+        return read;
+    if (oldest >= area.size() || newest >= area.size())
+        return damaged(0);
+    // A card without a day yet: both pointers at the start, nothing written there.
+    if (oldest == 0 && newest == 0 && area.has(0, kDayHeader) && area.u16(2) == 0 && area.u32(4) == 0)
+        return read;
+
+    // The bytes from the oldest record's start to the newest's: the walk back spends them exactly.
+    qsizetype remaining = (newest - oldest + area.size()) % area.size();
+    qsizetype r = newest;
+    std::optional<qsizetype> expectedLength;
+    std::optional<quint32> laterDate;
+    while (true) {
+        const qsizetype at = 4 + r;
+        if (!area.has(r, kDayHeader))
+            return damaged(at);
+        const qsizetype length = area.u16(r + 2);
+        const bool lengthFits = length >= kDayHeader + 2 && length <= kMaxDayRecord && (length - kDayHeader) % 2 == 0
+                                && remaining + length <= area.size()
+                                && (!expectedLength || length == *expectedLength) && area.has(r, length);
+        const quint32 date = area.u32(r + 4);
+        const bool dateFits = window.contains(date) && (!laterDate || tachoUtcDayOf(date) < tachoUtcDayOf(*laterDate));
+        if (!lengthFits || !dateFits || !isBcd(area.u16(r + 8)))
+            return damaged(at);
+        read.days.append(cardDayRecord(area, r, length));
+        if (remaining == 0)
+            return read;
+        const qsizetype previous = area.u16(r);
+        if (previous < kDayHeader + 2 || previous > remaining)
+            return damaged(at);
+        remaining -= previous;
+        r = (r - previous + area.size()) % area.size();
+        expectedLength = previous;
+        laterDate = date;
     }
-    return days;
+}
+
+CardActivityRead parseCardActivityRecords(QByteArrayView bytes, const RecordDateWindow& window)
+{
+    const CardBlockChain chain = readCardBlockChain(bytes);
+    for (qsizetype i = 0; i < chain.blocks.size(); ++i) {
+        const CardBlock& block = chain.blocks[i];
+        if (block.tag == kCardActivityTag && (block.appendix == 0x00 || block.appendix == 0x02))
+            return readCardActivityData(block.data, chain.declaredLengths[i], block.dataOffset, window);
+    }
+    CardActivityRead none;
+    none.damage = chain.damage;
+    return none;
+}
+
+CardVehiclesRead readCardVehiclesUsed(const CardBlock& block, qsizetype declaredLength)
+{
+    CardVehiclesRead read;
+    const qsizetype recordSize = block.appendix == 0x02 ? kCardVehicleRecordGen2 : kCardVehicleRecordGen1;
+    const ByteView data(block.data);
+    const qsizetype records = (declaredLength - 2) / recordSize;
+    if (declaredLength < 2 || (declaredLength - 2) % recordSize != 0 || data.u16(0) >= qMax<qsizetype>(records, 1)) {
+        read.damage = TachoDamage{.part = QString::fromLatin1(kDamagedVehiclesUsed), .offset = block.dataOffset};
+        return read;
+    }
+    read.vehicles.reserve(records);
+    for (qsizetype i = 0; i < records; ++i) {
+        const qsizetype at = 2 + i * recordSize;
+        if (!data.has(at, recordSize)) {
+            read.damage = TachoDamage{.part = QString::fromLatin1(kDamagedVehiclesUsed), .offset = block.dataOffset + at};
+            break;
+        }
+        const std::optional<Instant> firstUse = timeRealOf(data.u32(at + 6));
+        const QString registration = decodeName(data, at + 15, 13);
+        if (!firstUse || registration.isEmpty())
+            continue;  // a record not written yet
+        TachoVehicleUsage usage{.vehicleRegistration = registration,
+            .vehicleCountry = nationCountryCode(data.u8(at + 14)),
+            .startTime = firstUse,
+            .endTime = timeRealOf(data.u32(at + 10)),
+            .startOdometer = qint64(data.u24(at)),
+            .endOdometer = qint64(data.u24(at + 3))};
+        if (recordSize == kCardVehicleRecordGen2) {
+            QString vin;
+            for (char c : data.slice(at + 31, 17)) {
+                if (c > 32 && c <= 126)
+                    vin.append(QLatin1Char(c));
+            }
+            if (!vin.isEmpty())
+                usage.vin = vin;
+        }
+        read.vehicles.append(std::move(usage));
+    }
+    std::stable_sort(read.vehicles.begin(), read.vehicles.end(),
+        [](const TachoVehicleUsage& a, const TachoVehicleUsage& b) { return *a.startTime > *b.startTime; });
+    return read;
 }
 
 std::optional<CardIdentity> parseDriverIdentification(QByteArrayView bytes, const QString& fileName)

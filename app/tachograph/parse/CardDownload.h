@@ -2,9 +2,10 @@
 
 // Reading a driver-card download: the card's elementary files one after another, each as a block
 // of a 2-byte file identifier, an appendix byte (data or signature, first or second generation), a
-// 2-byte length and the data. The days come from the activity file's cyclic area, the holder from
-// the identification file; where those layouts do not check out, tolerant scans of the bytes take
-// over.
+// 2-byte length and the data. The days come from the activity file's cyclic area, walked by its
+// pointers and each record's lengths; the vehicles from the vehicles-used file; the holder from
+// the identification file. A structure that does not add up is reported as damage, with the
+// days read whole before it: nothing is guessed from stray bytes.
 
 #include "domain/catalogue/TachographRecords.h"
 
@@ -36,6 +37,28 @@ std::optional<CardBlock> readCardBlock(QByteArrayView bytes, qsizetype& pos);
 // start, else the first block with the tag whatever its appendix.
 std::optional<CardBlock> findCardBlock(QByteArrayView bytes, quint16 tag);
 
+// Stored names of the parts of a download that can be found damaged.
+inline constexpr const char* kDamagedBlockChain = "block_chain";
+inline constexpr const char* kDamagedIdentification = "identification";
+inline constexpr const char* kDamagedDriverActivity = "driver_activity";
+inline constexpr const char* kDamagedVehiclesUsed = "vehicles_used";
+inline constexpr const char* kDamagedVuTransfer = "vu_transfer";
+
+// Where a download stops adding up: the part and the byte offset in the file.
+struct TachoDamage {
+    QString part;
+    qsizetype offset = 0;
+};
+
+// The card's elementary files in file order. A block cut by the file's end is kept with the
+// bytes it has (`cut`); the chain ends at it, or at a block of no known file.
+struct CardBlockChain {
+    QList<CardBlock> blocks;
+    QList<qsizetype> declaredLengths;  // per block, the length its header gives
+    std::optional<TachoDamage> damage;
+};
+CardBlockChain readCardBlockChain(QByteArrayView bytes);
+
 struct ActivityChange {
     bool isDriverSlot = true;
     qint64 crewStatus = 0;
@@ -45,7 +68,6 @@ struct ActivityChange {
 };
 
 ActivityChange decodeActivityChangeInfo(quint16 word);
-bool isFillerChangeWord(quint16 word);
 
 // The accepted record dates, in seconds since 1970 UTC: 1 January ten years before `now`'s year
 // up to 1 January of the next year, both included.
@@ -57,7 +79,8 @@ struct RecordDateWindow {
 RecordDateWindow recordDateWindow(Instant now);
 
 // A day's intervals from its changes sorted by minute; an unknown interval covers the time before
-// the first change.
+// the first change. With the card out, the crew bit tells an activity entered by hand (kept, as
+// a manual entry) from one not known.
 QList<TachoActivity> activitiesFromChanges(Instant day, const QList<ActivityChange>& sortedChanges);
 
 struct ActivityTotals {
@@ -76,12 +99,29 @@ TachoDailyRecord dayRecordOf(Instant day, QList<TachoActivity> activities, std::
 // within one minute).
 QList<ActivityChange> dayChanges(const QList<quint16>& words);
 
-// The card's days, newest first: the cyclic area walked back from its newest record, else a
-// forward walk over the area, else a scan of it for plausible records.
-QList<TachoDailyRecord> parseCardActivityRecords(QByteArrayView bytes, const RecordDateWindow& window);
+struct CardActivityRead {
+    QList<TachoDailyRecord> days;  // newest first
+    std::optional<TachoDamage> damage;
+};
 
-// The last resort over the whole file: plausible day records wherever they stand.
-QList<TachoDailyRecord> scanDailyRecordsHeuristically(QByteArrayView bytes, const RecordDateWindow& window);
+// The days of the activity file's data (`data`, possibly cut short of `declaredLength`): from the
+// newest record back to the oldest, each record's own length matching the previous length its
+// successor gives, its date in the window and before its successor's, its presence counter a
+// BCD number. The walk stops at the first record that does not fit, and reports the damage.
+CardActivityRead readCardActivityData(QByteArrayView data, qsizetype declaredLength, qsizetype fileOffset,
+                                      const RecordDateWindow& window);
+
+// The days of a whole card download's activity file (the first data block), as above.
+CardActivityRead parseCardActivityRecords(QByteArrayView bytes, const RecordDateWindow& window);
+
+struct CardVehiclesRead {
+    QList<TachoVehicleUsage> vehicles;  // newest first use first
+    std::optional<TachoDamage> damage;
+};
+
+// The vehicles-used file: the newest-record pointer and the records (31 bytes each in the first
+// generation; 48 with the VIN in the second), a record of zeros being an unused one.
+CardVehiclesRead readCardVehiclesUsed(const CardBlock& block, qsizetype declaredLength);
 
 struct CardIdentity {
     TachoDriver driver;

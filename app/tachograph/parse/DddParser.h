@@ -1,7 +1,9 @@
 #pragma once
 
 // A tachograph download (driver card or vehicle unit) read into a TachoFile, or a typed error that
-// names the cause and the byte offset where reading gave up.
+// names the cause and the byte offset where reading gave up. A download whose structure stops
+// adding up part way is a file marked damaged (`TachoFile::damagedPart`) with only the days read
+// whole; it is never a whole file.
 
 #include "domain/catalogue/TachographRecords.h"
 #include "tachograph/parse/CardDownload.h"
@@ -33,10 +35,6 @@ struct ParseOutcome {
     std::optional<TachoFile> file{};
     std::optional<ParseError> error{};
 };
-
-// The days of either kind of download, newest first: the vehicle unit's transfers, else the card's
-// activity file, else the heuristic scan.
-QList<TachoDailyRecord> parseDailyRecords(QByteArrayView bytes, const RecordDateWindow& window);
 
 // `now` dates the import and sets the window of plausible record dates.
 ParseOutcome parseDddFile(QByteArrayView bytes, const QString& fileName, Instant now);

@@ -4,12 +4,11 @@
 #include "tachograph/parse/TachoBytes.h"
 #include "tachograph/parse/TachoNations.h"
 
-#include <QHash>
 #include <QMap>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace quorvane::tacho {
 namespace {
@@ -31,6 +30,26 @@ constexpr qsizetype kGen1Signature = 128;
 constexpr qsizetype kGen1Certificates = 2 * 194;  // member state and vehicle unit certificates
 constexpr qsizetype kVinLength = 17;
 constexpr qsizetype kRegistrationLength = 13;
+// Overview after the registration: current time, downloadable period, slots status, last download.
+constexpr qsizetype kGen1OverviewFixedTail = 4 + 8 + 1 + 58;
+constexpr qsizetype kGen1CompanyLock = 98;
+constexpr qsizetype kGen1ControlActivity = 31;
+constexpr qsizetype kGen1Fault = 82;
+constexpr qsizetype kGen1Event = 83;
+constexpr qsizetype kGen1OverSpeedingControl = 9;
+constexpr qsizetype kGen1OverSpeedingEvent = 31;
+constexpr qsizetype kGen1TimeAdjustment = 98;
+constexpr qsizetype kGen1SpeedBlock = 64;
+constexpr qsizetype kGen1VuIdentification = 116;
+constexpr qsizetype kGen1SensorPaired = 20;
+constexpr qsizetype kGen1Calibration = 167;
+
+bool isKnownTransferCode(quint8 code)
+{
+    const quint8 kind = code & 0x0F;
+    const quint8 generation = code & 0xF0;
+    return kind >= 0x01 && kind <= 0x05 && (generation == 0x00 || generation == 0x20 || generation == 0x30);
+}
 
 struct RecordArray {
     quint8 type = 0;
@@ -59,206 +78,187 @@ QString printableCharacters(const ByteView& data, qsizetype pos, qsizetype lengt
     return out.trimmed();
 }
 
-std::optional<QString> countryOfRegistration(const QString& registration)
+std::optional<QString> nonEmptyText(QString text)
 {
-    if (registration.startsWith(u"EB"))
-        return QStringLiteral("BG");
-    return std::nullopt;
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
 }
 
-std::optional<TachoDailyRecord> dayFromWords(qint64 date, const QList<quint16>& words, std::optional<qint64> odometer)
+std::optional<TachoDailyRecord> dayFromWords(qint64 date, const std::vector<quint16>& words, std::optional<qint64> odometer)
 {
-    QList<ActivityChange> changes;
+    std::vector<ActivityChange> changes;
+    changes.reserve(words.size());
     for (quint16 word : words) {
         const ActivityChange change = decodeActivityChangeInfo(word);
         if (change.minute < kMinutesPerDay)
-            changes.append(change);
+            changes.push_back(change);
     }
     const Instant day = tachoUtcDayOf(date);
-    QList<TachoActivity> activities = vuActivitiesFromChanges(day, changes);
+    QList<TachoActivity> activities = vuActivitiesFromChanges(day, changes.data(), qsizetype(changes.size()));
     if (activities.isEmpty())
         return std::nullopt;
     return dayRecordOf(day, std::move(activities), std::nullopt, odometer);
 }
 
-// A second-generation activities transfer: the downloaded day's array first, then the others up
-// to the signature or the next day's transfer.
-std::optional<VuDayResult> parseGen2Day(const ByteView& data, qsizetype j, qsizetype& reached)
+// What one transfer gave.
+struct Transfer {
+    qsizetype end = 0;  // 0: the transfer does not fit
+    std::optional<TachoDailyRecord> day{};
+    std::optional<TachoVehicleUsage> vehicle{};
+};
+
+// The counted part "n records of `size`" at `p` (a count of `countBytes` bytes); the position
+// after it, or nothing when it runs past the data.
+std::optional<qsizetype> skipCounted(const ByteView& data, qsizetype p, int countBytes, qsizetype size)
 {
-    reached = j + 1;
-    if (!data.has(j, 11))
+    if (!data.has(p, countBytes))
         return std::nullopt;
-    const RecordArray dayArray = recordArrayAt(data, j + 2);
-    if (dayArray.type != kArrayDownloadedDay || dayArray.recordSize != 4 || dayArray.count != 1)
+    const qsizetype count = countBytes == 1 ? data.u8(p) : data.u16(p);
+    const qsizetype end = p + countBytes + count * size;
+    if (!data.has(p, end - p))
         return std::nullopt;
-    const qint64 date = data.u32(j + 7);
-    qsizetype a = j + 2;
-    std::optional<qint64> odometer;
-    bool seen = false;
-    QList<quint16> words;
-    while (a + 5 <= data.size()) {
-        const RecordArray array = recordArrayAt(data, a);
-        if (array.end > data.size()) {
-            reached = qMax(reached, a);
-            return std::nullopt;
-        }
-        if (array.type == kArrayActivityChanges) {
-            if (array.recordSize != 2 || array.count == 0) {
-                reached = qMax(reached, a);
-                return std::nullopt;
-            }
-            for (qsizetype i = 0; i < array.count; ++i) {
-                const quint16 word = data.u16(a + 5 + 2 * i);
-                if (!isFillerChangeWord(word))
-                    words.append(word);
-            }
-            seen = true;
-        } else if (array.type == kArrayOdometerMidnight && array.recordSize == 3 && array.count > 0) {
-            odometer = data.u24(a + 5);
-        } else if (array.type == kArraySignature) {
-            a = array.end;
-            break;
-        }
-        if (array.end + 1 < data.size() && data.u8(array.end) == kVuService
-            && isVuActivitiesCode(data.u8(array.end + 1))) {
-            a = array.end;
-            break;
-        }
-        a = array.end;
+    return end;
+}
+
+// The first-generation overview: two certificates, then the VIN, the registration (nation, code
+// page, 13 characters) and the rest of the overview up to its signature.
+Transfer gen1Overview(const ByteView& data, qsizetype j)
+{
+    const qsizetype vinAt = j + 2 + kGen1Certificates;
+    const qsizetype nationAt = vinAt + kVinLength;
+    qsizetype p = nationAt + 2 + kRegistrationLength + kGen1OverviewFixedTail;
+    std::optional<qsizetype> next = skipCounted(data, p, 1, kGen1CompanyLock);
+    if (next)
+        next = skipCounted(data, *next, 1, kGen1ControlActivity);
+    if (!next || !data.has(*next, kGen1Signature))
+        return {};
+    Transfer transfer{.end = *next + kGen1Signature};
+    if (const std::optional<QString> registration = nonEmptyText(printableCharacters(data, nationAt + 2, kRegistrationLength))) {
+        transfer.vehicle = TachoVehicleUsage{.vehicleRegistration = *registration,
+            .vehicleCountry = nationCountryCode(data.u8(nationAt)),
+            .vin = nonEmptyText(printableCharacters(data, vinAt, kVinLength))};
     }
-    reached = qMax(reached, a);
-    if (!seen || words.isEmpty())
-        return std::nullopt;
-    std::optional<TachoDailyRecord> day = dayFromWords(date, words, odometer);
-    if (!day)
-        return std::nullopt;
-    return VuDayResult{.day = *std::move(day), .end = a};
+    return transfer;
 }
 
 // A first-generation activities transfer: the day (TimeReal), the midnight odometer, the card
 // insertions, the activity changes, the places, the specific conditions and the signature.
-std::optional<VuDayResult> parseGen1Day(const ByteView& data, qsizetype j, const RecordDateWindow& window,
-                                        qsizetype& reached)
+Transfer gen1Activities(const ByteView& data, qsizetype j, const RecordDateWindow& window)
 {
-    reached = j + 1;
     qsizetype p = j + 2;
     if (!data.has(p, 9))
-        return std::nullopt;
+        return {};
     const qint64 date = data.u32(p);
     if (!window.contains(date))
-        return std::nullopt;
+        return {};
     const qint64 odometer = data.u24(p + 4);
-    p += 7;
-    const qsizetype insertions = data.u16(p);
-    p += 2 + insertions * kGen1CardIwRecord;
-    if (!data.has(p, 2))
-        return std::nullopt;
-    const qsizetype changeCount = data.u16(p);
-    const qsizetype changesAt = p + 2;
-    p = changesAt + 2 * changeCount;
-    if (!data.has(p, 1))
-        return std::nullopt;
-    p += 1 + data.u8(p) * kGen1PlaceRecord;
-    if (!data.has(p, 2))
-        return std::nullopt;
-    p += 2 + data.u16(p) * kGen1SpecificCondition;
-    if (!data.has(0, p))
-        return std::nullopt;
-    if (data.has(p, kGen1Signature))
-        p += kGen1Signature;
-    reached = p;
-    QList<quint16> words;
-    for (qsizetype i = 0; i < changeCount; ++i) {
-        const quint16 word = data.u16(changesAt + 2 * i);
-        if (!isFillerChangeWord(word))
-            words.append(word);
+    std::optional<qsizetype> next = skipCounted(data, p + 7, 2, kGen1CardIwRecord);
+    if (!next)
+        return {};
+    const qsizetype changesAt = *next + 2;
+    const qsizetype changeCount = data.u16(*next);
+    next = skipCounted(data, *next, 2, 2);
+    if (next)
+        next = skipCounted(data, *next, 1, kGen1PlaceRecord);
+    if (next)
+        next = skipCounted(data, *next, 2, kGen1SpecificCondition);
+    if (!next || !data.has(*next, kGen1Signature))
+        return {};
+    std::vector<quint16> words;
+    words.reserve(std::size_t(changeCount));
+    for (qsizetype i = 0; i < changeCount; ++i)
+        words.push_back(data.u16(changesAt + 2 * i));
+    return Transfer{.end = *next + kGen1Signature, .day = dayFromWords(date, words, odometer)};
+}
+
+// First-generation events and faults, detailed speed and technical data: skipped whole.
+Transfer gen1Other(const ByteView& data, qsizetype j, quint8 kind)
+{
+    std::optional<qsizetype> next = j + 2;
+    switch (kind) {
+    case 0x03:
+        next = skipCounted(data, *next, 1, kGen1Fault);
+        if (next)
+            next = skipCounted(data, *next, 1, kGen1Event);
+        if (next && data.has(*next, kGen1OverSpeedingControl))
+            next = skipCounted(data, *next + kGen1OverSpeedingControl, 1, kGen1OverSpeedingEvent);
+        else
+            next.reset();
+        if (next)
+            next = skipCounted(data, *next, 1, kGen1TimeAdjustment);
+        break;
+    case 0x04:
+        next = skipCounted(data, *next, 2, kGen1SpeedBlock);
+        break;
+    default:
+        if (data.has(*next, kGen1VuIdentification + kGen1SensorPaired))
+            next = skipCounted(data, *next + kGen1VuIdentification + kGen1SensorPaired, 1, kGen1Calibration);
+        else
+            next.reset();
+        break;
     }
-    std::optional<TachoDailyRecord> day = dayFromWords(date, words, odometer);
-    if (!day)
-        return std::nullopt;
-    return VuDayResult{.day = *std::move(day), .end = p};
+    if (!next || !data.has(*next, kGen1Signature))
+        return {};
+    return Transfer{.end = *next + kGen1Signature};
 }
 
-struct OverviewVehicle {
-    std::optional<TachoVehicleUsage> usage{};
-    qsizetype end = 0;
-};
-
-// The first-generation overview: two certificates, then the VIN and the registration
-// (nation, code page, 13 characters).
-OverviewVehicle gen1OverviewVehicle(const ByteView& data, qsizetype j)
+// A second-generation transfer: record arrays up to and with the signature array. An activities
+// transfer opens with the downloaded day; an overview names the vehicle.
+Transfer gen2Transfer(const ByteView& data, qsizetype j)
 {
-    const qsizetype vinAt = j + 2 + kGen1Certificates;
-    const qsizetype registrationAt = vinAt + kVinLength + 2;
-    if (!data.has(registrationAt, kRegistrationLength))
-        return {.end = j + 1};
-    const QString registration = printableCharacters(data, registrationAt, kRegistrationLength);
-    if (registration.isEmpty())
-        return {.end = j + 1};
-    const QString vin = printableCharacters(data, vinAt, kVinLength);
-    TachoVehicleUsage usage{.vehicleRegistration = registration, .vehicleCountry = countryOfRegistration(registration)};
-    if (!vin.isEmpty())
-        usage.vin = vin;
-    return {.usage = usage, .end = registrationAt + kRegistrationLength};
-}
-
-OverviewVehicle gen2OverviewVehicle(const ByteView& data, qsizetype j)
-{
-    std::optional<QString> registration;
-    std::optional<QString> vin;
+    const bool activities = isVuActivitiesCode(data.u8(j + 1));
+    const bool overview = isVuOverviewCode(data.u8(j + 1));
     qsizetype a = j + 2;
-    while (a + 5 <= data.size()) {
-        if (data.u8(a) == kVuService && isVuOverviewCode(data.u8(a + 1)))
-            break;
+    std::optional<qint64> date;
+    std::optional<qint64> odometer;
+    std::optional<QString> registration;
+    std::optional<quint8> nation;
+    std::optional<QString> vin;
+    std::vector<quint16> words;
+    while (true) {
+        if (!data.has(a, 5))
+            return {};
         const RecordArray array = recordArrayAt(data, a);
         if (array.end > data.size())
-            break;
-        const auto nonEmpty = [](QString text) -> std::optional<QString> {
-            if (text.isEmpty())
-                return std::nullopt;
-            return text;
-        };
-        if (array.type == kArrayVin) {
-            vin = (array.recordSize == 0 || array.count == 0)
-                      ? std::nullopt
-                      : nonEmpty(printableCharacters(data, a + 5, qMin<qsizetype>(array.recordSize, kVinLength)));
-        } else if (array.type == kArrayRegistrationNumber && !registration) {
-            if (array.recordSize > 0 && array.count > 0)
-                registration = nonEmpty(printableCharacters(
-                    data, a + 6, qMin<qsizetype>(array.recordSize - 1, kRegistrationLength)));
-        } else if (array.type == kArrayRegistrationIdentification && !registration) {
-            if (array.recordSize >= 15 && array.count > 0)
-                registration = nonEmpty(printableCharacters(data, a + 7, kRegistrationLength));
-        } else if (array.type == kArraySignature) {
-            a = array.end;
-            break;
+            return {};
+        if (activities && a == j + 2) {
+            if (array.type != kArrayDownloadedDay || array.recordSize != 4 || array.count != 1)
+                return {};
+            date = data.u32(a + 5);
+        } else if (activities && array.type == kArrayActivityChanges) {
+            if (array.recordSize != 2)
+                return {};
+            words.reserve(words.size() + std::size_t(array.count));
+            for (qsizetype i = 0; i < array.count; ++i)
+                words.push_back(data.u16(a + 5 + 2 * i));
+        } else if (activities && array.type == kArrayOdometerMidnight && array.recordSize == 3 && array.count > 0) {
+            odometer = data.u24(a + 5);
+        } else if (overview && array.type == kArrayVin && array.count > 0) {
+            vin = nonEmptyText(printableCharacters(data, a + 5, qMin<qsizetype>(array.recordSize, kVinLength)));
+        } else if (overview && array.type == kArrayRegistrationIdentification && !registration) {
+            if (array.recordSize >= 15 && array.count > 0) {
+                nation = data.u8(a + 5);
+                registration = nonEmptyText(printableCharacters(data, a + 7, kRegistrationLength));
+            }
+        } else if (overview && array.type == kArrayRegistrationNumber && !registration) {
+            if (array.recordSize > 1 && array.count > 0)
+                registration = nonEmptyText(
+                    printableCharacters(data, a + 6, qMin<qsizetype>(array.recordSize - 1, kRegistrationLength)));
         }
         a = array.end;
+        if (array.type == kArraySignature)
+            break;
     }
-    OverviewVehicle found{.end = qMax(a, j + 1)};
-    if (registration)
-        found.usage = TachoVehicleUsage{
-            .vehicleRegistration = *registration, .vehicleCountry = countryOfRegistration(*registration), .vin = vin};
-    return found;
-}
-
-QList<TachoVehicleUsage> vuOverviewVehicles(const ByteView& data)
-{
-    QList<TachoVehicleUsage> vehicles;
-    qsizetype j = 0;
-    while (j + 1 < data.size()) {
-        if (data.u8(j) != kVuService || !isVuOverviewCode(data.u8(j + 1))) {
-            ++j;
-            continue;
-        }
-        const OverviewVehicle found =
-            data.u8(j + 1) == 0x01 ? gen1OverviewVehicle(data, j) : gen2OverviewVehicle(data, j);
-        if (found.usage)
-            vehicles.append(*found.usage);
-        // The scan resumes where the transfer's structure ended, so that each byte is read once.
-        j = qMax(j + 1, found.end);
+    Transfer transfer{.end = a};
+    if (date && !words.empty())
+        transfer.day = dayFromWords(*date, words, odometer);
+    if (registration) {
+        transfer.vehicle = TachoVehicleUsage{.vehicleRegistration = *registration,
+            .vehicleCountry = nation ? nationCountryCode(*nation) : std::nullopt,
+            .vin = vin};
     }
-    return vehicles;
+    return transfer;
 }
 
 bool hasCardBlocks(QByteArrayView bytes)
@@ -267,38 +267,6 @@ bool hasCardBlocks(QByteArrayView bytes)
     while (auto block = readCardBlock(bytes, pos)) {
         if (block->tag == kCardActivityTag || block->tag == kCardVehiclesUsedTag
             || block->tag == kCardIdentificationTag)
-            return true;
-    }
-    return false;
-}
-
-bool hasVehicleUnitTransfer(const ByteView& data, const RecordDateWindow& window)
-{
-    for (qsizetype j = 0; j + 6 < data.size(); ++j) {
-        if (data.u8(j) != kVuService)
-            continue;
-        const quint8 code = data.u8(j + 1);
-        if (code == 0x02) {
-            qsizetype reached = 0;
-            if (parseGen1Day(data, j, window, reached))
-                return true;
-            continue;
-        }
-        if (code == 0x01) {
-            if (gen1OverviewVehicle(data, j).usage)
-                return true;
-            continue;
-        }
-        if (!isVuOverviewCode(code) && !isVuActivitiesCode(code))
-            continue;
-        const RecordArray array = recordArrayAt(data, j + 2);
-        if (j + 7 > data.size() || array.recordSize == 0 || array.count == 0 || j + 7 + array.recordSize * array.count > data.size())
-            continue;
-        if (isVuActivitiesCode(code) && array.type == kArrayDownloadedDay && array.recordSize == 4)
-            return true;
-        if (isVuOverviewCode(code)
-            && (array.type == kArrayVin || array.type == kArrayRegistrationNumber
-                || array.type == kArrayRegistrationIdentification))
             return true;
     }
     return false;
@@ -316,53 +284,92 @@ bool isVuActivitiesCode(quint8 code)
     return code == 0x02 || code == 0x22 || code == 0x32;
 }
 
-std::optional<VuDayResult> parseVuDayRecord(QByteArrayView bytes, qsizetype pos, const RecordDateWindow& window,
-                                            qsizetype& reached)
+VuRead readVehicleUnitDownload(QByteArrayView bytes, const RecordDateWindow& window)
 {
     const ByteView data(bytes);
-    if (data.u8(pos) != kVuService || !isVuActivitiesCode(data.u8(pos + 1))) {
-        reached = pos + 1;
-        return std::nullopt;
+    VuRead read;
+    QMap<qint64, TachoDailyRecord> byDay;
+    QSet<QString> seenVehicles;
+    qsizetype j = 0;
+    while (j < data.size()) {
+        const quint8 code = data.u8(j + 1);
+        Transfer transfer;
+        if (data.has(j, 2) && data.u8(j) == kVuService && isKnownTransferCode(code)) {
+            if (code == 0x01)
+                transfer = gen1Overview(data, j);
+            else if (code == 0x02)
+                transfer = gen1Activities(data, j, window);
+            else if (code < 0x20)
+                transfer = gen1Other(data, j, code);
+            else
+                transfer = gen2Transfer(data, j);
+        }
+        if (transfer.end <= j) {
+            read.damage = TachoDamage{.part = QString::fromLatin1(kDamagedVuTransfer), .offset = j};
+            break;
+        }
+        if (transfer.day) {
+            const qint64 key = transfer.day->date.microsSinceEpoch();
+            auto stored = byDay.find(key);
+            if (stored == byDay.end()) {
+                byDay.insert(key, *std::move(transfer.day));
+            } else {
+                const qsizetype had = stored->activities.size();
+                const qsizetype has = transfer.day->activities.size();
+                if (has > had || (has == had && transfer.day->endOdometer && !stored->endOdometer))
+                    *stored = *std::move(transfer.day);
+            }
+        }
+        if (transfer.vehicle && !seenVehicles.contains(transfer.vehicle->vehicleRegistration)) {
+            seenVehicles.insert(transfer.vehicle->vehicleRegistration);
+            read.vehicles.append(*std::move(transfer.vehicle));
+        }
+        j = transfer.end;
     }
-    if (data.u8(pos + 1) == 0x02)
-        return parseGen1Day(data, pos, window, reached);
-    return parseGen2Day(data, pos, reached);
+    read.days = chainMidnightOdometers(byDay.values());
+    return read;
 }
 
-QList<TachoActivity> vuActivitiesFromChanges(Instant day, const QList<ActivityChange>& changes)
+QList<TachoActivity> vuActivitiesFromChanges(Instant day, const ActivityChange* changes, qsizetype count)
 {
-    QList<ActivityChange> driver;
-    for (const ActivityChange& change : changes) {
-        if (change.isDriverSlot)
-            driver.append(change);
-    }
-    QList<TachoActivity> out;
-    if (driver.isEmpty())
-        return out;
-    QList<qint64> shifted;
-    shifted.reserve(driver.size());
+    // The driver slot's changes with their minutes counted on past a step back of the clock.
+    struct Shifted {
+        qint64 minute;
+        const ActivityChange* change;
+    };
+    std::vector<Shifted> driver;
+    driver.reserve(std::size_t(count));
     qint64 offset = 0;
-    qint64 previous = driver.first().minute;
-    for (const ActivityChange& change : driver) {
-        if (change.minute < previous)
+    std::optional<qint64> previous;
+    for (qsizetype i = 0; i < count; ++i) {
+        const ActivityChange& change = changes[i];
+        if (!change.isDriverSlot)
+            continue;
+        if (previous && change.minute < *previous)
             offset += kMinutesPerDay;
-        shifted.append(change.minute + offset);
+        driver.push_back(Shifted{change.minute + offset, &change});
         previous = change.minute;
     }
-    for (qsizetype i = 0; i < driver.size(); ++i) {
-        const qint64 start = std::clamp<qint64>(shifted[i], 0, kMinutesPerDay);
-        const qint64 end = std::clamp<qint64>(i + 1 < driver.size() ? shifted[i + 1] : kMinutesPerDay, 0, kMinutesPerDay);
+    // Filled in place: appending one by one cost a quarter of a unit's download.
+    QList<TachoActivity> out(qsizetype(driver.size()));
+    TachoActivity* written = out.data();
+    qsizetype kept = 0;
+    for (std::size_t i = 0; i < driver.size(); ++i) {
+        const qint64 start = std::clamp<qint64>(driver[i].minute, 0, kMinutesPerDay);
+        const qint64 end = std::clamp<qint64>(i + 1 < driver.size() ? driver[i + 1].minute : kMinutesPerDay, 0, kMinutesPerDay);
         if (end - start <= 0 || start >= kMinutesPerDay)
             continue;
-        const ActivityChange& change = driver[i];
-        out.append(TachoActivity{.type = change.cardInserted ? change.activity : TachoActivityType::unknown,
+        const ActivityChange& change = *driver[i].change;
+        // Without a card the slot still records what the vehicle saw: driving without a card.
+        written[kept++] = TachoActivity{.type = change.activity,
             .startTime = day.addSecs(start * 60),
             .endTime = day.addSecs(end * 60),
             .durationMinutes = end - start,
             .isDriverSlot = change.isDriverSlot,
             .cardInserted = change.cardInserted,
-            .crewStatus = change.crewStatus});
+            .crewStatus = change.crewStatus};
     }
+    out.resize(kept);
     return out;
 }
 
@@ -382,76 +389,10 @@ QList<TachoDailyRecord> chainMidnightOdometers(QList<TachoDailyRecord> days)
     return days;
 }
 
-QList<TachoDailyRecord> parseVehicleUnitActivities(QByteArrayView bytes, const RecordDateWindow& window)
+bool isVehicleUnitDownload(QByteArrayView bytes)
 {
     const ByteView data(bytes);
-    QMap<qint64, TachoDailyRecord> byDay;
-    qsizetype j = 0;
-    while (j + 1 < data.size()) {
-        if (data.u8(j) != kVuService || !isVuActivitiesCode(data.u8(j + 1))) {
-            ++j;
-            continue;
-        }
-        qsizetype reached = j + 1;
-        const std::optional<VuDayResult> result = parseVuDayRecord(bytes, j, window, reached);
-        if (result) {
-            const qint64 key = result->day.date.microsSinceEpoch();
-            auto stored = byDay.find(key);
-            if (stored == byDay.end()) {
-                byDay.insert(key, result->day);
-            } else {
-                const qsizetype had = stored->activities.size();
-                const qsizetype has = result->day.activities.size();
-                if (has > had || (has == had && result->day.endOdometer && !stored->endOdometer))
-                    *stored = result->day;
-            }
-            reached = qMax(reached, result->end);
-        }
-        j = qMax(j + 1, reached);
-    }
-    return chainMidnightOdometers(byDay.values());
-}
-
-bool isVehicleUnitDownload(QByteArrayView bytes, const RecordDateWindow& window)
-{
-    if (hasCardBlocks(bytes))
-        return false;
-    return hasVehicleUnitTransfer(ByteView(bytes), window);
-}
-
-QList<TachoVehicleUsage> parseVehicleUsages(QByteArrayView bytes)
-{
-    QList<TachoVehicleUsage> usages;
-    QSet<QString> seen;
-    for (const TachoVehicleUsage& vehicle : vuOverviewVehicles(ByteView(bytes))) {
-        if (seen.contains(vehicle.vehicleRegistration))
-            continue;
-        seen.insert(vehicle.vehicleRegistration);
-        usages.append(vehicle);
-    }
-    if (!usages.isEmpty())
-        return usages;
-
-    const QString text = printableText(bytes);
-    static const QRegularExpression plate(QStringLiteral("[A-Z]{2}\\d{4}[A-Z]{2}"));
-    for (auto it = plate.globalMatch(text); it.hasNext();) {
-        const QString registration = it.next().captured(0);
-        if (seen.contains(registration))
-            continue;
-        seen.insert(registration);
-        usages.append(TachoVehicleUsage{
-            .vehicleRegistration = registration, .vehicleCountry = countryOfRegistration(registration)});
-    }
-    static const QRegularExpression vinPattern(QStringLiteral("[A-Z0-9]{17}"));
-    for (auto it = vinPattern.globalMatch(text); it.hasNext();) {
-        const QString vin = it.next().captured(0);
-        if (!vin.startsWith(u"WDB") && !vin.startsWith(u"WMA") && !vin.startsWith(u"YS2"))
-            continue;
-        const auto without = std::find_if(usages.begin(), usages.end(), [](const TachoVehicleUsage& u) { return !u.vin; });
-        if (without != usages.end())
-            without->vin = vin;
-    }
-    return usages;
+    return data.u8(0) == kVuService && isKnownTransferCode(data.u8(1)) && !hasCardBlocks(bytes);
 }
 
 QList<TachoVehicleUsage> mergeVuOdometers(QList<TachoVehicleUsage> usages, const QList<TachoDailyRecord>& days)

@@ -663,7 +663,8 @@ Allowance allowanceAt(const std::vector<Segment> &segments, const std::vector<Du
 QString severityOf(const QString &ruleCode)
 {
     static const char *const critical[] = {rule::kDailyDriving10h, rule::kWeeklyDriving56h,
-        rule::kFortnightDriving90h, rule::kContinuousDriving4h30, rule::kDailyRest, rule::kWeeklyRest};
+        rule::kFortnightDriving90h, rule::kContinuousDriving4h30, rule::kDailyRest, rule::kWeeklyRest,
+        rule::kDrivingWithoutCard};
     for (const char *code : critical)
         if (ruleCode == QLatin1String(code))
             return QStringLiteral("critical");
@@ -693,6 +694,10 @@ RulesResult checkDrivingRules(const RulesInput &input)
 
     Collector out;
     RulesResult result;
+    for (const Segment &s : segments) {
+        if (s.activity == Activity::driving && !s.card)
+            out.add(rule::kDrivingWithoutCard, s.start, s.end, s.length(), 0);
+    }
     if (dataEnd > dataStart) {
         checkContinuousDriving(segments, out);
         int reduced = 0;

@@ -18,7 +18,8 @@ enum class Activity { rest, availability, work, driving, unknown };
 
 // One interval of the driver slot. Driving and work count with the card inserted only, and only a
 // rest with the card inserted is a break; for the daily and weekly rests, time with the card out
-// (rest or unknown) counts as rest, as no vehicle recorded the driver then.
+// (rest or unknown) counts as rest, as no vehicle recorded the driver then. Driving with the card
+// out (a vehicle unit's slot without a card) is a finding of its own.
 struct ActivityPeriod
 {
     Activity activity = Activity::unknown;
@@ -55,6 +56,8 @@ inline constexpr char kWeeklyWork60h[] = "EU2002_15_WEEKLY_WORK_60H";
 inline constexpr char kAverageWeeklyWork48h[] = "EU2002_15_AVERAGE_WEEKLY_WORK_48H";
 inline constexpr char kDailyWorkBreak[] = "EU2002_15_DAILY_WORK_BREAK";
 inline constexpr char kContinuousWork6h[] = "EU2002_15_CONTINUOUS_WORK_6H";
+// Driving that a vehicle unit recorded with no card in the driver slot.
+inline constexpr char kDrivingWithoutCard[] = "TACHO_DRIVING_WITHOUT_CARD";
 } // namespace rule
 
 // "critical" or "warning": one table per rule code.

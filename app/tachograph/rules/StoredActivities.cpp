@@ -49,7 +49,9 @@ QList<ActivityPeriod> driverPeriodsFromStored(const QJsonArray &activities)
         const auto end = utcSeconds(o.value(QLatin1String("endTime")));
         if (!activity || !start || !end || *end <= *start)
             continue;
-        out.append(ActivityPeriod{*activity, *start, *end, o.value(QLatin1String("cardInserted")).toBool(true),
+        // An activity entered by hand on the card is the driver's own, as one recorded with the card.
+        const bool manual = o.value(QLatin1String("manualEntry")).toBool(false);
+        out.append(ActivityPeriod{*activity, *start, *end, manual || o.value(QLatin1String("cardInserted")).toBool(true),
                                   o.value(QLatin1String("crew_status")).toInt() == 1});
     }
     return out;

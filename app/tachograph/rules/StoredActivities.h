@@ -1,8 +1,9 @@
 #pragma once
 
 // The driver-slot periods of a day's activities as the daily records store them: a list of
-// {"type", "startTime", "endTime", "isDriverSlot", "cardInserted", "crew_status"} objects with
-// UTC times in ISO 8601. Unreadable entries are left out.
+// {"type", "startTime", "endTime", "isDriverSlot", "cardInserted", "crew_status", "manualEntry"}
+// objects with UTC times in ISO 8601. Unreadable entries are left out; an entry made by hand counts
+// as recorded with the card.
 
 #include "tachograph/rules/DrivingRules.h"
 

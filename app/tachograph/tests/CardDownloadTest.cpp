@@ -1,6 +1,7 @@
-// Driver-card downloads: change words, the intervals of a day, the record date window, the cyclic
-// area walked from its newest record (wrapping), the fallback walks, and the holder's identity
-// read from the identification file or, without it, from the text and the file name.
+// Driver-card downloads: change words, the intervals of a day (manual entries kept), the record
+// date window, the cyclic area walked from its newest record (wrapping) to its oldest, the
+// vehicles used, and the holder's identity read from the identification file or, without it,
+// from the text and the file name.
 
 #include "tachograph/api/TachoFileModel.h"
 #include "tachograph/parse/CardDownload.h"
@@ -43,8 +44,6 @@ TEST(CardDownload, changeWordsDecodeEveryField)
         EXPECT_EQ(change.activity, c.activity) << c.word;
         EXPECT_EQ(change.minute, c.minute) << c.word;
     }
-    EXPECT_TRUE(isFillerChangeWord(0x0000));
-    EXPECT_TRUE(isFillerChangeWord(0xFFFF));
 }
 
 TEST(CardDownload, dayIntervalsFollowTheSortedChanges)
@@ -65,6 +64,10 @@ TEST(CardDownload, dayIntervalsFollowTheSortedChanges)
             {{TachoActivityType::work, 0, 1440}}},
         {"card out is unknown", {{Act::driving, 0}, {.activity = Act::rest, .minute = 600, .cardOut = true}},
             {{TachoActivityType::driving, 0, 600}, {TachoActivityType::unknown, 600, 1440}}},
+        {"card out with the activity known is a manual entry",
+            {{Act::driving, 0}, manualEntry(Act::work, 600), manualEntry(Act::rest, 700)},
+            {{TachoActivityType::driving, 0, 600}, {TachoActivityType::work, 600, 700},
+                {TachoActivityType::rest, 700, 1440}}},
         {"unsorted changes", {{Act::work, 700}, {Act::driving, 100}},
             {{TachoActivityType::unknown, 0, 100}, {TachoActivityType::driving, 100, 700},
                 {TachoActivityType::work, 700, 1440}}},
@@ -82,6 +85,10 @@ TEST(CardDownload, dayIntervalsFollowTheSortedChanges)
             EXPECT_EQ(got[i].endTime, day.addSecs(end * 60)) << c.name << " #" << i;
             EXPECT_EQ(got[i].durationMinutes, end - start) << c.name << " #" << i;
             EXPECT_TRUE(got[i].startTime.isUtc());
+            const Change& source = c.changes[qMin<qsizetype>(i, c.changes.size() - 1)];
+            if (got.size() == c.changes.size()) {
+                EXPECT_EQ(got[i].manualEntry, source.cardOut && source.crew) << c.name << " #" << i;
+            }
         }
     }
     const ActivityTotals totals = activityTotals(activitiesFromChanges(
@@ -133,78 +140,116 @@ TEST(CardDownload, cyclicAreaIsWalkedBackFromTheNewestRecordAcrossItsEnd)
         {"header split over the end", 6, 190, 185},
         {"changes split over the end", 7, 230, 100},
         {"28 days in a small area", 28, 900, 850},
+        {"one day", 1, 100, 40},
     };
     for (const Case& c : cases) {
         const QList<CardDay> days = daysFrom(first, c.days);
         const QByteArray file = cardFile(CardHolder{}, cardActivityData(days, c.areaSize, c.firstOffset));
-        const QList<TachoDailyRecord> got = parseCardActivityRecords(file, recordDateWindow(kTestNow));
-        ASSERT_EQ(got.size(), c.days) << c.name;
+        const CardActivityRead got = parseCardActivityRecords(file, recordDateWindow(kTestNow));
+        EXPECT_FALSE(got.damage) << c.name;
+        ASSERT_EQ(got.days.size(), c.days) << c.name;
         for (int i = 0; i < c.days; ++i) {
             const CardDay& expected = days[c.days - 1 - i];
-            EXPECT_EQ(got[i].date, utcDay(expected.day)) << c.name << " #" << i;
-            EXPECT_EQ(got[i].distanceKm, double(expected.distanceKm)) << c.name << " #" << i;
-            EXPECT_EQ(got[i].activities.size(), expected.changes.size()) << c.name << " #" << i;
+            EXPECT_EQ(got.days[i].date, utcDay(expected.day)) << c.name << " #" << i;
+            EXPECT_EQ(got.days[i].distanceKm, double(expected.distanceKm)) << c.name << " #" << i;
+            EXPECT_EQ(got.days[i].activities.size(), expected.changes.size()) << c.name << " #" << i;
         }
     }
 }
 
-TEST(CardDownload, walkStopsAtTheOldestRecordAndSkipsEmptyDays)
+TEST(CardDownload, theWalkEndsAtTheOldestRecord)
 {
-    // Stale bytes of an overwritten record stand before the oldest one: the walk ends at the oldest.
-    QList<CardDay> days = daysFrom(QDate(2024, 5, 1), 4);
-    days[1].changes.clear();  // a record without changes gives no day in the walk
+    // An overwritten record's bytes stand before the oldest one, and the oldest record's previous
+    // length still names it: the walk ends at the oldest pointer all the same.
+    const QList<CardDay> days = daysFrom(QDate(2024, 5, 1), 4);
     QByteArray activity = cardActivityData(days, 300, 60);
     const QByteArray stale = cardDayRecord(syntheticDay(QDate(2024, 4, 1), 3, 7), 0);
     activity.replace(4 + 2, stale.size(), stale);
     activity[4 + 60] = 0;
-    activity[4 + 61] = 58;  // the oldest record's "previous length" points at the stale bytes
-    const QList<TachoDailyRecord> got = parseCardActivityRecords(cardFile(CardHolder{}, activity), recordDateWindow(kTestNow));
-    ASSERT_EQ(got.size(), 3);
-    EXPECT_EQ(got[0].date, utcDay(QDate(2024, 5, 4)));
-    EXPECT_EQ(got[2].date, utcDay(QDate(2024, 5, 1)));
+    activity[4 + 61] = 58;
+    const CardActivityRead got = parseCardActivityRecords(cardFile(CardHolder{}, activity), recordDateWindow(kTestNow));
+    EXPECT_FALSE(got.damage);
+    ASSERT_EQ(got.days.size(), 4);
+    EXPECT_EQ(got.days[0].date, utcDay(QDate(2024, 5, 4)));
+    EXPECT_EQ(got.days[3].date, utcDay(QDate(2024, 5, 1)));
+    // A fresh card: both pointers at the start and nothing written.
+    const CardActivityRead fresh =
+        parseCardActivityRecords(cardFile(CardHolder{}, cardActivityData({}, 300)), recordDateWindow(kTestNow));
+    EXPECT_FALSE(fresh.damage);
+    EXPECT_TRUE(fresh.days.isEmpty());
 }
 
-TEST(CardDownload, forwardWalkTakesOverWhenThePointerDoesNotCheckOut)
+TEST(CardDownload, manualEntriesAreKeptAndMarked)
 {
-    struct Case {
-        const char* name;
-        qsizetype missesBefore;  // unreadable 2-byte positions before the records
-        int expectedDays;
-    };
-    const Case cases[] = {
-        {"records straight after the pointers", 0, 3},
-        {"31 misses crossed", 31, 3},
-    };
-    for (const Case& c : cases) {
-        QByteArray data;
-        putU16(data, 0);
-        putU16(data, 0xFFF0);  // no record there
-        for (qsizetype i = 0; i < c.missesBefore; ++i)
-            putU16(data, 0x0101);
-        const QList<CardDay> days = daysFrom(QDate(2024, 5, 1), 3);
-        quint16 previous = 0;
-        for (const CardDay& day : days) {
-            const QByteArray record = cardDayRecord(day, previous);
-            data += record;
-            previous = quint16(record.size());
-        }
-        data += QByteArray(40, '\0');
-        const QList<TachoDailyRecord> got =
-            parseCardActivityRecords(cardBlock(0x0504, data), recordDateWindow(kTestNow));
-        EXPECT_EQ(got.size(), c.expectedDays) << c.name;
-        if (!got.isEmpty()) {
-            EXPECT_EQ(got.first().date, utcDay(QDate(2024, 5, 1))) << c.name << ": area order";
-        }
+    CardDay day{.day = QDate(2024, 5, 7), .distanceKm = 12,
+        .changes = {manualEntry(Act::rest, 0), manualEntry(Act::work, 300), {Act::driving, 420},
+            {.activity = Act::rest, .minute = 900, .cardOut = true}}};
+    for (int generation : {1, 2}) {
+        const ParseOutcome outcome =
+            parseDddFile(cardFile(CardHolder{}, cardActivityData({day}, 200, 30), {}, generation), u"c.ddd"_qs, kTestNow);
+        ASSERT_TRUE(outcome.file) << generation;
+        ASSERT_EQ(outcome.file->dailyRecords.size(), 1) << generation;
+        const TachoDailyRecord& got = outcome.file->dailyRecords[0];
+        ASSERT_EQ(got.activities.size(), 4) << generation;
+        EXPECT_EQ(got.activities[0].type, TachoActivityType::rest);
+        EXPECT_TRUE(got.activities[0].manualEntry);
+        EXPECT_FALSE(got.activities[0].cardInserted);
+        EXPECT_EQ(got.activities[0].crewStatus, 0) << "the bit tells known from unknown, not crew";
+        EXPECT_EQ(got.activities[1].type, TachoActivityType::work);
+        EXPECT_TRUE(got.activities[1].manualEntry);
+        EXPECT_FALSE(got.activities[2].manualEntry);
+        EXPECT_EQ(got.activities[3].type, TachoActivityType::unknown);
+        EXPECT_FALSE(got.activities[3].manualEntry);
+        EXPECT_EQ(got.totalWorkMinutes, 120);
+        EXPECT_EQ(got.totalRestMinutes, 300);
+        EXPECT_EQ(got.totalDrivingMinutes, 480);
     }
-    // A record without changes becomes a day of rest with its distance in the forward walk.
-    QByteArray data;
-    putU16(data, 0);
-    putU16(data, 0xFFF0);
-    data += cardDayRecord(CardDay{.day = QDate(2024, 5, 9), .distanceKm = 42}, 0);
-    const QList<TachoDailyRecord> rest = parseCardActivityRecords(cardBlock(0x0504, data), recordDateWindow(kTestNow));
-    ASSERT_EQ(rest.size(), 1);
-    EXPECT_EQ(rest[0].totalRestMinutes, 1440);
-    EXPECT_EQ(rest[0].distanceKm, 42.0);
+}
+
+TEST(CardDownload, vehiclesUsedOfBothGenerationsAndTheDaysTheyCover)
+{
+    const auto at = [](QDate day, int hour) { return QDateTime(day, QTime(hour, 0), QTimeZone::utc()); };
+    const QList<CardVehicle> vehicles = {
+        {.odometerBegin = 100200, .odometerEnd = 100650, .firstUse = at(QDate(2024, 5, 1), 6),
+            .lastUse = at(QDate(2024, 5, 2), 18), .nation = 0x07, .registration = "CB1234AB",
+            .vin = "WMA06XZZ7CP012345"},
+        {.odometerBegin = 55000, .odometerEnd = 55400, .firstUse = at(QDate(2024, 5, 3), 7),
+            .lastUse = at(QDate(2024, 5, 3), 19), .nation = 0x0D, .registration = "M AB 123", .vin = "YS2R4X20005399401"},
+    };
+    for (int generation : {1, 2}) {
+        const QByteArray file = cardFile(CardHolder{}, cardActivityData(daysFrom(QDate(2024, 5, 1), 4), 400, 10),
+            cardVehiclesUsedData(vehicles, 5, generation), generation);
+        const ParseOutcome outcome = parseDddFile(file, u"c.ddd"_qs, kTestNow);
+        ASSERT_TRUE(outcome.file) << generation;
+        const TachoFile& got = *outcome.file;
+        EXPECT_FALSE(got.damagedPart) << generation;
+        ASSERT_EQ(got.vehicleUsages.size(), 2) << generation;
+        const TachoVehicleUsage& newest = got.vehicleUsages[0];
+        EXPECT_EQ(newest.vehicleRegistration, u"M AB 123"_qs);
+        EXPECT_EQ(newest.vehicleCountry, u"DE"_qs);
+        EXPECT_EQ(newest.startOdometer, 55000);
+        EXPECT_EQ(newest.endOdometer, 55400);
+        EXPECT_EQ(newest.startTime, Instant::fromUtcMicros(at(QDate(2024, 5, 3), 7).toMSecsSinceEpoch() * 1000));
+        EXPECT_EQ(newest.vin, generation == 2 ? std::optional<QString>(u"YS2R4X20005399401"_qs) : std::nullopt);
+        EXPECT_EQ(got.vehicleUsages[1].vehicleCountry, u"BG"_qs);
+        ASSERT_EQ(got.dailyRecords.size(), 4);
+        // Newest first: 4 May (no vehicle), 3 May, 2 May, 1 May.
+        EXPECT_TRUE(got.dailyRecords[0].vehicleRegistrations.isEmpty());
+        EXPECT_EQ(got.dailyRecords[1].vehicleRegistrations, QList<QString>{u"M AB 123"_qs});
+        EXPECT_EQ(got.dailyRecords[2].vehicleRegistrations, QList<QString>{u"CB1234AB"_qs});
+        EXPECT_EQ(got.dailyRecords[3].vehicleRegistrations, QList<QString>{u"CB1234AB"_qs});
+    }
+    // A file whose size is no whole number of records, or whose pointer lies past them, is damaged.
+    QByteArray ragged = cardVehiclesUsedData(vehicles, 3);
+    ragged.chop(5);
+    QByteArray pointer = cardVehiclesUsedData(vehicles, 3, 1, 3);
+    for (const QByteArray& data : {ragged, pointer}) {
+        const ParseOutcome outcome = parseDddFile(
+            cardFile(CardHolder{}, cardActivityData(daysFrom(QDate(2024, 5, 1), 2), 200), data), u"c.ddd"_qs, kTestNow);
+        ASSERT_TRUE(outcome.file);
+        EXPECT_EQ(outcome.file->damagedPart, u"vehicles_used"_qs);
+        EXPECT_EQ(outcome.file->dailyRecords.size(), 2);
+    }
 }
 
 TEST(CardDownload, holderIdentityComesFromTheIdentificationFile)

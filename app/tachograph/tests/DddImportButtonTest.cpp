@@ -39,6 +39,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -506,6 +508,79 @@ TEST_F(DddImportButtonTest, theImportPageShowsADayWithItsTimelineAndFollowsThePi
     ASSERT_TRUE(waitUntil([&] { return shown(view, u"tachoActivityCards"_qs) && !shown(view, u"tachoActivityTable"_qs); }, 5000));
     testing::saveThemedPictures(page, u"tacho-import-day-narrow"_qs);
     EXPECT_FALSE(back);
+}
+
+// A damaged card download opens with what it kept and which part is damaged; hand-entered
+// periods and a unit's driving without a card are marked in the day, in both languages.
+TEST_F(DddImportButtonTest, aDamagedDownloadShowsWhatItKeptAndTheDayMarksManualAndNoCardPeriods)
+{
+    open(u"owner"_qs);
+    ASSERT_TRUE(waitUntil([&] { return button()->isVisible(); }, 15000));
+    QList<CardDay> days;
+    for (int i = 0; i < 4; ++i)
+        days.append(syntheticDay(QDate(2026, 12, 1).addDays(i), 4 + i, quint16(100 + i)));
+    days[3].changes.append(manualEntry(Act::work, 1400));
+    QByteArray activity = cardActivityData(days, 300, 250);
+    const qsizetype newest = (quint8(activity[2]) << 8) | quint8(activity[3]);
+    activity[4 + newest + 1] = char(quint8(activity[4 + newest + 1]) + 4);  // the previous length no longer fits
+    const QList<CardVehicle> vehicles = {{.odometerBegin = 1000, .odometerEnd = 1400,
+        .firstUse = QDateTime(QDate(2026, 12, 3), QTime(6, 0), QTimeZone::utc()),
+        .lastUse = QDateTime(QDate(2026, 12, 4), QTime(18, 0), QTimeZone::utc()), .nation = 0x0D, .registration = "M AB 123"}};
+    const QList<Change> unitDay = {{Act::work, 0}, {.activity = Act::driving, .minute = 600, .cardOut = true},
+        {.activity = Act::rest, .minute = 604, .cardOut = true}, {Act::work, 700}};
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString mark;
+        QString markText;
+        QString markTextBg;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"damaged.ddd", cardFile(CardHolder{}, activity, cardVehiclesUsedData(vehicles, 3)), u"tachoManualEntryMark"_qs,
+            u"Manual entry"_qs, u"Ръчно въвеждане"_qs, true},
+        {"unit.ddd", vuGen2Overview("WMA06XZZ7CP012345", "CB5678AB") + vuGen2Activities({QDate(2026, 12, 2), 7000, unitDay}),
+            u"tachoNoCardMark"_qs, u"No card"_qs, u"Без карта"_qs, false},
+    };
+    window->resize(1280, 860);
+    for (const Case& c : cases) {
+        opened.clear();
+        press(fileWith(c.bytes, QString::fromLatin1(c.name)));
+        ASSERT_EQ(opened.size(), 1) << c.name << ": " << host->currentText().toStdString();
+        const QString id = opened[0].mid(14);
+        EXPECT_EQ(seed.value(u"SELECT parse_status FROM public.tacho_imports WHERE id = $1::uuid"_qs, Json::array({id.toStdString()})),
+            c.damaged ? u"damaged"_qs : u"parsed"_qs)
+            << c.name;
+        for (Language language : {Language::english, Language::bulgarian}) {
+            const bool bg = language == Language::bulgarian;
+            AppStrings::setScope(window.get(), language);
+            PageContext context;
+            context.account = account.get();
+            context.navigate = [](const QString&, bool) {};
+            auto* page = new TachoImportDetailPage(context, id, window.get());
+            page->resize(window->size());
+            page->show();
+            auto* view = page->findChild<TachoImportDetailView*>(u"tachoImportDetailView"_qs);
+            ASSERT_NE(view, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return view->form() == TachoImportDetailView::Form::wide; }, 15000)) << c.name;
+            if (c.damaged) {
+                EXPECT_TRUE(shown(page, u"tachoDamagedNotice"_qs)) << c.name;
+                EXPECT_TRUE(visibleLabel(page, u"tachoDamagedNoticeText"_qs,
+                    bg ? u"Файлът е повреден в данните за дейността на водача. Запазени са само изцяло прочетените дни: 1 ("_qs
+                       : u"This download is damaged in the driver activity data. Only the days read whole were kept: 1 ("_qs))
+                    << c.name;
+                EXPECT_TRUE(visibleLabel(page, u"tachoDayVehicles"_qs, bg ? u"Превозни средства: M AB 123"_qs : u"Vehicles: M AB 123"_qs));
+            } else {
+                EXPECT_FALSE(shown(page, u"tachoDamagedNotice"_qs)) << c.name;
+            }
+            ASSERT_TRUE(waitUntil([&] { return visibleLabel(page, c.mark, bg ? c.markTextBg : c.markText); }, 5000))
+                << c.name << (bg ? " bg" : " en");
+            if (!bg)
+                testing::saveThemedPictures(page, u"tacho-import-"_qs + QString::fromLatin1(c.name).section(u'.', 0, 0));
+            delete page;
+        }
+        AppStrings::setScope(window.get(), Language::english);
+    }
 }
 
 TEST_F(DddImportButtonTest, theOverviewSumsEachKindOverItsRangeAndExportsIt)
@@ -1047,8 +1122,9 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     registerTachographModule(modules);
     ProviderContainer registered(modules.appOverrides(), clock);
     const PeopleExtensions& people = registered.read(peopleExtensionsProvider);
-    ASSERT_TRUE(bool(people.driverDrivingStatuses));
-    const QList<DriverDrivingStatus> statuses = runTask(people.driverDrivingStatuses(*account));
+    const WorkOrderTachoExtensions& tacho = registered.read(workOrderTachoExtensionsProvider);
+    ASSERT_TRUE(bool(tacho.driverDrivingStatuses));
+    const QList<DriverDrivingStatus> statuses = runTask(tacho.driverDrivingStatuses(*account));
     ASSERT_EQ(statuses.size(), 1);
     EXPECT_EQ(statuses[0].status, TachoAvailabilityStatus::available);
     EXPECT_EQ(statuses[0].minutesUntilBreak, 90);

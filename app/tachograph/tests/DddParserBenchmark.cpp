@@ -1,8 +1,8 @@
 // The download parser on the sizes an office meets, beside reading the same bytes from disk:
 //   build/app/tachograph/tests/tachograph_parser_benchmark
-// 200 driver-card files of 28 to 56 days each, read, parsed, hashed and turned into the rows of
-// their save; the same files only read, and only parsed; one 10 MB vehicle-unit file of second-generation
-// transfers parsed.
+// 200 driver-card files of 28 to 56 days each: read from disk; passed over once in memory; parsed,
+// hashed and turned into the rows of their save; only parsed. One 10 MB vehicle-unit file of
+// second-generation transfers passed over once and parsed.
 
 #include "tachograph/data/TachoRows.h"
 #include "tachograph/parse/DddParser.h"
@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <cstdint>
 
 namespace quorvane {
 namespace {
@@ -72,19 +74,48 @@ void BM_ReadCardFiles(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * files.bytes);
 }
 
+// Parse, hash and rows, over the same bytes in memory as the parse alone (the read from disk is
+// BM_ReadCardFiles).
 void BM_ImportCardFiles(benchmark::State& state)
 {
     const CardFiles& files = cardFiles();
+    QList<QByteArray> contents;
+    for (const QString& path : files.paths)
+        contents.append(readFile(path));
     for (auto _ : state) {
         qsizetype days = 0;
-        for (const QString& path : files.paths) {
-            const QByteArray bytes = readFile(path);
-            const tacho::ParseOutcome outcome = tacho::parseDddFile(bytes, path, kNow);
+        for (qsizetype i = 0; i < contents.size(); ++i) {
+            const QByteArray& bytes = contents[i];
+            const tacho::ParseOutcome outcome = tacho::parseDddFile(bytes, files.paths[i], kNow);
             const QString hash = contentSha256Hex(bytes);
-            const TachoSaveRows rows = tachoSaveRows(*outcome.file, u"c/"_qs + hash + u"/x.ddd"_qs, hash, bytes.size());
+            const TachoSaveRows rows = tachoSaveRows(*outcome.file, tachoStoragePath(u"c"_qs, hash), hash, bytes.size());
             days += rows.dailyRecords.size();
         }
         benchmark::DoNotOptimize(days);
+    }
+    state.SetBytesProcessed(state.iterations() * files.bytes);
+}
+
+// One plain pass over the same bytes in memory (a sum of every byte): the floor of any reading.
+std::uint64_t plainPass(const QByteArray& bytes)
+{
+    std::uint64_t sum = 0;
+    for (const char c : bytes)
+        sum += static_cast<unsigned char>(c);
+    return sum;
+}
+
+void BM_PlainPassCardFiles(benchmark::State& state)
+{
+    const CardFiles& files = cardFiles();
+    QList<QByteArray> contents;
+    for (const QString& path : files.paths)
+        contents.append(readFile(path));
+    for (auto _ : state) {
+        std::uint64_t sum = 0;
+        for (const QByteArray& bytes : contents)
+            sum += plainPass(bytes);
+        benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(state.iterations() * files.bytes);
 }
@@ -122,6 +153,14 @@ const QByteArray& vehicleUnitFile()
     return bytes;
 }
 
+void BM_PlainPassVehicleUnitFile(benchmark::State& state)
+{
+    const QByteArray& bytes = vehicleUnitFile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainPass(bytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
 void BM_ParseVehicleUnitFile(benchmark::State& state)
 {
     const QByteArray& bytes = vehicleUnitFile();
@@ -133,8 +172,10 @@ void BM_ParseVehicleUnitFile(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReadCardFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPassCardFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportCardFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseCardFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPassVehicleUnitFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseVehicleUnitFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

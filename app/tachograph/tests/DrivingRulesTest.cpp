@@ -149,7 +149,8 @@ const Case kCases[] = {
     {"45 minutes reset", kMonday, "R11h D4h R45 D4h", {}, 30},
     {"a rest without card never counts", kMonday, "R11h D4h ~R45 D31", {"EU561_CONTINUOUS_DRIVING_4H30 271"}},
     {"the card out overnight is the daily rest", kMonday, "R11h D4h30 R45 D4h ~U11h D1h", {}},
-    {"driving without card never counts", kMonday, "R11h D4h ~D1h D30", {}, 0},
+    {"driving without card never counts, and is a finding of its own", kMonday, "R11h D4h ~D1h D30",
+        {"TACHO_DRIVING_WITHOUT_CARD 60"}, 0},
 
     // Daily driving between two daily rests.
     {"9 h", kMonday, "R11h D4h30 R45 D4h30 R45", {}, 60},
@@ -329,11 +330,15 @@ TEST(StoredActivities, ReadTheDriverSlotInUtc)
         {"type": "work", "startTime": "2027-01-04T06:00:00Z", "endTime": "2027-01-04T07:00:00Z",
          "isDriverSlot": false, "cardInserted": true},
         {"type": "sleeping", "startTime": "2027-01-04T09:00:00Z", "endTime": "2027-01-04T10:00:00Z"},
+        {"type": "work", "startTime": "2027-01-04T12:00:00Z", "endTime": "2027-01-04T13:00:00Z",
+         "isDriverSlot": true, "cardInserted": false, "crew_status": 0, "manualEntry": true},
         {"type": "work", "startTime": "2027-01-04T11:00:00Z", "endTime": "2027-01-04T10:00:00Z"},
         {"type": "work", "startTime": "yesterday", "endTime": "2027-01-04T10:00:00Z"}
     ])").array();
     const QList<ActivityPeriod> periods = driverPeriodsFromStored(stored);
-    ASSERT_EQ(periods.size(), 2);
+    ASSERT_EQ(periods.size(), 3);
+    EXPECT_EQ(periods[2].activity, Activity::work);
+    EXPECT_TRUE(periods[2].cardInserted) << "entered by hand: the driver's own work";
     EXPECT_EQ(periods[0].activity, Activity::driving);
     EXPECT_EQ(periods[0].startUtc, utc("2027-01-04T06:00:00"));
     EXPECT_TRUE(periods[0].crew);
@@ -345,6 +350,7 @@ TEST(StoredActivities, ReadTheDriverSlotInUtc)
 TEST(DrivingRules, SeverityComesFromTheRuleCode)
 {
     EXPECT_EQ(severityOf(QLatin1String(rule::kDailyRest)), QStringLiteral("critical"));
+    EXPECT_EQ(severityOf(QLatin1String(rule::kDrivingWithoutCard)), QStringLiteral("critical"));
     EXPECT_EQ(severityOf(QLatin1String(rule::kReducedDailyRestCount)), QStringLiteral("warning"));
     EXPECT_EQ(severityOf(QStringLiteral("SOMETHING_ELSE")), QStringLiteral("warning"));
 }

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QTimeZone>
+
 namespace quorvane {
 namespace {
 
@@ -98,7 +101,7 @@ TEST_F(TachoRepositoryTest, aDownloadIsSavedOncePerContentAndCompany)
         nlohmann::json::array({first->importId.toStdString()}))[0];
     const QString hash = contentSha256Hex(bytes);
     EXPECT_EQ(row["file_name"], "card export 2024.DDD");
-    EXPECT_EQ(QString::fromStdString(row["storage_path"]), company + u'/' + hash + u"/card_export_2024.DDD"_qs);
+    EXPECT_EQ(QString::fromStdString(row["storage_path"]), company + u'/' + hash + u'/' + hash + u".ddd"_qs);
     EXPECT_EQ(row["parse_status"], "parsed");
     EXPECT_EQ(row["s"], "2024-05-01");
     EXPECT_EQ(row["e"], "2024-05-04");
@@ -120,6 +123,9 @@ TEST_F(TachoRepositoryTest, aDownloadIsSavedOncePerContentAndCompany)
     EXPECT_FALSE(again->created);
     EXPECT_EQ(again->importId, first->importId);
     EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_imports WHERE company_id = $1"_qs, company), u"1"_qs);
+    EXPECT_EQ(count(u"SELECT count(*) FROM storage.objects WHERE bucket_id = 'tacho-files' AND name LIKE $1 || '/%'"_qs, company),
+        u"1"_qs)
+        << "the same bytes under another name leave no second object in storage";
 
     // Another company saves its own copy.
     const QString other = seed.createCompany(u"Other Tacho"_qs);
@@ -128,6 +134,77 @@ TEST_F(TachoRepositoryTest, aDownloadIsSavedOncePerContentAndCompany)
     ASSERT_TRUE(theirs);
     EXPECT_TRUE(theirs->created);
     EXPECT_NE(theirs->importId, first->importId);
+}
+
+TEST_F(TachoRepositoryTest, damagedDownloadsKeepTheirWholeDaysAndDaysNameTheirVehicles)
+{
+    const QString company = seed.createCompany(u"Damaged Transport"_qs);
+    auto owner = member(company, u"owner"_qs);
+    QList<CardDay> days;
+    for (int i = 0; i < 4; ++i)
+        days.append(syntheticDay(QDate(2024, 5, 1).addDays(i), 3 + i, quint16(100 + i)));
+    days[3].changes.append(manualEntry(Act::work, 1430));
+    const QList<CardVehicle> vehicles = {{.odometerBegin = 1000, .odometerEnd = 1400,
+        .firstUse = QDateTime(QDate(2024, 5, 3), QTime(6, 0), QTimeZone::utc()),
+        .lastUse = QDateTime(QDate(2024, 5, 4), QTime(18, 0), QTimeZone::utc()), .nation = 0x0D, .registration = "M AB 123"}};
+    const QByteArray activity = cardActivityData(days, 300, 250);
+    const QByteArray whole = cardFile(CardHolder{}, activity, cardVehiclesUsedData(vehicles, 3));
+    // The newest record's previous length no longer names the record before it: the two newest
+    // days are read whole, the rest is lost.
+    QByteArray broken = activity;
+    const qsizetype newest = (quint8(activity[2]) << 8) | quint8(activity[3]);
+    const qsizetype previousAt = 4 + newest;
+    broken[previousAt + 1] = char(quint8(broken[previousAt + 1]) + 4);
+    const QByteArray damaged = cardFile(CardHolder{}, broken, cardVehiclesUsedData(vehicles, 3));
+
+    const std::optional<TachoSaveResult> good = save(*owner, whole, u"whole.ddd"_qs);
+    const std::optional<TachoSaveResult> bad = save(*owner, damaged, u"damaged.ddd"_qs);
+    ASSERT_TRUE(good && bad);
+    const auto status = [&](const QString& id) {
+        return count(u"SELECT parse_status || '/' || coalesce(damaged_part, '-') || '/' || "
+                     "(SELECT count(*) FROM public.tacho_daily_records r WHERE r.import_id = i.id) "
+                     "FROM public.tacho_imports i WHERE i.id = $1"_qs, id);
+    };
+    EXPECT_EQ(status(good->importId), u"parsed/-/4"_qs);
+    EXPECT_EQ(status(bad->importId), u"damaged/driver_activity/1"_qs);
+    EXPECT_EQ(count(u"SELECT string_agg(record_date::text || '=' || array_to_string(vehicle_registrations, ','), ' ' "
+                    "ORDER BY record_date) FROM public.tacho_daily_records WHERE import_id = $1"_qs, good->importId),
+        u"2024-05-01= 2024-05-02= 2024-05-03=M AB 123 2024-05-04=M AB 123"_qs);
+    EXPECT_EQ(count(u"SELECT vehicle_country || ' ' || start_odometer || ' ' || end_odometer || ' ' || start_time::text "
+                    "FROM public.tacho_vehicle_usages WHERE import_id = $1"_qs, good->importId),
+        u"DE 1000 1400 2024-05-03 06:00:00+00"_qs);
+
+    const std::optional<TachoFile> read = runTask(owner->repository->loadImportDetail(bad->importId));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->damagedPart, u"driver_activity"_qs);
+    ASSERT_EQ(read->dailyRecords.size(), 1);
+    EXPECT_EQ(read->dailyRecords[0].date, utcDay(QDate(2024, 5, 4)));
+    EXPECT_EQ(read->dailyRecords[0].vehicleRegistrations, QList<QString>{u"M AB 123"_qs});
+    EXPECT_EQ(read->dailyRecords[0], parsed(damaged, u"damaged.ddd"_qs).dailyRecords[0]) << "the day as it was read";
+    ASSERT_FALSE(read->dailyRecords[0].activities.isEmpty());
+    EXPECT_TRUE(read->dailyRecords[0].activities.last().manualEntry);
+    EXPECT_FALSE(runTask(owner->repository->loadImportDetail(good->importId))->damagedPart);
+}
+
+TEST_F(TachoRepositoryTest, aUnitsDrivingWithoutACardIsAFinding)
+{
+    const QString company = seed.createCompany(u"No Card Transport"_qs);
+    auto owner = member(company, u"owner"_qs);
+    const QList<Change> day = {{Act::rest, 0}, {Act::driving, 360}, {.activity = Act::driving, .minute = 600, .cardOut = true},
+        {.activity = Act::rest, .minute = 604, .cardOut = true}, {Act::rest, 700}};
+    const QByteArray bytes = vuGen2Overview("WMA06XZZ7CP012345", "CB9999AB") + vuGen2Activities({QDate(2024, 5, 6), 1000, day});
+    const std::optional<TachoSaveResult> saved = save(*owner, bytes, u"unit.ddd"_qs);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_daily_records r, jsonb_array_elements(r.activities) a "
+                    "WHERE r.import_id = $1 AND a ->> 'type' = 'driving' AND a -> 'cardInserted' = 'false'::jsonb"_qs,
+                  saved->importId),
+        u"1"_qs);
+    const QList<TachoComplianceFinding> findings = runTask(owner->repository->fetchComplianceFindings(kTestNow));
+    const auto noCard = std::find_if(findings.cbegin(), findings.cend(),
+        [](const TachoComplianceFinding& f) { return f.ruleCode == u"TACHO_DRIVING_WITHOUT_CARD"_qs; });
+    ASSERT_NE(noCard, findings.cend());
+    EXPECT_EQ(noCard->periodStart, utcDay(QDate(2024, 5, 6), 600));
+    EXPECT_EQ(noCard->severity, u"critical"_qs);
 }
 
 TEST_F(TachoRepositoryTest, subjectsAreKeyedAndFollowTheirMerges)
@@ -430,6 +507,15 @@ TEST_F(TachoRepositoryTest, anImportedCardIsCheckedAndItsFindingsReviewedByManag
                          "WHERE id = $1"_qs,
                   idOnly),
         u"reviewed "_qs + owner->userId + u" Checked with the driver"_qs);
+    // A reviewed finding takes no evidence: its review stays as it was.
+    const QString reviewedAt = count(u"SELECT reviewed_at::text FROM public.tacho_compliance_findings WHERE id = $1"_qs, daily.id);
+    auto admin = member(company, u"admin"_qs);
+    EXPECT_ANY_THROW(runTask(admin->repository->saveExceptionEvidence(daily.id, u"other"_qs, u"Late evidence"_qs)));
+    EXPECT_EQ(seed.value(u"SELECT status || ' ' || reviewed_by || ' ' || review_note || ' ' || reviewed_at::text "
+                         "FROM public.tacho_compliance_findings WHERE id = $1"_qs,
+                  idOnly),
+        u"reviewed "_qs + owner->userId + u" Checked with the driver "_qs + reviewedAt);
+    EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_exception_evidence WHERE finding_id = $1"_qs, daily.id), u"0"_qs);
 
     // Evidence: a type of the five and a note, and the finding reviewed with it, together.
     EXPECT_ANY_THROW(runTask(owner->repository->saveExceptionEvidence(continuous.id, u"operational_derogation"_qs, u"   "_qs)));

@@ -42,7 +42,24 @@ TEST(TachoRowReading, activitiesReadWithTheirDefaultsAndRefuseUnknownTypes)
     const TachoActivity written{.type = TachoActivityType::unknown, .startTime = utcDay(QDate(2024, 5, 1), 10),
         .endTime = utcDay(QDate(2024, 5, 1), 20), .durationMinutes = 10, .isDriverSlot = false, .cardInserted = false,
         .crewStatus = 1};
-    EXPECT_EQ(activityOfDay(tachoActivityJson(written)), written);
+    const TachoActivity manual{.type = TachoActivityType::work, .startTime = utcDay(QDate(2024, 5, 1), 20),
+        .endTime = utcDay(QDate(1999, 12, 31), 1439).addMicros(123456), .durationMinutes = 10, .isDriverSlot = true,
+        .cardInserted = false, .crewStatus = 0, .manualEntry = true};
+    const TachoDailyRecord day{.date = utcDay(QDate(2024, 5, 1)), .activities = {written, manual}, .totalDrivingMinutes = 1,
+        .totalRestMinutes = 2, .totalWorkMinutes = 3, .totalAvailabilityMinutes = 4, .distanceKm = 12.5, .endOdometer = 9000,
+        .vehicleRegistrations = {u"CB \"1\" \\ Б"_qs, u"M AB 1"_qs}};
+    const Json row = Json::parse(tachoDayRowText(day));
+    EXPECT_EQ(tachoDailyRecordFromJson(row), day) << row.dump();
+    const Json& text = row["activities"];
+    ASSERT_EQ(text.size(), 2u);
+    EXPECT_EQ(activityOfDay(text[0]), written);
+    EXPECT_EQ(activityOfDay(text[1]), manual);
+    EXPECT_EQ(text[1]["endTime"], "1999-12-31T23:59:00.123456Z");
+    EXPECT_EQ(text[1]["endTime"], manual.endTime.toIsoUtc().toStdString());
+    EXPECT_TRUE(row["start_odometer"].is_null());
+    const Json empty = Json::parse(tachoDayRowText(TachoDailyRecord{.date = utcDay(QDate(2024, 5, 2))}));
+    EXPECT_EQ(empty["activities"], Json::array());
+    EXPECT_TRUE(empty["distance_km"].is_null());
 
     for (const char* bad : {R"({"type": "Driving", "startTime": "2024-01-01T00:00:00Z", "endTime": "2024-01-01T00:01:00Z", "durationMinutes": 1})",
              R"({"startTime": "2024-01-01T00:00:00Z", "endTime": "2024-01-01T00:01:00Z", "durationMinutes": 1})",
@@ -63,6 +80,10 @@ TEST(TachoRowReading, dayRowsReadTotalsDistancesAndOdometers)
     EXPECT_EQ(day.endOdometer, 1234);
     EXPECT_FALSE(day.startOdometer);
     EXPECT_TRUE(day.activities.isEmpty());
+    EXPECT_TRUE(day.vehicleRegistrations.isEmpty());
+    EXPECT_EQ(tachoDailyRecordFromJson(Json::parse(R"({"record_date": "2024-03-05", "vehicle_registrations": ["CB1234AB", "M AB 1"]})"))
+                  .vehicleRegistrations,
+        (QList<QString>{u"CB1234AB"_qs, u"M AB 1"_qs}));
     EXPECT_THROW(tachoDailyRecordFromJson(Json::parse(R"({"record_date": "2024-03-05", "activities": [{"type": "nap"}]})")),
         FormatError);
 }
@@ -178,17 +199,9 @@ TEST(TachoRowReading, importRowsAndFiles)
         << "a row without its time cannot be listed";
 }
 
-TEST(TachoRowReading, safeFileNamesAndPaths)
+TEST(TachoRowReading, storagePathsAreNamedByTheContent)
 {
-    struct Case {
-        QString name;
-        QString safe;
-    };
-    const Case cases[] = {{u"card export 2024.DDD"_qs, u"card_export_2024.DDD"_qs}, {u"../../etc/passwd"_qs, u".._.._etc_passwd"_qs},
-        {u"карта.ddd"_qs, u"_____.ddd"_qs}, {u".."_qs, u"download"_qs}, {QString(), u"download"_qs}};
-    for (const Case& c : cases)
-        EXPECT_EQ(tachoSafeFileName(c.name), c.safe) << c.name.toStdString();
-    EXPECT_EQ(tachoStoragePath(u"c1"_qs, u"ab"_qs, u"a b.ddd"_qs), u"c1/ab/a_b.ddd"_qs);
+    EXPECT_EQ(tachoStoragePath(u"c1"_qs, u"ab"_qs), u"c1/ab/ab.ddd"_qs);
     EXPECT_EQ(contentSha256Hex("abc"), u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"_qs);
 }
 

@@ -1,6 +1,7 @@
 // Vehicle-unit downloads: first- and second-generation activity transfers, the choice between two
-// transfers of one day, midnight odometers chained into distances, the vehicles of the overview or
-// the text, the unit's identity, and the dispatch between card and vehicle-unit files.
+// transfers of one day, midnight odometers chained into distances, the vehicles of the overview
+// with their nation, slots without a card, transfers that do not fit, the unit's identity, and
+// the dispatch between card and vehicle-unit files.
 
 #include "tachograph/api/TachoFileModel.h"
 #include "tachograph/parse/DddParser.h"
@@ -18,8 +19,6 @@ namespace {
 
 using namespace testing;
 
-// Rest at 00:00 in the driver slot is the word 0x0000, which never counts as a change: the days
-// here begin with availability.
 const QList<Change> kWorkingDay = {{Act::availability, 0}, {Act::driving, 360}, {Act::work, 600}, {Act::rest, 1380}};
 
 TEST(VehicleUnitDownload, activityTransfersOfBothGenerationsGiveTheirDays)
@@ -36,7 +35,7 @@ TEST(VehicleUnitDownload, activityTransfersOfBothGenerationsGiveTheirDays)
         {"second generation version 2", vuGen2Activities(day, 0x32)},
     };
     for (const Case& c : cases) {
-        const QList<TachoDailyRecord> days = parseVehicleUnitActivities(c.bytes, recordDateWindow(kTestNow));
+        const QList<TachoDailyRecord> days = readVehicleUnitDownload(c.bytes, recordDateWindow(kTestNow)).days;
         ASSERT_EQ(days.size(), 1) << c.name;
         EXPECT_EQ(days[0].date, utcDay(QDate(2024, 5, 2))) << c.name;
         EXPECT_EQ(days[0].endOdometer, 120500) << c.name;
@@ -45,7 +44,7 @@ TEST(VehicleUnitDownload, activityTransfersOfBothGenerationsGiveTheirDays)
         EXPECT_EQ(days[0].totalWorkMinutes, 780) << c.name;
         EXPECT_EQ(days[0].totalRestMinutes, 60) << c.name;
         EXPECT_EQ(days[0].totalAvailabilityMinutes, 360) << c.name;
-        EXPECT_TRUE(isVehicleUnitDownload(c.bytes, recordDateWindow(kTestNow))) << c.name;
+        EXPECT_TRUE(isVehicleUnitDownload(c.bytes)) << c.name;
     }
 }
 
@@ -63,10 +62,11 @@ TEST(VehicleUnitDownload, dayRules)
         {"co-driver slot never appears", {{Act::work, 0}, {.activity = Act::driving, .minute = 60, .coDriver = true}},
             {{0, 1440}}},
         {"no interval before the first change", {{Act::driving, 300}}, {{300, 1440}}},
+        {"rest at 00:00 is a change (the word 0x0000)", {{Act::rest, 0}, {Act::driving, 300}}, {{0, 300}, {300, 1440}}},
     };
     for (const Case& c : cases) {
-        const QList<TachoDailyRecord> days = parseVehicleUnitActivities(
-            vuGen2Activities(VuDay{.day = QDate(2024, 5, 3), .changes = c.changes}), recordDateWindow(kTestNow));
+        const QList<TachoDailyRecord> days = readVehicleUnitDownload(
+            vuGen2Activities(VuDay{.day = QDate(2024, 5, 3), .changes = c.changes}), recordDateWindow(kTestNow)).days;
         ASSERT_EQ(days.size(), 1) << c.name;
         ASSERT_EQ(days[0].activities.size(), c.intervals.size()) << c.name;
         for (qsizetype i = 0; i < c.intervals.size(); ++i) {
@@ -77,8 +77,8 @@ TEST(VehicleUnitDownload, dayRules)
     }
     // A first-generation transfer read by the array layout would give no day; one whose date lies
     // outside the window gives none either.
-    EXPECT_TRUE(parseVehicleUnitActivities(vuGen1Activities(VuDay{.day = QDate(2001, 1, 1), .changes = kWorkingDay}),
-        recordDateWindow(kTestNow)).isEmpty());
+    EXPECT_TRUE(readVehicleUnitDownload(vuGen1Activities(VuDay{.day = QDate(2001, 1, 1), .changes = kWorkingDay}),
+        recordDateWindow(kTestNow)).days.isEmpty());
 }
 
 TEST(VehicleUnitDownload, twoTransfersOfOneDayKeepTheRicherOne)
@@ -100,8 +100,8 @@ TEST(VehicleUnitDownload, twoTransfersOfOneDayKeepTheRicherOne)
         {"equal: the first stays", {date, 10, two}, {date, 40, two}, 2, 10},
     };
     for (const Case& c : cases) {
-        const QList<TachoDailyRecord> days = parseVehicleUnitActivities(
-            vuGen2Activities(c.first) + vuGen2Activities(c.second), recordDateWindow(kTestNow));
+        const QList<TachoDailyRecord> days = readVehicleUnitDownload(
+            vuGen2Activities(c.first) + vuGen2Activities(c.second), recordDateWindow(kTestNow)).days;
         ASSERT_EQ(days.size(), 1) << c.name;
         EXPECT_EQ(days[0].activities.size(), c.intervals) << c.name;
         EXPECT_EQ(days[0].endOdometer, c.odometer) << c.name;
@@ -130,7 +130,7 @@ TEST(VehicleUnitDownload, midnightOdometersChainIntoDistances)
                 day.odometer = quint32(*c.odometers[i]);
             bytes += vuGen2Activities(day);
         }
-        const QList<TachoDailyRecord> days = parseVehicleUnitActivities(bytes, recordDateWindow(kTestNow));
+        const QList<TachoDailyRecord> days = readVehicleUnitDownload(bytes, recordDateWindow(kTestNow)).days;
         ASSERT_EQ(days.size(), c.odometers.size()) << c.name;
         for (qsizetype i = 0; i < days.size(); ++i) {
             EXPECT_EQ(days[i].distanceKm, c.distances[i]) << c.name << " #" << i;
@@ -139,7 +139,7 @@ TEST(VehicleUnitDownload, midnightOdometersChainIntoDistances)
     }
 }
 
-TEST(VehicleUnitDownload, vehiclesComeFromTheOverviewElseTheText)
+TEST(VehicleUnitDownload, vehiclesComeFromTheOverviewWithTheirNation)
 {
     struct Case {
         const char* name;
@@ -150,26 +150,95 @@ TEST(VehicleUnitDownload, vehiclesComeFromTheOverviewElseTheText)
     };
     const Case cases[] = {
         {"second-generation identification", vuGen2Overview("WMA06XZZ7CP012345", "CB1234AB"), {u"CB1234AB"_qs},
-            {u"WMA06XZZ7CP012345"_qs}, {std::nullopt}},
-        {"registration number record of 14 bytes", vuGen2Overview("WMA06XZZ7CP012345", "ABCDEFGHIJKLM", 0x0B),
+            {u"WMA06XZZ7CP012345"_qs}, {u"BG"_qs}},
+        {"second-generation nation of another country", vuGen2Overview("WMA06XZZ7CP012345", "M AB 123", 0x24, 0x21, 0x0D),
+            {u"M AB 123"_qs}, {u"WMA06XZZ7CP012345"_qs}, {u"DE"_qs}},
+        {"registration number record of 14 bytes (no nation)", vuGen2Overview("WMA06XZZ7CP012345", "ABCDEFGHIJKLM", 0x0B),
             {u"ABCDEFGHIJKLM"_qs}, {u"WMA06XZZ7CP012345"_qs}, {std::nullopt}},
-        {"first-generation overview", vuGen1Overview("YS2R4X20005399401", "EB1234AB"), {u"EB1234AB"_qs},
-            {u"YS2R4X20005399401"_qs}, {u"BG"_qs}},
+        {"first-generation overview", vuGen1Overview("YS2R4X20005399401", "CB1234AB", 0x1A), {u"CB1234AB"_qs},
+            {u"YS2R4X20005399401"_qs}, {u"IT"_qs}},
         {"repeated overview counted once",
             vuGen2Overview("WMA06XZZ7CP012345", "CB1234AB") + vuGen2Overview("WMA06XZZ7CP012345", "CB1234AB", 0x24, 0x31),
-            {u"CB1234AB"_qs}, {u"WMA06XZZ7CP012345"_qs}, {std::nullopt}},
-        {"plates and a VIN in the text", "..EB1234AB..CB1234AB..WMA06XZZ7CP012345..", {u"EB1234AB"_qs, u"CB1234AB"_qs},
-            {u"WMA06XZZ7CP012345"_qs, std::nullopt}, {u"BG"_qs, std::nullopt}},
+            {u"CB1234AB"_qs}, {u"WMA06XZZ7CP012345"_qs}, {u"BG"_qs}},
     };
     for (const Case& c : cases) {
-        const QList<TachoVehicleUsage> usages = parseVehicleUsages(c.bytes);
-        ASSERT_EQ(usages.size(), c.registrations.size()) << c.name;
-        for (qsizetype i = 0; i < usages.size(); ++i) {
-            EXPECT_EQ(usages[i].vehicleRegistration, c.registrations[i]) << c.name;
-            EXPECT_EQ(usages[i].vin, c.vins[i]) << c.name;
-            EXPECT_EQ(usages[i].vehicleCountry, c.countries[i]) << c.name;
+        const VuRead read = readVehicleUnitDownload(c.bytes, recordDateWindow(kTestNow));
+        EXPECT_FALSE(read.damage) << c.name;
+        ASSERT_EQ(read.vehicles.size(), c.registrations.size()) << c.name;
+        for (qsizetype i = 0; i < read.vehicles.size(); ++i) {
+            EXPECT_EQ(read.vehicles[i].vehicleRegistration, c.registrations[i]) << c.name;
+            EXPECT_EQ(read.vehicles[i].vin, c.vins[i]) << c.name;
+            EXPECT_EQ(read.vehicles[i].vehicleCountry, c.countries[i]) << c.name;
         }
     }
+    // The unit's country is its vehicle's nation.
+    const ParseOutcome unit = parseDddFile(vuGen2Overview("WMA06XZZ7CP012345", "M AB 123", 0x24, 0x21, 0x0D)
+                                               + vuGen2Activities({QDate(2024, 5, 2), 1200, kWorkingDay}),
+        u"2024-05-02.ddd"_qs, kTestNow);
+    ASSERT_TRUE(unit.file);
+    EXPECT_EQ(unit.file->driver.countryCode, u"DE"_qs);
+    EXPECT_FALSE(unit.file->damagedPart);
+    ASSERT_EQ(unit.file->dailyRecords.size(), 1);
+    EXPECT_EQ(unit.file->dailyRecords[0].vehicleRegistrations, QList<QString>{u"M AB 123"_qs});
+}
+
+TEST(VehicleUnitDownload, aSlotWithoutACardKeepsItsActivity)
+{
+    // Driving recorded in the driver slot with no card inserted, in both generations.
+    const QList<Change> changes = {{Act::work, 0}, {.activity = Act::driving, .minute = 600, .cardOut = true},
+        {.activity = Act::rest, .minute = 604, .cardOut = true}, {Act::work, 700}};
+    const VuDay day{.day = QDate(2024, 5, 6), .odometer = 5000, .changes = changes};
+    for (const QByteArray& bytes : {vuGen1Activities(day), vuGen2Activities(day)}) {
+        const QList<TachoDailyRecord> days = readVehicleUnitDownload(bytes, recordDateWindow(kTestNow)).days;
+        ASSERT_EQ(days.size(), 1);
+        ASSERT_EQ(days[0].activities.size(), 4);
+        const TachoActivity& driving = days[0].activities[1];
+        EXPECT_EQ(driving.type, TachoActivityType::driving);
+        EXPECT_FALSE(driving.cardInserted);
+        EXPECT_FALSE(driving.manualEntry);
+        EXPECT_EQ(driving.durationMinutes, 4);
+        EXPECT_EQ(days[0].activities[2].type, TachoActivityType::rest);
+        EXPECT_EQ(days[0].totalDrivingMinutes, 4);
+    }
+}
+
+TEST(VehicleUnitDownload, aTransferThatDoesNotFitIsDamage)
+{
+    QByteArray whole = vuGen1Overview("YS2R4X20005399401", "CB1234AB");
+    const qsizetype gen1End = whole.size();
+    whole += vuGen1Activities({QDate(2024, 5, 1), 1000, kWorkingDay});
+    const qsizetype secondAt = whole.size();
+    whole += vuGen2Activities({QDate(2024, 5, 2), 1200, kWorkingDay});
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qsizetype days;
+        qsizetype damageAt;
+    };
+    QByteArray unknownCode = whole;
+    unknownCode[secondAt + 1] = '\x29';
+    QByteArray longArray = whole;
+    longArray[secondAt + 2 + 5 + 4 + 1] = '\x7F';  // the odometer array's size past the end
+    QByteArray noSignature = whole.left(whole.size() - 69);
+    const Case cases[] = {
+        {"cut inside the second day", whole.left(whole.size() - 10), 1, secondAt},
+        {"cut inside the first-generation day", whole.left(gen1End + 50), 0, gen1End},
+        {"unknown transfer code", unknownCode, 1, secondAt},
+        {"array size past the end", longArray, 1, secondAt},
+        {"no signature array", noSignature, 1, secondAt},
+        {"bytes after the last transfer", whole + QByteArray("\x00\x01", 2), 2, whole.size()},
+    };
+    for (const Case& c : cases) {
+        const VuRead read = readVehicleUnitDownload(c.bytes, recordDateWindow(kTestNow));
+        ASSERT_TRUE(read.damage) << c.name;
+        EXPECT_EQ(read.damage->part, u"vu_transfer"_qs) << c.name;
+        EXPECT_EQ(read.damage->offset, c.damageAt) << c.name;
+        EXPECT_EQ(read.days.size(), c.days) << c.name;
+        const ParseOutcome outcome = parseDddFile(c.bytes, u"unit.ddd"_qs, kTestNow);
+        ASSERT_TRUE(outcome.file) << c.name;
+        EXPECT_EQ(outcome.file->damagedPart, u"vu_transfer"_qs) << c.name;
+    }
+    EXPECT_FALSE(readVehicleUnitDownload(whole, recordDateWindow(kTestNow)).damage);
 }
 
 TEST(VehicleUnitDownload, identityOfTheUnit)
@@ -227,7 +296,7 @@ TEST(VehicleUnitDownload, aCardFileWithTransferBytesStaysACard)
 {
     const QByteArray card = cardFile(CardHolder{}, cardActivityData({syntheticDay(QDate(2024, 5, 1), 3, 5)}, 100))
                             + vuGen2Activities(VuDay{.day = QDate(2024, 5, 2), .changes = kWorkingDay});
-    EXPECT_FALSE(isVehicleUnitDownload(card, recordDateWindow(kTestNow)));
+    EXPECT_FALSE(isVehicleUnitDownload(card));
     const ParseOutcome outcome = parseDddFile(card, u"c.ddd"_qs, kTestNow);
     ASSERT_TRUE(outcome.file);
     EXPECT_FALSE(outcome.file->driver.cardNumber.startsWith(u"VU_"));

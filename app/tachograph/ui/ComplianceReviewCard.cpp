@@ -131,6 +131,9 @@ constexpr RuleText kRuleTexts[] = {
         Explained::text,
         {"Driving and other work continued without a qualifying break of at least 15 minutes.",
             "Шофирането и другата работа продължават без подходяща почивка от поне 15 минути."}},
+    {"TACHO_DRIVING_WITHOUT_CARD", {"Driving without a card", "Шофиране без карта"}, Explained::text,
+        {"The vehicle unit recorded driving with no driver card in the driver slot.",
+            "Бордовото устройство е записало шофиране без карта на водача в слота на водача."}},
     {"EU561_DAILY_REST", {"Daily rest was too short", "Дневната почивка е твърде кратка"}, Explained::text,
         {"No daily rest of 11 hours, 3 + 9 hours or a reduced 9 hours was taken within 24 hours of the previous rest "
          "(30 hours when driving as a crew).",

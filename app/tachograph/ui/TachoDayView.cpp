@@ -60,6 +60,21 @@ constexpr TextPair noDailyRecords{"No daily records found", "Няма намер
 constexpr TextPair noDailyRecordsText{"This import was loaded, but it does not contain daily tachograph records for the selected range.",
     "Този импорт е зареден, но не съдържа дневни записи от тахографа за избрания диапазон."};
 constexpr TextPair backToImports{"Back to imports", "Назад към импортите"};
+constexpr TextPair manualEntry{"Manual entry", "Ръчно въвеждане"};
+constexpr TextPair manualEntryTip{"Entered by hand while the card was not inserted",
+    "Въведено ръчно, докато картата не е била поставена"};
+constexpr TextPair noCard{"No card", "Без карта"};
+constexpr TextPair noCardTip{"Recorded by the vehicle unit with no card in the slot",
+    "Записано от бордовото устройство без карта в слота"};
+constexpr TextPair dayVehicles{"Vehicles: %1", "Превозни средства: %1"};
+constexpr TextPair damagedNotice{"This download is damaged in %1. Only the days read whole were kept: %2.",
+    "Файлът е повреден в %1. Запазени са само изцяло прочетените дни: %2."};
+constexpr TextPair damagedNoDays{"none", "няма"};
+constexpr TextPair damagedBlockChain{"the file's structure", "структурата на файла"};
+constexpr TextPair damagedIdentification{"the card identification", "идентификацията на картата"};
+constexpr TextPair damagedDriverActivity{"the driver activity data", "данните за дейността на водача"};
+constexpr TextPair damagedVehiclesUsed{"the vehicles used", "използваните превозни средства"};
+constexpr TextPair damagedVuTransfer{"the vehicle unit's data", "данните от бордовото устройство"};
 } // namespace tachoDayTexts
 
 namespace {
@@ -195,6 +210,24 @@ QLabel* durationChip(const QString& text, QWidget* parent)
     chip->setFont(monospaceFont(chip->font(), QFont::DemiBold));
     chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 2px 6px;").arg(cssColor(p.neutral100)));
     return chip;
+}
+
+// A known activity with no card in the slot: entered by hand on a card, or recorded by a vehicle
+// unit with no card (driving without a card among it).
+QLabel* entryMark(const TachoActivity& activity, const AppStrings& s, QWidget* parent)
+{
+    using namespace tachoDayTexts;
+    if (activity.cardInserted || activity.type == TachoActivityType::unknown)
+        return nullptr;
+    const AppPalette& p = AppPalette::of(parent);
+    const bool manual = activity.manualEntry;
+    const QColor color = manual ? p.neutral700 : p.warning;
+    QLabel* mark = plainTextLabel(s(manual ? manualEntry : noCard),
+        manual ? QStringLiteral("tachoManualEntryMark") : QStringLiteral("tachoNoCardMark"), parent);
+    mark->setToolTip(s(manual ? manualEntryTip : noCardTip));
+    mark->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px;")
+                            .arg(cssColor(color), cssColor(withAlpha(color, 0.12))));
+    return mark;
 }
 
 QString driverDisplayName(const TachoDriver& driver)
@@ -405,7 +438,10 @@ void ActivityRecordsView::build(bool table)
             typeRow->setContentsMargins(0, 0, 0, 0);
             typeRow->setSpacing(12);
             typeRow->addWidget(iconTile(activityGlyph(a.type), color, withAlpha(color, 0.15), 28, 16, 4, type));
-            typeRow->addWidget(styledText(typeText, QStringLiteral("tachoActivityType"), type, QFont::Medium), 1);
+            typeRow->addWidget(styledText(typeText, QStringLiteral("tachoActivityType"), type, QFont::Medium));
+            if (QLabel* mark = entryMark(a, s, type))
+                typeRow->addWidget(mark);
+            typeRow->addStretch(1);
             row->addWidget(type, 2);
             auto* durationBox = new QWidget(item);
             durationBox->setFixedWidth(120);
@@ -420,7 +456,10 @@ void ActivityRecordsView::build(bool table)
             auto* top = new QHBoxLayout;
             top->setSpacing(12);
             top->addWidget(iconTile(activityGlyph(a.type), color, withAlpha(color, 0.15), 32, 18, 4, item));
-            top->addWidget(styledText(typeText, QStringLiteral("tachoActivityType"), item, QFont::DemiBold), 1);
+            top->addWidget(styledText(typeText, QStringLiteral("tachoActivityType"), item, QFont::DemiBold));
+            if (QLabel* mark = entryMark(a, s, item))
+                top->addWidget(mark);
+            top->addStretch(1);
             top->addWidget(durationChip(formatTachoMinutes(a.durationMinutes), item));
             lines->addLayout(top);
             auto* bottom = new QHBoxLayout;
@@ -541,8 +580,16 @@ QWidget* makeDailySummaryPanel(const std::optional<TachoDailyRecord>& record, QW
         metrics.append(SummaryMetric{.type = TachoActivityType::driving, .label = s(distance), .valueText = formatDistanceKm(*record->distanceKm),
                                      .icon = glyph::route});
     auto* wrap = metricWrap(metrics, parent);
+    QList<QWidget*> children{wrap};
+    if (record && !record->vehicleRegistrations.isEmpty()) {
+        QLabel* vehicles = plainTextLabel(s(dayVehicles).arg(record->vehicleRegistrations.join(QStringLiteral(", "))),
+            QStringLiteral("tachoDayVehicles"), parent);
+        vehicles->setWordWrap(true);
+        vehicles->setContentsMargins(0, 8, 0, 0);
+        children.append(vehicles);
+    }
     return makeTachoSummaryPanel(QStringLiteral("tacho-daily-summary-panel"), s(dailySummary),
-                                 record ? formatEnglishDay(tachoRecordDay(record->date)) : QString(), glyph::calendar, {wrap}, parent);
+                                 record ? formatEnglishDay(tachoRecordDay(record->date)) : QString(), glyph::calendar, children, parent);
 }
 
 QWidget* makePeriodSummaryPanel(const TachoActivityTotals& totals, const std::optional<TachoDayRange>& range, const QString& title,
@@ -842,6 +889,40 @@ QWidget* makeNoDailyRecordsView(const std::optional<TachoDriver>& identity, cons
     column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return view;
+}
+
+QWidget* makeTachoDamagedNotice(const TachoFile& file, QWidget* parent)
+{
+    using namespace tachoDayTexts;
+    if (!file.damagedPart)
+        return nullptr;
+    const AppStrings& s = AppStrings::of(parent);
+    const AppPalette& p = AppPalette::of(parent);
+    const QString& part = *file.damagedPart;
+    const TextPair partText = part == u"identification"    ? damagedIdentification
+                              : part == u"driver_activity" ? damagedDriverActivity
+                              : part == u"vehicles_used"   ? damagedVehiclesUsed
+                              : part == u"vu_transfer"     ? damagedVuTransfer
+                                                           : damagedBlockChain;
+    QString kept = s(damagedNoDays);
+    if (!file.dailyRecords.isEmpty()) {
+        const auto [first, last] = std::minmax_element(file.dailyRecords.cbegin(), file.dailyRecords.cend(),
+            [](const TachoDailyRecord& a, const TachoDailyRecord& b) { return a.date < b.date; });
+        kept = QString::number(file.dailyRecords.size()) + QStringLiteral(" (") + formatDateOrDash(tachoRecordDay(first->date))
+               + QStringLiteral(" – ") + formatDateOrDash(tachoRecordDay(last->date)) + u')';
+    }
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("tachoDamagedNotice"));
+    box->setStyleSheet(QStringLiteral("QFrame#tachoDamagedNotice { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                           .arg(cssColor(p.warningTint), cssColor(withAlpha(p.warning, 0.5))));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    row->addWidget(iconLabel(glyph::warning, p.warning, 20, box), 0, Qt::AlignTop);
+    QLabel* text = plainTextLabel(s(damagedNotice).arg(s(partText), kept), QStringLiteral("tachoDamagedNoticeText"), box);
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    return box;
 }
 
 } // namespace quorvane

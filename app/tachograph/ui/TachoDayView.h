@@ -128,6 +128,9 @@ private:
 
 // Whose download it is: the holder's card or the vehicle with its plate, VIN and distance.
 QWidget* makeTachoIdentityCard(const TachoDriver& identity, const QList<TachoVehicleUsage>& usages, QWidget* parent);
+
+// What a damaged download kept, and which part did not add up; nothing for a whole download.
+QWidget* makeTachoDamagedNotice(const TachoFile& file, QWidget* parent);
 // "PL-R" or "R".
 QString tachoUsagePlate(const TachoVehicleUsage& usage);
 

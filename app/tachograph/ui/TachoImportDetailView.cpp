@@ -167,13 +167,28 @@ void TachoImportDetailView::refresh()
         m_form = Form::empty;
         return;
     }
+    QWidget* body = nullptr;
     if (values.dailyRecords.isEmpty()) {
         m_form = Form::empty;
         QWidget* panel = linkPanel(loaded->file.driver, values.vehicleUsages, this);
-        m_content = makeNoDailyRecordsView(loaded->file.driver, values.vehicleUsages, m_back, this, panel);
+        body = makeNoDailyRecordsView(loaded->file.driver, values.vehicleUsages, m_back, this, panel);
     } else {
         m_form = formForWidth(windowWidth());
-        m_content = m_form == Form::wide ? buildWide(values, this) : buildNarrow(values, this);
+        body = m_form == Form::wide ? buildWide(values, this) : buildNarrow(values, this);
+    }
+    // A damaged download says so above what it kept.
+    if (QWidget* notice = makeTachoDamagedNotice(loaded->file, this)) {
+        m_content = new QWidget(this);
+        m_content->setObjectName(QStringLiteral("tachoDamagedDetail"));
+        auto* column = new QVBoxLayout(m_content);
+        column->setContentsMargins(16, 12, 16, 0);
+        column->setSpacing(12);
+        notice->setParent(m_content);
+        body->setParent(m_content);
+        column->addWidget(notice);
+        column->addWidget(body, 1);
+    } else {
+        m_content = body;
     }
     layout()->addWidget(m_content);
     if (isVisible())

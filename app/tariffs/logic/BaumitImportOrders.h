@@ -7,7 +7,7 @@
 #include "tariffs/logic/BaumitSourceRows.h"
 
 #ifndef Q_MOC_RUN
-#include "tariffs/api/ImportedOrderVehiclePanel.h"
+#include "work_orders/api/ImportedOrderVehiclePanel.h"
 #endif
 
 #include <QList>

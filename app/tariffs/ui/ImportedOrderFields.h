@@ -9,7 +9,7 @@
 #include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/customers/CustomerSearch.h"
-#include "tariffs/api/ImportedOrderVehiclePanel.h"
+#include "work_orders/api/ImportedOrderVehiclePanel.h"
 #endif
 
 #include <QList>

@@ -4,7 +4,9 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/PageContext.h"
 #include "finance/api/InvoiceListEntries.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/AsyncValue.h"
+#include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/DateHelpers.h"
 #include "tariffs/data/TariffProviders.h"
@@ -46,7 +48,35 @@ public:
 
 // The new-work-order options of the tariff company: its shippers' order tables.
 class TariffOrderTableImports final : public WorkOrderTariffImports {
+    static constexpr int kSettleRounds = 3;
+
 public:
+    QCoro::Task<void> prepare(ProviderContainer& account) const override
+    {
+        // Each read on its own: a failure of one still lets the other's entry show.
+        const AsyncGuard::Ticket alive = account.lifetimeTicket();
+        for (int round = 0; round < kSettleRounds; ++round) {
+            try {
+                auto reading = readFuture(account, baumitImportConfigProvider);
+                co_await std::move(reading);
+            } catch (...) {
+            }
+            if (!alive)
+                co_return;
+            try {
+                auto reading = readFuture(account, austrotermConfigProvider);
+                co_await std::move(reading);
+            } catch (...) {
+            }
+            if (!alive)
+                co_return;
+            // A read can be rebuilt while it was awaited (the sign-in's state or the tariff settings
+            // arriving just then): the sheet is built from settled values, so a read begun again
+            // is awaited once more.
+            if (!account.read(baumitImportConfigProvider).isLoading() && !account.read(austrotermConfigProvider).isLoading())
+                co_return;
+        }
+    }
     QList<Option> options(ProviderContainer& account) const override
     {
         QList<Option> offered;

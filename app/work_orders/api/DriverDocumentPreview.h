@@ -17,6 +17,9 @@
 
 #include <qcoro/qcorotask.h>
 
+class QDialog;
+class QWidget;
+
 namespace quorvane {
 
 class DocumentLocation;
@@ -46,5 +49,22 @@ struct DriverDocumentHooks {
 // A dialog of 1000 px by 90 % of the window on windows at least 600 px wide; the whole window
 // otherwise.
 QSize driverDocumentPreviewSize(const QSize& window, bool* fullScreen = nullptr);
+
+// The frame a driver's scan is reviewed in: a dialog that shows the document's pages, with room
+// for the review's notice above them and its decision below them; its close is refused while
+// the review is busy.
+class DriverDocumentFrame {
+public:
+    virtual ~DriverDocumentFrame() = default;
+    virtual QDialog* dialog() = 0;
+    // Loads and shows the pages.
+    virtual QCoro::Task<void> load() = 0;
+    virtual void setBusy(bool busy) = 0;
+    virtual void addAbovePages(QWidget* widget) = 0;
+    virtual void addFooter(QWidget* widget) = 0;
+    // Called after each load with the pages shown (0 after a failure).
+    virtual void setLoadFinished(std::function<void(int pageCount)> callback) = 0;
+    virtual void fitTo(const QSize& window) = 0;
+};
 
 } // namespace quorvane

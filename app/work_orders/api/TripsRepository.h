@@ -262,6 +262,9 @@ public:
 
 signals:
     void workOrdersChanged();
+    // Work orders this repository rewrote on the backend besides an editor's save (completed by
+    // their invoice): an editor open on one takes its new revision.
+    void workOrdersRevised(const QList<QString>& ids);
     void invalidationFeedReady();
 
 private:

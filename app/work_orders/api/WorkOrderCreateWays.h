@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include <qcoro/qcorotask.h>
+
 namespace quorvane {
 
 class ProviderContainer;
@@ -35,6 +37,13 @@ public:
         std::function<void(const PageContext& context)> run;
     };
     virtual ~WorkOrderTariffImports() = default;
+    // Reads what decides the options, so that the first chooser after a start already offers
+    // them; a failed read offers none and is not said.
+    virtual QCoro::Task<void> prepare(ProviderContainer& account) const
+    {
+        Q_UNUSED(account);
+        co_return;
+    }
     virtual QList<Option> options(ProviderContainer& account) const = 0;
 };
 

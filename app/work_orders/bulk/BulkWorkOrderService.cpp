@@ -110,6 +110,8 @@ QCoro::Task<BulkOperationResult> exportWorkOrderPdfs(QList<Trip> trips, WorkOrde
             throw StateError(QString::fromLatin1(workOrderPdfNotDownloaded));
         if (!steps.clock)
             throw ArgumentError(u"The PDF export needs a clock"_qs);
+        if (steps.tempFolder.isEmpty())
+            throw StateError(u"There is no private folder to write the PDF in"_qs);
         const QString path = QDir(steps.tempFolder).filePath(workOrderPdfTempFileName(trip.tripNumber, steps.clock->now()));
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())

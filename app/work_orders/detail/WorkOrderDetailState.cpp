@@ -169,10 +169,10 @@ void WorkOrderDetailState::forgetDetailTrip(Trip regenerated)
 QCoro::Task<void> WorkOrderDetailState::regenerateWorkOrderPdf(PdfRegenerator regenerate)
 {
     const auto ticket = m_guard.ticket();
-    Trip regenerated = co_await regenerate(m_trip);
-    if (!ticket)
+    std::optional<Trip> regenerated = co_await regenerate(m_trip);
+    if (!ticket || !regenerated)
         co_return;
-    forgetDetailTrip(std::move(regenerated));
+    forgetDetailTrip(std::move(*regenerated));
 }
 
 QCoro::Task<void> WorkOrderDetailState::openQuickEdit(WorkOrderQuickEditSection section, std::optional<int> activityIndex)

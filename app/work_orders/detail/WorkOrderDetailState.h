@@ -53,8 +53,9 @@ class WorkOrderDetailState : public QObject {
     Q_OBJECT
 public:
     using StopToggle = std::function<QCoro::Task<bool>(int stopIndex, bool completed)>;
-    // Makes the work order's PDF again and answers the work order that now points to it.
-    using PdfRegenerator = std::function<QCoro::Task<Trip>(Trip trip)>;
+    // Makes the work order's PDF again and answers the work order that now points to it; none when
+    // no PDF was made (the user declined, or the failure was said already).
+    using PdfRegenerator = std::function<QCoro::Task<std::optional<Trip>>(Trip trip)>;
     using QuickEditOpener =
         std::function<QCoro::Task<std::optional<Trip>>(Trip trip, WorkOrderQuickEditSection section, std::optional<int> activityIndex)>;
 
@@ -91,7 +92,7 @@ public:
     // keeps offering the old file.
     void forgetDetailTrip(Trip regenerated);
     // Regenerates the PDF of the shown work order, then forgets the old copies as above. A failure
-    // is passed on and changes nothing; a detail closed meanwhile is left alone.
+    // or no PDF changes nothing (a failure is passed on); a detail closed meanwhile is left alone.
     QCoro::Task<void> regenerateWorkOrderPdf(PdfRegenerator regenerate);
 
 signals:

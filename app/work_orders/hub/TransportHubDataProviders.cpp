@@ -10,8 +10,8 @@
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRows.h"
 #include "domain/fleet/FleetRepositories.h"
+#include "domain/fleet/TruckDashboardFacts.h"
 #include "domain/home/HomeDashboardProviders.h"
-#include "fleet/api/FleetDashboardReaders.h"
 #include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/TransportHubParts.h"
@@ -368,8 +368,11 @@ QCoro::Task<QList<TruckDocument>> loadExpiringTruckDocuments(Ref ref)
 {
     // Only the first documents the hub shows are read; the window is checked again to the hour.
     const Instant now = ref.container().clock().now();
+    const std::shared_ptr<TransportHubTruckDocuments> fleetDocuments = ref.watch(transportHubTruckDocumentsPoint);
+    if (!fleetDocuments)
+        co_return {};
     QCoro::Task<QList<TruckDocument>> reading =
-        watchTruckDocumentsDueForReminder(ref, now.toDateTime().toLocalTime().date(), kHubExpiringDocumentRows);
+        fleetDocuments->dueForReminder(ref, now.toDateTime().toLocalTime().date(), kHubExpiringDocumentRows);
     const QList<TruckDocument> documents = co_await std::move(reading);
     QList<TruckDocument> due;
     for (const TruckDocument& document : documents)

@@ -363,8 +363,11 @@ QCoro::Task<Trip> TripsRepository::completeTrip(QString tripId)
 
 QCoro::Task<void> TripsRepository::completeInvoicedWorkOrders(QList<QString> ids)
 {
-    QCoro::Task<void> writing = m_writes->completeInvoicedWorkOrders(std::move(ids));
+    QPointer<TripsRepository> self(this);
+    QCoro::Task<void> writing = m_writes->completeInvoicedWorkOrders(ids);
     co_await std::move(writing);
+    if (self)
+        emit self->workOrdersRevised(ids);
 }
 
 QCoro::Task<QString> TripsRepository::resolveTruck(std::optional<QString> truckId, std::optional<QString> typedPlate)

@@ -481,6 +481,25 @@ QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatching
 
 QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatchingIdsSideBySide(WorkOrderListQuery query)
 {
+    QList<QString> ids;
+    bool wellFormed = true;
+    QCoro::Task<bool> reading = readListChunksSideBySide(std::move(query), u"id"_qs, kMatchingIdsPage, [&ids, &wellFormed](Json rows) -> QCoro::Task<void> {
+        for (const Json& row : rows) {
+            if (!row.is_object() || !row.contains("id") || !row["id"].is_string()) {
+                wellFormed = false;
+                co_return;
+            }
+            ids.append(QString::fromStdString(row["id"].get<std::string>()));
+        }
+    });
+    const bool whole = co_await std::move(reading);
+    if (!whole || !wellFormed)
+        co_return std::nullopt;
+    co_return ids;
+}
+
+QCoro::Task<bool> WorkOrderListRepository::readListChunksSideBySide(WorkOrderListQuery query, QString columns, int chunk, ListChunkTaker take)
+{
     const AsyncGuard::Ticket alive = m_shared.lifetime();
     // First where the pages end (the count beside them), then the pages, a few at a time, each
     // after the row that ends the one before it: an index range however deep it lies. Each page
@@ -488,13 +507,14 @@ QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatching
     const QString companyId = co_await m_shared.currentCompanyId();
     if (!alive)
         throw OwnerGoneError();
+    query.pagination = ListPagination{0, chunk};
     Json boundsArguments = listArguments(companyId, query, kMatchingIdsProcedure);
-    boundsArguments["p_chunk_size"] = kMatchingIdsPage;
+    boundsArguments["p_chunk_size"] = chunk;
     const RestQuery asking = m_client.rpc(kMatchingIdsProcedure, std::move(boundsArguments)).select(u"id,sort_key,total_count"_qs);
     QCoro::Task<Json> boundsReading = asking.execute();
     const Json bounds = listRpcRows(co_await std::move(boundsReading));
     const qint64 total = bounds.empty() || !bounds[0].is_object() ? 0 : parseLooseInt(bounds[0].value("total_count", Json()));
-    const qint64 pages = (total + kMatchingIdsPage - 1) / kMatchingIdsPage;
+    const qint64 pages = (total + chunk - 1) / chunk;
     const auto boundOf = [&](qint64 k, const char* column) {
         if (k < 0 || k >= qint64(bounds.size()) || !bounds[size_t(k)].is_object())
             return QString();
@@ -503,7 +523,7 @@ QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatching
     };
     for (qint64 k = 0; k < pages; ++k) {
         if (boundOf(k, "id").isEmpty() || (k + 1 < pages && boundOf(k, "sort_key").isEmpty()))
-            co_return std::nullopt;
+            co_return false;
     }
     constexpr qint64 kPagesInFlight = 8;
     std::deque<QCoro::Task<Json>> inFlight;
@@ -513,11 +533,9 @@ QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatching
         ListChunkCursor after;
         if (sent > 0)
             after = ListChunkCursor{boundOf(sent - 1, "sort_key"), boundOf(sent - 1, "id")};
-        inFlight.push_back(callWorkOrderListRpc(query, kMatchingIdsProcedure, u"id"_qs, after));
+        inFlight.push_back(callWorkOrderListRpc(query, kMatchingIdsProcedure, columns, after));
         ++sent;
     };
-    QList<QString> ids;
-    ids.reserve(total);
     for (qint64 k = 0; k < pages; ++k) {
         // The next pages go out only while the repository lives.
         if (!alive)
@@ -526,19 +544,20 @@ QCoro::Task<std::optional<QList<QString>>> WorkOrderListRepository::readMatching
             sendNext();
         QCoro::Task<Json> arriving = std::move(inFlight.front());
         inFlight.pop_front();
-        const Json rows = co_await std::move(arriving);
+        Json rows = co_await std::move(arriving);
         const bool last = k + 1 == pages;
-        if ((!last && rows.size() != std::size_t(kMatchingIdsPage)) || rows.empty())
-            co_return std::nullopt;
-        for (const Json& row : rows) {
-            if (!row.is_object() || !row.contains("id") || !row["id"].is_string())
-                co_return std::nullopt;
-            ids.append(QString::fromStdString(row["id"].get<std::string>()));
-        }
-        if (ids.constLast() != boundOf(k, "id"))
-            co_return std::nullopt;
+        if ((!last && rows.size() != std::size_t(chunk)) || rows.empty())
+            co_return false;
+        const Json& end = rows.back();
+        const Json endId = end.is_object() ? end.value("id", Json()) : Json();
+        if (!endId.is_string() || QString::fromStdString(endId.get<std::string>()) != boundOf(k, "id"))
+            co_return false;
+        QCoro::Task<void> taking = take(std::move(rows));
+        co_await std::move(taking);
+        if (!alive)
+            throw OwnerGoneError();
     }
-    co_return ids;
+    co_return true;
 }
 
 void WorkOrderListRepository::clearPages()

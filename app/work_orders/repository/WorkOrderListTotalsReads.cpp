@@ -1,6 +1,7 @@
 // The totals of the work-order table: count, kilometres, revenue and carrier cost of every work
-// order matching a query, summed from the list procedures' six price and distance columns page by
-// page, each after the last row read (never whole work orders), kept per user, company and query.
+// order matching a query, summed from the list procedures' six price and distance columns a page at
+// a time (the prices are sealed: only this side can open them), the pages side by side where the
+// procedure pages after a row's key (never whole work orders), kept per user, company and query.
 
 #include "work_orders/repository/WorkOrderListRepository.h"
 #include "work_orders/repository/TripsRepositoryShared.h"
@@ -97,6 +98,26 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::loadWorkOrderListTotal
     co_return summarizeListRowTotals(page.rows);
 }
 
+namespace {
+
+// A page's rows summed, every row's envelopes opened at once first.
+QCoro::Task<WorkOrderListTotals> sumListRows(const FieldEncryption& encryption, Json rows)
+{
+    std::vector<QCoro::Task<Json>> opening;
+    opening.reserve(rows.size());
+    for (Json& row : rows)
+        opening.push_back(decryptTripRow(encryption, std::move(row)));
+    std::vector<WorkOrderTotalsInput> inputs;
+    inputs.reserve(opening.size());
+    for (QCoro::Task<Json>& task : opening) {
+        const Json row = co_await std::move(task);
+        inputs.push_back(totalsInputFromListRow(row.is_object() ? row : Json::object()));
+    }
+    co_return summarizeTotalsRecords(inputs);
+}
+
+} // namespace
+
 QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::sumTotalsThroughRpc(WorkOrderListQuery query, QString procedure)
 {
     const AsyncGuard::Ticket alive = m_shared.lifetime();
@@ -104,9 +125,27 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::sumTotalsThroughRpc(Wo
     // id (an index range however deep), counted only on the first.
     const bool keyset = procedure == kTotalsKeysetProcedure;
     WorkOrderListTotals sum;
+    const FieldEncryption& encryption = m_encryption;
+    if (keyset) {
+        // The pages side by side, as "Select all" reads its ids: where the pages end first, then a
+        // few pages at a time. A list that changes meanwhile is summed one page after the other.
+        co_await ensureSortTokenOrder(query);
+        if (!alive)
+            throw OwnerGoneError();
+        WorkOrderListTotals whole;
+        QCoro::Task<bool> reading = readListChunksSideBySide(query, kTotalsKeysetColumns, kTotalsPage,
+            [&whole, &encryption](Json rows) -> QCoro::Task<void> {
+                QCoro::Task<WorkOrderListTotals> summing = sumListRows(encryption, std::move(rows));
+                const WorkOrderListTotals page = co_await std::move(summing);
+                whole = mergeWorkOrderListTotals(whole, page);
+            });
+        if (co_await std::move(reading))
+            co_return whole;
+        if (!alive)
+            throw OwnerGoneError();
+    }
     qint64 expected = 0;
     std::optional<ListChunkCursor> after;
-    const FieldEncryption& encryption = m_encryption;
     for (;;) {
         if (!alive)
             throw OwnerGoneError();
@@ -127,18 +166,9 @@ QCoro::Task<WorkOrderListTotals> WorkOrderListRepository::sumTotalsThroughRpc(Wo
             after = ListChunkCursor{QString::fromStdString(key.get<std::string>()), QString::fromStdString(id.get<std::string>())};
         }
         const std::size_t read = rows.size();
-        // Every row's envelopes at once; the page is summed once they are all open.
-        std::vector<QCoro::Task<Json>> opening;
-        opening.reserve(rows.size());
-        for (Json& row : rows)
-            opening.push_back(decryptTripRow(encryption, std::move(row)));
-        std::vector<WorkOrderTotalsInput> inputs;
-        inputs.reserve(opening.size());
-        for (QCoro::Task<Json>& task : opening) {
-            const Json row = co_await std::move(task);
-            inputs.push_back(totalsInputFromListRow(row.is_object() ? row : Json::object()));
-        }
-        sum = mergeWorkOrderListTotals(sum, summarizeTotalsRecords(inputs));
+        QCoro::Task<WorkOrderListTotals> summing = sumListRows(encryption, std::move(rows));
+        const WorkOrderListTotals summed = co_await std::move(summing);
+        sum = mergeWorkOrderListTotals(sum, summed);
         if (sum.count >= expected || (keyset && read < std::size_t(kTotalsPage)))
             break;
     }

@@ -75,7 +75,7 @@ struct PendingRegeneration {
     std::optional<Trip> answer;
     bool fails = false;
     QObject gate;
-    QCoro::Task<Trip> operator()(Trip trip)
+    QCoro::Task<std::optional<Trip>> operator()(Trip trip)
     {
         asked.append(trip);
         if (!answer && !fails)

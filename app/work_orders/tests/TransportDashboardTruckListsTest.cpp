@@ -160,6 +160,9 @@ protected:
         std::vector<ProviderOverride> application;
         application.push_back(appErrorReporterProvider.overrideWithValue(
             std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
+        // The documents are the fleet's, as its module joins them to the hub.
+        application.push_back(transportHubTruckDocumentsPoint.overrideWithValue(
+            std::shared_ptr<TransportHubTruckDocuments>(makeTransportHubTruckDocuments())));
         openAccount(std::move(overrides), std::move(application));
         ASSERT_TRUE(waitUntil([&] { return account->read(profileCompanyIdProvider).has_value(); }));
     }

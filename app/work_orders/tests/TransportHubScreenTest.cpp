@@ -477,6 +477,30 @@ TEST_F(TransportHubTest, CardOffersAllTrucksFromSevenAndTotalsThemAll)
     dialog->close();
 }
 
+// An amount cell is never narrower than its amount: a narrow card widens its columns rather than
+// cut the leading digits of a right-aligned amount.
+TEST_F(TransportHubTest, AmountCellsShowEveryDigitOfTheirAmounts)
+{
+    window = makeWindow(QSize(420, 600));
+    const QList<TruckPeriodRevenue> rows{{u"CB 1200 AB"_qs, 2, 1200.0}, {u"CB 99 XX"_qs, 1, 1234567.89}};
+    for (const bool compact : {true, false}) {
+        auto* card = new RevenuePerTruckCard({rows, false, compact, 6, {}, u"EUR"_qs}, window.get());
+        card->resize(300, 400);
+        window->show();
+        QCoreApplication::processEvents();
+        int amounts = 0;
+        for (QLabel* label : card->findChildren<QLabel*>()) {
+            if (!label->text().endsWith(u" EUR"_qs) || label->objectName() == u"revenuePerTruckTotalChip"_qs)
+                continue;
+            ++amounts;
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString() << (compact ? " compact" : " full");
+        }
+        EXPECT_GE(amounts, 6) << (compact ? "compact" : "full");
+        delete card;
+    }
+}
+
 // A narrow compact card puts its chips on a line of their own; rebuilding it, or widening it past
 // that line, leaves one set of chips and no stale one behind.
 TEST_F(TransportHubTest, RevenueCardKeepsOneSetOfChipsOverRebuilds)

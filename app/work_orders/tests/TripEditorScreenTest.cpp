@@ -16,7 +16,7 @@
 #include "partners/api/CustomerListPages.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/customers/CarrierAssetsRepository.h"
-#include "people/api/PeopleExtensions.h"
+#include "work_orders/api/WorkOrderTachoExtensions.h"
 #include "work_orders/WorkOrdersModule.h"
 #include "partners/tests/UrlCapture.h"
 #include "core/runtime/FailureText.h"
@@ -69,10 +69,12 @@
 #include "work_orders/import/TripOcrImport.h"
 #include "partners/api/PlacesProviders.h"
 #include <qcoro/qcorotimer.h>
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QToolButton>
 #include "routing/RoutingModule.h"
+#include "routing/planning/RouteLegs.h"
 #include "routing/tests/RoutingTestServices.h"
 #include "routing/ui/RoutingUiModule.h"
 #include "testing/fakes/PtvRoutingFake.h"
@@ -87,6 +89,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -118,8 +121,8 @@ protected:
         registerEditorScreenModules(modules);
         addModules(modules);
         // The driving-time statuses are the tachograph area's; here the test sets them.
-        modules.extend(peopleExtensionsProvider, [this](PeopleExtensions& people) {
-            people.driverDrivingStatuses = [this](ProviderContainer&) -> QCoro::Task<QList<DriverDrivingStatus>> {
+        modules.extend(workOrderTachoExtensionsProvider, [this](WorkOrderTachoExtensions& tacho) {
+            tacho.driverDrivingStatuses = [this](ProviderContainer&) -> QCoro::Task<QList<DriverDrivingStatus>> {
                 co_return drivingStatuses;
             };
         });
@@ -587,6 +590,28 @@ TEST_F(TripEditorScreenTest, EditLoadsSavesAndReopensWithTheValues)
     EXPECT_EQ(named<QLineEdit>(u"work-order-truck-field"_qs)->text(), u"CB 9000 XX"_qs);
     EXPECT_EQ(named<QLineEdit>(u"work-order-pricing-distance"_qs)->text(), u"420"_qs);
     EXPECT_EQ(named<QLineEdit>(u"work-order-custom-payment-days"_qs)->text(), u"21"_qs);
+}
+
+// Invoicing completes the open work order on the backend: the editor takes that revision, and its
+// next save goes through instead of being refused as someone else's change.
+TEST_F(TripEditorScreenTest, TheEditorTakesTheRevisionItsInvoicingWrote)
+{
+    const Trip saved = createSaved("E-140");
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    const Instant before = page->editor().keptTrip->updatedAt;
+    runTask(account->read(tripsRepositoryProvider).completeInvoicedWorkOrders({saved.id}));
+    EXPECT_TRUE(waitUntil([&] { return page->editor().keptTrip && page->editor().keptTrip->updatedAt != before; }));
+    EXPECT_EQ(page->editor().keptTrip->status, u"completed"_qs);
+    type(u"work-order-truck-field"_qs, u"CB 9000 XX"_qs);
+    click(named(u"work-order-save"_qs));
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty() || !message().isEmpty(); }));
+    EXPECT_NE(message(), u"This work order was changed by someone else. Reload it before saving."_qs);
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); })) << message().toStdString();
+    repository->invalidateAll();
+    const std::optional<Trip> stored = runTask(repository->fetchTrip(saved.id, true));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->truckPlateNumber, u"CB 9000 XX"_qs);
 }
 
 // A saved work order's stops can be marked done in the editor; the tick stays in the form until
@@ -1070,6 +1095,26 @@ TEST_F(TripEditorScreenTest, PricingOffersTheLastUsedPriceAndTheRouteKilometres)
     EXPECT_EQ(named<QLineEdit>(u"work-order-fixed-price"_qs)->text(), u"950.00"_qs);
     EXPECT_EQ(account->read(editorPricingProvider).ratePrice, 950.0);
     EXPECT_EQ(message(), u"Price suggestion applied"_qs);
+
+    // The price takes no sign: "-500" pasted leaves the price as it was and says so, and a typed
+    // minus is not taken silently either.
+    auto* fixed = named<QLineEdit>(u"work-order-fixed-price"_qs);
+    MessageHost::of(window.get())->dismissCurrent();
+    QApplication::clipboard()->setText(u"-500"_qs);
+    fixed->setFocus();
+    fixed->selectAll();
+    fixed->paste();
+    EXPECT_EQ(fixed->text(), u"950.00"_qs);
+    EXPECT_EQ(account->read(editorPricingProvider).ratePrice, 950.0);
+    EXPECT_EQ(message(), u"Prices and kilometres cannot be negative: the minus sign was not taken."_qs);
+    MessageHost::of(window.get())->dismissCurrent();
+    fixed->clear();
+    QTest::keyClicks(fixed, u"-5"_qs);
+    EXPECT_EQ(fixed->text(), u"5"_qs);
+    EXPECT_EQ(message(), u"Prices and kilometres cannot be negative: the minus sign was not taken."_qs);
+    MessageHost::of(window.get())->dismissCurrent();
+    fixed->selectAll();
+    QTest::keyClicks(fixed, u"950"_qs);
 
     // Per kilometre: the route's 120.5 km fill the empty distance as 121, a longer route follows,
     // a typed distance stays.
@@ -2654,6 +2699,49 @@ TEST_F(TripEditorRoutePanelsTest, TheRoutePanelsShowOnTheWideAndNarrowPage)
 // A stop moved just before Save: the route still waiting for its pause is asked for at once and the
 // saved work order carries its estimate. A route service that fails holds the save back no longer:
 // the work order is saved with the estimate left empty, and the user is told.
+// The route settings saved with the work order from the editor: the user's choice of a leg and a
+// routing mode go through the route's snapshot into the work order's stored route plan.
+TEST_F(TripEditorRoutePanelsTest, TheRouteSettingsAreSavedWithTheWorkOrderFromTheEditor)
+{
+    const Trip saved = createSaved("E-400");
+    const auto plan = [&] {
+        return seed.value(u"select (plan -> 'configuration' ->> 'routingMode') || ' ' || updated_at::text from public.work_order_route_plans "
+                          "where trip_id = $1::uuid"_qs,
+                   nlohmann::json::array({saved.id.toStdString()}))
+            .value_or(QString());
+    };
+    const auto saveFromTheEditor = [&](std::function<void()> change) {
+        TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        if (change)
+            change();
+        click(named(u"work-order-save"_qs));
+        ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); })) << "the save goes through: " << message().toStdString();
+        closeOpenSurfaces(window.get());
+        window.reset();
+        navigations.clear();
+    };
+    ASSERT_TRUE(plan().isEmpty());
+    saveFromTheEditor([&] {
+        TruckVehicleProfile shortest = account->read(editorVehicleProfileProvider);
+        shortest.routingMode = RoutingMode::shortest;
+        account->set(editorVehicleProfileProvider, shortest);
+        // The user's choice of the first leg's route, once it is calculated.
+        RouteLegsController& legs = account->read(routeLegsProvider);
+        ASSERT_TRUE(waitUntil([&] {
+            return !legs.state().legs.isEmpty() && !legs.state().legs[0].alternatives.isEmpty() && !hasBusyRouteLeg(legs.state());
+        }));
+        legs.selectAlternative(0, 0);
+        ASSERT_TRUE(waitUntil([&] { return !hasBusyRouteLeg(legs.state()); }));
+    });
+    const QString stored = plan();
+    EXPECT_TRUE(stored.startsWith(u"shortest "_qs)) << stored.toStdString();
+    EXPECT_EQ(account->read(routeLegsProvider).savedPlanFingerprint(),
+        seed.value(u"select plan ->> 'fingerprint' from public.work_order_route_plans where trip_id = $1::uuid"_qs,
+            nlohmann::json::array({saved.id.toStdString()})))
+        << "the snapshot the memo built is the one stored";
+}
+
 TEST_F(TripEditorRoutePanelsTest, ASaveRightAfterAStopMovedCarriesTheRouteEstimate)
 {
     // Each case moves the unloading elsewhere: a leg routed before is taken from the draft's cache.

@@ -851,9 +851,17 @@ TEST_F(WorkOrderListPanelTest, TheWaysOtherAreasOfferJoinTheChooser)
     class TariffImports : public WorkOrderTariffImports {
     public:
         explicit TariffImports(QStringList& ran) : m_ran(ran) {}
+        // As the tariffs area: its entries are known only once their settings were read.
+        QCoro::Task<void> prepare(ProviderContainer&) const override
+        {
+            m_prepared = true;
+            co_return;
+        }
         QList<Option> options(ProviderContainer&) const override
         {
             QList<Option> options;
+            if (!m_prepared)
+                return options;
             for (const char* table : {"Sofia tariffs", "Varna tariffs"}) {
                 const QString name = QString::fromLatin1(table);
                 options.append({{table, table}, {"From the company's table", "От таблицата на фирмата"},
@@ -864,6 +872,7 @@ TEST_F(WorkOrderListPanelTest, TheWaysOtherAreasOfferJoinTheChooser)
 
     private:
         QStringList& m_ran;
+        mutable bool m_prepared = false;
     };
     account->read(workOrderBulkImportPoint) = std::make_shared<BulkImport>(ran);
     account->read(workOrderTariffImportsPoint) = std::make_shared<TariffImports>(ran);

@@ -1,5 +1,5 @@
 // The work-order list's totals against the real local backend: summed over every matching row
-// through the list procedure in pages of 500 holding six columns, kept per user, company and
+// through the list procedure in pages of 500 holding six columns, side by side after their bounds, kept per user, company and
 // totals query until the page caches are cleared, an answer that ends early refused, and the
 // list page as the fallback on a backend without the procedure versions that know the filter.
 
@@ -12,6 +12,7 @@
 
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -153,6 +154,10 @@ TEST_F(WorkOrderListTotalsBackendTest, TotalsSumEveryMatchingRowInPagesOfFiveHun
     // The second page after the first one's last row, not at an offset.
     EXPECT_EQ(pages[1].offset, 0);
     EXPECT_FALSE(pages[1].afterId.isEmpty());
+    // Both pages went out once where the pages end was known: side by side.
+    const auto boundsCalls = std::count_if(recorder->calls.cbegin(), recorder->calls.cend(),
+        [](const RecordingListCalls::Call& c) { return c.columns == u"id,sort_key,total_count"_qs; });
+    EXPECT_EQ(boundsCalls, 1);
 
     // The list page's own rows say the same.
     const WorkOrderListPage all = runTask(repository->fetchWorkOrderListPage(query.unpaged()));
@@ -170,6 +175,15 @@ TEST_F(WorkOrderListTotalsBackendTest, TotalsSumEveryMatchingRowInPagesOfFiveHun
     repository->clearPageCaches();
     EXPECT_EQ(runTask(repository->fetchWorkOrderListTotals(query)).count, 527);
     EXPECT_EQ(recorder->totalsCalls().size(), 4);
+
+    // A work order saved between the bounds and the pages moves the rows after it: the pages are
+    // summed again one after the other, the new one counted once.
+    repository->clearPageCaches();
+    recorder->afterBounds = [&] {
+        recorder->afterBounds = nullptr;
+        insertBehindTheBack("X-3");
+    };
+    EXPECT_EQ(runTask(repository->fetchWorkOrderListTotals(query)).count, 528);
 
     // A filter the procedure applies: only the completed W-2.
     WorkOrderListQuery completed = query;

@@ -18,6 +18,8 @@
 #include "work_orders/tests/CompanyTrips.h"
 #include "work_orders/lists/ui/WorkOrderPdfActions.h"
 
+#include "work_orders/detail/WorkOrderDetailState.h"
+
 #include <QFileInfo>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -75,6 +77,28 @@ protected:
     MessageHost* host = nullptr;
     RecordingOpener opener;
 };
+
+// The detail's PDF: made as the list makes it, it ends with the detail taking the regenerated
+// work order and dropping the stop changes it showed over the old copy.
+TEST_F(WorkOrderPdfActionsTest, TheDetailsPdfEndsWithTheDetailForgettingItsOldCopies)
+{
+    const Trip trip = numbered("W-1");
+    ASSERT_FALSE(trip.id.isEmpty());
+    WorkOrderPdfActions actions(window.get(), *account, &opener);
+    WorkOrderDetailState detail(*account, trip, Language::english);
+    detail.setNoticeSink([](DetailNotice) {}, [] {});
+    detail.setStopToggle([](int, bool) -> QCoro::Task<bool> { co_return true; });
+    runTask(detail.toggleStopCompleted(1, true, false));
+    ASSERT_FALSE(detail.completionOverrides().isEmpty());
+
+    runTask(detail.regenerateWorkOrderPdf([&](Trip shown) { return actions.regeneratePdf(std::move(shown)); }),
+        std::chrono::seconds(30));
+    const QString stored = storedPdfOf(trip);
+    EXPECT_TRUE(stored.startsWith(u"storage://"_qs)) << stored.toStdString();
+    EXPECT_EQ(detail.trip().pdfUrl, stored) << "the detail holds the regenerated work order";
+    EXPECT_TRUE(detail.completionOverrides().isEmpty()) << "and none of the changes shown over the old copy";
+    EXPECT_EQ(host->currentText(), u"PDF generated successfully"_qs);
+}
 
 TEST_F(WorkOrderPdfActionsTest, AMadePdfIsStoredOpenedAndSaidAndOpensAgainQuietly)
 {

@@ -205,9 +205,9 @@ TEST_F(TripsRepositoryTest, EveryReadOfWorkOrdersIsBounded)
         {"work-order table, column filter values, completed only", u"distinct texts"_qs,
             [&](TripsRepository& r) { runTask(r.fetchColumnFilterOptions(completedOnly)); }},
         // Kept: the totals bar sums the whole filtered list, and the prices are envelopes only this
-        // side can open: six cells of every matching work order, 500 rows a call, each page after
-        // the last row read.
-        {"work-order table, totals", u"whole company, price cells in pages"_qs,
+        // side can open: where the pages end (the id and key of each one's last row), then six
+        // cells of every matching work order, 500 rows a call, the pages side by side.
+        {"work-order table, totals", u"whole company, ids in pages, whole company, price cells in pages"_qs,
             [&](TripsRepository& r) { runTask(r.fetchWorkOrderListTotals(firstPage)); }},
         // Kept: "Select all" selects every match, so it needs each one's id and nothing else of
         // them, 5,000 a call, each page after the last row read.

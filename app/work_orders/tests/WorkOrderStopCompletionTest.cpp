@@ -12,8 +12,27 @@
 #include "work_orders/repository/WorkOrderListInvalidation.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
+#include <QScopeGuard>
+
 namespace quorvane::testing {
 namespace {
+
+// A completion's outcome, kept while the test moves the manual clock through its waits.
+struct CompletionOutcome {
+    bool done = false;
+    std::optional<Trip> trip;
+    QString error;
+};
+
+QCoro::Task<void> completionInto(QCoro::Task<Trip> completing, std::shared_ptr<CompletionOutcome> outcome)
+{
+    try {
+        outcome->trip = co_await std::move(completing);
+    } catch (const std::exception& error) {
+        outcome->error = QString::fromUtf8(error.what());
+    }
+    outcome->done = true;
+}
 
 QCoro::Task<void> toggleInto(TripController* controller, QString id, int index, bool completed, std::shared_ptr<QList<bool>> answers)
 {
@@ -87,6 +106,79 @@ TEST_F(WorkOrderStopCompletionTest, LaterStopCompletesTheEarlierOnesAndADoneStop
     const Trip keep = runTask(trips.setStopCompletion(id, 1, true));
     EXPECT_EQ(keep.activities[0].completedAt, last.activities[0].completedAt);
     EXPECT_NE(firstDone, Instant());
+}
+
+// A write that finds the work order changed since it was read is read and written again, three
+// writes at most; the fourth read takes the work order only when the change is already stored,
+// and otherwise ends with "The activities changed.". Each of the user's first writes is held at
+// the server while the test writes the work order elsewhere, so that it meets a change.
+TEST_F(WorkOrderStopCompletionTest, AConflictingWriteIsTriedThreeTimesAndTheFourthReadTakesOnlyWhatIsStored)
+{
+    const auto disarm = qScopeGuard([&] { seed.clearFaults(); });
+    const auto holdWrites = [&](int times) {
+        seed.clearFaults();
+        seed.fault({{"kind", "delay"}, {"method", "PATCH"}, {"path", "/rest/v1/trips"}, {"delay_ms", 400}, {"times", times}});
+    };
+    const auto heldLeft = [&] {
+        const nlohmann::json faults = seed.hooks().service().get("/_standin/faults").json()["faults"];
+        return faults.empty() ? 0 : faults[0].value("times", 0);
+    };
+    const auto writeElsewhere = [&] {
+        seed.exec(u"update public.trips set updated_at = updated_at + interval '1 second' where id = $1::uuid"_qs,
+            nlohmann::json::array({id.toStdString()}));
+    };
+    // Runs the completion; each write held meets a change written meanwhile, the one after the
+    // third held write `third` when given.
+    const auto complete = [&](int held, std::function<void()> third = {}) {
+        holdWrites(held);
+        auto outcome = std::make_shared<CompletionOutcome>();
+        auto running = completionInto(repository->setStopCompletion(id, 0, true), outcome);
+        int left = held;
+        int arrived = 0;
+        EXPECT_TRUE(waitUntil([&] {
+            for (const int now = heldLeft(); left > now; --left) {
+                ++arrived;
+                if (arrived == 3 && third)
+                    third();
+                else
+                    writeElsewhere();
+            }
+            if (!outcome->done)
+                clock.advance(std::chrono::milliseconds(100));
+            return outcome->done;
+        }));
+        runTask(std::move(running));
+        return std::pair{*outcome, arrived};
+    };
+    const auto firstStopDone = [&] { return stored("activities -> 0 ->> 'isCompleted'"); };
+
+    // Two writes met a change: the third writes.
+    const auto [third, thirdWrites] = complete(2);
+    ASSERT_TRUE(third.trip) << third.error.toStdString();
+    EXPECT_TRUE(third.trip->activities[0].isCompleted);
+    EXPECT_EQ(firstStopDone(), u"true"_qs);
+    EXPECT_EQ(thirdWrites, 2);
+
+    // Three writes met a change and the change is still needed: no fourth write.
+    seed.clearFaults();
+    runTask(repository->setStopCompletion(id, 0, false));
+    const auto [refused, refusedWrites] = complete(4);
+    EXPECT_FALSE(refused.trip);
+    EXPECT_EQ(refused.error, u"The activities changed. Please reload the work order."_qs);
+    EXPECT_EQ(refusedWrites, 3) << "three writes were tried";
+    EXPECT_EQ(heldLeft(), 1);
+    EXPECT_EQ(firstStopDone(), u"false"_qs);
+
+    // Three writes met a change, the last the stop done elsewhere: the fourth read takes it.
+    const auto [taken, takenWrites] = complete(3, [&] {
+        seed.exec(u"update public.trips set status = 'in_progress', updated_at = updated_at + interval '1 second', "
+                  "activities = jsonb_set(jsonb_set(activities, '{0,isCompleted}', 'true'), '{0,completed_at}', "
+                  "to_jsonb('2026-12-20T09:00:00.000Z'::text)) where id = $1::uuid"_qs,
+            nlohmann::json::array({id.toStdString()}));
+    });
+    ASSERT_TRUE(taken.trip) << taken.error.toStdString();
+    EXPECT_TRUE(taken.trip->activities[0].isCompleted);
+    EXPECT_EQ(takenWrites, 3);
 }
 
 TEST_F(WorkOrderStopCompletionTest, ListsShowTheChangeAtOnceAndChangesRunInTurn)

@@ -4,7 +4,6 @@
 // downloaded from the validated location and rendered off the event loop (110 dpi, at most 20
 // pages), the close button is refused while a decision is being saved.
 
-#include "people/api/PeopleExtensions.h"
 #include "work_orders/api/DriverDocumentPreview.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "work_orders/ui/GpsPlannerAddressInput.h"
 
 #include "core/shell/AppModules.h"
-#include "gps/api/GpsPlaceSearch.h"
+#include "work_orders/api/GpsPlaceSearch.h"
 #include "work_orders/ui/StopSuggestionFields.h"
 
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "domain/workers/WorkerProviders.h"
 #include "partners/api/CarrierAssetPages.h"
 #include "partners/api/CustomerProviders.h"
-#include "tariffs/api/ImportedOrderVehiclePanel.h"
+#include "work_orders/api/ImportedOrderVehiclePanel.h"
 #include "work_orders/ui/TariffRowCarrierVehicleBlock.h"
 
 #include <QPointer>

@@ -42,6 +42,12 @@ int ApiError::statusForSqlState(const QByteArray &state, bool anonymousCaller)
         return 405;
     if (state == "P0001")
         return 400;
+    // A procedure's "not found" (no_data_found) and a write that met a concurrent one (to be
+    // retried) are the caller's answer, not the server's failure.
+    if (state == "P0002")
+        return 404;
+    if (state == "40001")
+        return 409;
     const QByteArray cls = state.left(2);
     if (cls == "08" || cls == "53")
         return cls == "08" ? 503 : (state == "53400" ? 500 : 503);
@@ -59,8 +65,11 @@ ApiError ApiError::fromPg(const PgError &error, bool anonymousCaller, std::optio
     const auto optional = [](const QString &text) {
         return text.isNull() ? std::nullopt : std::optional<QString>(text);
     };
+    std::optional<QString> hint = optional(error.hint());
+    if (!hint && error.sqlState() == "40001")
+        hint = QStringLiteral("The data changed while the request ran; retry it.");
     return rest(status.value_or(statusForSqlState(error.sqlState(), anonymousCaller)), QString::fromLatin1(error.sqlState()),
-                error.message(), optional(error.detail()), optional(error.hint()));
+                error.message(), optional(error.detail()), hint);
 }
 
 } // namespace quorvane::backend

@@ -50,10 +50,15 @@ struct Config
     // Requests of one signed-in user handled at once: half of the default 16 workers, above the
     // six connections per host the application's network stack opens.
     int maxRequestsPerUser = 8;
+    // Requests of one signed-in user that wait for a place in that share (the application's
+    // screens open many reads at once); past them a request is answered 429.
+    int maxQueuedPerUser = 64;
     // Lines of one finance document (an invoice or a note) in one save.
     int maxDocumentLines = 2000;
     // Recurring-invoice schedules one company keeps.
     int maxRecurringSchedules = 1000;
+    // Diagnostic events one user records in one UTC day; the rest of the day's are passed over.
+    int maxDiagnosticsPerDay = 500;
 
     // The recurring-invoices job: how often it runs on its own (0: only through the test hook),
     // the key file that opens what clients sealed for it (empty: <data>/sealing.key), and Google's
@@ -82,8 +87,14 @@ struct Config
     // logins (empty: not configured, the list answers 502).
     QString rangeGpsHost;
     QString advanceGpsHost;
-    // How often the geofence monitor reads the trucks' positions (0: only through the test hook).
+    // How often the geofence monitor reads the trucks' positions (0: only through the test hook);
+    // how many of one company's logins one pass asks (the others wait for the next passes, in
+    // turn), how many companies it works through side by side, and how long one login's call may
+    // take, so that one company's many or slow logins never hold up another company's events.
     int geofenceMonitorIntervalSeconds = 60;
+    int geofenceMonitorLoginsPerCompany = 20;
+    int geofenceMonitorCompaniesAtOnce = 4;
+    int geofenceMonitorCallTimeoutMs = 10000;
 
     // The predicted arrivals: how often the eta-monitor job runs on its own (0: only through the
     // test hook), and the routing providers the server asks for a truck's remaining route (base
@@ -97,6 +108,12 @@ struct Config
     QByteArray ptvApiKey;
     QString tomTomHost;
     QByteArray tomTomApiKey;
+    // HERE's truck routing for the live reroutes, when the HERE routing switch is on (1): its base
+    // address and its key (the key only from the environment); off (0), reroutes come from the
+    // company's own routing provider.
+    QString hereHost;
+    QByteArray hereApiKey;
+    int hereRouting = 0;
 
     // Where the traffic-ban-refresh job fetches the calendar (http or https); empty: no refresh.
     QString trafficBanSourceUrl;

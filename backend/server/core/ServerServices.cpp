@@ -19,7 +19,7 @@ void ServerServices::setConnInfo(QByteArray app)
 CallerTransaction::Settings ServerServices::transactionSettings() const
 {
     return {m_config.statementTimeoutMs, m_clock.databaseNow(), m_config.anonStatementTimeoutMs, m_config.workMemKb,
-            m_config.maxDocumentLines, m_config.maxRecurringSchedules};
+            m_config.maxDocumentLines, m_config.maxRecurringSchedules, m_config.maxDiagnosticsPerDay};
 }
 
 QString ServerServices::baseUrl() const

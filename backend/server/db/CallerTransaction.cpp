@@ -33,10 +33,10 @@ const QByteArray setupSql = "SELECT set_config('role', $1, false), set_config('r
                             "set_config('request.jwt.claim.sub', $3, false), set_config('request.jwt.claim.role', $4, false), "
                             "set_config('statement_timeout', $5, false), set_config('work_mem', $6, false), "
                             "set_config('app.clock_now', $7, false), set_config('app.max_document_lines', $8, false), "
-                            "set_config('app.max_recurring_schedules', $9, false)";
+                            "set_config('app.max_recurring_schedules', $9, false), set_config('app.max_diagnostics_per_day', $10, false)";
 const QByteArray resetSql = "RESET role; RESET request.jwt.claims; RESET request.jwt.claim.sub; RESET request.jwt.claim.role; "
                             "RESET statement_timeout; RESET work_mem; RESET app.clock_now; RESET app.max_document_lines; "
-                            "RESET app.max_recurring_schedules";
+                            "RESET app.max_recurring_schedules; RESET app.max_diagnostics_per_day";
 
 // Every set of values made gets a number of its own, on whichever thread it was made.
 std::atomic<quint64> lastGeneration{0};
@@ -60,6 +60,7 @@ CallerTransaction::Setup CallerTransaction::setupStatement() const
         int workMemKb = -1;
         int maxDocumentLines = -1;
         int maxRecurringSchedules = -1;
+        int maxDiagnosticsPerDay = -1;
         QByteArray clockNow;
         PgParams params;
         quint64 generation = 0;
@@ -67,7 +68,8 @@ CallerTransaction::Setup CallerTransaction::setupStatement() const
     thread_local Values last;
     if (last.timeoutMs != timeoutMs || last.workMemKb != m_settings.workMemKb ||
         last.maxDocumentLines != m_settings.maxDocumentLines ||
-        last.maxRecurringSchedules != m_settings.maxRecurringSchedules || last.role != m_caller.role ||
+        last.maxRecurringSchedules != m_settings.maxRecurringSchedules ||
+        last.maxDiagnosticsPerDay != m_settings.maxDiagnosticsPerDay || last.role != m_caller.role ||
         last.claimsJson != m_caller.claimsJson || last.userId != m_caller.userId || last.clockNow != m_settings.clockNow) {
         Values values;
         values.role = m_caller.role;
@@ -78,8 +80,9 @@ CallerTransaction::Setup CallerTransaction::setupStatement() const
         values.clockNow = m_settings.clockNow;
         values.maxDocumentLines = m_settings.maxDocumentLines;
         values.maxRecurringSchedules = m_settings.maxRecurringSchedules;
+        values.maxDiagnosticsPerDay = m_settings.maxDiagnosticsPerDay;
         auto &p = values.params;
-        p.reserve(9);
+        p.reserve(10);
         const QByteArray role = m_caller.roleName();
         p.append(role);
         p.append(m_caller.claimsJson);
@@ -90,6 +93,7 @@ CallerTransaction::Setup CallerTransaction::setupStatement() const
         p.append(m_settings.clockNow);
         p.append(QByteArray::number(m_settings.maxDocumentLines));
         p.append(QByteArray::number(m_settings.maxRecurringSchedules));
+        p.append(QByteArray::number(m_settings.maxDiagnosticsPerDay));
         values.generation = ++lastGeneration;
         last = std::move(values);
     }

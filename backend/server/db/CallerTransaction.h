@@ -31,6 +31,8 @@ public:
         int maxDocumentLines = 2000;
         // The most recurring-invoice schedules one company keeps (app.max_recurring_schedules).
         int maxRecurringSchedules = 1000;
+        // The most diagnostic events one user records in one UTC day (app.max_diagnostics_per_day).
+        int maxDiagnosticsPerDay = 500;
     };
 
     CallerTransaction(PgConnection &connection, const Caller &caller, Settings settings);

@@ -109,6 +109,9 @@ void registerEtaModule(ModuleContext &module)
     settings.ptvKey = config.ptvApiKey;
     settings.tomTomHost = QUrl(config.tomTomHost.trimmed());
     settings.tomTomKey = config.tomTomApiKey;
+    settings.hereRouting = config.hereRouting != 0;
+    settings.hereHost = QUrl(config.hereHost.trimmed());
+    settings.hereKey = config.hereApiKey;
     settings.google = googleSettingsOf(config);
     const auto refresher = std::make_shared<eta::EtaRefresher>(services, std::move(settings));
 

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QNetworkRequest>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QUrlQuery>
 
@@ -365,6 +366,43 @@ Polyline rerouteLine(const QString &provider, const RerouteProfile &profile, Geo
         return QStringLiteral("%1,%2").arg(point.lat, 0, 'f', 6).arg(point.lng, 0, 'f', 6);
     };
     Polyline line;
+    if (settings.hereRouting) {
+        if (settings.hereHost.isEmpty() || settings.hereKey.isEmpty())
+            fail("no routing provider");
+        QUrl url = providerUrl(settings.hereHost, QStringLiteral("/routes"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("apiKey"), QString::fromLatin1(settings.hereKey));
+        query.addQueryItem(QStringLiteral("transportMode"), QStringLiteral("truck"));
+        query.addQueryItem(QStringLiteral("origin"), coordinate(origin));
+        query.addQueryItem(QStringLiteral("destination"), coordinate(destination));
+        query.addQueryItem(QStringLiteral("return"), QStringLiteral("polyline"));
+        query.addQueryItem(QStringLiteral("truck[grossWeight]"), QString::number(profile.weightTonnes * 1000));
+        query.addQueryItem(QStringLiteral("truck[weightPerAxle]"), QString::number(profile.maxAxleWeightTonnes * 1000));
+        query.addQueryItem(QStringLiteral("truck[axleCount]"), QString::number(profile.axles));
+        query.addQueryItem(QStringLiteral("truck[height]"), QString::number(profile.maxHeightCm));
+        query.addQueryItem(QStringLiteral("truck[length]"), QString::number(profile.lengthCm));
+        query.addQueryItem(QStringLiteral("truck[width]"), QString::number(profile.widthCm));
+        url.setQuery(query);
+        const RelayHttpResult result = httpGet(url, {}, settings.routingTimeout);
+        if (result.status != 200)
+            fail("the routing provider refused");
+        const Json answer = Json::parse(result.body.constBegin(), result.body.constEnd(), nullptr, false);
+        const Json routes = answer.is_object() ? answer.value("routes", Json()) : Json();
+        if (!routes.is_array() || routes.empty() || !routes[0].is_object() || !routes[0].value("sections", Json()).is_array())
+            fail("the routing provider answered no route");
+        // The sections' lines one after the other; a section's first point is the last one's end.
+        for (const Json &section : routes[0]["sections"]) {
+            const Json text = section.is_object() ? section.value("polyline", Json()) : Json();
+            if (!text.is_string())
+                fail("the routing provider answered no line");
+            const Polyline piece = decodeFlexiblePolyline(QString::fromStdString(text.get<std::string>()));
+            if (piece.empty())
+                fail("the routing provider answered no line");
+            const bool joined = !line.empty() && line.back().lat == piece.front().lat && line.back().lng == piece.front().lng;
+            line.insert(line.end(), piece.begin() + (joined ? 1 : 0), piece.end());
+        }
+        return line;
+    }
     if (provider == QLatin1String("tomtom")) {
         if (settings.tomTomHost.isEmpty() || settings.tomTomKey.isEmpty())
             fail("no routing provider");
@@ -658,10 +696,15 @@ EtaRefresher::EtaRefresher(ServerServices &services, EtaSettings settings)
     : m_services(services)
     , m_settings(std::move(settings))
     , m_reroutes(std::make_unique<LiveRerouteService>([&services] { return services.clock().nowMs(); }))
+    , m_rerouteThreads(std::make_unique<QThreadPool>())
 {
+    m_rerouteThreads->setMaxThreadCount(kRerouteThreads);
 }
 
-EtaRefresher::~EtaRefresher() = default;
+EtaRefresher::~EtaRefresher()
+{
+    m_rerouteThreads->waitForDone();
+}
 
 LiveRouteState EtaRefresher::followLiveRoute(const EtaTarget &target, const LiveRouteSample &sample,
                                              const QString &routingProvider) const
@@ -685,8 +728,10 @@ LiveRouteState EtaRefresher::followLiveRoute(const EtaTarget &target, const Live
     const RerouteSource source = [&settings, routingProvider](const RerouteProfile &profile, GeoPoint to, GeoPoint from) {
         return rerouteLine(routingProvider, profile, to, from, settings);
     };
+    QThreadPool *threads = m_rerouteThreads.get();
+    const RerouteRunner runner = [threads](std::function<void()> job) { threads->start(std::move(job)); };
     std::lock_guard busy(slot->mutex);
-    return slot->monitor.update(sample, *m_reroutes, source);
+    return slot->monitor.update(sample, *m_reroutes, source, runner);
 }
 
 void EtaRefresher::keepLiveRoute(PgConnection &connection, const EtaTarget &target, const LiveRouteState &live) const

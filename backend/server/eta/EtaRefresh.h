@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+class QThreadPool;
+
 namespace quorvane::backend {
 
 class EurowagRelay;
@@ -39,6 +41,10 @@ struct EtaSettings
     QByteArray ptvKey;
     QUrl tomTomHost;
     QByteArray tomTomKey;
+    // With the HERE routing switch on, live reroutes come from HERE's truck routing.
+    bool hereRouting = false;
+    QUrl hereHost;
+    QByteArray hereKey;
     std::chrono::milliseconds routingTimeout{20000};
     // Late alerts asked to go by e-mail go from the chosen member's Gmail.
     GoogleSettings google;
@@ -100,6 +106,8 @@ private:
         LiveRouteMonitor monitor;
     };
     static constexpr qint64 kForgetMonitorMs = 3600 * 1000;
+    // Reroutes computed at once; more wait for a free one.
+    static constexpr int kRerouteThreads = 4;
     // A target is followed this long after a screen last asked for it.
     static constexpr qint64 kFollowMs = kExpirySeconds * 1000;
 
@@ -121,6 +129,9 @@ private:
     mutable std::mutex m_followedMutex;
     // By target: the target and when a screen last asked for it.
     mutable std::map<QString, std::pair<EtaTarget, qint64>> m_followed;
+    // The reroutes under way: a sample never waits for the routing service. Last, so that it
+    // ends (waiting for them) before what they use.
+    std::unique_ptr<QThreadPool> m_rerouteThreads;
 };
 
 } // namespace eta

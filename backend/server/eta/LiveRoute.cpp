@@ -1,5 +1,6 @@
 #include "eta/LiveRoute.h"
 
+#include <QByteArray>
 #include <QLoggingCategory>
 #include <QStringList>
 
@@ -503,6 +504,10 @@ QString liveRouteKey(const LiveRouteSample &sample, const QString &legKey)
 
 void LiveRouteMonitor::reset()
 {
+    // A reroute still under way belongs to what was followed before.
+    ++m_generation;
+    m_rerouting = false;
+    m_startedRerouteKey.reset();
     m_tracker.reset();
     m_remaining = std::make_shared<const Polyline>();
     m_projected = false;
@@ -514,6 +519,8 @@ void LiveRouteMonitor::reset()
 
 LiveRouteStatus LiveRouteMonitor::currentStatus() const
 {
+    if (m_rerouting)
+        return LiveRouteStatus::rerouting;
     if (m_failedRouteKey && *m_failedRouteKey == m_routeKey)
         return LiveRouteStatus::rerouteFailed;
     if (m_status == LiveRouteStatus::maybeOffRoute)
@@ -527,9 +534,79 @@ LiveRouteState LiveRouteMonitor::published(LiveRouteStatus status, std::shared_p
     return {status, std::move(remaining), m_liveReroute.has_value(), m_liveReroute};
 }
 
-LiveRouteState LiveRouteMonitor::update(const LiveRouteSample &sample, LiveRerouteService &reroutes, const RerouteSource &source)
+void LiveRouteMonitor::startReroute(const LiveRouteSample &sample, const QString &routeKey, const QString &rerouteKey,
+                                    LiveRerouteService &reroutes, const RerouteSource &source,
+                                    const RerouteRunner &runner)
+{
+    m_rerouting = true;
+    m_failedRouteKey.reset();
+    m_startedRerouteKey = rerouteKey;
+    reroutes.markRerouteAttempt(rerouteKey, sample.nowMs);
+    reroutes.markRerouteAttempt(routeKey, sample.nowMs);
+    // The job holds copies only: it may end after the sample, the monitor or both.
+    auto job = [mailbox = m_mailbox, service = &reroutes, source, position = sample.position, target = sample.target,
+                profile = sample.profile,
+                outcome = RerouteOutcome{routeKey, rerouteKey, m_generation, sample.tripId, std::nullopt, std::nullopt}]() mutable {
+        try {
+            outcome.route = service->requestReroute(position, outcome.rerouteKey, target, outcome.routeKey, source, profile);
+        } catch (const std::exception &error) {
+            outcome.failure = QString::fromLatin1(typeid(error).name());
+        } catch (...) {
+            outcome.failure = QStringLiteral("unknown");
+        }
+        std::lock_guard lock(mailbox->mutex);
+        mailbox->outcomes.push_back(std::move(outcome));
+    };
+    if (runner)
+        runner(std::move(job));
+    else
+        job();
+}
+
+void LiveRouteMonitor::takeRerouteOutcomes()
+{
+    std::vector<RerouteOutcome> outcomes;
+    {
+        std::lock_guard lock(m_mailbox->mutex);
+        outcomes.swap(m_mailbox->outcomes);
+    }
+    for (RerouteOutcome &outcome : outcomes) {
+        const bool current = outcome.routeKey == m_routeKey && m_startedRerouteKey == outcome.rerouteKey
+            && outcome.generation == m_generation;
+        if (outcome.failure) {
+            if (current)
+                m_failedRouteKey = outcome.routeKey;
+            qCDebug(rerouteLog).noquote() << "[GPS_REROUTE] reroute_failed"
+                                          << "tripId=" + outcome.tripId << "errorType=" + *outcome.failure;
+        } else if (current) {
+            qCDebug(rerouteLog).noquote() << "[GPS_REROUTE]" << (outcome.route ? "reroute_succeeded" : "reroute_empty")
+                                          << "tripId=" + outcome.tripId
+                                          << "routePoints=" + QString::number(outcome.route ? outcome.route->points.size() : 0);
+            if (outcome.route) {
+                m_liveReroute = std::move(outcome.route);
+                m_tracker.reset();
+                m_deviationConfirmed = false;
+                m_failedRouteKey.reset();
+            } else {
+                m_failedRouteKey = outcome.routeKey;
+            }
+        } else {
+            qCDebug(rerouteLog).noquote() << "[GPS_REROUTE] reroute_result_discarded"
+                                          << "tripId=" + outcome.tripId
+                                          << "expectedRouteGeneration=" + QString::number(outcome.generation)
+                                          << "currentRouteGeneration=" + QString::number(m_generation)
+                                          << QStringLiteral("routeChanged=%1").arg(outcome.routeKey != m_routeKey ? "true" : "false");
+        }
+        if (current)
+            m_rerouting = false;
+    }
+}
+
+LiveRouteState LiveRouteMonitor::update(const LiveRouteSample &sample, LiveRerouteService &reroutes, const RerouteSource &source,
+                                        const RerouteRunner &runner)
 {
     m_lastSeenMs = sample.nowMs;
+    takeRerouteOutcomes();
     if (!sample.target || !isValidPoint(*sample.target)) {
         reset();
         m_status = LiveRouteStatus::savedPlan;
@@ -588,41 +665,71 @@ LiveRouteState LiveRouteMonitor::update(const LiveRouteSample &sample, LiveRerou
     if (arrived || verdict == DeviationSample::onRoute) {
         m_deviationConfirmed = false;
         m_failedRouteKey.reset();
+        // Back on the route while a reroute computes: its result, when it comes, is discarded.
+        if (m_rerouting) {
+            ++m_generation;
+            m_rerouting = false;
+        }
         return published(m_liveReroute ? LiveRouteStatus::liveRerouted : LiveRouteStatus::followingPlannedRoute,
                          arrived ? std::make_shared<const Polyline>() : m_remaining);
     }
     if (verdict == DeviationSample::confirmedDeviation)
         m_deviationConfirmed = true;
     if (m_deviationConfirmed) {
-        if (reroutes.shouldStartReroute(routeKey, rerouteKey, sample.nowMs)) {
-            m_failedRouteKey.reset();
-            reroutes.markRerouteAttempt(rerouteKey, sample.nowMs);
-            reroutes.markRerouteAttempt(routeKey, sample.nowMs);
-            // The server asks and waits here; the truck's next sample finds the result either way.
-            try {
-                std::optional<CachedReroute> found =
-                    reroutes.requestReroute(position, rerouteKey, sample.target, routeKey, source, sample.profile);
-                qCDebug(rerouteLog).noquote() << "[GPS_REROUTE]" << (found ? "reroute_succeeded" : "reroute_empty")
-                                              << "tripId=" + sample.tripId
-                                              << "routePoints=" + QString::number(found ? found->points.size() : 0);
-                if (found) {
-                    m_liveReroute = std::move(found);
-                    m_tracker.reset();
-                    m_deviationConfirmed = false;
-                    project();
-                    return published(LiveRouteStatus::liveRerouted, m_remaining);
-                }
-                m_failedRouteKey = routeKey;
-            } catch (const std::exception &error) {
-                qCDebug(rerouteLog).noquote() << "[GPS_REROUTE] reroute_failed"
-                                              << "tripId=" + sample.tripId << "errorType=" + QString::fromLatin1(typeid(error).name());
-                m_failedRouteKey = routeKey;
+        if (!m_rerouting && reroutes.shouldStartReroute(routeKey, rerouteKey, sample.nowMs)) {
+            startReroute(sample, routeKey, rerouteKey, reroutes, source, runner);
+            // Computed in place, the result is there already.
+            takeRerouteOutcomes();
+            if (m_liveReroute && !m_rerouting && !m_deviationConfirmed) {
+                project();
+                return published(LiveRouteStatus::liveRerouted, m_remaining);
             }
         }
+        if (m_rerouting)
+            return published(LiveRouteStatus::rerouting, m_remaining);
         const bool failed = m_failedRouteKey && *m_failedRouteKey == routeKey;
         return published(failed ? LiveRouteStatus::rerouteFailed : LiveRouteStatus::maybeOffRoute, m_remaining);
     }
     return published(verdict == DeviationSample::possibleDeviation ? LiveRouteStatus::maybeOffRoute : currentStatus(), m_remaining);
+}
+
+Polyline decodeFlexiblePolyline(const QString &text)
+{
+    // Unsigned values of five bits a character (URL-safe Base64), the sixth bit continuing.
+    static const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
+    std::vector<quint64> values;
+    quint64 value = 0;
+    int shift = 0;
+    for (const QChar c : text) {
+        const qsizetype digit = c.unicode() < 128 ? alphabet.indexOf(char(c.unicode())) : -1;
+        if (digit < 0 || shift > 60)
+            return {};
+        value |= quint64(digit & 0x1F) << shift;
+        if (digit & 0x20) {
+            shift += 5;
+            continue;
+        }
+        values.push_back(value);
+        value = 0;
+        shift = 0;
+    }
+    if (shift != 0 || values.size() < 2 || values[0] != 1)
+        return {};
+    const int precision = int(values[1] & 15);
+    const int dimensions = ((values[1] >> 4) & 7) == 0 ? 2 : 3;
+    if ((values.size() - 2) % size_t(dimensions) != 0)
+        return {};
+    const double scale = std::pow(10.0, precision);
+    const auto signedOf = [](quint64 v) { return (v & 1) ? ~qint64(v >> 1) : qint64(v >> 1); };
+    Polyline points;
+    qint64 lat = 0;
+    qint64 lng = 0;
+    for (size_t i = 2; i + size_t(dimensions) <= values.size(); i += size_t(dimensions)) {
+        lat += signedOf(values[i]);
+        lng += signedOf(values[i + 1]);
+        points.push_back({double(lat) / scale, double(lng) / scale});
+    }
+    return points;
 }
 
 } // namespace quorvane::backend::eta

@@ -58,6 +58,10 @@ inline constexpr size_t kStoredRoutePoints = 2000;
 // its first and last point always among them; a shorter route as it is.
 Polyline thinnedRoute(const Polyline &route, size_t maxPoints = kStoredRoutePoints);
 
+// The points of a HERE flexible polyline (format version 1; a third dimension is read and
+// dropped); empty for an empty or malformed text.
+Polyline decodeFlexiblePolyline(const QString &text);
+
 // A position is fresh without an instant; else at most 60 s ahead and at most 300 s old (a day
 // for a standing truck).
 bool isFreshPosition(GeoPoint position, std::optional<qint64> atMs, qint64 nowMs, bool stationary);
@@ -211,17 +215,43 @@ struct LiveRouteState
     std::optional<CachedReroute> liveReroute;
 };
 
-// The live route of one truck, kept between samples. A confirmed deviation asks the reroute
-// service at once; the reroute found is followed until the work order, its target, the truck's
-// profile or the planned leg change.
+// Runs a reroute's computation away from the sample that started it; none computes it in place.
+using RerouteRunner = std::function<void(std::function<void()> job)>;
+
+// The live route of one truck, kept between samples. A confirmed deviation starts a reroute
+// without waiting for it ("rerouting" meanwhile); its result is taken over by the first sample
+// after it arrives, unless the route, the reroute's grid cell or the route generation changed
+// since (the truck returned to the route, say): then it is discarded. The reroute found is
+// followed until the work order, its target, the truck's profile or the planned leg change.
 class LiveRouteMonitor
 {
 public:
-    LiveRouteState update(const LiveRouteSample &sample, LiveRerouteService &reroutes, const RerouteSource &source);
+    LiveRouteState update(const LiveRouteSample &sample, LiveRerouteService &reroutes, const RerouteSource &source,
+                          const RerouteRunner &runner = {});
     qint64 lastSeenMs() const { return m_lastSeenMs; }
 
 private:
+    // What a reroute started by this monitor came back with, left for the next sample.
+    struct RerouteOutcome
+    {
+        QString routeKey;
+        QString rerouteKey;
+        quint64 generation = 0;
+        QString tripId;
+        std::optional<CachedReroute> route;
+        // The error's type name when the service failed.
+        std::optional<QString> failure;
+    };
+    struct Mailbox
+    {
+        std::mutex mutex;
+        std::vector<RerouteOutcome> outcomes;
+    };
+
     void reset();
+    void takeRerouteOutcomes();
+    void startReroute(const LiveRouteSample &sample, const QString &routeKey, const QString &rerouteKey,
+                      LiveRerouteService &reroutes, const RerouteSource &source, const RerouteRunner &runner);
     LiveRouteStatus currentStatus() const;
     LiveRouteState published(LiveRouteStatus status, std::shared_ptr<const Polyline> remaining);
 
@@ -240,6 +270,12 @@ private:
     qint64 m_lastSeenMs = 0;
     Polyline m_keyedLeg;
     QString m_legKey;
+    // Rises at every reset and whenever the truck returns to the route during a reroute.
+    quint64 m_generation = 0;
+    bool m_rerouting = false;
+    std::optional<QString> m_startedRerouteKey;
+    // Shared with the reroutes under way, which may end after the monitor.
+    std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
 };
 
 // The work order, the target stop, the truck's profile and the planned leg, joined by "|".

@@ -14,6 +14,11 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QHash>
+#include <QThread>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace quorvane::backend::geofences {
 
@@ -142,8 +147,8 @@ GeofenceMonitor::GeofenceMonitor(ServerServices &services, std::shared_ptr<const
 
 Json GeofenceMonitor::run(PgConnection &connection)
 {
-    Json report{{"logins", 0}, {"login_failures", 0}, {"positions", 0}, {"stale", 0}, {"changed", 0}, {"entries", 0},
-                {"exits", 0}, {"stamped", 0}, {"emailed", 0}, {"email_failed", 0}};
+    Json report{{"logins", 0}, {"logins_later", 0}, {"login_failures", 0}, {"positions", 0}, {"stale", 0}, {"changed", 0},
+                {"entries", 0}, {"exits", 0}, {"stamped", 0}, {"emailed", 0}, {"email_failed", 0}};
     PgResult logins;
     {
         CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
@@ -152,12 +157,67 @@ Json GeofenceMonitor::run(PgConnection &connection)
             "and exists (select 1 from public.gps_truck_provider_links l where l.geofence_account_id = a.id "
             "and l.company_id = a.company_id and l.is_active) order by a.company_id, a.id");
     }
+    // Each company's logins up to the cap; past it, each pass starts a step further on, so that
+    // every login is asked within a few passes.
+    const qint64 pass = m_passes.fetch_add(1);
+    const int cap = std::max(1, m_settings.loginsPerCompany);
+    QList<std::pair<QString, QList<Login>>> companies;
     for (int row = 0; row < logins.rows(); ++row) {
-        const QString accountId = logins.text(row, 0);
         const QString company = logins.text(row, 1);
+        if (companies.isEmpty() || companies.last().first != company)
+            companies.append({company, {}});
+        companies.last().second.append(Login{logins.text(row, 0), logins.text(row, 2)});
+    }
+    for (auto &[company, all] : companies) {
+        if (all.size() <= cap)
+            continue;
+        QList<Login> taken;
+        const qsizetype start = qsizetype((pass * cap) % all.size());
+        for (int i = 0; i < cap; ++i)
+            taken.append(all[(start + i) % all.size()]);
+        count(report, "logins_later", int(all.size() - cap));
+        all = std::move(taken);
+    }
+
+    // Companies side by side, a bounded number at once, each worker on its own connection (this
+    // one for the first); a company's logins run one after the other within its worker.
+    std::mutex merging;
+    std::atomic<qsizetype> next{0};
+    const auto work = [&](PgConnection &own) {
+        for (qsizetype i = next.fetch_add(1); i < companies.size(); i = next.fetch_add(1)) {
+            Json part = Json::object();
+            runCompany(own, companies[i].first, companies[i].second, part);
+            const std::lock_guard<std::mutex> lock(merging);
+            for (auto it = part.begin(); it != part.end(); ++it)
+                count(report, it.key().c_str(), it.value().get<int>());
+        }
+    };
+    const int helpers = int(std::min<qsizetype>(std::max(1, m_settings.companiesAtOnce), companies.size())) - 1;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < helpers; ++i) {
+        threads.emplace_back(QThread::create([this, &work] {
+            try {
+                PgConnection own(m_services.appConnInfo());
+                work(own);
+            } catch (const std::exception &error) {
+                qWarning().noquote() << "geofence-monitor: a worker stopped:" << error.what();
+            }
+        }));
+        threads.back()->start();
+    }
+    work(connection);
+    for (const auto &thread : threads)
+        thread->wait();
+    return report;
+}
+
+void GeofenceMonitor::runCompany(PgConnection &connection, const QString &company, const QList<Login> &logins, Json &report)
+{
+    for (const Login &entry : logins) {
+        const QString &accountId = entry.accountId;
         count(report, "logins");
         try {
-            const LoginPicture picture = readLogin(connection, m_services, m_key.get(), accountId, company, logins.text(row, 2));
+            const LoginPicture picture = readLogin(connection, m_services, m_key.get(), accountId, company, entry.provider);
             if (!picture.login) {
                 count(report, "login_failures");
                 continue;
@@ -203,6 +263,22 @@ Json GeofenceMonitor::run(PgConnection &connection)
                             "on conflict (truck_id) do update set inside_geofence_ids = excluded.inside_geofence_ids, "
                             "updated_at = excluded.updated_at where truck_geofence_state.company_id = excluded.company_id",
                         p);
+                // A work order's arrival geofence is entered once: after its links are stamped, another
+                // entry (the truck left and came back) keeps the first arrival and is told to nobody.
+                QStringList arrivedBefore;
+                if (!entered.isEmpty()) {
+                    PgParams a;
+                    const QByteArray linkTruck = a.add(truck, PgOid::Uuid);
+                    const QByteArray linkCompany = a.add(company, PgOid::Uuid);
+                    const QByteArray linkFences = a.add(uuidArray(entered));
+                    const PgResult arrived = tx.exec(
+                        "select geofence_id::text from public.trip_geofence_links where company_id = " + linkCompany +
+                            " and truck_id = " + linkTruck + " and geofence_id = any(" + linkFences +
+                            "::uuid[]) and is_active group by geofence_id having bool_and(triggered_at is not null)",
+                        a);
+                    for (int row = 0; row < arrived.rows(); ++row)
+                        arrivedBefore.append(arrived.text(row, 0));
+                }
                 if (!entered.isEmpty()) {
                     PgParams s;
                     const QByteArray stampTruck = s.add(truck, PgOid::Uuid);
@@ -222,7 +298,7 @@ Json GeofenceMonitor::run(PgConnection &connection)
                 count(report, "exits", int(exited.size()));
                 const QString plate = picture.plateOfTruck.value(truck);
                 for (const MonitoredGeofence &geofence : picture.geofences) {
-                    if (entered.contains(geofence.id))
+                    if (entered.contains(geofence.id) && !arrivedBefore.contains(geofence.id, Qt::CaseInsensitive))
                         events.push_back({&geofence, true, truck, plate, position.atMs});
                     else if (exited.contains(geofence.id))
                         events.push_back({&geofence, false, truck, plate, position.atMs});
@@ -236,7 +312,6 @@ Json GeofenceMonitor::run(PgConnection &connection)
             count(report, "login_failures");
         }
     }
-    return report;
 }
 
 void GeofenceMonitor::mailEvent(PgConnection &connection, const QString &company, const QString &geofenceName,

@@ -8,6 +8,8 @@
 #include "geofences/GeofenceMonitor.h"
 
 #include <QDebug>
+
+#include <algorithm>
 #include <QThread>
 #include <QTimer>
 
@@ -37,7 +39,9 @@ void registerGeofencesModule(ModuleContext &module)
     geofences::MonitorSettings settings;
     settings.hosts.rangeGps = QUrl(config.rangeGpsHost.trimmed());
     settings.hosts.advanceGps = QUrl(config.advanceGpsHost.trimmed());
-    settings.hosts.timeout = std::chrono::milliseconds(config.gpsRelayTimeoutMs);
+    settings.hosts.timeout = std::chrono::milliseconds(std::min(config.gpsRelayTimeoutMs, config.geofenceMonitorCallTimeoutMs));
+    settings.loginsPerCompany = config.geofenceMonitorLoginsPerCompany;
+    settings.companiesAtOnce = config.geofenceMonitorCompaniesAtOnce;
     settings.google = googleSettingsOf(config);
     const auto monitor = std::make_shared<geofences::GeofenceMonitor>(services, key, settings);
     // One pass at a time, whether the timer or the test hook starts it.

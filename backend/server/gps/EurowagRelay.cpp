@@ -174,9 +174,9 @@ std::optional<EurowagRelayError> EurowagRelay::missingLogin(const GpsProviderLog
 {
     if (m_settings.host.isEmpty())
         return relayError(502, "EW_NOT_CONFIGURED", QStringLiteral("Eurowag is not configured on this server"));
-    if (login.username.isEmpty())
+    if (login.username.isEmpty() || hasControlCharacter(login.username))
         return relayError(422, "EW_USERNAME", QStringLiteral("EW_USERNAME is not set for this account"));
-    if (!login.password)
+    if (!login.password || hasControlCharacter(*login.password))
         return relayError(422, "EW_PASSWORD", QStringLiteral("EW_PASSWORD is not set for this account"));
     return std::nullopt;
 }
@@ -209,7 +209,8 @@ EurowagRelayOutcome EurowagRelay::customer(const GpsProviderLogin &login, const 
 {
     if (auto missing = missingLogin(login))
         return failed(*missing);
-    if (!login.apiKey)
+    // A key with a line break would end the header early and add lines of its own.
+    if (!login.apiKey || hasControlCharacter(*login.apiKey))
         return failed(relayError(422, "EW_API_KEY", QStringLiteral("EW_API_KEY is not set for this account")));
     QUrl url = relayUrl(m_settings.host, QStringLiteral("/customer/") + endpoint);
     QUrlQuery query;

@@ -134,6 +134,9 @@ HttpResponse upsertAccount(FunctionContext &ctx, const GeofenceAccountFunctionsS
         return accountFailure(400, "GA_ARGUMENT", QStringLiteral("The label and the username need 1 to 200 characters"));
     if ((password && password->size() > 1000) || (apiKey && apiKey->size() > 1000))
         return accountFailure(400, "GA_ARGUMENT", QStringLiteral("A secret may have at most 1,000 characters"));
+    if (hasControlCharacter(username) || (password && hasControlCharacter(*password)) || (apiKey && hasControlCharacter(*apiKey)))
+        return accountFailure(400, "GA_ARGUMENT",
+            QStringLiteral("The username, password and API key may not hold control characters such as line breaks"));
     const bool isActive = active == body.end() || active->is_null() || active->get<bool>();
     const bool eurowag = provider == QLatin1String("eurowag");
     if ((password || (eurowag && apiKey)) && !setup.key)

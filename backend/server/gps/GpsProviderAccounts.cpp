@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace quorvane::backend {
@@ -30,12 +32,17 @@ std::optional<QString> openSecret(const SealingKey *key, const PgResult &rows, i
         || value == opened.end() || !value->is_string())
         return std::nullopt;
     const QString secret = QString::fromStdString(value->get<std::string>());
-    if (secret.isEmpty())
+    if (secret.isEmpty() || hasControlCharacter(secret))
         return std::nullopt;
     return secret;
 }
 
 } // namespace
+
+bool hasControlCharacter(const QString &credential)
+{
+    return std::any_of(credential.cbegin(), credential.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
 
 bool GpsFunctionCaller::isOffice() const
 {
@@ -79,6 +86,8 @@ std::optional<GpsProviderLogin> loadGpsProviderLogin(const ServiceStatement &asS
     login.companyId = companyId;
     login.provider = provider;
     login.username = rows.isNull(0, 0) ? QString() : rows.text(0, 0).trimmed();
+    if (hasControlCharacter(login.username))
+        login.username.clear();
     login.password = openSecret(key, rows, 1, companyId);
     login.apiKey = openSecret(key, rows, 2, companyId);
     return login;

@@ -29,6 +29,10 @@ struct GpsProviderLogin
     std::optional<QString> apiKey;
 };
 
+// Whether `credential` holds a control character (CR, LF, tab, NUL, ...): such a text could end a
+// header line or a form field early where it is sent, so it is never stored nor sent.
+bool hasControlCharacter(const QString &credential);
+
 // The caller's company and role (empty when the caller is no signed-in member), as the caller's
 // own membership says.
 struct GpsFunctionCaller
@@ -41,7 +45,7 @@ GpsFunctionCaller gpsFunctionCaller(FunctionContext &ctx);
 
 // The row `accountId` of `provider` in `companyId`, with its sealed secrets opened; none when the
 // id is no such row. A sealed copy that does not open with the key, or that was sealed for another
-// company, reads as missing.
+// company, reads as missing; so does a credential with a control character.
 std::optional<GpsProviderLogin> loadGpsProviderLogin(const ServiceStatement &asService, const SealingKey *key,
                                                      const QString &accountId, const QString &companyId,
                                                      const QString &provider);

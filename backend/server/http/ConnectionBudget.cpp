@@ -4,32 +4,67 @@
 
 namespace quorvane::backend {
 
-ConnectionBudget::ConnectionBudget(int maxConnections, int maxPerPeer, qint64 maxBodyBytes, int maxRequestsPerUser)
+ConnectionBudget::ConnectionBudget(int maxConnections, int maxPerPeer, qint64 maxBodyBytes, int maxRequestsPerUser,
+                                   int maxQueuedPerUser)
     : m_maxConnections(maxConnections)
     , m_maxPerPeer(maxPerPeer)
     , m_maxBodyBytes(maxBodyBytes)
     , m_maxRequestsPerUser(std::max(1, maxRequestsPerUser))
+    , m_maxQueuedPerUser(std::max(0, maxQueuedPerUser))
 {
 }
 
-bool ConnectionBudget::tryStartUserRequest(const QString &user)
+ConnectionBudget::UserAdmission ConnectionBudget::admitUserRequest(const QString &user, quint64 waiter,
+                                                                   std::function<void()> resume)
 {
     std::lock_guard lock(m_userMutex);
-    int &running = m_userRequests[user];
-    if (running >= m_maxRequestsPerUser)
+    UserShare &share = m_users[user];
+    if (share.running < m_maxRequestsPerUser) {
+        ++share.running;
+        return UserAdmission::started;
+    }
+    if (qsizetype(share.waiting.size()) >= m_maxQueuedPerUser)
+        return UserAdmission::refused;
+    share.waiting.push_back(Waiter{waiter, std::move(resume)});
+    return UserAdmission::queued;
+}
+
+bool ConnectionBudget::leaveUserQueue(const QString &user, quint64 waiter)
+{
+    std::lock_guard lock(m_userMutex);
+    if (m_handed.remove(waiter))
+        return true;
+    const auto found = m_users.find(user);
+    if (found == m_users.end())
         return false;
-    ++running;
-    return true;
+    auto &waiting = found->waiting;
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [&](const Waiter &w) { return w.id == waiter; }),
+                  waiting.end());
+    return false;
+}
+
+bool ConnectionBudget::takeHandedPlace(quint64 waiter)
+{
+    std::lock_guard lock(m_userMutex);
+    return m_handed.remove(waiter);
 }
 
 void ConnectionBudget::endUserRequest(const QString &user)
 {
     std::lock_guard lock(m_userMutex);
-    const auto found = m_userRequests.find(user);
-    if (found == m_userRequests.end())
+    const auto found = m_users.find(user);
+    if (found == m_users.end())
         return;
-    if (--found.value() <= 0)
-        m_userRequests.erase(found);
+    if (!found->waiting.empty()) {
+        // The place goes to the user's first waiting request: the count stays. It is told under
+        // the lock, so that it cannot leave the queue (and go) meanwhile.
+        Waiter next = std::move(found->waiting.front());
+        found->waiting.pop_front();
+        m_handed.insert(next.id);
+        next.resume();
+    } else if (--found->running <= 0) {
+        m_users.erase(found);
+    }
 }
 
 ConnectionBudget::Admission ConnectionBudget::tryOpen(const QByteArray &peer, QObject *owner)

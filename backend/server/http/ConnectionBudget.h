@@ -3,8 +3,12 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSet>
+#include <QString>
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -21,7 +25,8 @@ namespace quorvane::backend {
 class ConnectionBudget
 {
 public:
-    ConnectionBudget(int maxConnections, int maxPerPeer, qint64 maxBodyBytes, int maxRequestsPerUser = 1 << 30);
+    ConnectionBudget(int maxConnections, int maxPerPeer, qint64 maxBodyBytes, int maxRequestsPerUser = 1 << 30,
+                     int maxQueuedPerUser = 0);
 
     struct Admission
     {
@@ -46,8 +51,19 @@ public:
     void requestEnded() { m_handling.fetch_sub(1, std::memory_order_relaxed); }
     int requestsInHand() const { return m_handling.load(std::memory_order_relaxed); }
 
-    // A request of `user` starts being handled; false when the user has the most at once already.
-    bool tryStartUserRequest(const QString &user);
+    // A request of `user` asks for a place in the user's share of the workers: it starts at once,
+    // waits in the user's queue (first come, first served; each user has a queue and a share of
+    // their own, so no user waits behind another's requests) or, with the queue full, is refused.
+    // A waiting request holds no worker: when one of the user's requests ends, its place goes to
+    // the first waiting one, whose `resume` is then called (on the ending request's thread, under
+    // the budget's lock: it only posts the work to the waiter's own thread).
+    enum class UserAdmission { started, queued, refused };
+    UserAdmission admitUserRequest(const QString &user, quint64 waiter, std::function<void()> resume);
+    // The waiter `waiter` of `user` goes (its client left): out of the queue. True when a place
+    // had already been handed to it, which the caller then gives back with endUserRequest.
+    bool leaveUserQueue(const QString &user, quint64 waiter);
+    // The waiter takes the place handed to it; false when none was (nothing to do).
+    bool takeHandedPlace(quint64 waiter);
     void endUserRequest(const QString &user);
 
 private:
@@ -55,6 +71,7 @@ private:
     const int m_maxPerPeer;
     const qint64 m_maxBodyBytes;
     const int m_maxRequestsPerUser;
+    const int m_maxQueuedPerUser;
     struct Place
     {
         QByteArray peer;
@@ -72,8 +89,20 @@ private:
     quint64 m_lastId = 0;
     std::atomic<qint64> m_bodyBytes{0};
     std::atomic<int> m_handling{0};
+    struct Waiter
+    {
+        quint64 id;
+        std::function<void()> resume;
+    };
+    struct UserShare
+    {
+        int running = 0;
+        std::deque<Waiter> waiting;
+    };
     std::mutex m_userMutex;
-    QHash<QString, int> m_userRequests;
+    QHash<QString, UserShare> m_users;
+    // Waiters a place was handed to, until they take it (or leave).
+    QSet<quint64> m_handed;
 };
 
 // Holds one connection's place in the budget for as long as it lives. A child of the client's

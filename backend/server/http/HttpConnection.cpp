@@ -154,6 +154,8 @@ HttpConnection::HttpConnection(int descriptor, HttpWorker &worker, quint64 id)
 
 HttpConnection::~HttpConnection()
 {
+    // A connection ended without close() (the worker stopping) leaves no waiter behind.
+    leaveUserQueue();
     if (m_fd >= 0)
         ::close(m_fd);
     m_worker.untrack(m_id);
@@ -771,42 +773,89 @@ bool HttpConnection::readChunked()
     return true;
 }
 
+namespace {
+
+// A request counted as being handled, from the end of its head until its answer is made.
+struct InHand
+{
+    ConnectionBudget &budget;
+    explicit InHand(ConnectionBudget &b) : budget(b) { budget.requestStarted(); }
+    ~InHand() { budget.requestEnded(); }
+};
+
+} // namespace
+
 void HttpConnection::dispatch()
 {
     m_state = State::Waiting;
     disarm();
     HttpResponse response;
     {
-        struct InHand
-        {
-            ConnectionBudget &budget;
-            explicit InHand(ConnectionBudget &b) : budget(b) { budget.requestStarted(); }
-            ~InHand() { budget.requestEnded(); }
-        } inHand(m_worker.budget());
+        InHand inHand(m_worker.budget());
         RequestContext context(m_request, m_worker.services(), m_worker.database());
-        // A signed-in user's requests take at most their share of the workers; the rest are
-        // answered at once, so that they hold no worker while they wait.
+        // A signed-in user's requests take at most their share of the workers; the rest wait in
+        // the user's queue, holding no worker, and only a full queue is answered at once.
         const CallerResolver::Result &resolved = context.callerResult();
         const QString user = resolved.caller && resolved.caller->role == Caller::Role::Authenticated
                                  ? resolved.caller->userId : QString();
-        if (!user.isEmpty() && !m_worker.budget().tryStartUserRequest(user)) {
-            response = HttpResponse::json(429, nlohmann::json{{"code", "QV429"},
-                                                              {"message", "Too many requests of this user at once"},
-                                                              {"details", nullptr},
-                                                              {"hint", "Send it again in a moment"}});
-            response.setHeader("Retry-After", "1");
+        if (user.isEmpty()) {
+            response = m_worker.router().dispatch(context);
         } else {
-            try {
-                response = m_worker.router().dispatch(context);
-            } catch (...) {
-                if (!user.isEmpty())
-                    m_worker.budget().endUserRequest(user);
-                throw;
+            // Posted while the budget holds the queue's lock, before which close() cannot take this
+            // connection out of it: the connection is still there. A posted call dies with it.
+            const auto admission = m_worker.budget().admitUserRequest(user, m_id, [this] {
+                QMetaObject::invokeMethod(this, [this] { resumeQueued(); }, Qt::QueuedConnection);
+            });
+            switch (admission) {
+            case ConnectionBudget::UserAdmission::started:
+                response = routeAsUser(context, user);
+                break;
+            case ConnectionBudget::UserAdmission::queued:
+                m_queuedUser = user;
+                return;
+            case ConnectionBudget::UserAdmission::refused:
+                response = HttpResponse::json(429, nlohmann::json{{"code", "QV429"},
+                                                                  {"message", "Too many requests of this user at once"},
+                                                                  {"details", nullptr},
+                                                                  {"hint", "Send it again in a moment"}});
+                response.setHeader("Retry-After", "1");
+                break;
             }
-            if (!user.isEmpty())
-                m_worker.budget().endUserRequest(user);
         }
     }
+    answer(std::move(response));
+}
+
+HttpResponse HttpConnection::routeAsUser(RequestContext &context, const QString &user)
+{
+    // The user's place is given back however the request ends.
+    struct Place
+    {
+        ConnectionBudget &budget;
+        const QString &user;
+        ~Place() { budget.endUserRequest(user); }
+    } place{m_worker.budget(), user};
+    return m_worker.router().dispatch(context);
+}
+
+void HttpConnection::resumeQueued()
+{
+    if (!m_queuedUser || m_state != State::Waiting || !m_worker.budget().takeHandedPlace(m_id))
+        return;
+    const QString user = *std::exchange(m_queuedUser, std::nullopt);
+    HttpResponse response;
+    {
+        InHand inHand(m_worker.budget());
+        RequestContext context(m_request, m_worker.services(), m_worker.database());
+        response = routeAsUser(context, user);
+    }
+    answer(std::move(response));
+    // A pipelined request that came meanwhile is read now.
+    process();
+}
+
+void HttpConnection::answer(HttpResponse response)
+{
     m_worker.database().afterRequest();
     const qint64 bodySize = m_request.body.size();
     m_request.body = QByteArray();
@@ -866,8 +915,20 @@ void HttpConnection::fail(int status, const QByteArray &message)
     closeWhenSent();
 }
 
+void HttpConnection::leaveUserQueue()
+{
+    if (!m_queuedUser)
+        return;
+    // A request still waiting for its place goes out of the queue; a place already handed to it
+    // goes to the next one.
+    const QString user = *std::exchange(m_queuedUser, std::nullopt);
+    if (m_worker.budget().leaveUserQueue(user, m_id))
+        m_worker.budget().endUserRequest(user);
+}
+
 void HttpConnection::close()
 {
+    leaveUserQueue();
     m_state = State::Closed;
     disarm();
     m_deadline.stop();

@@ -6,12 +6,14 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 class QSocketNotifier;
 
 namespace quorvane::backend {
 
 class HttpWorker;
+class RequestContext;
 struct HttpResponse;
 
 // One client connection on a worker thread: a strict HTTP/1.1 parser (request line, headers,
@@ -85,6 +87,14 @@ private:
     bool readChunked();
     bool takeBodyBytes(qint64 count);
     void dispatch();
+    // Routes the request with a place of `user`'s share, given back when it ends.
+    HttpResponse routeAsUser(RequestContext &context, const QString &user);
+    // The queued request got its place: it is handled now.
+    void resumeQueued();
+    // Out of the user's queue, if the current request waits in it.
+    void leaveUserQueue();
+    // What follows every handled request: the database and the body given back, then the answer.
+    void answer(HttpResponse response);
     void finishAndWrite(HttpResponse response);
     void writeResponse(const HttpResponse &response);
     void fail(int status, const QByteArray &message);
@@ -113,6 +123,7 @@ private:
     bool m_headStarted = false; // the current request's first byte has arrived
     bool m_heardFrom = false;   // any byte has arrived since the accept
     quint64 m_id;               // in the connection budget
+    std::optional<QString> m_queuedUser; // the user whose queue the current request waits in
     QTimer m_deadline;
     qint64 m_deadlineAt = -1;     // when onDeadline() is due (steadyMs()), -1 when nothing is
     qint64 m_timerAt = -1;        // when m_deadline fires, while it runs

@@ -54,7 +54,8 @@ void refuseBusy(qintptr descriptor)
 HttpServer::HttpServer(const Router &router, ServerServices &services, int workers, QObject *parent)
     : QTcpServer(parent)
     , m_budget(services.config().maxConnections, services.config().maxConnectionsPerPeer,
-               services.config().maxBodiesInFlightBytes, services.config().maxRequestsPerUser)
+               services.config().maxBodiesInFlightBytes, services.config().maxRequestsPerUser,
+               services.config().maxQueuedPerUser)
 {
     const int count = std::max(1, workers);
     for (int i = 0; i < count; ++i) {

@@ -33,6 +33,7 @@ QString findingTitle(const QString &ruleCode)
         {kAverageWeeklyWork48h, "Average weekly working time exceeded 48 hours"},
         {kDailyWorkBreak, "Working-time breaks are insufficient"},
         {kContinuousWork6h, "More than six hours worked without a break"},
+        {kDrivingWithoutCard, "Driving without a card"},
     };
     for (const auto &[code, title] : titles)
         if (ruleCode == QLatin1String(code))

@@ -16,22 +16,37 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cmath>
+#include <limits>
 
 namespace quorvane::backend {
 
 namespace {
 
-// The page carries its token only in the address; its script reads it from there.
-constexpr char kPage[] = R"(<!doctype html>
-<html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
-<meta name="referrer" content="no-referrer"><title>Live tracking</title></head>
-<body><main id="tracking"><h1 id="vehicle">Live tracking</h1><p id="status">Loading...</p><dl id="details"></dl>
-<ol id="stops"></ol><ul id="documents"></ul></main><script src="/track/v1/page.js"></script></body></html>
-)";
+// The page carries its token only in the address; its script reads it from there. Its texts come
+// in the link's language; the script fills in what the state says.
+QByteArray pageHtml(bool bulgarian)
+{
+    const QByteArray lang = bulgarian ? "bg" : "en";
+    const QByteArray title = bulgarian ? "Проследяване на живо" : "Live tracking";
+    const QByteArray loading = bulgarian ? "Зареждане..." : "Loading...";
+    return "<!doctype html>\n<html lang=\"" + lang + "\"><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<meta name=\"referrer\" content=\"no-referrer\"><title>" + title + "</title></head>\n"
+           "<body><main id=\"tracking\"><h1 id=\"vehicle\">" + title + "</h1><p id=\"status\">" + loading +
+           "</p><dl id=\"details\"></dl>\n<ol id=\"stops\"></ol><ul id=\"documents\"></ul></main>"
+           "<script src=\"/track/v1/page.js\"></script></body></html>\n";
+}
 
 constexpr char kScript[] = R"((function () {
-  var token = new URLSearchParams(window.location.search).get('token') || '';
+  var query = new URLSearchParams(window.location.search);
+  var token = query.get('token') || '';
+  var lang = query.get('lang') === 'bg' ? 'bg' : 'en';
+  var gone = lang === 'bg' ? 'Тази връзка за проследяване вече не е достъпна.' : 'This tracking link is no longer available.';
   function text(id, value) { document.getElementById(id).textContent = value; }
   function row(list, term, value) {
     if (value === null || value === undefined || value === '') return;
@@ -40,23 +55,24 @@ constexpr char kScript[] = R"((function () {
     list.appendChild(dt); list.appendChild(dd);
   }
   function show(state) {
+    var t = state.texts;
     text('vehicle', state.vehicleName + (state.plateNumber ? ' · ' + state.plateNumber : ''));
     var details = document.getElementById('details'); details.textContent = '';
     var p = state.position;
-    text('status', p ? p.status : 'No position yet');
+    text('status', p ? p.statusText : t.noPosition);
     if (p) {
-      row(details, 'Position', p.latitude.toFixed(5) + ', ' + p.longitude.toFixed(5));
-      row(details, 'Address', p.address);
-      row(details, 'Speed', p.speed === null ? '' : Math.round(p.speed) + ' km/h');
-      row(details, 'Updated', p.updatedAt);
+      row(details, t.position, p.positionText);
+      row(details, t.address, p.address);
+      row(details, t.speed, p.speedText);
+      row(details, t.updated, p.updatedText);
     }
-    if (state.eta) row(details, 'ETA', state.eta.arrivalAt);
+    if (state.eta) row(details, t.eta, state.eta.arrivalText);
     var stops = document.getElementById('stops'); stops.textContent = '';
     if (state.workOrder) {
-      row(details, 'Work order', state.workOrder.number);
+      row(details, t.workOrder, state.workOrder.number);
       state.workOrder.stops.forEach(function (s) {
         var li = document.createElement('li');
-        li.textContent = (s.type || '') + ': ' + (s.address || '') + (s.time ? ' · ' + s.time : '') + (s.done ? ' ✓' : '');
+        li.textContent = (s.typeText || '') + ': ' + (s.address || '') + (s.timeText ? ' · ' + s.timeText : '') + (s.done ? ' ✓' : '');
         stops.appendChild(li);
       });
     }
@@ -73,10 +89,10 @@ constexpr char kScript[] = R"((function () {
     });
   }
   function load() {
-    fetch('/track/v1/state?token=' + encodeURIComponent(token), {cache: 'no-store', credentials: 'omit'})
+    fetch('/track/v1/state?token=' + encodeURIComponent(token) + '&lang=' + lang, {cache: 'no-store', credentials: 'omit'})
       .then(function (r) { if (!r.ok) throw new Error('gone'); return r.json(); })
       .then(show)
-      .catch(function () { text('status', 'This tracking link is no longer available.'); clearInterval(timer); });
+      .catch(function () { text('status', gone); clearInterval(timer); });
   }
   var timer = setInterval(load, 30000);
   load();
@@ -145,6 +161,105 @@ QByteArray withDocumentLinks(const ServerServices &services, qint64 nowSeconds, 
     return QByteArray::fromStdString(page.dump());
 }
 
+// Within this age a position is live: five minutes for a moving truck, a day for one standing
+// still, as the live route monitor takes a position; older, it is the last known position.
+constexpr qint64 kMovingFreshSeconds = 300;
+constexpr qint64 kStandingFreshSeconds = 86400;
+
+
+bool isBulgarian(const RequestContext &ctx)
+{
+    return queryValueOf(ctx, QLatin1String("lang")) == QLatin1String("bg");
+}
+
+// An instant or a wall time of the page as its language writes it, in the company's time zone.
+std::string dateTimeText(const QDateTime &at, bool bulgarian)
+{
+    if (!at.isValid())
+        return {};
+    return at.toString(bulgarian ? QStringLiteral("dd.MM.yyyy HH:mm") : QStringLiteral("d/M/yyyy HH:mm")).toStdString();
+}
+
+std::string instantText(const std::string &iso, bool bulgarian)
+{
+    const QDateTime at = QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate);
+    return dateTimeText(at.toTimeZone(QTimeZone("Europe/Sofia")), bulgarian);
+}
+
+std::string numberText(double value, int decimals, bool bulgarian)
+{
+    QString text = QString::number(value, 'f', decimals);
+    if (bulgarian)
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text.toStdString();
+}
+
+// The page's state as its language shows it: its labels, and each value written out, beside the
+// values themselves. A position older than its freshness is the last known one, never live.
+QByteArray spokenState(const QByteArray &state, bool bulgarian, qint64 nowSeconds)
+{
+    nlohmann::ordered_json page = nlohmann::ordered_json::parse(state.constData(), state.constData() + state.size());
+    const auto say = [bulgarian](const char *english, const char *inBulgarian) {
+        return std::string(bulgarian ? inBulgarian : english);
+    };
+    page["language"] = bulgarian ? "bg" : "en";
+    page["texts"] = {{"noPosition", say("No position yet", "Все още няма позиция")},
+                     {"position", say("Position", "Позиция")},
+                     {"address", say("Address", "Адрес")},
+                     {"speed", say("Speed", "Скорост")},
+                     {"updated", say("Updated", "Обновено")},
+                     {"eta", say("ETA", "Очаквано пристигане")},
+                     {"workOrder", say("Work order", "Заявка")}};
+    const auto position = page.find("position");
+    if (position != page.end() && position->is_object()) {
+        auto &p = *position;
+        const std::string status = p.value("status", std::string());
+        std::string gpsTime;
+        if (const auto at = p.find("gpsTime"); at != p.end() && at->is_string())
+            gpsTime = at->get<std::string>();
+        const QDateTime at = QDateTime::fromString(QString::fromStdString(gpsTime), Qt::ISODate);
+        const qint64 age = at.isValid() ? nowSeconds - at.toSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+        const qint64 fresh = status == "moving" ? kMovingFreshSeconds : kStandingFreshSeconds;
+        const bool live = age <= fresh;
+        p["live"] = live;
+        if (!live)
+            p["statusText"] = say("Last known position", "Последна известна позиция");
+        else if (status == "moving")
+            p["statusText"] = say("Moving", "В движение");
+        else if (status == "idle")
+            p["statusText"] = say("Standing, engine on", "На място, двигателят работи");
+        else
+            p["statusText"] = say("Stopped", "Спрян");
+        // When the position was taken, never when it was written.
+        p["updatedText"] = instantText(gpsTime, bulgarian);
+        if (p.value("latitude", nlohmann::ordered_json()).is_number() && p.value("longitude", nlohmann::ordered_json()).is_number())
+            p["positionText"] = numberText(p["latitude"].get<double>(), 5, bulgarian) + ", "
+                + numberText(p["longitude"].get<double>(), 5, bulgarian);
+        if (p.value("speed", nlohmann::ordered_json()).is_number())
+            p["speedText"] = numberText(std::round(p["speed"].get<double>()), 0, bulgarian) + say(" km/h", " км/ч");
+    }
+    const auto eta = page.find("eta");
+    if (eta != page.end() && eta->is_object() && eta->value("arrivalAt", nlohmann::ordered_json()).is_string())
+        (*eta)["arrivalText"] = instantText((*eta)["arrivalAt"].get<std::string>(), bulgarian);
+    const auto workOrder = page.find("workOrder");
+    if (workOrder != page.end() && workOrder->is_object()) {
+        auto stops = workOrder->find("stops");
+        if (stops != workOrder->end() && stops->is_array()) {
+            for (auto &stop : *stops) {
+                const std::string type = stop.value("type", nlohmann::ordered_json()).is_string() ? stop["type"].get<std::string>() : "";
+                stop["typeText"] = type == "loading" ? say("Loading", "Товарене")
+                    : type == "unloading"            ? say("Unloading", "Разтоварване")
+                                                     : say("Stop", "Спирка");
+                // A stop's time is the wall time of its place, as written on the work order.
+                if (stop.value("time", nlohmann::ordered_json()).is_string())
+                    stop["timeText"] = dateTimeText(
+                        QDateTime::fromString(QString::fromStdString(stop["time"].get<std::string>()).left(19), Qt::ISODate), bulgarian);
+            }
+        }
+    }
+    return QByteArray::fromStdString(page.dump());
+}
+
 QString queryValueOf(const RequestContext &ctx, QLatin1String key)
 {
     for (const auto &[name, value] : ctx.request().queryItems())
@@ -205,7 +320,7 @@ void registerTrackingModule(ModuleContext &module)
     module.router.route("GET", "/track", [](RequestContext &ctx) {
         if (!pageState(ctx, tokenOf(ctx)))
             return guarded(HttpResponse::text(404, "Not found\n"));
-        return guarded(HttpResponse::text(200, QByteArray(kPage), "text/html; charset=utf-8"));
+        return guarded(HttpResponse::text(200, pageHtml(isBulgarian(ctx)), "text/html; charset=utf-8"));
     }, {.requireApiKey = false});
     module.router.route("GET", "/track/v1/page.js", [](RequestContext &) {
         return guarded(HttpResponse::text(200, QByteArray(kScript), "text/javascript; charset=utf-8"));
@@ -216,7 +331,8 @@ void registerTrackingModule(ModuleContext &module)
         const std::optional<QByteArray> state = pageState(ctx, token);
         if (!state)
             return notFound();
-        return guarded(HttpResponse::json(200, withDocumentLinks(services, services.clock().nowSeconds(), token, *state)));
+        const qint64 now = services.clock().nowSeconds();
+        return guarded(HttpResponse::json(200, withDocumentLinks(services, now, token, spokenState(*state, isBulgarian(ctx), now))));
     }, {.requireApiKey = false});
     module.router.route("GET", "/track/v1/document", [&services, storage = storage::StorageService::of(services)](RequestContext &ctx) {
         return documentFile(ctx, services, *storage);

@@ -121,7 +121,7 @@ TEST_F(AdminHooks, FaultsForceAnswersOnMatchingRequests)
          "Timed out acquiring connection from connection pool."},
         {"too many clients", {{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/"}, {"code", "53300"}}, 503, "53300",
          "sorry, too many clients already"},
-        {"serialization", {{"kind", "error"}, {"path", "/rest/v1/"}, {"code", "40001"}, {"message", "revision mismatch"}}, 500,
+        {"serialization", {{"kind", "error"}, {"path", "/rest/v1/"}, {"code", "40001"}, {"message", "revision mismatch"}}, 409,
          "40001", "revision mismatch"},
         {"chosen status", {{"kind", "error"}, {"path", "/rest/v1/"}, {"code", "PGRST000"}, {"status", 502}}, 502, "PGRST000", nullptr},
     };

@@ -4,6 +4,9 @@
 
 #include "eta/LiveRoute.h"
 
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,7 +178,37 @@ struct Followed {
         sample.positionAtMs = now - 5'000;
         sample.stationary = stationary;
         sample.nowMs = now;
-        return monitor.update(sample, reroutes, source);
+        return monitor.update(sample, reroutes, source, deferred ? runner : RerouteRunner());
+    }
+
+    // With `deferred`, a reroute waits in `jobs` until the test runs it, as one still computing.
+    bool deferred = false;
+    std::vector<std::function<void()>> jobs;
+    RerouteRunner runner = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
+    void finishReroutes()
+    {
+        for (auto &job : std::exchange(jobs, {}))
+            job();
+    }
+};
+
+// The reroute lines of the debug log while it lives.
+struct RerouteLog {
+    static inline QStringList lines;
+    QtMessageHandler previous;
+    RerouteLog()
+    {
+        lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvane.eta.reroute.debug=true"));
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+            if (context.category && QByteArray(context.category) == "quorvane.eta.reroute")
+                lines.append(message);
+        });
+    }
+    ~RerouteLog()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
     }
 };
 
@@ -210,6 +243,98 @@ TEST(LiveRoute, ThreeSamplesOffTheLegConfirmTheDeviationAndTheTruckIsRerouted)
     EXPECT_TRUE(rerouted.isLiveRerouted);
     EXPECT_GE(rerouted.remainingRoute->size(), 10u);
     EXPECT_EQ(truck.at(truck.answer[4]).status, LiveRouteStatus::liveRerouted);
+}
+
+// A sample never waits for the routing service: the confirming one says "rerouting", a repeated
+// or further sample meanwhile still does and starts nothing more, and the sample after the answer
+// follows the reroute.
+TEST(LiveRoute, TheConfirmingSampleIsReroutingUntilTheAnswerArrivesAndThenFollowsIt)
+{
+    RerouteLog log;
+    Followed truck;
+    truck.deferred = true;
+    const GeoPoint far{42.8327, 23.35};
+    truck.answer = line(far, kSixKm, 12, 0.01);
+    const LiveRouteState asked = truck.at(far);
+    EXPECT_EQ(asked.status, LiveRouteStatus::rerouting);
+    EXPECT_FALSE(asked.isLiveRerouted);
+    ASSERT_EQ(truck.jobs.size(), 1u);
+    EXPECT_EQ(truck.at(far, false, 5'000).status, LiveRouteStatus::rerouting) << "still computing";
+    EXPECT_EQ(truck.jobs.size(), 1u) << "one reroute at a time";
+    truck.finishReroutes();
+    EXPECT_EQ(truck.calls, 1);
+    const LiveRouteState followed = truck.at(truck.answer[1], false, 5'000);
+    EXPECT_EQ(followed.status, LiveRouteStatus::liveRerouted);
+    EXPECT_TRUE(followed.isLiveRerouted);
+    ASSERT_EQ(log.lines.size(), 1) << log.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("[GPS_REROUTE] reroute_succeeded tripId=trip-1 routePoints=")))
+        << log.lines[0].toStdString();
+}
+
+// Back on the planned leg while the reroute computes, the truck follows the leg, and the answer
+// that comes later is discarded (and said so in the debug log); so is one for a route that
+// changed meanwhile. A failure for a superseded route leaves the current one as it is.
+TEST(LiveRoute, AnAnswerForASupersededStateIsDiscarded)
+{
+    const GeoPoint far{42.8327, 23.35};
+    const GeoPoint onLeg{42.6977, 23.34};
+    {
+        RerouteLog log;
+        Followed truck;
+        truck.deferred = true;
+        truck.answer = line(far, kSixKm, 12, 0.01);
+        EXPECT_EQ(truck.at(far).status, LiveRouteStatus::rerouting);
+        EXPECT_EQ(truck.at(onLeg, false, 5'000).status, LiveRouteStatus::followingPlannedRoute);
+        truck.finishReroutes();
+        const LiveRouteState after = truck.at({42.6977, 23.36}, false, 5'000);
+        EXPECT_EQ(after.status, LiveRouteStatus::followingPlannedRoute);
+        EXPECT_FALSE(after.isLiveRerouted) << "the late answer is not followed";
+        ASSERT_EQ(log.lines.size(), 1) << log.lines.join(u'\n').toStdString();
+        // The return to the route moved the generation on by one.
+        const QRegularExpressionMatch discarded =
+            QRegularExpression(QStringLiteral("^\\[GPS_REROUTE\\] reroute_result_discarded tripId=trip-1 expectedRouteGeneration=(\\d+) "
+                                              "currentRouteGeneration=(\\d+) routeChanged=false$"))
+                .match(log.lines[0]);
+        ASSERT_TRUE(discarded.hasMatch()) << log.lines[0].toStdString();
+        EXPECT_EQ(discarded.captured(2).toULongLong(), discarded.captured(1).toULongLong() + 1);
+    }
+    {
+        // The route itself changed (another target stop) before the answer came.
+        RerouteLog log;
+        Followed truck;
+        truck.deferred = true;
+        truck.answer = line(far, kSixKm, 12, 0.01);
+        EXPECT_EQ(truck.at(far).status, LiveRouteStatus::rerouting);
+        LiveRouteSample other;
+        other.tripId = QStringLiteral("trip-1");
+        other.targetIndex = 2;
+        other.targetStopId = QStringLiteral("stop-3");
+        other.target = kSixKm;
+        other.plannedLeg = line(kSofia, kSixKm, 30);
+        other.position = onLeg;
+        truck.now += 5'000;
+        other.positionAtMs = truck.now - 1'000;
+        other.nowMs = truck.now;
+        EXPECT_EQ(truck.monitor.update(other, truck.reroutes, truck.source, truck.runner).status, LiveRouteStatus::followingPlannedRoute);
+        truck.finishReroutes();
+        other.nowMs += 5'000;
+        other.positionAtMs = other.nowMs - 1'000;
+        const LiveRouteState after = truck.monitor.update(other, truck.reroutes, truck.source, truck.runner);
+        EXPECT_FALSE(after.isLiveRerouted);
+        ASSERT_EQ(log.lines.size(), 1) << log.lines.join(u'\n').toStdString();
+        EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("[GPS_REROUTE] reroute_result_discarded tripId=trip-1 ")));
+        EXPECT_TRUE(log.lines[0].endsWith(QStringLiteral(" routeChanged=true"))) << log.lines[0].toStdString();
+    }
+    {
+        // A failing service, answered after the truck came back: nothing fails on the leg.
+        Followed truck;
+        truck.deferred = true;
+        truck.source = [](const RerouteProfile &, GeoPoint, GeoPoint) -> Polyline { throw std::runtime_error("503"); };
+        EXPECT_EQ(truck.at(far).status, LiveRouteStatus::rerouting);
+        EXPECT_EQ(truck.at(onLeg, false, 5'000).status, LiveRouteStatus::followingPlannedRoute);
+        truck.finishReroutes();
+        EXPECT_EQ(truck.at({42.6977, 23.36}, false, 5'000).status, LiveRouteStatus::followingPlannedRoute);
+    }
 }
 
 TEST(LiveRoute, OneSampleFarOffOrStandingOffConfirmsAndStaleOrRepeatedSamplesChangeNothing)

@@ -50,3 +50,19 @@ TEST(CompactDate, IsEightDigitsWithPaddedYear)
     EXPECT_EQ(formatCompactDate(QDate(2025, 12, 31)), u"20251231"_qs);
     EXPECT_EQ(formatCompactDate(QDate(999, 1, 9)), u"09990109"_qs);
 }
+
+TEST(DateTimeFormat, AMonthReadsAsItsLanguagesYearAndShortMonth)
+{
+    const struct {
+        QDate month;
+        Language language;
+        const char* expected;
+    } cases[] = {
+        {QDate(2026, 12, 1), Language::english, "Dec 2026"},
+        {QDate(2027, 1, 1), Language::english, "Jan 2027"},
+        {QDate(2026, 12, 1), Language::bulgarian, "12.2026 г."},
+        {QDate(2027, 3, 1), Language::bulgarian, "03.2027 г."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatYearMonth(c.month, c.language), QString::fromUtf8(c.expected)) << c.expected;
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QTimeZone>
+
 using quorvane::Instant;
 
 TEST(Instant, ParsesBackendFormsAndKeepsMicroseconds)
@@ -136,3 +139,29 @@ TEST(Instant, WireFormRoundTripsToTheMicrosecond)
         EXPECT_EQ(Instant::parseIso(instant.toTextForm()), instant) << micros;
     }
 }
+
+namespace quorvane {
+namespace {
+
+// The wire form is written digit by digit; across leap days, centuries, the epoch and before it,
+// it reads as the calendar does.
+TEST(Instant, WireFormAgreesWithTheCalendar)
+{
+    const std::int64_t day = 86400LL * 1000000;
+    const std::int64_t starts[] = {0, -1, -day, 951782400LL * 1000000 /* 2000-02-29 */, 4107542400LL * 1000000 /* 2100-03-01 */,
+        -2208988800LL * 1000000 /* 1900-01-01 */, 253402300799LL * 1000000 /* 9999-12-31 23:59:59 */};
+    for (const std::int64_t start : starts) {
+        for (std::int64_t step = 0; step < 400; ++step) {
+            const std::int64_t micros = start + step * (day + 3600LL * 1000000 + 123457);
+            const Instant instant = Instant::fromUtcMicros(micros);
+            const std::int64_t secs = micros >= 0 ? micros / 1000000 : -((-micros + 999999) / 1000000);
+            const std::int64_t frac = micros - secs * 1000000;
+            const QString expected = QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()).toString(u"yyyy-MM-ddTHH:mm:ss"_qs)
+                                     + u'.' + QString::number(frac).rightJustified(6, u'0') + u'Z';
+            ASSERT_EQ(instant.toIsoUtc(), expected) << micros;
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvane

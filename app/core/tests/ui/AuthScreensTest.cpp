@@ -351,6 +351,25 @@ TEST(ResetPasswordPage, SuccessPanelContinuesToLogin)
     EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/login"));
 }
 
+// "Password updated" has no field: Enter goes on as its one button does.
+TEST(ResetPasswordPage, EnterOnTheSuccessPanelContinuesToLogin)
+{
+    AuthScreensFixture f;
+    auto window = makeWindow();
+    auto* page = showPage<ResetPasswordPage>(window.get(), f.context());
+    window->show();
+    window->activateWindow();
+    f.intent.set(AuthRecoveryIntentStatus::confirmed, QStringLiteral("u1"));
+    QTest::keyClicks(child<QLineEdit>(page, "resetNewPassword"), QStringLiteral("secret1"));
+    QTest::keyClicks(child<QLineEdit>(page, "resetConfirmPassword"), QStringLiteral("secret1"));
+    QTest::keyClick(child<QLineEdit>(page, "resetConfirmPassword"), Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return page->currentView() == ResetPasswordPage::View::success; }));
+    QWidget* focused = window->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/login"));
+}
+
 // After one reset went through, the user signs in again; a second link that the backend refuses
 // shows the invalid-link view, not the earlier "Password updated", and no view is a dead end.
 TEST(ResetPasswordPage, ALaterRefusedLinkIsNotHiddenByAnEarlierSuccess)

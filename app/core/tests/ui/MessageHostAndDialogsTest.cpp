@@ -1,16 +1,25 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/DetachedTask.h"
+#include "core/ui/DateSelection.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
 
 #include "UiTestSupport.h"
 #include "testing/ManualClock.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 using namespace quorvane;
@@ -149,6 +158,70 @@ TEST(ConfirmDialog, AnswersTrueFalseOrNothing)
         EXPECT_EQ(*pending->value, c.expected) << c.button;
         ASSERT_TRUE(eventually([&] { return !window->findChild<AppBottomSheet*>(QStringLiteral("confirmSheet")); }));
     }
+}
+
+// Enter answers a confirmation as its filled button does (the sign-out question among them).
+TEST(ConfirmDialog, EnterConfirms)
+{
+    auto window = makeWindow();
+    window->show();
+    auto pending = start(showConfirmDialog(window.get(), QStringLiteral("Sign Out"),
+                                           QStringLiteral("Are you sure you want to sign out of your account?"),
+                                           QStringLiteral("Sign Out")));
+    auto* sheet = window->findChild<AppBottomSheet*>(QStringLiteral("confirmSheet"));
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClick(sheet, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return pending->done; }));
+    EXPECT_EQ(*pending->value, std::optional<bool>(true));
+}
+
+// A dialog that shows a long name without spaces wraps it and stays within its screen with its
+// buttons on it: a 5,000-character customer name made its window 32,767 px wide.
+TEST(DialogFit, ALongTextWithoutSpacesWrapsWithinTheScreen)
+{
+    auto window = makeWindow();
+    window->show();
+    auto* dialog = new QDialog(window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    const QString name(5000, u'W');
+    QLabel* question = plainTextLabel(QStringLiteral("Are you sure you want to delete ") + name + u'?', dialog);
+    question->setObjectName(QStringLiteral("question"));
+    question->setWordWrap(true);
+    layout->addWidget(question);
+    auto* yes = variantButton(QStringLiteral("yes"), QStringLiteral("Delete"), "filled", dialog);
+    layout->addWidget(yes);
+    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto pending = start(openAndAwait(dialog));
+    const int room = std::max(window->screen()->availableGeometry().width(), window->width());
+    ASSERT_TRUE(eventually([&] { return dialog->isVisible(); }));
+    EXPECT_LE(dialog->width(), room);
+    EXPECT_TRUE(dialog->rect().contains(yes->geometry())) << "the button is outside its dialog";
+    EXPECT_GT(question->height(), 2 * question->fontMetrics().height()) << "the name is not wrapped";
+    // Wrapping changes nothing the user reads: the text without its break chances is the same.
+    EXPECT_EQ(question->text().remove(QChar(0x200B)), QStringLiteral("Are you sure you want to delete ") + name + u'?');
+    click(yes);
+    ASSERT_TRUE(eventually([&] { return pending->done; }));
+}
+
+// The keyboard alone picks a day: the arrows move in the grid and Enter saves the day reached (the
+// payroll period's dates among others).
+TEST(SingleDateDialog, ArrowsThenEnterSaveTheDayReached)
+{
+    ManualClock clock(*Instant::parseIso(QStringLiteral("2026-03-15T10:00:00Z")));
+    auto window = makeWindow();
+    window->show();
+    auto pending = start(showSingleDateDialog(window.get(), QDate(2026, 3, 10), QString(), clock));
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = window->findChild<QDialog*>(QStringLiteral("singleDateDialog"))) && dialog->isVisible(); }));
+    auto* grid = child<QCalendarWidget>(dialog, "monthCalendarGrid");
+    QWidget* cells = grid->findChild<QAbstractItemView*>();
+    ASSERT_NE(cells, nullptr);
+    cells->setFocus();
+    QTest::keyClick(cells, Qt::Key_Right);
+    QTest::keyClick(cells, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return pending->done; }));
+    EXPECT_EQ(*pending->value, std::optional<QDate>(QDate(2026, 3, 11)));
 }
 
 TEST(ConfirmDialog, DraggedDownPastHalfItsHeightGivesNothingAShorterDragSettlesBack)

@@ -93,6 +93,33 @@ TEST(MainNavigationBar, TabsNavigateAndFollowTheLocation)
     EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/tacho"));
 }
 
+// A first and last name fit the expanded header whole (they wrap onto a second line); a name too
+// long for two lines ends in an ellipsis, never cut off mid-letter.
+TEST(SideNavigation, TheProfileNameShowsWholeInTheExpandedHeader)
+{
+    ensureFonts();
+    for (const char* name : {"Мария Константинова", "Мария Георгиев", "Ана"}) {
+        SCOPED_TRACE(name);
+        NavigationFixture f;
+        f.state.setAccount(true, QString::fromUtf8(name));
+        auto window = makeWindow(QSize(1024, 768), Language::bulgarian);
+        applyTheme(buildLightTheme(), window.get());
+        auto* side = new SideNavigation(f.router, f.state, window.get());
+        side->setGeometry(0, 0, 250, 760);
+        window->show();
+        ASSERT_TRUE(eventually([&] { return side->showsExpandedHeader(); }));
+        auto* label = child<QLabel>(side, "sideNavProfileName");
+        QCoreApplication::processEvents();
+        const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000), flags, label->text());
+        EXPECT_EQ(label->text(), QString::fromUtf8(name));
+        EXPECT_LE(needed.width(), label->width()) << "cut at the side";
+        EXPECT_LE(needed.height(), label->height()) << "cut at the foot";
+        if (std::string(name) == "Мария Константинова")
+            saveThemedPictures(window.get(), QStringLiteral("side-navigation-long-profile-name"));
+    }
+}
+
 TEST(SideNavigation, CollapsesTo80KeepingIconsAndTheVersion)
 {
     NavigationFixture f;

@@ -20,6 +20,8 @@
 #include "testing/AppComposition.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/FileSizeLimit.h"
+#include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -47,6 +50,7 @@
 
 using namespace quorvane;
 using namespace quorvane::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -394,6 +398,49 @@ TEST(SystemOpener, TheDesktopOpenersOwnFailureIsToldInTheScreensLanguage)
         EXPECT_EQ(host->currentText(), QString::fromUtf8(c.expected));
     }
 }
+
+#ifdef Q_OS_UNIX
+// Answers the open save dialog with `path`, as the user typing a name and pressing Save.
+void chooseInSaveDialog(const QString& path)
+{
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == u"saveFileDialog" && w->isVisible())
+                dialog = qobject_cast<QFileDialog*>(w);
+        }
+        return dialog != nullptr;
+    }));
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+}
+
+TEST(SystemOpener, ASaveThatCannotBeWrittenKeepsTheFileThatWasThereAndSaysSo)
+{
+    TempDir temp;
+    const QByteArray document(256 * 1024, 'd');
+    const QString local = temp.write(u"cache/contract.bin"_s, document);
+    const QString chosen = temp.write(u"Documents/contract.bin"_s, "the user's own contract");
+    auto window = makeWindow();
+    auto* host = new MessageHost(window.get(), quorvane::testing::systemClock());
+    window->show();
+    DesktopSystemOpener opener;
+    {
+        // A full disk: no file of this process may grow past 4 KiB meanwhile.
+        const FileSizeLimit full(4096);
+        QCoro::Task<> saving = opener.offerToSave(window.get(), local);
+        chooseInSaveDialog(chosen);
+        runTask(std::move(saving));
+    }
+    EXPECT_EQ(temp.read(u"Documents/contract.bin"_s), "the user's own contract");
+    EXPECT_EQ(host->currentText(), u"The file could not be saved; the file that was there is unchanged: contract.bin"_s);
+
+    QCoro::Task<> saving = opener.offerToSave(window.get(), local);
+    chooseInSaveDialog(chosen);
+    runTask(std::move(saving));
+    EXPECT_EQ(temp.read(u"Documents/contract.bin"_s), document);
+}
+#endif
 
 TEST(RichTextField, LoadsAndSavesPlainTextAndTheDialect)
 {

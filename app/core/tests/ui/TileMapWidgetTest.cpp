@@ -361,6 +361,66 @@ TEST(TileMapWidget, DrawsRouteLegsInTheirColoursUnderTheMarkers)
     EXPECT_NE(map->grab().toImage().pixelColor(((a + b) / 2).toPoint()), QColor(Qt::red));
 }
 
+// Dots come from a drawn sprite per colour and size: each in its own colour with its white rim,
+// a new colour at the same place drawn in that colour; the dot layer alike.
+TEST(TileMapWidget, DrawsDotsInTheirColoursWithTheirRims)
+{
+    ShownMap shown({42.7, 25.3}, 7);
+    TileMapWidget* map = shown.map;
+    const auto dot = [](const char* id, GeoPoint at, QColor color) {
+        MapMarker m{QString::fromLatin1(id), at, QString(), QString()};
+        m.glyph = 0;
+        m.size = 9;
+        m.color = color;
+        return m;
+    };
+    const GeoPoint west{42.69, 23.32};
+    const GeoPoint east{43.21, 26.91};
+    map->setMarkers({dot("a", west, Qt::red), dot("b", east, Qt::blue)});
+    QImage drawn = map->grab().toImage();
+    const QPoint a = map->toScreen(west).toPoint();
+    const QPoint b = map->toScreen(east).toPoint();
+    EXPECT_EQ(drawn.pixelColor(a), QColor(Qt::red));
+    EXPECT_EQ(drawn.pixelColor(b), QColor(Qt::blue));
+    // The rim, 4 pixels out: white over the tile's land colour.
+    const QColor rim = drawn.pixelColor(a + QPoint(4, 0));
+    EXPECT_GT(rim.lightness(), 200) << rim.name().toStdString();
+    map->setMarkers({dot("a", west, Qt::green), dot("b", east, Qt::blue)});
+    drawn = map->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(a), QColor(Qt::green));
+    EXPECT_EQ(drawn.pixelColor(b), QColor(Qt::blue));
+
+    map->setMarkers({});
+    map->setDotLayer({MapDot{west, QColor(Qt::magenta)}}, 5);
+    EXPECT_EQ(map->grab().toImage().pixelColor(a), QColor(Qt::magenta));
+    map->setDotLayer({MapDot{west, QColor(Qt::magenta)}}, 9);
+    EXPECT_NE(map->grab().toImage().pixelColor(a), QColor(Qt::magenta)) << "below the layer's zoom";
+}
+
+// Only the view's part of a line is drawn, into one layer of the view's size: a line whose ends lie
+// far outside the view shows where it crosses it, and after a pan and a zoom it shows where it
+// crosses the moved view.
+TEST(TileMapWidget, ALineFarLargerThanTheViewIsDrawnWhereItCrossesTheViewAfterPansAndZooms)
+{
+    ShownMap shown({42.7, 25.3}, 12);
+    TileMapWidget* map = shown.map;
+    // From Lisbon to Tbilisi along the latitude of the middle of the view.
+    map->setPolylines({{u"long"_qs, {GeoPoint{42.7, -9.1}, GeoPoint{42.7, 25.3}, GeoPoint{42.7, 44.8}}, QColor(Qt::red), 6}});
+    const QPoint middle(map->width() / 2, map->height() / 2);
+    EXPECT_EQ(map->grab().toImage().pixelColor(middle), QColor(Qt::red));
+    EXPECT_NE(map->grab().toImage().pixelColor(middle + QPoint(0, 40)), QColor(Qt::red));
+    // 40 pixels further north: the line now runs 40 pixels below the middle.
+    const QPointF north = webMercator::project(map->center(), 12) - QPointF(0, 40);
+    map->setCamera(webMercator::unproject(north, 12), 12);
+    const QImage panned = map->grab().toImage();
+    EXPECT_EQ(panned.pixelColor(middle + QPoint(0, 40)), QColor(Qt::red));
+    EXPECT_NE(panned.pixelColor(middle), QColor(Qt::red));
+    map->setCamera({42.7, 25.3}, 15);
+    EXPECT_EQ(map->grab().toImage().pixelColor(middle), QColor(Qt::red));
+    map->setCamera({42.7, 25.3}, 3);
+    EXPECT_EQ(map->grab().toImage().pixelColor(middle), QColor(Qt::red));
+}
+
 TEST(TileMapWidget, PansByDraggingAndZoomsAroundTheWheelPointer)
 {
     ShownMap shown({42.0, 25.0}, 8);

@@ -183,6 +183,8 @@ ResetPasswordPage::ResetPasswordPage(PageContext context, QWidget* parent)
     m_noticeTitle = label(m_noticeView, "resetNoticeTitle");
     m_noticeMessage = label(m_noticeView, "resetNoticeMessage");
     m_noticeAction = filledButton(m_noticeView, "resetNoticeAction");
+    // The notice has no field: Enter goes to its one action, which holds the focus.
+    m_noticeAction->setAutoDefault(true);
     m_noticeBack = textButton(m_noticeView, "resetNoticeBack");
     fillView(m_noticeView, {{0, m_noticeTitle}, {12, m_noticeMessage}, {24, m_noticeAction}, {8, m_noticeBack, true}});
     for (QWidget* view : {m_requestView, m_sentView, m_newView, m_noticeView})
@@ -308,6 +310,8 @@ void ResetPasswordPage::refresh()
     case View::cleanup:
     case View::success:
         showView(m_views, m_noticeView);
+        if (isVisible() && !m_noticeAction->hasFocus())
+            m_noticeAction->setFocus();
         m_noticeTitle->setText(strings(m_view == View::invalidLink ? resetPasswordPageTexts::invalidTitle : resetPasswordPageTexts::updatedTitle));
         m_noticeMessage->setText(strings(m_view == View::invalidLink ? resetPasswordPageTexts::invalidMessage
                                              : m_view == View::cleanup ? resetPasswordPageTexts::cleanupMessage

@@ -20,6 +20,7 @@
 
 #include <QUuid>
 
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -263,6 +264,94 @@ TEST_F(CompanyDataTest, OnlyAdvanceManagersOfTheCompanyWriteAdvances)
     EXPECT_EQ(seed.value(u"select count(*) from public.driver_advances where company_id = $1 and voided_at is null"_qs,
                   nlohmann::json::array({companyId.toStdString()})),
         u"2"_qs);
+}
+
+// Every writing procedure, called by a driver of the company and by another company's manager, is
+// refused and changes nothing of the company's advances: the worker, advance and deduction are
+// this company's, and the other company finds none of them (404, P0002). A stale revision of the
+// company's own manager answers 409 with a retry hint.
+TEST_F(CompanyDataTest, NoAdvanceProcedureLetsADriverOrAnotherCompanyChangeTheAdvances)
+{
+    seed.exec(u"update public.company_settings set driver_advances_enabled = true where company_id = $1"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const QString otherCompany = seed.createCompany(u"Other Advances"_qs);
+    seed.exec(u"update public.company_settings set driver_advances_enabled = true where company_id = $1"_qs,
+        nlohmann::json::array({otherCompany.toStdString()}));
+    const QString workerId = QString::fromStdString(insert(u"workers"_qs, {{"name", "Advance Driver"}})["id"]);
+    AdvancesRepository owner(*client, encryption.fields);
+    runTask(owner.createAdvance(100000, QDate(2025, 3, 7), {}, newRequestId(), {entry(2025, 3, 50000), entry(2025, 4, 50000)}, workerId));
+    AdvanceWorkspace workspace = runTask(owner.loadWorkspace());
+    ASSERT_EQ(workspace.advances.size(), 1);
+    ASSERT_EQ(workspace.installments.size(), 2);
+    const DriverAdvance advance = workspace.advances[0];
+    const QString march = workspace.installments[0].id;
+    runTask(owner.recordDeduction({{march, 20000}}, QDate(2025, 4, 1), newRequestId(), QDate(2025, 3, 1), workerId));
+    workspace = runTask(owner.loadWorkspace());
+    ASSERT_EQ(workspace.deductions.size(), 1);
+    const QString deductionId = workspace.deductions[0].id;
+    const auto state = [&] {
+        return seed.value(u"select (select count(*) || ':' || coalesce(string_agg(revision::text || ':' || (voided_at is null)::text, ','), '') "
+                          "from public.driver_advances where company_id = $1) || ' ' || "
+                          "(select count(*) || ':' || coalesce(sum(amount_cents), 0) from public.driver_advance_installments "
+                          "where company_id = $1 and not is_retired) || ' ' || "
+                          "(select count(*) || ':' || count(voided_at) from public.driver_advance_deductions where company_id = $1)"_qs,
+                   nlohmann::json::array({companyId.toStdString()}))
+            .value_or(QString());
+    };
+    const QString before = state();
+
+    auto driver = testing::newBackendClient();
+    signIn(*driver, companyId, u"driver"_qs);
+    auto outsider = testing::newBackendClient();
+    signIn(*outsider, otherCompany, u"owner"_qs);
+    struct Call {
+        const char* procedure;
+        std::function<void(AdvancesRepository&)> run;
+    };
+    const Call calls[] = {
+        {"create_driver_advance", [&](AdvancesRepository& r) {
+             runTask(r.createAdvance(5000, QDate(2025, 3, 7), {}, newRequestId(), {entry(2025, 3, 5000)}, workerId));
+         }},
+        {"reschedule_driver_advance", [&](AdvancesRepository& r) {
+             runTask(r.rescheduleAdvance(advance, newRequestId(), {entry(2025, 5, 80000)}));
+         }},
+        {"record_driver_advance_deduction", [&](AdvancesRepository& r) {
+             runTask(r.recordDeduction({{march, 100}}, QDate(2025, 4, 2), newRequestId(), QDate(2025, 3, 1), workerId));
+         }},
+        {"reverse_driver_advance_deduction", [&](AdvancesRepository& r) { runTask(r.reverseDeduction(deductionId)); }},
+        {"void_driver_advance", [&](AdvancesRepository& r) { runTask(r.voidAdvance(advance.id)); }},
+    };
+    const struct {
+        const char* who;
+        BackendClient* caller;
+        const char* code;
+        int status;
+    } callers[] = {{"a driver", driver.get(), "42501", 403}, {"another company's manager", outsider.get(), "P0002", 404}};
+    for (const auto& who : callers) {
+        AdvancesRepository repository(*who.caller, encryption.fields);
+        for (const Call& call : calls) {
+            try {
+                call.run(repository);
+                ADD_FAILURE() << who.who << " ran " << call.procedure;
+            } catch (const BackendException& error) {
+                EXPECT_EQ(error.code(), QString::fromLatin1(who.code)) << who.who << ", " << call.procedure;
+                EXPECT_EQ(error.httpStatus(), who.status) << who.who << ", " << call.procedure;
+            }
+            EXPECT_EQ(state(), before) << who.who << ", " << call.procedure << " changed the advances";
+        }
+    }
+
+    DriverAdvance stale = advance;
+    stale.revision = advance.revision - 1;
+    try {
+        runTask(owner.rescheduleAdvance(stale, newRequestId(), {entry(2025, 5, 80000)}));
+        ADD_FAILURE() << "a stale revision was taken";
+    } catch (const BackendException& error) {
+        EXPECT_EQ(error.code(), u"40001"_qs);
+        EXPECT_EQ(error.httpStatus(), 409);
+        EXPECT_TRUE(error.hint() && error.hint()->contains(u"retry"_qs)) << error.hint().value_or(QString()).toStdString();
+    }
+    EXPECT_EQ(state(), before);
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST_F(CompanyDataTest, GpsFoldersFollowTheStorageScope)
     ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
     ASSERT_TRUE(waitUntil([&] { return container.read(signedInUserIdProvider) == userId; }));
     EXPECT_EQ(container.read(storageScopeKeyProvider), storageScopeKey(companyId, userId));
-    const auto folders = runTask(readFuture(container, gpsFoldersProvider));
+    const auto folders = runTask(readFuture(container, gpsFolderGroupsListProvider));
     ASSERT_EQ(folders.size(), 2);
     EXPECT_EQ(folders[0].vehicleKeys, QList<QString>{u"provider-7"_qs});
     EXPECT_TRUE(folders[1].vehicleKeys.isEmpty());

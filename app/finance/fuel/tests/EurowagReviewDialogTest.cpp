@@ -209,6 +209,10 @@ TEST_F(EurowagReviewDialogTest, EachFailureOfTheSaveHasItsReaction)
     EXPECT_FALSE(field(dialog, u"PB7777AA"_s)->isEnabled());
     EXPECT_FALSE(field(dialog, u"CA1234BX"_s)->isEnabled());
     EXPECT_TRUE(confirm(dialog)->isEnabled());
+    // The invoice could not be re-read for its settlement: the save failed, nothing recorded.
+    attempt(dialog, [] { throw EurowagSettlementUnchecked(Invoice{}); });
+    EXPECT_EQ(error(dialog), u"The Eurowag import could not be completed. Check your connection and retry."_s);
+    attempt(dialog, [] { throw EurowagAttachmentsIncomplete(Invoice{}); });
     // Any other failure: the connection message; still frozen.
     attempt(dialog, [] { throw std::runtime_error("offline"); });
     EXPECT_EQ(error(dialog), u"The Eurowag import could not be completed. Check your connection and retry."_s);
@@ -223,7 +227,7 @@ TEST_F(EurowagReviewDialogTest, EachFailureOfTheSaveHasItsReaction)
     EXPECT_FALSE(confirm(dialog)->isEnabled());
     EXPECT_TRUE(child<QPushButton>(dialog, "eurowag-import-cancel")->isEnabled());
     testing::click(confirm(dialog));
-    EXPECT_EQ(attempts, 4) << "a blocked dialog does not save";
+    EXPECT_EQ(attempts, 6) << "a blocked dialog does not save";
     dialog->reject();
 
     QPointer<EurowagImportReviewDialog> other = open(fd::sampleDraft(), confirmWith);

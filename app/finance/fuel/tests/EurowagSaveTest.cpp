@@ -42,6 +42,7 @@ public:
     std::function<void()> beforeUpload;
     std::function<void()> afterCreate;
     std::function<void()> beforeCreate;
+    std::function<void()> beforeReread;
     std::optional<QString> account;
     int uploads = 0;
 
@@ -64,6 +65,13 @@ public:
             beforeUpload();
         auto uploading = EurowagSaveService::uploadEurowagAttachments(std::move(invoiceId), std::move(files));
         co_await std::move(uploading);
+    }
+    QCoro::Task<std::optional<Invoice>> rereadEurowagInvoice(QString invoiceId) override
+    {
+        if (beforeReread)
+            beforeReread();
+        auto rereading = EurowagSaveService::rereadEurowagInvoice(std::move(invoiceId));
+        co_return co_await std::move(rereading);
     }
     QString eurowagAccountKey() const override { return account.value_or(EurowagSaveService::eurowagAccountKey()); }
 };
@@ -182,6 +190,34 @@ TEST_F(EurowagSaveTest, AFailedStepIsContinuedOnTheSameInvoiceAndTheSettlementRe
     EXPECT_EQ(payments(*saved.id), u"52.00 "_s + requestId + u" other"_s);
     EXPECT_EQ(attachmentNames(*saved.id).count(u"Eurowag"_s), 3);
     EXPECT_TRUE(saved.fileUrl);
+}
+
+// The invoice cannot be re-read before its settlement entry: nothing is recorded and the save did
+// not complete; the next confirm records the entry once on the same invoice.
+TEST_F(EurowagSaveTest, AFailedRereadBeforeTheSettlementRecordsNothingAndTheSaveFails)
+{
+    const EurowagImportDraft draft = fd::settledDraft();
+    auto save = service();
+    int failures = 1;
+    save->beforeReread = [&] {
+        if (failures-- > 0)
+            throw StateError(u"the invoices cannot be read"_s);
+    };
+    std::optional<Invoice> partial;
+    try {
+        runTask(save->saveEurowagImport(draft, asPrinted()));
+        ADD_FAILURE() << "the re-read failed";
+    } catch (const EurowagSettlementUnchecked& failure) {
+        partial = failure.invoice();
+    }
+    ASSERT_TRUE(partial && partial->id);
+    EXPECT_EQ(payments(*partial->id), QString()) << "nothing recorded";
+    EXPECT_EQ(save->uploads, 0) << "the save stopped there";
+
+    const Invoice saved = runTask(save->saveEurowagImport(draft, asPrinted()));
+    EXPECT_EQ(saved.id, partial->id);
+    EXPECT_EQ(payments(*saved.id), u"52.00 "_s + eurowagReconciliationRequestId(*saved.id, draft.coverReference) + u" other"_s);
+    EXPECT_EQ(invoicesNumbered(draft.coverReference), u"1"_s);
 }
 
 TEST_F(EurowagSaveTest, AnEarlierImportIsFoundByNumberAndSupplierAndFinishedAfterARestart)

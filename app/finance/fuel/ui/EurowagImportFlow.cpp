@@ -137,6 +137,11 @@ QCoro::Task<std::optional<Invoice>> finishEditedDraft(std::shared_ptr<EurowagRun
         if (!run->current())
             co_return std::nullopt;
         co_return finished;
+    } catch (const EurowagSettlementUnchecked& failure) {
+        run->partial = failure.invoice();
+        if (run->screen)
+            showErrorSnackMessage(run->screen, eurowagTexts::failed.pick(run->language));
+        co_return std::nullopt;
     } catch (const EurowagAttachmentsIncomplete& failure) {
         run->partial = failure.invoice();
     }

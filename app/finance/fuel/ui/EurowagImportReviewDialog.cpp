@@ -672,6 +672,8 @@ void EurowagImportReviewDialog::react(std::exception_ptr failure)
     } catch (const EurowagDuplicateImport&) {
         m_blocked = true;
         m_errorText = reviewWords::duplicate.pick(m_language);
+    } catch (const EurowagSettlementUnchecked&) {
+        m_errorText = eurowagTexts::failed.pick(m_language);
     } catch (const EurowagAttachmentsIncomplete&) {
         m_errorText = eurowagTexts::incomplete.pick(m_language);
     } catch (const EurowagAccountChanged&) {

@@ -3,6 +3,7 @@
 #include "fleet/ui/DataSourceStatusLine.h"
 #include "fleet/ui/ExpansionTile.h"
 
+#include "core/format/DateTimeFormat.h"
 #include "core/format/NumberFormat.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
@@ -20,6 +21,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -31,6 +33,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvane {
@@ -81,6 +84,14 @@ bool isSelectedVehicle(const std::optional<QString>& selected, const Truck& vehi
     return !selected || vehicle.id == *selected;
 }
 
+// The vehicles as a table only where its columns fit: 1,100 px and text at most 1.3 times the
+// body size (14 px), else as tiles.
+bool costTableFits(int width, const QFont& font)
+{
+    const double textScale = std::max(1.0, QFontInfo(font).pixelSize() / 14.0);
+    return width >= 1100 && textScale <= 1.3;
+}
+
 QLocale localeOf(Language language)
 {
     return QLocale(language == Language::english ? QLocale::English : QLocale::Bulgarian);
@@ -112,7 +123,6 @@ QWidget* costHistoryBody(const FleetCostAnalysis& shown, const std::optional<QSt
 {
     auto* historyBody = new QWidget;
     auto* historyLines = new QVBoxLayout(historyBody);
-    const QLocale locale = localeOf(language);
     for (FleetCostGroup group : kGroups) {
         historyLines->addWidget(heading(fleetCostGroupLabel(language, group), QString(), historyBody));
         for (const auto& [category, amount] : shown.categoryTotals(group, selected))
@@ -123,7 +133,7 @@ QWidget* costHistoryBody(const FleetCostAnalysis& shown, const std::optional<QSt
         historyLines->addWidget(divider);
         const QMap<QDate, double> months = shown.monthlyTotals(group, selected);
         for (auto month = months.constBegin(); month != months.constEnd(); ++month)
-            historyLines->addWidget(new CostLabelAmountRow(locale.toString(month.key(), QStringLiteral("MMM yyyy")),
+            historyLines->addWidget(new CostLabelAmountRow(formatYearMonth(month.key(), language),
                 fleetCostMoney(month.value(), shown.currency), historyBody));
     }
     return historyBody;
@@ -521,7 +531,7 @@ void VehicleCostAnalysisView::rebuild()
         m_content->hide();
         m_content->deleteLater();
     }
-    m_wide = width() >= 1100;
+    m_wide = costTableFits(width(), font());
     m_cardsInRow = width() >= 850;
     m_parts = {};
     m_content = new QWidget;
@@ -822,13 +832,14 @@ QHBoxLayout* VehicleCostAnalysisView::makeLinks()
 void VehicleCostAnalysisView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if ((width() >= 1100) != m_wide || (width() >= 850) != m_cardsInRow)
+    if (costTableFits(width(), font()) != m_wide || (width() >= 850) != m_cardsInRow)
         rebuild();
 }
 
 void VehicleCostAnalysisView::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange
+        || (event->type() == QEvent::FontChange && costTableFits(width(), font()) != m_wide))
         rebuild();
     QWidget::changeEvent(event);
 }

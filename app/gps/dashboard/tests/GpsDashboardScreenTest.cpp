@@ -20,6 +20,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapOverlays.h"
 #include "core/ui/MapTileSource.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/MessageHost.h"
@@ -38,12 +39,15 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
+#include "gps/dashboard/CompactVehicleCard.h"
 #include "gps/dashboard/GpsCompactVehicleSheet.h"
+#include "gps/dashboard/GpsRoutePlannerPanel.h"
 #include "gps/dashboard/GpsDashboardFigures.h"
 #include "gps/dashboard/GpsDashboardModule.h"
 #include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/dashboard/GpsGeofenceWorkspace.h"
 #include "gps/dashboard/GpsMobileWorkspaceBar.h"
+#include "domain/gps/GpsFolderProviders.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
 #include "gps/geofences/ui/CreateGeofenceHereDialog.h"
@@ -605,6 +609,28 @@ TEST(GpsDashboardPage, CreateInFleetAs40TLinksANewTruckThatTheLinkedTruckThenOpe
     ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == key; }, 20000));
     owner.controller().setSelectedVehicle(std::nullopt);
     delete page;
+    // The same while the dashboard's filter shows another truck only: the linked vehicle is listed
+    // and selected all the same.
+    const QString other = *owner.seed.value(
+        u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'ZZ0000ZZ', 'truck') returning id::text"_s,
+        Json::array({owner.company.toStdString()}));
+    owner.account->invalidate(fleetTrucksStreamProvider);
+    ASSERT_TRUE(testing::eventually([&] {
+        const QList<Truck>* fleet = owner.account->read(fleetTrucksStreamProvider).valueOrNull();
+        return fleet && std::ranges::any_of(*fleet, [&](const Truck& t) { return t.id == other; });
+    }, 20000));
+    owner.account->read(dashboardFiltersProvider).setTruckIds({other});
+    page = owner.open(u"/gps/dashboard?truckId="_s + *truckId + u"&notificationRequest=3"_s);
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == key; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] {
+        const QList<QWidget*> rows = visibleRows(page, u"gps-folder-unassigned"_s);
+        return rows.size() == 1 && rows[0]->property("vehicleKey").toString() == key;
+    }, 20000)) << "the notified truck's vehicle is listed";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key) << "and stays selected";
+    owner.account->read(dashboardFiltersProvider).setTruckIds({});
+    owner.controller().setSelectedVehicle(std::nullopt);
+    delete page;
     owner.messages->dismissCurrent();
     page = owner.open(u"/gps/dashboard?truckId=00000000-0000-4000-8000-000000000002&notificationRequest=2"_s);
     ASSERT_TRUE(testing::eventually([&] {
@@ -688,19 +714,20 @@ TEST(GpsDashboardPage, AssignFleetTruckLinksThePickedTruckToTheSelectedVehicle)
 }
 
 // Below 600 px the map fills the page and a sheet over it shows a card per vehicle: its header drags
-// it and it snaps; a card selects its vehicle on the map and the sheet goes low; dragged up again it
-// shows the vehicle's details, "Import to Fleet" makes its truck, and the way back clears the
-// selection. From 600 px the folder panel is a tab again.
-TEST(GpsDashboardPage, TheCompactVehicleSheetSnapsListsCardsShowsTheSelectedVehicleAndImportsItToTheFleet)
+// it and it snaps; a card shows its status dot, name, motion and provider badge; tapped, it selects
+// its vehicle on the map, the sheet goes low and the card alone offers "Details" and "Plan Route".
+// "Details" (or a long press) opens the vehicle's panel in a sheet whose "Plan Route" opens and
+// closes its planner, in either language. From 600 px the folder panel is a tab again.
+TEST(GpsDashboardPage, TheCompactVehicleCardsSelectOpenTheirDetailsSheetAndPlanARoute)
 {
     Owner owner;
     QWidget* page = owner.open(u"/gps/dashboard"_s);
     resizeTo(owner, page, 599);
     ASSERT_TRUE(testing::eventually([&] { return owner.controller().data() && owner.controller().data()->vehicles.size() == 2; }, 20000));
     auto* sheet = testing::child<GpsCompactVehicleSheet>(page, "gpsCompactVehicleSheet");
-    auto* browser = testing::child<GpsVehicleBrowserCard>(page, "gpsVehicleBrowserCard");
-    EXPECT_TRUE(browser->isVisible());
-    EXPECT_EQ(browser->parentWidget(), sheet);
+    auto* cards = testing::child<CompactVehicleList>(page, "compactVehicleList");
+    EXPECT_TRUE(cards->isVisible());
+    EXPECT_EQ(cards->parentWidget(), sheet);
     EXPECT_DOUBLE_EQ(sheet->share(), 0.22);
     const QWidget* area = testing::child(page, "gpsMapArea");
     EXPECT_EQ(sheet->geometry().bottom(), area->height() - 1);
@@ -713,43 +740,100 @@ TEST(GpsDashboardPage, TheCompactVehicleSheetSnapsListsCardsShowsTheSelectedVehi
     flickSheet(header, 60);
     ASSERT_TRUE(testing::eventually([&] { return sheet->share() == 0.22; })) << sheet->share();
     const GpsVehicle vehicle = owner.controller().data()->vehicles[0];
-    const QString cardName = u"gps-vehicle-list-card-"_s + vehicle.id;
-    ASSERT_TRUE(testing::eventually([&] { return browser->findChild<QWidget*>(cardName) != nullptr; }));
+    const GpsVehicle other = owner.controller().data()->vehicles[1];
+    const QString cardName = u"compact-vehicle-card-"_s + gpsVehicleKey(vehicle);
+    const QString otherName = u"compact-vehicle-card-"_s + gpsVehicleKey(other);
+    const auto card = [&](const QString& name) { return cards->findChild<CompactVehicleCard*>(name); };
+    ASSERT_TRUE(testing::eventually([&] { return card(cardName) && card(otherName); }));
+    EXPECT_EQ(testing::child<QLabel>(card(cardName), "compactVehicleName")->text(), vehicle.name);
+    EXPECT_EQ(testing::child<QLabel>(card(cardName), "compactVehicleMotion")->text(), gpsMotionLine(Language::english, vehicle));
+    auto* badge = testing::child<QLabel>(card(cardName), "compactVehicleProviderBadge");
+    EXPECT_EQ(badge->text(), u"Ra"_s);
+    EXPECT_TRUE(badge->styleSheet().contains(cssColor(QColor(0x21, 0x96, 0xF3)))) << badge->styleSheet().toStdString();
+    // Before a selection no card offers the selected card's rows and buttons.
+    for (const QString& name : {cardName, otherName}) {
+        EXPECT_EQ(card(name)->findChild<QWidget*>(u"compactVehicleDetails"_s), nullptr);
+        EXPECT_EQ(card(name)->findChild<QWidget*>(u"compactVehiclePlanRoute"_s), nullptr);
+        EXPECT_EQ(card(name)->findChild<QWidget*>(u"compactVehicleLiveRoute"_s), nullptr);
+        EXPECT_NE(card(name)->findChild<QWidget*>(u"compactVehicleDetailsChevron"_s), nullptr);
+    }
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-cards"_s);
-    QTest::mouseClick(testing::child(browser, cardName.toStdString().c_str()), Qt::LeftButton);
+    QTest::mouseClick(card(cardName), Qt::LeftButton);
     ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == gpsVehicleKey(vehicle); }));
-    // Today's figures of the selected vehicle are read from its provider for the card.
+    // Today's figures of the selected vehicle are read from its provider.
     ASSERT_TRUE(testing::eventually([&] { return owner.account->read(gpsDayCacheProvider).find(gpsVehicleKey(vehicle)) != nullptr; }, 20000));
     // A card shows its vehicle on the map: the sheet goes low.
     ASSERT_TRUE(testing::eventually([&] { return sheet->share() == 0.15; })) << sheet->share();
-
+    ASSERT_TRUE(testing::eventually([&] { return card(cardName) && card(cardName)->findChild<QPushButton*>(u"compactVehicleDetails"_s); }));
+    EXPECT_EQ(card(otherName)->findChild<QWidget*>(u"compactVehicleDetails"_s), nullptr) << "only the selected card";
+    EXPECT_FALSE(testing::child(page, "gpsVehicleInspector")->isVisible()) << "the panel opens from the card, in its sheet";
+    EXPECT_TRUE(card(cardName)->styleSheet().contains(cssColor(themeOf(page).scheme.primaryContainer)));
+    EXPECT_FALSE(card(otherName)->styleSheet().contains(cssColor(themeOf(page).scheme.primaryContainer)));
     flickSheet(header, -60);
     ASSERT_TRUE(testing::eventually([&] { return sheet->share() >= 0.22; })) << sheet->share();
-    ASSERT_TRUE(testing::eventually([&] { return browser->findChild<QWidget*>(u"gpsVehicleBrowserDetail"_s) != nullptr; }));
-    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-details"_s);
-    testing::click(testing::child<QPushButton>(browser, "gpsVehicleBrowserImport"));
-    QPushButton* run = nullptr;
-    ASSERT_TRUE(testing::eventually([&] {
-        run = owner.window->findChild<QPushButton*>(u"gpsTruckImportRun"_s);
-        auto* mark = owner.window->findChild<QLabel*>(u"gpsTruckImportPlateMark"_s);
-        return run && run->isVisible() && run->isEnabled() && mark && mark->property("plateState").toString() == u"free"_s;
-    }, 10000));
-    testing::click(run);
-    const QString plate = plateForGpsVehicle(vehicle);
-    ASSERT_TRUE(testing::eventually([&] {
-        return owner.seed.value(u"select count(*) from public.trucks where company_id = $1 and plate_number = $2"_s,
-                   Json::array({owner.company.toStdString(), plate.toStdString()})) == u"1"_s;
-    }, 10000));
-    // The truck made, the dialog closes by itself and the card says so.
-    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == vehicle.plate + u" imported to Fleet"_s; }, 10000))
-        << owner.messages->currentText().toStdString();
+    for (Language language : {Language::bulgarian, Language::english}) {
+        AppStrings::setScope(owner.window.get(), language);
+        ASSERT_TRUE(testing::eventually([&] {
+            QPushButton* details = card(cardName) ? card(cardName)->findChild<QPushButton*>(u"compactVehicleDetails"_s) : nullptr;
+            return details && details->text() == (language == Language::english ? u"Details"_s : u"Детайли"_s);
+        }));
+        EXPECT_EQ(testing::child<QPushButton>(card(cardName), "compactVehiclePlanRoute")->text(),
+            language == Language::english ? u"Plan Route"_s : u"Планирай маршрут"_s);
+        EXPECT_EQ(testing::child<QLabel>(card(cardName), "compactVehicleMotion")->text(), gpsMotionLine(language, vehicle));
+    }
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-selected"_s);
 
-    QTest::mouseClick(testing::child(browser, "gpsVehicleBrowserBackLink"), Qt::LeftButton);
-    ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
+    // "Details" opens the vehicle's panel in a sheet over the dashboard.
+    testing::click(testing::child<QPushButton>(card(cardName), "compactVehicleDetails"));
+    AppBottomSheet* detailsSheet = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        detailsSheet = owner.window->findChild<AppBottomSheet*>(u"compactVehicleDetailsSheet"_s);
+        return detailsSheet && detailsSheet->isVisible();
+    }));
+    auto* panel = testing::child<GpsVehicleInspector>(detailsSheet, "compactVehicleDetailsPanel");
+    EXPECT_EQ(gpsVehicleKey(panel->input().vehicle), gpsVehicleKey(vehicle));
+    EXPECT_TRUE(panel->input().embedded);
+    EXPECT_NEAR(detailsSheet->findChild<QWidget*>(u"bottomSheetPanel"_s)->height(), owner.window->height() * 0.52, 2);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-details"_s);
+    // Its "Plan Route" starts a plan from the vehicle and opens the planner; pressed again it closes
+    // the planner and keeps the plan.
+    GpsRoutePlannerController& planner = owner.account->read(gpsRoutePlannerProvider);
+    ASSERT_TRUE(testing::eventually([&] { return panel->findChild<QPushButton*>(u"gps-inspector-plan-route"_s) != nullptr; }));
+    testing::click(testing::child<QPushButton>(panel, "gps-inspector-plan-route"));
+    ASSERT_TRUE(testing::eventually([&] { return panel->input().routePlannerOpen; }));
+    EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::truckCurrent);
+    EXPECT_EQ(planner.state().vehicleKey, std::optional(gpsVehicleKey(vehicle)));
+    auto* sheetPlanner = testing::child<GpsRoutePlannerPanel>(panel, "compactVehicleDetailsPlanner");
+    EXPECT_TRUE(testing::eventually([&] { return sheetPlanner->isVisible(); }));
+    const GpsRoutePlannerState planned = planner.state();
+    ASSERT_TRUE(testing::eventually([&] { return panel->findChild<QPushButton*>(u"gps-inspector-plan-route"_s) != nullptr; }));
+    testing::click(testing::child<QPushButton>(panel, "gps-inspector-plan-route"));
+    ASSERT_TRUE(testing::eventually([&] { return !panel->input().routePlannerOpen; }));
+    EXPECT_EQ(planner.state().vehicleKey, planned.vehicleKey);
+    EXPECT_EQ(planner.state().originMode, planned.originMode);
+    // The panel's close ends the sheet; the vehicle stays selected.
+    ASSERT_TRUE(testing::eventually([&] { return panel->findChild<QToolButton*>(u"gps-close-vehicle-inspector"_s) != nullptr; }));
+    testing::click(testing::child<QToolButton>(panel, "gps-close-vehicle-inspector"));
+    ASSERT_TRUE(testing::eventually([&] { return !owner.window->findChild<AppBottomSheet*>(u"compactVehicleDetailsSheet"_s); }));
+    EXPECT_EQ(owner.controller().data()->selectedVehicleKey, gpsVehicleKey(vehicle));
+
+    // A long press on the other card opens its details too.
+    ASSERT_TRUE(testing::eventually([&] { return card(otherName) != nullptr; }));
+    QTest::mousePress(card(otherName), Qt::LeftButton);
+    ASSERT_TRUE(testing::eventually([&] {
+        auto* opened = owner.window->findChild<AppBottomSheet*>(u"compactVehicleDetailsSheet"_s);
+        return opened && gpsVehicleKey(testing::child<GpsVehicleInspector>(opened, "compactVehicleDetailsPanel")->input().vehicle)
+            == gpsVehicleKey(other);
+    }));
+    if (CompactVehicleCard* held = card(otherName))
+        QTest::mouseRelease(held, Qt::LeftButton);
+    EXPECT_EQ(owner.controller().data()->selectedVehicleKey, gpsVehicleKey(other));
+
     resizeTo(owner, page, 600);
+    ASSERT_TRUE(testing::eventually([&] { return !owner.window->findChild<AppBottomSheet*>(u"compactVehicleDetailsSheet"_s); }));
     auto* tabs = testing::child<QTabWidget>(page, "gpsDashboardTabs");
     EXPECT_EQ(tabs->widget(1), testing::child(page, "gpsVehicleFolderPanel"));
-    EXPECT_FALSE(browser->isVisible());
+    EXPECT_FALSE(cards->isVisible());
     EXPECT_FALSE(sheet->isVisible());
 }
 
@@ -880,8 +964,8 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible(); }));
     EXPECT_TRUE(panel->isVisible()) << "the planner stays open";
 
-    // "Plan Route" again closes the planner; the plan stays. Escape closes the planner before it
-    // clears the selection.
+    // "Plan Route" again closes the planner; the plan stays. Escape closes the planner and leaves
+    // the selection alone.
     testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
     EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible(); }));
     EXPECT_EQ(planner.state().destination.label, u"Varna port"_s);
@@ -891,7 +975,8 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible(); }));
     EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key);
     QTest::keyClick(page, Qt::Key_Escape);
-    EXPECT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key) << "Escape with nothing open does nothing";
 }
 
 // A live update rebuilds the selected vehicle's panel; the planner's field being typed in keeps
@@ -1260,9 +1345,13 @@ TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArriv
     ASSERT_TRUE(drawn.plannedRoutePoints.has_value());
     const QList<LatLng> remaining{{42.6977, 23.3219}, {42.5, 23.8}, {42.3, 24.3}, {42.1354, 24.7453}};
     EXPECT_EQ(*drawn.plannedRoutePoints, remaining);
-    ASSERT_TRUE(drawn.plannedRouteWaypoints && drawn.plannedRouteWaypoints->size() == 1);
-    EXPECT_EQ(drawn.plannedRouteWaypoints->front().address, u"Plovdiv"_s);
-    EXPECT_TRUE(drawn.plannedRouteWaypoints->front().isCurrentTarget);
+    // Every stop is a marker: the loading done, the unloading the target.
+    ASSERT_TRUE(drawn.plannedRouteWaypoints && drawn.plannedRouteWaypoints->size() == 2);
+    EXPECT_EQ(drawn.plannedRouteWaypoints->front().address, u"Sofia"_s);
+    EXPECT_TRUE(drawn.plannedRouteWaypoints->front().isCompleted);
+    EXPECT_FALSE(drawn.plannedRouteWaypoints->front().isCurrentTarget);
+    EXPECT_EQ(drawn.plannedRouteWaypoints->back().address, u"Plovdiv"_s);
+    EXPECT_TRUE(drawn.plannedRouteWaypoints->back().isCurrentTarget);
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected-eta"_s);
     EXPECT_FALSE(details->input().activeOrder->inferred);
     // The truck entered the unloading stop's arrival geofence and the stop is not confirmed yet:
@@ -1276,6 +1365,25 @@ TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArriv
         Json::array({owner.company.toStdString(), trip.toStdString(), geofence.toStdString(), truck.toStdString()}));
     owner.account->invalidate(activeTripGeofenceLinksProvider(trip));
     ASSERT_TRUE(testing::eventually([&] { return details->input().activeOrder && details->input().activeOrder->inferred; }, 20000));
+    // Below 600 px the selected card shows the work order's number and the live route's state;
+    // the other card neither.
+    resizeTo(owner, page, 599);
+    const QString selectedCard = u"compact-vehicle-card-"_s + gpsVehicleKey(details->input().vehicle);
+    ASSERT_TRUE(testing::eventually([&] {
+        auto* number = page->findChild<QLabel*>(u"compactVehicleWorkOrderNumber"_s);
+        return number && number->text() == u"WO-88"_s;
+    }));
+    for (Language language : {Language::bulgarian, Language::english}) {
+        AppStrings::setScope(owner.window.get(), language);
+        ASSERT_TRUE(testing::eventually([&] {
+            auto* selected = page->findChild<CompactVehicleCard*>(selectedCard);
+            auto* line = selected ? selected->findChild<QLabel*>(u"compactVehicleLiveRoute"_s) : nullptr;
+            return line && line->text() == (language == Language::english ? u"Planned route"_s : u"Планиран маршрут"_s);
+        }));
+    }
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-work-order"_s);
+    EXPECT_EQ(page->findChildren<QLabel*>(u"compactVehicleWorkOrderNumber"_s).size(), 1);
+    EXPECT_EQ(page->findChildren<QLabel*>(u"compactVehicleLiveRoute"_s).size(), 1);
     // Narrower, the prediction is still followed but not shown.
     resizeTo(owner, page, 1000);
     EXPECT_FALSE(details->input().showEta);
@@ -1283,7 +1391,8 @@ TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArriv
     EXPECT_TRUE(live->bridge().configuration().plannedRoutePoints.has_value()) << "the map still draws the route";
     // Without a selected vehicle no route is drawn.
     resizeTo(owner, page, 1400);
-    QTest::keyClick(page, Qt::Key_Escape);
+    ASSERT_TRUE(testing::eventually([&] { return page->findChild<QToolButton*>(u"gps-close-vehicle-inspector"_s) != nullptr; }));
+    testing::click(testing::child<QToolButton>(page, "gps-close-vehicle-inspector"));
     ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
     EXPECT_TRUE(testing::eventually([&] { return !live->bridge().configuration().plannedRoutePoints.has_value(); }));
 }
@@ -1597,6 +1706,16 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
     auto* panel = testing::child<GpsVehicleFolderPanel>(page, "gpsVehicleFolderPanel");
 
+    // "Move vehicle" with no folder to move to opens no empty chooser: it says to create one.
+    testing::click(visibleRows(page, u"gps-folder-unassigned"_s)[0]->findChild<QToolButton*>(u"gpsVehicleMove"_s));
+    QCoreApplication::processEvents();
+    const QWidget* emptyChooser = owner.window->findChild<QWidget*>(u"gpsFolderChooser"_s);
+    EXPECT_TRUE(!emptyChooser || !emptyChooser->isVisible()) << "an empty chooser opened";
+    ASSERT_TRUE(testing::eventually([&] {
+        return owner.messages->currentText() == u"There is no folder to move it to yet. Create one with Create Folder."_s;
+    })) << owner.messages->currentText().toStdString();
+    owner.messages->dismissCurrent();
+
     // Create Folder: a blank name is refused, the trimmed name and the colour are saved.
     testing::click(testing::child<QToolButton>(page, "gpsFolderCreate"));
     QWidget* dialog = nullptr;
@@ -1637,6 +1756,9 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     // "Move vehicle" of an unassigned row: no "Unassigned" option, the folder with its count.
     QWidget* row = visibleRows(page, u"gps-folder-unassigned"_s)[0];
     const QString movedKey = row->property("vehicleKey").toString();
+    const QString movedId = findGpsVehicleByKey(owner.controller().data()->vehicles, movedKey)->id;
+    const auto folderOfMoved = [&] { return testing::runTask(readFuture(*owner.account, gpsFolderOfVehicleProvider(movedId))); };
+    EXPECT_EQ(folderOfMoved(), std::nullopt);
     testing::click(row->findChild<QToolButton*>(u"gpsVehicleMove"_s));
     QWidget* chooser = nullptr;
     ASSERT_TRUE(testing::eventually([&] { return (chooser = owner.window->findChild<QWidget*>(u"gpsFolderChooser"_s)) && chooser->isVisible(); }));
@@ -1646,9 +1768,10 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, section).size() == 1; }));
     EXPECT_EQ(visibleRows(page, section)[0]->property("vehicleKey").toString(), movedKey);
     ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().endsWith(u" moved to North"_s); }));
-    // Stored: a fresh load shows the same membership.
+    // Stored: a fresh load shows the same membership, and the vehicle's folder is read anew.
     testing::runTask(folders.reload());
     EXPECT_EQ(folders.state().value()[0].vehicleKeys, QStringList{movedKey});
+    EXPECT_EQ(folderOfMoved(), north.id);
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-folders"_s);
 
     // The other vehicle dropped on the folder; then the first dropped back on Unassigned.

@@ -25,6 +25,7 @@
 #include "testing/fakes/TomTomRoutingFake.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -32,6 +33,10 @@
 #include <tuple>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace quorvane {
 namespace {
@@ -393,6 +398,19 @@ void moveTruck(EtaCompanies& c, qint64& at, qint64 step, double lat, double lng)
     c.fakes.range.queuePositions({testing::RangeGpsFake::positionsAnswer({{u"1001"_s, lat, lng, at - 10}})});
 }
 
+// The reroute a confirming sample starts runs beside the samples ("rerouting" meanwhile): the
+// status `read` gives once the reroute's answer was taken over, asked again until then.
+std::string afterRerouting(const std::function<std::string()>& read)
+{
+    QDeadlineTimer deadline(10000);
+    std::string status = read();
+    while (status == "rerouting" && !deadline.hasExpired()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        status = read();
+    }
+    return status;
+}
+
 // While the stored prediction is kept (300 s), each pass still follows the truck's live route:
 // positions a minute apart off the leg confirm the deviation at the third, with the prediction
 // itself left as it was computed.
@@ -412,7 +430,7 @@ TEST(EtaBackend, TheLiveRouteIsFollowedAtEveryPassWhileThePredictionIsKept)
     EXPECT_EQ(computed["predictionsUpdated"], 1);
     EXPECT_EQ(first["details"]["liveRouteStatus"], "following_planned_route");
     for (const auto& [lat, lng, status] : {std::tuple{42.70, 23.45, "maybe_off_route"}, std::tuple{42.69, 23.48, "maybe_off_route"},
-             std::tuple{42.68, 23.51, "reroute_failed"}}) {
+             std::tuple{42.68, 23.51, "rerouting"}}) {
         const auto [stats, row] = sample(60, lat, lng);
         EXPECT_EQ(stats["predictionsUpdated"], 0) << "kept within 300 s";
         EXPECT_EQ(stats["skippedReasons"]["reused_cached_prediction"], 1);
@@ -420,6 +438,9 @@ TEST(EtaBackend, TheLiveRouteIsFollowedAtEveryPassWhileThePredictionIsKept)
         EXPECT_EQ(row["route_distance_meters"], first["route_distance_meters"]) << "the prediction is as it was computed";
         EXPECT_EQ(row["details"]["routeSource"], first["details"]["routeSource"]);
     }
+    // The fake's straight road is not believed.
+    EXPECT_EQ(afterRerouting([&] { return sample(0, 42.68, 23.51).second["details"]["liveRouteStatus"].get<std::string>(); }),
+        "reroute_failed");
 }
 
 // A truck a screen follows, on a work order without ETA monitoring: after the screen's one request
@@ -439,13 +460,19 @@ TEST(EtaBackend, AFollowedTruckWithoutMonitoringIsFollowedAtEveryMonitorPass)
     ASSERT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200);
     EXPECT_EQ(stored()["details"]["liveRouteStatus"], "following_planned_route");
     for (const auto& [lat, lng, status] : {std::tuple{42.70, 23.45, "maybe_off_route"}, std::tuple{42.69, 23.48, "maybe_off_route"},
-             std::tuple{42.68, 23.51, "reroute_failed"}}) {
+             std::tuple{42.68, 23.51, "rerouting"}}) {
         moveTo(60, lat, lng);
         const Json report = runJob("eta-monitor")["result"];
         EXPECT_EQ(report["followed"], 1) << report.dump();
         EXPECT_EQ(report["skippedReasons"]["reused_cached_prediction"], 1) << report.dump();
         EXPECT_EQ(stored()["details"]["liveRouteStatus"], status) << stored().dump();
     }
+    EXPECT_EQ(afterRerouting([&] {
+        moveTo(0, 42.68, 23.51);
+        runJob("eta-monitor");
+        return stored()["details"]["liveRouteStatus"].get<std::string>();
+    }),
+        "reroute_failed");
     // 600 s after the screen's request the truck is no longer followed: its position is not read.
     moveTo(421, 42.70, 23.60);
     const Json report = runJob("eta-monitor")["result"];
@@ -468,12 +495,17 @@ TEST(EtaBackend, ATruckOffItsLegForThreeSamplesIsReroutedAndAStraightAnswerBacks
     // 10 s before.
     qint64 at = QDateTime::fromString(u"2025-03-04T08:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
     Json last;
-    const auto sample = [&](double lat, double lng) {
-        moveTruck(c, at, 301, lat, lng);
+    const auto sample = [&](double lat, double lng, qint64 step = 301) {
+        moveTruck(c, at, step, lat, lng);
         EXPECT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200);
         const Json rows = c.prediction(trip);
         last = rows.size() == 1 ? rows[0] : Json();
         return rows.size() == 1 ? rows[0]["details"] : Json();
+    };
+    // The same position again until the reroute's answer is taken over.
+    const auto settled = [&](double lat, double lng) {
+        afterRerouting([&] { return sample(lat, lng, 0)["liveRouteStatus"].get<std::string>(); });
+        return last["details"];
     };
     const auto routeRequests = [&] {
         int count = 0;
@@ -494,15 +526,18 @@ TEST(EtaBackend, ATruckOffItsLegForThreeSamplesIsReroutedAndAStraightAnswerBacks
     EXPECT_EQ(sample(42.70, 23.45)["liveRouteStatus"], "maybe_off_route");
     EXPECT_EQ(sample(42.69, 23.48)["liveRouteStatus"], "maybe_off_route");
     EXPECT_EQ(routeRequests(), before);
-    // The third: the fake's road is the straight line, not believed.
-    const Json refused = sample(42.68, 23.51);
+    // The third: the reroute is asked, and the sample does not wait for it; the fake's road is the
+    // straight line, not believed.
+    EXPECT_EQ(sample(42.68, 23.51)["liveRouteStatus"], "rerouting");
+    const Json refused = settled(42.68, 23.51);
     EXPECT_EQ(refused["liveRouteStatus"], "reroute_failed") << refused.dump();
     EXPECT_EQ(refused["isLiveRerouted"], false);
     EXPECT_EQ(routeRequests(), before + 1);
 
     // The back-off (30 s) is over at the next sample, and the road found now bends south.
     c.fakes.ptv.setLineOnlyRoadThrough(LatLng{42.45, 24.2});
-    const Json rerouted = sample(42.67, 23.54);
+    EXPECT_EQ(sample(42.67, 23.54)["liveRouteStatus"], "rerouting");
+    const Json rerouted = settled(42.67, 23.54);
     c.fakes.ptv.setLineOnlyRoadThrough(std::nullopt);
     EXPECT_EQ(routeRequests(), before + 2);
     EXPECT_EQ(rerouted["liveRouteStatus"], "live_rerouted") << rerouted.dump();
@@ -595,6 +630,37 @@ TEST(EtaBackend, ALateStopIsMailedFromTheChosenMembersGmailWhenTheWorkOrderAsks)
     c.setClock("2025-03-04T08:10:00Z");
     EXPECT_EQ(runJob("eta-monitor")["result"]["emailed"], 0);
     EXPECT_EQ(c.fakes.google.sentMessages().size(), before + 2);
+}
+
+// A truck a screen follows is asked about at every live refresh (5 s): its live route takes
+// every position, so three positions off the leg 5 s apart confirm the deviation in 15 s, while
+// the prediction computed first is kept.
+TEST(EtaBackend, AFollowedTruckTakesEveryPositionIntoItsLiveRoute)
+{
+    EtaCompanies c;
+    const QString trip = followedWorkOrder(c);
+    std::unique_ptr<BackendClient> dispatcher = testing::newBackendClient();
+    c.seed.signInMember(*dispatcher, c.companyA, u"eta-follower"_s, u"Dispatcher"_s, u"member"_s);
+    testing::ManualClock clock(*Instant::parseIso(u"2025-03-04T08:00:00Z"_s));
+    EtaPredictionRepository repository(*dispatcher, clock, std::make_shared<EtaRefreshState>());
+    const EtaPredictionKey key{std::nullopt, 1, trip, c.truckA};
+    qint64 at = QDateTime::fromString(u"2025-03-04T08:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
+    const auto follow = [&](qint64 step, double lat, double lng) {
+        moveTruck(c, at, step, lat, lng);
+        clock.advance(std::chrono::seconds(step));
+        const std::optional<EtaPrediction> shown = testing::runTask(repository.followPrediction(key), 30s);
+        return shown ? liveRouteStatusOf(*shown) : GpsRoutePreviewStatus::savedPlan;
+    };
+    EXPECT_EQ(follow(301, 42.66, 23.41), GpsRoutePreviewStatus::followingPlannedRoute);
+    EXPECT_EQ(follow(5, 42.70, 23.45), GpsRoutePreviewStatus::maybeOffRoute);
+    EXPECT_EQ(follow(5, 42.69, 23.48), GpsRoutePreviewStatus::maybeOffRoute);
+    // The third off the leg, 15 s after the first: the reroute is asked, rerouting meanwhile (the
+    // fake's straight road is not believed).
+    EXPECT_EQ(follow(5, 42.68, 23.51), GpsRoutePreviewStatus::rerouting);
+    GpsRoutePreviewStatus settled = GpsRoutePreviewStatus::rerouting;
+    for (QDeadlineTimer deadline(10000); settled == GpsRoutePreviewStatus::rerouting && !deadline.hasExpired();)
+        settled = follow(0, 42.68, 23.51);
+    EXPECT_EQ(settled, GpsRoutePreviewStatus::rerouteFailed);
 }
 
 TEST(EtaBackend, TheRepositoryAsksOnceForTwoPanelsAndHidesAnOlderDeadline)

@@ -42,6 +42,7 @@ constexpr TextPair notFound{"Geofence not found", "Геозоната не е н
 constexpr TextPair notPolygon{"This editor is only for polygon geofences", "Този редактор е само за полигонални геозони"};
 constexpr TextPair loadError{"Error loading geofence: ", "Грешка при зареждане на геозоната: "};
 constexpr TextPair tooFew{"A polygon needs at least 3 vertices", "Полигонът трябва да има поне 3 върха"};
+constexpr TextPair tooMany{"A polygon has at most 500 vertices", "Полигонът може да има най-много 500 върха"};
 constexpr TextPair saved{"Polygon saved successfully", "Полигонът е запазен успешно"};
 constexpr TextPair saveError{"Error saving polygon: ", "Грешка при запазване на полигона: "};
 constexpr TextPair polygonStart{"Polygon (", "Полигон ("};
@@ -74,6 +75,8 @@ constexpr char16_t kLocationIcon = 0xe55c;
 constexpr char16_t kUndoIcon = 0xe166;
 constexpr char16_t kTouchIcon = 0xe913;
 constexpr int kToolSize = 56;
+// As many vertices as the backend keeps of one polygon.
+constexpr int kMaxPolygonVertices = 500;
 
 QString vertexMarkerId(int index)
 {
@@ -333,6 +336,11 @@ PolygonGeofenceEditor::PolygonGeofenceEditor(ProviderContainer& account, QString
     }
 
     connect(m_vertexMap, &PolygonVertexMap::mapTapped, this, [this](webMercator::GeoPoint at) {
+        // The backend stores at most this many; a vertex past it would fail only at the save.
+        if (m_vertices.size() >= kMaxPolygonVertices) {
+            message(AppStrings::of(this)(polygonTexts::tooMany), true);
+            return;
+        }
         m_vertices.append(at);
         if (m_narrow)
             m_showHint = false;

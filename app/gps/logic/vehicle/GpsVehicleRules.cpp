@@ -95,6 +95,30 @@ QColor gpsProviderBadgeColor(GpsProvider provider)
     return provider == GpsProvider::rangeGps ? QColor(0x21, 0x96, 0xF3) : QColor(0x4C, 0xAF, 0x50);
 }
 
+QString gpsMotionStateLabel(Language language, const GpsVehicle& vehicle)
+{
+    if (!vehicle.ignition)
+        return pick(language, kUnknown);
+    if (!*vehicle.ignition)
+        return pick(language, kParked);
+    if (vehicle.speed && *vehicle.speed > 0.1)
+        return pick(language, kDriving);
+    return pick(language, kIdle);
+}
+
+QString gpsMotionLine(Language language, const GpsVehicle& vehicle)
+{
+    QString line = gpsMotionStateLabel(language, vehicle);
+    if (vehicle.speed && *vehicle.speed > 0.1)
+        line += u" - "_s + QString::number(qint64(std::llround(*vehicle.speed))) + pick(language, {" km/h", " км/ч"});
+    return line;
+}
+
+QString gpsProviderBadgeText(GpsProvider provider)
+{
+    return gpsProviderDisplayName(provider).left(2);
+}
+
 QString groupDigitsWithSpaces(const QString& text)
 {
     QString compact = text;

@@ -54,6 +54,14 @@ QColor gpsVehicleStatusColor(const GpsVehicle& vehicle);
 QString gpsVehicleSpeedText(const GpsVehicle& vehicle);
 // Blue for RangeGPS, green for the others.
 QColor gpsProviderBadgeColor(GpsProvider provider);
+// The compact card's motion, by the ignition first and the speed after it: "Unknown", "Parked",
+// "Driving" (above 0.1 km/h) or "Idle". Its colour is gpsTelemetryDotColor's.
+QString gpsMotionStateLabel(Language language, const GpsVehicle& vehicle);
+// The motion label followed, above 0.1 km/h, by " - " and the speed rounded to whole km/h: a
+// parked truck that still reports speed shows it.
+QString gpsMotionLine(Language language, const GpsVehicle& vehicle);
+// The provider badge's text: the first two characters of the provider's name.
+QString gpsProviderBadgeText(GpsProvider provider);
 
 // ---- Numbers and texts -------------------------------------------------------------------------
 

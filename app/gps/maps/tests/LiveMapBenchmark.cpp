@@ -1,6 +1,9 @@
 // The live fleet map's costs: 500 vehicle items prepared (all changed, one changed); a day's trail
 // of 3,000 points built into its payload; and 500 vehicle markers with 10,000 history points drawn
-// and panned (20 pan steps) on the tile map, beside a bare QPainter drawing the same circles.
+// and panned (20 pan steps) on the tile map, beside a bare QPainter drawing the same circles and
+// beside the same markers copied from sprites (the anchor: a frame within twice the sprite blit's).
+// Run the frames alternated, in one run:
+//   build/app/gps/maps/tests/live_map_benchmark --benchmark_filter='20Steps' --benchmark_repetitions=5
 
 #include "core/backend/NetworkHttpClient.h"
 #include "core/ui/MapTileSource.h"
@@ -11,6 +14,7 @@
 #include "testing/fakes/TileFake.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 
@@ -139,7 +143,7 @@ Scene& scene()
     return *g_scene;
 }
 
-// One pan of 20 steps of 15 px, each step painted.
+// One pan of 20 steps of 15 px, each step painted; its frame_ms stands beside the sprite blit's.
 void BM_NativeMapPan20Steps(benchmark::State& state)
 {
     Scene& s = scene();
@@ -183,6 +187,53 @@ void BM_BareQPainterCircles20Steps(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareQPainterCircles20Steps)->Unit(benchmark::kMillisecond);
+
+// The anchor of a frame: every marker copied from a sprite drawn once per colour and size (a dot
+// for the history points, a badge's square for the vehicles), onto a filled frame.
+void BM_SpriteBlit20Steps(benchmark::State& state)
+{
+    Scene& s = scene();
+    TileMapWidget& map = s.map->map();
+    struct Placed {
+        QPointF at;
+        const QImage* sprite;
+    };
+    QHash<quint64, QImage> sprites;
+    QList<Placed> placed;
+    for (const MapMarker& m : map.markers()) {
+        const QRgb color = m.color.isValid() ? m.color.rgba() : qRgb(0x3e, 0x11, 0xf0);
+        const int side = m.size <= kDotMarkerSize ? m.size + 2 : m.size + 16;
+        const quint64 key = (quint64(color) << 32) | quint64(side);
+        auto found = sprites.find(key);
+        if (found == sprites.end()) {
+            QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
+            sprite.fill(Qt::transparent);
+            QPainter p(&sprite);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Qt::white, 1.2));
+            p.setBrush(QColor::fromRgba(color));
+            p.drawEllipse(QPointF(side / 2.0, side / 2.0), m.size / 2.0 - 0.6, m.size / 2.0 - 0.6);
+            p.end();
+            found = sprites.insert(key, sprite);
+        }
+        placed.append({map.toScreen(m.position) - QPointF(side / 2.0, side / 2.0), &*found});
+    }
+    QImage image(kViewSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        for (int step = 0; step < 20; ++step) {
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            const QPointF offset(-15.0 * step, -5.0 * step);
+            for (const Placed& p : std::as_const(placed)) {
+                const QPointF at = p.at + offset;
+                painter.drawImage(QPoint(qRound(at.x()), qRound(at.y())), *p.sprite);
+            }
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["frame_ms"] = benchmark::Counter(20, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SpriteBlit20Steps)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

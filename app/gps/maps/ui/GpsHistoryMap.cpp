@@ -10,6 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
 #include "gps/history/screen/GpsDrivingRanges.h"
+#include "gps/history/screen/GpsHistoryMapContent.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "core/util/StreetViewAddress.h"
 
@@ -454,54 +455,46 @@ bool GpsHistoryMap::eventFilter(QObject* watched, QEvent* event)
 
 void GpsHistoryMap::setHistoryPoints(const QList<GpsHistoryPoint>& points, bool rangeMode)
 {
-    // The same track again (a rebuild of the screen) leaves the camera where the user put it.
-    std::optional<std::pair<Instant, Instant>> span;
-    if (!points.isEmpty())
-        span = std::pair{points.constFirst().happens, points.constLast().happens};
-    if (span == m_shownSpan && points.size() == m_shownCount)
+    // The same track again (a rebuild of the screen) leaves the camera where the user put it;
+    // another track, even of the same span and count (another vehicle's), is drawn anew.
+    if (!m_sync.takePoints(points, rangeMode))
         return;
-    m_shownSpan = span;
-    m_shownCount = points.size();
     m_points = points;
     closeCard();
     if (m_selected)
         openStopCard();
 
+    const GpsHistoryMapContent content = gpsHistoryMapContent(points);
     QList<MapPolyline> lines;
-    QList<webMercator::GeoPoint> all;
-    const QList<QList<LatLng>> journeys = historyJourneys(points);
-    for (qsizetype i = 0; i < journeys.size(); ++i) {
-        MapPolyline casing;
-        casing.id = u"history-route-casing-%1"_s.arg(i);
-        casing.color = QColor(0x0d, 0x47, 0xa1);
-        casing.width = 7;
+    lines.reserve(content.journeys.size());
+    for (qsizetype i = 0; i < content.journeys.size(); ++i) {
+        // The line over its darker casing, drawn as one.
         MapPolyline line;
         line.id = u"history-route-line-%1"_s.arg(i);
         line.color = QColor(0x42, 0xa5, 0xf5);
         line.width = 4;
-        for (const LatLng& p : journeys[i]) {
-            casing.points.append(geo(p));
-            all.append(geo(p));
-        }
-        line.points = casing.points;
-        lines.append(casing);
-        lines.append(line);
+        line.outline = QColor(0x0d, 0x47, 0xa1);
+        line.outlineWidth = 1.5;
+        line.points.reserve(content.journeys[i].size());
+        for (const LatLng& p : content.journeys[i])
+            line.points.append(geo(p));
+        lines.append(std::move(line));
     }
-    m_journeys = int(journeys.size());
-    m_map->setPolylines(lines);
+    m_journeys = int(content.journeys.size());
+    m_map->setPolylines(std::move(lines));
 
     QList<MapMarker> markers;
-    if (points.size() >= 2) {
+    if (content.start && content.end) {
         MapMarker start;
         start.id = u"history-start"_s;
-        start.position = geo(points.constFirst().position);
+        start.position = geo(*content.start);
         start.glyph = kPlay;
         start.color = QColor(0x2e, 0x7d, 0x32);
         start.size = 30;
         start.glyphSize = 18;
         MapMarker end = start;
         end.id = u"history-end"_s;
-        end.position = geo(points.constLast().position);
+        end.position = geo(*content.end);
         end.glyph = kStop;
         end.color = QColor(0xc6, 0x28, 0x28);
         markers = {start, end};
@@ -520,9 +513,10 @@ void GpsHistoryMap::setHistoryPoints(const QList<GpsHistoryPoint>& points, bool 
     for (const GpsHistoryPoint& p : points)
         dots.append(MapDot{geo(p.position), p.speed > 0 ? QColor(0x2e, 0x7d, 0x32) : QColor(0xc6, 0x28, 0x28)});
     m_map->setDotLayer(std::move(dots), kPointsFromZoom);
-    if (all.isEmpty())
-        for (const GpsHistoryPoint& p : points)
-            all.append(geo(p.position));
+    QList<webMercator::GeoPoint> all;
+    all.reserve(content.fitPoints.size());
+    for (const LatLng& p : content.fitPoints)
+        all.append(geo(p));
     m_fitPoints = all;
     m_userMoved = false;
     if (!all.isEmpty())

@@ -7,6 +7,7 @@
 
 #include "core/ui/WebMercator.h"
 #include "domain/catalogue/GpsProviderRecords.h"
+#include "gps/history/screen/GpsHistoryMapContent.h"
 #include "gps/history/screen/GpsHistoryStops.h"
 
 #include <QList>
@@ -80,8 +81,7 @@ private:
     QList<webMercator::GeoPoint> m_fitPoints;
     bool m_userMoved = false;
     int m_journeys = 0;
-    std::optional<std::pair<Instant, Instant>> m_shownSpan;
-    qsizetype m_shownCount = -1;
+    GpsHistoryMapSync m_sync;
     QList<GpsHistoryPoint> m_points;
     QList<HistoryStop> m_stops;
     std::optional<HistoryStop> m_selected;

@@ -6,6 +6,7 @@
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/RadioOptionCard.h"
+#include "gps/sharing/SharedTrackingShares.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
 
 #include <QCheckBox>
@@ -128,7 +129,10 @@ public:
         mails.append(address + u'|' + number);
         co_return !mailFails;
     }
-    QString publicUrl(const SharedTrackingSession& session) const override { return u"http://127.0.0.1:5400/track?token="_s + session.shareToken; }
+    QString publicUrl(const SharedTrackingSession& session, Language language) const override
+    {
+        return sharedTrackingPublicUrl(QUrl(u"http://127.0.0.1:5400/track"_s), session, language);
+    }
     std::shared_ptr<SharedTrackingRepository> linkSettingsStore() override { return nullptr; }
     Instant now() const override { return kNow; }
 };
@@ -203,11 +207,11 @@ TEST(ShareTrackingDialog, AVehicleWithoutWorkOrdersSharesItsLocationForThreeHour
     EXPECT_FALSE(sent.workOrderId);
     EXPECT_EQ(f.services->createdForTruck[0], std::nullopt);
     EXPECT_EQ(f.shown<QLabel>(u"shareCreatedTitle"_s)->text(), u"Share link created!"_s);
-    EXPECT_EQ(f.shown<QLabel>(u"shareLinkUrl"_s)->text(), u"http://127.0.0.1:5400/track?token=token-new-1"_s);
+    EXPECT_EQ(f.shown<QLabel>(u"shareLinkUrl"_s)->text(), u"http://127.0.0.1:5400/track?token=token-new-1&lang=en"_s);
     EXPECT_EQ(f.shown(u"shareEmailRecipient"_s), nullptr) << "no e-mail block for a link-only share";
     f.press(u"shareShare"_s);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-        u"Anyone with this link can see the live location of Volvo 12. http://127.0.0.1:5400/track?token=token-new-1"_s);
+        u"Anyone with this link can see the live location of Volvo 12. http://127.0.0.1:5400/track?token=token-new-1&lang=en"_s);
 }
 
 TEST(ShareTrackingDialog, PresetsAttachWorkOrderAndExpiryDriveTheForm)
@@ -364,7 +368,7 @@ TEST(ShareTrackingDialog, TheVehiclesLiveLinksAndTheirActions)
     ASSERT_TRUE(eventually([&] { return f.shown(u"share-hide-documents-l1"_s) == nullptr; }));
     EXPECT_EQ(f.shown(u"shareLink-l1"_s)->findChild<QLabel*>(u"shareLinkDocuments"_s)->text(), u"Документите са скрити"_s);
     f.press(u"share-copy-l2"_s);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"http://127.0.0.1:5400/track?token=token-l2"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"http://127.0.0.1:5400/track?token=token-l2&lang=bg"_s);
     f.press(u"share-stop-l2"_s);
     EXPECT_EQ(f.services->stopped, QList<QString>{u"l2"_s});
     ASSERT_TRUE(eventually([&] { return f.shown(u"shareLink-l2"_s) == nullptr; }));

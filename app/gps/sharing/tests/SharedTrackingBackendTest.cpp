@@ -23,6 +23,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -220,6 +221,13 @@ TEST(SharedTrackingBackend, ThePageShowsWhatThePresetNamesAndEndsWithTheLink)
     const QString trip = c.trip(c.companyA, c.truckA);
     const QString chosen = c.attachment(trip, "CMR.pdf");
     c.attachment(trip, "Invoice.pdf");
+    // A goods line holds more than the page shows: a price, a note, the sealed text, an import's keys.
+    c.seed.exec(u"update public.trips set goods = $2::jsonb where id = $1"_s,
+        Json::array({trip.toStdString(), Json::array({Json{{"id", "g1"}, {"type", "palletized"}, {"quantity", 33}, {"weight", 12000},
+                                                          {"weightUnit", "kg"}, {"additionalInfo", "sealed-note"},
+                                                          {"price", 731.25}, {"internalNote", "pays late"}},
+                                                         Json{{"type", "other"}, {"weight", "heavy"}}, Json("loose text")})
+                                              .dump()}));
     c.seed.exec(u"insert into public.gps_eta_predictions (company_id, trip_id, truck_id, target_activity_index, status, confidence, "
                 u"predicted_arrival_at, computed_at, expires_at) values ($1, $2, $3, 1, 'on_time', 'traffic_only', "
                 u"'2025-03-04T10:00:00Z', now(), now() + interval '10 minutes')"_s,
@@ -249,6 +257,11 @@ TEST(SharedTrackingBackend, ThePageShowsWhatThePresetNamesAndEndsWithTheLink)
         if (item.workOrder) {
             EXPECT_EQ(shown["workOrder"]["number"], "WO-7");
             EXPECT_EQ(shown["workOrder"]["stops"].size(), 2u);
+            EXPECT_EQ(shown["workOrder"]["goods"],
+                Json::array({Json{{"type", "palletized"}, {"weight", 12000}, {"quantity", 33}, {"weightUnit", "kg"}},
+                    Json{{"type", "other"}}}));
+            for (const char* hidden : {"sealed-note", "731.25", "pays late", "loose text", "g1"})
+                EXPECT_EQ(page.body.indexOf(hidden), -1) << hidden;
             EXPECT_EQ(shown["documents"], Json::array({Json{{"name", "CMR.pdf"}, {"label", "CMR.pdf"}}})) << "only the chosen one";
         }
     }
@@ -285,6 +298,58 @@ TEST(SharedTrackingBackend, ThePageShowsWhatThePresetNamesAndEndsWithTheLink)
         EXPECT_EQ(gone->body, stopped.body) << "one answer for every missing link";
     }
     EXPECT_EQ(fetch(u"/track?token="_s + QString::fromStdString(token)).status, 404);
+}
+
+// The page speaks the link's language, with its dates and numbers; "Updated" is when the position
+// was taken, and a position older than its freshness is the last known one, never live.
+TEST(SharedTrackingBackend, ThePageSpeaksTheLinksLanguageAndShowsAnOldPositionAsTheLastKnownOne)
+{
+    Companies c;
+    const Json link = c.create(*c.owner, c.session());
+    const std::string token = link["share_token"].get<std::string>();
+    ASSERT_EQ(c.position(*c.owner, link), "");
+    const auto spoken = [&](const char* lang) {
+        return fetch(u"/track/v1/state?token="_s + QString::fromStdString(token) + u"&lang="_s + QString::fromLatin1(lang)).json();
+    };
+    struct Case {
+        const char* lang;
+        const char* status;
+        const char* updated;
+        const char* position;
+        const char* speed;
+        const char* updatedLabel;
+    };
+    // Taken 2025-03-04 08:00 UTC, 10:00 in Sofia.
+    for (const Case& item : {Case{"bg", "Последна известна позиция", "04.03.2025 10:00", "42,69000, 23,32000", "62 км/ч", "Обновено"},
+             Case{"en", "Last known position", "4/3/2025 10:00", "42.69000, 23.32000", "62 km/h", "Updated"}}) {
+        const Json shown = spoken(item.lang);
+        EXPECT_EQ(shown["language"], item.lang);
+        EXPECT_EQ(shown["position"]["live"], false) << item.lang;
+        EXPECT_EQ(shown["position"]["statusText"], item.status);
+        EXPECT_EQ(shown["position"]["updatedText"], item.updated);
+        EXPECT_EQ(shown["position"]["positionText"], item.position);
+        EXPECT_EQ(shown["position"]["speedText"], item.speed);
+        EXPECT_EQ(shown["texts"]["updated"], item.updatedLabel);
+    }
+    const Page html = fetch(u"/track?token="_s + QString::fromStdString(token) + u"&lang=bg"_s);
+    EXPECT_TRUE(html.body.contains("<html lang=\"bg\">")) << html.body.toStdString();
+    EXPECT_TRUE(html.body.contains("Проследяване на живо"));
+    const Page script = fetch(u"/track/v1/page.js"_s);
+    EXPECT_TRUE(script.body.contains("p.updatedText")) << "the page shows the GPS time it is given";
+    EXPECT_FALSE(script.body.contains("p.updatedAt"));
+
+    // Taken a minute ago: live, moving.
+    const QString minuteAgo = QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODate);
+    ASSERT_EQ(refusal(c.owner->from(u"live_vehicle_positions"_s)
+                          .upsert(Json{{"session_id", link["id"]}, {"latitude", 42.7}, {"longitude", 23.3}, {"speed", 40},
+                                      {"vehicle_status", "moving"}, {"gps_timestamp", minuteAgo.toStdString()}},
+                              u"session_id"_s)),
+        "");
+    const Json live = spoken("bg");
+    EXPECT_EQ(live["position"]["live"], true) << live.dump();
+    EXPECT_EQ(live["position"]["statusText"], "В движение");
+    EXPECT_EQ(spoken("en")["position"]["statusText"], "Moving");
+    EXPECT_EQ(spoken("xx")["language"], "en") << "any other language is English";
 }
 
 // A chosen document opens from the page through a link of five minutes that names neither the
@@ -402,6 +467,37 @@ TEST(SharedTrackingBackend, ClientsChangeOnlyWhatALinkManagerMayAndOthersNothing
     EXPECT_EQ(c.seed.value(u"select is_active::text from public.shared_tracking_sessions where id = $1"_s,
                   Json::array({id.toStdString()})),
         u"false"_s);
+}
+
+// A link attached to a work order ends with the work order's completion or cancellation whatever
+// its expiry; a link of another work order stays.
+TEST(SharedTrackingBackend, EveryLinkOfAWorkOrderEndsWhenItIsCompletedOrCancelled)
+{
+    Companies c;
+    struct Case {
+        const char* expiry;
+        const char* status;
+    };
+    const Case cases[] = {{"never", "completed"}, {"custom", "cancelled"}, {"duration", "completed"}, {"work_order", "cancelled"}};
+    int n = 0;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(std::string(item.expiry) + " " + item.status);
+        const QString trip = c.trip(c.companyA, c.truckA, ("WO-E" + std::to_string(++n)).c_str());
+        const QString other = c.trip(c.companyA, c.truckA, ("WO-O" + std::to_string(n)).c_str());
+        Json changes{{"trip_id", trip.toStdString()}, {"expiration_type", item.expiry}, {"sharing_preset", "delivery_details"}};
+        if (std::string(item.expiry) == "custom" || std::string(item.expiry) == "duration")
+            changes["expires_at"] = "2099-01-01T10:00:00+02:00";
+        const std::string token = c.create(*c.owner, c.session(changes))["share_token"].get<std::string>();
+        const std::string kept = c.create(*c.owner, c.session({{"trip_id", other.toStdString()}, {"sharing_preset", "delivery_details"}}))
+                                     ["share_token"].get<std::string>();
+        ASSERT_EQ(state(token).status, 200);
+        c.seed.exec(u"update public.trips set status = $2 where id = $1"_s, Json::array({trip.toStdString(), item.status}));
+        EXPECT_EQ(state(token).status, 404);
+        EXPECT_EQ(c.seed.value(u"select is_active::text from public.shared_tracking_sessions where share_token = $1"_s,
+                      Json::array({token})),
+            u"false"_s);
+        EXPECT_EQ(state(kept).status, 200);
+    }
 }
 
 TEST(SharedTrackingBackend, AudienceDocumentsStayAmongTheWorkOrdersAttachments)
@@ -607,7 +703,7 @@ TEST(SharedTrackingBackend, ALinkIsCreatedForItsBackendGpsLinkEmailedAndStoppedT
     EXPECT_EQ(mail.to, u"buyer@acme.bg"_s);
     EXPECT_EQ(mail.subject, u"Live location for Volvo <12> \u2013 work order WO-7"_s);
     EXPECT_TRUE(mail.html.contains(u"Hello Ivan &amp; Co,"_s)) << mail.html.toStdString();
-    EXPECT_TRUE(mail.html.contains(escapeHtml(sharedTrackingPublicUrl(page, *created)))) << "the public link";
+    EXPECT_TRUE(mail.html.contains(escapeHtml(sharedTrackingPublicUrl(page, *created, Language::english)))) << "the public link";
     const auto notification = [&] {
         return c.seed.value(u"select concat_ws('|', last_notification_status, coalesce(last_notification_error, '-'), recipient_email, "
                             u"recipient_email_source, (last_notification_at = '2025-03-04T08:00:00Z')::text) "

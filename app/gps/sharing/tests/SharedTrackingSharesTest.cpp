@@ -185,7 +185,10 @@ TEST(SharedTrackingShares, ExpiryTextAndPublicAddress)
     tzset();
     SharedTrackingSession session;
     session.shareToken = u"abc-_123"_s;
-    EXPECT_EQ(sharedTrackingPublicUrl(QUrl(u"http://127.0.0.1:5400/track"_s), session), u"http://127.0.0.1:5400/track?token=abc-_123"_s);
+    EXPECT_EQ(sharedTrackingPublicUrl(QUrl(u"http://127.0.0.1:5400/track"_s), session, Language::english),
+        u"http://127.0.0.1:5400/track?token=abc-_123&lang=en"_s);
+    EXPECT_EQ(sharedTrackingPublicUrl(QUrl(u"http://127.0.0.1:5400/track"_s), session, Language::bulgarian),
+        u"http://127.0.0.1:5400/track?token=abc-_123&lang=bg"_s);
 }
 
 TEST(SharedTrackingShares, TheTrackingEmail)

@@ -962,7 +962,7 @@ QWidget* ShareTrackingDialog::linkActions(const SharedTrackingSession& link, QWi
     };
     connect(add(s(kLinkSettings), u"share-settings-"_s + link.id), &QPushButton::clicked, this, [this, link] { openLinkSettings(link); });
     connect(add(s(kCopyLink), u"share-copy-"_s + link.id), &QPushButton::clicked, this,
-        [this, link] { copyLink(m_services->publicUrl(link)); });
+        [this, link] { copyLink(m_services->publicUrl(link, AppStrings::of(this).language())); });
     if (link.shareDocuments && link.sharingPreset == SharedTrackingPreset::deliveryDetails)
         connect(add(s(kTurnDocumentsOff), u"share-hide-documents-"_s + link.id), &QPushButton::clicked, this,
             [this, link] { hideDocuments(link); });
@@ -1249,7 +1249,7 @@ QWidget* ShareTrackingDialog::createdBottom()
             column->addWidget(send);
         }
     }
-    const QString url = m_services->publicUrl(link);
+    const QString url = m_services->publicUrl(link, AppStrings::of(this).language());
     auto* urlCard = new QFrame(section);
     urlCard->setFrameShape(QFrame::StyledPanel);
     auto* urlRow = new QHBoxLayout(urlCard);
@@ -1361,9 +1361,9 @@ public:
             session.vehicleName, std::move(recipientName), language);
         co_return co_await std::move(sending);
     }
-    QString publicUrl(const SharedTrackingSession& session) const override
+    QString publicUrl(const SharedTrackingSession& session, Language language) const override
     {
-        return sharedTrackingPublicUrl(m_account.read(sharedTrackingPageSettingsProvider).pageAddress, session);
+        return sharedTrackingPublicUrl(m_account.read(sharedTrackingPageSettingsProvider).pageAddress, session, language);
     }
     std::shared_ptr<SharedTrackingRepository> linkSettingsStore() override { return repository(); }
     Instant now() const override { return m_account.clock().now(); }

@@ -46,7 +46,7 @@ public:
     virtual QCoro::Task<void> updateRecipient(QString sessionId, QString email, SharedTrackingRecipientEmailSource source) = 0;
     virtual QCoro::Task<bool> sendEmail(QString address, SharedTrackingSession session, QString workOrderNumber,
         QString recipientName, Language language) = 0;
-    virtual QString publicUrl(const SharedTrackingSession& session) const = 0;
+    virtual QString publicUrl(const SharedTrackingSession& session, Language language) const = 0;
     // The store the link settings dialog saves through.
     virtual std::shared_ptr<SharedTrackingRepository> linkSettingsStore() = 0;
     virtual Instant now() const = 0;

@@ -596,9 +596,8 @@ GpsHistoryRangesPanel::GpsHistoryRangesPanel(std::function<void(std::optional<Gp
 void GpsHistoryRangesPanel::setInputs(const QList<GpsHistoryPoint>& points,
     const std::optional<GpsDrivingRange>& viewingRange, bool stacked, std::optional<Instant> selectedPointTime)
 {
-    const bool samePoints = points.size() == m_points.size()
-        && (points.isEmpty() || (points.constFirst().happens == m_points.constFirst().happens
-                                    && points.constLast().happens == m_points.constLast().happens));
+    // Another vehicle's track of the same span and count is another list: compared by content.
+    const bool samePoints = !m_pointsSync.takePoints(points, false);
     if (samePoints && viewingRange == m_viewing && stacked == m_stacked && selectedPointTime == m_selectedPointTime
         && !(points.isEmpty() && m_column->count() == 0))
         return;

@@ -11,6 +11,7 @@
 #include "core/runtime/Instant.h"
 #include "domain/catalogue/GpsEnums.h"
 #include "domain/catalogue/GpsProviderRecords.h"
+#include "gps/history/screen/GpsHistoryMapContent.h"
 #include "gps/history/screen/GpsDrivingRanges.h"
 #include "gps/history/screen/GpsHistoryController.h"
 #include "gps/history/screen/GpsHistoryRules.h"
@@ -274,6 +275,7 @@ private:
     QLabel* m_header = nullptr;
     GpsHistoryTollPanel* m_tolls = nullptr;
     QList<GpsHistoryPoint> m_points;
+    GpsHistoryMapSync m_pointsSync;
     QList<GpsDrivingRange> m_ranges;
     std::optional<GpsDrivingRange> m_viewing;
     QVBoxLayout* m_column = nullptr;

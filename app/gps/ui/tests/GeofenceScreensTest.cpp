@@ -7,6 +7,7 @@
 #include "core/backend/SecureKeyValueStore.h"
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/shell/AppStrings.h"
 #include "core/tests/backend/FakeKeyValueStores.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/PageContext.h"
@@ -38,7 +39,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -738,6 +741,41 @@ TEST(GeofencePage, ThePolygonEditorKeepsThreeVerticesAndSavesOnlyTheVertices)
     EXPECT_FALSE(shown(refused, u"polygon-vertex-map"_s, false));
     QWidget* missing = d.openPolygon(u"00000000-0000-4000-8000-000000000000"_s);
     EXPECT_TRUE(testing::eventually([&] { return shown<QLabel>(missing, u"polygon-error"_s)->text() == u"Geofence not found"_s; }, 20000));
+}
+
+// A polygon of 500 vertices takes no 501st: the tap is refused at once with the reason, and the
+// polygon still saves.
+TEST(GeofencePage, ThePolygonEditorStopsAtFiveHundredVertices)
+{
+    Dispatcher d;
+    Geofence drawn;
+    drawn.name = u"Many corners"_s;
+    drawn.type = GeofenceType::polygon;
+    for (int i = 0; i < 500; ++i) {
+        const double angle = 2 * std::numbers::pi * i / 500;
+        drawn.coordinates.append({{u"lat"_s, 43.8 + 0.05 * std::sin(angle)}, {u"lng"_s, 25.9 + 0.05 * std::cos(angle)}});
+    }
+    drawn.isActive = true;
+    drawn.assignedTruckIds = {d.companies.truckA};
+    const Geofence polygon = testing::runTask(d.repository().createGeofence(drawn), 20s);
+
+    QWidget* page = d.openPolygon(polygon.id);
+    auto* editor = page->findChild<PolygonGeofenceEditor*>(u"polygon-geofence-editor"_s);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return editor->vertices().size() == 500; }, 20000));
+    TileMapWidget* map = editor->findChild<TileMapWidget*>(u"polygon-map"_s);
+    const QPointF centre = map->toScreen({43.8, 25.9});
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    EXPECT_TRUE(d.saysMessage(u"A polygon has at most 500 vertices"_s));
+    EXPECT_EQ(editor->vertices().size(), 500);
+    AppStrings::setScope(d.window.get(), Language::bulgarian);
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    EXPECT_TRUE(d.saysMessage(u"Полигонът може да има най-много 500 върха"_s));
+    AppStrings::setScope(d.window.get(), Language::english);
+
+    testing::click(shown<QPushButton>(editor, u"polygon-save"_s));
+    ASSERT_TRUE(d.saysMessage(u"Polygon saved successfully"_s));
+    EXPECT_EQ(testing::runTask(d.repository().fetchGeofenceById(polygon.id), 20s)->coordinates.size(), 500);
 }
 
 // Below 600 px the page shows the narrow editor: the vertex count alone, a hint card until the

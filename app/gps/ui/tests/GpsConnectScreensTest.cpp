@@ -12,8 +12,14 @@
 #include "core/backend/SecureKeyValueStore.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppModules.h"
+#include "gps/links/GpsLinkProviders.h"
+#include "gps/accounts/GpsVehicleMerge.h"
+#include "core/tests/ui/AuthFakes.h"
+#include "core/shell/RouteTable.h"
+#include "core/shell/AppRouter.h"
 #include "core/shell/PageContext.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "db/PgConnection.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
@@ -51,6 +57,8 @@
 #include <QToolButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -695,6 +703,78 @@ TEST(TruckGpsLinkPanel, AssignsALiveVehicleThroughThePickerAndClearsTheLink)
     ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"GPS link cleared."_s; }));
 }
 
+// Older data holds two active links of one truck (made before one active link per truck was
+// kept): "Clear link" switches off the older one only, and "GPS link cleared." comes once the
+// links are read again. "Open in GPS" goes to the dashboard with the vehicle's key.
+TEST(TruckGpsLinkPanel, ClearLinkSwitchesOffTheOldestActiveLinkOnceReadAgainAndOpenPassesTheVehicleKey)
+{
+    Owner owner;
+    const QString truckId = *owner.seed.value(
+        u"insert into public.trucks (company_id, plate_number) values ($1, 'PB 4411 KT') returning id::text"_s,
+        Json::array({owner.company.toStdString()}));
+    connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
+    const QString login = *owner.seed.value(u"insert into public.gps_geofence_accounts (company_id, provider, label, username) "
+                                            u"values ($1, 'range_gps', 'Range', 'older-data') returning id::text"_s,
+        Json::array({owner.company.toStdString()}));
+    const auto database = testing::accountBackend().superuser();
+    database->execScript("drop index public.gps_truck_provider_links_active_truck_key");
+    const auto linkAt = [&](const char* vehicle, const char* created) {
+        return *owner.seed.value(u"insert into public.gps_truck_provider_links (company_id, truck_id, provider_account_id, "
+                                 u"provider_vehicle_id, created_at) values ($1, $2, $3, $4, $5::timestamptz) returning id::text"_s,
+            Json::array({owner.company.toStdString(), truckId.toStdString(), login.toStdString(), vehicle, created}));
+    };
+    const QString newer = linkAt("1002", "2026-06-01T10:00:00Z");
+    const QString older = linkAt("1001", "2024-01-01T10:00:00Z");
+    TruckGpsLinkPanel panel(owner.account.get(), nullptr, false, owner.window.get());
+    FleetVehicleRow row;
+    row.truck.id = truckId;
+    row.truck.plateNumber = u"PB 4411 KT"_s;
+    row.linkSource = FleetGpsLinkSource::persisted;
+    panel.setRow(&row);
+    panel.show();
+    ASSERT_TRUE(testing::eventually([&] { return owner.account->read(truckProviderLinksProvider).hasValue(); }, 20000));
+
+    testing::runTask(panel.clear(), 20s);
+    const auto active = [&](const QString& id) {
+        return owner.seed.value(u"select is_active::text from public.gps_truck_provider_links where id = $1"_s,
+            Json::array({id.toStdString()}));
+    };
+    EXPECT_EQ(active(older), u"false"_s);
+    EXPECT_EQ(active(newer), u"true"_s);
+    EXPECT_EQ(owner.messages->currentText(), u"GPS link cleared."_s);
+    // Said once the links were read again: they show the change already.
+    const QList<GpsTruckProviderLink>* links = owner.account->read(truckProviderLinksProvider).valueOrNull();
+    ASSERT_NE(links, nullptr) << "the links are read again before the message";
+    const auto shown = std::ranges::find(*links, older, &GpsTruckProviderLink::id);
+    ASSERT_NE(shown, links->end());
+    EXPECT_FALSE(shown->isActive);
+    owner.seed.exec(u"update public.gps_truck_provider_links set is_active = false where truck_id = $1"_s,
+        Json::array({truckId.toStdString()}));
+    database->execScript("create unique index if not exists gps_truck_provider_links_active_truck_key "
+                         "on public.gps_truck_provider_links (truck_id) where is_active");
+
+    // "Open in GPS" of a live vehicle goes to the dashboard with the vehicle's key.
+    testing::FakeRouterAuth routerAuth;
+    routerAuth.user = owner.ownerId;
+    RouteDefinition dashboard;
+    dashboard.path = u"/gps/dashboard"_s;
+    dashboard.name = u"gpsDashboard"_s;
+    const RouteTable routes{std::vector<RouteDefinition>{dashboard}};
+    AppRouter router(routes, routerAuth);
+    TruckGpsLinkPanel opening(owner.account.get(), &router, false, owner.window.get());
+    const GpsVehicle live = owner.controller().data()->vehicles[0];
+    row.gpsVehicle = live;
+    opening.setRow(&row);
+    opening.show();
+    auto* open = testing::child<QPushButton>(&opening, "truckGpsLinkOpen");
+    ASSERT_TRUE(testing::eventually([&] { return open->isVisible(); })) << "Open in GPS is offered for a live vehicle";
+    testing::click(open);
+    EXPECT_EQ(router.currentLocation(), u"/gps/dashboard"_s);
+    const QString* key = std::any_cast<QString>(&router.current().state.extra);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(*key, gpsVehicleKey(live));
+}
+
 // The company's one truck `plate` in the fleet list, RangeGPS connected, and the review opened
 // from the connect page's menu; the truck's id.
 QString openReviewWithTruck(Owner& owner, const char* plate, GpsFleetMatchReviewDialog*& dialog)
@@ -730,6 +810,37 @@ TEST(GpsFleetMatchReview, ConfirmingLinksTheProposedTruckOnTheBackend)
     testing::click(testing::child<QPushButton>(dialog, "gpsReviewConfirm"));
     ASSERT_TRUE(testing::eventually([&] { return !shown || !shown->isVisible(); }, 20000));
     EXPECT_EQ(activeLinkVehicle(owner, truckId), u"1001"_s);
+}
+
+// Another member links the same truck between the review's read of the links and its write: the
+// database refuses the second active link, and the review says so in the user's words, not the
+// database's; the row stays for another try.
+TEST(GpsFleetMatchReview, ALinkRacingAnotherSaveIsRefusedInTheUsersWords)
+{
+    Owner owner;
+    GpsFleetMatchReviewDialog* dialog = nullptr;
+    const QString truckId = openReviewWithTruck(owner, "CA1234AB", dialog);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->pending().size(), 1);
+    // The racing save happens inside the review's own insert, for this truck only.
+    const QString racer = u"race_link_"_s + QString(truckId).remove(u'-');
+    const auto database = testing::accountBackend().superuser();
+    database->execScript(u"create function public.%1() returns trigger language plpgsql as $f$ begin "
+                         u"if pg_trigger_depth() = 1 and new.truck_id = '%2' then "
+                         u"insert into public.gps_truck_provider_links (company_id, truck_id, provider_account_id, "
+                         u"provider_vehicle_id) values (new.company_id, new.truck_id, new.provider_account_id, 'racer'); "
+                         u"end if; return new; end $f$; "
+                         u"create trigger %1 before insert on public.gps_truck_provider_links for each row "
+                         u"execute function public.%1();"_s.arg(racer, truckId)
+                             .toUtf8());
+    const QPointer<GpsFleetMatchReviewDialog> shown(dialog);
+    owner.messages->dismissCurrent();
+    testing::click(testing::child<QPushButton>(dialog, "gpsReviewConfirm"));
+    ASSERT_TRUE(testing::eventually([&] { return shown && !shown->busy() && !owner.messages->currentText().isEmpty(); }, 20000));
+    database->execScript(u"drop trigger %1 on public.gps_truck_provider_links; drop function public.%1();"_s.arg(racer).toUtf8());
+    EXPECT_EQ(owner.messages->currentText(), u"GPS Fleet review failed: This truck or GPS vehicle already has an active link."_s);
+    EXPECT_EQ(shown->pending().size(), 1);
+    EXPECT_TRUE(activeLinkVehicle(owner, truckId).isEmpty());
 }
 
 QString loginColumn(Owner& owner, const char* column)
@@ -996,8 +1107,9 @@ TEST(ShareTrackingDialog, TheMenuSharesAChosenVehicleThroughItsBackendLinkAndSto
         url = dialog->findChild<QLabel*>(u"shareLinkUrl"_s);
         return url && url->isVisible();
     }, 20000));
-    const QString token = url->text().section(u"token="_s, 1);
-    EXPECT_EQ(url->text(), testing::accountBackend().baseUrl() + u"/track?token="_s + token);
+    // The link names its token and the language it was made in.
+    const QString token = url->text().section(u"token="_s, 1).section(u'&', 0, 0);
+    EXPECT_EQ(url->text(), testing::accountBackend().baseUrl() + u"/track?token="_s + token + u"&lang=en"_s);
     const auto stateOf = [&] {
         QNetworkAccessManager network;
         QNetworkReply* reply = network.get(QNetworkRequest(QUrl(testing::accountBackend().baseUrl() + u"/track/v1/state?token="_s + token)));

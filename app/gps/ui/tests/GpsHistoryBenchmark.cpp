@@ -3,8 +3,12 @@
 // driving range, and the history map repainted at zoom 12, each beside a
 // bare loop over the same points (a bare QPainter polyline for the repaint); the details column
 // of 1,000 driving ranges laid out. Budgets: 50 ms for the ranges, the journeys and the stops,
-// 16 ms for a repaint, 100 ms for the column of 1,000 ranges. Run by hand:
-//   build/app/gps/ui/tests/gps_history_benchmark
+// 16 ms for a repaint, 100 ms for the column of 1,000 ranges. A zoom change beside a repaint of the
+// moved view (within 1.2x), and the peak memory of the map over every zoom beside a bare polyline
+// (within 2x; each in a process of its own). Run by hand:
+//   build/app/gps/ui/tests/gps_history_benchmark --benchmark_filter='-PeakMemory'
+//   build/app/gps/ui/tests/gps_history_benchmark --benchmark_filter=BM_HistoryMapPeakMemory
+//   build/app/gps/ui/tests/gps_history_benchmark --benchmark_filter=BM_BarePolylinePeakMemory
 
 #include "core/backend/NetworkHttpClient.h"
 #include "testing/TestSupport.h"
@@ -25,6 +29,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+
+#include <sys/resource.h>
 
 using namespace quorvane;
 
@@ -202,21 +208,45 @@ void BM_DirectionArrows(benchmark::State& state)
     }
 }
 
-void BM_HistoryMapRepaintAtZoom12(benchmark::State& state)
-{
+// The history map of the 32 days shown at the view's size.
+struct ShownHistoryMap {
     Tiles tiles;
-    GpsHistoryMap map(*tiles.source);
-    map.resize(kSize);
-    map.show();
-    map.setHistoryPoints(history());
+    GpsHistoryMap map{*tiles.source};
     const LatLng mid = history().at(history().size() / 2).position;
-    map.map()->setCamera({mid.latitude, mid.longitude}, 12);
-    QCoreApplication::processEvents();
-    QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
+    QImage image{kSize, QImage::Format_ARGB32_Premultiplied};
+    ShownHistoryMap()
+    {
+        map.resize(kSize);
+        map.show();
+        map.setHistoryPoints(history());
+    }
+    void render(webMercator::GeoPoint centre, double zoom)
+    {
+        map.map()->setCamera(centre, zoom);
         QPainter painter(&image);
         map.map()->render(&painter);
     }
+};
+
+// The bare anchor's drawing: the casing and the line, one QPainter polyline each.
+void drawBarePolyline(QImage& image, const QPolygonF& line)
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(image.rect(), QColor(0xf2, 0xef, 0xe9));
+    painter.setPen(QPen(QColor(0x0d, 0x47, 0xa1), 7));
+    painter.drawPolyline(line);
+    painter.setPen(QPen(QColor(0x42, 0xa5, 0xf5), 4));
+    painter.drawPolyline(line);
+}
+
+// The same view painted again (the lines' layer copied).
+void BM_HistoryMapRepaintAtZoom12(benchmark::State& state)
+{
+    ShownHistoryMap shown;
+    QCoreApplication::processEvents();
+    for (auto _ : state)
+        shown.render({shown.mid.latitude, shown.mid.longitude}, 12);
 }
 
 void BM_BareQPainterPolyline(benchmark::State& state)
@@ -228,15 +258,77 @@ void BM_BareQPainterPolyline(benchmark::State& state)
         line.append(webMercator::project({p.position.latitude, p.position.longitude}, 12) - centre
             + QPointF(kSize.width() / 2.0, kSize.height() / 2.0));
     QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        drawBarePolyline(image, line);
+}
+
+// A repaint of the lines at a zoom: the camera moves by a few pixels each time, so that the view's
+// line layer is drawn again from the simplified lines in view.
+void BM_HistoryMapPanRepaint(benchmark::State& state)
+{
+    ShownHistoryMap shown;
+    const double zoom = double(state.range(0));
+    const QPointF centre = webMercator::project({shown.mid.latitude, shown.mid.longitude}, zoom);
+    int step = 0;
+    for (auto _ : state)
+        shown.render(webMercator::unproject(centre + QPointF(3.0 * (step++ % 20), 0), zoom), zoom);
+}
+
+// A zoom change: the lines simplified again at the new zoom and drawn, 12 and 13 in turn (beside
+// the mean of the pans at 12 and 13).
+void BM_HistoryMapZoomChange(benchmark::State& state)
+{
+    ShownHistoryMap shown;
+    int step = 0;
+    for (auto _ : state)
+        shown.render({shown.mid.latitude, shown.mid.longitude}, step++ % 2 ? 13 : 12);
+}
+
+// The zooms a user goes through over the whole track: out to the fit, in to the streets.
+constexpr double kZooms[] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The process's peak memory with the history map shown over the 92,160 points at every zoom of
+// kZooms; run alone, one process each, beside BM_BarePolylinePeakMemory:
+//   gps_history_benchmark --benchmark_filter=BM_HistoryMapPeakMemory
+void BM_HistoryMapPeakMemory(benchmark::State& state)
+{
+    const QList<GpsHistoryPoint>& points = history();
+    const LatLng mid = points.at(points.size() / 2).position;
     for (auto _ : state) {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(image.rect(), QColor(0xf2, 0xef, 0xe9));
-        painter.setPen(QPen(QColor(0x0d, 0x47, 0xa1), 7));
-        painter.drawPolyline(line);
-        painter.setPen(QPen(QColor(0x42, 0xa5, 0xf5), 4));
-        painter.drawPolyline(line);
+        ShownHistoryMap shown;
+        for (const double zoom : kZooms)
+            shown.render({mid.latitude, mid.longitude}, zoom);
     }
+    state.counters["peak_mb"] = peakMegabytes();
+}
+
+// The anchor: the same points, one bare QPainter polyline (casing and line) drawn into an image of
+// the view's size at every zoom of kZooms.
+void BM_BarePolylinePeakMemory(benchmark::State& state)
+{
+    const QList<GpsHistoryPoint>& points = history();
+    const LatLng mid = points.at(points.size() / 2).position;
+    for (auto _ : state) {
+        QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
+        for (const double zoom : kZooms) {
+            const QPointF centre = webMercator::project({mid.latitude, mid.longitude}, zoom);
+            QPolygonF line;
+            line.reserve(points.size());
+            for (const GpsHistoryPoint& p : points)
+                line.append(webMercator::project({p.position.latitude, p.position.longitude}, zoom) - centre
+                    + QPointF(kSize.width() / 2.0, kSize.height() / 2.0));
+            drawBarePolyline(image, line);
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["peak_mb"] = peakMegabytes();
 }
 
 } // namespace
@@ -251,6 +343,10 @@ BENCHMARK(BM_BareLoopOverTheThousandRangesPoints)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_RangesPanelOfAThousandRangesLaidOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryMapRepaintAtZoom12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQPainterPolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryMapPanRepaint)->Arg(12)->Arg(13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryMapZoomChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryMapPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BarePolylinePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

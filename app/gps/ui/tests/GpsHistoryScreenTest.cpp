@@ -983,5 +983,62 @@ TEST(GpsHistoryRangesPanelTest, RowsOfALongHistoryAreBuiltAsTheyComeIntoView)
     EXPECT_EQ(picked->startTime, ranges.last().startTime);
 }
 
+
+// Another vehicle's day of the same span and count takes the map's line and markers and the ranges'
+// figures; a list of one point still has its start and end markers.
+TEST(GpsHistoryMapTest, AnotherVehiclesTrackOfTheSameSpanIsDrawnInPlaceOfTheShownOne)
+{
+    Host host;
+    const QList<GpsHistoryPoint> first = drivenDay();
+    QList<GpsHistoryPoint> other = first;
+    for (GpsHistoryPoint& p : other) {
+        p.position = LatLng{p.position.latitude + 1.1, p.position.longitude - 0.9};
+        p.cbKmmeter = *p.cbKmmeter * 3;
+    }
+    GpsHistoryMap map(*host.tiles);
+    map.resize(900, 600);
+    map.show();
+    const auto shownStart = [&](const QString& id) -> std::optional<webMercator::GeoPoint> {
+        for (const MapMarker& m : map.map()->markers())
+            if (m.id == id)
+                return m.position;
+        return std::nullopt;
+    };
+    const auto firstLinePoint = [&] {
+        return map.map()->polylines().isEmpty() ? webMercator::GeoPoint{} : map.map()->polylines().constFirst().points.constFirst();
+    };
+    map.setHistoryPoints(first);
+    ASSERT_EQ(map.journeyCount(), 3);
+    EXPECT_EQ(firstLinePoint().lat, first.constFirst().position.latitude);
+    map.setHistoryPoints(other);
+    EXPECT_EQ(firstLinePoint().lat, other.constFirst().position.latitude) << "the other vehicle's line";
+    ASSERT_TRUE(shownStart(u"history-end"_s));
+    EXPECT_EQ(shownStart(u"history-end"_s)->lat, other.constLast().position.latitude);
+    EXPECT_EQ(shownStart(u"history-start"_s)->lng, other.constFirst().position.longitude);
+
+    map.setHistoryPoints({first.constFirst()});
+    ASSERT_TRUE(shownStart(u"history-start"_s) && shownStart(u"history-end"_s)) << "one point: both markers";
+    EXPECT_EQ(shownStart(u"history-end"_s)->lat, first.constFirst().position.latitude);
+    map.setHistoryPoints({});
+    EXPECT_TRUE(map.map()->markers().isEmpty());
+
+    // The ranges by day follow the other vehicle's odometer.
+    GpsHistoryRangesPanel panel({}, {});
+    panel.resize(640, 800);
+    panel.show();
+    const auto labels = [&] {
+        QStringList texts;
+        for (const QLabel* label : panel.findChildren<QLabel*>())
+            texts.append(label->text());
+        return texts.join(u'\n');
+    };
+    panel.setInputs(first, std::nullopt);
+    QCoreApplication::processEvents();
+    const QString before = labels();
+    panel.setInputs(other, std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_NE(labels(), before);
+}
+
 } // namespace
 } // namespace quorvane::testing

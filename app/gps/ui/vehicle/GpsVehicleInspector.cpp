@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -382,6 +383,14 @@ QWidget* linkedTruckRow(GpsVehicleInspector* inspector, const GpsVehicleInspecto
         QWidget* pill = badge(linkBadge.text, linkBadge.color, std::nullopt, truckPart, u"gpsLinkSourcePill"_s);
         pill->setMaximumWidth(92);
         pill->setToolTip(linkBadge.text);
+        // Within its 92 px the pill's text takes two lines, a size smaller and closer to the
+        // rounded ends, so that "Persisted link" or "Предложение" show whole instead of cut.
+        if (QLayout* inner = pill->layout())
+            inner->setContentsMargins(5, 2, 5, 2);
+        if (auto* pillText = pill->findChild<QLabel*>(u"gpsPanelBadgeText"_s)) {
+            pillText->setWordWrap(true);
+            styleText(pillText, 11, QFont::Bold, linkBadge.color);
+        }
         truckRow->addWidget(pill);
     }
     layout->addWidget(truckPart, 3);

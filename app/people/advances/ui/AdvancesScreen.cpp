@@ -1,5 +1,6 @@
 #include "people/advances/ui/AdvancesScreen.h"
 
+#include "core/backend/BackendErrors.h"
 #include "core/format/DateTimeFormat.h"
 #include "core/shell/AppRouter.h"
 #include "core/runtime/BackgroundTask.h"
@@ -36,6 +37,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace quorvane {
 namespace {
 
@@ -45,6 +48,10 @@ constexpr TextPair refresh{"Refresh", "Обнови"};
 constexpr TextPair newAdvance{"New advance", "Нов аванс"};
 constexpr TextPair loadFailed{"Could not load advances. Please retry.", "Авансите не могат да бъдат заредени. Опитайте отново."};
 constexpr TextPair retry{"Retry", "Опитай отново"};
+constexpr TextPair turnedOff{"Driver advances are not turned on for this company on the server: its setting "
+                             "\u201cdriver advances enabled\u201d is off. Once it is on, retry.",
+    "Авансите на шофьори не са включени за тази фирма на сървъра: нейната настройка \u201eаванси на шофьори\u201c "
+    "е изключена. След като бъде включена, опитайте отново."};
 constexpr TextPair paidOut{"Advance paid out", "Изплатен аванс"};
 constexpr TextPair deducted{"Deducted", "Удържано"};
 constexpr TextPair remaining{"Remaining", "Остатък"};
@@ -106,6 +113,21 @@ constexpr TextPair earlyRepayment{"Record early repayment", "Запиши пре
 constexpr TextPair noTransactions{"No transactions yet.", "Все още няма операции."};
 constexpr TextPair balanceAfter{"Balance after", "Остатък след"};
 } // namespace advancesScreenTexts
+
+// The workspace was refused because the company's advances are off on the server (the gate of this
+// application is open): the screen names that setting rather than a failure to load.
+bool advancesTurnedOff(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackendException& refused) {
+        return refused.hint() == QStringLiteral("driver-advances-off");
+    } catch (...) {
+        return false;
+    }
+}
 
 QDate openSalaryMonth(const AdvanceWorkspace& workspace)
 {
@@ -322,8 +344,11 @@ void AdvancesScreen::build()
         m_content->setObjectName(QStringLiteral("advancesError"));
         auto* e = new QVBoxLayout(m_content);
         e->addStretch(1);
-        QLabel* text = plainTextLabel(s(advancesScreenTexts::loadFailed), m_content);
+        const bool off = workspace.hasError() && advancesTurnedOff(workspace.error());
+        QLabel* text = plainTextLabel(s(off ? advancesScreenTexts::turnedOff : advancesScreenTexts::loadFailed),
+                                      off ? QStringLiteral("advancesTurnedOff") : QStringLiteral("advancesLoadFailed"), m_content);
         text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
         e->addWidget(text);
         auto* retry = new QPushButton(s(advancesScreenTexts::retry), m_content);
         retry->setObjectName(QStringLiteral("advancesRetry"));

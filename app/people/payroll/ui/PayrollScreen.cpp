@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,7 @@ constexpr TextPair firstPeriod{"Create your first payroll period to get started"
 constexpr TextPair updateFailed{"The payslip status could not be updated. Refresh the list and try again.",
     "Статусът на фиша не може да се промени. Обнови списъка и опитай отново."};
 constexpr TextPair updated{"Updated successfully", "Обновено успешно"};
+constexpr TextPair notOpened{"The payslip could not be opened: ", "Фишът не може да бъде отворен: "};
 } // namespace payrollScreenTexts
 
 
@@ -601,9 +603,19 @@ QCoro::Task<void> PayrollScreen::openSavedPayslipNow(PayrollPeriod period)
     CompanyDocumentStorage& storage = m_context.account->read(companyDocumentStorageProvider);
     SystemOpener* opener = m_context.opener;
     bool opened = true;
+    // The file came but the system did not open it: what the opener said, not the stored file's fault.
+    auto refusal = std::make_shared<std::optional<QString>>();
+    const Language language = AppStrings::of(this).language();
     try {
         QCoro::Task<void> opening = quorvane::openSavedPayslip(storage, period,
-            [self, opener](const QString& path) { return self && opener && opener->openFile(path).success; });
+            [self, opener, refusal, language](const QString& path) {
+                if (!self || !opener)
+                    return false;
+                const SystemOpener::Result result = opener->openFile(path);
+                if (!result.success && !result.messageIn(language).isEmpty())
+                    *refusal = result.messageIn(language);
+                return result.success;
+            });
         co_await std::move(opening);
     } catch (const std::exception& error) {
         qDebug().noquote() << "Payslip not opened:" << error.what();
@@ -612,7 +624,8 @@ QCoro::Task<void> PayrollScreen::openSavedPayslipNow(PayrollPeriod period)
         opened = false;
     }
     if (self && !opened)
-        message(AppStrings::of(this)(payrollTexts::payslipOpenFailed));
+        message(*refusal ? AppStrings::of(this)(payrollScreenTexts::notOpened) + **refusal + u'.'
+                         : AppStrings::of(this)(payrollTexts::payslipOpenFailed));
 }
 
 void PayrollScreen::message(const QString& text)

@@ -1427,6 +1427,25 @@ TEST(TariffPriceCard, ShowsEuroInTheInterfaceLanguageAndTintsAMissingAmount)
 }
 
 
+// After a start nothing has read the tariff settings yet: the chooser's preparation reads them, so
+// its first opening already offers the company's table import.
+TEST_F(TariffScreensTest, TheFirstChooserAfterAStartOffersTheTableImport)
+{
+    openAs(tenant, "owner");
+    saveBaumit("Варна", BaumitPlant::yambol, QDate(2026, 1, 1), 18000, 2000);
+    ASSERT_FALSE(account->exists(baumitImportConfigProvider)) << "a cold start";
+    const std::shared_ptr<WorkOrderTariffImports> imports = makeTariffOrderTableImports();
+    EXPECT_TRUE(imports->options(*account).isEmpty()) << "unread, nothing to offer yet";
+    runTask(imports->prepare(*account));
+    const QList<WorkOrderTariffImports::Option> options = imports->options(*account);
+    // The tenant may be configured for the other shipper's tables too (the fixture's order of tests
+    // decides that), so the Baumit entry is looked for, not taken first.
+    const auto baumit = std::find_if(options.begin(), options.end(),
+        [](const WorkOrderTariffImports::Option& option) { return qstrcmp(option.title.en, "Import Baumit table") == 0; });
+    ASSERT_NE(baumit, options.end()) << options.size() << " options, none for Baumit";
+    EXPECT_STREQ(baumit->title.bg, "Импорт на таблица Баумит");
+}
+
 TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
 {
     openAs(tenant, "owner");

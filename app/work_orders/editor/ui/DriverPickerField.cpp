@@ -15,10 +15,10 @@
 #include "core/ui/TextLabels.h"
 #include "partners/api/CarrierAssetPages.h"
 #include "partners/api/CustomerProviders.h"
-#include "people/api/PeopleExtensions.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/TruckPickController.h"
 #include "work_orders/editor/VehiclePickerRules.h"
+#include "work_orders/api/WorkOrderTachoExtensions.h"
 
 #include <QAction>
 #include <QEvent>
@@ -139,11 +139,11 @@ void DriverPickerField::setBrowse(std::function<void()> browse)
 
 void DriverPickerField::loadDrivingStatuses()
 {
-    const PeopleExtensions& people = m_account.read(peopleExtensionsProvider);
-    if (!people.driverDrivingStatuses)
+    const WorkOrderTachoExtensions& tacho = m_account.read(workOrderTachoExtensionsProvider);
+    if (!tacho.driverDrivingStatuses)
         return;
     QPointer<DriverPickerField> self(this);
-    startOwnedTask(this, QStringLiteral("loadDriverDrivingStatuses"), [self, load = people.driverDrivingStatuses]() -> QCoro::Task<void> {
+    startOwnedTask(this, QStringLiteral("loadDriverDrivingStatuses"), [self, load = tacho.driverDrivingStatuses]() -> QCoro::Task<void> {
         QList<DriverDrivingStatus> statuses;
         try {
             auto loading = load(self->m_account);

@@ -1,4 +1,5 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "work_orders/api/TripsRepository.h"
 #include "work_orders/editor/ui/DriverPickerField.h"
 #include "work_orders/editor/ui/VehicleSelectionSheets.h"
 #include "work_orders/editor/ArrivalNotificationCheck.h"
@@ -701,6 +702,10 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     Clock& clock = m_context.clock ? *m_context.clock : m_account.clock();
     m_actions = std::make_unique<TripEditorActions>(TripEditorActionContext{*m_editor, m_account.read(tripsRepositoryProvider), clock,
         userId, language, std::make_shared<TripEditorPageActions>(*this, language, pdfScreen), save});
+    // Invoicing completes the work order on the backend: the editor takes that revision, so that
+    // its next save is not refused as someone else's change.
+    connect(&m_account.read(tripsRepositoryProvider), &TripsRepository::workOrdersRevised, this,
+        [this](const QList<QString>& ids) { followRevision(ids); });
     // The truck's automatic fills outlive the form, which is made anew once a truck is picked.
     m_truckPick = std::make_unique<TruckPickController>(m_account);
     // An imported document's stops: their texts go into the stop fields (the form is built again
@@ -772,6 +777,26 @@ TripEditorPage::~TripEditorPage()
     // The widgets that read the form go before the form's state.
     delete m_guard;
     m_guard = nullptr;
+}
+
+void TripEditorPage::followRevision(const QList<QString>& ids)
+{
+    if (!m_editor->keptTrip || !ids.contains(m_editor->keptTrip->id))
+        return;
+    const QPointer<TripEditorPage> self(this);
+    const QString id = m_editor->keptTrip->id;
+    TripsRepository* trips = &m_account.read(tripsRepositoryProvider);
+    startOwnedTask(this, u"followWorkOrderRevision"_qs, [self, trips, id]() -> QCoro::Task<void> {
+        QCoro::Task<std::optional<Trip>> reading = trips->fetchTrip(id, true);
+        const std::optional<Trip> stored = co_await std::move(reading);
+        if (!self || !stored || !self->m_editor->keptTrip || self->m_editor->keptTrip->id != id)
+            co_return;
+        // The stored revision and what the backend changed of it; the form keeps what is typed.
+        Trip& kept = *self->m_editor->keptTrip;
+        kept.updatedAt = stored->updatedAt;
+        kept.status = stored->status;
+        kept.activities = stored->activities;
+    });
 }
 
 void TripEditorPage::start()

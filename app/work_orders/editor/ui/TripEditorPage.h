@@ -91,6 +91,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Takes the stored revision of the edited work order when `ids` name it.
+    void followRevision(const QList<QString>& ids);
     enum class Phase { none, failed, loading, form };
 
     void start();

@@ -48,6 +48,8 @@ constexpr TextPair kCarrierCost{"Carrier cost (", "Разход на прево�
 constexpr TextPair kProfit{"Profit:", "Печалба:"};
 constexpr TextPair kLastUsed{"Last used: ", "Последно използвана: "};
 constexpr TextPair kSuggestionApplied{"Price suggestion applied", "Предложената цена е приложена"};
+constexpr TextPair kNoNegative{"Prices and kilometres cannot be negative: the minus sign was not taken.",
+    "Цените и километрите не могат да бъдат отрицателни: знакът минус не е приет."};
 
 QString chipName(RoutePriceSuggestionKind target)
 {
@@ -192,7 +194,16 @@ QLineEdit* TripPricingSection::amountField(const QString& objectName, bool kilom
     edit->setObjectName(objectName);
     edit->setPlaceholderText(u"0.00"_qs);
     edit->setStyleSheet(editorInputDecoration(this));
-    TextInputFormatterValidator::install(edit, DecimalInputFormatter(kilometers ? std::nullopt : std::optional<int>(2)));
+    auto* validator = TextInputFormatterValidator::install(edit, DecimalInputFormatter(kilometers ? std::nullopt : std::optional<int>(2)));
+    // The fields take no sign: a typed or pasted "-500" leaves the field as it was, and says why
+    // rather than letting the digits typed after it stand for the amount unnoticed.
+    connect(validator, &TextInputFormatterValidator::refused, this, [this](const QString& attempted) {
+        if (attempted.contains(u'-') && attempted != m_negativeTold) {
+            m_negativeTold = attempted;
+            showSnackMessage(this, AppStrings::of(this)(kNoNegative));
+        }
+    });
+    connect(edit, &QLineEdit::textChanged, this, [this] { m_negativeTold.clear(); });
     connect(edit, &QLineEdit::textEdited, this, [onChanged = std::move(onChanged)](const QString& text) {
         onChanged(parseDecimalText(text).value_or(0.0));
     });

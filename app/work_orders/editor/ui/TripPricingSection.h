@@ -3,6 +3,7 @@
 // work order, the supplier price and the carrier cost for a forwarded one, with the price last used
 // on the same route as a one-click chip and the kilometres filled from the calculated route. Every
 // value lives in the editor's pricing; the section only owns its text fields.
+#include <QString>
 #include <QPointer>
 #include <QWidget>
 
@@ -52,6 +53,8 @@ private:
     int m_draftListener = -1;
     bool m_forwarder = false;
     bool m_scheduled = false;
+    // The refused text with a minus sign last told of (a field may ask twice about one edit).
+    QString m_negativeTold;
     std::optional<qint64> m_lastAutoDistance;
     QPointer<QLineEdit> m_fixedPrice;
     QPointer<QLineEdit> m_kilometers;

@@ -80,6 +80,10 @@ QFrame* revenueTable(QWidget* parent, bool compact, const QList<TruckPeriodReven
             label->setFont(font);
             label->setAlignment((column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            // A right-aligned figure narrower than its text loses its leading digits: the column
+            // widens instead.
+            if (column != 0)
+                label->setMinimumWidth(label->fontMetrics().horizontalAdvance(texts[column]) + 1);
             if (column == 0 && !compact) {
                 // The full table: a label of two lines at most, cut, with the whole label as its tooltip.
                 label->setMaximumWidth(220);

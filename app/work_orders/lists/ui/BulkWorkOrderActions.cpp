@@ -9,6 +9,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/util/PrivateFiles.h"
 #include "core/spreadsheet/WorkbookFiles.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -48,7 +49,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -200,7 +200,7 @@ BulkWorkOrderActions::BulkWorkOrderActions(QWidget* context, ProviderContainer& 
     if (!m_files.documentsFolder)
         m_files.documentsFolder = [] { return standardDocumentsFolder(); };
     if (!m_files.tempFolder)
-        m_files.tempFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::TempLocation); };
+        m_files.tempFolder = [] { return privateTemporaryFolderOrEmpty(QStringLiteral("quorvane-exports")); };
 }
 
 QCoro::Task<std::optional<bool>> BulkWorkOrderActions::confirmAction(QString confirmLabel, QString message, QString title,

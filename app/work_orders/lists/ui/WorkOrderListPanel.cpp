@@ -60,6 +60,7 @@
 #include "work_orders/lists/ui/WorkOrderFilterChipBar.h"
 #include "work_orders/lists/ui/WorkOrderListCard.h"
 #include "work_orders/lists/ui/WorkOrderSelectionBar.h"
+#include "work_orders/api/WorkOrderCreateWays.h"
 #include "work_orders/lists/ui/NewWorkOrderOptionsSheet.h"
 #include "work_orders/lists/ui/WorkOrderPdfActions.h"
 #include "work_orders/lists/ui/WorkOrderSearchField.h"
@@ -435,7 +436,25 @@ bool WorkOrderListPanel::selectionActive() const
 
 void WorkOrderListPanel::startNewWorkOrder()
 {
-    showNewWorkOrderOptions(this, m_context);
+    // The tariff tables' entries depend on settings read from the backend: they are read first,
+    // so that the first chooser after a start offers them too.
+    const std::shared_ptr<WorkOrderTariffImports> imports = m_account.read(workOrderTariffImportsPoint);
+    if (!imports) {
+        showNewWorkOrderOptions(this, m_context);
+        return;
+    }
+    if (m_preparingNewWorkOrder)
+        return;
+    m_preparingNewWorkOrder = true;
+    QPointer<WorkOrderListPanel> self(this);
+    startOwnedTask(this, u"newWorkOrderOptions"_s, [self, imports, account = &m_account]() -> QCoro::Task<void> {
+        QCoro::Task<void> preparing = imports->prepare(*account);
+        co_await std::move(preparing);
+        if (!self)
+            co_return;
+        self->m_preparingNewWorkOrder = false;
+        showNewWorkOrderOptions(self, self->m_context);
+    });
 }
 
 void WorkOrderListPanel::withLoadedTrip(const QString& id, std::function<void(const Trip&)> action)
@@ -841,8 +860,11 @@ void WorkOrderListPanel::connectDetailActions(TripDetailPanel* panel)
         [this, shown](const QString& attachmentId) { deleteAttachment(shown(), attachmentId); });
     connect(panel, &TripDetailPanel::attachDocumentsRequested, this, [this, shown] { attachToOne(shown()); });
     const auto pdfActions = [this] { return std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_services->pdfSeams()); };
-    connect(panel, &TripDetailPanel::generatePdfRequested, this, [panel, shown, pdfActions] {
-        startOwnedTask(panel, u"detailGeneratePdf"_s, [actions = pdfActions(), trip = shown()] { return actions->generatePdf(trip); });
+    // The detail's PDF ends in the detail forgetting the copies that still point to the old file.
+    connect(panel, &TripDetailPanel::generatePdfRequested, this, [panel, pdfActions] {
+        startOwnedTask(panel, u"detailGeneratePdf"_s, [panel, actions = pdfActions()] {
+            return panel->state().regenerateWorkOrderPdf([actions](Trip trip) { return actions->regeneratePdf(std::move(trip)); });
+        });
     });
     connect(panel, &TripDetailPanel::openPdfRequested, this, [panel, shown, pdfActions] {
         startOwnedTask(panel, u"detailOpenPdf"_s, [actions = pdfActions(), trip = shown()] { return actions->openPdf(trip); });

@@ -181,6 +181,8 @@ private:
     QStringList m_loadedIds;
     qint64 m_total = 0;
     bool m_selectionMode = false;
+    // The new-work-order chooser is being prepared (its tariff entries read).
+    bool m_preparingNewWorkOrder = false;
     bool m_selectionError = false;
     std::vector<std::pair<QPointer<QObject>, std::function<void(const AppStrings&)>>> m_texts;
 

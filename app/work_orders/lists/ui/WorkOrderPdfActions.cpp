@@ -105,9 +105,15 @@ void WorkOrderPdfActions::say(const QString& text, int tone) const
 
 QCoro::Task<void> WorkOrderPdfActions::generatePdf(Trip trip)
 {
+    QCoro::Task<std::optional<Trip>> regenerating = regeneratePdf(std::move(trip));
+    co_await std::move(regenerating);
+}
+
+QCoro::Task<std::optional<Trip>> WorkOrderPdfActions::regeneratePdf(Trip trip)
+{
     const QPointer<QWidget> context = m_context;
     if (!context)
-        co_return;
+        co_return std::nullopt;
     const Language language = AppStrings::of(context).language();
     ProviderContainer& account = *m_account;
     // The account may end (a sign-out) while the question is open or a read waits: after each
@@ -120,7 +126,7 @@ QCoro::Task<void> WorkOrderPdfActions::generatePdf(Trip trip)
         const Trip current = reloaded.value_or(trip);
         QCoro::Task<bool> asking = confirmUnassignedGoods(context, language, current);
         if (!co_await std::move(asking))
-            co_return;
+            co_return std::nullopt;
         throwIfOwnerGone(alive);
         showProgress(pdfTexts::generating.pick(language));
         std::optional<Truck> truck;
@@ -150,7 +156,7 @@ QCoro::Task<void> WorkOrderPdfActions::generatePdf(Trip trip)
         if (!stored || stored->reference.isEmpty()) {
             closeProgress();
             say(pdfTexts::noUrlStored.pick(language), error);
-            co_return;
+            co_return std::nullopt;
         }
         // The record the link wrote, with its new revision: the next save is checked against it.
         account.read(tripControllerProvider).applySavedTrip(stored->trip);
@@ -158,7 +164,7 @@ QCoro::Task<void> WorkOrderPdfActions::generatePdf(Trip trip)
         closeProgress();
         if (alive)
             say(pdfTexts::generateError.pick(language) + failureText(std::current_exception()), error);
-        co_return;
+        co_return std::nullopt;
     }
     // The PDF is stored: what follows is its opening, whose failures say so themselves. Success is
     // said once the file was had, from the cache or the storage, and handed to the viewer.
@@ -172,6 +178,9 @@ QCoro::Task<void> WorkOrderPdfActions::generatePdf(Trip trip)
         closeProgress();
         say(pdfTexts::openError.pick(language) + failureText(std::current_exception()), error);
     }
+    if (!alive)
+        co_return std::nullopt;
+    co_return stored->trip;
 }
 
 QCoro::Task<void> WorkOrderPdfActions::openPdf(Trip trip)

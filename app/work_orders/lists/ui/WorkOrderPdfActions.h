@@ -39,6 +39,9 @@ public:
     WorkOrderPdfActions(QWidget* context, ProviderContainer& account, SystemOpener* opener, Seams seams = {});
 
     QCoro::Task<void> generatePdf(Trip trip);
+    // As generatePdf, answering the work order that points to the new PDF; none when none was
+    // stored (declined, or the failure said).
+    QCoro::Task<std::optional<Trip>> regeneratePdf(Trip trip);
     QCoro::Task<void> openPdf(Trip trip);
 
 private:

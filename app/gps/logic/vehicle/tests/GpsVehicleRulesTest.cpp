@@ -36,6 +36,35 @@ GpsVehicle vehicle(std::optional<double> speed, std::optional<bool> ignition, st
     return v;
 }
 
+// The compact card reads the ignition first: a parked truck that still reports speed is "Parked"
+// and grey with its speed shown; the speed is rounded only after the 0.1 km/h threshold.
+TEST(GpsVehicleStatus, TheCompactCardsMotionReadsTheIgnitionFirstAndShowsTheRoundedSpeed)
+{
+    struct Case {
+        GpsVehicle vehicle;
+        const char* en;
+        const char* bg;
+        QRgb color;
+    } cases[] = {
+        {vehicle(0.1, true), "Idle", "Неактивен", 0xFFFF9800},
+        {vehicle(0.2, true), "Driving - 0 km/h", "В движение - 0 км/ч", 0xFF4CAF50},
+        {vehicle(56.4, false), "Parked - 56 km/h", "Паркиран - 56 км/ч", 0xFF9E9E9E},
+        {vehicle(56.5, true), "Driving - 57 km/h", "В движение - 57 км/ч", 0xFF4CAF50},
+        {vehicle(std::nullopt, true), "Idle", "Неактивен", 0xFFFF9800},
+        {vehicle(30, std::nullopt), "Unknown - 30 km/h", "Неизвестен - 30 км/ч", 0xFF9E9E9E},
+        {vehicle(0, false, u"DRIVING"_s), "Parked", "Паркиран", 0xFF9E9E9E},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(gpsMotionLine(Language::english, c.vehicle), QString::fromUtf8(c.en));
+        EXPECT_EQ(gpsMotionLine(Language::bulgarian, c.vehicle), QString::fromUtf8(c.bg));
+        EXPECT_EQ(gpsTelemetryDotColor(c.vehicle).rgba(), c.color) << c.en;
+    }
+    EXPECT_EQ(gpsMotionStateLabel(Language::english, vehicle(56.4, false)), u"Parked"_s);
+    EXPECT_EQ(gpsProviderBadgeText(GpsProvider::rangeGps), u"Ra"_s);
+    EXPECT_EQ(gpsProviderBadgeText(GpsProvider::advanceGps), u"Ad"_s);
+    EXPECT_EQ(gpsProviderBadgeText(GpsProvider::eurowag), u"Eu"_s);
+}
+
 TEST(GpsVehicleStatus, MovementFirstThenTheIgnitionAlone)
 {
     struct Case {

@@ -179,6 +179,31 @@ TEST(GpsVehicleInspector, HeaderMinimizedBarAndEmbeddedFormCallTheirActions)
     saveThemedPictures(host.window.get(), u"gps-vehicle-inspector-embedded-advancegps"_s);
 }
 
+// The link-source pill holds its whole text in Bulgarian too ("Предложение" showed as "Предложени").
+TEST(GpsVehicleInspector, TheLinkSourcePillShowsItsWholeTextInBothLanguages)
+{
+    ensureFonts();
+    for (const Language language : {Language::english, Language::bulgarian}) {
+        for (const FleetGpsLinkSource source : {FleetGpsLinkSource::persisted, FleetGpsLinkSource::autoMatched}) {
+            GpsVehicleInspectorInput in = inputFor(rangeGpsTruck());
+            in.fleetLink = FleetTruckMatch{volvo(), source};
+            InspectorHost host(502, in, language);
+            QWidget* pill = shown(host.inspector, "gpsLinkSourcePill");
+            ASSERT_NE(pill, nullptr);
+            EXPECT_LE(pill->width(), 92);
+            auto* text = pill->findChild<QLabel*>(u"gpsPanelBadgeText"_s);
+            ASSERT_NE(text, nullptr);
+            SCOPED_TRACE(text->text().toStdString());
+            const int flags = text->wordWrap() ? int(Qt::TextWordWrap) : 0;
+            const QRect needed = text->fontMetrics().boundingRect(QRect(0, 0, text->width(), 1000), flags, text->text());
+            EXPECT_LE(needed.width(), text->width()) << "cut at the side";
+            EXPECT_LE(needed.height(), text->height()) << "cut at the foot";
+            if (language == Language::bulgarian && source == FleetGpsLinkSource::autoMatched)
+                saveThemedPictures(host.window.get(), u"gps-vehicle-overview-suggested"_s);
+        }
+    }
+}
+
 TEST(GpsVehicleInspector, OverviewShowsTheLinkedSuggestedOrMissingTruckAndCopiesTheCoordinates)
 {
     GpsVehicleInspectorInput in = inputFor(rangeGpsTruck());

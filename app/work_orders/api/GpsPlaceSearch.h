@@ -1,8 +1,9 @@
 #pragma once
 
 // What the GPS area takes of the work orders' address input: the field the quick route planner's
-// stops are typed into, with the place suggestions of the address book and the place search. None
-// registered: the stops take typed coordinates only.
+// stops are typed into, with the place suggestions of the address book and the place search,
+// declared by the work orders that offer it. None registered: the stops take typed coordinates
+// only.
 
 #include "core/models/LatLng.h"
 #include "core/runtime/MeetingPoint.h"

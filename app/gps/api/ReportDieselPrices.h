@@ -2,7 +2,7 @@
 
 // The diesel prices the transport reports estimate fuel with: the newest price in effect per
 // country code, converted to the report's currency. Offered by the GPS area, which keeps the
-// prices; optional: without it no fuel cost is estimated.
+// prices, and read by the reports above it; optional: without it no fuel cost is estimated.
 
 #include "core/runtime/MeetingPoint.h"
 

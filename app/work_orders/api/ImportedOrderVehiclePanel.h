@@ -2,7 +2,8 @@
 
 // The truck, trailer and driver of an order imported from a shipper's table, and the panel that
 // edits them on its card. The work-order area offers the panel (its own truck, trailer and driver
-// pickers over the fleet and the carrier's saved drivers); without it the cards show plain fields.
+// pickers over the fleet and the carrier's saved drivers) and declares it here for the tariffs'
+// order imports; without it the cards show plain fields.
 
 #include "core/runtime/MeetingPoint.h"
 #include "core/runtime/TextPair.h"
