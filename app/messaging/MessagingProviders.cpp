@@ -25,6 +25,7 @@ const Provider<NotificationFeed> notificationFeedProvider{"notificationFeed", Pr
         ref.watch(accountUserIdProvider), [&locale] { return locale.language(); }, ref.read(trafficBanWarningsPoint));
     feed->setAppActive(lifecycle.inForeground());
     QObject::connect(&lifecycle, &AppLifecycle::changed, feed.get(), &NotificationFeed::setAppActive);
+    QObject::connect(&locale, &AppLocaleController::localeChanged, feed.get(), &NotificationFeed::showInCurrentLanguage);
     return feed;
 }};
 

@@ -142,22 +142,22 @@ QCoro::Task<> NotificationFeed::load()
     loading.error.reset();
     setState(std::move(loading));
     // A warning source that fails gives no warnings; the server's items still come.
-    QList<NotificationItem> local;
+    QList<TrafficBanWarning> warnings;
     if (m_trafficBans) {
         try {
             auto reading = m_trafficBans->warnings();
-            const QList<TrafficBanWarning> warnings = co_await std::move(reading);
-            for (const TrafficBanWarning& warning : warnings) {
-                if (local.size() == kTrafficBanItems)
-                    break;
-                local.append(trafficBanNotificationItem(warning, m_language()));
-            }
+            warnings = co_await std::move(reading);
+            if (warnings.size() > kTrafficBanItems)
+                warnings.resize(kTrafficBanItems);
         } catch (...) {
-            local.clear();
+            warnings.clear();
         }
         if (!ticket)
             co_return;
     }
+    QList<NotificationItem> local;
+    for (const TrafficBanWarning& warning : warnings)
+        local.append(trafficBanNotificationItem(warning, m_language()));
     Json answer;
     std::optional<QString> failure;
     try {
@@ -176,6 +176,20 @@ QCoro::Task<> NotificationFeed::load()
         co_return;
     }
     readFeedAnswer(answer, m_language(), std::move(local), next);
+    m_answer = std::move(answer);
+    m_warnings = std::move(warnings);
+    setState(std::move(next));
+}
+
+void NotificationFeed::showInCurrentLanguage()
+{
+    if (!m_answer)
+        return;
+    QList<NotificationItem> local;
+    for (const TrafficBanWarning& warning : m_warnings)
+        local.append(trafficBanNotificationItem(warning, m_language()));
+    NotificationFeedState next = m_state;
+    readFeedAnswer(*m_answer, m_language(), std::move(local), next);
     setState(std::move(next));
 }
 

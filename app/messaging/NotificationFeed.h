@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -46,6 +47,9 @@ public:
 
     // Starts a refresh, or one more after the one running.
     void refresh();
+    // Writes the items of the last answer again in the interface language as it is now: the
+    // server keeps each item's kind and arguments, the texts are the reader's.
+    void showInCurrentLanguage();
     // The foreground runs the 60 s re-read; the background stops it.
     void setAppActive(bool active);
     // Marks every unread item shown read, on the server, then refreshes; nothing while a mark
@@ -69,6 +73,9 @@ private:
     std::function<Language()> m_language;
     std::shared_ptr<TrafficBanWarnings> m_trafficBans;
     NotificationFeedState m_state;
+    // The last answer and the warnings read with it, for writing their items in another language.
+    std::optional<Json> m_answer;
+    QList<TrafficBanWarning> m_warnings;
     bool m_appActive = true;
     bool m_listening = false;
     TimerHandle m_poll;

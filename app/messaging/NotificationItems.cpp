@@ -39,7 +39,8 @@ struct RuleText {
     TextPair text;
 };
 
-constexpr std::array<RuleText, 9> kRuleTexts{{
+// Every rule code the server's compliance check writes: its stored title is English only.
+constexpr std::array<RuleText, 13> kRuleTexts{{
     {"EU561_DAILY_DRIVING_10H", {"Daily driving exceeded 10 hours", "Дневното шофиране надхвърля 10 часа"}},
     {"EU561_DAILY_EXTENSION_COUNT", {"Too many extended driving days", "Твърде много удължени дни на шофиране"}},
     {"EU561_WEEKLY_DRIVING_56H", {"Weekly driving exceeded 56 hours", "Седмичното шофиране надхвърля 56 часа"}},
@@ -50,6 +51,11 @@ constexpr std::array<RuleText, 9> kRuleTexts{{
         {"Average weekly working time exceeded 48 hours", "Средното седмично работно време надхвърля 48 часа"}},
     {"EU2002_15_DAILY_WORK_BREAK", {"Working-time breaks are insufficient", "Почивките в работното време са недостатъчни"}},
     {"EU2002_15_CONTINUOUS_WORK_6H", {"More than six hours worked without a break", "Повече от шест часа работа без почивка"}},
+    {"EU561_DAILY_REST", {"Daily rest is insufficient", "Дневната почивка е недостатъчна"}},
+    {"EU561_REDUCED_DAILY_REST_COUNT", {"Too many reduced daily rests", "Твърде много намалени дневни почивки"}},
+    {"EU561_WEEKLY_REST", {"Weekly rest is insufficient", "Седмичната почивка е недостатъчна"}},
+    {"EU561_WEEKLY_REST_COMPENSATION",
+        {"Reduced weekly rest not compensated", "Намалената седмична почивка не е компенсирана"}},
 }};
 
 NotificationItem complianceItem(const Json& data, Language language)

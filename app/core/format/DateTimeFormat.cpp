@@ -41,6 +41,19 @@ QString formatMinutesHm(std::int64_t minutes)
     return QString::number(hours) + QStringLiteral("h ") + QString::number(rest) + u'm';
 }
 
+QString durationHmText(std::int64_t minutes, Language language)
+{
+    if (language == Language::english)
+        return formatMinutesHm(minutes);
+    std::int64_t hours = minutes / 60;
+    std::int64_t rest = minutes % 60;
+    if (rest < 0) {
+        rest += 60;
+        --hours;
+    }
+    return QString::number(hours) + QStringLiteral(" ч ") + QString::number(rest) + QStringLiteral(" мин");
+}
+
 QString formatDateOrDash(const std::optional<QDate>& date)
 {
     return date ? formatDateOrDash(*date) : QStringLiteral("\u2014");

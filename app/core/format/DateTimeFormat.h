@@ -22,6 +22,8 @@ QString formatTimeOfDay(QTime time);
 // a negative duration counts its hours down so that hours * 60 + minutes gives it back
 // (-1 -> "-1h 59m").
 QString formatMinutesHm(std::int64_t minutes);
+// The same as a reader of the language writes it: "83h 30m", "83 ч 30 мин".
+QString durationHmText(std::int64_t minutes, Language language);
 // A month as the language's own year-and-short-month form (the "yMMM" pattern of its locale):
 // "Dec 2026" in English, "12.2026 г." in Bulgarian.
 QString formatYearMonth(QDate month, Language language);

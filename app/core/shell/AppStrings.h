@@ -65,6 +65,16 @@ inline constexpr TextPair notificationOpenFailed{"Could not open this notificati
 inline constexpr TextPair plateSearchHint{"Enter a plate number or search",
                                           "Въведете регистрационен номер или потърсете"};
 inline constexpr TextPair truckPlateNumber{"Truck plate number", "Регистрационен номер на камиона"};
+// The units after a number: "12 km", "12 км"; "€ 0.25/km", "€ 0.25/км".
+inline constexpr TextPair km{" km", " км"};
+inline constexpr TextPair kmPerHour{" km/h", " км/ч"};
+inline constexpr TextPair kg{"kg", "кг"};
+inline constexpr TextPair tonnes{"t", "т"};
+inline constexpr TextPair litres{" L", " л"};
+inline constexpr TextPair litresPer100Km{" L/100km", " л/100 км"};
+inline constexpr TextPair perKm{"/km", "/км"};
+inline constexpr TextPair perDrop{"/drop", "/доставка"};
+inline constexpr TextPair perDay{"/day", "/ден"};
 } // namespace sharedTexts
 
 } // namespace quorvane

@@ -11,7 +11,7 @@ struct CategoryLabel {
 };
 const std::array<CategoryLabel, 8> kLabels{{
     {"Fuel", {"Fuel", "Гориво"}},
-    {"Ad Blue", {"Ad Blue", "Ad Blue"}},
+    {"Ad Blue", {"Ad Blue", "Добавка AdBlue"}},
     {"Transport", {"Transport", "Транспорт"}},
     {"Spedition", {"Spedition", "Спедиция"}},
     {"Road Taxes", {"Road Taxes", "Пътни такси"}},

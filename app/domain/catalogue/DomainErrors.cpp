@@ -151,11 +151,18 @@ GmailDesktopConfigMissingException::GmailDesktopConfigMissingException(QStringLi
 
 VatCheckException::VatCheckException(QString message, std::exception_ptr cause, bool timedOut, bool retryable)
     : DomainException(cause ? message + QLatin1String(" (") + failureText(cause) + u')' : message)
-    , m_message(std::move(message))
+    , m_message(message)
+    , m_bulgarian(std::move(message))
     , m_cause(std::move(cause))
     , m_timedOut(timedOut)
     , m_retryable(retryable)
 {
+}
+
+VatCheckException::VatCheckException(const TextPair& message, std::exception_ptr cause, bool timedOut, bool retryable)
+    : VatCheckException(message.english(), std::move(cause), timedOut, retryable)
+{
+    m_bulgarian = message.bulgarian();
 }
 
 const QString& VatServiceBusyException::busyMessage()

@@ -163,19 +163,24 @@ private:
 
 // --- customers ----------------------------------------------------------------------------------
 
-// A failed EU VIES check. `message()` is the text shown to users; `isRetryable()` says whether
-// asking again later may succeed (the service was busy or unavailable, not the number wrong).
+// A failed EU VIES check. `message(language)` is the text shown to users (a text of the service's
+// own, such as its fault codes, reads the same in both); `isRetryable()` says whether asking again
+// later may succeed (the service was busy or unavailable, not the number wrong).
 class VatCheckException : public DomainException {
 public:
     explicit VatCheckException(QString message, std::exception_ptr cause = nullptr, bool timedOut = false,
                                bool retryable = false);
+    explicit VatCheckException(const TextPair& message, std::exception_ptr cause = nullptr, bool timedOut = false,
+                               bool retryable = false);
     const QString& message() const { return m_message; }
+    QString message(Language language) const { return language == Language::bulgarian ? m_bulgarian : m_message; }
     const std::exception_ptr& cause() const { return m_cause; }
     bool isTimeout() const { return m_timedOut; }
     bool isRetryable() const { return m_retryable; }
 
 private:
     QString m_message;
+    QString m_bulgarian;
     std::exception_ptr m_cause;
     bool m_timedOut;
     bool m_retryable;

@@ -45,23 +45,29 @@ const QString supplierTaxId = u"CZ05021910"_s;
     throw EurowagImportError(message);
 }
 
-QString packageZipMessage(ZipFault fault)
+[[noreturn]] void refusePackage(const TextPair& message)
+{
+    throw EurowagImportError(message);
+}
+
+TextPair packageZipMessage(ZipFault fault)
 {
     switch (fault) {
     case ZipFault::notAnArchive:
-        return u"Invalid ZIP, too many entries, or a split archive."_s;
+        return {"Invalid ZIP, too many entries, or a split archive.", "Невалиден ZIP, твърде много файлове в него или разделен архив."};
     case ZipFault::duplicateName:
-        return u"Duplicate ZIP entry."_s;
+        return {"Duplicate ZIP entry.", "Повтарящ се файл в ZIP архива."};
     case ZipFault::unsupportedEntry:
-        return u"Encrypted, linked or unsupported ZIP entries cannot be imported."_s;
+        return {"Encrypted, linked or unsupported ZIP entries cannot be imported.",
+            "Шифровани, свързани или неподдържани файлове от ZIP архив не могат да се внесат."};
     case ZipFault::conflictingMetadata:
-        return u"Conflicting ZIP entry metadata."_s;
+        return {"Conflicting ZIP entry metadata.", "Противоречиви данни за файл в ZIP архива."};
     case ZipFault::overLimits:
-        return u"The expanded ZIP exceeds the import limits."_s;
+        return {"The expanded ZIP exceeds the import limits.", "Разархивираният ZIP надхвърля ограниченията за внасяне."};
     case ZipFault::damagedEntry:
         break;
     }
-    return u"A ZIP entry failed its size or checksum verification."_s;
+    return {"A ZIP entry failed its size or checksum verification.", "Файл от ZIP архива не премина проверката на размер или контролна сума."};
 }
 
 QString lastSegment(const QString& path)
@@ -153,7 +159,8 @@ QList<NamedFileBytes> readEurowagFiles(const QList<NamedFileBytes>& files)
                     .checkFile =
                         [](const ZipEntry& entry) {
                             if (!entry.name.toLower().endsWith(u".pdf"_s))
-                                refusePackage(u"The ZIP must contain PDF documents only."_s);
+                                refusePackage(TextPair{"The ZIP must contain PDF documents only.",
+                                    "ZIP архивът трябва да съдържа само PDF документи."});
                         }});
             for (const ZipEntry& entry : archive.entries())
                 if (!entry.folder)
@@ -389,18 +396,18 @@ EurowagImportDraft readEurowagImport(const QList<NamedFileBytes>& files)
 
 QCoro::Task<EurowagImportDraft> readEurowagImportInBackground(QList<NamedFileBytes> files)
 {
-    using Outcome = std::variant<EurowagImportDraft, QString>;
+    using Outcome = std::variant<EurowagImportDraft, EurowagImportError>;
     // The worker owns its copy of the files; only the outcome comes back.
     QFuture<Outcome> reading = QtConcurrent::run([files = std::move(files)]() -> Outcome {
         try {
             return readEurowagImport(files);
         } catch (const EurowagImportError& error) {
-            return error.message();
+            return error;
         }
     });
     Outcome outcome = co_await std::move(reading);
-    if (auto* message = std::get_if<QString>(&outcome))
-        throw EurowagImportError(*message);
+    if (auto* refused = std::get_if<EurowagImportError>(&outcome))
+        throw *refused;
     co_return std::get<EurowagImportDraft>(std::move(outcome));
 }
 

@@ -5,6 +5,7 @@
 // and the package draft with its fingerprint. Every amount is a signed 64-bit count of cents.
 
 #include "documents/api/AttachmentFiles.h"
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceEnums.h"
 
 #include <QDate>
@@ -26,10 +27,20 @@ class EurowagImportError : public std::runtime_error {
 public:
     explicit EurowagImportError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message)
     {}
+    // A refusal with its text in both languages.
+    explicit EurowagImportError(const TextPair& message)
+        : std::runtime_error(message.en), m_message(message.english()), m_bulgarian(message.bulgarian())
+    {}
     const QString& message() const { return m_message; }
+    // The text in `language`; a refusal written in English only (one naming a document) as it is.
+    QString message(Language language) const
+    {
+        return language == Language::bulgarian && !m_bulgarian.isEmpty() ? m_bulgarian : m_message;
+    }
 
 private:
     QString m_message;
+    QString m_bulgarian;
 };
 
 // EurowagDocumentType and EurowagImportCategory (in the order the invoice composition groups its

@@ -62,11 +62,21 @@ QString maintenanceHistoryDateRange(const QList<VehicleHistoryEntry>& entries, L
     return first == last ? first : first + u" - "_qs + last;
 }
 
-std::optional<QString> maintenanceHistoryCategoryChip(const std::optional<QString>& category, const QString& description)
+std::optional<QString> maintenanceHistoryCategoryChip(const std::optional<QString>& category, const QString& description,
+    Language language)
 {
     const QString text = category.value_or(QString()).trimmed();
     if (text.isEmpty() || text.toLower() == description.trimmed().toLower())
         return std::nullopt;
+    if (language == Language::bulgarian) {
+        // The cost table names its categories in title case ("Full Service"): a stored key in snake
+        // case ("full_service") is the same category.
+        QStringList words = text.split(u'_', Qt::SkipEmptyParts);
+        for (QString& word : words)
+            word = word.left(1).toUpper() + word.mid(1).toLower();
+        if (const std::optional<QString> label = invoiceCategoryLabel(language, words.join(u' ')))
+            return label;
+    }
     if (!text.contains(u'_'))
         return text;
     QString spaced = text;

@@ -27,8 +27,10 @@ std::optional<QString> maintenanceHistoryCategory(const QString& chip);
 // "MMM yyyy" of the newest entry, and " - " and the oldest when they fall in another month.
 QString maintenanceHistoryDateRange(const QList<VehicleHistoryEntry>& entries, Language language);
 // The category a row shows beside its amount: none when blank or the description itself;
-// "full_service" reads "Full service".
-std::optional<QString> maintenanceHistoryCategoryChip(const std::optional<QString>& category, const QString& description);
+// "full_service" reads "Full service" ("Пълно обслужване" in Bulgarian), a category of the cost
+// table by its label in the language, another as it is stored.
+std::optional<QString> maintenanceHistoryCategoryChip(const std::optional<QString>& category, const QString& description,
+    Language language = Language::english);
 
 // The picture in front of a row, from its category in lower case, the first that matches:
 // "service", "fuel", "road_tax" or "toll", "adblue", "tire", "brake", else any other work.

@@ -160,9 +160,21 @@ TEST_F(TruckDetailsPagesTest, BelowSixHundredPixelsTheNarrowPageShowsTheTruckOrW
     EXPECT_EQ(account().read(mobileTruckDetailsTabProvider(truck.id)), MobileTruckDetailsTab::documents);
     EXPECT_EQ(account().read(truckDetailsTabProvider(truck.id)), TruckDetailsTab::overview) << "the wide page keeps its own";
     EXPECT_TRUE(eventually([&] { return page->findChild<TruckDocumentsTab*>() != nullptr; }));
+    // A section made after the page joined the window writes its texts in the window's language.
+    const auto repairHistoryTitle = [&] {
+        QAbstractButton* header = nullptr;
+        for (QAbstractButton* b : page->findChildren<QAbstractButton*>(u"repairHistoryHeader"_qs))
+            if (b->isVisible())
+                header = b;
+        return header ? header->text() : QString();
+    };
+    QTest::mouseClick(tabs->button(1), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return repairHistoryTitle() == QString::fromUtf8("История на ремонтите"); })) << repairHistoryTitle().toStdString();
 
     window->resize(600, 760);
     EXPECT_TRUE(eventually([&] { return showsTruck(page, u"CB 8300 KX"_qs); })) << "600 px is wide";
+    QTest::mouseClick(child<FleetSectionTabBar>(page, "truckSection")->button(1), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return repairHistoryTitle() == QString::fromUtf8("История на ремонтите"); })) << repairHistoryTitle().toStdString();
 
     const auto missing = [](QWidget* p) { return p->findChild<QWidget*>(u"truckDetailsMissingPage"_qs); };
     const QString unknown = u"00000000-0000-4000-8000-000000000000"_qs;

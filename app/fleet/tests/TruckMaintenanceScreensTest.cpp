@@ -80,6 +80,9 @@ TEST(MaintenanceHistoryViewTest, ChipsDateRangeCategoryChipsAndFuelFigures)
     };
     for (const ChipCase& c : chips)
         EXPECT_EQ(maintenanceHistoryCategoryChip(c.category, c.description), c.chip) << c.description.toStdString();
+    EXPECT_EQ(maintenanceHistoryCategoryChip(u"full_service"_qs, u"Annual service"_qs, Language::bulgarian),
+        QString::fromUtf8("Пълно обслужване"));
+    EXPECT_EQ(maintenanceHistoryCategoryChip(u"Tolls"_qs, u"A4 toll"_qs, Language::bulgarian), u"Tolls"_qs) << "a company's own name";
 
     const FuelEntryFigures priced = fuelEntryFigures(fuelLine(40, 1.23456, 49.38, u"EUR"_qs));
     EXPECT_EQ(priced.litres, u"40.000 L"_qs);
@@ -243,7 +246,7 @@ TEST_F(TruckMaintenanceScreensTest, RecordingFromTheCardLinksTheFullServiceAndTh
 
     // The history reads its first page again and lists the record with its menu, as plain text.
     ASSERT_TRUE(eventually([&] { return history(page)->shownEntries().size() == 1 && page->findChild<QToolButton*>(u"maintenanceHistoryRowMenu"_qs); }));
-    EXPECT_EQ(child<QLabel>(page, "maintenanceHistoryCount")->text(), u"1 Records"_qs);
+    EXPECT_EQ(child<QLabel>(page, "maintenanceHistoryCount")->text(), u"1 Record"_qs);
     EXPECT_EQ(child<QLabel>(page, "maintenanceHistoryRowAmount")->text(), u"12.50"_qs);
     EXPECT_EQ(child<QLabel>(page, "maintenanceHistoryRowAmount")->textFormat(), Qt::PlainText);
 

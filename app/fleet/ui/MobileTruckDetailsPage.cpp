@@ -259,6 +259,8 @@ void MobileTruckDetailsContent::showSection()
     m_tabs->setSelected(int(tab));
     QWidget* page = m_built.value(int(tab));
     if (!page) {
+        // Made apart from the window: what the section writes as it is made is in the window's language.
+        const AppStrings::BuildingIn building(this);
         const QString key = QStringLiteral("mobile-truck-") + enumName(MobileTruckDetailsTab(int(tab)));
         if (tab == TruckDetailsTab::documents) {
             page = new TruckDocumentsTab(m_account, m_truckId, m_stack);

@@ -33,7 +33,7 @@ constexpr TextPair kEmailLabel{"Email Address", "Имейл адрес"};
 constexpr TextPair kEmailHint{"Enter email address", "Въведете имейл адрес"};
 // The same in both languages.
 const QString kNoContact = u"-- None --"_qs;
-const QString kImportedContact = u"Imported contact (not saved)"_qs;
+constexpr TextPair kImportedContact{"Imported contact (not saved)", "Внесен контакт (не е запазен)"};
 
 } // namespace
 
@@ -245,7 +245,7 @@ void PartyContactSection::fillPicker()
 {
     const QSignalBlocker block(m_picker);
     m_picker->clear();
-    m_picker->addItem(m_unsaved ? kImportedContact : kNoContact);
+    m_picker->addItem(m_unsaved ? AppStrings::of(this)(kImportedContact) : kNoContact);
     int selected = 0;
     for (const CustomerContractor& contact : m_contacts) {
         m_picker->addItem(contact.contractorName, contact.id);

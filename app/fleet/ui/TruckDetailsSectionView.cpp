@@ -260,6 +260,9 @@ void TruckDetailsSectionView::showSection()
 
 QWidget* TruckDetailsSectionView::buildSection(TruckDetailsTab tab)
 {
+    // A section is made apart from the window and joins it afterwards: what it writes as it is made
+    // ("Repair history") is in the window's language.
+    const AppStrings::BuildingIn building(this);
     switch (tab) {
     case TruckDetailsTab::history: {
         auto* content = new QWidget;

@@ -822,7 +822,7 @@ QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::
     if (!vehicle.plate.trimmed().isEmpty() && vehicle.plate.trimmed() != vehicle.name.trimmed())
         text += u"  ·  "_s + vehicle.plate.trimmed();
     if (vehicle.speed && *vehicle.speed > 0.1)
-        text += u"  ·  "_s + QString::number(qRound(*vehicle.speed)) + u" km/h"_s;
+        text += u"  ·  "_s + QString::number(qRound(*vehicle.speed)) + AppStrings::of(this)(sharedTexts::kmPerHour);
     auto* open = new QPushButton(text, row);
     open->setObjectName(u"gpsVehicleRowOpen"_s);
     open->setFlat(true);

@@ -180,9 +180,10 @@ std::optional<SharedTrackingRecipientEmailSource> recipientEmailSourceFor(const 
     return SharedTrackingRecipientEmailSource::custom;
 }
 
-QString formatShareExpiry(const Instant& instant)
+QString formatShareExpiry(const Instant& instant, Language language)
 {
-    return instant.toLocal().toDateTime().toString(u"d/M/yyyy HH:mm"_s);
+    // A Bulgarian reader writes the day and month with points (07.03.2026 09:05).
+    return instant.toLocal().toDateTime().toString(language == Language::bulgarian ? u"dd.MM.yyyy HH:mm"_s : u"d/M/yyyy HH:mm"_s);
 }
 
 QString sharedTrackingPublicUrl(const QUrl& pageAddress, const SharedTrackingSession& session, Language language)

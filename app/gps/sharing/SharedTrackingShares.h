@@ -82,8 +82,8 @@ std::optional<QString> firstValidEmail(const std::optional<QString>& first, cons
 // Client first, then supplier (letter case ignored), else custom; none without a valid recipient.
 std::optional<SharedTrackingRecipientEmailSource> recipientEmailSourceFor(const std::optional<QString>& clientEmail,
     const std::optional<QString>& recipient, const std::optional<QString>& supplierEmail);
-// Local time as d/M/yyyy HH:mm.
-QString formatShareExpiry(const Instant& instant);
+// Local time as d/M/yyyy HH:mm (dd.MM.yyyy HH:mm for a Bulgarian reader).
+QString formatShareExpiry(const Instant& instant, Language language = Language::english);
 // The page address followed by "?token=", the link's token, "&lang=" and "bg" or "en": the page
 // speaks the language the link was made in.
 QString sharedTrackingPublicUrl(const QUrl& pageAddress, const SharedTrackingSession& session, Language language);

@@ -373,6 +373,7 @@ TEST(GpsDrivingRanges, SummaryFiguresAndTheirTexts)
              Duration{0, "00:00"}})
         EXPECT_EQ(formatGpsDuration(c.seconds), QString::fromUtf8(c.text));
     EXPECT_EQ(formatGpsKm(12.5), u"12,50 km"_s);
+    EXPECT_EQ(formatGpsKm(12.5, Language::bulgarian), QString::fromUtf8("12,50 км"));
 
     const auto point = [](Instant at, std::optional<double> km, std::optional<double> fuel) {
         GpsHistoryPoint p;

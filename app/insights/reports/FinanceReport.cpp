@@ -216,8 +216,26 @@ ReportTable agingTable(const FinanceReportInput& input, TextPair title, const st
 
 // --- register and statement ---
 
+// The stored statuses of the finance documents, as the report names them in its language (a
+// Bulgarian report reads no English word for them).
+constexpr std::pair<const char*, TextPair> kStatusLabels[] = {
+    {"draft", {"Draft", "Чернова"}},
+    {"sent", {"Sent", "Изпратено"}},
+    {"received", {"Received", "Получено"}},
+    {"paid", {"Paid", "Платено"}},
+    {"partially_paid", {"Partially paid", "Частично платено"}},
+    {"overdue", {"Overdue", "Просрочено"}},
+    {"cancelled", {"Cancelled", "Анулирано"}},
+    {"canceled", {"Cancelled", "Анулирано"}},
+};
+
 QString statusLabel(const FinanceReportInput& input, const QString& status)
 {
+    const QString stored = status.trimmed().toLower();
+    for (const auto& [code, label] : kStatusLabels)
+        if (stored == QLatin1String(code))
+            return tx(input, label);
+    // A status the table does not know, as it is stored.
     QString text = status;
     text.replace(u'_', u' ');
     text = text.trimmed();

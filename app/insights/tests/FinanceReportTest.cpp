@@ -416,7 +416,7 @@ TEST(FinanceReportTablesTest, RegisterColumnsRowsAndAuditSection)
     EXPECT_EQ(report.tables[0].columns.size(), 11);
     EXPECT_EQ(columnLabels(report.tables[0]).mid(8),
         (QList<QString>{u"Разпределено общо"_qs, u"Общо по документ"_qs, u"Основа за разпределение"_qs}));
-    EXPECT_EQ(report.tables[0].rows[0].cells[5], u"Overdue"_qs) << "stored status names stay English";
+    EXPECT_EQ(report.tables[0].rows[0].cells[5], QString::fromUtf8("Просрочено")) << "a stored status in the report's language";
     EXPECT_EQ(report.tables[0].rows[0].cells[9], u"EUR 120.00"_qs);
     const ReportTable& audit = report.tables[1];
     EXPECT_TRUE(audit.rows[0].muted);
@@ -448,7 +448,8 @@ TEST(FinanceReportTablesTest, StatementItemTypesMonthsAndStatusMix)
     EXPECT_EQ(types.rows[2].cells[4], u"2"_qs) << "a blank item type and a document without lines";
     const ReportTable& status = report.tables[2];
     ASSERT_GE(status.rows.size(), 1);
-    EXPECT_EQ(status.rows[0].cells, (QList<QString>{u"Paid"_qs, u"2"_qs, u"EUR 1,400.00"_qs}));
+    // The stored status in the report's language.
+    EXPECT_EQ(status.rows[0].cells, (QList<QString>{QString::fromUtf8("Платено"), u"2"_qs, u"EUR 1,400.00"_qs}));
     EXPECT_EQ(report.tables[0].rows[0].cells[0], u"2025-03"_qs);
 }
 

@@ -49,12 +49,13 @@ TEST(NotificationBellTexts, relativeTimesAndTheBadgeCount)
     } times[] = {
         {-300, "Just now", "Току-що"},
         {59, "Just now", "Току-що"},
-        {90, "1m", "1m"},
-        {59 * 60, "59m", "59m"},
-        {60 * 60, "1h", "1h"},
-        {23 * 3600 + 59 * 60, "23h", "23h"},
-        {24 * 3600, "1d", "1d"},
-        {49 * 3600, "2d", "2d"},
+        {90, "1m", "1 мин"},
+        {59 * 60, "59m", "59 мин"},
+        {60 * 60, "1h", "1 ч"},
+        {23 * 3600 + 59 * 60, "23h", "23 ч"},
+        {24 * 3600, "1d", "1 д"},
+        {49 * 3600, "2d", "2 д"},
+        {1200 * 86400, "1,200d", "1200 д"},
     };
     for (const auto& t : times) {
         EXPECT_EQ(relativeTimeLabel(ago(t.seconds), now, Language::english), QString::fromUtf8(t.english)) << t.seconds;

@@ -115,6 +115,23 @@ TEST_F(NotificationFeedTest, showsTheUsersItemsAndANewRowOverRealtime)
     EXPECT_FALSE(feed->state().error.has_value());
 }
 
+// The server's check writes the rule's code and the driver's name; the reader's language writes the
+// text, again when it changes, without asking the server.
+TEST_F(NotificationFeedTest, aFindingReadsInTheLanguageOfTheMomentFromItsStoredRuleCode)
+{
+    Account alpha = account(u"Bell Language"_qs);
+    finding(alpha, "EU561_WEEKLY_REST");
+    Language language = Language::english;
+    auto feed = std::make_unique<NotificationFeed>(*alpha.client, clock, alpha.userId, [&language] { return language; });
+    ASSERT_TRUE(waitUntil([&] { return feed->state().items.size() == 1 && !feed->state().isLoading; }));
+    EXPECT_EQ(feed->state().items[0].body, u"Ivan Petrov: Weekly rest is insufficient."_qs);
+    language = Language::bulgarian;
+    feed->showInCurrentLanguage();
+    ASSERT_EQ(feed->state().items.size(), 1);
+    EXPECT_EQ(feed->state().items[0].body, QString::fromUtf8("Ivan Petrov: Седмичната почивка е недостатъчна."));
+    EXPECT_EQ(feed->state().unreadCount, 1);
+}
+
 TEST_F(NotificationFeedTest, overRealtimeAMemberHearsOnlyTheirOwnRowsAndAnotherCompanyNoneOfThem)
 {
     Account alpha = account(u"Bell Channel A"_qs);

@@ -4,6 +4,7 @@
 #include "core/runtime/Clock.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/SupportedLocales.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
@@ -15,6 +16,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -102,13 +104,15 @@ QString relativeTimeLabel(Instant at, Instant now, Language language)
     const std::int64_t minutes = micros / duration_cast<microseconds>(minutes::period::num * seconds(1)).count();
     if (minutes < 1)
         return notificationBellTexts::justNow.pick(language);
+    using namespace notificationBellTexts;
+    const QLocale locale = componentLocale(language);
     const std::int64_t hours = micros / microseconds(std::chrono::hours(1)).count();
     if (hours < 1)
-        return QString::number(minutes) + u'm';
+        return locale.toString(minutes) + minutesShort.pick(language);
     const std::int64_t days = micros / microseconds(std::chrono::hours(24)).count();
     if (days > 0)
-        return QString::number(days) + u'd';
-    return QString::number(hours) + u'h';
+        return locale.toString(days) + daysShort.pick(language);
+    return locale.toString(hours) + hoursShort.pick(language);
 }
 
 QString notificationBadgeText(int unread)

@@ -27,10 +27,14 @@ inline constexpr TextPair title{"Notifications", "Известия"};
 inline constexpr TextPair empty{"No notifications yet", "Все още няма известия"};
 inline constexpr TextPair markAllRead{"Mark all as read", "Маркирай всички като прочетени"};
 inline constexpr TextPair justNow{"Just now", "Току-що"};
+// The units of an age, after its number: "5m", "5 мин".
+inline constexpr TextPair minutesShort{"m", " мин"};
+inline constexpr TextPair hoursShort{"h", " ч"};
+inline constexpr TextPair daysShort{"d", " д"};
 } // namespace notificationBellTexts
 
 // How long ago `at` was, as of `now`: "Just now" under a minute (also ahead of now), then whole
-// minutes ("5m"), hours ("3h") or days ("2d").
+// minutes ("5m"), hours ("3h") or days ("2d"), in Bulgarian "5 мин", "3 ч", "2 д".
 QString relativeTimeLabel(Instant at, Instant now, Language language);
 
 // The badge's count: the digits up to 99, else "99+".

@@ -1,5 +1,6 @@
 #include "partners/api/VatLookupService.h"
 
+#include "core/shell/AppStrings.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/MatchingNormalForms.h"
@@ -77,7 +78,7 @@ QCoro::Task<void> VatLookupService::lookupCompanyByVat(VatLookupScreen& screen,
     } catch (const VatServiceBusyException&) {
         failureText = vatLookupTexts::busy;
     } catch (const VatCheckException& e) {
-        failureDetail = e.message();
+        failureDetail = e.message(AppStrings::of(mounted.data()).language());
     } catch (const std::exception& e) {
         failureDetail = QString::fromUtf8(e.what());
     }

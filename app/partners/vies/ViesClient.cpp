@@ -14,14 +14,16 @@ namespace quorvane {
 
 namespace {
 
-const QString kUnavailable = QStringLiteral("VIES service is temporarily unavailable. Please try again later.");
-const QString kTimedOut = QStringLiteral("The connection to VIES timed out. Please try again.");
-const QString kInvalidFormat = QStringLiteral("Invalid response format from VIES service");
-const QString kOtherNumber = QStringLiteral("VIES returned a different VAT number");
-const QString kConnectFailed = QStringLiteral("Failed to connect to VIES service");
-const QString kNotValid = QStringLiteral("The provided VAT number is not valid");
-const QString kClosed = QStringLiteral("VAT service closed");
-const QString kNoCodes = QStringLiteral("VIES could not complete the validation");
+constexpr TextPair kUnavailable{"VIES service is temporarily unavailable. Please try again later.",
+    "Услугата VIES временно не е достъпна. Опитайте отново по-късно."};
+constexpr TextPair kTimedOut{"The connection to VIES timed out. Please try again.",
+    "Времето за връзка с VIES изтече. Опитайте отново."};
+constexpr TextPair kInvalidFormat{"Invalid response format from VIES service", "Невалиден формат на отговора от услугата VIES"};
+constexpr TextPair kOtherNumber{"VIES returned a different VAT number", "VIES върна различен ДДС номер"};
+constexpr TextPair kConnectFailed{"Failed to connect to VIES service", "Неуспешна връзка с услугата VIES"};
+constexpr TextPair kNotValid{"The provided VAT number is not valid", "Въведеният ДДС номер не е валиден"};
+constexpr TextPair kClosed{"VAT service closed", "Услугата за ДДС е затворена"};
+constexpr TextPair kNoCodes{"VIES could not complete the validation", "VIES не можа да завърши проверката"};
 
 // The GlobalSign Root R46 certificate, as Debian's ca-certificates carries it; the service's
 // chain ends in it.
@@ -205,8 +207,11 @@ VatCheckResult parseViesResponse(int status, const QByteArray& contentType, cons
             };
             if (any({"MS_MAX_CONCURRENT_REQ", "GLOBAL_MAX_CONCURRENT_REQ", "SERVER_BUSY"}))
                 throw VatServiceBusyException();
-            throw VatCheckException(codes.isEmpty() ? kNoCodes : codes.join(QLatin1String(", ")), nullptr, false,
-                                    any({"MS_UNAVAILABLE", "SERVICE_UNAVAILABLE", "TIMEOUT"}));
+            const bool retryable = any({"MS_UNAVAILABLE", "SERVICE_UNAVAILABLE", "TIMEOUT"});
+            // The service's own fault codes read the same in both languages.
+            if (codes.isEmpty())
+                throw VatCheckException(kNoCodes, nullptr, false, retryable);
+            throw VatCheckException(codes.join(QLatin1String(", ")), nullptr, false, retryable);
         }
     }
 
@@ -242,8 +247,9 @@ VatCheckResult parseViesResponse(int status, const QByteArray& contentType, cons
     }
     if (status == 200)
         throw VatCheckException(kInvalidFormat);
-    throw VatCheckException(QStringLiteral("Failed to validate VAT number: HTTP ") + QString::number(status), nullptr,
-                            false, status >= 500);
+    const QByteArray english = "Failed to validate VAT number: HTTP " + QByteArray::number(status);
+    const QByteArray bulgarian = QStringLiteral("Неуспешна проверка на ДДС номера: HTTP %1").arg(status).toUtf8();
+    throw VatCheckException(TextPair{english.constData(), bulgarian.constData()}, nullptr, false, status >= 500);
 }
 
 // Everything a check in flight uses. The checks' coroutines share it, so that the client object

@@ -1,5 +1,7 @@
 #include "people/logic/WorkerViewRules.h"
 
+#include "core/enums/EnumSupport.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -177,18 +179,13 @@ QList<WorkerDocumentGroup> groupWorkerDocuments(const QList<WorkerDocument>& doc
     return groups;
 }
 
-QString workerDocumentTitle(const WorkerDocument& document)
+QString workerDocumentTitle(const WorkerDocument& document, Language language)
 {
-    switch (document.type) {
-    case WorkerDocumentType::drivingLicense: return QStringLiteral("Driving License");
-    case WorkerDocumentType::idDocument: return QStringLiteral("ID Document");
-    case WorkerDocumentType::medicalCertificate: return QStringLiteral("Medical Certificate");
-    case WorkerDocumentType::workPermit: return QStringLiteral("Work Permit");
-    case WorkerDocumentType::custom: break;
-    }
+    if (document.type != WorkerDocumentType::custom)
+        return enumLabel(document.type, language);
     if (document.customTypeName && !document.customTypeName->isEmpty())
         return *document.customTypeName;
-    return QStringLiteral("Custom Document");
+    return TextPair{"Custom Document", "Друг документ"}.pick(language);
 }
 
 } // namespace quorvane

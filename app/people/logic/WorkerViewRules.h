@@ -64,8 +64,8 @@ struct WorkerDocumentGroup {
 // One group per type that has documents, in type order; inside a group expired first, then
 // expiring soon, then the rest, each by days to expiry with undated ones last.
 QList<WorkerDocumentGroup> groupWorkerDocuments(const QList<WorkerDocument>& documents, QDate today);
-// The card title: the fixed English title of the type, or the custom name ("Custom Document"
+// The card title: the type's label in `language`, or the custom name as typed ("Custom Document"
 // without one).
-QString workerDocumentTitle(const WorkerDocument& document);
+QString workerDocumentTitle(const WorkerDocument& document, Language language);
 
 } // namespace quorvane

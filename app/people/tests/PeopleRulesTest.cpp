@@ -240,10 +240,12 @@ TEST(WorkerViewRulesTest, DocumentGroupsOrderAndSummary)
         order << d.id;
     EXPECT_EQ(order, (QStringList{u"expired"_qs, u"valid-early"_qs, u"valid-late"_qs, u"undated"_qs}));
     WorkerDocument named = groups[2].documents[0];
-    EXPECT_EQ(workerDocumentTitle(named), u"Custom Document"_qs);
+    EXPECT_EQ(workerDocumentTitle(named, Language::english), u"Custom Document"_qs);
+    EXPECT_EQ(workerDocumentTitle(named, Language::bulgarian), u"Друг документ"_qs);
     named.customTypeName = u"ADR"_qs;
-    EXPECT_EQ(workerDocumentTitle(named), u"ADR"_qs);
-    EXPECT_EQ(workerDocumentTitle(groups[1].documents[0]), u"Work Permit"_qs);
+    EXPECT_EQ(workerDocumentTitle(named, Language::bulgarian), u"ADR"_qs);
+    EXPECT_EQ(workerDocumentTitle(groups[1].documents[0], Language::english), u"Work Permit"_qs);
+    EXPECT_EQ(workerDocumentTitle(groups[0].documents[0], Language::bulgarian), u"Шофьорска книжка"_qs);
 }
 
 } // namespace

@@ -263,11 +263,11 @@ EditWorkerDialog::EditWorkerDialog(ProviderContainer& account, Worker worker, QW
     grid->addWidget(heading, 4, 0, 1, 2);
     const TextPair zeroHint{"0.00", "0.00"};
     m_perKm = addField(this, grid, 5, 0, 1, QStringLiteral("workerPerKmField"), workerDialogsTexts::perKm, zeroHint,
-        workerRateFieldText(m_worker.perKmRate), QStringLiteral("€ "), QStringLiteral("/km"));
+        workerRateFieldText(m_worker.perKmRate), QStringLiteral("€ "), strings(sharedTexts::perKm));
     m_perDropoff = addField(this, grid, 5, 1, 1, QStringLiteral("workerPerDropoffField"), workerDialogsTexts::perDropoff, zeroHint,
-        workerRateFieldText(m_worker.perTripRate), QStringLiteral("€ "), QStringLiteral("/drop"));
+        workerRateFieldText(m_worker.perTripRate), QStringLiteral("€ "), strings(sharedTexts::perDrop));
     m_perDay = addField(this, grid, 6, 0, 2, QStringLiteral("workerPerDayField"), workerDialogsTexts::perDay, zeroHint,
-        workerRateFieldText(m_worker.perDayRate), QStringLiteral("€ "), QStringLiteral("/day"));
+        workerRateFieldText(m_worker.perDayRate), QStringLiteral("€ "), strings(sharedTexts::perDay));
     for (QLineEdit* rate : {m_perKm.edit, m_perDropoff.edit, m_perDay.edit}) {
         rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         filterRateInput(rate);

@@ -5,6 +5,7 @@
 #include "core/runtime/OwnerGone.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/SupportedLocales.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -91,9 +92,11 @@ std::pair<TextPair, char16_t> groupLook(WorkerDocumentType type)
     return {workerDocumentsSectionTexts::otherGroup, materialIcon::description};
 }
 
-QString dayText(QDate day)
+// "1 Dec 2026", "1 дек 2026 г.": the month's name in the reader's language.
+QString dayText(QDate day, Language language)
 {
-    return QLocale(QLocale::English).toString(day, QStringLiteral("d MMM yyyy"));
+    return componentLocale(language).toString(day, language == Language::bulgarian ? QStringLiteral("d MMM yyyy 'г.'")
+                                                                                  : QStringLiteral("d MMM yyyy"));
 }
 
 
@@ -180,7 +183,7 @@ void WorkerDocumentUploadDialog::setExpiryDate(std::optional<QDate> date)
 void WorkerDocumentUploadDialog::refresh()
 {
     m_customBox->setVisible(m_request.type == WorkerDocumentType::custom);
-    m_expiry->setText(m_request.expiryDate ? dayText(*m_request.expiryDate) : AppStrings::of(this)(workerDocumentsSectionTexts::noExpiry));
+    m_expiry->setText(m_request.expiryDate ? dayText(*m_request.expiryDate, AppStrings::of(this).language()) : AppStrings::of(this)(workerDocumentsSectionTexts::noExpiry));
     m_clear->setVisible(m_request.expiryDate.has_value());
 }
 
@@ -319,7 +322,7 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
             cardLayout->setContentsMargins(4, 4, 4, 4);
             if (m_actions.files && m_actions.opener) {
                 // The shared stored-document card: Open and a tap on it open the file.
-                auto* tile = new DocumentTile(document.fileUrl, workerDocumentTitle(document), *m_actions.files, *m_actions.opener,
+                auto* tile = new DocumentTile(document.fileUrl, workerDocumentTitle(document, AppStrings::of(this).language()), *m_actions.files, *m_actions.opener,
                     [this, document] {
                         startOwnedTask(this, QStringLiteral("workerDocumentDelete"), [this, document] { return askToDelete(document); });
                     },
@@ -341,7 +344,7 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
                 line->addWidget(calendar);
                 const QDateTime written = document.expiryDate->toDateTime();
                 const QDate day = document.expiryDate->isUtc() ? written.toUTC().date() : written.date();
-                auto* expiresLabel = plainTextLabel(strings(workerDocumentsSectionTexts::expires) + dayText(day), card);
+                auto* expiresLabel = plainTextLabel(strings(workerDocumentsSectionTexts::expires) + dayText(day, strings.language()), card);
                 expiresLabel->setObjectName(QStringLiteral("workerDocumentExpiry"));
                 expiresLabel->setStyleSheet(QStringLiteral("color: %1; %2").arg(cssColor(color),
                     isOld || isSoon ? QStringLiteral("font-weight: bold;") : QString()));
@@ -424,7 +427,7 @@ QCoro::Task<void> WorkerDocumentsSection::askToDelete(WorkerDocument document)
     QPointer<WorkerDocumentsSection> self(this);
     const AppStrings& strings = AppStrings::of(this);
     auto ask = showConfirmDialog(this, strings(workerDocumentsSectionTexts::deleteTitle),
-        strings(workerDocumentsSectionTexts::deleteQuestion) + workerDocumentTitle(document) + u'?', strings(workerDocumentsSectionTexts::remove));
+        strings(workerDocumentsSectionTexts::deleteQuestion) + workerDocumentTitle(document, strings.language()) + u'?', strings(workerDocumentsSectionTexts::remove));
     const std::optional<bool> answer = co_await std::move(ask);
     if (!answer.value_or(false) || !self)
         co_return;

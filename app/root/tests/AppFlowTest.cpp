@@ -1286,7 +1286,9 @@ TEST(WorkOrderDocuments, EveryPdfOfTheEditorTheDriverSheetAndTheDetailMenu)
         const QString text = quorvane::testing::pdfToText(file.readAll(), temp);
         EXPECT_TRUE(text.contains(QStringLiteral("TH-7"))) << name.toStdString();
         EXPECT_EQ(text.count(QStringLiteral("Keep dry")), 2) << "both stops list their goods: " << text.toStdString();
-        EXPECT_EQ(text.count(QStringLiteral("12000 kg")), 2) << text.toStdString();
+        // The weight's unit in the document's language.
+        EXPECT_EQ(text.count(name.endsWith(QStringLiteral("_BG.pdf")) ? QString::fromUtf8("12000 кг") : QStringLiteral("12000 kg")), 2)
+            << text.toStdString();
         EXPECT_TRUE(text.contains(name.endsWith(QStringLiteral("_BG.pdf")) ? QStringLiteral("Инструкции за шофьора") : QStringLiteral("Driver Instructions")))
             << name.toStdString();
     }

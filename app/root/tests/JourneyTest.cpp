@@ -1,7 +1,9 @@
 // The whole job through the real window, as a person does it: only clicks on what is shown, typed
 // keys, Enter, Escape and Tab. Each step checks what the user sees and leaves a picture in
 // <build>/screenshots/journey/.
+#include "BulgarianCheck.h"
 #include "RealApp.h"
+#include "testing/TestSupport.h"
 
 #include "core/tests/auth/AccountTestBackend.h"
 
@@ -107,6 +109,7 @@ void startCompany(RealApp& app, Account& account)
 }
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
+QStringList& refusedOnTheWay();
 void bulgarianDarkAndNarrow(RealApp& app, const QString& number);
 void createWorkOrder(RealApp& app, QString& number);
 void planRoute(RealApp& app, const QString& number);
@@ -138,6 +141,8 @@ TEST(Journey, TheWholeJobThroughTheRealWindow)
         app.screenshot(QStringLiteral("failed"));
     }
     GTEST_FLAG_SET(throw_on_failure, false);
+    EXPECT_TRUE(refusedOnTheWay().isEmpty()) << "English on the Bulgarian screens:\n"
+                                             << refusedOnTheWay().join(u'\n').toStdString();
 }
 
 namespace {
@@ -796,15 +801,6 @@ void emailTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop,
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
-// An English month or weekday name in a shown date ("Dec 29, 2026", "Monday").
-bool showsEnglishDate(const QString& text)
-{
-    static const QRegularExpression names(QStringLiteral(
-        "\\b(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)(uary|ruary|ch|il|e|y|ust|tember|ober|ember)?\\b"
-        "|\\b(Mon|Tue|Wed|Thu|Fri|Sat|Sun)(day|sday|nesday|rsday|urday)?\\b"));
-    return names.match(text).hasMatch();
-}
-
 // A message in English: Latin words and not one Cyrillic letter (a message about data still names
 // it in Bulgarian words).
 bool looksEnglish(const QString& text)
@@ -839,28 +835,38 @@ void watchMessages(QObject* owner)
     sampler->start();
 }
 
+// Every text the Bulgarian screens refused on the way, listed at the journey's end.
+QStringList& refusedOnTheWay()
+{
+    static QStringList refused;
+    return refused;
+}
+
 // The application's own English texts that a screen shows in the Bulgarian interface (data aside):
-// a text of its English tables, an English date, an English message.
+// a text of its pairs in English, an English date or number, an English message.
 QStringList englishLeftOn(const RealApp& app)
 {
-    static const QSet<QString> english = quorvane::testing::englishOnlyTexts(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/app"));
-    QStringList left;
-    const auto typed = [&](const QString& text) {
-        return std::any_of(app.typed().begin(), app.typed().end(), [&](const QString& t) { return text.contains(t); });
-    };
-    for (const QString& text : app.visibleTexts())
-        if ((english.contains(text) || showsEnglishDate(text)) && !typed(text) && !left.contains(text))
-            left << text;
-    for (const QString& message : std::exchange(bulgarianMessages(), {}))
-        if (looksEnglish(message) && !typed(message) && !left.contains(message))
-            left << QStringLiteral("message: ") + message;
+    static const quorvane::testing::BulgarianCheck check(quorvane::testing::sourceDir() + QStringLiteral("/app"));
+    QStringList left = check.refused(app.everyShownText(), app.typed());
+    for (const QString& message : std::exchange(bulgarianMessages(), {})) {
+        if (std::any_of(app.typed().begin(), app.typed().end(), [&](const QString& t) { return message.contains(t); }))
+            continue;
+        const QString why = check.whyRefused(message);
+        if ((looksEnglish(message) || !why.isEmpty()) && !left.contains(message))
+            left << QStringLiteral("message: ") + message + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+    }
+    for (const QString& text : left)
+        if (!refusedOnTheWay().contains(text))
+            refusedOnTheWay() << text;
     return left;
 }
 
+// Notes what the screen shows in English; the journey goes on and fails at its end with the whole
+// list, so that one run names every screen's English.
 void expectBulgarianOnly(const RealApp& app)
 {
-    const QStringList left = englishLeftOn(app);
-    EXPECT_TRUE(left.isEmpty()) << "English on a Bulgarian screen: " << left.join(QStringLiteral(" | ")).toStdString();
+    for (const QString& text : englishLeftOn(app))
+        std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(text));
 }
 
 // Switches to Bulgarian and the dark theme in the settings, narrows the window to 700 pixels and

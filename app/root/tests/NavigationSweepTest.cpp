@@ -5,6 +5,7 @@
 // from the route table: what is clicked is what the navigation, the hubs and the pages show, so a
 // new entry is swept as soon as it is shown. Also here, on the same window: a page that navigates
 // or closes itself from its own click handler outlives that handler.
+#include "BulgarianCheck.h"
 #include "RealApp.h"
 
 #include "core/shell/AppRouter.h"
@@ -16,12 +17,14 @@
 #include "root/Bootstrap.h"
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
+#include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,7 +53,17 @@ constexpr int kSlow = 30000;
 // The compact layout shows below this width of the navigation's frame.
 constexpr int kWideWidth = 1400;
 constexpr int kCompactWidth = navigationMetrics::compactBreakpoint - 40;
-const QString kNotAvailable = QStringLiteral("Not available yet");
+
+// The words the sweep finds its way by, in the interface's language.
+struct Words {
+    QString quickActions, dashboard, more, back, cancel, notAvailable, discard;
+    // The first words of a page's main buttons: those that add, create, import, filter or invite.
+    QStringList verbs;
+};
+const Words kEnglish{u"Quick Actions"_qs, u"Dashboard"_qs, u"More"_qs, u"Back"_qs, u"Cancel"_qs, u"Not available yet"_qs,
+    u"Discard Changes"_qs, {u"Add"_qs, u"New"_qs, u"Import"_qs, u"Filter"_qs, u"Create"_qs, u"Bulk"_qs, u"Invite"_qs}};
+const Words kBulgarian{u"Бързи действия"_qs, u"Табло"_qs, u"Още"_qs, u"Назад"_qs, u"Отказ"_qs, u"Все още не е налично"_qs,
+    u"Отхвърли промените"_qs, {u"Добави"_qs, u"Нов"_qs, u"Импорт"_qs, u"Филт"_qs, u"Създай"_qs, u"Групов"_qs, u"Покани"_qs}};
 
 // What a screen shows when something failed: the router's page and the error texts of the screens.
 bool looksLikeAFailure(const QString& text)
@@ -93,7 +106,9 @@ QString buttonName(QAbstractButton* b)
 // went wrong on the way (each fault with the step it happened at).
 class Sweep {
 public:
-    Sweep() : app(QStringLiteral("sweep"), kWideWidth, 900)
+    // `seedMore` adds to the company's data before the member signs in.
+    explicit Sweep(const std::function<void(quorvane::testing::AccountSeed&, const QString& companyId)>& seedMore = {})
+        : app(QStringLiteral("sweep"), kWideWidth, 900)
     {
         quorvane::testing::AccountSeed seed;
         const QString companyId = seed.createCompany(QStringLiteral("Sweep Haulage"));
@@ -102,6 +117,8 @@ public:
         seed.addMember(companyId, userId, QStringLiteral("owner"));
         seed.exec(QStringLiteral("insert into public.profiles (id, name, company_id) values ($1, 'Sweep Owner', $2)"),
             nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
+        if (seedMore)
+            seedMore(seed, companyId);
         // Every message the window shows, however short, is seen.
         m_sampler.setInterval(25);
         QObject::connect(&m_sampler, &QTimer::timeout, [this] { sampleMessages(); });
@@ -122,7 +139,7 @@ public:
     bool atHome() const
     {
         return location() == QStringLiteral("/dashboard") && page() && page()->isVisible()
-            && app.find(QStringLiteral("Quick Actions"));
+            && app.find(words.quickActions);
     }
     QWidget* page() const { return root() ? root()->currentPage() : nullptr; }
     QString location() const { return root() ? root()->result().router->currentLocation() : QString(); }
@@ -188,7 +205,40 @@ public:
                 fault(QStringLiteral("shows \"%1\"").arg(text));
         for (const QString& message : std::exchange(m_errorMessages, {}))
             fault(QStringLiteral("error message \"%1\"").arg(message));
+        // Qt's own file dialog lists the files with the dates the system writes: no text of the
+        // product's.
+        if (m_bulgarian && !qobject_cast<QFileDialog*>(openSurface())) {
+            QStringList shown = app.everyShownText();
+            shown << std::exchange(m_bulgarianMessages, {});
+            for (const QString& refused : m_bulgarian->refused(shown, m_data)) {
+                const QString line = refused + QStringLiteral(" [at ") + location() + u']';
+                if (!m_refused.contains(line)) {
+                    std::fprintf(stderr, "sweep: English on a Bulgarian screen: %s\n", qPrintable(line));
+                    m_refused << line;
+                }
+            }
+        }
     }
+
+    // From here on the window speaks Bulgarian: the sweep finds its way by the Bulgarian words and
+    // every screen it checks is judged for English texts, dates and numbers.
+    void toBulgarian()
+    {
+        app.click(QStringLiteral("Settings"));
+        app.click(QStringLiteral("General"));
+        EXPECT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language"), kSlow));
+        app.click(QStringLiteral("English"));
+        app.clickItem(QStringLiteral("Български"));
+        EXPECT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+        words = kBulgarian;
+        m_bulgarian = std::make_unique<quorvane::testing::BulgarianCheck>(quorvane::testing::sourceDir() + QStringLiteral("/app"));
+        m_data = app.typed();
+        m_data << QStringLiteral("Sweep Haulage") << QStringLiteral("Sweep Owner");
+        settle();
+    }
+    // Every text the Bulgarian screens showed in English, with where.
+    const QStringList& refusedTexts() const { return m_refused; }
+    Words words = kEnglish;
 
     // How the sweep finds again what it is about to click: by what it shows, in the current
     // page. A page replaced while the sweep waits (a redirect once its data is read) is judged,
@@ -288,7 +338,7 @@ public:
     {
         if (!keys && page()) {
             // "Back" however it is drawn (an arrow with its tooltip, "← Back"); a form's Cancel else.
-            const QString backText = QStringLiteral("Back");
+            const QString backText = words.back;
             const auto isBack = [&](QAbstractButton* b) {
                 const QString text = shownText(b);
                 return b->toolTip() == backText || b->accessibleName() == backText || text == backText
@@ -302,7 +352,7 @@ public:
                     press(b);
                     return;
                 }
-                if (shownText(b) == QStringLiteral("Cancel"))
+                if (shownText(b) == words.cancel)
                     cancel = b;
             }
             if (cancel) {
@@ -370,7 +420,7 @@ public:
         for (QFrame* f : p->findChildren<QFrame*>()) {
             const bool tappable = f->testAttribute(Qt::WA_SetCursor) && f->cursor().shape() == Qt::PointingHandCursor;
             if (!f->isVisible() || qobject_cast<QAbstractButton*>(f) || qobject_cast<QLabel*>(f)
-                || !(tappable || f->toolTip() == kNotAvailable) || shownText(f).isEmpty())
+                || !(tappable || f->toolTip() == words.notAvailable) || shownText(f).isEmpty())
                 continue;
             out << f;
         }
@@ -402,9 +452,7 @@ public:
     // The main buttons of the current page: those that add, create, import, filter or invite.
     QList<QAbstractButton*> mainButtons() const
     {
-        static const QStringList verbs = {QStringLiteral("Add"), QStringLiteral("New"), QStringLiteral("Import"),
-                                          QStringLiteral("Filter"), QStringLiteral("Create"), QStringLiteral("Bulk"),
-                                          QStringLiteral("Invite")};
+        const QStringList& verbs = words.verbs;
         QList<QAbstractButton*> out;
         QWidget* p = page();
         if (!p)
@@ -458,7 +506,7 @@ public:
         if (cancel) {
             QAbstractButton* button = nullptr;
             for (QAbstractButton* b : surface->findChildren<QAbstractButton*>())
-                if (b->isVisible() && b->isEnabled() && shownText(b) == QStringLiteral("Cancel"))
+                if (b->isVisible() && b->isEnabled() && shownText(b) == words.cancel)
                     button = b;
             if (!button) {
                 fault(QStringLiteral("no Cancel on %1").arg(describe(surface)));
@@ -502,12 +550,18 @@ private:
         if (text.isEmpty())
             return;
         std::fprintf(stderr, "sweep message: %s\n", qPrintable(text));
+        if (m_bulgarian)
+            m_bulgarianMessages << text;
         if (host->currentTone() == MessageHost::Tone::error || looksLikeAFailure(text))
             m_errorMessages << text;
     }
 
     QTimer m_sampler;
     QString m_lastMessage;
+    std::unique_ptr<quorvane::testing::BulgarianCheck> m_bulgarian;
+    QSet<QString> m_data;
+    QStringList m_bulgarianMessages;
+    QStringList m_refused;
     QStringList m_errorMessages;
     QString m_step;
     QStringList m_faults;
@@ -533,7 +587,7 @@ protected:
         for (int i = 0; i < 3 && s.openSurface(); ++i) {
             // A form the sweep changed (a second level's button added a row) asks before it is
             // left: its changes go, as a person leaving it without saving chooses.
-            if (auto* discard = qobject_cast<QAbstractButton*>(s.app.find(QStringLiteral("Discard Changes")))) {
+            if (auto* discard = qobject_cast<QAbstractButton*>(s.app.find(s.words.discard))) {
                 s.app.click(discard);
                 s.settle();
                 continue;
@@ -547,8 +601,8 @@ protected:
         for (int i = 0; i < 4 && !anyNavigation(); ++i)
             s.back();
         if (QWidget* other = s.navigation(!wide); other && !s.navigation(wide)) {
-            if (!s.atHome() && s.entry(other, QStringLiteral("Dashboard")))
-                s.pressEntry(!wide, QStringLiteral("Dashboard"));
+            if (!s.atHome() && s.entry(other, s.words.dashboard))
+                s.pressEntry(!wide, s.words.dashboard);
             s.app.window().resize(s.windowWidth, s.app.window().height());
             if (!QTest::qWaitFor([&] { return s.navigation(wide) != nullptr; }, 3000))
                 s.note(QStringLiteral("the dashboard does not fit %1 px").arg(s.windowWidth));
@@ -562,7 +616,7 @@ protected:
             return false;
         }
         if (!s.atHome()) {
-            if (!s.entry(nav, QStringLiteral("Dashboard")) || !s.pressEntry(wide, QStringLiteral("Dashboard"))) {
+            if (!s.entry(nav, s.words.dashboard) || !s.pressEntry(wide, s.words.dashboard)) {
                 s.fault(QStringLiteral("no Dashboard entry"));
                 return false;
             }
@@ -599,19 +653,20 @@ protected:
         Sweep& s = *sweep;
         QStringList entries;
         QStringList moreEntries;
-        const auto available = [](QPushButton* b) {
+        const QString notAvailable = s.words.notAvailable;
+        const auto available = [&notAvailable](QPushButton* b) {
             const QString text = shownText(b);
-            if (b->toolTip() != kNotAvailable && b->isEnabled())
+            if (b->toolTip() != notAvailable && b->isEnabled())
                 return true;
             EXPECT_FALSE(b->isEnabled()) << text.toStdString();
-            EXPECT_EQ(b->toolTip(), kNotAvailable) << text.toStdString();
+            EXPECT_EQ(b->toolTip(), notAvailable) << text.toStdString();
             return false;
         };
         for (QPushButton* b : s.entriesOf(s.navigation(wide)))
             if (available(b))
                 entries << shownText(b);
-        if (entries.removeAll(QStringLiteral("More")) > 0) {
-            s.pressEntry(wide, QStringLiteral("More"));
+        if (entries.removeAll(s.words.more) > 0) {
+            s.pressEntry(wide, s.words.more);
             for (QPushButton* row : s.moreRows())
                 if (available(row))
                     moreEntries << shownText(row);
@@ -628,9 +683,9 @@ protected:
             return false;
         QWidget* nav = s.navigation(wide);
         if (fromMore) {
-            if (!s.entry(nav, QStringLiteral("More")))
+            if (!s.entry(nav, s.words.more))
                 return s.fault(QStringLiteral("no More tab")), false;
-            if (!s.pressEntry(wide, QStringLiteral("More")))
+            if (!s.pressEntry(wide, s.words.more))
                 return false;
             const auto row = [&]() -> QWidget* {
                 QPushButton* found = nullptr;
@@ -728,6 +783,58 @@ protected:
         }
     }
 
+    // The main buttons of the page shown, each followed once and what it opened left again.
+    void followMainButtons(const QString& where)
+    {
+        Sweep& s = *sweep;
+        const QString location = s.location();
+        const QPointer<QWidget> page = s.page();
+        QStringList buttons;
+        for (QAbstractButton* b : s.mainButtons())
+            if (!buttons.contains(buttonName(b)))
+                buttons << buttonName(b);
+        for (const QString& button : buttons) {
+            if (s.location() != location || s.page() != page)
+                break;
+            s.step(QStringLiteral("%1: button \"%2\"").arg(where, button));
+            if (followClick([&]() -> QWidget* { return s.mainButton(button); }, button) == Outcome::page) {
+                s.back();
+                s.checkScreen();
+            }
+        }
+    }
+
+    // The dashboard's quick actions, each followed and left again by Back, `passes` times; returns
+    // the actions that were shown.
+    QStringList followQuickActions(bool wide, const QString& layout, int passes)
+    {
+        Sweep& s = *sweep;
+        goHome(wide);
+        QStringList actions;
+        for (QPushButton* b : s.quickActions())
+            if (b->isEnabled())
+                actions << shownText(b);
+        std::fprintf(stderr, "sweep: %s quick actions: %s\n", qPrintable(layout), qPrintable(actions.join(u',')));
+        for (int pass = 1; pass <= passes; ++pass) {
+            for (const QString& action : actions) {
+                s.step(QStringLiteral("%1 pass %2: quick action \"%3\"").arg(layout).arg(pass).arg(action));
+                if (!goHome(wide))
+                    continue;
+                const auto find = [&]() -> QWidget* {
+                    for (QPushButton* b : s.quickActions())
+                        if (shownText(b) == action)
+                            return b;
+                    return nullptr;
+                };
+                if (followClick(find, action) == Outcome::page) {
+                    s.back();
+                    s.checkScreen();
+                }
+            }
+        }
+        return actions;
+    }
+
     // Signs in, runs `body` in the wide and then in the compact layout, and reports every fault.
     void inBothLayouts(const char* what, const std::function<void(Sweep&, bool, const QString&)>& body)
     {
@@ -788,9 +895,9 @@ TEST_F(NavigationSweep, EveryEntryCardAndQuickActionOpensItsScreenAndBackLeavesI
             const QString hubLocation = s.location();
             QStringList names;
             for (QWidget* c : s.cards()) {
-                if (!c->isEnabled() || c->toolTip() == kNotAvailable) {
+                if (!c->isEnabled() || c->toolTip() == s.words.notAvailable) {
                     EXPECT_FALSE(c->isEnabled()) << shownText(c).toStdString();
-                    EXPECT_EQ(c->toolTip(), kNotAvailable) << shownText(c).toStdString();
+                    EXPECT_EQ(c->toolTip(), s.words.notAvailable) << shownText(c).toStdString();
                 } else if (!names.contains(shownText(c))) {
                     names << shownText(c);
                 }
@@ -817,33 +924,91 @@ TEST_F(NavigationSweep, EveryEntryCardAndQuickActionOpensItsScreenAndBackLeavesI
         }
 
         // The dashboard's quick actions, then Back, twice.
-        goHome(wide);
-        QStringList actions;
-        for (QPushButton* b : s.quickActions())
-            if (b->isEnabled())
-                actions << shownText(b);
-        std::fprintf(stderr, "sweep: %s quick actions: %s\n", qPrintable(layout), qPrintable(actions.join(u',')));
+        const QStringList actions = followQuickActions(wide, layout, 2);
         if (wide) {
             EXPECT_FALSE(actions.isEmpty());
         }
-        for (int pass = 1; pass <= 2; ++pass) {
-            for (const QString& action : actions) {
-                s.step(QStringLiteral("%1 pass %2: quick action \"%3\"").arg(layout).arg(pass).arg(action));
-                if (!goHome(wide))
-                    continue;
-                const auto find = [&]() -> QWidget* {
-                    for (QPushButton* b : s.quickActions())
-                        if (shownText(b) == action)
-                            return b;
-                    return nullptr;
-                };
-                if (followClick(find, action) == Outcome::page) {
+    });
+}
+
+// In Bulgarian, every entry of the navigation and of its More sheet, every card of the hubs they
+// lead to, every quick action of the dashboard and what each opens shows no English text of the
+// product's own, and no date or number written the English way: every such text is listed.
+TEST_F(NavigationSweep, InBulgarianEveryScreenOfTheNavigationHubsAndQuickActionsShowsBulgarianOnly)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // A tachograph finding's notification as the server's check writes it: its rule's code and the
+    // driver's name as stored, beside the English title kept for older readers, 11 minutes old.
+    sweep = std::make_unique<Sweep>([](quorvane::testing::AccountSeed& seed, const QString& companyId) {
+        seed.exec(QStringLiteral("select app.notify_company($1, 'tacho_compliance', 'tacho:sweep', 'sweep', "
+                                 "jsonb_build_object('finding_id', 'sweep', 'subject_name', 'Ivan Petrov', 'rule_code', "
+                                 "'EU561_WEEKLY_REST', 'severity', 'critical', 'assessment', 'confirmed', 'title', "
+                                 "'Weekly rest is insufficient', 'status', 'open'), now() - interval '11 minutes')"),
+            nlohmann::json::array({companyId.toStdString()}));
+    });
+    Sweep& s = *sweep;
+    ASSERT_TRUE(s.signedIn);
+    useLayout(true);
+    ASSERT_FALSE(HasFatalFailure());
+    s.toBulgarian();
+    ASSERT_TRUE(goHome(true));
+    s.checkScreen();
+
+    // The bell's panel reads the notification in Bulgarian, its age too.
+    s.step(QStringLiteral("bg: the notification bell"));
+    auto* bell = s.app.window().findChild<QToolButton*>(QStringLiteral("notificationBell"));
+    ASSERT_NE(bell, nullptr);
+    QTimer::singleShot(0, &s.app.window(), [&s] {
+        // The panel opens in the button's own loop: it is read, then closed with Escape.
+        const bool shown = QTest::qWaitFor([&s] { return s.app.shows(QStringLiteral("Ivan Petrov")); }, kSlow);
+        EXPECT_TRUE(shown) << s.app.visibleTexts().join(u'|').toStdString();
+        EXPECT_TRUE(s.app.shows(QString::fromUtf8("Седмичната почивка е недостатъчна"))) << s.app.visibleTexts().join(u'|').toStdString();
+        EXPECT_TRUE(s.app.shows(QString::fromUtf8("11 мин"))) << s.app.visibleTexts().join(u'|').toStdString();
+        s.app.screenshot(QStringLiteral("notification-bg"));
+        s.checkScreen();
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bell->isVisible(); }, kSlow));
+    s.app.click(bell);
+    s.settle();
+    const auto [entries, moreEntries] = entriesShown(true);
+    EXPECT_GE(entries.size() + moreEntries.size(), 5);
+    std::fprintf(stderr, "sweep: entries in Bulgarian: %s | more: %s\n", qPrintable(entries.join(u',')),
+        qPrintable(moreEntries.join(u',')));
+    for (const bool fromMore : {false, true}) {
+        for (const QString& text : fromMore ? moreEntries : entries) {
+            s.step(QStringLiteral("bg: entry \"%1\"").arg(text));
+            if (!openEntry(true, text, fromMore))
+                continue;
+            QStringList names;
+            for (QWidget* c : s.cards())
+                if (c->isEnabled() && !names.contains(shownText(c)))
+                    names << shownText(c);
+            for (const QString& name : names) {
+                s.step(QStringLiteral("bg: card \"%1\" of \"%2\"").arg(name, text));
+                if (!s.card(name) && !openEntry(true, text, fromMore))
+                    break;
+                const Outcome outcome = followClick([&] { return s.card(name); }, name);
+                // The cards of a page that lead nowhere are its content, not a hub's.
+                if (name == names.first() && outcome == Outcome::nothing)
+                    break;
+                if (outcome == Outcome::page) {
+                    followMainButtons(QStringLiteral("bg: card \"%1\"").arg(name));
                     s.back();
                     s.checkScreen();
                 }
             }
+            if (names.isEmpty())
+                followMainButtons(QStringLiteral("bg: entry \"%1\"").arg(text));
         }
-    });
+    }
+    EXPECT_FALSE(followQuickActions(true, QStringLiteral("bg"), 1).isEmpty());
+    reportFaults(s);
+    EXPECT_TRUE(s.refusedTexts().isEmpty()) << "English on the Bulgarian screens:\n"
+                                            << s.refusedTexts().join(u'\n').toStdString();
+    std::fprintf(stderr, "sweep: Bulgarian took %lld ms\n", static_cast<long long>(clock.elapsed()));
 }
 
 namespace {

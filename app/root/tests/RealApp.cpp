@@ -43,7 +43,9 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QPushButton>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -555,6 +557,51 @@ QStringList RealApp::visibleTexts() const
     return texts;
 }
 
+QStringList RealApp::everyShownText() const
+{
+    QStringList texts = visibleTexts();
+    QList<QWidget*> windows = reachableWindows();
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && !windows.contains(popup))
+        windows << popup;
+    const auto menuTexts = [&](const QMenu* menu) {
+        for (const QAction* a : menu->actions())
+            if (a->isVisible() && !a->isSeparator()) {
+                texts << plain(a->text()) << plain(a->toolTip() == QString(a->text()).remove(u'&') ? QString() : a->toolTip());
+                if (a->menu())
+                    for (const QAction* inner : a->menu()->actions())
+                        texts << plain(inner->text());
+            }
+    };
+    for (QWidget* top : windows)
+        for (QWidget* w : visibleBelow(top)) {
+            texts << plain(w->toolTip());
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+                if (auto* push = qobject_cast<QPushButton*>(b); push && push->menu())
+                    menuTexts(push->menu());
+                if (auto* tool = qobject_cast<QToolButton*>(b); tool && tool->menu())
+                    menuTexts(tool->menu());
+            } else if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable()) {
+                for (int i = 0; i < c->count(); ++i)
+                    texts << plain(c->itemText(i));
+            } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+                texts << e->placeholderText() << e->text();
+            } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
+                texts << t->placeholderText() << t->toPlainText().split(u'\n');
+            } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+                texts << t->placeholderText() << t->toPlainText().split(u'\n');
+            } else if (auto* m = qobject_cast<QMenu*>(w)) {
+                menuTexts(m);
+            } else if (auto* l = qobject_cast<QLabel*>(w); l && l->text().contains(u'\n')) {
+                texts << plain(l->text()).split(u'\n');
+            }
+        }
+    for (QString& t : texts)
+        t = t.trimmed();
+    texts.removeAll(QString());
+    texts.removeDuplicates();
+    return texts;
+}
+
 bool RealApp::waitForAnswers(std::chrono::milliseconds limit) const
 {
     RunningWork& work = *m_work;
@@ -863,84 +910,6 @@ QString RealApp::outboxLink(const QString& to, const QString& kind) const
 QByteArray RealApp::followLink(const QString& link) const
 {
     return testing::followLink(*m_backend, link);
-}
-
-namespace {
-// Reads C++ string literals from `at` on, joining adjacent ones, up to the next ',' or '}' outside
-// them; the decoded text, or nothing when something else than literals came first.
-std::optional<QString> readLiterals(const QString& s, qsizetype& at)
-{
-    QString out;
-    bool any = false;
-    while (at < s.size()) {
-        const QChar c = s[at];
-        if (c.isSpace()) {
-            ++at;
-            continue;
-        }
-        if (s.mid(at, 2) == QLatin1String("//")) {
-            at = s.indexOf(u'\n', at);
-            if (at < 0)
-                return std::nullopt;
-            continue;
-        }
-        if (c == u'u' && s.mid(at, 3) == QLatin1String("u8\""))
-            at += 2;
-        if (s[at] != u'"')
-            break;
-        any = true;
-        ++at;
-        while (at < s.size() && s[at] != u'"') {
-            if (s[at] == u'\\' && at + 1 < s.size()) {
-                const QChar e = s[at + 1];
-                out += e == u'n' ? QChar(u'\n') : e == u't' ? QChar(u'\t') : e;
-                at += 2;
-            } else {
-                out += s[at++];
-            }
-        }
-        ++at;
-    }
-    if (!any)
-        return std::nullopt;
-    return out;
-}
-} // namespace
-
-QSet<QString> englishOnlyTexts(const QString& root)
-{
-    QSet<QString> english;
-    QDirIterator files(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        if (path.contains(QStringLiteral("/tests/")))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString s = QString::fromUtf8(file.readAll());
-        for (qsizetype at = s.indexOf(QStringLiteral("TextPair")); at >= 0; at = s.indexOf(QStringLiteral("TextPair"), at + 1)) {
-            // "TextPair name{", "TextPair{" or "TextPair name = {" and, for tables, "TextPair name[] = {{".
-            qsizetype brace = s.indexOf(u'{', at);
-            const qsizetype semicolon = s.indexOf(u';', at);
-            const qsizetype paren = s.indexOf(u')', at);
-            if (brace < 0 || (semicolon >= 0 && semicolon < brace) || (paren >= 0 && paren < brace))
-                continue;
-            // Every {"en", "bg"} group up to the end of the declaration.
-            const qsizetype end = semicolon < 0 ? s.size() : semicolon;
-            for (qsizetype open = brace; open >= 0 && open < end; open = s.indexOf(u'{', open + 1)) {
-                qsizetype p = open + 1;
-                const auto en = readLiterals(s, p);
-                if (!en || p >= s.size() || s[p] != u',')
-                    continue;
-                ++p;
-                const auto bg = readLiterals(s, p);
-                if (bg && *en != *bg && !en->trimmed().isEmpty())
-                    english.insert(plain(*en));
-            }
-        }
-    }
-    return english;
 }
 
 } // namespace quorvane::testing

@@ -89,6 +89,9 @@ public:
     // Every text shown in reachable windows: labels, buttons, group titles, placeholders, combo
     // boxes' current texts, tab titles, item views' visible cells and headers, window titles.
     QStringList visibleTexts() const;
+    // visibleTexts, and also the tooltips, every item of a closed combo box, the entries of the
+    // buttons' menus, the texts and placeholders of inputs and each line of a text of several.
+    QStringList everyShownText() const;
     // Whether some visible text contains `part`.
     bool shows(const QString& part) const;
 
@@ -163,9 +166,5 @@ private:
     int m_shotNumber = 0;
     QSet<QString> m_typed;
 };
-
-// Every English text of the application's own tables (the TextPairs in the sources under `root`)
-// whose Bulgarian pair differs from it.
-QSet<QString> englishOnlyTexts(const QString& root);
 
 } // namespace quorvane::testing

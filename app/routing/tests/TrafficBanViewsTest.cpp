@@ -148,7 +148,12 @@ TEST(TrafficBanViews, CountryInitialsAndBadges)
     };
     for (const auto& [name, expected] : initials)
         EXPECT_EQ(countryInitials(QString::fromUtf8(name)), QString::fromUtf8(expected)) << name;
-    EXPECT_EQ(outlookCountryBadge(u"  north Macedonia"_s), u"NO"_s);
+    EXPECT_EQ(outlookCountryBadge(u"  north Macedonia"_s), u"MK"_s);
+    // Austria's code, not its first letters; a code as given wins, an unknown country keeps its letters.
+    EXPECT_EQ(outlookCountryBadge(u"Austria"_s), u"AT"_s);
+    EXPECT_EQ(outlookCountryBadge(u"Austria"_s, u"at"_s), u"AT"_s);
+    EXPECT_EQ(outlookCountryBadge(u"Atlantis"_s), u"AT"_s);
+    EXPECT_EQ(outlookCountryBadge(u"Narnia"_s, u"ZZ"_s), u"NA"_s);
     EXPECT_EQ(trafficBanFlagAsset(u"AT"_s), u"assets/images/flags/4x3/at.svg"_s);
 }
 

@@ -212,8 +212,10 @@ TrafficBanDayCountriesLayout trafficBanDayCountriesLayout(int width, int countri
     return layout;
 }
 
-QString outlookCountryBadge(const QString& name)
+QString outlookCountryBadge(const QString& name, const std::optional<QString>& code)
 {
+    if (const std::optional<QString> resolved = resolveCountryCode(name, code.value_or(QString())))
+        return *resolved;
     return name.trimmed().left(2).toUpper();
 }
 

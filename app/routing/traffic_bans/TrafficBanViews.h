@@ -91,8 +91,9 @@ struct TrafficBanDayCountriesLayout {
     int hidden = 0;
 };
 TrafficBanDayCountriesLayout trafficBanDayCountriesLayout(int width, int countries);
-// The first two characters of the trimmed name, upper case.
-QString outlookCountryBadge(const QString& name);
+// The country's ISO code ("AT" for Austria), by its code or its name; the first two characters of
+// the trimmed name, upper case, for a country the table does not know.
+QString outlookCountryBadge(const QString& name, const std::optional<QString>& code = std::nullopt);
 
 // The text of a load's failure, as the page shows it after its own words; empty when unknown.
 QString trafficBanErrorText(std::exception_ptr error);

@@ -147,7 +147,7 @@ QFrame* countryTile(const TrafficBanCountry& country, int width, QWidget* parent
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
     row->addWidget(new TrafficBanFlag(country.country, country.countryCode, tile, QStringLiteral("transport-traffic-ban-flag-"),
-                       outlookCountryBadge(country.country)),
+                       outlookCountryBadge(country.country, country.countryCode)),
         0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);

@@ -135,7 +135,8 @@ TrafficBanFlag::TrafficBanFlag(const QString& name, const std::optional<QString>
         auto* badge = new TrafficBanFlagFallback(m_initials, this);
         badge->setGeometry(rect());
     }
-    setToolTip(name);
+    // The name as the screen writes it, in the reader's language.
+    setToolTip(trafficBanCountryName(name, code, AppStrings::of(parent).language()));
 }
 
 QSize TrafficBanFlag::pictureSize() const

@@ -157,6 +157,9 @@ QString auditAreaLabel(const QString& area, Language language)
         {QStringLiteral("finance"), {"Finance", "Финанси"}}, {QStringLiteral("transport"), {"Transport", "Транспорт"}},
         {QStringLiteral("people"), {"People", "Персонал"}}, {QStringLiteral("profile"), {"Profile", "Профил"}},
         {QStringLiteral("auth"), {"Sign-in", "Вход"}}, {QStringLiteral("gps"), {"GPS", "GPS"}},
+        {QStringLiteral("settings"), {"Settings", "Настройки"}}, {QStringLiteral("work_orders"), {"Work orders", "Заявки"}},
+        {QStringLiteral("fleet"), {"Fleet", "Автопарк"}}, {QStringLiteral("customers"), {"Customers", "Клиенти"}},
+        {QStringLiteral("team"), {"Team", "Екип"}}, {QStringLiteral("workers"), {"Workers", "Служители"}},
     };
     const auto found = labels.constFind(area);
     return found != labels.cend() ? found->pick(language) : humanizeAuditKey(area, language);

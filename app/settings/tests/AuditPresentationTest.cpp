@@ -230,6 +230,10 @@ TEST(AuditPresentationTest, DayHeadersAndTimelineRowLines)
     EXPECT_EQ(auditActivityFieldsLine(AuditActivity{{vat}, false}, Language::english), u"VAT check: valid"_qs);
     EXPECT_EQ(auditAreaLabel(u"auth"_qs, Language::english), u"Sign-in"_qs);
     EXPECT_EQ(auditAreaLabel(u"new_area"_qs, Language::english), u"New Area"_qs);
+    // Every area the server's audit trail writes reads in the language.
+    for (const char* area : {"customers", "finance", "fleet", "profile", "settings", "team", "work_orders", "workers"})
+        EXPECT_NE(auditAreaLabel(QString::fromLatin1(area), Language::bulgarian), auditAreaLabel(QString::fromLatin1(area), Language::english))
+            << area;
 }
 
 TEST(AuditPresentationTest, TechnicalDetailsListEveryChangeRaw)

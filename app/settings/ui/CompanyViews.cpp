@@ -149,7 +149,7 @@ void openCompanyDetailsDialog(QWidget* section, ProviderContainer& account, cons
     auto* country = new QComboBox(dialog);
     country->setObjectName(QStringLiteral("companyCountryField"));
     for (const RoutingCountry& entry : routingCountries())
-        country->addItem(entry.name, entry.iso2);
+        country->addItem(entry.displayName(strings.language() == Language::bulgarian), entry.iso2);
     // A stored code the list does not hold stays the value, with no entry shown.
     auto code = std::make_shared<QString>(profile.countryCode.isEmpty() ? QStringLiteral("BG") : profile.countryCode);
     country->setCurrentIndex(country->findData(*code));
@@ -406,8 +406,7 @@ void CompanySectionView::addProfileHeader(QVBoxLayout* column, const CompanyProf
     name->setAlignment(Qt::AlignHCenter);
     headerLayout->addWidget(name);
     if (!profile.vatNumber.isEmpty()) {
-        // "VAT: " in both languages: the chip names the field as it is printed on documents.
-        auto* vat = plainTextLabel(u"VAT: "_qs + profile.vatNumber, header);
+        auto* vat = plainTextLabel(AppStrings::of(header)({"VAT: ", "ДДС: "}) + profile.vatNumber, header);
         vat->setObjectName(QStringLiteral("companyVatChip"));
         vat->setStyleSheet(QStringLiteral("font-family: monospace;"));
         headerLayout->addWidget(vat, 0, Qt::AlignHCenter);

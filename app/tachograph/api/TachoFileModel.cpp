@@ -18,21 +18,40 @@ QString tachoDateKey(Instant day)
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
+namespace {
+struct SourceLabel {
+    const char* source;
+    TextPair label;
+};
+constexpr SourceLabel kSourceLabels[] = {
+    {"ddd", {"DDD file", "DDD файл"}},
+    {"legacy_parsed", {"Legacy DDD import", "Стар импорт на DDD"}},
+    {"range_gps", {"RangeGPS API", "API на RangeGPS"}},
+    {"eurowag", {"Eurowag API", "API на Eurowag"}},
+    {"advance_gps", {"AdvanceGPS API", "API на AdvanceGPS"}},
+    {"telemetry", {"GPS telemetry", "GPS телеметрия"}},
+    {"", {"Unknown source", "Неизвестен източник"}},
+    {"", {"No source", "Няма източник"}},
+    {"", {"No historical source", "Няма исторически източник"}},
+};
+} // namespace
+
 QString tachoDistanceSourceLabel(const QString& sourceType)
 {
-    static const std::pair<const char*, const char*> labels[] = {
-        {"ddd", "DDD file"},
-        {"legacy_parsed", "Legacy DDD import"},
-        {"range_gps", "RangeGPS API"},
-        {"eurowag", "Eurowag API"},
-        {"advance_gps", "AdvanceGPS API"},
-        {"telemetry", "GPS telemetry"},
-    };
-    for (const auto& [source, label] : labels) {
-        if (sourceType == QLatin1StringView(source))
-            return QString::fromLatin1(label);
+    for (const SourceLabel& label : kSourceLabels) {
+        if (*label.source && sourceType == QLatin1StringView(label.source))
+            return label.label.english();
     }
     return QStringLiteral("Unknown source");
+}
+
+QString tachoSourceLabelText(const QString& label, Language language)
+{
+    for (const SourceLabel& known : kSourceLabels) {
+        if (label == known.label.english())
+            return known.label.pick(language);
+    }
+    return label;
 }
 
 Instant tachoUtcDayOf(qint64 secondsSinceEpoch)

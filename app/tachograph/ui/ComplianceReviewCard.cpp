@@ -169,9 +169,9 @@ const RuleText* ruleText(const QString& code)
     return nullptr;
 }
 
-QString minutesOrDash(const std::optional<qint64>& minutes)
+QString minutesOrDash(const std::optional<qint64>& minutes, Language language)
 {
-    return minutes ? formatMinutesHm(*minutes) : QStringLiteral("—");
+    return minutes ? durationHmText(*minutes, language) : QStringLiteral("—");
 }
 
 QString periodDay(Instant instant, Language language)
@@ -234,8 +234,8 @@ QString complianceRuleExplanation(const TachoComplianceFinding& finding, Languag
     case Explained::recorded:
         break;
     }
-    return complianceReviewTexts::recorded.pick(language).arg(minutesOrDash(finding.measuredMinutes),
-                                                             minutesOrDash(finding.limitMinutes));
+    return complianceReviewTexts::recorded.pick(language).arg(minutesOrDash(finding.measuredMinutes, language),
+                                                             minutesOrDash(finding.limitMinutes, language));
 }
 
 // --- the exception dialog ----------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "tachograph/api/TachoFileModel.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachoRepository.h"
@@ -202,7 +203,7 @@ QWidget* DriverHoursCard::tile(const TachoDriverHours& hours, QWidget* parent)
     for (const auto& [label, minutes] : shown) {
         auto* figure = new QVBoxLayout;
         figure->addWidget(plainTextLabel(s(label), box));
-        QLabel* value = plainTextLabel(formatMinutesHm(minutes), QStringLiteral("driverHoursFigure"), box);
+        QLabel* value = plainTextLabel(durationHmText(minutes, s.language()), QStringLiteral("driverHoursFigure"), box);
         value->setFont(bold);
         figure->addWidget(value);
         figures->addLayout(figure);
@@ -222,7 +223,7 @@ QWidget* DriverHoursCard::tile(const TachoDriverHours& hours, QWidget* parent)
         else
             // A provider's own activity name, as it sent it.
             activity = *hours.currentActivity;
-        line = hours.sourceLabel + QStringLiteral(" • ") + activity;
+        line = tachoSourceLabelText(hours.sourceLabel, s.language()) + QStringLiteral(" • ") + activity;
     }
     QLabel* detail = plainTextLabel(line, QStringLiteral("driverHoursDetail"), box);
     detail->setWordWrap(true);

@@ -12,6 +12,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "tachograph/api/TachoFileModel.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/api/TachoImportRecord.h"
@@ -149,13 +150,13 @@ TachoSubjectHealthCard::TachoSubjectHealthCard(const TachoSubjectHealth& health,
     layout->addWidget(message);
     layout->addSpacing(8);
     layout->addWidget(new TachoHealthDetailRow(s(coverage), health.coverageDate ? dayText(*health.coverageDate, s) : s(noCoverage), false, this));
-    layout->addWidget(new TachoHealthDetailRow(s(source), health.effectiveSource, false, this));
+    layout->addWidget(new TachoHealthDetailRow(s(source), tachoSourceLabelText(health.effectiveSource, s.language()), false, this));
     layout->addWidget(new TachoHealthDetailRow(
         s(archive), health.rawArchiveDate ? dayText(health.rawArchiveDate->toDateTime().toUTC().date(), s) : s(notRetained), false, this));
     if (health.latestOdometer)
-        layout->addWidget(new TachoHealthDetailRow(s(odometer), QString::number(*health.latestOdometer) + QStringLiteral(" km"), false, this));
+        layout->addWidget(new TachoHealthDetailRow(s(odometer), QString::number(*health.latestOdometer) + s(sharedTexts::km), false, this));
     if (health.isVehicle() && health.cardAbsentMinutes > 0)
-        layout->addWidget(new TachoHealthDetailRow(s(cardAbsent), formatMinutesHm(health.cardAbsentMinutes), true, this));
+        layout->addWidget(new TachoHealthDetailRow(s(cardAbsent), durationHmText(health.cardAbsentMinutes, s.language()), true, this));
     if (health.lastError) {
         layout->addSpacing(4);
         QLabel* error = plainTextLabel(*health.lastError, QStringLiteral("tachoSubjectHealthError"), this);

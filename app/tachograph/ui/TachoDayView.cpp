@@ -143,7 +143,7 @@ QString metricLabel(const AppStrings& s, TachoActivityType type)
     case TachoActivityType::driving: return s(driving);
     case TachoActivityType::unknown: break;
     }
-    return QStringLiteral("Unknown");
+    return s(unknown);
 }
 
 QLabel* iconLabel(char16_t icon, const QColor& color, int pixels, QWidget* parent)
@@ -427,7 +427,7 @@ void ActivityRecordsView::build(bool table)
                                 .arg(item->objectName(), cssColor(fill), cssColor(border),
                                      table ? QStringLiteral(" QFrame#tachoActivityRow:hover { background: %1; }").arg(cssColor(p.neutral100))
                                            : QString()));
-        const QString typeText = table ? activityLabel(a.type).english() : s(activityLabel(a.type));
+        const QString typeText = s(activityLabel(a.type));
         if (table) {
             auto* row = new QHBoxLayout(item);
             row->setContentsMargins(16, 8, 16, 8);

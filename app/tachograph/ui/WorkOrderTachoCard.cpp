@@ -9,6 +9,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "tachograph/api/TachoFileModel.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
@@ -82,7 +83,10 @@ QCoro::Task<void> WorkOrderTachoCard::reload()
 
 QString WorkOrderTachoCard::coverageText(const WorkOrderTachoSummary& summary, bool english)
 {
-    const QString sources = summary.sourceLabels.join(QStringLiteral(" + "));
+    QStringList labels;
+    for (const QString& label : summary.sourceLabels)
+        labels << tachoSourceLabelText(label, english ? Language::english : Language::bulgarian);
+    const QString sources = labels.join(QStringLiteral(" + "));
     if (english)
         return QStringLiteral("%1/%2 day(s) covered • %3").arg(summary.recordedDays).arg(summary.periodDays).arg(sources);
     return QStringLiteral("Покрити дни: %1/%2 • %3").arg(summary.recordedDays).arg(summary.periodDays).arg(sources);
@@ -161,9 +165,10 @@ void WorkOrderTachoCard::rebuild()
             lines->addWidget(figureValue);
             flow->addWidget(cell);
         };
-        figure(driving, formatMinutesHm(summary.drivingMinutes));
-        figure(otherWork, formatMinutesHm(summary.workMinutes));
-        figure(distance, summary.distanceKm ? QString::number(std::llround(*summary.distanceKm)) + QStringLiteral(" km") : QStringLiteral("—"));
+        figure(driving, durationHmText(summary.drivingMinutes, s.language()));
+        figure(otherWork, durationHmText(summary.workMinutes, s.language()));
+        figure(distance,
+            summary.distanceKm ? QString::number(std::llround(*summary.distanceKm)) + s(sharedTexts::km) : QStringLiteral("—"));
         column->addWidget(figures);
         column->addSpacing(12);
         const QColor colour = summary.isComplete ? p.success : p.warning;

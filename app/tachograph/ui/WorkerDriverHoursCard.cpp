@@ -7,6 +7,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "tachograph/api/TachoFileModel.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/data/TachoRepository.h"
@@ -124,14 +125,14 @@ QCoro::Task<void> WorkerDriverHoursCard::reload()
     for (const auto& [label, minutes] : shown) {
         auto* pair = new QVBoxLayout;
         pair->addWidget(plainTextLabel(s(label), this));
-        QLabel* value = plainTextLabel(formatMinutesHm(minutes), QStringLiteral("workerDriverHoursValue"), this);
+        QLabel* value = plainTextLabel(durationHmText(minutes, s.language()), QStringLiteral("workerDriverHoursValue"), this);
         value->setFont(bold);
         pair->addWidget(value);
         values->addLayout(pair);
     }
     auto* source = new QVBoxLayout;
     source->addWidget(plainTextLabel(s(sourceTitle), this));
-    QLabel* sourceValue = plainTextLabel(mine->sourceLabel, QStringLiteral("workerDriverHoursSource"), this);
+    QLabel* sourceValue = plainTextLabel(tachoSourceLabelText(mine->sourceLabel, AppStrings::of(this).language()), QStringLiteral("workerDriverHoursSource"), this);
     sourceValue->setFont(bold);
     source->addWidget(sourceValue);
     values->addLayout(source);

@@ -104,6 +104,9 @@ QString claimStatusText(const QString& status, Language language)
         return TextPair{"Approved", "Одобрена"}.pick(language);
     if (lower == u"rejected")
         return TextPair{"Rejected", "Отхвърлена"}.pick(language);
+    // The status a company created from its VAT number waits in.
+    if (lower == u"pending_vat_verification")
+        return TextPair{"Pending VAT verification", "Чака проверка на ДДС"}.pick(language);
     return QString(status).replace(u'_', u' ');
 }
 

@@ -70,6 +70,7 @@ TEST(TeamFormatTest, TextRules)
 
     EXPECT_EQ(claimStatusText(u"PENDING"_qs, Language::english), u"Pending"_qs);
     EXPECT_EQ(claimStatusText(u"Pending_VAT_verification"_qs, Language::english), u"Pending VAT verification"_qs);
+    EXPECT_EQ(claimStatusText(u"pending_vat_verification"_qs, Language::bulgarian), QString::fromUtf8("Чака проверка на ДДС"));
     EXPECT_EQ(claimStatusText(u"rejected"_qs, Language::bulgarian), u"Отхвърлена"_qs);
     EXPECT_EQ(withoutExceptionPrefix(u"Exception: No pending claim"_qs), u"No pending claim"_qs);
     EXPECT_EQ(withoutExceptionPrefix(u"Plain"_qs), u"Plain"_qs);

@@ -373,7 +373,7 @@ QCoro::Task<void> OnboardingScreen::runCreate()
         if (!ticket)
             co_return;
         if (!result.valid)
-            throw VatCheckException(QStringLiteral("The provided VAT number is not valid"));
+            throw VatCheckException(TextPair{"The provided VAT number is not valid", "Въведеният ДДС номер не е валиден"});
         QString name = result.companyName.value_or(QString()).trimmed();
         if (name.isEmpty())
             name = m_companyName->text().trimmed();
@@ -410,7 +410,7 @@ QCoro::Task<void> OnboardingScreen::runCreate()
     } catch (const VatServiceBusyException&) {
         failure = strings(kBusy);
     } catch (const VatCheckException& error) {
-        failure = strings(kVatError) + error.message();
+        failure = strings(kVatError) + error.message(strings.language());
     } catch (...) {
         failure = strings(kCreateFailed);
     }

@@ -52,7 +52,7 @@ QString detailRatePerKmText(const DetailPricingFigures& figures, std::optional<d
 
 // A completed work order's kilometres are cut to two decimals without trailing zeros; any other
 // work order's are rounded to exactly two decimals.
-QString formatKilometres(double km, bool completed);
+QString formatKilometres(double km, bool completed, Language language = Language::english);
 QString actualDistanceStatusText(TripActualDistanceStatus status, Language language);
 // "19 Jan 2026, 23:00 BG (EET) -> 19 Jan 2026, 23:59 BG (EET)"; an end at Bulgarian midnight reads
 // as 23:59 of the day before.
@@ -70,7 +70,7 @@ PlannedVsActual plannedVsActual(const Trip& trip, const std::optional<TripActual
     std::optional<double> plannedDistanceKm);
 bool showsPlannedVsActual(const Trip& trip, const std::optional<TripActualDistanceResult>& gps,
     std::optional<double> plannedDistanceKm);
-QString varianceText(const PlannedVsActual& figures);
+QString varianceText(const PlannedVsActual& figures, Language language = Language::english);
 
 struct GpsDetailItem {
     // Which line it is, for the icon: "provider", "truck", "vehicle", "window", "odometer",

@@ -2,6 +2,7 @@
 
 #include "core/enums/EnumSupport.h"
 #include "core/format/NumberFormat.h"
+#include "core/shell/AppStrings.h"
 #include "core/shell/SupportedLocales.h"
 #include "core/util/NumberText.h"
 #include "core/util/SofiaTime.h"
@@ -78,7 +79,7 @@ QString formatDetailDistance(std::optional<double> meters, Language language)
         if (text.endsWith(point))
             text.chop(point.size());
     }
-    return text + QStringLiteral(" km");
+    return text + sharedTexts::km.pick(language);
 }
 
 QString formatTripDuration(std::optional<qint64> seconds, Language language)
@@ -132,9 +133,9 @@ QString detailRatePerKmText(const DetailPricingFigures& figures, std::optional<d
     return formatFixed(figures.total / (*distanceMeters / 1000.0), 2);
 }
 
-QString formatKilometres(double km, bool completed)
+QString formatKilometres(double km, bool completed, Language language)
 {
-    return (completed ? formatTruncatedDecimal(km, 2) : formatFixed(km, 2)) + QStringLiteral(" km");
+    return (completed ? formatTruncatedDecimal(km, 2) : formatFixed(km, 2)) + sharedTexts::km.pick(language);
 }
 
 QString actualDistanceStatusText(TripActualDistanceStatus status, Language language)
@@ -195,12 +196,12 @@ bool showsPlannedVsActual(const Trip& trip, const std::optional<TripActualDistan
         || (trip.actualDistance && *trip.actualDistance >= 0);
 }
 
-QString varianceText(const PlannedVsActual& figures)
+QString varianceText(const PlannedVsActual& figures, Language language)
 {
     if (!figures.varianceKm)
         return kDash;
     // The kilometre text of a value that rounds to nothing carries no sign.
-    const QString text = formatKilometres(*figures.varianceKm, figures.completed);
+    const QString text = formatKilometres(*figures.varianceKm, figures.completed, language);
     return (*figures.varianceKm > 0 && !text.startsWith(u'-') ? QStringLiteral("+") : QString()) + text;
 }
 

@@ -266,7 +266,7 @@ QString driverOptionSubtitle(const DriverOption& option, const std::optional<Dri
     if (option.jobTitle && !option.jobTitle->isEmpty())
         parts.append(*option.jobTitle);
     if (status) {
-        parts.append(drivingStatusLabel(status->status, language) + u" • "_qs + formatMinutesHm(usableDrivingMinutes(*status))
+        parts.append(drivingStatusLabel(status->status, language) + u" • "_qs + durationHmText(usableDrivingMinutes(*status), language)
             + TextPair{" usable", " налично"}.pick(language));
     } else {
         if (option.phone && !option.phone->isEmpty())
@@ -287,8 +287,8 @@ DrivingTimeNote drivingTimeNote(const std::optional<DriverDrivingStatus>& status
     switch (status->status) {
     case TachoAvailabilityStatus::available:
     case TachoAvailabilityStatus::breakDueSoon: {
-        const QString usable = formatMinutesHm(usableDrivingMinutes(*status));
-        const QString untilBreak = formatMinutesHm(status->minutesUntilBreak);
+        const QString usable = durationHmText(usableDrivingMinutes(*status), language);
+        const QString untilBreak = durationHmText(status->minutesUntilBreak, language);
         const QString text = language == Language::bulgarian
             ? u"Налично време за шофиране: "_qs + usable + u"; до почивката: "_qs + untilBreak + u"."_qs
             : usable + u" usable driving time; break in "_qs + untilBreak + u"."_qs;

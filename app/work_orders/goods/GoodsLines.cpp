@@ -1,5 +1,6 @@
 #include "work_orders/goods/GoodsLines.h"
 
+#include "core/shell/CountText.h"
 #include "core/util/NumberText.h"
 
 #include <cmath>
@@ -296,8 +297,7 @@ QString goodsSummaryText(const QList<Goods>& goods, Language language)
     if (goods.isEmpty())
         return TextPair{"No cargo added yet", "Все още няма добавен товар"}.pick(language);
     const GoodsTotals totals = goodsTotals(goods);
-    QString text = QString::number(totals.items)
-        + (language == Language::english ? u" items"_qs : QString::fromUtf8(" артикула"));
+    QString text = countText(totals.items, {" item", " артикул"}, {" items", " артикула"}, language);
     if (totals.weightKg > 0)
         text += QString::fromUtf8(" · ") + QString::number(totals.weightKg, 'f', 1) + u' ' + weightUnitLabel(WeightUnit::kg, language);
     return text;

@@ -1,5 +1,6 @@
 #include "work_orders/hub/DistanceInsights.h"
 
+#include "core/shell/AppStrings.h"
 #include "core/util/NumberText.h"
 #include "domain/gps/TripGpsActualsRules.h"
 #include "work_orders/records/TripDerivedValues.h"
@@ -114,13 +115,13 @@ std::optional<Instant> latestUnloadingTime(const Trip& trip)
     return latest;
 }
 
-QString formatKilometres(double km) { return formatTruncatedDecimal(km) + u" km"_s; }
+QString formatKilometres(double km, Language language) { return formatTruncatedDecimal(km) + sharedTexts::km.pick(language); }
 
-QString formatSignedKilometres(std::optional<double> km)
+QString formatSignedKilometres(std::optional<double> km, Language language)
 {
     if (!km)
         return kNone;
-    return signedText(*km, u" km"_s);
+    return signedText(*km, sharedTexts::km.pick(language));
 }
 
 QString formatSignedPercent(double percent) { return signedText(percent, u"%"_s); }

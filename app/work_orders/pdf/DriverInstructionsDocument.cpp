@@ -186,6 +186,11 @@ QStringList driverInstructionsLabelKeys()
     return documentLabelKeys(kDriverLabels);
 }
 
+QString driverWeightUnit(WeightUnit unit, const QString& language)
+{
+    return (unit == WeightUnit::t ? TextPair{"t", "т"} : TextPair{"kg", "кг"}).pick(language == u"en" ? Language::english : Language::bulgarian);
+}
+
 QString driverPackagingLabel(GoodsSubType subType, const QString& language)
 {
     return language == u"en" ? goodsPackagingLabel(subType) : bulgarianPackaging(subType);
@@ -318,7 +323,8 @@ QString DriverInstructionsDocument::goodsText(const QList<Goods>& goods, const Q
         QStringList lines;
         lines.append(u"• "_qs + (g.quantity ? QString::number(*g.quantity) + u" x "_qs : QString()) + driverPackagingLabel(g.subType, m_language));
         if (g.weight > 0)
-            lines.append(label(u"weight"_qs) + u": "_qs + formatNumber(g.weight) + u' ' + (g.weightUnit == WeightUnit::t ? u"t"_qs : u"kg"_qs));
+            lines.append(label(u"weight"_qs) + u": "_qs + formatNumber(g.weight) + u' '
+                + driverWeightUnit(g.weightUnit, m_language));
         const QString dims = dimensionsText(g);
         if (!dims.isEmpty())
             lines.append(label(u"dimensions"_qs) + u": "_qs + dims + u" cm"_qs);

@@ -18,6 +18,8 @@ QString driverInstructionsLabel(const QString& key, const QString& language);
 QStringList driverInstructionsLabelKeys();
 // English for exactly "en", Bulgarian for any other code.
 QString driverPackagingLabel(GoodsSubType subType, const QString& language);
+// "kg" / "кг", "t" / "т", as driverPackagingLabel picks its language.
+QString driverWeightUnit(WeightUnit unit, const QString& language);
 
 class DriverInstructionsDocument {
 public:

@@ -116,7 +116,8 @@ public:
             rows.append({
                 pdfText(g.quantity ? QString::number(*g.quantity) : u"-"_qs, cell),
                 pdfText(driverPackagingLabel(g.subType, doc.language()), cell),
-                pdfText(g.weight > 0 ? DriverInstructionsDocument::formatNumber(g.weight) + u' ' + (g.weightUnit == WeightUnit::t ? u"t"_qs : u"kg"_qs)
+                pdfText(g.weight > 0 ? DriverInstructionsDocument::formatNumber(g.weight) + u' '
+                        + driverWeightUnit(g.weightUnit, doc.language())
                                      : u"-"_qs, cell),
                 pdfText(dims.isEmpty() ? u"-"_qs : dims + u" cm"_qs, cell),
                 pdfText(DriverInstructionsDocument::formatNumber(g.cbm) + u" m3"_qs, cell),

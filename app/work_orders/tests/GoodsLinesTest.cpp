@@ -268,6 +268,9 @@ TEST(GoodsList, TotalsAndTexts)
     EXPECT_EQ(goodsSummaryText(goods, Language::english), QString::fromUtf8("3 items · 2500.0 kg"));
     EXPECT_EQ(goodsSummaryText(goods, Language::bulgarian), QString::fromUtf8("3 артикула · 2500.0 кг"));
     EXPECT_EQ(goodsSummaryText({}, Language::english), u"No cargo added yet"_qs);
+    // One line: the noun in the form a count of one takes.
+    EXPECT_EQ(goodsSummaryText({line("a", 1, 0)}, Language::bulgarian), QString::fromUtf8("1 артикул"));
+    EXPECT_EQ(goodsSummaryText({line("a", 1, 0)}, Language::english), u"1 item"_qs);
     EXPECT_EQ(goodsAssignedText(1), u"Assigned to 1 activity"_qs);
     EXPECT_EQ(goodsAssignedText(2), u"Assigned to 2 activities"_qs);
 

@@ -175,8 +175,9 @@ TEST_F(StopSuggestionFieldsTest, CompanyNameOffersSavedCompaniesAndReportsTheCho
         ASSERT_TRUE(eventually([&] { return !field->isOverlayShown(); }));
         field->input()->setFocus();
         ASSERT_TRUE(eventually([&] { return field->isOverlayShown() && !field->isLoading(); }));
-        // The header reads the same in both languages.
-        EXPECT_EQ(headers(field->overlay()), QStringList{u"Saved Companies"_qs});
+        // The header in the window's language.
+        EXPECT_EQ(headers(field->overlay()), QStringList{AppStrings::of(window.get()).isEnglish() ? u"Saved Companies"_qs
+                                                                                             : QString::fromUtf8("Запазени фирми")});
     });
 
     // Typed wildcards and the escape character match only themselves.

@@ -242,10 +242,10 @@ TEST(VehiclePickerRules, DrivingTimeLabelsAndNotes)
         {std::nullopt, "", "", Tone::neutral, "No linked tachograph coverage. Verify availability manually.",
             "Няма свързано покритие от тахографа. Проверете наличността ръчно."},
         {drivingStatus(TachoAvailabilityStatus::available, 200, 270), "AVAILABLE", "НАЛИЧЕН", Tone::fine,
-            "3h 20m usable driving time; break in 3h 20m.", "Налично време за шофиране: 3h 20m; до почивката: 3h 20m."},
+            "3h 20m usable driving time; break in 3h 20m.", "Налично време за шофиране: 3 ч 20 мин; до почивката: 3 ч 20 мин."},
         // The weekly allowance is the tightest: the usable time is it, the break comes later.
         {drivingStatus(TachoAvailabilityStatus::breakDueSoon, 25, 300, 15), "BREAK SOON", "ПОЧИВКА СКОРО", Tone::fine,
-            "0h 15m usable driving time; break in 0h 25m.", "Налично време за шофиране: 0h 15m; до почивката: 0h 25m."},
+            "0h 15m usable driving time; break in 0h 25m.", "Налично време за шофиране: 0 ч 15 мин; до почивката: 0 ч 25 мин."},
         {drivingStatus(TachoAvailabilityStatus::restRequired, 0, 300), "BREAK REQUIRED", "ИЗИСКВА СЕ ПОЧИВКА", Tone::warning,
             "Assignment warning: a 45-minute break is required before driving.",
             "Предупреждение при назначаване: преди шофиране е необходима почивка от 45 минути."},
@@ -299,7 +299,7 @@ TEST(VehiclePickerRules, DriverRowsShowTheLatestDrivingStatus)
     };
     const Case cases[] = {
         {"worker with a status", worker, byWorker.value(u"w1"_qs), Language::english, "Driver · AVAILABLE • 2h 15m usable"},
-        {"the same in Bulgarian", worker, byWorker.value(u"w1"_qs), Language::bulgarian, "Driver · НАЛИЧЕН • 2h 15m налично"},
+        {"the same in Bulgarian", worker, byWorker.value(u"w1"_qs), Language::bulgarian, "Driver · НАЛИЧЕН • 2 ч 15 мин налично"},
         {"worker without a status", worker, std::nullopt, Language::english, "Driver · +359 1"},
         {"saved driver without a worker", savedOnly, std::nullopt, Language::bulgarian, "+359 2 · Клиентът е запазен"},
     };

@@ -51,8 +51,8 @@ TEST(WorkOrderDetailTexts, MoneyDistanceAndDurationTexts)
 
     EXPECT_EQ(formatDetailDistance(1234567, Language::english), u"1,234.57 km"_qs);
     // Bulgarian groups only from five integer digits on.
-    EXPECT_EQ(formatDetailDistance(1234567, Language::bulgarian), u"1234,57 km"_qs);
-    EXPECT_EQ(formatDetailDistance(12345678, Language::bulgarian), QString::fromUtf8("12\u00a0345,68 km"));
+    EXPECT_EQ(formatDetailDistance(1234567, Language::bulgarian), QString::fromUtf8("1234,57 км"));
+    EXPECT_EQ(formatDetailDistance(12345678, Language::bulgarian), QString::fromUtf8("12\u00a0345,68 км"));
     EXPECT_EQ(formatDetailDistance(450000, Language::english), u"450 km"_qs);
     EXPECT_EQ(formatDetailDistance(1500, Language::english), u"1.5 km"_qs);
     EXPECT_EQ(formatDetailDistance(std::nullopt, Language::english), QString::fromUtf8("—"));

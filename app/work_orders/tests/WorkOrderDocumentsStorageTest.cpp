@@ -275,10 +275,11 @@ TEST_F(WorkOrderDocumentsStorageTest, DriverPairOfAWorkOrderWithGoodsOnItsStops)
     const DriverInstructionPdfs pdfs = runTask(service.renderPdfs(trip));
     const QString bulgarian = pdfToText(pdfs.bulgarian, temp);
     const QString english = pdfToText(pdfs.english, temp);
-    for (const QString& text : {bulgarian, english}) {
+    for (const QString& text : {bulgarian, english})
         EXPECT_EQ(text.count(u"Keep dry"_qs), 2) << text.toStdString();
-        EXPECT_EQ(text.count(u"12000 kg"_qs), 2) << text.toStdString();
-    }
+    // The weight's unit in each document's language.
+    EXPECT_EQ(bulgarian.count(u"12000 кг"_qs), 2) << bulgarian.toStdString();
+    EXPECT_EQ(english.count(u"12000 kg"_qs), 2) << english.toStdString();
     EXPECT_EQ(bulgarian.count(u"Варели"_qs), 2);
     EXPECT_EQ(english.count(u"Barrels"_qs), 2);
 }

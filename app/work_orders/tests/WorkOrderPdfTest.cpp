@@ -325,6 +325,10 @@ TEST(DriverInstructionsTextTest, GoodsPerStopTimesAndPlainText)
     EXPECT_EQ(DriverInstructionsDocument::formatNumber(3), u"3"_qs);
     EXPECT_EQ(DriverInstructionsDocument::formatNumber(2.5), u"2.5"_qs);
     EXPECT_EQ(DriverInstructionsDocument::formatNumber(2.456), u"2.46"_qs);
+    // The weight's unit in the document's language.
+    EXPECT_EQ(driverWeightUnit(WeightUnit::kg, u"en"_qs), u"kg"_qs);
+    EXPECT_EQ(driverWeightUnit(WeightUnit::kg, u"bg"_qs), QString::fromUtf8("кг"));
+    EXPECT_EQ(driverWeightUnit(WeightUnit::t, u"bg"_qs), QString::fromUtf8("т"));
 
     Trip bare;
     bare.tripNumber = u"9"_qs;

@@ -1,5 +1,6 @@
 #include "work_orders/ui/GoodsViews.h"
 
+#include "core/shell/CountText.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
@@ -34,15 +35,17 @@ constexpr TextPair kAddGoods{"Add Goods", "Добави стоки"};
 constexpr TextPair kAddAnother{"Add Another Item", "Добави още един артикул"};
 constexpr TextPair kCapacity{"Capacity", "Капацитет"};
 constexpr TextPair kTip{"Tip: keep each line focused on one cargo type so assignments stay clear in route activities.",
-    "Tip: keep each line focused on one cargo type so assignments stay clear in route activities."};
+    "Съвет: пазете всеки ред за един вид товар, за да са ясни разпределенията в дейностите по маршрута."};
 constexpr TextPair kEdit{"Edit", "Редактирай"};
+constexpr TextPair kOneItem{" item", " артикул"};
+constexpr TextPair kItems{" items", " артикула"};
 constexpr TextPair kDelete{"Delete", "Изтрий"};
 constexpr TextPair kDeleteTitle{"Delete goods", "Изтриване на стоки"};
 constexpr TextPair kDeleteQuestion{"Are you sure you want to delete this goods entry?",
     "Сигурни ли сте, че искате да изтриете този запис за стоки?"};
 constexpr TextPair kAssignedGoods{"Assigned Goods", "Assigned Goods"};
 constexpr TextPair kAddMore{"Add More Goods", "Add More Goods"};
-constexpr TextPair kAssignFirst{"Assign Goods to this Activity", "Assign Goods to this Activity"};
+constexpr TextPair kAssignFirst{"Assign Goods to this Activity", "Разпредели стоки към тази дейност"};
 constexpr TextPair kAllAssigned{"All goods are already assigned to this activity",
     "Всички стоки вече са разпределени към тази дейност"};
 constexpr TextPair kAssignTitle{"Assign goods to activity", "Разпределяне на стоки към дейност"};
@@ -183,8 +186,7 @@ void TripGoodsSection::rebuild()
 
     const GoodsTotals totals = goodsTotals(goods);
     auto* chips = flowRow();
-    chips->addWidget(chip(QString::number(totals.items)
-            + (strings.isEnglish() ? u" items"_qs : QString::fromUtf8(" артикула")),
+    chips->addWidget(chip(countText(totals.items, kOneItem, kItems, strings.language()),
         u"goods-total-items"_qs, m_content));
     chips->addWidget(chip(strings.isEnglish() ? QString::number(totals.quantity) + u" total quantity"_qs
                                               : QString::fromUtf8("Общо количество: ") + QString::number(totals.quantity),

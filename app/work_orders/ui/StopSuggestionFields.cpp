@@ -29,8 +29,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcSuggestionFields, "quorvane.places.suggestions")
 
 namespace stopSuggestionFieldsTexts {
-// The same text in both languages.
-constexpr TextPair savedCompanies{"Saved Companies", "Saved Companies"};
+constexpr TextPair savedCompanies{"Saved Companies", "Запазени фирми"};
 constexpr TextPair savedAddresses{"Saved Addresses", "Запазени адреси"};
 constexpr TextPair searchResults{"Search Results", "Резултати от търсенето"};
 } // namespace stopSuggestionFieldsTexts

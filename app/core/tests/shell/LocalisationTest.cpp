@@ -4,6 +4,8 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/ComponentTexts.h"
+#include "core/shell/CountText.h"
+#include "core/format/DateTimeFormat.h"
 #include "core/shell/SupportedLocales.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/TempDir.h"
@@ -42,6 +44,19 @@ TEST(SupportedLocales, PreferredLocalesTakeTheFirstSupportedOne)
     EXPECT_EQ(resolvePreferredLanguage({}), Language::english);
     EXPECT_EQ(componentLocale(Language::english).name(), "en_GB");
     EXPECT_EQ(componentLocale(Language::bulgarian).name(), "bg_BG");
+}
+
+// A count takes its noun's form for one or many, and a duration its units, in the language.
+TEST(CountText, NounsByCountAndDurationsInTheLanguage)
+{
+    const TextPair one{" record", " запис"};
+    const TextPair many{" records", " записа"};
+    EXPECT_EQ(countText(1, one, many, Language::bulgarian), QString::fromUtf8("1 запис"));
+    EXPECT_EQ(countText(3, one, many, Language::bulgarian), QString::fromUtf8("3 записа"));
+    EXPECT_EQ(countText(0, one, many, Language::english), QStringLiteral("0 records"));
+    EXPECT_EQ(durationHmText(83 * 60 + 30, Language::english), QStringLiteral("83h 30m"));
+    EXPECT_EQ(durationHmText(83 * 60 + 30, Language::bulgarian), QString::fromUtf8("83 ч 30 мин"));
+    EXPECT_EQ(durationHmText(-1, Language::english), QStringLiteral("-1h 59m"));
 }
 
 TEST(AppStrings, PicksOneFormOfEachPair)

@@ -221,6 +221,9 @@ TEST(LoginPage, LanguageAndThemeMenusStoreTheChoice)
     page->findChild<QAction*>(QStringLiteral("themeDark"))->trigger(); // already current: no write
     EXPECT_EQ(f.preferences.writes, writes);
 
+    // Each language by its own name, whatever the page speaks.
+    EXPECT_EQ(page->findChild<QAction*>(QStringLiteral("languageBulgarian"))->text(), QString::fromUtf8("Български"));
+    EXPECT_EQ(page->findChild<QAction*>(QStringLiteral("languageEnglish"))->text(), QStringLiteral("English"));
     page->findChild<QAction*>(QStringLiteral("languageBulgarian"))->trigger();
     EXPECT_EQ(f.preferences.values.value(QStringLiteral("app_locale")), QStringLiteral("bg"));
     EXPECT_EQ(f.locale.language(), Language::bulgarian);

@@ -42,8 +42,6 @@ constexpr TextPair confirmHint{
     "Проверете входящата си поща за линка за потвърждение, след което се върнете и влезте отново. При нужда "
     "проверете папка „Спам“."};
 constexpr TextPair language{"Language", "Език"};
-constexpr TextPair english{"English", "Английски"};
-constexpr TextPair bulgarian{"Bulgarian", "Български"};
 constexpr TextPair theme{"Theme", "Тема"};
 constexpr TextPair system{"System", "Системна"};
 constexpr TextPair light{"Light", "Светла"};
@@ -227,10 +225,12 @@ void LoginPage::retranslate()
     QMenu* languages = m_languageMenu->menu();
     languages->clear();
     const QString current = m_context.locale->localeName();
-    for (const auto& [code, label, name] : {std::tuple{"en", loginPageTexts::english, "languageEnglish"},
-                                            std::tuple{"bg", loginPageTexts::bulgarian, "languageBulgarian"}}) {
+    // Each language by its own name, as the settings list them: a reader finds theirs whatever the
+    // page speaks now.
+    for (const auto& [code, label, name] : {std::tuple{"en", "English", "languageEnglish"},
+                                            std::tuple{"bg", "Български", "languageBulgarian"}}) {
         const QString codeText = QString::fromLatin1(code);
-        QAction* action = languages->addAction(strings(label));
+        QAction* action = languages->addAction(QString::fromUtf8(label));
         action->setObjectName(QString::fromLatin1(name));
         action->setIcon(codeText == current ? materialIconOf(materialIcon::check, iconColor, 18) : QIcon());
         connect(action, &QAction::triggered, this, [this, codeText] { chooseLocale(codeText); });

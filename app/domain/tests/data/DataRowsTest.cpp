@@ -187,7 +187,7 @@ TEST(DataRowsTest, DashboardFiltersJsonAndKeys)
 TEST(DataRowsTest, CostCategoryLabels)
 {
     EXPECT_EQ(invoiceCategoryLabel(Language::bulgarian, u"Fuel"_qs), u"Гориво"_qs);
-    EXPECT_EQ(invoiceCategoryLabel(Language::bulgarian, u"Ad Blue"_qs), u"Ad Blue"_qs);
+    EXPECT_EQ(invoiceCategoryLabel(Language::bulgarian, u"Ad Blue"_qs), u"Добавка AdBlue"_qs);
     EXPECT_EQ(invoiceCategoryLabel(Language::english, u"fuel"_qs), std::nullopt);
     EXPECT_EQ(localizeCostCategoryName(Language::bulgarian, u"fuel"_qs), u"fuel"_qs);
     EXPECT_EQ(localizeCostCategoryName(Language::bulgarian, u"Full Service"_qs), u"Пълно обслужване"_qs);

@@ -219,6 +219,14 @@ TEST(EurowagPackageTest, TheIntakeRefusesWhatItCannotSafelyRead)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(packageFailureOf([&] { readEurowagImport(c.files); }), c.message);
     }
+    // The archive's refusals read in the reader's language; one naming a document stays as written.
+    try {
+        readEurowagImport({{u"a.zip"_s, cover}});
+        ADD_FAILURE() << "a PDF named .zip was read";
+    } catch (const EurowagImportError& error) {
+        EXPECT_EQ(error.message(Language::bulgarian), QString::fromUtf8("Невалиден ZIP, твърде много файлове в него или разделен архив."));
+        EXPECT_EQ(error.message(Language::english), u"Invalid ZIP, too many entries, or a split archive."_s);
+    }
 
     // ZIP64 records and a folder of entries read like any other archive.
     QList<ZipWriterEntry> zip64;

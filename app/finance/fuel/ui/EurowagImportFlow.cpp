@@ -294,7 +294,7 @@ QCoro::Task<void> importEurowagPackage(PageContext context, QPointer<QWidget> sc
     } catch (const SessionScopeChangedError&) {
         message = eurowagTexts::accountChanged.pick(run->language);
     } catch (const EurowagImportError& error) {
-        message = flowWords::packageFailed.pick(run->language) + error.message();
+        message = flowWords::packageFailed.pick(run->language) + error.message(run->language);
     } catch (const FileSelectionError& error) {
         message = flowWords::packageFailed.pick(run->language) + error.message();
     } catch (const std::exception& error) {

@@ -90,7 +90,7 @@ constexpr TextPair duplicate{"This cover or one of its source documents is alrea
     "да импортирате повторно."};
 
 constexpr TextPair fuel{"Fuel", "Гориво"};
-constexpr TextPair adBlue{"Ad Blue", "Ad Blue"};
+constexpr TextPair adBlue{"Ad Blue", "Добавка AdBlue"};
 constexpr TextPair toll{"Road taxes", "Пътни такси"};
 constexpr TextPair other{"Other", "Друго"};
 constexpr TextPair fuelInvoice{"Fuel invoice", "Фактура за гориво"};

@@ -1,5 +1,6 @@
 #include "fleet/ui/maintenance/MaintenanceHistoryPanel.h"
 
+#include "core/shell/CountText.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/FutureProvider.h"
@@ -66,7 +67,8 @@ constexpr TextPair loadError{"Error loading history: ", "Грешка при з�
 constexpr TextPair empty{"No maintenance records yet", "Все още няма записи за поддръжка"};
 constexpr TextPair emptyHint{"Records will appear here when maintenance is performed",
     "Записите ще се появят тук когато се извърши поддръжка"};
-constexpr TextPair records{" Records", " Записа"};
+constexpr TextPair oneRecord{" Record", " запис"};
+constexpr TextPair records{" Records", " записа"};
 constexpr TextPair loadMore{"Load more", "Зареди още"};
 constexpr TextPair record{"Record", "Запиши"};
 constexpr TextPair maintenanceType{"Maintenance Type", "Вид поддръжка"};
@@ -369,7 +371,7 @@ void MaintenanceHistoryPanel::refresh()
     QFrame* card = historyCard(QStringLiteral("maintenanceHistoryList"), this);
     auto* column = new QVBoxLayout(card);
     auto* head = new QVBoxLayout;
-    QLabel* count = plainTextLabel(QString::number(entries.size()) + strings(historyTexts::records),
+    QLabel* count = plainTextLabel(countText(entries.size(), historyTexts::oneRecord, historyTexts::records, strings.language()),
         QStringLiteral("maintenanceHistoryCount"), card);
     QFont bold = count->font();
     bold.setWeight(QFont::DemiBold);
@@ -448,7 +450,8 @@ QWidget* MaintenanceHistoryPanel::entryRow(const VehicleHistoryEntry& entry)
     QLabel* currency = plainTextLabel(entry.currency, row);
     currency->setAlignment(Qt::AlignRight);
     amounts->addWidget(currency);
-    if (const std::optional<QString> chip = maintenanceHistoryCategoryChip(entry.category, entry.description)) {
+    if (const std::optional<QString> chip = maintenanceHistoryCategoryChip(entry.category, entry.description,
+                                                  AppStrings::of(row).language())) {
         QLabel* category = plainTextLabel(*chip, QStringLiteral("maintenanceHistoryRowCategory"), row);
         category->setAlignment(Qt::AlignRight);
         category->setStyleSheet(muted);

@@ -1,5 +1,6 @@
 #include "gps/history/screen/GpsDrivingRanges.h"
 
+#include "core/shell/AppStrings.h"
 #include "core/util/SofiaTime.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 
@@ -184,9 +185,9 @@ QString formatGpsDuration(std::int64_t seconds)
     return hours < 1 ? minutesSeconds : u"%1:"_s.arg(hours, 2, 10, QLatin1Char('0')) + minutesSeconds;
 }
 
-QString formatGpsKm(double km)
+QString formatGpsKm(double km, Language language)
 {
-    return QString::number(km, 'f', 2).replace(u'.', u',') + u" km"_s;
+    return QString::number(km, 'f', 2).replace(u'.', u',') + sharedTexts::km.pick(language);
 }
 
 QString formatGpsPointTime(Instant instant, bool withDate, Language language)

@@ -4,6 +4,7 @@
 // for the history panel, and grouped by Sofia day.
 
 #include "core/runtime/Instant.h"
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "gps/planner/HistoryTolls.h"
 
@@ -85,8 +86,8 @@ GpsRangeFigures gpsDrivingRangeFigures(
 
 // "59:59" under an hour, else "01:00:05", "26:03:00".
 QString formatGpsDuration(std::int64_t seconds);
-// "12,50 km": two decimals with a decimal comma.
-QString formatGpsKm(double km);
+// "12,50 km" ("12,50 км" in Bulgarian): two decimals with a decimal comma.
+QString formatGpsKm(double km, Language language = Language::english);
 // "14:05 BG (EEST)", with the date first ("06-07-2025 14:05 BG (EEST)") when asked; "БГ" in
 // Bulgarian.
 QString formatGpsPointTime(Instant instant, bool withDate, Language language);

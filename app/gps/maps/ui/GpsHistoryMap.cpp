@@ -376,13 +376,13 @@ void GpsHistoryMap::openPointCard(int index)
     const AppStrings& s = AppStrings::of(this);
     const GpsHistoryPoint& p = m_points[index];
     QStringList lines{s(kPoint) + u' ' + QString::number(index + 1), p.speed > 0 ? s(kMoving) : s(kStopped),
-        s(kTime) + u": "_s + formatSofiaPointTime(p.happens), s(kSpeed) + u": "_s + number(p.speed, 1) + u" km/h"_s};
+        s(kTime) + u": "_s + formatSofiaPointTime(p.happens), s(kSpeed) + u": "_s + number(p.speed, 1) + s(sharedTexts::kmPerHour)};
     if (p.direction)
         lines.append(s(kDirection) + u": "_s + number(*p.direction, 0) + u"°"_s);
     if (p.cbKmmeter)
-        lines.append(s(kDistance) + u": "_s + number(*p.cbKmmeter, 1) + u" km"_s);
+        lines.append(s(kDistance) + u": "_s + number(*p.cbKmmeter, 1) + s(sharedTexts::km));
     if (const std::optional<double> fuel = p.cbTankLiters ? p.cbTankLiters : p.fuel)
-        lines.append(s(kFuel) + u": "_s + number(*fuel, 1) + u" L"_s);
+        lines.append(s(kFuel) + u": "_s + number(*fuel, 1) + s(sharedTexts::litres));
     if (p.fuelLevelPercent)
         lines.append(s(kFuelLevel) + u": "_s + number(*p.fuelLevelPercent, 1) + u"%"_s);
     if (p.consumptionLPer100)

@@ -1097,11 +1097,11 @@ bool LiveFleetMap::showTrailPopup(const QString& id)
     lines << texts::point.pick(language) + u' ' + QString::number(p.index + 1);
     lines << (p.speed > 0 ? texts::moving : texts::stopped).pick(language);
     lines << texts::timeBg.pick(language) + QStringLiteral(": ") + bgTimeText(p.timestamp, p.sofiaZoneLabel);
-    lines << texts::speed.pick(language) + QStringLiteral(": ") + number(p.speed, 1) + QStringLiteral(" km/h");
+    lines << texts::speed.pick(language) + QStringLiteral(": ") + number(p.speed, 1) + sharedTexts::kmPerHour.pick(language);
     if (p.direction)
         lines << texts::direction.pick(language) + QStringLiteral(": ") + number(*p.direction, 0) + QStringLiteral("°");
     if (p.cbKmmeter)
-        lines << texts::distance.pick(language) + QStringLiteral(": ") + number(*p.cbKmmeter, 1) + QStringLiteral(" km");
+        lines << texts::distance.pick(language) + QStringLiteral(": ") + number(*p.cbKmmeter, 1) + sharedTexts::km.pick(language);
     if (p.cbTankLiters)
         lines << texts::fuel.pick(language) + QStringLiteral(": ") + number(*p.cbTankLiters, 1) + QStringLiteral(" L");
     if (p.fuelLevelPercent)
@@ -1154,7 +1154,7 @@ QString LiveFleetMap::vehiclePopupText(const Vehicle& vehicle) const
     QStringList lines;
     lines << item.name;
     if (isMovingItem(item))
-        lines << texts::moving.pick(language) + QStringLiteral(" (") + number(item.speed, 1) + QStringLiteral(" km/h)");
+        lines << texts::moving.pick(language) + QStringLiteral(" (") + number(item.speed, 1) + sharedTexts::kmPerHour.pick(language) + u')';
     else
         lines << (engineRunning(item) ? texts::idle : texts::stopped).pick(language);
     if (!isMovingItem(item) && m_selectedKey == item.key) {
@@ -1164,7 +1164,7 @@ QString LiveFleetMap::vehiclePopupText(const Vehicle& vehicle) const
         }
     }
     lines << texts::provider.pick(language) + QStringLiteral(": ") + item.provider;
-    lines << texts::speed.pick(language) + QStringLiteral(": ") + number(item.speed, 1) + QStringLiteral(" km/h");
+    lines << texts::speed.pick(language) + QStringLiteral(": ") + number(item.speed, 1) + sharedTexts::kmPerHour.pick(language);
     lines << texts::position.pick(language) + QStringLiteral(": ") + number(vehicle.shown.latitude, 4) + QStringLiteral(", ") + number(vehicle.shown.longitude, 4);
     if (item.model && !item.model->isEmpty())
         lines << texts::model.pick(language) + QStringLiteral(": ") + *item.model;

@@ -177,6 +177,7 @@ TEST(SharedTrackingShares, ExpiryTextAndPublicAddress)
     tzset();
     EXPECT_EQ(formatShareExpiry(*Instant::parseIso(u"2026-03-07T07:05:00Z"_s)), u"7/3/2026 09:05"_s);
     EXPECT_EQ(formatShareExpiry(*Instant::parseIso(u"2026-12-24T21:30:00Z"_s)), u"24/12/2026 23:30"_s);
+    EXPECT_EQ(formatShareExpiry(*Instant::parseIso(u"2026-03-07T07:05:00Z"_s), Language::bulgarian), u"07.03.2026 09:05"_s);
     if (previous.isEmpty())
         qunsetenv("TZ");
     else

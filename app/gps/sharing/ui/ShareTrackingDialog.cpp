@@ -572,7 +572,7 @@ void ShareTrackingDialog::pickCustomExpiry()
     auto* edit = new QDateTimeEdit(picker);
     edit->setObjectName(u"shareExpiryPickerValue"_s);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(u"d/M/yyyy HH:mm"_s);
+    edit->setDisplayFormat(AppStrings::of(picker).language() == Language::bulgarian ? u"dd.MM.yyyy HH:mm"_s : u"d/M/yyyy HH:mm"_s);
     edit->setMinimumDate(current.date());
     edit->setMaximumDateTime(current.addDays(365));
     edit->setDateTime(m_state.customExpiry ? m_state.customExpiry->toLocal().toDateTime() : current.addDays(1));
@@ -920,7 +920,7 @@ QWidget* ShareTrackingDialog::linksSection()
         lines->addWidget(sharingTextLine(s(sharingPresetTitle(link.sharingPreset)), u"shareLinkView"_s, card, muted));
         QString end;
         if (link.expiresAt)
-            end = s(kExpires) + formatShareExpiry(*link.expiresAt);
+            end = s(kExpires) + formatShareExpiry(*link.expiresAt, s.language());
         else
             end = s(link.expirationType == ShareExpirationType::workOrder ? kWorkOrderEnds : kStaysActive);
         lines->addWidget(sharingTextLine(end, u"shareLinkEnd"_s, card, muted));
@@ -1112,7 +1112,7 @@ QWidget* ShareTrackingDialog::expirySection()
         column->addWidget(durations);
     } else if (m_state.expirationType == ShareExpirationType::custom) {
         column->addWidget(sharingTextLine(s(kExpirationDate), u"shareExpiryDateLabel"_s, section));
-        auto* field = new QPushButton(m_state.customExpiry ? formatShareExpiry(*m_state.customExpiry) : s(kSelectDate), section);
+        auto* field = new QPushButton(m_state.customExpiry ? formatShareExpiry(*m_state.customExpiry, s.language()) : s(kSelectDate), section);
         field->setObjectName(u"shareExpiryDate"_s);
         connect(field, &QPushButton::clicked, this, [this] { pickCustomExpiry(); });
         column->addWidget(field);
@@ -1283,7 +1283,7 @@ QWidget* ShareTrackingDialog::createdBottom()
     column->addWidget(buttons);
     QString end;
     if (link.expiresAt)
-        end = s(kExpires) + formatShareExpiry(*link.expiresAt);
+        end = s(kExpires) + formatShareExpiry(*link.expiresAt, s.language());
     else
         end = s(link.expirationType == ShareExpirationType::workOrder ? kWorkOrderEnds : kStaysActive);
     QLabel* expiry = sharingTextLine(u"⏱ "_s + end, u"shareCreatedExpiry"_s, section);

@@ -248,8 +248,9 @@ QWidget* compactSummary(const GpsRangeFigures& f, bool withDate, bool stacked, L
     QLabel* stats = plainLabel(u"gps-history-summary-stats"_s, box);
     stats->setTextFormat(Qt::RichText);
     stats->setWordWrap(false);
-    stats->setText(u"<span style='color:%1'>Duration: </span>%2&nbsp;&nbsp;&nbsp;&nbsp;<span style='color:%1'>Distance: </span><b>%3</b>"_s.arg(
-        muted, formatGpsDuration(f.durationSeconds), formatGpsKm(f.distanceKm)));
+    stats->setText(u"<span style='color:%1'>%4 </span>%2&nbsp;&nbsp;&nbsp;&nbsp;<span style='color:%1'>%5 </span><b>%3</b>"_s.arg(
+        muted, formatGpsDuration(f.durationSeconds), formatGpsKm(f.distanceKm, language),
+        TextPair{"Duration:", "Продължителност:"}.pick(language), TextPair{"Distance:", "Разстояние:"}.pick(language)));
     layout->addWidget(times);
     if (!stacked)
         layout->addStretch();
@@ -1329,23 +1330,23 @@ QWidget* GpsHistoryRangesPanel::rangeCard(
     auto* odometerColumn = new QVBoxLayout(odometer);
     odometerColumn->setContentsMargins(0, 0, 0, 0);
     odometerColumn->setSpacing(0);
-    figure(odometerColumn, odometer, u"gps-history-odometer-start"_s, u"Beginning odometer:"_s,
-        f.startOdometerKm ? formatGpsKm(*f.startOdometerKm) : QString(), false);
-    figure(odometerColumn, odometer, u"gps-history-odometer-end"_s, u"Ending odometer:"_s,
-        f.endOdometerKm ? formatGpsKm(*f.endOdometerKm) : QString(), false);
+    figure(odometerColumn, odometer, u"gps-history-odometer-start"_s, s({"Beginning odometer:", "Начален километраж:"}),
+        f.startOdometerKm ? formatGpsKm(*f.startOdometerKm, language) : QString(), false);
+    figure(odometerColumn, odometer, u"gps-history-odometer-end"_s, s({"Ending odometer:", "Краен километраж:"}),
+        f.endOdometerKm ? formatGpsKm(*f.endOdometerKm, language) : QString(), false);
     odometerColumn->addStretch();
     auto* stats = new QWidget(card);
     auto* statsColumn = new QVBoxLayout(stats);
     statsColumn->setContentsMargins(0, 0, 0, 0);
     statsColumn->setSpacing(0);
-    figure(statsColumn, stats, u"gps-history-duration"_s, u"Duration:"_s, formatGpsDuration(f.durationSeconds), false);
-    figure(statsColumn, stats, u"gps-history-distance"_s, u"Distance:"_s, formatGpsKm(f.distanceKm), true);
+    figure(statsColumn, stats, u"gps-history-duration"_s, s({"Duration:", "Продължителност:"}), formatGpsDuration(f.durationSeconds), false);
+    figure(statsColumn, stats, u"gps-history-distance"_s, s({"Distance:", "Разстояние:"}), formatGpsKm(f.distanceKm, language), true);
     if (f.fuelUsedLiters)
         figure(statsColumn, stats, u"gps-history-fuel-used"_s, s({"Fuel used:", "Изразходвано гориво:"}),
-            QString::number(*f.fuelUsedLiters, 'f', 2) + u" L"_s, false);
+            QString::number(*f.fuelUsedLiters, 'f', 2) + s(sharedTexts::litres), false);
     if (f.averageLitersPer100Km)
         figure(statsColumn, stats, u"gps-history-average"_s, s({"Avg consumption:", "Среден разход:"}),
-            QString::number(*f.averageLitersPer100Km, 'f', 1) + u" L/100km"_s, false);
+            QString::number(*f.averageLitersPer100Km, 'f', 1) + s(sharedTexts::litresPer100Km), false);
     statsColumn->addStretch();
 
     if (m_stacked) {
@@ -1845,8 +1846,8 @@ GpsDateRangeSheet::GpsDateRangeSheet(Inputs inputs, QWidget* parent) : QDialog(p
 
     m_summary = plainLabel(u"gps-history-range-summary"_s, this);
     column->addWidget(m_summary);
-    // The month's title in the interface language between the month arrows, over the calendar
-    // whose weekday heads read "Mon" … "Sun" in both languages.
+    // The month's title between the month arrows, over the calendar whose weekday heads read
+    // "Mon" … "Sun" or "пн" … "нд": both in the interface language.
     auto* monthRow = new QHBoxLayout;
     const auto monthArrow = [this](const QString& name, Qt::ArrowType direction) {
         auto* arrow = new QToolButton(this);
@@ -1866,7 +1867,7 @@ GpsDateRangeSheet::GpsDateRangeSheet(Inputs inputs, QWidget* parent) : QDialog(p
     column->addLayout(monthRow);
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(u"gps-history-range-calendar"_s);
-    m_calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    m_calendar->setLocale(componentLocale(s.language()));
     m_calendar->setNavigationBarVisible(false);
     m_calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     m_calendar->setMinimumDate(m_inputs.firstDate);

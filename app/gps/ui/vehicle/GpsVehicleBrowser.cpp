@@ -1,6 +1,7 @@
 #include "gps/ui/vehicle/GpsVehicleBrowser.h"
 
 #include "core/runtime/BackgroundTask.h"
+#include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/MessageHost.h"
@@ -151,7 +152,7 @@ QString rangeGpsMetricsText(Language language, const GpsVehicle& v)
     if (v.temperature1)
         items.append((en ? u"Temp "_s : u"Темп. "_s) + QString::number(std::round(*v.temperature1), 'f', 0) + u"°C"_s);
     if (v.telemetry && v.telemetry->canSpeedKmh)
-        items.append((en ? u"CAN Speed "_s : u"CAN скорост "_s) + QString::number(std::round(*v.telemetry->canSpeedKmh), 'f', 0) + u" km/h"_s);
+        items.append((en ? u"CAN Speed "_s : u"CAN скорост "_s) + QString::number(std::round(*v.telemetry->canSpeedKmh), 'f', 0) + (en ? sharedTexts::kmPerHour.english() : sharedTexts::kmPerHour.bulgarian()));
     return items.join(u" • "_s);
 }
 

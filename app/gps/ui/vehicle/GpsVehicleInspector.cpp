@@ -1,5 +1,6 @@
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 
+#include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
@@ -223,7 +224,7 @@ QWidget* buildHeader(GpsVehicleInspector* inspector, const GpsVehicleInspectorIn
         statusText->setWordWrap(false);
         styleText(statusText, 12, QFont::Bold, statusColor);
         statusRow->addWidget(statusText);
-        QLabel* unit = text(u"km/h"_s, status);
+        QLabel* unit = text(AppStrings::of(status)(sharedTexts::kmPerHour).trimmed(), status);
         unit->setWordWrap(false);
         styleText(unit, 11, QFont::Medium, statusColor);
         statusRow->addWidget(unit);
@@ -251,7 +252,7 @@ QWidget* buildHeader(GpsVehicleInspector* inspector, const GpsVehicleInspectorIn
     QLabel* speed = text(gpsVehicleSpeedText(v), tile, u"gpsVehicleStatusTileSpeed"_s);
     styleText(speed, 26, QFont::Black);
     speedRow->addWidget(speed, 0, Qt::AlignBottom);
-    QLabel* unit = text(u"km/h"_s, tile);
+    QLabel* unit = text(AppStrings::of(tile)(sharedTexts::kmPerHour).trimmed(), tile);
     styleText(unit, 12, QFont::Medium, muted(theme));
     speedRow->addWidget(unit, 0, Qt::AlignBottom);
     speedRow->addStretch(1);
@@ -289,7 +290,7 @@ QWidget* buildMinimizedBar(GpsVehicleInspector* inspector, const GpsVehicleInspe
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
     texts->addWidget(boldName(v.name, 2, bar));
-    QLabel* status = text(gpsVehicleStatusLabel(s.language(), v) + u" · "_s + gpsVehicleSpeedText(v) + u" km/h"_s, bar,
+    QLabel* status = text(gpsVehicleStatusLabel(s.language(), v) + u" · "_s + gpsVehicleSpeedText(v) + s(sharedTexts::kmPerHour), bar,
         u"gpsMinimizedStatusText"_s);
     styleText(status, 12, QFont::Medium, muted(themeOf(parent)));
     limitLines(status, 2);
@@ -832,8 +833,8 @@ QWidget* buildTelemetrySection(const GpsVehicleInspectorInput& in, bool wide, QW
     if (tel && tel->fuelLevelPercent)
         add({"Fuel Level (%)", "Ниво на гориво (%)"}, QString::number(*tel->fuelLevelPercent, 'f', 0) + u'%', "gps-telemetry-fuel-percent");
     if (tel && tel->odometerKm)
-        add({"Odometer", "Километраж"}, formatSpaceGroupedNumber(*tel->odometerKm, 0) + u" km"_s, "gps-telemetry-odometer");
-    const auto km = [](std::optional<double> d) { return d ? formatSpaceGroupedNumber(*d, 0) + u" km"_s : u"-"_s; };
+        add({"Odometer", "Километраж"}, formatSpaceGroupedNumber(*tel->odometerKm, 0) + s(sharedTexts::km), "gps-telemetry-odometer");
+    const auto km = [&s](std::optional<double> d) { return d ? formatSpaceGroupedNumber(*d, 0) + s(sharedTexts::km) : u"-"_s; };
     add({"Distance today", "Разстояние днес"}, km(in.distanceTodayKm), "gps-telemetry-today");
     add({"Distance current week", "Разстояние текуща седмица"}, km(in.distanceCurrentWeekKm), "gps-telemetry-week");
     if (tel && tel->country && !tel->country->code.isEmpty())

@@ -1397,11 +1397,11 @@ QWidget* TripDetailPanel::buildPlannedVsActual(const Trip& shown, QWidget* paren
     QList<QWidget*> tiles;
     if (figures.plannedKm)
         tiles << new DetailMetricTile(u"detailPlannedKm"_qs, materialIcon::directions, strings(texts::plannedKm),
-            formatKilometres(*figures.plannedKm, figures.completed), false, nullptr, comparison);
+            formatKilometres(*figures.plannedKm, figures.completed, strings.language()), false, nullptr, comparison);
     tiles << new DetailMetricTile(u"detailActualKm"_qs, materialIcon::speed, strings(texts::actualKm),
-        figures.actualKm ? formatKilometres(*figures.actualKm, figures.completed) : actualDistanceStatusText(figures.status, strings.language()),
+        figures.actualKm ? formatKilometres(*figures.actualKm, figures.completed, strings.language()) : actualDistanceStatusText(figures.status, strings.language()),
         false, nullptr, comparison);
-    tiles << new DetailMetricTile(u"detailVariance"_qs, materialIcon::compareArrows, strings(texts::variance), varianceText(figures), false,
+    tiles << new DetailMetricTile(u"detailVariance"_qs, materialIcon::compareArrows, strings(texts::variance), varianceText(figures, strings.language()), false,
         nullptr, comparison);
     QWidget* row = detailMetricRow(tiles, comparison);
     if (tappable)
@@ -1464,7 +1464,7 @@ QWidget* TripDetailPanel::buildPricingPanel(const Trip& shown, QWidget* parent)
             second << tile("detailTile-price", materialIcon::euro, strings(texts::price), detailAmountText(f, f.total),
                 editButton("detailEdit-price", texts::editPrice, WorkOrderQuickEditSection::price));
             if (f.hasRatePerKm || editable)
-                second << tile("detailTile-rate", materialIcon::speed, f.currency + u"/km"_qs, detailRatePerKmText(f, shown.totalDistance), nullptr);
+                second << tile("detailTile-rate", materialIcon::speed, f.currency + strings(sharedTexts::perKm), detailRatePerKmText(f, shown.totalDistance), nullptr);
         } else {
             second << tile("detailTile-supplierPrice", materialIcon::payment, strings(texts::supplierPrice), detailAmountText(f, f.supplierAmount),
                 editButton("detailEdit-supplierPrice", texts::editPrice, WorkOrderQuickEditSection::price));

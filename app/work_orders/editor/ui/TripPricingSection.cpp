@@ -167,7 +167,8 @@ TripPricingSection::TripPricingSection(ProviderContainer& account, RouteDraftCon
         }
         m_total->setText(kTotalPrice.pick(language) + p.currency + u"): "_qs + formatFixed(pricingEffectiveTotal(p), 2) + u' ' + p.currency);
         if (m_formula)
-            m_formula->setText(kilometersText(p.totalKilometers) + u" km × "_qs + formatFixed(p.pricePerKilometer, 2) + u' ' + p.currency + u"/km"_qs);
+            m_formula->setText(kilometersText(p.totalKilometers) + sharedTexts::km.pick(language) + u" × "_qs + formatFixed(p.pricePerKilometer, 2) + u' '
+                + p.currency + sharedTexts::perKm.pick(language));
     };
     showTotal();
     m_keep.push_back(m_account.listen(editorPricingProvider, [this, showTotal] {

@@ -106,12 +106,12 @@ void showChildren(QWidget* widget)
         showBuiltChildren(widget);
 }
 
-QString chipText(const TripDistanceVariance& row)
+QString chipText(const TripDistanceVariance& row, Language language)
 {
     const std::optional<double> variance = row.varianceKm();
     if (!variance)
         return u"—"_s;
-    QString text = formatSignedKilometres(variance);
+    QString text = formatSignedKilometres(variance, language);
     if (const std::optional<double> percent = variancePercent(row))
         text += u"\n"_s + formatSignedPercent(*percent);
     return text;
@@ -140,7 +140,7 @@ public:
         QLabel* number = plainTextLabel(row.trip.tripNumber, u"varianceOrderNumber"_s, this);
         makeBold(number);
         line->addWidget(number, 1);
-        QLabel* chip = plainTextLabel(chipText(row), u"varianceOrderChip"_s, this);
+        QLabel* chip = plainTextLabel(chipText(row, AppStrings::of(this).language()), u"varianceOrderChip"_s, this);
         makeBold(chip);
         chip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (const std::optional<double> variance = row.varianceKm())
@@ -246,10 +246,10 @@ QList<VarianceFact> WorkOrderVarianceDetail::facts(const TripDistanceVariance& r
     const auto fact = [language](const TextPair& caption, const QString& value) { return VarianceFact{caption.pick(language), value}; };
     QList<VarianceFact> facts;
     if (!gps) {
-        facts.append(fact(explorerTexts::totalPlanned, row.plannedKm > 0 ? formatKilometres(row.plannedKm) : u"—"_s));
+        facts.append(fact(explorerTexts::totalPlanned, row.plannedKm > 0 ? formatKilometres(row.plannedKm, language) : u"—"_s));
         facts.append(fact(explorerTexts::totalActual,
-            row.actualKm ? formatKilometres(*row.actualKm) : varianceStatusText(row.status, language)));
-        facts.append(fact(explorerTexts::totalVariance, formatSignedKilometres(row.varianceKm())));
+            row.actualKm ? formatKilometres(*row.actualKm, language) : varianceStatusText(row.status, language)));
+        facts.append(fact(explorerTexts::totalVariance, formatSignedKilometres(row.varianceKm(), language)));
         return facts;
     }
     const auto text = [](const std::optional<QString>& value) { return value.value_or(QString()).trimmed(); };
@@ -622,7 +622,7 @@ QWidget* DistanceVarianceExplorer::makeSummary(const TruckDistanceVarianceSummar
     const bool compared = group.comparableCount > 0;
     QString variance = u"—"_s;
     if (compared) {
-        variance = formatSignedKilometres(group.varianceKm);
+        variance = formatSignedKilometres(group.varianceKm, strings.language());
         if (group.comparablePlannedKm > 0)
             variance += u" ("_s + formatSignedPercent(group.varianceKm / group.comparablePlannedKm * 100.0) + u")"_s;
     }
@@ -639,9 +639,9 @@ QWidget* DistanceVarianceExplorer::makeSummary(const TruckDistanceVarianceSummar
         box->addWidget(figure);
         row->addLayout(box);
     };
-    tile(explorerTexts::comparedPlan, compared ? formatKilometres(group.comparablePlannedKm) : u"—"_s,
+    tile(explorerTexts::comparedPlan, compared ? formatKilometres(group.comparablePlannedKm, strings.language()) : u"—"_s,
         u"distanceExplorerComparedPlan"_s, std::nullopt);
-    tile(explorerTexts::totalActual, compared ? formatKilometres(group.comparableActualKm) : u"—"_s,
+    tile(explorerTexts::totalActual, compared ? formatKilometres(group.comparableActualKm, strings.language()) : u"—"_s,
         u"distanceExplorerTotalActual"_s, std::nullopt);
     tile(explorerTexts::totalVariance, variance, u"distanceExplorerTotalVariance"_s,
         compared ? std::optional(group.varianceKm > 0 ? kOverPlan : kUnderPlan) : std::nullopt);

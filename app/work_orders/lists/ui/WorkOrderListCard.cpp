@@ -146,7 +146,7 @@ QList<WorkOrderCardDetailRow> workOrderCardDetailRows(const Trip& trip, const st
         rows.append({CardDetailKind::trailer, cardTexts::trailer.pick(language), *trip.trailerPlateNumber});
     if (trip.totalDistance)
         rows.append({CardDetailKind::distance, cardTexts::distance.pick(language),
-            QString::number(std::llround(*trip.totalDistance / 1000.0)) + u" km"_s});
+            QString::number(std::llround(*trip.totalDistance / 1000.0)) + sharedTexts::km.pick(language)});
     if (const std::optional<QString> shown = workOrderCardProfit(trip))
         rows.append({CardDetailKind::profit, cardTexts::profit.pick(language), *shown});
     return rows;

@@ -90,7 +90,7 @@ WorkOrderTotalsBarTexts workOrderTotalsBarTexts(const WorkOrderTotalsBarInputs& 
     const QString none = inputs.loading ? QString::fromUtf8("…") : QString::fromUtf8("—");
     const std::optional<WorkOrderListTotals>& t = inputs.totals;
     texts.figures = {
-        {distance.pick(language), t ? formatKilometres(t->distanceKm, true) : none},
+        {distance.pick(language), t ? formatKilometres(t->distanceKm, true, language) : none},
         {supplierPrice.pick(language), t ? totalsAmountText(t->revenue, t->currency, language) : none},
         {carrierPrice.pick(language), t ? totalsAmountText(t->carrierCost, t->currency, language) : none},
         {revenue.pick(language), t ? totalsAmountText(t->revenue - t->carrierCost, t->currency, language) : none},

@@ -407,7 +407,7 @@ TEST(GpsVehicleInspector, DriverAndTelemetrySectionsSayWhatTheProviderReported)
     panel->setInput(in);
     EXPECT_EQ(shownLabel(panel, "gpsDriverNameLabel"), u"Petar"_s);
     EXPECT_EQ(shownLabel(panel, "gpsDriverSectionNote"), u"Няма отчетена тахографска активност от AdvanceGPS."_s);
-    EXPECT_EQ(shownLabel(shown(panel, "gps-telemetry-today"), "gpsTelemetryRowValue"), u"1 234 km"_s);
+    EXPECT_EQ(shownLabel(shown(panel, "gps-telemetry-today"), "gpsTelemetryRowValue"), u"1 234 км"_s);
     EXPECT_EQ(shown(panel, "gps-telemetry-country"), nullptr);
 
     // RangeGPS with telemetry: fuel, percent, odometer, country and the alerts badge.
@@ -416,7 +416,7 @@ TEST(GpsVehicleInspector, DriverAndTelemetrySectionsSayWhatTheProviderReported)
     panel->setInput(in);
     EXPECT_EQ(shownLabel(shown(panel, "gps-telemetry-fuel"), "gpsTelemetryRowValue"), u"1 234.6 л"_s);
     EXPECT_EQ(shownLabel(shown(panel, "gps-telemetry-fuel-percent"), "gpsTelemetryRowValue"), u"46%"_s);
-    EXPECT_EQ(shownLabel(shown(panel, "gps-telemetry-odometer"), "gpsTelemetryRowValue"), u"1 234 568 km"_s);
+    EXPECT_EQ(shownLabel(shown(panel, "gps-telemetry-odometer"), "gpsTelemetryRowValue"), u"1 234 568 км"_s);
     EXPECT_EQ(shownLabel(shown(panel, "gps-telemetry-country"), "gpsTelemetryRowValue"), u"BG"_s);
     QWidget* alerts = shown(panel, "gps-active-alerts-tooltip");
     ASSERT_NE(alerts, nullptr);
