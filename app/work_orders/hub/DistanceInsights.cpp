@@ -115,7 +115,7 @@ std::optional<Instant> latestUnloadingTime(const Trip& trip)
     return latest;
 }
 
-QString formatKilometres(double km, Language language) { return formatTruncatedDecimal(km) + sharedTexts::km.pick(language); }
+QString formatTruncatedKilometres(double km, Language language) { return formatTruncatedDecimal(km) + sharedTexts::km.pick(language); }
 
 QString formatSignedKilometres(std::optional<double> km, Language language)
 {

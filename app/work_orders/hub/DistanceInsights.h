@@ -44,7 +44,7 @@ std::optional<double> variancePercent(const TripDistanceVariance& row);
 std::optional<Instant> latestUnloadingTime(const Trip& trip);
 
 // "1234.56 km": cut toward zero to two decimals, no grouping.
-QString formatKilometres(double km, Language language = Language::english);
+QString formatTruncatedKilometres(double km, Language language = Language::english);
 // "+12.34 km", "-7.89 km", "0 km"; "—" for none.
 QString formatSignedKilometres(std::optional<double> km, Language language = Language::english);
 // "+4.5%".

@@ -64,7 +64,7 @@ TEST(HubDistanceInsightsTest, KilometreTexts)
         EXPECT_EQ(formatSignedKilometres(c.value), QString::fromUtf8(c.signedKm)) << c.signedKm;
     EXPECT_EQ(formatSignedPercent(4.5), u"+4.5%"_qs);
     EXPECT_EQ(formatSignedPercent(-100), u"-100%"_qs);
-    EXPECT_EQ(formatKilometres(1234.567), u"1234.56 km"_qs);
+    EXPECT_EQ(formatTruncatedKilometres(1234.567), u"1234.56 km"_qs);
 
     // The card groups thousands the language's way and cuts, never rounds.
     EXPECT_EQ(formatCardKilometres(12345.678, Language::english), u"12,345.67"_qs);

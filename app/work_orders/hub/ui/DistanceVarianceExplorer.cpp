@@ -246,9 +246,9 @@ QList<VarianceFact> WorkOrderVarianceDetail::facts(const TripDistanceVariance& r
     const auto fact = [language](const TextPair& caption, const QString& value) { return VarianceFact{caption.pick(language), value}; };
     QList<VarianceFact> facts;
     if (!gps) {
-        facts.append(fact(explorerTexts::totalPlanned, row.plannedKm > 0 ? formatKilometres(row.plannedKm, language) : u"—"_s));
+        facts.append(fact(explorerTexts::totalPlanned, row.plannedKm > 0 ? formatTruncatedKilometres(row.plannedKm, language) : u"—"_s));
         facts.append(fact(explorerTexts::totalActual,
-            row.actualKm ? formatKilometres(*row.actualKm, language) : varianceStatusText(row.status, language)));
+            row.actualKm ? formatTruncatedKilometres(*row.actualKm, language) : varianceStatusText(row.status, language)));
         facts.append(fact(explorerTexts::totalVariance, formatSignedKilometres(row.varianceKm(), language)));
         return facts;
     }
@@ -639,9 +639,9 @@ QWidget* DistanceVarianceExplorer::makeSummary(const TruckDistanceVarianceSummar
         box->addWidget(figure);
         row->addLayout(box);
     };
-    tile(explorerTexts::comparedPlan, compared ? formatKilometres(group.comparablePlannedKm, strings.language()) : u"—"_s,
+    tile(explorerTexts::comparedPlan, compared ? formatTruncatedKilometres(group.comparablePlannedKm, strings.language()) : u"—"_s,
         u"distanceExplorerComparedPlan"_s, std::nullopt);
-    tile(explorerTexts::totalActual, compared ? formatKilometres(group.comparableActualKm, strings.language()) : u"—"_s,
+    tile(explorerTexts::totalActual, compared ? formatTruncatedKilometres(group.comparableActualKm, strings.language()) : u"—"_s,
         u"distanceExplorerTotalActual"_s, std::nullopt);
     tile(explorerTexts::totalVariance, variance, u"distanceExplorerTotalVariance"_s,
         compared ? std::optional(group.varianceKm > 0 ? kOverPlan : kUnderPlan) : std::nullopt);
