@@ -5,6 +5,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/util/PlateNumbers.h"
 #include "finance/api/FinanceEncryption.h"
@@ -460,6 +461,9 @@ QCoro::Task<QList<Invoice>> FinanceAnalyticsRepository::invoicesIssuedWithin(QDa
 QCoro::Task<QList<FinanceAnalyticsDocument>> FinanceAnalyticsRepository::collectDocuments(
     std::optional<FinanceDocumentIndex> index, FinanceDocumentIndexLoad loadingIndex, std::optional<FinanceRowFilter> filter)
 {
+    // The repository goes with its account, which can end while the reads run (a sign-out, another
+    // account): nothing of it is touched after them unless it still lives.
+    const AsyncGuard::Ticket alive = lifetime();
     // All four start before any is awaited, so that they run side by side. No conditional
     // expressions over the tasks: g++ 12 mishandles coroutine temporaries in them.
     std::optional<QCoro::Task<QList<Invoice>>> invoices;
@@ -510,6 +514,8 @@ QCoro::Task<QList<FinanceAnalyticsDocument>> FinanceAnalyticsRepository::collect
     }
     if (failure)
         std::rethrow_exception(failure);
+    if (!alive)
+        throw OwnerGoneError();
     QList<FinanceAnalyticsDocument> documents = buildAnalyticsDocuments(index, loadedInvoices, loadedDebits, loadedCredits);
     auto balancing = readOpenInvoiceBalances(m_invoices.client(), documents);
     co_await std::move(balancing);
