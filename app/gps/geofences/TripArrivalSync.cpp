@@ -1,6 +1,7 @@
 #include "gps/geofences/TripArrivalSync.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrorClassification.h"
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/OwnerGone.h"
@@ -398,8 +399,11 @@ QCoro::Task<void> TripArrivalSyncCoordinator::run(QString key, Trip trip)
         // Written, but its links stay on: the next revision's sync switches them off.
         qWarning().noquote() << "Arrival sync wrote the work order but left its arrival links on:" << error.what();
         changed = true;
+    } catch (const OwnerGoneError&) {
     } catch (const std::exception& error) {
-        qWarning().noquote() << "Arrival sync failed:" << error.what();
+        // A read cut short on purpose (its account ended, the sync was let go) is no failure to tell.
+        if (!isAbortedRequestError(error))
+            qWarning().noquote() << "Arrival sync failed:" << error.what();
     }
     if (!alive.isValid())
         co_return;
