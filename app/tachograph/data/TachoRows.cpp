@@ -2,10 +2,10 @@
 
 #include "tachograph/api/TachoFileModel.h"
 
-#include <QCryptographicHash>
+#include "core/encryption/ContentDigest.h"
+
 #include <QDate>
 
-#include <openssl/evp.h>
 
 #include <array>
 #include <charconv>
@@ -44,20 +44,7 @@ Json valueOrNull(const std::optional<T>& value)
 
 QString contentSha256Hex(QByteArrayView bytes)
 {
-    // OpenSSL's digest uses the processor's SHA instructions: several times Qt's own, which took
-    // the larger part of an import.
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), std::size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr) != 1 || length != 32)
-        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    static constexpr char kHex[] = "0123456789abcdef";
-    QString out(64, Qt::Uninitialized);
-    QChar* chars = out.data();
-    for (unsigned int i = 0; i < length; ++i) {
-        chars[2 * i] = QLatin1Char(kHex[digest[i] >> 4]);
-        chars[2 * i + 1] = QLatin1Char(kHex[digest[i] & 0xF]);
-    }
-    return out;
+    return sha256Hex(bytes);
 }
 
 QString tachoStoragePath(const QString& companyId, const QString& contentHash)
