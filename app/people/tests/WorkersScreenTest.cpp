@@ -19,6 +19,7 @@
 #include "people/ui/WorkerDocumentsSection.h"
 #include "people/ui/WorkerListModel.h"
 #include "people/ui/WorkerSelectionPlaceholder.h"
+#include "people/ui/WorkerContactActions.h"
 #include "people/ui/WorkerViewPieces.h"
 #include "people/ui/WorkersListViews.h"
 #include "people/ui/WorkersScreen.h"

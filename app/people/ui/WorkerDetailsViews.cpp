@@ -17,6 +17,9 @@
 #include "people/ui/PrimaryAssignmentButton.h"
 #include "people/ui/WorkerDialogs.h"
 #include "people/ui/WorkerDocumentsSection.h"
+#include "people/ui/WorkerAvatar.h"
+#include "people/ui/WorkerContactActions.h"
+#include "people/ui/WorkerStatusPieces.h"
 #include "people/ui/WorkerViewPieces.h"
 
 #include <QFrame>

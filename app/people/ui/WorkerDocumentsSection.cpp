@@ -20,7 +20,7 @@
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/PeopleIcons.h"
 #include "people/ui/StoredDocumentFiles.h"
-#include "people/ui/WorkerViewPieces.h"
+#include "people/ui/WorkerStatusPieces.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
