@@ -6,6 +6,7 @@
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/CustomerRecords.h"
+#include "partners/ui/CustomerProfileSheet.h"
 #include "partners/ui/CustomerProfileWidgets.h"
 #endif
 
