@@ -11,6 +11,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/auth/BusyButton.h"
 #include "team/logic/TeamFormat.h"
+#include "team/ui/RoleBadge.h"
 #include "team/ui/TeamWidgets.h"
 #include "core/ui/FontSizes.h"
 

@@ -10,6 +10,7 @@
 #include "core/ui/auth/BusyButton.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "team/logic/TeamFormat.h"
+#include "team/ui/RoleBadge.h"
 #include "team/ui/TeamWidgets.h"
 #include "core/ui/FontSizes.h"
 
