@@ -28,7 +28,7 @@
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/ui/EditorRoutePanels.h"
 #include "core/ui/RadioOptionCard.h"
-#include "routing/ui/RouteOptionWidgets.h"
+#include "routing/ui/AvoidCountriesField.h"
 #include "routing/ui/RouteStatusPanelView.h"
 #include "routing/ui/RoutingUiModule.h"
 #include "routing/ui/RouteMapView.h"
