@@ -15,6 +15,7 @@
 #include "people/ui/DriverAppAccountCard.h"
 #include "people/ui/PeopleIcons.h"
 #include "people/ui/PrimaryAssignmentButton.h"
+#include "people/ui/DeleteWorkerDialog.h"
 #include "people/ui/WorkerDialogs.h"
 #include "people/ui/WorkerDocumentsSection.h"
 #include "people/ui/WorkerAvatar.h"
