@@ -846,7 +846,7 @@ TEST(GenericTableTest, UnsortableColumnsAndTheWidgetAboveFollowTheOwner)
     ASSERT_NE(shell, nullptr);
     EXPECT_TRUE(shell->isAncestorOf(table.view()));
     table.setColumnFilter(u"country"_qs, {u"AT"_qs});
-    QTest::qWait(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return totals().size() == 1 && totals().first()->text() == u"2 shown"_qs; }));
     ASSERT_EQ(totals().size(), 1);
     EXPECT_EQ(totals().first()->text(), u"2 shown"_qs);
 
@@ -1303,6 +1303,7 @@ TEST(ColumnFilterValueListKeys, TheKeyboardMovesTicksAndAppliesTheValues)
     const QRect last = longList->visualItemRect(longList->item(11));
     EXPECT_EQ(last.bottom() + 1, longList->viewport()->height()) << "its bottom at the bottom edge";
     QTest::keyClick(longList, Qt::Key_Up);
+    // Time for a scroll the key would start: none may.
     QTest::qWait(150);
     EXPECT_EQ(bar->value(), bar->maximum()) << "a row already in view does not scroll";
     QTest::keyClick(longList, Qt::Key_Home);
