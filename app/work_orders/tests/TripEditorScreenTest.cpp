@@ -313,6 +313,7 @@ protected:
         const Customer made = runTask(customers.createCustomer(c));
         for (const QString& contactName : contactNames) {
             runTask(customers.saveContractor(std::nullopt, std::nullopt, contactName, made.id, std::nullopt, u"+359 2 1"_qs));
+            // Each contact is saved at a later instant than the one before, so that the last is the newest.
             QTest::qWait(15);
         }
         account->invalidate(customersListProvider);
