@@ -1219,7 +1219,9 @@ TEST_F(InvoiceEditorScreenTest, SavedInvoiceAtPhoneWidthNeverScrollsSideways)
     ASSERT_TRUE(waitUntil([&] { return ready(page) && page->isCompact(); })) << window->width();
     ASSERT_TRUE(openPaymentForm(page));
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget*>(u"invoicePaymentForm"_s) != nullptr; }));
-    QTest::qWait(60);
+    // The layouts the new form asked for are done before the widths are read.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
     auto* scroll = page->findChild<QScrollArea*>(u"invoiceEditorScroll"_s);
     ASSERT_NE(scroll, nullptr);
     const int shown = scroll->viewport()->width();
