@@ -749,7 +749,9 @@ TEST_F(TripEditorScreenTest, EachStopsAssignButtonIsUncoveredAtEveryWideWidth)
         TripEditorPage* page = openPage(size, {saved.id, false, false});
         ASSERT_TRUE(waitUntil([&] { return ready(page); }));
         ASSERT_TRUE(eventually([&] { return window->findChildren<QPushButton*>(u"stop-goods-assign"_qs).size() == 2; }));
-        QTest::qWait(50);
+        // The layouts the loaded stops asked for are done before the buttons are hit.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
         checkButtons("as loaded");
         Goods boxes = pallets;
         for (int i = 2; i <= 4; ++i) {
@@ -758,9 +760,9 @@ TEST_F(TripEditorScreenTest, EachStopsAssignButtonIsUncoveredAtEveryWideWidth)
             addGoodsLine(*account, boxes);
             assignGoodsToStop(account->read(routeDraftProvider), 1, boxes.id);
         }
-        QTest::qWait(50);
         ASSERT_TRUE(eventually([&] { return window->findChildren<QWidget*>(u"stop-goods-chip"_qs).size() == 4; }));
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
         checkButtons("with goods added and assigned");
         closeOpenSurfaces(window.get());
         window.reset();
@@ -1169,6 +1171,7 @@ TEST_F(TripEditorScreenTest, PricingOffersTheLastUsedPriceAndTheRouteKilometres)
     named<QLineEdit>(u"work-order-kilometer-rate"_qs)->setFocus();
     type(u"work-order-kilometer-rate"_qs, u"2"_qs);
     setLegs(100'000, 40'000);
+    // Time for the legs' distance to replace the typed one: it must not.
     QTest::qWait(50);
     EXPECT_EQ(distance(), u"125"_qs);
     EXPECT_EQ(account->read(editorPricingProvider).totalKilometers, 125.0);
