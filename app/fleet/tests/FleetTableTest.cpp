@@ -101,6 +101,7 @@ TEST_F(FleetScreensTest, TheTableShowsItsColumnsCellsAndSelectionBar)
         QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, FleetTableCellDelegate::assignButtonRect(cell).center());
     };
     clickButton(1 - truckRow);
+    // Time for a dialog to open: the other row's button opens none.
     QTest::qWait(50);
     EXPECT_EQ(window->findChild<QDialog*>(u"primaryTruckAssignmentDialog"_qs), nullptr);
     clickButton(truckRow);

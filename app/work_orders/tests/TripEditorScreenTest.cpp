@@ -914,6 +914,7 @@ TEST_F(TripEditorScreenTest, TwoQuickRetriesEndOnTheLoadedForm)
     if (retry)
         click(retry);
     ASSERT_TRUE(waitUntil([&] { return ready(page) && !page->editor().isInitializing; }));
+    // Time for a load error to show over the loaded form: none may.
     QTest::qWait(200);
     EXPECT_EQ(visible<QWidget>(u"work-order-load-error"_qs), nullptr) << "the load error over a loaded form";
     EXPECT_NE(named(u"work-order-editor-wide"_qs), nullptr);
@@ -1909,6 +1910,7 @@ TEST_F(TripEditorScreenTest, PartyFieldsOfferWhatTheBackendsSearchFinds)
         EXPECT_FALSE(suggestions().contains(u"Filler 0001"_qs)) << "a page, not every match";
         // Two letters narrow nothing: the search reads its first page only, where nothing matches.
         type(field, u"aa"_qs);
+        // Past the search's pause after typing: two letters search nothing.
         QTest::qWait(1500);
         EXPECT_EQ(suggestions(), QStringList());
         // Three letters: the search reads on past the candidates that do not match.
@@ -2535,6 +2537,7 @@ TEST_F(TripEditorTariffPriceTest, ThePriceBlockShowsWhatTheTariffPriceIsDoing)
     // The tariffs bill another customer: the block never shows and takes no room.
     lookup.customerId = u"00000000-0000-0000-0000-000000000001"_qs;
     pricing.refresh();
+    // Time for the refresh to start a pricing: none may.
     QTest::qWait(100);
     EXPECT_EQ(pricing.state().status, BaumitWorkOrderPricingStatus::idle);
     QWidget* panel = window->findChild<QWidget*>(block);
@@ -3192,6 +3195,7 @@ TEST_F(TripEditorImportTest, AReadingOfARemovedFileIsDropped)
     testing::click(remove);
     ASSERT_TRUE(waitUntil([&] { return page->editor().selectedFiles.isEmpty(); }));
     extractor->holding = false;
+    // Time for the late extraction to fill the form: it must not.
     QTest::qWait(100);
     EXPECT_FALSE(account->read(editorCustomerNameProvider));
     EXPECT_FALSE(account->read(editorTruckPlateProvider));
