@@ -497,8 +497,7 @@ TEST_F(TripEditorScreenTest, StopCardsFollowTheBulgarianScreen)
             ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-step-body-route"_qs) != nullptr; }));
         }
         AppStrings::setScope(window.get(), Language::bulgarian);
-        // The form is built again for the language.
-        QTest::qWait(30);
+        // The form is built again for the language: the change schedules it at once, and ready() waits for it.
         ASSERT_TRUE(eventually([&] { return ready(page) && visible<QWidget>(u"trip-stops-section"_qs); }, 2000));
         QTest::qWait(30);
         auto* section = named(u"trip-stops-section"_qs);
@@ -1707,7 +1706,7 @@ TEST_F(TripEditorScreenTest, PartyNotesSpeakTheScreensLanguage)
     TripEditorPage* page = openPage(QSize(599, 900));
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     AppStrings::setScope(window.get(), Language::bulgarian);
-    QTest::qWait(30);
+    // The language change schedules the form's rebuild at once: ready() waits for it.
     ASSERT_TRUE(eventually([&] { return ready(page); }, 2000));
     click(named(u"mobile-work-order-step-customer"_qs));
     ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-shipper-field"_qs) != nullptr; }));
@@ -1742,7 +1741,7 @@ TEST_F(TripEditorScreenTest, TheNarrowPartiesCardTakesKnownAndNewParties)
         TripEditorPage* page = openPage(QSize(599, 900));
         ASSERT_TRUE(waitUntil([&] { return ready(page); }));
         AppStrings::setScope(window.get(), c.language);
-        QTest::qWait(30);
+        // The language change schedules the form's rebuild at once: ready() waits for it.
         ASSERT_TRUE(eventually([&] { return ready(page); }, 2000));
         click(named(u"mobile-work-order-step-customer"_qs));
         ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-shipper-field"_qs) != nullptr; }));
@@ -1817,7 +1816,7 @@ TEST_F(TripEditorScreenTest, PartyFieldsClearAndStandInWhileTheCustomersAreUnrea
     TripEditorPage* page = openPage(QSize(1280, 900));
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     AppStrings::setScope(window.get(), Language::bulgarian);
-    QTest::qWait(30);
+    // The language change schedules the form's rebuild at once: ready() waits for it.
     ASSERT_TRUE(eventually([&] { return ready(page); }, 2000));
     named<QCheckBox>(u"work-order-forwarder-mode-toggle"_qs)->click();
     ASSERT_TRUE(eventually([&] { return visible<QLineEdit>(u"work-order-carrier-field"_qs) != nullptr; }));
@@ -3249,7 +3248,7 @@ TEST_F(TripEditorScreenTest, TheReferencesBlockFollowsTheForwarderMode)
     panelPictures(u"work-order-editor-references"_qs, u"work-order-section-basics"_qs);
 
     AppStrings::setScope(window.get(), Language::bulgarian);
-    QTest::qWait(30);
+    // The language change schedules the form's rebuild at once: ready() waits for it.
     ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"work-order-section-basics"_qs); }, 2000));
     basics = named(u"work-order-section-basics"_qs);
     EXPECT_EQ(label("work-order-supplier-reference-label"), u"Референция на доставчика"_qs);
@@ -3285,7 +3284,7 @@ TEST_F(TripEditorScreenTest, TheBasicsCardShowsTheNumberAndTheSuppliersOrder)
     pictures(u"work-order-editor-narrow-basics-forwarder"_qs);
 
     AppStrings::setScope(window.get(), Language::bulgarian);
-    QTest::qWait(30);
+    // The language change schedules the form's rebuild at once: ready() waits for it.
     ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"work-order-basics-card"_qs); }, 2000));
     EXPECT_EQ(text("work-order-number-block-label"), u"Товародател Номер на заявката"_qs);
     EXPECT_EQ(text("work-order-number-block-description"), u"Оставете празно, за да се генерира номерът автоматично при запис."_qs);
@@ -3376,7 +3375,7 @@ TEST_F(TripEditorScreenTest, PaymentTermsOfOwnAndForwardedOrders)
         panelPictures(u"work-order-editor-payment-terms-forwarded"_qs + suffix, u"work-order-payment-terms"_qs);
 
         AppStrings::setScope(window.get(), Language::bulgarian);
-        QTest::qWait(30);
+        // The language change schedules the form's rebuild at once: ready() waits for it.
         ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"work-order-payment-terms-shipper"_qs); }, 2000));
         block = named(u"work-order-payment-terms"_qs);
         EXPECT_EQ(label("work-order-payment-terms-shipper-description"), u"Условията, които предлагате на товародателя."_qs);
@@ -3456,7 +3455,7 @@ TEST_F(TripEditorScreenTest, TheNarrowArrivalNotificationsCardOpensOnRequest)
     ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"arrival-notifications-panel"_qs) != nullptr; }, 2000))
         << "the rebuilt form keeps the card open";
     AppStrings::setScope(window.get(), Language::bulgarian);
-    QTest::qWait(30);
+    // The language change schedules the form's rebuild at once: ready() waits for it.
     ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"arrival-notifications-panel"_qs) != nullptr; }, 2000));
     card = named<EditorOptionalCard>(u"mobile-work-order-arrival-notifications"_qs);
     EXPECT_EQ(card->findChild<QLabel*>(u"editor-optional-card-description"_qs)->text(),
