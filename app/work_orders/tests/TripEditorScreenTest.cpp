@@ -3417,7 +3417,7 @@ TEST_F(TripEditorScreenTest, VehiclePickersShowWhyTheirListsCannotBeRead)
     panelPictures(u"work-order-editor-vehicle-lists-unread"_qs, u"work-order-section-vehicle"_qs);
 
     AppStrings::setScope(window.get(), Language::bulgarian);
-    QTest::qWait(30);
+    // The language change schedules the form's rebuild at once: ready() waits for it.
     ASSERT_TRUE(eventually([&] {
         trailers = visible<QLabel>(u"work-order-trailer-list-error"_qs);
         drivers = visible<QLabel>(u"work-order-driver-list-error"_qs);
