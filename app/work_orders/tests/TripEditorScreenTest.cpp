@@ -296,7 +296,7 @@ protected:
             return nullptr;
         account->set(editorIsForwarderProvider, true);
         account->set(editorCustomerProvider, std::optional<Customer>(carrier));
-        QTest::qWait(50);
+        // The forwarder's flag schedules the form's rebuild at once: ready() waits for it.
         return waitUntil([&] { return ready(page); }) ? page : nullptr;
     }
 
