@@ -1,13 +1,12 @@
 #include "routing/ui/RouteMapView.h"
 
-#include "core/ui/MapBaseTileChoice.h"
-#include "core/ui/MapLayerTiles.h"
-#include "core/ui/MapTileSource.h"
-
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/FlowLayout.h"
+#include "core/ui/MapBaseTileChoice.h"
+#include "core/ui/MapLayerTiles.h"
 #include "core/ui/MapPopup.h"
+#include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemOpener.h"
