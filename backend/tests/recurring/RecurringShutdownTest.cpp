@@ -1,6 +1,6 @@
 // The recurring-invoices job on a private server whose template limits let one company's template
 // decode for minutes: another company's run due the same day is filled meanwhile, and SIGTERM ends
-// the server within seconds.
+// the server within seconds, whether the test hook or the server's own schedule started the run.
 
 #include "SlowTemplate.h"
 
@@ -114,6 +114,34 @@ TEST(RecurringShutdown, anotherCompanysRunIsFilledDuringALongFillAndAStopEndsThe
     EXPECT_LT(stopMs, 5000) << "SIGTERM ends the server while fills run";
     std::cout << "[ figures ] another company's run filled " << quickMs << " ms after the job started, during two "
               << "long fills; the server ended " << stopMs << " ms after SIGTERM" << std::endl;
+}
+
+// The server's scheduler starts the job on its own (every second here); SIGTERM while its long fill
+// runs asks the job to end and waits for it, and the server still ends within seconds.
+TEST(RecurringShutdown, aScheduledRunIsAskedToEndAndWaitedForWhenTheServerStops)
+{
+    BackendHarness::Options options;
+    options.serverArguments = {QStringLiteral("--recurring-interval-s"), QStringLiteral("1"),
+                               QStringLiteral("--template-max-decoded-mb"), QStringLiteral("16384"),
+                               QStringLiteral("--template-max-stream-mb"), QStringLiteral("4096"),
+                               QStringLiteral("--template-fill-deadline-ms"), QStringLiteral("600000")};
+    auto backend = BackendHarness::start(options);
+    const QByteArray longRun = seedRun(*backend, recurring::slowTemplate(16));
+
+    const auto started = Clock::now();
+    while (statusOf(*backend, longRun) != "processing" && Clock::now() - started < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(statusOf(*backend, longRun), "processing") << "the schedule started the run on its own";
+
+    const auto stopping = Clock::now();
+    ASSERT_EQ(::kill(backend->serverPid(), SIGTERM), 0);
+    siginfo_t ended{};
+    while (!serverEnded(backend->serverPid(), ended) && Clock::now() - stopping < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ended.si_code, CLD_EXITED) << "the server stops on its own, not by a signal";
+    EXPECT_EQ(ended.si_status, 0);
+    const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopping).count();
+    EXPECT_LT(stopMs, 5000) << "SIGTERM ends the server while a scheduled fill runs";
 }
 
 } // namespace
