@@ -198,20 +198,28 @@ void settle(PgConnection& db)
     // The stops' summaries the seeding's trigger kept beside the work orders too: without their
     // statistics a filter on them is planned for a handful of rows (the progress filter's page
     // and count took 790 ms instead of 60 ms until autovacuum got to them).
+    // Their pages all-visible too: "Select all" reads the ids from their index alone, which
+    // visits every row of a page not marked so.
+    QList<QByteArray> tables{"public.trips"};
     if (!db.exec("SELECT to_regclass('app.trip_list_stops')").isNull(0, 0))
-        db.exec("VACUUM (ANALYZE) app.trip_list_stops");
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        db.exec("VACUUM (ANALYZE) public.trips");
-        const auto pages = db.exec("SELECT relpages, relallvisible FROM pg_class WHERE oid = 'public.trips'::regclass");
-        const qint64 all = pages.text(0, 0).toLongLong();
-        const qint64 visible = pages.text(0, 1).toLongLong();
-        if (visible >= all * 99 / 100) {
-            std::printf("pages all-visible: %lld of %lld\n", visible, all);
-            return;
+        tables.append("app.trip_list_stops");
+    for (const QByteArray& table : tables) {
+        bool settled = false;
+        for (int attempt = 0; attempt < 10 && !settled; ++attempt) {
+            db.exec("VACUUM (ANALYZE) " + table);
+            const auto pages = db.exec("SELECT relpages, relallvisible FROM pg_class WHERE oid = '" + table + "'::regclass");
+            const qint64 all = pages.text(0, 0).toLongLong();
+            const qint64 visible = pages.text(0, 1).toLongLong();
+            if (visible >= all * 99 / 100) {
+                std::printf("pages of %s all-visible: %lld of %lld\n", table.constData(), visible, all);
+                settled = true;
+            } else {
+                QThread::sleep(1);
+            }
         }
-        QThread::sleep(1);
+        if (!settled)
+            std::printf("the pages of %s could not be marked all-visible\n", table.constData());
     }
-    std::printf("the pages could not be marked all-visible\n");
 }
 
 // The SQL the server runs for a read, over bare libpq as the same user under row-level security.
@@ -388,6 +396,24 @@ int main(int argc, char** argv)
             times.push_back(ms([&] { work(fresh ? own : shared); }));
         }
         std::printf("%-58s median %7.1f ms  best %7.1f ms\n", title, median(times), *std::min_element(times.begin(), times.end()));
+    };
+    // A read through the repository and its anchor over bare libpq, one round of each in turn, so
+    // that the shared machine's load weighs on both alike: both medians and their ratio.
+    auto alternated = [&](const char* title, const std::function<void(TripsRepository&)>& work, const QByteArray& anchor) {
+        if (!wanted(title))
+            return;
+        std::vector<double> product;
+        std::vector<double> bareTimes;
+        std::vector<double> ratios;
+        for (int r = 0; r < rounds; ++r) {
+            TripsRepository own(*a.client, encryption, testing::systemClock());
+            product.push_back(ms([&] { work(own); }));
+            bareTimes.push_back(bare.run(anchor));
+            ratios.push_back(product.back() / std::max(bareTimes.back(), 0.001));
+        }
+        std::printf("%-58s median %7.1f ms, libpq %7.1f ms: %.2fx (median of the rounds' ratios %.2fx; load %s)\n", title,
+            median(product), median(bareTimes), median(product) / std::max(median(bareTimes), 0.001), median(ratios),
+            loadAverages().constData());
     };
     auto timedBare = [&](const char* title, const QByteArray& sql) {
         if (!wanted(title))
@@ -710,9 +736,20 @@ int main(int argc, char** argv)
             after = rows.back();
         }
     });
-    timedBare("every matching id, beside: the ids in the table's order over libpq",
-        "SELECT id FROM public.trips t WHERE t.company_id = " + company +
-            " ORDER BY app.trip_stop_at(t.activities, 'loading', false) COLLATE \"C\" DESC, t.id DESC");
+    const QByteArray idsInTableOrder = "SELECT id FROM public.trips t WHERE t.company_id = " + company +
+                                       " ORDER BY app.trip_stop_at(t.activities, 'loading', false) COLLATE \"C\" DESC, t.id DESC";
+    timedBare("every matching id, beside: the ids in the table's order over libpq", idsInTableOrder);
+    alternated("every matching id (select all) beside the ids over libpq, alternated", [&](TripsRepository& r) {
+        testing::runTask(r.fetchMatchingTripIds(initialWorkOrderListQuery()), kLongRead);
+    }, idsInTableOrder);
+    if (wanted("every matching id")) {
+        // The same order read from the kept first loadings' index alone, as the ids' procedure
+        // reads an unfiltered list.
+        const QByteArray byIndexOnly = "SELECT k.trip_id FROM app.trip_list_stops k WHERE k.company_id = " + company +
+                                       " ORDER BY coalesce(k.first_loading_at, '') COLLATE \"C\" DESC, k.trip_id DESC";
+        timedBare("every matching id, beside: the kept first loadings' index alone over libpq", byIndexOnly);
+        bare.explain("every matching id by the kept first loadings' index", byIndexOnly);
+    }
     // What "Select all" read before: every matching work order as a table row.
     timedRepo("every matching id, beside: every work order as a row, cold", [&](TripsRepository& r) {
         testing::runTask(r.fetchWorkOrderListPage(initialWorkOrderListQuery().unpaged()), kLongRead);
@@ -1175,6 +1212,8 @@ int main(int argc, char** argv)
     timedBare("last page by number", lastByNumber);
     timedBare("first page by number", firstByNumber);
     timedBare("500 by id", byIds);
+    alternated("500 work orders by id beside the same over libpq, alternated",
+        [&](TripsRepository& r) { testing::runTask(r.fetchTripsByIds(ids)); }, byIds);
     // The progress filter's count and first page (two unfinished stops of 40 % of the rows) as one
     // plain statement: the stops' counts kept beside the work orders, the cell text written out.
     const QByteArray progressRows = "SELECT s.trip_id FROM app.trip_list_stops s WHERE s.company_id = " + company +
