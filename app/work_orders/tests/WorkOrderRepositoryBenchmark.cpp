@@ -44,6 +44,7 @@
 #include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/api/TransportStatisticsReads.h"
 #include "work_orders/api/TripTableRow.h"
+#include "work_orders/repository/LoadingVisitTrips.h"
 #include "work_orders/repository/TripsByIds.h"
 
 #include <QCoreApplication>
@@ -709,6 +710,43 @@ int main(int argc, char** argv)
         // the ids, and only the rows starting in them are visited.
         bare.explain("first stop in the last year, any change: its first page", yearRows + " AND (created_at >= '1970-01-01T00:00:00Z' "
             "OR updated_at >= '1970-01-01T00:00:00Z' OR estimated_completion >= '1970-01-01T00:00:00Z') ORDER BY id LIMIT 250");
+    }
+
+    // The GPS loading statistics' work orders of an address every loading stop matches ("Street 1"
+    // of "Street 1, City N"): the newest the statistics measure, the year read for their times
+    // alone; beside it the year's matching work orders read whole, as the statistics read them
+    // before. Held afterwards: the work orders handed on and what the heap holds.
+    if (wanted("loading visits")) {
+        const Instant now = testing::systemClock().now();
+        for (const bool whole : {false, true}) {
+            std::vector<double> times;
+            qsizetype held = 0;
+            long heapGrowthKb = 0;
+            for (int r = 0; r < rounds; ++r) {
+                TripsRepository own(*a.client, encryption, testing::systemClock());
+                malloc_trim(0);
+                const long heapStart = heapInUseKb();
+                QList<Trip> handed;
+                times.push_back(ms([&] {
+                    if (!whole) {
+                        handed = testing::runTask(readLoadingVisitWorkOrders(own, u"Street 1"_qs, now), kLongRead);
+                        return;
+                    }
+                    const QDate day = now.toDateTime().toLocalTime().date();
+                    handed = testing::runTask(own.fetchTripsFirstStopWithin(now.addSecs(2 * 86400), epoch,
+                        day.addDays(-kLoadingVisitLookBackDays - 2), day.addDays(2), {}, [now](QList<Trip> page) {
+                            page.removeIf([&](const Trip& trip) { return !latestMatchingLoadingTime(trip, u"Street 1"_qs, now); });
+                            return page;
+                        }), kLongRead);
+                }));
+                held = handed.size();
+                if (r == 0)
+                    heapGrowthKb = heapInUseKb() - heapStart;
+            }
+            std::printf("%-58s median %7.1f ms  %lld work orders held, heap in use %+ld MB (load %s)\n",
+                whole ? "loading visits, beside: the year's matching ones read whole" : "loading visits of an address, the newest measured",
+                median(times), qlonglong(held), heapGrowthKb / 1024, loadAverages().constData());
+        }
     }
 
     // The totals bar's sums of every work order, and "Select all"'s ids of every one, cold.
