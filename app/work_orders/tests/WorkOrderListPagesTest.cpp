@@ -220,6 +220,7 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     // The procedure refuses a sort it cannot do rather than guessing one.
     Json args = {{"p_company_id", companyId.toStdString()}, {"p_sort_column", "client_price"}};
     EXPECT_THROW(runTask(client->rpc(u"get_work_order_list_page_v3"_qs, args).execute()), BackendException);
+    EXPECT_THROW(runTask(client->rpc(u"get_work_order_list_ids"_qs, args).execute()), BackendException);
 
     // Another company's work orders are neither listed nor counted, also when named.
     auto otherClient = testing::newBackendClient();
@@ -229,6 +230,14 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     EXPECT_EQ(runTask(other.fetchWorkOrderListPage(searched)).totalCount, 0);
     args = {{"p_company_id", companyId.toStdString()}};
     EXPECT_EQ(runTask(otherClient->rpc(u"get_work_order_list_page_v3"_qs, args).execute()).dump(), "[]");
+    // Nor are their ids, read by the stop times' index alone or through the list procedure.
+    for (const Json& ids : {Json{{"p_company_id", companyId.toStdString()}, {"p_sort_column", "loading_date"}, {"p_chunk_size", 2}},
+             Json{{"p_company_id", companyId.toStdString()}, {"p_sort_column", "delivery_date"}, {"p_limit", 0}},
+             Json{{"p_company_id", companyId.toStdString()}, {"p_sort_column", "created_at"}, {"p_limit", 0}}}) {
+        EXPECT_EQ(runTask(otherClient->rpc(u"get_work_order_list_ids"_qs, ids).execute()).dump(), "[]") << ids.dump();
+        EXPECT_EQ(runTask(client->rpc(u"get_work_order_list_ids"_qs, ids).execute()).size(), ids.contains("p_chunk_size") ? 2u : 4u)
+            << ids.dump();
+    }
 }
 
 // The table's filters on plain columns are answered by the list procedure, paged and counted
