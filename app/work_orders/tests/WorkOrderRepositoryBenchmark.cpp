@@ -59,6 +59,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace quorvane;
@@ -715,7 +716,7 @@ int main(int argc, char** argv)
     // The GPS loading statistics' work orders of an address every loading stop matches ("Street 1"
     // of "Street 1, City N"): the newest the statistics measure, the year read for their times
     // alone; beside it the year's matching work orders read whole, as the statistics read them
-    // before. Held afterwards: the work orders handed on and what the heap holds.
+    // before. Held afterwards: the work orders handed on and what the heap holds beside them.
     if (wanted("loading visits")) {
         const Instant now = testing::systemClock().now();
         for (const bool whole : {false, true}) {
@@ -723,22 +724,26 @@ int main(int argc, char** argv)
             qsizetype held = 0;
             long heapGrowthKb = 0;
             for (int r = 0; r < rounds; ++r) {
-                TripsRepository own(*a.client, encryption, testing::systemClock());
                 malloc_trim(0);
                 const long heapStart = heapInUseKb();
                 QList<Trip> handed;
+                // The repository (its decoders, its cache of work orders by id) ends before the
+                // heap is taken: what is left is what the caller holds.
+                auto own = std::make_unique<TripsRepository>(*a.client, encryption, testing::systemClock());
                 times.push_back(ms([&] {
                     if (!whole) {
-                        handed = testing::runTask(readLoadingVisitWorkOrders(own, u"Street 1"_qs, now), kLongRead);
+                        handed = testing::runTask(readLoadingVisitWorkOrders(*own, u"Street 1"_qs, now), kLongRead);
                         return;
                     }
                     const QDate day = now.toDateTime().toLocalTime().date();
-                    handed = testing::runTask(own.fetchTripsFirstStopWithin(now.addSecs(2 * 86400), epoch,
+                    handed = testing::runTask(own->fetchTripsFirstStopWithin(now.addSecs(2 * 86400), epoch,
                         day.addDays(-kLoadingVisitLookBackDays - 2), day.addDays(2), {}, [now](QList<Trip> page) {
                             page.removeIf([&](const Trip& trip) { return !latestMatchingLoadingTime(trip, u"Street 1"_qs, now); });
                             return page;
                         }), kLongRead);
                 }));
+                own.reset();
+                malloc_trim(0);
                 held = handed.size();
                 if (r == 0)
                     heapGrowthKb = heapInUseKb() - heapStart;
