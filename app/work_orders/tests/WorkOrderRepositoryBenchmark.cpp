@@ -636,17 +636,25 @@ int main(int argc, char** argv)
             std::printf("%-58s median %7.1f ms  best %7.1f ms\n", title, median(times), *std::min_element(times.begin(), times.end()));
             std::printf("  %lld distance rows; resident memory %+ld MB on the first round (largest %+ld MB), heap in use %+ld MB\n",
                 qlonglong(rowsShown), firstGrowthMb, largestGrowthMb, heapGrowthMb);
-            // What of it is the period's read: its work orders alone, through the period's provider.
+            // What of it is the period's read: its work orders alone, through the period's provider,
+            // held whole (as the snapshot held them before it kept a compact record of each).
             std::vector<double> readTimes;
             qsizetype periodOrders = 0;
+            long wholeGrowthMb = 0;
             for (int r = 0; r < rounds; ++r) {
                 ProviderContainer account(appContainer, ProviderScope::account,
                     std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId)});
-                readTimes.push_back(ms([&] {
-                    periodOrders = testing::runTask(readFuture(account, periodWorkOrdersProvider(range)), kLongRead).size();
-                }));
+                malloc_trim(0);
+                const long rssStart = rssKb();
+                QList<Trip> whole;
+                readTimes.push_back(ms([&] { whole = testing::runTask(readFuture(account, periodWorkOrdersProvider(range)), kLongRead); }));
+                periodOrders = whole.size();
+                malloc_trim(0);
+                if (r == 0)
+                    wholeGrowthMb = (rssKb() - rssStart) / 1024;
             }
-            std::printf("  the period's work orders alone: median %7.1f ms (%lld work orders)\n", median(readTimes), qlonglong(periodOrders));
+            std::printf("  the period's work orders alone: median %7.1f ms (%lld work orders), held whole: resident memory %+ld MB\n",
+                median(readTimes), qlonglong(periodOrders), wholeGrowthMb);
             // The period's read: whole months, created before the month after the end, changed since
             // the look-back start.
             const QDate first = dayOf(range.start);
