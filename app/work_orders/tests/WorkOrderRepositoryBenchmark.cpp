@@ -692,7 +692,9 @@ int main(int argc, char** argv)
     long rssBefore = rssKb();
     const long heapBefore = heapInUseKb();
     // The widest read by first stop a screen asks for: a year of first stops (the loading
-    // statistics' look-back), changed at any time, cancelled ones with them (as the reports).
+    // statistics' look-back), changed at any time, cancelled ones with them, every work order held
+    // whole, as the reports read their period. The loading statistics read the same year for one
+    // time of each work order alone ("loading visits" below).
     QList<Trip> year;
     timedRepo("first stop in the last year, any change", [&](TripsRepository& r) {
         year = testing::runTask(r.fetchTripsFirstStopWithin(tomorrow, epoch, today.addDays(-366), today, {}, {}, true), kLongRead);
