@@ -26,14 +26,11 @@ QWidget* shareRow(const QString& name, const QString& label, double amount, doub
     column->setContentsMargins(10, 6, 10, 6);
     column->setSpacing(2);
     auto* line = new QHBoxLayout;
-    QLabel* text = plainTextLabel(label, name + u"Label"_qs, box);
-    text->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    line->addWidget(text, 1);
-    QLabel* value = boldLabel(amountText(amount, view), name + u"Amount"_qs, box);
-    colourLabel(value, colour);
-    line->addWidget(value);
+    const FigureTexts texts = figureTexts(name, label, amount, percentOf, colour, view, box);
+    line->addWidget(texts.label, 1);
+    line->addWidget(texts.amount);
     column->addLayout(line);
-    column->addWidget(mutedLabel(percentText(amount, percentOf, view), name + u"Percent"_qs, box));
+    column->addWidget(texts.percent);
     return box;
 }
 

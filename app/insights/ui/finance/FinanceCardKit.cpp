@@ -143,6 +143,38 @@ void colourLabel(QLabel* label, const QColor& colour)
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColor(colour)));
 }
 
+QFrame* titledCard(const QString& name, const QString& title, QWidget* parent)
+{
+    QFrame* card = outlinedCard(name, parent);
+    card->layout()->addWidget(boldLabel(title, name + u"Title"_qs, card));
+    return card;
+}
+
+FigureTexts figureTexts(const QString& name, const QString& label, double amount, double base, const QColor& colour,
+    const FinanceDashboardView& view, QWidget* parent)
+{
+    QLabel* text = plainTextLabel(label, name + u"Label"_qs, parent);
+    text->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    QLabel* value = boldLabel(amountText(amount, view), name + u"Amount"_qs, parent);
+    colourLabel(value, colour);
+    return {text, value, mutedLabel(percentText(amount, base, view), name + u"Percent"_qs, parent)};
+}
+
+QLabel* centredText(const QString& text, const QString& objectName, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, objectName, parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QFrame* colourSquare(const QColor& colour, QWidget* parent)
+{
+    auto* square = new QFrame(parent);
+    square->setFixedSize(10, 10);
+    square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColor(colour)));
+    return square;
+}
+
 QFrame* tintedBox(const QString& objectName, const QColor& colour, QWidget* parent)
 {
     auto* box = new QFrame(parent);
@@ -178,10 +210,7 @@ QWidget* legendRow(const QString& name, const QString& label, const QString& val
     row->setObjectName(name);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
-    auto* square = new QFrame(row);
-    square->setFixedSize(10, 10);
-    square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColor(colour)));
-    line->addWidget(square);
+    line->addWidget(colourSquare(colour, row));
     QLabel* text = plainTextLabel(label, name + u"Label"_qs, row);
     text->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     line->addWidget(text, 1);
@@ -208,17 +237,34 @@ QProgressBar* loadingBar(const QString& name, QWidget* parent)
     return progress;
 }
 
-QWidget* moreToggle(const QString& name, qsizetype hiddenRows, bool expanded, std::function<void()> toggle, QWidget* parent)
+QWidget* expandToggle(const QString& name, qsizetype rows, qsizetype shown, bool& expanded, QObject* owner,
+    std::function<void()> rebuild, QWidget* parent)
 {
+    if (rows <= shown)
+        return nullptr;
     const AppStrings& strings = AppStrings::of(parent);
     auto* button = new QPushButton(expanded ? strings(financeTexts::less)
-                                            : u"+"_qs + QString::number(hiddenRows) + u' ' + strings(financeTexts::more),
+                                            : u"+"_qs + QString::number(rows - shown) + u' ' + strings(financeTexts::more),
         parent);
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    QObject::connect(button, &QPushButton::clicked, parent, std::move(toggle));
+    QObject::connect(button, &QPushButton::clicked, parent, [&expanded, owner, rebuild = std::move(rebuild)] {
+        expanded = !expanded;
+        QTimer::singleShot(0, owner, rebuild);
+    });
     return button;
+}
+
+QWidget* typeRow(const QString& name, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(name);
+    row->setMinimumHeight(44);
+    row->setToolTip(AppStrings::of(parent)(financeTexts::sourceDocuments));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(4, 0, 4, 0);
+    return row;
 }
 
 QWidget* emptyText(const QString& text, const QString& name, QWidget* parent)

@@ -51,6 +51,25 @@ QLabel* mutedLabel(const QString& text, const QString& objectName, QWidget* pare
 
 void colourLabel(QLabel* label, const QColor& colour);
 
+// Plain text centred in its place: a card's empty or error text.
+QLabel* centredText(const QString& text, const QString& objectName, QWidget* parent);
+
+// A 10 px square in `colour`: a legend's mark.
+QFrame* colourSquare(const QColor& colour, QWidget* parent);
+
+// An outlined card with its bold title ("<name>Title") on top; its column is its layout.
+QFrame* titledCard(const QString& name, const QString& title, QWidget* parent);
+
+// The texts of one figure of a card: its label, its amount in bold in `colour`, and the amount's
+// share of `base` in muted text.
+struct FigureTexts {
+    QLabel* label;
+    QLabel* amount;
+    QLabel* percent;
+};
+FigureTexts figureTexts(const QString& name, const QString& label, double amount, double base, const QColor& colour,
+    const FinanceDashboardView& view, QWidget* parent);
+
 QFrame* tintedBox(const QString& objectName, const QColor& colour, QWidget* parent);
 
 // A card's header: the icon in the card's colour on a tinted square, then the bold title.
@@ -90,24 +109,29 @@ QWidget* stateCard(const QString& name, const AsyncValue<T>* state, const TextPa
 
 // The figure's loading bar or error in `column`; true when the value is there.
 template<typename State>
-bool showFigureState(const State* state, const QString& name, QVBoxLayout* column, QWidget* body)
+bool showFigureState(const State* state, const QString& name, QVBoxLayout* column, QWidget* body, int stretch = 0,
+    Qt::Alignment loadingAlignment = {})
 {
     if (state && state->valueOrNull())
         return true;
     if (!state || state->isLoading()) {
-        column->addWidget(loadingBar(name + u"Loading"_qs, body));
+        column->addWidget(loadingBar(name + u"Loading"_qs, body), stretch, loadingAlignment);
     } else {
-        QLabel* text = plainTextLabel(AppStrings::of(body)(financeTexts::error) + failureText(state->error()),
-            name + u"Error"_qs, body);
-        text->setAlignment(Qt::AlignCenter);
+        QLabel* text = centredText(AppStrings::of(body)(financeTexts::error) + failureText(state->error()), name + u"Error"_qs, body);
         text->setWordWrap(true);
-        column->addWidget(text);
+        column->addWidget(text, stretch);
     }
     return false;
 }
 
-// "+3 more" while collapsed, "less" while expanded; none when nothing is cut.
-QWidget* moreToggle(const QString& name, qsizetype hiddenRows, bool expanded, std::function<void()> toggle, QWidget* parent);
+// Below the first `shown` of `rows` rows: "+3 more" while collapsed, "less" while expanded, a tap
+// turning `expanded` over and running `rebuild` on the next turn; none when nothing is cut.
+QWidget* expandToggle(const QString& name, qsizetype rows, qsizetype shown, bool& expanded, QObject* owner,
+    std::function<void()> rebuild, QWidget* parent);
+
+// A row of a type list, 44 px high at least, "Source documents" as its tooltip; its line holds the
+// row's contents.
+QWidget* typeRow(const QString& name, QWidget* parent);
 
 QWidget* emptyText(const QString& text, const QString& name, QWidget* parent);
 

@@ -16,9 +16,8 @@ QWidget* collectionsCard(const FinanceSummary& s, const FinanceDashboardView& vi
 {
     const AppStrings& strings = AppStrings::of(parent);
     const QString name = u"financeCollections"_qs;
-    QFrame* card = outlinedCard(name, parent);
+    QFrame* card = titledCard(name, strings(financeTexts::collections), parent);
     auto* column = static_cast<QVBoxLayout*>(card->layout());
-    column->addWidget(boldLabel(strings(financeTexts::collections), name + u"Title"_qs, card));
     column->addWidget(legendRow(name + u"Outstanding"_qs, strings(financeTexts::outstanding),
         amountText(s.outstandingAmount, view), info(parent), card));
     column->addWidget(legendRow(name + u"Overdue"_qs, strings(financeTexts::overdue), amountText(s.overdueAmount, view),

@@ -1,5 +1,6 @@
 #include "insights/ui/finance/FinanceFigureCard.h"
 
+#include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
 #include "insights/ui/finance/FinanceCardKit.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
@@ -10,7 +11,7 @@
 
 namespace quorvane {
 
-FinanceFigureCard::FinanceFigureCard(const QString& objectName, const QString& title, ProviderContainer* account,
+FinanceFigureCard::FinanceFigureCard(const QString& objectName, const TextPair& title, ProviderContainer* account,
     FinanceDashboardView view, QWidget* parent)
     : QFrame(parent), m_account(account), m_view(std::move(view))
 {
@@ -21,7 +22,7 @@ FinanceFigureCard::FinanceFigureCard(const QString& objectName, const QString& t
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 12, 16, 12);
     m_column->setSpacing(8);
-    m_column->addWidget(financeCard::boldLabel(title, objectName + u"Title"_qs, this));
+    m_column->addWidget(financeCard::boldLabel(AppStrings::of(parent)(title), objectName + u"Title"_qs, this));
 }
 
 FinanceFigureCard::~FinanceFigureCard() = default;
@@ -40,7 +41,7 @@ void FinanceFigureCard::scheduleRebuild()
     financeCard::later(this, m_pending, [this] { rebuild(); });
 }
 
-QVBoxLayout* FinanceFigureCard::freshContent(const QString& objectName)
+QVBoxLayout* FinanceFigureCard::freshContent()
 {
     for (const QPointer<QWidget>& kept : m_kept) {
         if (kept && m_content && m_content->isAncestorOf(kept)) {
@@ -50,7 +51,7 @@ QVBoxLayout* FinanceFigureCard::freshContent(const QString& objectName)
     }
     delete m_content;
     m_content = new QWidget(this);
-    m_content->setObjectName(objectName);
+    m_content->setObjectName(objectName() + u"Body"_qs);
     m_column->addWidget(m_content);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
+#include "core/runtime/TextPair.h"
 #include "core/shell/PageContext.h"
 #include "finance/api/FinanceDashboardSources.h"
 #include "insights/ui/finance/FinanceDashboardView.h"
@@ -32,7 +33,7 @@ protected:
     ProviderContainer* m_account;
     FinanceDashboardView m_view;
 
-    FinanceFigureCard(const QString& objectName, const QString& title, ProviderContainer* account,
+    FinanceFigureCard(const QString& objectName, const TextPair& title, ProviderContainer* account,
         FinanceDashboardView view, QWidget* parent);
     // Builds the content now and again on each change of the sources' figure `family` of the scope.
     template<typename R>
@@ -53,9 +54,10 @@ protected:
     {
         return m_account && m_view.sources ? &m_account->read((m_view.sources->*family)()(m_view.scope)) : nullptr;
     }
-    // A fresh, empty content under the title; its column. The widgets kept across rebuilds are
-    // taken out of the old content first, hidden until a rebuild places them again.
-    QVBoxLayout* freshContent(const QString& objectName);
+    // A fresh, empty content under the title (named after the card with "Body"); its column. The
+    // widgets kept across rebuilds are taken out of the old content first, hidden until a rebuild
+    // places them again.
+    QVBoxLayout* freshContent();
     // A widget that lives on across the content's rebuilds: a chart that moves from the figures it
     // shows to the next ones.
     void keepAcrossRebuilds(QWidget* widget);

@@ -24,18 +24,14 @@ QWidget* profitRow(const QString& name, const QString& label, double amount, dou
     QFrame* box = tintedBox(name, colour, parent);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(10, 6, 10, 6);
-    QLabel* text = plainTextLabel(label, name + u"Label"_qs, box);
-    text->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    row->addWidget(text, 1);
+    const FigureTexts texts = figureTexts(name, label, amount, base, colour, view, box);
+    row->addWidget(texts.label, 1);
     auto* values = new QVBoxLayout;
     values->setSpacing(2);
-    QLabel* value = boldLabel(amountText(amount, view), name + u"Amount"_qs, box);
-    colourLabel(value, colour);
-    value->setAlignment(Qt::AlignRight);
-    values->addWidget(value);
-    QLabel* percent = mutedLabel(percentText(amount, base, view), name + u"Percent"_qs, box);
-    percent->setAlignment(Qt::AlignRight);
-    values->addWidget(percent);
+    texts.amount->setAlignment(Qt::AlignRight);
+    values->addWidget(texts.amount);
+    texts.percent->setAlignment(Qt::AlignRight);
+    values->addWidget(texts.percent);
     row->addLayout(values);
     return box;
 }

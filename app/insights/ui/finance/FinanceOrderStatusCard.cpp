@@ -16,9 +16,8 @@ QWidget* orderStatusCard(const TripInvoicingSummary& s, const FinanceDashboardVi
 {
     const AppStrings& strings = AppStrings::of(parent);
     const QString name = u"financeOrderStatus"_qs;
-    QFrame* card = outlinedCard(name, parent);
+    QFrame* card = titledCard(name, strings(financeTexts::orderStatus), parent);
     auto* column = static_cast<QVBoxLayout*>(card->layout());
-    column->addWidget(boldLabel(strings(financeTexts::orderStatus), name + u"Title"_qs, card));
     const auto countAmount = [&view](int count, double amount) {
         return view.amountsHidden ? kMasked : QString::number(count) + u" • "_qs + formatAmountWithCurrency(amount, view.currency);
     };

@@ -50,9 +50,8 @@ QWidget* truckFinanceCard(const QList<TruckFinance>& rows, const FinanceDashboar
 {
     const AppStrings& strings = AppStrings::of(parent);
     const QString name = u"financeTruckFinance"_qs;
-    QFrame* card = outlinedCard(name, parent);
+    QFrame* card = titledCard(name, strings(financeTexts::truckPerformance), parent);
     auto* column = static_cast<QVBoxLayout*>(card->layout());
-    column->addWidget(boldLabel(strings(financeTexts::truckPerformance), name + u"Title"_qs, card));
     if (rows.isEmpty()) {
         column->addWidget(mutedLabel(strings(financeTexts::noTruckFinance), name + u"Empty"_qs, card));
         column->addStretch(1);

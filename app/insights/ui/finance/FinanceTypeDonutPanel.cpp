@@ -99,15 +99,10 @@ void FinanceTypeDonutPanel::rebuild()
     auto* rowsColumn = new QVBoxLayout(m_body);
     rowsColumn->setContentsMargins(0, 0, 0, 0);
     rowsColumn->setSpacing(8);
-    const AppStrings& strings = AppStrings::of(this);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const QColor colour = m_colours.value(i % m_colours.size());
-        auto* row = new QWidget(m_body);
-        row->setObjectName(name + u'_' + QString::number(i + 1));
-        row->setMinimumHeight(44);
-        row->setToolTip(strings(financeTexts::sourceDocuments));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(4, 0, 4, 0);
+        QWidget* row = financeCard::typeRow(name + u'_' + QString::number(i + 1), m_body);
+        auto* line = static_cast<QHBoxLayout*>(row->layout());
         auto* dot = new QFrame(row);
         dot->setFixedSize(10, 10);
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(cssColor(colour)));
@@ -119,11 +114,8 @@ void FinanceTypeDonutPanel::rebuild()
         financeCard::onTap(row, [this, type = shown[i]] { m_onTap(type); });
         rowsColumn->addWidget(row);
     }
-    if (m_rows.size() > 3)
-        rowsColumn->addWidget(financeCard::moreToggle(name + u"More"_qs, m_rows.size() - 3, m_expanded, [this] {
-            m_expanded = !m_expanded;
-            QTimer::singleShot(0, this, [this] { rebuild(); });
-        }, m_body));
+    if (QWidget* more = financeCard::expandToggle(name + u"More"_qs, m_rows.size(), 3, m_expanded, this, [this] { rebuild(); }, m_body))
+        rowsColumn->addWidget(more);
 }
 
 } // namespace quorvane

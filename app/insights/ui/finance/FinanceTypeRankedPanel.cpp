@@ -41,16 +41,11 @@ void FinanceTypeRankedPanel::rebuild()
         column->addWidget(financeCard::emptyText(m_emptyText, name + u"Empty"_qs, m_body));
         return;
     }
-    const AppStrings& strings = AppStrings::of(this);
     const QList<FinanceTypeTotal> shown = m_expanded ? m_rows : m_rows.mid(0, 5);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const FinanceTypeTotal& type = shown[i];
-        auto* row = new QWidget(m_body);
-        row->setObjectName(name + u'_' + QString::number(i + 1));
-        row->setMinimumHeight(44);
-        row->setToolTip(strings(financeTexts::sourceDocuments));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(4, 0, 4, 0);
+        QWidget* row = financeCard::typeRow(name + u'_' + QString::number(i + 1), m_body);
+        auto* line = static_cast<QHBoxLayout*>(row->layout());
         QFrame* badge = financeCard::tintedBox(name + u"Badge"_qs + QString::number(i + 1), m_colour, row);
         badge->setFixedSize(28, 28);
         auto* badgeRow = new QHBoxLayout(badge);
@@ -68,11 +63,8 @@ void FinanceTypeRankedPanel::rebuild()
         financeCard::onTap(row, [this, type] { m_onTap(type); });
         column->addWidget(row);
     }
-    if (m_rows.size() > 5)
-        column->addWidget(financeCard::moreToggle(name + u"More"_qs, m_rows.size() - 5, m_expanded, [this] {
-            m_expanded = !m_expanded;
-            QTimer::singleShot(0, this, [this] { rebuild(); });
-        }, m_body));
+    if (QWidget* more = financeCard::expandToggle(name + u"More"_qs, m_rows.size(), 5, m_expanded, this, [this] { rebuild(); }, m_body))
+        column->addWidget(more);
 }
 
 } // namespace quorvane

@@ -30,7 +30,7 @@ const QList<QColor>& slateTones()
 
 FinanceTypesCard::FinanceTypesCard(ProviderContainer* account, FinanceDashboardView view, FinanceDashboardCardVariant variant,
     QWidget* parent)
-    : FinanceFigureCard(u"financeTypes"_qs, AppStrings::of(parent)(financeTexts::type), account, std::move(view), parent),
+    : FinanceFigureCard(u"financeTypes"_qs, financeTexts::type, account, std::move(view), parent),
       m_variant(variant)
 {
     follow(&FinanceDashboardSources::typeBreakdown);
@@ -38,7 +38,7 @@ FinanceTypesCard::FinanceTypesCard(ProviderContainer* account, FinanceDashboardV
 
 void FinanceTypesCard::rebuild()
 {
-    QVBoxLayout* column = freshContent(u"financeTypesBody"_qs);
+    QVBoxLayout* column = freshContent();
     QWidget* body = content();
     const AppStrings& strings = AppStrings::of(this);
     const auto* state = stateOf(&FinanceDashboardSources::typeBreakdown);

@@ -128,7 +128,7 @@ void showTruckFuelDialog(QWidget* parent, const QList<TruckFuelExpenditure>& row
 }
 
 FuelExpenditureCard::FuelExpenditureCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
-    : FinanceFigureCard(u"financeFuel"_qs, AppStrings::of(parent)(financeTexts::fuel), account, std::move(view), parent)
+    : FinanceFigureCard(u"financeFuel"_qs, financeTexts::fuel, account, std::move(view), parent)
 {
     // The fleet as the tab has it: a truck's plate names its vehicle for the drill-down.
     if (account)
@@ -138,7 +138,7 @@ FuelExpenditureCard::FuelExpenditureCard(ProviderContainer* account, FinanceDash
 
 void FuelExpenditureCard::rebuild()
 {
-    QVBoxLayout* column = freshContent(u"financeFuelBody"_qs);
+    QVBoxLayout* column = freshContent();
     QWidget* body = content();
     const AppStrings& strings = AppStrings::of(this);
     column->addWidget(financeCard::mutedLabel(strings(financeTexts::fuelSubtitle), u"financeFuelSubtitle"_qs, body));

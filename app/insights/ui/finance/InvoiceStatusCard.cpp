@@ -39,10 +39,7 @@ QWidget* invoiceStatusRow(const QString& name, const QString& label, const QStri
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(12, 8, 12, 8);
     line->setSpacing(8);
-    auto* square = new QFrame(row);
-    square->setFixedSize(10, 10);
-    square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColor(colour)));
-    line->addWidget(square);
+    line->addWidget(financeCard::colourSquare(colour, row));
     QLabel* text = plainTextLabel(label, name + u"Label"_qs, row);
     QFont font = text->font();
     font.setWeight(QFont::DemiBold);
@@ -57,8 +54,7 @@ QWidget* invoiceStatusRow(const QString& name, const QString& label, const QStri
 
 InvoiceStatusCard::InvoiceStatusCard(ProviderContainer* account, FinanceDashboardView view,
     FinanceDashboardCardVariant variant, QWidget* parent)
-    : FinanceFigureCard(u"financeInvoiceStatus"_qs, AppStrings::of(parent)(financeTexts::invoiceStatus), account,
-          std::move(view), parent),
+    : FinanceFigureCard(u"financeInvoiceStatus"_qs, financeTexts::invoiceStatus, account, std::move(view), parent),
       m_variant(variant)
 {
     follow(&FinanceDashboardSources::summary);
@@ -66,7 +62,7 @@ InvoiceStatusCard::InvoiceStatusCard(ProviderContainer* account, FinanceDashboar
 
 void InvoiceStatusCard::rebuild()
 {
-    QVBoxLayout* column = freshContent(u"financeInvoiceStatusBody"_qs);
+    QVBoxLayout* column = freshContent();
     QWidget* body = content();
     const AppStrings& strings = AppStrings::of(this);
     const auto* state = stateOf(&FinanceDashboardSources::summary);
@@ -83,9 +79,7 @@ void InvoiceStatusCard::rebuild()
         return financeCard::drilldownTap(view, {.kind = FinanceDashboardDrilldownKind::status, .status = key});
     };
     if (counts.isEmpty()) {
-        QLabel* none = plainTextLabel(strings(financeTexts::noInvoices), u"financeInvoiceStatusEmpty"_qs, area);
-        none->setAlignment(Qt::AlignCenter);
-        areaColumn->addWidget(none, 1);
+        areaColumn->addWidget(financeCard::centredText(strings(financeTexts::noInvoices), u"financeInvoiceStatusEmpty"_qs, area), 1);
     } else if (m_variant == FinanceDashboardCardVariant::chart) {
         if (!m_pie) {
             m_pie = new InvoiceStatusPie(area);
@@ -126,10 +120,7 @@ void InvoiceStatusCard::rebuild()
         auto* line = new QHBoxLayout(item);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
-        auto* square = new QFrame(item);
-        square->setFixedSize(10, 10);
-        square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColor(invoiceStatusColor(it.key()))));
-        line->addWidget(square);
+        line->addWidget(financeCard::colourSquare(invoiceStatusColor(it.key()), item));
         QLabel* entry = financeCard::mutedLabel(invoiceStatusKeyLabel(it.key(), strings.language()), u"financeInvoiceStatusLegend_"_qs + it.key(), item);
         financeCard::onTap(entry, open(it.key()));
         line->addWidget(entry);

@@ -23,8 +23,7 @@ namespace quorvane {
 
 RevenueExpensesCard::RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view,
     FinanceDashboardCardVariant variant, QWidget* parent)
-    : FinanceFigureCard(u"financeRevenueExpenses"_qs, AppStrings::of(parent)(financeTexts::revenueVsExpenses), account,
-          std::move(view), parent),
+    : FinanceFigureCard(u"financeRevenueExpenses"_qs, financeTexts::revenueVsExpenses, account, std::move(view), parent),
       m_variant(variant)
 {
     follow(&FinanceDashboardSources::summary);
@@ -32,47 +31,34 @@ RevenueExpensesCard::RevenueExpensesCard(ProviderContainer* account, FinanceDash
 
 void RevenueExpensesCard::rebuild()
 {
-    QVBoxLayout* column = freshContent(u"financeRevenueExpensesBody"_qs);
+    QVBoxLayout* column = freshContent();
     QWidget* body = content();
     body->setFixedHeight(250 + 28);
     const AppStrings& strings = AppStrings::of(this);
     const auto* state = stateOf(&FinanceDashboardSources::summary);
-    const FinanceSummary* summary = state ? state->valueOrNull() : nullptr;
-    if (!summary) {
-        if (!state || state->isLoading()) {
-            column->addWidget(financeCard::loadingBar(u"financeRevenueExpensesLoading"_qs, body), 1, Qt::AlignVCenter);
+    if (financeCard::showFigureState(state, u"financeRevenueExpenses"_qs, column, body, 1, Qt::AlignVCenter)) {
+        const QList<MonthlyFinancial>& months = state->valueOrNull()->monthlyData;
+        if (months.isEmpty()) {
+            column->addWidget(financeCard::centredText(strings(financeTexts::noData), u"financeRevenueExpensesEmpty"_qs, body), 1);
+        } else if (m_variant == FinanceDashboardCardVariant::list) {
+            column->addWidget(new MonthlyFinanceList(months, m_view, body), 1);
         } else {
-            QLabel* text = plainTextLabel(strings(financeTexts::error) + failureText(state->error()),
-                u"financeRevenueExpensesError"_qs, body);
-            text->setAlignment(Qt::AlignCenter);
-            text->setWordWrap(true);
-            column->addWidget(text, 1);
+            auto* chart = new RevenueExpensesChart(months, m_view.amountsHidden, body, m_view.currency);
+            connect(chart, &RevenueExpensesChart::pointTapped, this, [view = m_view, months](int line, int month) {
+                if (month < 0 || month >= months.size())
+                    return;
+                openFinanceDrilldown(view, {.paymentType = line == 0 ? PaymentType::debit : PaymentType::credit,
+                                               .month = months[month].month});
+            });
+            column->addWidget(chart, 1);
         }
-    } else if (summary->monthlyData.isEmpty()) {
-        QLabel* text = plainTextLabel(strings(financeTexts::noData), u"financeRevenueExpensesEmpty"_qs, body);
-        text->setAlignment(Qt::AlignCenter);
-        column->addWidget(text, 1);
-    } else if (m_variant == FinanceDashboardCardVariant::list) {
-        column->addWidget(new MonthlyFinanceList(summary->monthlyData, m_view, body), 1);
-    } else {
-        auto* chart = new RevenueExpensesChart(summary->monthlyData, m_view.amountsHidden, body, m_view.currency);
-        connect(chart, &RevenueExpensesChart::pointTapped, this, [view = m_view, months = summary->monthlyData](int line, int month) {
-            if (month < 0 || month >= months.size())
-                return;
-            openFinanceDrilldown(view, {.paymentType = line == 0 ? PaymentType::debit : PaymentType::credit,
-                                           .month = months[month].month});
-        });
-        column->addWidget(chart, 1);
     }
     // The legend, whatever the state.
     auto* legend = new QHBoxLayout;
     legend->addStretch(1);
     for (const auto& [name, text, colour] : {std::tuple{u"financeLegendRevenue"_qs, strings(financeTexts::revenue), financeCard::kRevenueColour},
              std::tuple{u"financeLegendExpenses"_qs, strings(financeTexts::expenses), financeCard::kExpensesColour}}) {
-        auto* square = new QFrame(body);
-        square->setFixedSize(10, 10);
-        square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColor(colour)));
-        legend->addWidget(square);
+        legend->addWidget(financeCard::colourSquare(colour, body));
         QLabel* entry = financeCard::mutedLabel(text, name, body);
         financeCard::onTap(entry, financeCard::drilldownTap(m_view,
                          {.paymentType = name == u"financeLegendRevenue" ? PaymentType::debit : PaymentType::credit}));

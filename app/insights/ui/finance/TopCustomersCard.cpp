@@ -20,15 +20,14 @@
 namespace quorvane {
 
 TopCustomersCard::TopCustomersCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
-    : FinanceFigureCard(u"financeTopCustomers"_qs, AppStrings::of(parent)(financeTexts::topCustomers), account, std::move(view),
-          parent)
+    : FinanceFigureCard(u"financeTopCustomers"_qs, financeTexts::topCustomers, account, std::move(view), parent)
 {
     follow(&FinanceDashboardSources::customerRevenue);
 }
 
 void TopCustomersCard::rebuild()
 {
-    QVBoxLayout* column = freshContent(u"financeTopCustomersBody"_qs);
+    QVBoxLayout* column = freshContent();
     QWidget* body = content();
     const AppStrings& strings = AppStrings::of(this);
     const auto* state = stateOf(&FinanceDashboardSources::customerRevenue);
@@ -45,9 +44,7 @@ void TopCustomersCard::rebuild()
         return;
     }
     if (customers->isEmpty()) {
-        QLabel* none = plainTextLabel(strings(financeTexts::noCustomers), u"financeTopCustomersEmpty"_qs, body);
-        none->setAlignment(Qt::AlignCenter);
-        column->addWidget(none);
+        column->addWidget(financeCard::centredText(strings(financeTexts::noCustomers), u"financeTopCustomersEmpty"_qs, body));
     }
     for (qsizetype i = 0; i < customers->size() && i < 5; ++i) {
         const CounterpartyTotal& customer = customers->at(i);

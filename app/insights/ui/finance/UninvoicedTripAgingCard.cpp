@@ -110,7 +110,7 @@ void showAgingBucketTripsDialog(QWidget* parent, const QString& bucket, const QL
 
 UninvoicedTripAgingCard::UninvoicedTripAgingCard(ProviderContainer* account, FinanceDashboardView view,
     FinanceDashboardCardVariant variant, QWidget* parent)
-    : FinanceFigureCard(u"financeAging"_qs, AppStrings::of(parent)(financeTexts::aging), account, std::move(view), parent),
+    : FinanceFigureCard(u"financeAging"_qs, financeTexts::aging, account, std::move(view), parent),
       m_variant(variant)
 {
     follow(&FinanceDashboardSources::uninvoicedAging);
@@ -118,7 +118,7 @@ UninvoicedTripAgingCard::UninvoicedTripAgingCard(ProviderContainer* account, Fin
 
 void UninvoicedTripAgingCard::rebuild()
 {
-    QVBoxLayout* column = freshContent(u"financeAgingBody"_qs);
+    QVBoxLayout* column = freshContent();
     QWidget* body = content();
     const auto* state = stateOf(&FinanceDashboardSources::uninvoicedAging);
     // The title only over figures.

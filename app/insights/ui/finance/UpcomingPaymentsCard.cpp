@@ -21,14 +21,14 @@
 namespace quorvane {
 
 UpcomingPaymentsCard::UpcomingPaymentsCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
-    : FinanceFigureCard(u"financeUpcoming"_qs, AppStrings::of(parent)(financeTexts::upcoming), account, std::move(view), parent)
+    : FinanceFigureCard(u"financeUpcoming"_qs, financeTexts::upcoming, account, std::move(view), parent)
 {
     follow(&FinanceDashboardSources::summary);
 }
 
 void UpcomingPaymentsCard::rebuild()
 {
-    QVBoxLayout* column = freshContent(u"financeUpcomingBody"_qs);
+    QVBoxLayout* column = freshContent();
     QWidget* body = content();
     const AppStrings& strings = AppStrings::of(this);
     const auto* state = stateOf(&FinanceDashboardSources::summary);
@@ -36,9 +36,7 @@ void UpcomingPaymentsCard::rebuild()
         return;
     const QList<UpcomingPayment>& payments = state->valueOrNull()->upcomingPayments;
     if (payments.isEmpty()) {
-        QLabel* none = plainTextLabel(strings(financeTexts::noUpcoming), u"financeUpcomingEmpty"_qs, body);
-        none->setAlignment(Qt::AlignCenter);
-        column->addWidget(none);
+        column->addWidget(financeCard::centredText(strings(financeTexts::noUpcoming), u"financeUpcomingEmpty"_qs, body));
         return;
     }
     for (const bool receivable : {true, false}) {

@@ -22,35 +22,22 @@
 namespace quorvane {
 
 VendorExpensesCard::VendorExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
-    : FinanceFigureCard(u"financeVendorExpenses"_qs, AppStrings::of(parent)(financeTexts::vendors), account, std::move(view),
-          parent)
+    : FinanceFigureCard(u"financeVendorExpenses"_qs, financeTexts::vendors, account, std::move(view), parent)
 {
     follow(&FinanceDashboardSources::vendorExpenses);
 }
 
 void VendorExpensesCard::rebuild()
 {
-    QVBoxLayout* column = freshContent(u"financeVendorExpensesBody"_qs);
+    QVBoxLayout* column = freshContent();
     QWidget* body = content();
     const AppStrings& strings = AppStrings::of(this);
     const auto* state = stateOf(&FinanceDashboardSources::vendorExpenses);
-    const QList<CounterpartyTotal>* rows = state ? state->valueOrNull() : nullptr;
-    if (!rows) {
-        if (!state || state->isLoading()) {
-            column->addWidget(financeCard::loadingBar(u"financeVendorExpensesLoading"_qs, body));
-        } else {
-            QLabel* text = plainTextLabel(strings(financeTexts::error) + failureText(state->error()),
-                u"financeVendorExpensesError"_qs, body);
-            text->setAlignment(Qt::AlignCenter);
-            text->setWordWrap(true);
-            column->addWidget(text);
-        }
+    if (!financeCard::showFigureState(state, u"financeVendorExpenses"_qs, column, body))
         return;
-    }
+    const QList<CounterpartyTotal>* rows = state->valueOrNull();
     if (rows->isEmpty()) {
-        QLabel* text = plainTextLabel(strings(financeTexts::noExpenses), u"financeVendorExpensesEmpty"_qs, body);
-        text->setAlignment(Qt::AlignCenter);
-        column->addWidget(text);
+        column->addWidget(financeCard::centredText(strings(financeTexts::noExpenses), u"financeVendorExpensesEmpty"_qs, body));
         return;
     }
     for (qsizetype i = 0; i < rows->size() && i < 5; ++i) {
