@@ -20,6 +20,7 @@
 #include "work_orders/api/WorkOrderDriverViews.h"
 #include "work_orders/detail/ui/CopyableWorkOrderTitle.h"
 #include "work_orders/detail/ui/DetailBlocks.h"
+#include "work_orders/detail/ui/DetailTiles.h"
 #include "work_orders/detail/ui/FollowingDetailScroll.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/repository/TripController.h"
