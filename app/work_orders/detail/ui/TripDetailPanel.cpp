@@ -24,7 +24,7 @@
 #include "work_orders/detail/ui/FollowingDetailScroll.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/repository/TripController.h"
-#include "work_orders/ui/PlannedRouteViews.h"
+#include "work_orders/ui/PlannedRouteBreakdown.h"
 #include "core/ui/SafeHtmlView.h"
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
