@@ -256,24 +256,9 @@ void AustrotermOrderImportDialog::uploadScreenshot()
     startOwnedTask(this, u"austrotermOrderScreenshot"_s,
         [self = QPointer<AustrotermOrderImportDialog>(this), chooser = m_chooser,
             settings = m_account.read(orderTableModelSettingsProvider), &clock = m_account.clock()]() -> QCoro::Task<void> {
-            auto picking = chooser({u"png"_s, u"jpg"_s, u"jpeg"_s}, false);
-            const QStringList paths = co_await std::move(picking);
-            std::optional<QList<AustrotermSourceRow>> rows;
-            bool failed = false;
-            if (!paths.isEmpty()) {
-                const QByteArray bytes = readScreenshotFile(paths.first());
-                failed = bytes.isEmpty();
-                if (!failed) {
-                    try {
-                        GeminiOcrClient model(settings, clock);
-                        auto reading = readAustrotermScreenshot(model, bytes);
-                        rows = co_await std::move(reading);
-                    } catch (const AppError& error) {
-                        qDebug().noquote() << "Austroterm preparation failed: " + error.message();
-                        failed = true;
-                    }
-                }
-            }
+            auto reading = readPickedScreenshot<AustrotermSourceRow>(chooser, settings, clock, &readAustrotermScreenshot,
+                u"Austroterm preparation failed: "_s);
+            const PickedScreenshotRows<AustrotermSourceRow> picked = co_await std::move(reading);
             if (!self)
                 co_return;
             self->m_busy = false;
@@ -281,9 +266,9 @@ void AustrotermOrderImportDialog::uploadScreenshot()
                 self->present();
                 co_return;
             }
-            if (rows)
-                self->useRows(*rows);
-            if (failed)
+            if (picked.rows)
+                self->useRows(*picked.rows);
+            if (picked.failure != PickedScreenshotFailure::none)
                 self->m_error = kAustrotermImportUnreadable;
             self->present();
         });

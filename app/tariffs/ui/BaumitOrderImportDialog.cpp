@@ -248,30 +248,19 @@ void BaumitOrderImportDialog::uploadScreenshot()
     startOwnedTask(this, u"baumitOrderScreenshot"_s,
         [self = QPointer<BaumitOrderImportDialog>(this), chooser = m_chooser,
             settings = m_account.read(orderTableModelSettingsProvider), &clock = m_account.clock()]() -> QCoro::Task<void> {
-            auto picking = chooser({u"png"_s, u"jpg"_s, u"jpeg"_s}, false);
-            const QStringList paths = co_await std::move(picking);
-            std::optional<QList<BaumitSourceRow>> rows;
-            std::optional<TextPair> failure;
-            if (!paths.isEmpty()) {
-                const QByteArray bytes = readScreenshotFile(paths.first());
-                if (bytes.isEmpty()) {
-                    failure = kOrderImportNoPicture;
-                } else {
-                    try {
-                        GeminiOcrClient model(settings, clock);
-                        auto reading = readBaumitScreenshot(model, bytes);
-                        rows = co_await std::move(reading);
-                    } catch (const AppError& error) {
-                        qDebug().noquote() << "Baumit import preparation failed: " + error.message();
-                        failure = kOrderImportPrepareFailed;
-                    }
-                }
-            }
+            auto reading = readPickedScreenshot<BaumitSourceRow>(chooser, settings, clock, &readBaumitScreenshot,
+                u"Baumit import preparation failed: "_s);
+            const PickedScreenshotRows<BaumitSourceRow> picked = co_await std::move(reading);
             if (!self)
                 co_return;
             self->m_busy = false;
-            if (rows)
-                self->useRows(*rows);
+            if (picked.rows)
+                self->useRows(*picked.rows);
+            std::optional<TextPair> failure;
+            if (picked.failure == PickedScreenshotFailure::noPicture)
+                failure = kOrderImportNoPicture;
+            else if (picked.failure == PickedScreenshotFailure::unreadable)
+                failure = kOrderImportPrepareFailed;
             self->m_error = failure;
             self->present();
         });
