@@ -27,6 +27,7 @@
 #include "routing/clients/TomTomRoutingClient.h"
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/ui/EditorRoutePanels.h"
+#include "routing/ui/RoutingProviderPanel.h"
 #include "core/ui/RadioOptionCard.h"
 #include "routing/ui/AvoidCountriesField.h"
 #include "routing/ui/RouteStatusPanelView.h"
