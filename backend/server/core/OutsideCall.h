@@ -54,8 +54,8 @@ struct OutsideAnswer
     std::optional<int> retryAfterSeconds;
     // The service sent the call on to an address other than http or https.
     bool redirectRefused = false;
-    // Why no answer came, in the transport's words; never the request's headers or body, so it
-    // may be logged.
+    // Why no answer came, in the transport's words: it may name the address (log it only where the
+    // address carries no key), never the request's headers or body.
     QString failure;
     int attempts = 1;
 
