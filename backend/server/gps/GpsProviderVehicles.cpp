@@ -1,5 +1,7 @@
 #include "gps/GpsProviderVehicles.h"
 
+#include "gps/format/AdvanceGpsCsv.h"
+
 #include <QDateTime>
 #include <QStringList>
 #include <QUrlQuery>
@@ -94,30 +96,6 @@ GpsProviderVehiclesOutcome rangeGpsVehicles(const GpsProviderLogin &login, const
     return outcome;
 }
 
-// One CSV line's cells: commas outside double quotes separate, "" inside quotes is a quote.
-QStringList csvCells(QStringView line)
-{
-    QStringList cells;
-    QString cell;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-            cell += u'"';
-            ++i;
-        } else if (c == u'"') {
-            quoted = !quoted;
-        } else if (c == u',' && !quoted) {
-            cells.append(cell.trimmed());
-            cell.clear();
-        } else {
-            cell += c;
-        }
-    }
-    cells.append(cell.trimmed());
-    return cells;
-}
-
 // The vehicle list's columns the server reads: the vehicle, its last place and report, and the
 // first driver's card, name, work state and tachograph counters.
 const QStringList &advanceGpsServerColumns()
@@ -184,9 +162,8 @@ GpsProviderVehiclesOutcome advanceGpsVehicles(const GpsProviderLogin &login, con
     const RelayHttpResult result = relayExchange("GET", QNetworkRequest(url), {}, exchangeSettings(hosts));
     if (auto failed = exchangeFailure(result, QStringLiteral("AdvanceGPS")))
         return std::move(*failed);
-    const QString text = QString::fromUtf8(result.body);
-    const QStringList lines = text.split(u'\n');
-    const QStringList header = csvCells(lines.value(0));
+    const AdvanceGpsCsv csv = readAdvanceGpsCsv(QString::fromUtf8(result.body), AdvanceGpsQuotes::doubledQuoteKept);
+    const QStringList &header = csv.header;
     const qsizetype idColumn = header.indexOf(QStringLiteral("VEHICLE ID"));
     const qsizetype nameColumn = header.indexOf(QStringLiteral("REG NUMBER"));
     // A refused login answers a line of text instead of the table.
@@ -196,10 +173,7 @@ GpsProviderVehiclesOutcome advanceGpsVehicles(const GpsProviderLogin &login, con
     const qsizetype lonColumn = header.indexOf(QStringLiteral("LON"));
     const qsizetype reportColumn = header.indexOf(QStringLiteral("LAST REPORT UTC"));
     GpsProviderVehiclesOutcome outcome;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (lines[i].trimmed().isEmpty())
-            continue;
-        const QStringList cells = csvCells(lines[i]);
+    for (const QStringList &cells : csv.rows) {
         const QString id = cells.value(idColumn);
         if (id.isEmpty())
             continue;
