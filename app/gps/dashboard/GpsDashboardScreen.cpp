@@ -48,6 +48,7 @@
 #include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/sharing/SharedTrackingProviders.h"
+#include "gps/ui/vehicle/GpsVehicleBrowser.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "gps/ui/vehicle/GpsVehicleTelemetry.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -458,6 +459,29 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     connect(m_panel, &GpsVehicleFolderPanel::detailsRequested, this, &GpsDashboardScreen::openVehicleDetails);
     connect(m_panel, &GpsVehicleFolderPanel::shareRequested, this, &GpsDashboardScreen::shareVehicle);
     connect(m_panel, &GpsVehicleFolderPanel::geofencesRequested, this, &GpsDashboardScreen::createGeofenceFor);
+    // From 600 to 1200 px the Vehicles tab: a card per vehicle, or the selected one's details with
+    // "Import to Fleet".
+    ProviderContainer* account = &m_account;
+    m_browser = new GpsVehicleBrowserCard(
+        [self = QPointer<GpsDashboardScreen>(this), account](GpsVehicle vehicle) -> QCoro::Task<bool> {
+            TrucksRepository* trucks = &account->read(trucksRepositoryProvider);
+            if (!self)
+                co_return false;
+            // The account may end (a sign-out) while the import waits.
+            const AsyncGuard::Ticket alive = account->lifetimeTicket();
+            auto importing = importGpsVehicleToFleet(self.data(), std::move(vehicle),
+                [trucks](QString plate) { return trucks->plateExists(std::move(plate)); },
+                [trucks](VehicleValues values) { return trucks->createTruck(std::move(values)); });
+            const bool created = co_await std::move(importing);
+            if (created && alive)
+                account->invalidate(fleetTrucksStreamProvider);
+            co_return created;
+        },
+        m_account.clock(), m_content);
+    m_browser->hide();
+    connect(m_browser, &GpsVehicleBrowserCard::vehicleSelected, this,
+        [this](const GpsVehicle& vehicle) { vehicleTapped(gpsVehicleKey(vehicle)); });
+    connect(m_browser, &GpsVehicleBrowserCard::backRequested, this, &GpsDashboardScreen::clearSelection);
     m_workspace = new GpsGeofenceWorkspace(m_account, m_wide);
     m_workspace->setFixedWidth(GpsGeofenceWorkspace::kWidth);
     m_workspace->hide();
@@ -1009,6 +1033,8 @@ void GpsDashboardScreen::applyLayout()
         m_tabs->clear();
         m_cards->hide();
         m_cards->setParent(m_content);
+        m_browser->hide();
+        m_browser->setParent(m_content);
         auto* row = static_cast<QHBoxLayout*>(m_wide->layout());
         m_panel->setParent(m_wide);
         m_mapArea->setParent(m_wide);
@@ -1028,6 +1054,8 @@ void GpsDashboardScreen::applyLayout()
         m_tabs->clear();
         m_panel->hide();
         m_panel->setParent(m_content);
+        m_browser->hide();
+        m_browser->setParent(m_content);
         m_mapArea->setParent(m_compact);
         static_cast<QVBoxLayout*>(m_compact->layout())->addWidget(m_mapArea, 1);
         m_mapArea->show();
@@ -1038,23 +1066,44 @@ void GpsDashboardScreen::applyLayout()
         feedBrowser();
         m_content->setCurrentWidget(m_compact);
     } else {
-        // Up to 1200 px the map and the folder panel are tabs.
+        // Up to 1200 px the map and the vehicle cards are tabs.
         const int current = m_tabs->count() > 0 ? m_tabs->currentIndex() : 0;
         m_tabs->clear();
-        m_panel->setMinimumWidth(0);
-        m_panel->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_panel->hide();
+        m_panel->setParent(m_content);
         m_cards->hide();
         m_cards->setParent(m_content);
         m_tabs->addTab(m_mapArea, materialIconOf(materialIcon::map, themeOf(this).scheme.onSurface, 18), s(kMapTab));
-        m_tabs->addTab(m_panel, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
+        m_tabs->addTab(m_browser, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
         m_tabs->setCurrentIndex(current);
         m_content->setCurrentWidget(m_tabs);
     }
     placeDetails();
 }
 
+void GpsDashboardScreen::feedVehicleList()
+{
+    if (!m_layoutApplied || m_layout != GpsDashboardLayout::medium)
+        return;
+    // The shown vehicles in the dashboard's order; the selected one with its running work order
+    // and today's figures, once read.
+    m_browser->setVehicles(m_shown);
+    m_browser->showVehicle(m_selectedVehicle);
+    m_browser->setActiveWorkOrder(m_selectedVehicle && m_activeOrder ? std::optional(m_activeOrder->trip) : std::nullopt);
+    std::optional<qint64> drivingMinutes;
+    std::optional<Instant> workPeriodStart;
+    if (m_selectedVehicle && m_daySummary && m_daySummaryKey == gpsVehicleKey(*m_selectedVehicle)) {
+        const VehicleDaySummary& today = m_daySummary->summary();
+        if (today.drivingMinutes)
+            drivingMinutes = qint64(*today.drivingMinutes);
+        workPeriodStart = today.workPeriodStart;
+    }
+    m_browser->setDaySummary(drivingMinutes, workPeriodStart);
+}
+
 void GpsDashboardScreen::placeDetails()
 {
+    feedVehicleList();
     const QSize area = m_mapArea->size();
     m_map->setGeometry(QRect(QPoint(0, 0), area));
     // The compact sheet covers the bottom of the map; the vehicle's figures dock above it.
@@ -1499,9 +1548,7 @@ void GpsDashboardScreen::vehicleTapped(const QString& key)
         return;
     }
     selectVehicle(key);
-    if (m_layout == GpsDashboardLayout::medium)
-        m_tabs->setCurrentWidget(m_mapArea);
-    else if (m_layout == GpsDashboardLayout::compact)
+    if (m_layout == GpsDashboardLayout::compact)
         // The sheet goes low to uncover the map.
         m_sheet->animateTo(0.15, 300);
     const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_detailsCollapsed);

@@ -49,6 +49,7 @@ class GpsRoutePlannerController;
 class GpsGeofenceWorkspace;
 class GpsRoutePlannerPanel;
 class CompactVehicleList;
+class GpsVehicleBrowserCard;
 class GpsVehicleFolderPanel;
 class LiveFleetMapView;
 class SystemOpener;
@@ -126,8 +127,10 @@ private:
     // The selected vehicle's kilometres since the start of the week, once read.
     std::optional<double> selectedWeekDistance();
     void showRemainingRoute();
-    // The compact layout's vehicle cards and the selected vehicle's details with its work order.
+    // The selected vehicle's work order and day summary followed, the compact layout's cards ordered.
     void feedBrowser();
+    // The medium layout's Vehicles tab: the shown vehicles, or the selected one's details.
+    void feedVehicleList();
     // "Create in Fleet as 40T" of the selected vehicle, linked to it.
     void createTruckForSelected();
     void assignTruckForSelected();
@@ -248,6 +251,7 @@ private:
     GpsVehicleFolderPanel* m_panel = nullptr;
     GpsGeofenceWorkspace* m_workspace = nullptr;
     CompactVehicleList* m_cards = nullptr;
+    GpsVehicleBrowserCard* m_browser = nullptr;
     // The compact layout's cards in their kept order, and what they last showed.
     QList<GpsVehicle> m_ordered;
     QString m_cardsFingerprint;
