@@ -38,6 +38,7 @@
 #include "gps/links/GpsVehicleSync.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/live/GpsShownVehicles.h"
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
 #include "domain/home/HomeDashboardProviders.h"
@@ -684,27 +685,11 @@ void GpsDashboardScreen::refresh()
     QList<Truck> fleet;
     if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull())
         fleet = *loaded;
-    // Of two records of one plate, the one a stored link ties to a truck is shown.
-    QSet<QString> linkedKeys;
-    for (const QString& key : m_account.read(fleetGpsLinkResolverProvider)
-                                  .linkedTruckIdsByVehicleKey(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)), live->vehicles)
-                                  .keys())
-        linkedKeys.insert(key);
-    m_shown = filterVehiclesByDashboardTrucks(dedupeVehiclesByPlate(live->vehicles, linkedKeys, live->selectedVehicleKey), fleet,
-        m_account.read(dashboardFiltersProvider).state().truckIds);
-    // The notified truck's linked vehicle is shown even when the filters hide it, so that the
-    // notification selects it.
-    if (m_arguments.truckId)
-        if (const std::optional<QString> linked = linkedVehicleKeyOfTruck(*m_arguments.truckId))
-            if (!findGpsVehicleByKey(m_shown, linked))
-                if (const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(live->vehicles, linked))
-                    m_shown.append(*vehicle);
-    m_selectedKey = live->selectedVehicleKey;
-    const std::optional<GpsVehicle> selected = findGpsVehicleByKey(m_shown, m_selectedKey);
-    if (!selected)
-        m_selectedKey.reset();
-    else
-        m_selectedKey = gpsVehicleKey(*selected);
+    const GpsShownVehicles shown = gpsShownVehicles(*live, linkedTruckIds(), fleet, m_account.read(dashboardFiltersProvider).state().truckIds,
+        m_arguments.truckId);
+    m_shown = shown.vehicles;
+    const std::optional<GpsVehicle>& selected = shown.selected;
+    m_selectedKey = selected ? std::optional(gpsVehicleKey(*selected)) : std::nullopt;
     m_map->setVehicles(m_shown, m_selectedKey);
     m_panel->setVehicles(m_shown, m_selectedKey);
     m_workspace->setVehicles(m_shown, vehicleTrucks());
@@ -740,16 +725,12 @@ void GpsDashboardScreen::syncVehicles(const GpsLiveState& live)
     });
 }
 
-std::optional<QString> GpsDashboardScreen::linkedVehicleKeyOfTruck(const QString& truckId) const
+QHash<QString, QString> GpsDashboardScreen::linkedTruckIds() const
 {
     // Only a stored link counts: a plate that happens to match is not the notified vehicle.
     const QList<GpsVehicle>& vehicles = m_controller->data() ? m_controller->data()->vehicles : QList<GpsVehicle>{};
-    const QHash<QString, QString> linked = m_account.read(fleetGpsLinkResolverProvider)
-                                               .linkedTruckIdsByVehicleKey(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)), vehicles);
-    for (auto it = linked.cbegin(); it != linked.cend(); ++it)
-        if (it.value() == truckId)
-            return it.key();
-    return std::nullopt;
+    return m_account.read(fleetGpsLinkResolverProvider)
+        .linkedTruckIdsByVehicleKey(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)), vehicles);
 }
 
 void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
@@ -765,7 +746,7 @@ void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
     }
     std::optional<QString> wantedKey = m_arguments.vehicleKey;
     if (m_arguments.truckId) {
-        const std::optional<QString> linked = linkedVehicleKeyOfTruck(*m_arguments.truckId);
+        const std::optional<QString> linked = gpsLinkedVehicleKeyOfTruck(linkedTruckIds(), *m_arguments.truckId);
         if (linked)
             wantedKey = linked;
         // A notified truck without a live linked vehicle, once every source has answered: said once.

@@ -152,8 +152,8 @@ private:
     // A vehicle key or a notified truck selects its vehicle once; a notified truck without a live
     // linked vehicle says so once.
     void runDeepLinks(const GpsLiveState& live);
-    // The live vehicle that a stored link ties to the truck.
-    std::optional<QString> linkedVehicleKeyOfTruck(const QString& truckId) const;
+    // The live vehicles' keys to the trucks their stored links name.
+    QHash<QString, QString> linkedTruckIds() const;
     // Hands the live vehicles to the canonical records when the picture changed (see the fingerprint).
     void syncVehicles(const GpsLiveState& live);
     // The geofence workspace opened, closed or its draft changed: the wide row and the map follow.
