@@ -36,6 +36,7 @@
 #include "gps/geofences/ui/CreateGeofenceHereDialog.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/links/GpsVehicleSync.h"
+#include "gps/live/GpsDashboardDeepLinks.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/live/GpsShownVehicles.h"
@@ -227,7 +228,7 @@ QString gpsLiveStatusLine(bool live, const std::optional<Instant>& lastUpdated, 
 }
 
 GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardRouteArguments arguments, QWidget* parent)
-    : QWidget(parent), m_context(context), m_arguments(std::move(arguments)), m_account(*context.account)
+    : QWidget(parent), m_context(context), m_arguments(std::move(arguments)), m_account(*context.account), m_deepLinks(m_arguments)
 {
     setObjectName(u"gpsDashboardScreen"_s);
     setFocusPolicy(Qt::StrongFocus);
@@ -735,50 +736,31 @@ QHash<QString, QString> GpsDashboardScreen::linkedTruckIds() const
 
 void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
 {
-    // A geofence of the route (a notification's): the workspace beside the map opens on it, once.
-    if (m_arguments.geofenceId && !m_geofenceFocusDone && live.initialLoadDone) {
-        m_geofenceFocusDone = true;
-        QPointer<GpsDashboardScreen> self(this);
-        QTimer::singleShot(0, this, [self, id = *m_arguments.geofenceId] {
+    // Asked only for a notified truck's check.
+    const bool sourcesLoaded = m_arguments.truckId && m_account.read(fleetTrucksStreamProvider).hasValue()
+                               && m_account.read(truckProviderLinksProvider).hasValue() && m_account.read(geofenceAccountsProvider).hasValue();
+    const GpsDashboardDeepLinks::Steps steps = m_deepLinks.next(live, linkedTruckIds(), sourcesLoaded);
+    QPointer<GpsDashboardScreen> self(this);
+    // The workspace beside the map opens on the geofence; it stands there in the wide layout only.
+    if (steps.focusGeofenceId)
+        QTimer::singleShot(0, this, [self, id = *steps.focusGeofenceId] {
             if (self && self->m_layout == GpsDashboardLayout::wide)
                 self->m_workspace->focusGeofence(id);
         });
-    }
-    std::optional<QString> wantedKey = m_arguments.vehicleKey;
-    if (m_arguments.truckId) {
-        const std::optional<QString> linked = gpsLinkedVehicleKeyOfTruck(linkedTruckIds(), *m_arguments.truckId);
-        if (linked)
-            wantedKey = linked;
-        // A notified truck without a live linked vehicle, once every source has answered: said once.
-        const bool sourcesLoaded = m_account.read(fleetTrucksStreamProvider).hasValue()
-                                   && m_account.read(truckProviderLinksProvider).hasValue()
-                                   && m_account.read(geofenceAccountsProvider).hasValue();
-        if (!linked && !m_notifiedVehicleHandled && live.initialLoadDone && !live.isRefreshing && live.lastUpdated
-            && sourcesLoaded) {
-            m_notifiedVehicleHandled = true;
-            QPointer<GpsDashboardScreen> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (!self)
-                    return;
-                if (MessageHost* host = MessageHost::of(self.data()))
-                    host->showMessage(AppStrings::of(self.data())(kNotifiedVehicleMissing), MessageHost::Tone::floating, std::chrono::seconds(4));
-            });
-        }
-    }
-    if (m_vehicleFocusDone || !wantedKey || wantedKey->isEmpty() || !live.initialLoadDone || live.vehicles.isEmpty())
-        return;
-    const std::optional<GpsVehicle> wanted = findGpsVehicleByKey(live.vehicles, wantedKey);
-    if (!wanted)
-        return;
-    m_vehicleFocusDone = true;
-    QPointer<GpsDashboardScreen> self(this);
-    const QString key = gpsVehicleKey(*wanted);
-    QTimer::singleShot(0, this, [self, key] {
-        if (!self)
-            return;
-        self->selectVehicle(key);
-        self->m_map->zoomToVehicle(key);
-    });
+    if (steps.notifiedVehicleMissing)
+        QTimer::singleShot(0, this, [self] {
+            if (!self)
+                return;
+            if (MessageHost* host = MessageHost::of(self.data()))
+                host->showMessage(AppStrings::of(self.data())(kNotifiedVehicleMissing), MessageHost::Tone::floating, std::chrono::seconds(4));
+        });
+    if (steps.selectVehicleKey)
+        QTimer::singleShot(0, this, [self, key = *steps.selectVehicleKey] {
+            if (!self)
+                return;
+            self->selectVehicle(key);
+            self->m_map->zoomToVehicle(key);
+        });
 }
 
 void GpsDashboardScreen::refreshMoreMenu(const GpsLiveState* live)

@@ -15,6 +15,7 @@
 #include "domain/common/RouteArguments.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/eta/EtaPrediction.h"
+#include "gps/live/GpsDashboardDeepLinks.h"
 #include "gps/links/FleetGpsLinkResolver.h"
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 #endif
@@ -149,8 +150,7 @@ private:
     void applyHeaderDensity();
     // The trucks of the filters sheet: the company's trucks ticked by the filters.
     QWidget* filterTrucksField(const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed);
-    // A vehicle key or a notified truck selects its vehicle once; a notified truck without a live
-    // linked vehicle says so once.
+    // Carries out the route's deep links (gps/live/GpsDashboardDeepLinks) after this frame.
     void runDeepLinks(const GpsLiveState& live);
     // The live vehicles' keys to the trucks their stored links name.
     QHash<QString, QString> linkedTruckIds() const;
@@ -179,6 +179,7 @@ private:
     PageContext m_context;
     GpsDashboardRouteArguments m_arguments;
     ProviderContainer& m_account;
+    GpsDashboardDeepLinks m_deepLinks;
     GpsLiveController* m_controller = nullptr;
     std::unique_ptr<ProviderSubscription> m_liveSubscription;
     std::unique_ptr<ProviderSubscription> m_controllerHold;
@@ -189,7 +190,6 @@ private:
     std::unique_ptr<ProviderSubscription> m_accountsHold;
     std::unique_ptr<ProviderSubscription> m_weekDistanceHold;
     std::optional<QString> m_weekDistanceKey;
-    bool m_notifiedVehicleHandled = false;
     std::optional<QString> m_orderKey;
     CompactVehicleOrder m_compactOrder;
     // The selected vehicle's running work order and the predicted arrival followed for it.
@@ -210,8 +210,6 @@ private:
     bool m_creatingTruck = false;
     bool m_started = false;
     bool m_redirected = false;
-    bool m_vehicleFocusDone = false;
-    bool m_geofenceFocusDone = false;
     bool m_detailsCollapsed = false;
     bool m_syncRunning = false;
     QString m_syncFingerprint;

@@ -1,7 +1,8 @@
 // What the GPS dashboard makes of the live picture, without a window: which vehicles it shows and
-// which of them is selected.
+// which of them is selected, and the route's deep links.
 
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/live/GpsDashboardDeepLinks.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsShownVehicles.h"
 
@@ -85,6 +86,71 @@ TEST(GpsShownVehicles, OnePerPlateTheFilteredTrucksAndTheNotifiedTrucksVehicleWi
     }
     EXPECT_EQ(gpsLinkedVehicleKeyOfTruck({{gpsVehicleKey(plovdiv), u"t-plovdiv"_s}}, u"t-plovdiv"_s), gpsVehicleKey(plovdiv));
     EXPECT_EQ(gpsLinkedVehicleKeyOfTruck({{gpsVehicleKey(plovdiv), u"t-plovdiv"_s}}, u"t-sofia"_s), std::nullopt);
+}
+
+// Each deep link once: the geofence after the first load; the vehicle of the key, or the notified
+// truck's linked vehicle, once it is live; a notified truck without one said to be missing only
+// after the refresh ended and every source answered.
+TEST(GpsDashboardDeepLinks, EachLinkRunsOnceWhenItsSourcesAreThere)
+{
+    const GpsVehicle sofia = vehicle(u"1"_s, u"CA1234AB"_s);
+    const GpsVehicle plovdiv = vehicle(u"3"_s, u"PB7777KK"_s);
+    GpsLiveState loading;
+    GpsLiveState live;
+    live.vehicles = {sofia, plovdiv};
+    live.initialLoadDone = true;
+    live.lastUpdated = *Instant::parseIso(u"2026-12-30T12:00:00Z");
+    GpsLiveState refreshing = live;
+    refreshing.isRefreshing = true;
+    const QHash<QString, QString> linked{{gpsVehicleKey(plovdiv), u"t-plovdiv"_s}};
+    const auto steps = [](const GpsDashboardDeepLinks::Steps& s) {
+        QStringList out;
+        if (s.focusGeofenceId)
+            out.append(u"geofence "_s + *s.focusGeofenceId);
+        if (s.selectVehicleKey)
+            out.append(u"select "_s + *s.selectVehicleKey);
+        if (s.notifiedVehicleMissing)
+            out.append(u"missing"_s);
+        return out;
+    };
+    struct Pass {
+        const GpsLiveState* live;
+        bool sourcesLoaded;
+        QStringList expected;
+    };
+    struct Case {
+        const char* name;
+        GpsDashboardRouteArguments arguments;
+        QList<Pass> passes;
+    };
+    GpsDashboardRouteArguments geofence;
+    geofence.geofenceId = u"g-1"_s;
+    GpsDashboardRouteArguments byKey;
+    byKey.vehicleKey = sofia.id; // a bare provider id names the vehicle too
+    GpsDashboardRouteArguments unknownKey;
+    unknownKey.vehicleKey = u"range_gps|a1|404"_s;
+    GpsDashboardRouteArguments notified;
+    notified.truckId = u"t-plovdiv"_s;
+    notified.vehicleKey = gpsVehicleKey(sofia);
+    GpsDashboardRouteArguments unlinked;
+    unlinked.truckId = u"t-elsewhere"_s;
+    const Case cases[] = {
+        {"a geofence after the first load, once", geofence,
+            {{&loading, true, {}}, {&live, true, {u"geofence g-1"_s}}, {&live, true, {}}}},
+        {"a vehicle key once it is live, as the vehicle's own key", byKey,
+            {{&loading, true, {}}, {&live, true, {u"select "_s + gpsVehicleKey(sofia)}}, {&live, true, {}}}},
+        {"a key of no live vehicle: nothing", unknownKey, {{&live, true, {}}, {&live, true, {}}}},
+        {"the notified truck's linked vehicle before the route's key", notified,
+            {{&live, true, {u"select "_s + gpsVehicleKey(plovdiv)}}, {&live, true, {}}}},
+        {"a notified truck without a vehicle: missing once the refresh ended and the sources answered", unlinked,
+            {{&refreshing, true, {}}, {&live, false, {}}, {&live, true, {u"missing"_s}}, {&live, true, {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GpsDashboardDeepLinks links(c.arguments);
+        for (const Pass& pass : c.passes)
+            EXPECT_EQ(steps(links.next(*pass.live, linked, pass.sourcesLoaded)), pass.expected);
+    }
 }
 
 } // namespace
