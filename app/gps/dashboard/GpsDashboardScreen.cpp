@@ -37,6 +37,7 @@
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/links/GpsVehicleSync.h"
 #include "gps/live/GpsDashboardDeepLinks.h"
+#include "gps/live/GpsDashboardSelection.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/live/GpsShownVehicles.h"
@@ -280,7 +281,7 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     connect(m_viewSwitch[1], &QPushButton::clicked, this, [this] {
         m_viewSwitch[1]->setChecked(false);
         if (m_context.navigate)
-            go(gpsHistoryLocation(m_selectedKey));
+            go(gpsHistoryLocation(m_selection.key()));
     });
     connect(m_viewSwitch[2], &QPushButton::clicked, this, [this] {
         m_viewSwitch[2]->setChecked(m_workspace->isOpen());
@@ -451,7 +452,7 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     connect(m_workspaceBar, &GpsMobileWorkspaceBar::chosen, this, [this](GpsMobileWorkspace workspace) {
         if (!m_context.navigate || workspace == GpsMobileWorkspace::live)
             return;
-        go(workspace == GpsMobileWorkspace::history ? gpsHistoryLocation(m_selectedKey) : u"/gps/geofences"_s);
+        go(workspace == GpsMobileWorkspace::history ? gpsHistoryLocation(m_selection.key()) : u"/gps/geofences"_s);
     });
     m_content->addWidget(m_compact);
 
@@ -494,7 +495,7 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     connect(m_cards, &CompactVehicleList::vehicleTapped, this, &GpsDashboardScreen::vehicleTapped);
     connect(m_cards, &CompactVehicleList::detailsRequested, this, &GpsDashboardScreen::openDetailsSheet);
     connect(m_cards, &CompactVehicleList::planRouteRequested, this, [this](const QString& key) {
-        if (m_selectedKey == key)
+        if (m_selection.isSelected(key))
             planInSheet();
     });
     m_mapArea = new QWidget(m_wide);
@@ -544,7 +545,7 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     m_details->hide();
     connect(m_details, &GpsVehicleInspector::closeRequested, this, &GpsDashboardScreen::clearSelection);
     connect(m_details, &GpsVehicleInspector::toggleMinimizedRequested, this, [this] {
-        m_detailsCollapsed = !m_detailsCollapsed;
+        m_selection.toggleCollapsed();
         placeDetails();
     });
     connect(m_details, &GpsVehicleInspector::detailsRequested, this, [this] {
@@ -580,7 +581,7 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
         });
     });
     connect(m_planner, &GpsRoutePlannerPanel::closeRequested, this, [this] {
-        m_plannerOpen = false;
+        m_selection.closePlanner();
         placeDetails();
         showPlannedRoute();
     });
@@ -595,7 +596,7 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
         }
         // A plan of no vehicle: one that belonged to a vehicle starts again empty.
         m_plannerState->reset();
-        m_plannerOpen = true;
+        m_selection.openPlanner();
         placeDetails();
         showPlannedRoute();
     };
@@ -604,8 +605,8 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     m_directions->hide();
     connect(m_directions, &QPushButton::clicked, this, planWithoutVehicle);
     connect(m_details, &GpsVehicleInspector::createGeofenceRequested, this, [this] {
-        if (m_selectedKey)
-            createGeofenceFor(*m_selectedKey);
+        if (m_selection.key())
+            createGeofenceFor(*m_selection.key());
     });
     column->addWidget(m_body, 1);
 
@@ -690,9 +691,9 @@ void GpsDashboardScreen::refresh()
         m_arguments.truckId);
     m_shown = shown.vehicles;
     const std::optional<GpsVehicle>& selected = shown.selected;
-    m_selectedKey = selected ? std::optional(gpsVehicleKey(*selected)) : std::nullopt;
-    m_map->setVehicles(m_shown, m_selectedKey);
-    m_panel->setVehicles(m_shown, m_selectedKey);
+    m_selection.follow(selected ? std::optional(gpsVehicleKey(*selected)) : std::nullopt);
+    m_map->setVehicles(m_shown, m_selection.key());
+    m_panel->setVehicles(m_shown, m_selection.key());
     m_workspace->setVehicles(m_shown, vehicleTrucks());
     m_selectedVehicle = selected;
     feedBrowser();
@@ -1080,7 +1081,7 @@ void GpsDashboardScreen::placeDetails()
     // Below 600 px the selected vehicle's panel opens from its card, in a sheet of its own.
     m_details->setVisible(panelShown && m_layout != GpsDashboardLayout::compact);
     placeMapPlanner(!panelShown);
-    const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_detailsCollapsed);
+    const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_selection.detailsCollapsed());
     m_map->setDockedPanelWidth(panelShown && !docking.atBottom ? docking.panelWidth + kDockedPanelRightGap : 0);
     if (!panelShown) {
         feedCards(std::nullopt);
@@ -1090,7 +1091,7 @@ void GpsDashboardScreen::placeDetails()
     GpsVehicleInspectorInput input;
     input.vehicle = *m_selectedVehicle;
     input.dockedBottom = docking.atBottom;
-    input.minimized = m_detailsCollapsed;
+    input.minimized = m_selection.detailsCollapsed();
     input.now = m_account.clock().now();
     input.fleetLink = selectedFleetTruck();
     m_selectedTruckId.reset();
@@ -1098,7 +1099,7 @@ void GpsDashboardScreen::placeDetails()
         m_selectedTruckId = input.fleetLink->truck->id;
     input.offersOpenTruck = m_selectedTruckId.has_value();
     input.offersCreateTruck40T = !m_selectedTruckId && !m_creatingTruck;
-    input.routePlannerOpen = m_plannerOpen;
+    input.routePlannerOpen = m_selection.plannerOpen();
     input.distanceCurrentWeekKm = selectedWeekDistance();
     // Today's figures of the vehicle, once its day summary has them.
     if (m_daySummary && m_daySummaryKey == gpsVehicleKey(*m_selectedVehicle)) {
@@ -1135,7 +1136,7 @@ void GpsDashboardScreen::placeDetails()
         m_details->setGeometry(0, sheetTop - height, area.width(), height);
     } else {
         // Open, the panel takes the height of the map (it scrolls inside); minimized, its bar.
-        const int height = m_detailsCollapsed ? std::min(area.height() - 32, m_details->sizeHint().height()) : area.height() - 32;
+        const int height = m_selection.detailsCollapsed() ? std::min(area.height() - 32, m_details->sizeHint().height()) : area.height() - 32;
         m_details->setGeometry(area.width() - docking.panelWidth - kDockedPanelRightGap, 16, docking.panelWidth, height);
     }
     m_details->raise();
@@ -1285,7 +1286,7 @@ GpsVehicleInspectorInput GpsDashboardScreen::sheetDetailsInput(GpsVehicleInspect
 void GpsDashboardScreen::openDetailsSheet(const QString& key)
 {
     // The details are of the selected vehicle: its fleet truck, work order and arrival are read for it.
-    if (m_selectedKey != key) {
+    if (!m_selection.isSelected(key)) {
         if (!findGpsVehicleByKey(m_shown, key))
             return;
         selectVehicle(key);
@@ -1504,9 +1505,9 @@ void GpsDashboardScreen::selectVehicle(const QString& key)
 
 void GpsDashboardScreen::vehicleTapped(const QString& key)
 {
-    if (m_selectedKey && *m_selectedKey == key) {
+    if (!m_selection.tapSelects(key)) {
         // Tapped again: bring it into view again.
-        const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_detailsCollapsed);
+        const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_selection.detailsCollapsed());
         m_map->zoomToVehicle(key, docking.focusOffset);
         return;
     }
@@ -1514,7 +1515,7 @@ void GpsDashboardScreen::vehicleTapped(const QString& key)
     if (m_layout == GpsDashboardLayout::compact)
         // The sheet goes low to uncover the map.
         m_sheet->animateTo(0.15, 300);
-    const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_detailsCollapsed);
+    const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_selection.detailsCollapsed());
     m_map->zoomToVehicle(key, docking.focusOffset);
 }
 
@@ -1532,7 +1533,7 @@ void GpsDashboardScreen::placeMapPlanner(bool noSelection)
     m_directions->setRoute(plan.vehicleKey.value_or(QString()).isEmpty() && plan.result
                                ? std::optional(std::pair{plan.result->distance, plan.result->travelTime})
                                : std::nullopt);
-    m_directions->setVisible(narrow && noSelection && !m_plannerOpen);
+    m_directions->setVisible(narrow && noSelection && !m_selection.plannerOpen());
     if (m_directions->isVisible()) {
         const QRect controls = m_map->topControlsGeometry();
         const QSize hint = m_directions->sizeHint();
@@ -1540,13 +1541,13 @@ void GpsDashboardScreen::placeMapPlanner(bool noSelection)
             hint.height());
         m_directions->raise();
     }
-    m_plannerCard->setVisible(!narrow && noSelection && !m_plannerOpen);
+    m_plannerCard->setVisible(!narrow && noSelection && !m_selection.plannerOpen());
     if (m_plannerCard->isVisible()) {
         m_plannerCard->adjustSize();
         m_plannerCard->move(area.width() - m_plannerCard->width() - 64, compact ? 64 : 12);
         m_plannerCard->raise();
     }
-    if (noSelection && m_plannerOpen) {
+    if (noSelection && m_selection.plannerOpen()) {
         if (m_planner->parentWidget() != m_mapArea)
             m_planner->setParent(m_mapArea);
         const int width = std::min(400, area.width() - 24);
@@ -1569,14 +1570,8 @@ void GpsDashboardScreen::planRoute()
         planInSheet();
         return;
     }
-    if (!m_plannerOpen || m_detailsCollapsed)
+    if (m_selection.planRoute())
         m_plannerState->useVehicleAsOrigin(gpsVehicleKey(*m_selectedVehicle), *m_selectedVehicle);
-    if (m_detailsCollapsed) {
-        m_detailsCollapsed = false;
-        m_plannerOpen = true;
-    } else {
-        m_plannerOpen = !m_plannerOpen;
-    }
     placeDetails();
     showPlannedRoute();
 }
@@ -1599,7 +1594,7 @@ void GpsDashboardScreen::planInSheet()
 
 bool GpsDashboardScreen::plannerShown() const
 {
-    return m_plannerOpen || (m_plannerSheet && !m_plannerSheet->isFinished());
+    return m_selection.plannerOpen() || (m_plannerSheet && !m_plannerSheet->isFinished());
 }
 
 void GpsDashboardScreen::workspaceChanged()
@@ -1648,8 +1643,7 @@ void GpsDashboardScreen::showPlannedRoute()
 
 void GpsDashboardScreen::clearSelection()
 {
-    m_detailsCollapsed = false;
-    m_plannerOpen = false;
+    m_selection.cleared();
     showPlannedRoute();
     m_controller->setSelectedVehicle(std::nullopt);
 }
@@ -1720,12 +1714,12 @@ void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && m_layout == GpsDashboardLayout::wide) {
         // The open geofence workspace first, then the open planner; nothing else.
-        if (m_workspace->isOpen()) {
+        const GpsDashboardSelection::Escape step = m_selection.escape(true, m_workspace->isOpen());
+        if (step == GpsDashboardSelection::Escape::closeWorkspace) {
             startOwnedTask(this, u"gpsGeofenceWorkspaceClose"_s, [w = m_workspace] { return w->closeWorkspace(); });
             return;
         }
-        if (m_plannerOpen) {
-            m_plannerOpen = false;
+        if (step == GpsDashboardSelection::Escape::closePlanner) {
             placeDetails();
             showPlannedRoute();
             return;

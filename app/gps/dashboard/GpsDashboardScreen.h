@@ -16,6 +16,7 @@
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/eta/EtaPrediction.h"
 #include "gps/live/GpsDashboardDeepLinks.h"
+#include "gps/live/GpsDashboardSelection.h"
 #include "gps/links/FleetGpsLinkResolver.h"
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 #endif
@@ -180,6 +181,7 @@ private:
     GpsDashboardRouteArguments m_arguments;
     ProviderContainer& m_account;
     GpsDashboardDeepLinks m_deepLinks;
+    GpsDashboardSelection m_selection;
     GpsLiveController* m_controller = nullptr;
     std::unique_ptr<ProviderSubscription> m_liveSubscription;
     std::unique_ptr<ProviderSubscription> m_controllerHold;
@@ -210,13 +212,11 @@ private:
     bool m_creatingTruck = false;
     bool m_started = false;
     bool m_redirected = false;
-    bool m_detailsCollapsed = false;
     bool m_syncRunning = false;
     QString m_syncFingerprint;
     GpsDashboardLayout m_layout = GpsDashboardLayout::wide;
     bool m_layoutApplied = false;
     QList<GpsVehicle> m_shown;
-    std::optional<QString> m_selectedKey;
     std::optional<GpsVehicle> m_selectedVehicle;
 
     QLabel* m_title = nullptr;
@@ -265,7 +265,6 @@ private:
     GpsDirectionsButton* m_directions = nullptr;
     std::unique_ptr<ProviderSubscription> m_plannerHold;
     int m_plannerListener = 0;
-    bool m_plannerOpen = false;
     QPointer<AppBottomSheet> m_plannerSheet;
     GpsVehicleInspector* m_details = nullptr;
 };

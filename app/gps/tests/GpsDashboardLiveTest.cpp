@@ -1,12 +1,15 @@
 // What the GPS dashboard makes of the live picture, without a window: which vehicles it shows and
-// which of them is selected, and the route's deep links.
+// which of them is selected, the selection's panel and planner, and the route's deep links.
 
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/live/GpsDashboardDeepLinks.h"
+#include "gps/live/GpsDashboardSelection.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsShownVehicles.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quorvane {
 namespace {
@@ -150,6 +153,59 @@ TEST(GpsDashboardDeepLinks, EachLinkRunsOnceWhenItsSourcesAreThere)
         GpsDashboardDeepLinks links(c.arguments);
         for (const Pass& pass : c.passes)
             EXPECT_EQ(steps(links.next(*pass.live, linked, pass.sourcesLoaded)), pass.expected);
+    }
+}
+
+// The selected vehicle's panel and planner through taps, "Plan Route", Escape and a cleared
+// selection: a step, then the panel's state after it.
+TEST(GpsDashboardSelection, TapsPlanRouteEscapeAndClearingMoveThePanelAndThePlanner)
+{
+    GpsDashboardSelection selection;
+    EXPECT_TRUE(selection.tapSelects(u"k1"_s));
+    selection.follow(u"k1"_s);
+    EXPECT_FALSE(selection.tapSelects(u"k1"_s)) << "the selected vehicle again is only brought into view";
+    EXPECT_TRUE(selection.tapSelects(u"k2"_s));
+    const auto state = [&] {
+        return QString::fromLatin1(selection.plannerOpen() ? "planner" : "details") + u'/'
+            + QString::fromLatin1(selection.detailsCollapsed() ? "collapsed" : "open");
+    };
+    struct Step {
+        const char* name;
+        std::function<QString()> act;
+        QString answer;
+        QString after;
+    };
+    const auto plan = [&] { return QString::fromLatin1(selection.planRoute() ? "from the vehicle" : "kept"); };
+    const auto escape = [&](bool wide, bool workspace) {
+        switch (selection.escape(wide, workspace)) {
+        case GpsDashboardSelection::Escape::closeWorkspace:
+            return u"close workspace"_s;
+        case GpsDashboardSelection::Escape::closePlanner:
+            return u"close planner"_s;
+        case GpsDashboardSelection::Escape::nothing:
+            break;
+        }
+        return u"nothing"_s;
+    };
+    const Step steps[] = {
+        {"Plan Route opens the planner from the vehicle", plan, u"from the vehicle"_s, u"planner/open"_s},
+        {"Plan Route again hides it and keeps the plan", plan, u"kept"_s, u"details/open"_s},
+        {"Plan Route once more starts from the vehicle again", plan, u"from the vehicle"_s, u"planner/open"_s},
+        {"narrower, Escape does nothing", [&] { return escape(false, false); }, u"nothing"_s, u"planner/open"_s},
+        {"the open workspace goes first", [&] { return escape(true, true); }, u"close workspace"_s, u"planner/open"_s},
+        {"then the planner", [&] { return escape(true, false); }, u"close planner"_s, u"details/open"_s},
+        {"then nothing", [&] { return escape(true, false); }, u"nothing"_s, u"details/open"_s},
+        {"collapsed", [&] { selection.toggleCollapsed(); return QString(); }, QString(), u"details/collapsed"_s},
+        {"Plan Route of a collapsed panel opens it with the planner", plan, u"from the vehicle"_s, u"planner/open"_s},
+        {"collapsed with the planner open", [&] { selection.toggleCollapsed(); return QString(); }, QString(), u"planner/collapsed"_s},
+        {"Plan Route of it starts from the vehicle and opens it", plan, u"from the vehicle"_s, u"planner/open"_s},
+        {"collapsed again, then cleared: all closed and open", [&] { selection.toggleCollapsed(); selection.cleared(); return QString(); },
+            QString(), u"details/open"_s},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(step.act(), step.answer);
+        EXPECT_EQ(state(), step.after);
     }
 }
 
