@@ -244,6 +244,38 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    column->addWidget(buildHeader());
+    buildBody(column);
+    buildPanels();
+    buildMap();
+    buildDetails();
+    buildPlanner();
+    column->addWidget(m_body, 1);
+
+    m_controller = &m_account.read(gpsLiveControllerProvider);
+    m_controllerHold = m_account.listen(gpsLiveControllerProvider, [] {});
+    m_liveSubscription = m_account.listen(gpsLiveStateProvider, [this] { refresh(); });
+    // The selected vehicle's fleet truck follows the fleet's trucks and the stored links.
+    // The trucks also decide which vehicles the filters keep.
+    m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] { refresh(); });
+    // The links decide which record of a plate is shown, the vehicles' trucks and the deep links.
+    m_linksHold = m_account.listen(truckProviderLinksProvider, [this] { refresh(); });
+    m_accountsHold = m_account.listen(geofenceAccountsProvider, [this] {
+        m_workspace->setVehicles(m_shown, vehicleTrucks());
+        if (const GpsLiveState* live = m_controller->data())
+            runDeepLinks(*live);
+    });
+    // The company's active geofences on the map; a geofence screen's change reads them again.
+    m_geofencesHold = m_account.listen(activeGeofencesProvider, [this] { showGeofences(); });
+    showGeofences();
+    retranslate();
+    refresh();
+    // The first frame shows before the live controller starts.
+    QTimer::singleShot(0, this, [this] { startLive(); });
+}
+
+QWidget* GpsDashboardScreen::buildHeader()
+{
     // The header: title, accounts, Add GPS, the live status menu and More.
     auto* header = new QWidget(this);
     header->setObjectName(u"gpsDashboardHeader"_s);
@@ -326,6 +358,13 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
         runPageAction(u"add"_s);
     });
     headerRow->addWidget(m_add);
+    buildStatusMenu(header, headerRow);
+    buildMoreMenu(header, headerRow);
+    return header;
+}
+
+void GpsDashboardScreen::buildStatusMenu(QWidget* header, QHBoxLayout* headerRow)
+{
     m_status = new QToolButton(header);
     m_status->setObjectName(u"gpsLiveStatus"_s);
     m_status->setPopupMode(QToolButton::InstantPopup);
@@ -363,6 +402,10 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     m_headerSeparator = separator;
     headerRow->addWidget(m_headerSeparator);
     headerRow->addWidget(m_status);
+}
+
+void GpsDashboardScreen::buildMoreMenu(QWidget* header, QHBoxLayout* headerRow)
+{
     m_more = new QToolButton(header);
     m_more->setObjectName(u"gpsDashboardMore"_s);
     m_more->setPopupMode(QToolButton::InstantPopup);
@@ -398,8 +441,10 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     });
     m_more->setMenu(moreMenu);
     headerRow->addWidget(m_more);
-    column->addWidget(header);
+}
 
+void GpsDashboardScreen::buildBody(QVBoxLayout* column)
+{
     m_banner = plainTextLabel(QString(), u"gpsCachedDataNotice"_s, this);
     m_banner->setWordWrap(true);
     m_banner->hide();
@@ -455,7 +500,10 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
         go(workspace == GpsMobileWorkspace::history ? gpsHistoryLocation(m_selection.key()) : u"/gps/geofences"_s);
     });
     m_content->addWidget(m_compact);
+}
 
+void GpsDashboardScreen::buildPanels()
+{
     m_panel = new GpsVehicleFolderPanel(m_account, m_wide);
     connect(m_panel, &GpsVehicleFolderPanel::vehicleSelected, this, &GpsDashboardScreen::vehicleTapped);
     connect(m_panel, &GpsVehicleFolderPanel::selectionCleared, this, &GpsDashboardScreen::clearSelection);
@@ -498,6 +546,10 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
         if (m_selection.isSelected(key))
             planInSheet();
     });
+}
+
+void GpsDashboardScreen::buildMap()
+{
     m_mapArea = new QWidget(m_wide);
     m_mapArea->setObjectName(u"gpsMapArea"_s);
     m_mapArea->installEventFilter(this);
@@ -541,6 +593,10 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
                 self->m_map->applyDefaultMapMode(mode);
         });
     });
+}
+
+void GpsDashboardScreen::buildDetails()
+{
     m_details = new GpsVehicleInspector(m_mapArea);
     m_details->hide();
     connect(m_details, &GpsVehicleInspector::closeRequested, this, &GpsDashboardScreen::clearSelection);
@@ -562,6 +618,10 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     });
     connect(m_details, &GpsVehicleInspector::createTruck40TRequested, this, &GpsDashboardScreen::createTruckForSelected);
     connect(m_details, &GpsVehicleInspector::assignTruckRequested, this, &GpsDashboardScreen::assignTruckForSelected);
+}
+
+void GpsDashboardScreen::buildPlanner()
+{
     // The quick planner of the account, shown in the selected vehicle's panel.
     m_plannerState = &m_account.read(gpsRoutePlannerProvider);
     m_plannerHold = m_account.listen(gpsRoutePlannerProvider, [] {});
@@ -608,29 +668,8 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
         if (m_selection.key())
             createGeofenceFor(*m_selection.key());
     });
-    column->addWidget(m_body, 1);
-
-    m_controller = &m_account.read(gpsLiveControllerProvider);
-    m_controllerHold = m_account.listen(gpsLiveControllerProvider, [] {});
-    m_liveSubscription = m_account.listen(gpsLiveStateProvider, [this] { refresh(); });
-    // The selected vehicle's fleet truck follows the fleet's trucks and the stored links.
-    // The trucks also decide which vehicles the filters keep.
-    m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] { refresh(); });
-    // The links decide which record of a plate is shown, the vehicles' trucks and the deep links.
-    m_linksHold = m_account.listen(truckProviderLinksProvider, [this] { refresh(); });
-    m_accountsHold = m_account.listen(geofenceAccountsProvider, [this] {
-        m_workspace->setVehicles(m_shown, vehicleTrucks());
-        if (const GpsLiveState* live = m_controller->data())
-            runDeepLinks(*live);
-    });
-    // The company's active geofences on the map; a geofence screen's change reads them again.
-    m_geofencesHold = m_account.listen(activeGeofencesProvider, [this] { showGeofences(); });
-    showGeofences();
-    retranslate();
-    refresh();
-    // The first frame shows before the live controller starts.
-    QTimer::singleShot(0, this, [this] { startLive(); });
 }
+
 
 GpsDashboardScreen::~GpsDashboardScreen()
 {

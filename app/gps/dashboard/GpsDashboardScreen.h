@@ -34,6 +34,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
+class QVBoxLayout;
 class QToolButton;
 
 namespace quorvane {
@@ -106,6 +107,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts the constructor lays out, in their order.
+    QWidget* buildHeader();
+    void buildStatusMenu(QWidget* header, QHBoxLayout* headerRow);
+    void buildMoreMenu(QWidget* header, QHBoxLayout* headerRow);
+    void buildBody(QVBoxLayout* column);
+    void buildPanels();
+    void buildMap();
+    void buildDetails();
+    void buildPlanner();
     void startLive();
     void refresh();
     void refreshHeader(const GpsLiveState* live);
