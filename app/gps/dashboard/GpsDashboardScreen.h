@@ -13,6 +13,7 @@
 #include "domain/catalogue/GpsEnums.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/common/RouteArguments.h"
+#include "gps/dashboard/GpsDashboardHeader.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/eta/EtaPrediction.h"
 #include "gps/live/GpsDashboardDeepLinks.h"
@@ -42,8 +43,6 @@ namespace quorvane {
 class AppBottomSheet;
 class VehicleDaySummaryNotifier;
 
-class DashboardFiltersButton;
-class GpsAccountsChip;
 class GpsCompactVehicleSheet;
 class GpsDirectionsButton;
 class GpsMobileWorkspaceBar;
@@ -64,10 +63,6 @@ enum class GpsDashboardLayout { compact, medium, wide };
 // Below 600 compact, up to 1200 medium, above it wide.
 GpsDashboardLayout gpsDashboardLayoutFor(int width);
 
-// How much the header shows, from the window's width: from 2200 px `full` (labelled view switch),
-// from 1450 px `compact` (the title and the accounts chip), narrower `minimal`.
-DashboardHeaderDensity dashboardHeaderDensityFor(int windowWidth);
-
 // Where the selected vehicle's panel docks in a map area of `areaWidth`.
 struct GpsDetailsDocking {
     bool atBottom = false;
@@ -81,9 +76,6 @@ GpsDetailsDocking gpsDetailsDocking(int areaWidth, bool panelShown, bool collaps
 // The fingerprint of one live picture for the canonical vehicle records: the vehicles, the enabled
 // accounts and the 15-minute bucket of the last update; equal fingerprints need no new run.
 QString gpsVehicleSyncFingerprint(const GpsLiveState& state);
-
-// The header's status line: "Live" or "Paused", " · " and the age of the last update.
-QString gpsLiveStatusLine(bool live, const std::optional<Instant>& lastUpdated, Instant now, Language language);
 
 class GpsVehicleInspector;
 struct GpsVehicleInspectorInput;
@@ -108,9 +100,6 @@ protected:
 
 private:
     // The parts the constructor lays out, in their order.
-    QWidget* buildHeader();
-    void buildStatusMenu(QWidget* header, QHBoxLayout* headerRow);
-    void buildMoreMenu(QWidget* header, QHBoxLayout* headerRow);
     void buildBody(QVBoxLayout* column);
     void buildPanels();
     void buildMap();
@@ -118,10 +107,6 @@ private:
     void buildPlanner();
     void startLive();
     void refresh();
-    void refreshHeader(const GpsLiveState* live);
-    // The More menu of the layout: compact, Refresh, GPS accounts (with any account),
-    // Integrations and Logout; wider, Import to Fleet and Geofencing Integrations.
-    void refreshMoreMenu(const GpsLiveState* live);
     void applyLayout();
     void placeDetails();
     // Selects the vehicle and asks its provider for its further details.
@@ -156,11 +141,6 @@ private:
     bool plannerShown() const;
     // The planner's route on the map while the planner is open.
     void showPlannedRoute();
-    // The view switch's entries: labelled in the full header, else 36 px icons with their label as tip.
-    void applyViewSwitchDensity();
-    void applyHeaderDensity();
-    // The trucks of the filters sheet: the company's trucks ticked by the filters.
-    QWidget* filterTrucksField(const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed);
     // Carries out the route's deep links (gps/live/GpsDashboardDeepLinks) after this frame.
     void runDeepLinks(const GpsLiveState& live);
     // The live vehicles' keys to the trucks their stored links name.
@@ -229,21 +209,7 @@ private:
     QList<GpsVehicle> m_shown;
     std::optional<GpsVehicle> m_selectedVehicle;
 
-    QLabel* m_title = nullptr;
-    QHBoxLayout* m_headerRow = nullptr;
-    QWidget* m_titleGap = nullptr;
-    QWidget* m_headerSeparator = nullptr;
-    DashboardHeaderDensity m_density = DashboardHeaderDensity::minimal;
-    QToolButton* m_accounts = nullptr;
-    QWidget* m_accountsChipSlot = nullptr;
-    GpsAccountsChip* m_accountsChip = nullptr;
-    QToolButton* m_review = nullptr;
-    DashboardFiltersButton* m_filters = nullptr;
-    QPushButton* m_add = nullptr;
-    // "Live Location", "History", "New Geofence".
-    QList<QPushButton*> m_viewSwitch;
-    QToolButton* m_status = nullptr;
-    QToolButton* m_more = nullptr;
+    GpsDashboardHeader* m_header = nullptr;
     QLabel* m_banner = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_loading = nullptr;
