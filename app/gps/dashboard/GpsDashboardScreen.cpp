@@ -1,5 +1,6 @@
 #include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/links/GpsActiveOrders.h"
+#include "gps/links/GpsCreateAndLinkTruck.h"
 
 #include "gps/history/screen/GpsDaySummary.h"
 
@@ -103,50 +104,6 @@ constexpr TextPair kNotifiedVehicleMissing{"The notified vehicle is not availabl
 constexpr TextPair kPlanRouteCard{"Plan Route", "Планирай маршрут"};
 constexpr TextPair kAssignmentSaved{"Fleet assignment saved: ", "Запазена връзка към автопарка: "};
 constexpr TextPair kTruckCreatedAndLinked{"Created and linked Fleet truck: ", "Създаден и свързан камион: "};
-
-// The plate of the linked truck and whether it was made for the vehicle.
-struct LinkedFleetTruck {
-    QString plate;
-    bool created = false;
-};
-
-// Links the live vehicle to the fleet truck of its plate, made first as a 40 t truck when the
-// fleet has none.
-QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle, Language language)
-{
-    // A fleet truck of the vehicle's plate is linked as it is; else a 40 t truck is made for it.
-    // The account may end (a sign-out) while a step waits: OwnerGoneError then, before it is
-    // touched again.
-    ProviderContainer* scope = &account;
-    const AsyncGuard::Ticket alive = scope->lifetimeTicket();
-    TrucksRepository* trucks = &scope->read(trucksRepositoryProvider);
-    const QString plate = plateForGpsVehicle(vehicle);
-    auto fetching = trucks->fetchTrucks();
-    const QList<Truck> existing = co_await std::move(fetching);
-    throwIfOwnerGone(alive);
-    std::optional<Truck> truck;
-    bool created = false;
-    for (const Truck& candidate : existing)
-        if (!truck && isTruck(candidate) && normalizePlateNumber(candidate.plateNumber) == normalizePlateNumber(plate))
-            truck = candidate;
-    if (!truck) {
-        std::optional<double> odometer;
-        if (vehicle.odometerKm)
-            odometer = std::round(*vehicle.odometerKm);
-        auto creating = trucks->createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, odometer));
-        truck = co_await std::move(creating);
-        throwIfOwnerGone(alive);
-        created = true;
-        scope->invalidate(fleetTrucksStreamProvider);
-    }
-    const QList<GpsAccount> enabled = scope->read(gpsLiveStateProvider).enabledAccounts;
-    auto linking = scope->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, truck->id, vehicle, language);
-    co_await std::move(linking);
-    throwIfOwnerGone(alive);
-    refreshGeofenceAccounts(*scope);
-    refreshTruckProviderLinks(*scope);
-    co_return LinkedFleetTruck{truck->plateNumber, created};
-}
 
 constexpr int kWidePanelWidth = 320;
 constexpr qint64 kSyncBucketMs = 900000;
