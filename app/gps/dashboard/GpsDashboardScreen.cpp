@@ -43,6 +43,7 @@
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/live/GpsShownVehicles.h"
+#include "gps/live/GpsVehicleSyncTrigger.h"
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
 #include "domain/home/HomeDashboardProviders.h"
@@ -106,7 +107,6 @@ constexpr TextPair kAssignmentSaved{"Fleet assignment saved: ", "Запазен�
 constexpr TextPair kTruckCreatedAndLinked{"Created and linked Fleet truck: ", "Създаден и свързан камион: "};
 
 constexpr int kWidePanelWidth = 320;
-constexpr qint64 kSyncBucketMs = 900000;
 
 
 } // namespace
@@ -133,21 +133,6 @@ GpsDetailsDocking gpsDetailsDocking(int areaWidth, bool panelShown, bool collaps
     else
         docking.focusOffset = QPoint(docking.panelWidth / 2, 0);
     return docking;
-}
-
-QString gpsVehicleSyncFingerprint(const GpsLiveState& state)
-{
-    QStringList vehicles;
-    for (const GpsVehicle& vehicle : state.vehicles)
-        // The live records carry no VIN: its part is empty.
-        vehicles.append(gpsVehicleKey(vehicle) + u'|' + vehicle.plate + u'|');
-    vehicles.sort();
-    QStringList accounts;
-    for (const GpsAccount& account : state.enabledAccounts)
-        accounts.append(account.id + u'|' + enumName(account.provider) + u'|' + account.username);
-    accounts.sort();
-    const qint64 updated = state.lastUpdated ? state.lastUpdated->toUtc().microsSinceEpoch() / 1000 : 0;
-    return vehicles.join(u';') + u'#' + accounts.join(u';') + u'#' + QString::number(updated / kSyncBucketMs);
 }
 
 GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardRouteArguments arguments, QWidget* parent)
@@ -517,13 +502,8 @@ void GpsDashboardScreen::refresh()
 
 void GpsDashboardScreen::syncVehicles(const GpsLiveState& live)
 {
-    if (!live.initialLoadDone || live.vehicles.isEmpty() || m_syncRunning)
+    if (!m_sync.start(live))
         return;
-    const QString fingerprint = gpsVehicleSyncFingerprint(live);
-    if (fingerprint == m_syncFingerprint)
-        return;
-    m_syncFingerprint = fingerprint;
-    m_syncRunning = true;
     QPointer<GpsDashboardScreen> self(this);
     QTimer::singleShot(0, this, [self, accounts = live.enabledAccounts, vehicles = live.vehicles] {
         if (!self)
@@ -533,7 +513,7 @@ void GpsDashboardScreen::syncVehicles(const GpsLiveState& live)
             auto syncing = service->syncProviderVehicles(accounts, vehicles);
             co_await std::move(syncing);
             if (self)
-                self->m_syncRunning = false;
+                self->m_sync.finished();
         });
     });
 }

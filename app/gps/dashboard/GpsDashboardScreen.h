@@ -18,6 +18,7 @@
 #include "gps/eta/EtaPrediction.h"
 #include "gps/live/GpsDashboardDeepLinks.h"
 #include "gps/live/GpsDashboardSelection.h"
+#include "gps/live/GpsVehicleSyncTrigger.h"
 #include "gps/links/FleetGpsLinkResolver.h"
 #include "gps/logic/vehicle/GpsVehicleRules.h"
 #endif
@@ -72,10 +73,6 @@ struct GpsDetailsDocking {
     friend bool operator==(const GpsDetailsDocking&, const GpsDetailsDocking&) = default;
 };
 GpsDetailsDocking gpsDetailsDocking(int areaWidth, bool panelShown, bool collapsed);
-
-// The fingerprint of one live picture for the canonical vehicle records: the vehicles, the enabled
-// accounts and the 15-minute bucket of the last update; equal fingerprints need no new run.
-QString gpsVehicleSyncFingerprint(const GpsLiveState& state);
 
 class GpsVehicleInspector;
 struct GpsVehicleInspectorInput;
@@ -202,8 +199,7 @@ private:
     bool m_creatingTruck = false;
     bool m_started = false;
     bool m_redirected = false;
-    bool m_syncRunning = false;
-    QString m_syncFingerprint;
+    GpsVehicleSyncTrigger m_sync;
     GpsDashboardLayout m_layout = GpsDashboardLayout::wide;
     bool m_layoutApplied = false;
     QList<GpsVehicle> m_shown;
