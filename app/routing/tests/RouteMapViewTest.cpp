@@ -2,6 +2,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/SystemOpener.h"
+#include "routing/ui/RouteComparisonMap.h"
 #include "routing/ui/RouteMapView.h"
 #include "routing/tests/LinkRecorder.h"
 #include "testing/FakeHttpServer.h"
