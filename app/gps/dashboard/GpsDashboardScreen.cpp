@@ -32,6 +32,7 @@
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/dashboard/GpsGeofenceWorkspace.h"
 #include "gps/dashboard/GpsRoutePlannerPanel.h"
+#include "gps/dashboard/GpsSelectedVehicleReads.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
 #include "gps/geofences/GeofenceWorkspace.h"
@@ -174,6 +175,9 @@ GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardR
     buildBody(column);
     buildPanels();
     buildMap();
+    m_reads = new GpsSelectedVehicleReads(m_account, [this](const QString& key) { return findGpsVehicleByKey(m_shown, key); }, this);
+    connect(m_reads, &GpsSelectedVehicleReads::changed, this, &GpsDashboardScreen::placeDetails);
+    connect(m_reads, &GpsSelectedVehicleReads::trailChanged, m_map, &LiveFleetMapView::setTrail);
     buildDetails();
     buildPlanner();
     column->addWidget(m_body, 1);
@@ -430,6 +434,8 @@ void GpsDashboardScreen::buildPlanner()
 
 GpsDashboardScreen::~GpsDashboardScreen()
 {
+    // Its reads ask for the shown vehicles: they end before this screen's lists do.
+    delete m_reads;
     m_plannerState->removeListener(m_plannerListener);
     // The sheet's planner edits the account's planner, which goes with this screen's hold on it.
     delete m_plannerSheet.data();
@@ -683,14 +689,14 @@ void GpsDashboardScreen::feedVehicleList()
     // and today's figures, once read.
     m_browser->setVehicles(m_shown);
     m_browser->showVehicle(m_selectedVehicle);
-    m_browser->setActiveWorkOrder(m_selectedVehicle && m_activeOrder ? std::optional(m_activeOrder->trip) : std::nullopt);
+    const std::optional<ActiveWorkOrderSummary>& order = m_reads->activeOrder();
+    m_browser->setActiveWorkOrder(m_selectedVehicle && order ? std::optional(order->trip) : std::nullopt);
     std::optional<qint64> drivingMinutes;
     std::optional<Instant> workPeriodStart;
-    if (m_selectedVehicle && m_daySummary && m_daySummaryKey == gpsVehicleKey(*m_selectedVehicle)) {
-        const VehicleDaySummary& today = m_daySummary->summary();
-        if (today.drivingMinutes)
-            drivingMinutes = qint64(*today.drivingMinutes);
-        workPeriodStart = today.workPeriodStart;
+    if (const VehicleDaySummary* today = m_selectedVehicle ? m_reads->daySummary() : nullptr) {
+        if (today->drivingMinutes)
+            drivingMinutes = qint64(*today->drivingMinutes);
+        workPeriodStart = today->workPeriodStart;
     }
     m_browser->setDaySummary(drivingMinutes, workPeriodStart);
 }
@@ -730,29 +736,24 @@ void GpsDashboardScreen::placeDetails()
     input.offersOpenTruck = m_selectedTruckId.has_value();
     input.offersCreateTruck40T = !m_selectedTruckId && !m_creatingTruck;
     input.routePlannerOpen = m_selection.plannerOpen();
-    input.distanceCurrentWeekKm = selectedWeekDistance();
+    input.distanceCurrentWeekKm = m_reads->weekDistanceKm();
     // Today's figures of the vehicle, once its day summary has them.
-    if (m_daySummary && m_daySummaryKey == gpsVehicleKey(*m_selectedVehicle)) {
-        const VehicleDaySummary& today = m_daySummary->summary();
-        if (today.drivingMinutes)
-            input.drivingMinutes = *today.drivingMinutes;
-        input.workPeriodStart = today.workPeriodStart;
-        input.distanceTodayKm = today.odometerDistanceKm;
+    if (const VehicleDaySummary* today = m_reads->daySummary()) {
+        if (today->drivingMinutes)
+            input.drivingMinutes = *today->drivingMinutes;
+        input.workPeriodStart = today->workPeriodStart;
+        input.distanceTodayKm = today->odometerDistanceKm;
     }
-    input.activeOrder = m_activeOrder;
-    if (m_etaKey) {
+    input.activeOrder = m_reads->activeOrder();
+    if (m_reads->etaKey()) {
         // Followed in every layout; shown by the wide one's panel.
-        const AsyncValue<std::optional<EtaPrediction>>& eta = m_account.read(etaFollowedPredictionProvider(*m_etaKey));
         input.showEta = m_layout == GpsDashboardLayout::wide;
-        // While the prediction is read again the last one stays on screen.
-        if (const std::optional<EtaPrediction>* value = eta.valueOrNull())
-            m_lastEta = *value;
-        input.etaLoading = eta.isLoading() && !m_lastEta;
-        if (m_lastEta) {
-            input.etaPrediction = *m_lastEta;
+        input.etaLoading = m_reads->readEta();
+        if (const std::optional<EtaPrediction>& last = m_reads->lastEta()) {
+            input.etaPrediction = *last;
             // The server follows the truck's live route and stores its state with the prediction.
             if (input.activeOrder)
-                input.activeOrder->liveRouteStatus = liveRouteStatusOf(*m_lastEta);
+                input.activeOrder->liveRouteStatus = liveRouteStatusOf(*last);
         }
     }
     showRemainingRoute();
@@ -774,19 +775,21 @@ void GpsDashboardScreen::placeDetails()
 
 void GpsDashboardScreen::showRemainingRoute()
 {
-    if (!m_selectedVehicle || !m_activeOrder) {
+    const std::optional<ActiveWorkOrderSummary>& order = m_reads->activeOrder();
+    if (!m_selectedVehicle || !order) {
         m_map->setRemainingRoute(std::nullopt, std::nullopt);
         return;
     }
     // The followed truck's remaining route to its target stop as the server last followed it;
     // before the server has one, the planned route to the next stop cut at the truck's place.
-    const Trip& trip = m_activeOrder->trip;
+    const Trip& trip = order->trip;
+    const std::optional<EtaPrediction>& lastEta = m_reads->lastEta();
     const std::optional<int> next = gpsTripProgress(trip).nextStopIndex;
     std::optional<int> target = next;
     QList<LatLng> route;
-    if (m_etaKey && m_lastEta && m_lastEta->remainingRoute.size() >= 2) {
-        route = m_lastEta->remainingRoute;
-        target = m_lastEta->targetActivityIndex;
+    if (m_reads->etaKey() && lastEta && lastEta->remainingRoute.size() >= 2) {
+        route = lastEta->remainingRoute;
+        target = lastEta->targetActivityIndex;
     } else {
         for (const QList<double>& point : trimRouteAtPosition(plannedRouteToNextStop(trip, next), m_selectedVehicle->position))
             route.append(LatLng{point[0], point[1]});
@@ -802,80 +805,12 @@ void GpsDashboardScreen::showRemainingRoute()
     m_map->setRemainingRoute(route, waypoints);
 }
 
-std::optional<double> GpsDashboardScreen::selectedWeekDistance()
-{
-    if (!m_selectedVehicle) {
-        m_weekDistanceHold.reset();
-        m_weekDistanceKey.reset();
-        return std::nullopt;
-    }
-    // Watched only while its vehicle is selected.
-    const QString key = gpsVehicleKey(*m_selectedVehicle);
-    const auto member = weekDistanceKmProvider(key);
-    if (m_weekDistanceKey != key) {
-        m_weekDistanceKey = key;
-        m_weekDistanceHold = m_account.listen(member, [this] { placeDetails(); });
-    }
-    const std::optional<double>* km = m_account.read(member).valueOrNull();
-    return km ? *km : std::nullopt;
-}
-
 void GpsDashboardScreen::feedBrowser()
 {
     // The cards keep the places they first got while the compact layout lives.
     m_ordered = assignCompactVehicleOrder(m_shown, m_compactOrder);
     m_sheet->setCount(int(m_shown.size()));
-    const std::optional<QString> key = m_selectedVehicle ? std::optional(gpsVehicleKey(*m_selectedVehicle)) : std::nullopt;
-    feedDaySummary(key);
-    if (key == m_orderKey)
-        return;
-    // The selected vehicle's running work order, read again while it stays selected.
-    m_orderKey = key;
-    m_orderHold.reset();
-    m_entriesHold.reset();
-    m_entriesTripId.reset();
-    m_etaHold.reset();
-    m_etaKey.reset();
-    m_lastEta.reset();
-    m_activeOrder.reset();
-    if (!m_selectedVehicle)
-        return;
-    const auto family = gpsVehicleWorkOrderMatchProvider(*m_selectedVehicle);
-    const auto show = [this, family](bool place) {
-        const AsyncValue<std::optional<VehicleWorkOrderMatch>>& match = m_account.read(family);
-        const std::optional<VehicleWorkOrderMatch>* value = match.valueOrNull();
-        // Read again (every 60 s, or on a change): the last answer stays on screen meanwhile.
-        if (!value && match.isLoading())
-            return;
-        m_activeOrder = gpsActiveOrderSummary(value ? *value : std::nullopt);
-        // An arrival geofence entered at a stop not yet confirmed marks the work order's stage as
-        // inferred; its links are read again while the work order stays.
-        const std::optional<QString> tripId = m_activeOrder ? std::optional(m_activeOrder->trip.id) : std::nullopt;
-        if (tripId != m_entriesTripId) {
-            m_entriesTripId = tripId;
-            m_entriesHold.reset();
-            if (tripId)
-                m_entriesHold = m_account.listen(activeTripGeofenceLinksProvider(*tripId), [this] {
-                    markInferredOrder();
-                    placeDetails();
-                });
-        }
-        markInferredOrder();
-        // Its predicted arrival, read again every 60 s while the vehicle stays selected.
-        const std::optional<EtaPredictionKey> eta = m_activeOrder ? gpsEtaPredictionKey(m_activeOrder->trip) : std::nullopt;
-        if (eta != m_etaKey) {
-            m_etaKey = eta;
-            m_lastEta.reset();
-            m_etaHold.reset();
-            if (eta)
-                // The selected truck is followed: its live route takes every position.
-                m_etaHold = m_account.listen(etaFollowedPredictionProvider(*eta), [this] { placeDetails(); });
-        }
-        if (place)
-            placeDetails();
-    };
-    m_orderHold = m_account.listen(family, [show] { show(true); });
-    show(false);
+    m_reads->follow(m_selectedVehicle);
 }
 
 void GpsDashboardScreen::feedCards(std::optional<GpsRoutePreviewStatus> liveRouteStatus)
@@ -883,8 +818,8 @@ void GpsDashboardScreen::feedCards(std::optional<GpsRoutePreviewStatus> liveRout
     if (m_layout != GpsDashboardLayout::compact)
         return;
     std::optional<QString> tripNumber;
-    if (m_activeOrder && m_selectedVehicle)
-        tripNumber = m_activeOrder->trip.tripNumber;
+    if (m_reads->activeOrder() && m_selectedVehicle)
+        tripNumber = m_reads->activeOrder()->trip.tripNumber;
     const std::optional<QString> selected = m_selectedVehicle ? std::optional(gpsVehicleKey(*m_selectedVehicle)) : std::nullopt;
     // The sheet's drag places the details on every step: the cards are built again only when what
     // they show changed.
@@ -994,40 +929,6 @@ void GpsDashboardScreen::openDetailsSheet(const QString& key)
         showPlannedRoute();
     });
     placeDetails();
-}
-
-void GpsDashboardScreen::markInferredOrder()
-{
-    if (!m_activeOrder || m_entriesTripId != m_activeOrder->trip.id)
-        return;
-    if (const QList<TripGeofenceEntry>* entries = m_account.read(activeTripGeofenceLinksProvider(*m_entriesTripId)).valueOrNull())
-        m_activeOrder->inferred = gpsTripProgress(m_activeOrder->trip, *entries).geofenceArrivalPending;
-}
-
-void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)
-{
-    if (key == m_daySummaryKey)
-        return;
-    m_daySummaryKey = key;
-    m_daySummary.reset();
-    m_map->setTrail(std::nullopt);
-    if (!key)
-        return;
-    VehicleDaySummaryNotifier::Sources sources;
-    sources.vehicle = [this](const QString& vehicleKey) { return findGpsVehicleByKey(m_shown, vehicleKey); };
-    GpsAccountRegistry* registry = &m_account.read(gpsAccountRegistryProvider);
-    sources.client = [registry](const GpsVehicle& vehicle) { return registry->clientForAccount(vehicle.accountId.value_or(QString())); };
-    m_daySummary = std::make_unique<VehicleDaySummaryNotifier>(*key, std::move(sources), m_account.read(gpsDayCacheProvider),
-        m_account.clock());
-    const auto show = [this](bool place) {
-        const VehicleDaySummary& today = m_daySummary->summary();
-        // Today's track on the map once the vehicle moved.
-        m_map->setTrail(today.hasMovement && !today.points.isEmpty() ? std::optional(today.points) : std::nullopt);
-        if (place)
-            placeDetails();
-    };
-    m_daySummary->onChanged = [show] { show(true); };
-    show(false);
 }
 
 FleetTruckMatch GpsDashboardScreen::selectedFleetTruck()

@@ -52,6 +52,7 @@ class GpsRoutePlannerController;
 class GpsGeofenceWorkspace;
 class GpsRoutePlannerPanel;
 class CompactVehicleList;
+class GpsSelectedVehicleReads;
 class GpsVehicleBrowserCard;
 class GpsVehicleFolderPanel;
 class LiveFleetMapView;
@@ -118,10 +119,8 @@ private:
     void createGeofenceFor(const QString& key);
     // The selected vehicle's fleet truck: linked, matched by plate, or none.
     FleetTruckMatch selectedFleetTruck();
-    // The selected vehicle's kilometres since the start of the week, once read.
-    std::optional<double> selectedWeekDistance();
     void showRemainingRoute();
-    // The selected vehicle's work order and day summary followed, the compact layout's cards ordered.
+    // The selected vehicle followed, the compact layout's cards ordered.
     void feedBrowser();
     // The medium layout's Vehicles tab: the shown vehicles, or the selected one's details.
     void feedVehicleList();
@@ -150,9 +149,6 @@ private:
     void showGeofences();
     // The live vehicles' keys to the fleet trucks their stored links name.
     QHash<QString, QString> vehicleTrucks() const;
-    void feedDaySummary(const std::optional<QString>& key);
-    // The running work order is inferred while an entered arrival geofence waits for confirmation.
-    void markInferredOrder();
     // The compact layout's cards: the selected one with its work order and live route.
     void feedCards(std::optional<GpsRoutePreviewStatus> liveRouteStatus);
     // A card's "Details" (or long press): the vehicle selected and its panel in a sheet.
@@ -174,26 +170,11 @@ private:
     std::unique_ptr<ProviderSubscription> m_controllerHold;
     std::unique_ptr<ProviderSubscription> m_trucksHold;
     std::unique_ptr<ProviderSubscription> m_linksHold;
-    std::unique_ptr<ProviderSubscription> m_orderHold;
     std::unique_ptr<ProviderSubscription> m_geofencesHold;
     std::unique_ptr<ProviderSubscription> m_accountsHold;
-    std::unique_ptr<ProviderSubscription> m_weekDistanceHold;
-    std::optional<QString> m_weekDistanceKey;
-    std::optional<QString> m_orderKey;
     CompactVehicleOrder m_compactOrder;
-    // The selected vehicle's running work order and the predicted arrival followed for it.
-    std::optional<ActiveWorkOrderSummary> m_activeOrder;
-    std::optional<EtaPredictionKey> m_etaKey;
-    // The prediction last read for m_etaKey, shown while it is read again.
-    std::optional<EtaPrediction> m_lastEta;
-    std::unique_ptr<ProviderSubscription> m_etaHold;
-    // The work order whose arrival geofence entries are followed.
-    std::optional<QString> m_entriesTripId;
-    std::unique_ptr<ProviderSubscription> m_entriesHold;
-    // Today's figures of the selected vehicle (driving time, work period), refreshed while it stays
-    // selected.
-    std::unique_ptr<VehicleDaySummaryNotifier> m_daySummary;
-    std::optional<QString> m_daySummaryKey;
+    // What is read for the selected vehicle while it stays selected.
+    GpsSelectedVehicleReads* m_reads = nullptr;
     std::optional<QString> m_selectedTruckId;
     std::optional<std::pair<QString, FleetTruckMatch>> m_lastMatch;
     bool m_creatingTruck = false;
