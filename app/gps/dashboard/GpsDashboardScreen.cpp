@@ -1,6 +1,5 @@
 #include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/links/GpsActiveOrders.h"
-#include "gps/links/GpsCreateAndLinkTruck.h"
 
 #include "gps/history/screen/GpsDaySummary.h"
 
@@ -26,6 +25,7 @@
 #include "gps/dashboard/GpsMobileWorkspaceBar.h"
 #include "gps/dashboard/GpsDashboardFigures.h"
 #include "gps/dashboard/GpsDashboardHeader.h"
+#include "gps/dashboard/GpsDashboardTruckActions.h"
 #include "gps/eta/EtaProviders.h"
 #include "gps/ui/GpsConnectScreens.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
@@ -104,8 +104,6 @@ constexpr TextPair kDashboardRetry{"Retry", "Опитай отново"};
 constexpr TextPair kNotifiedVehicleMissing{"The notified vehicle is not available in your connected GPS accounts.",
     "Автомобилът от известието не е наличен в свързаните Ви GPS профили."};
 constexpr TextPair kPlanRouteCard{"Plan Route", "Планирай маршрут"};
-constexpr TextPair kAssignmentSaved{"Fleet assignment saved: ", "Запазена връзка към автопарка: "};
-constexpr TextPair kTruckCreatedAndLinked{"Created and linked Fleet truck: ", "Създаден и свързан камион: "};
 
 constexpr int kWidePanelWidth = 320;
 
@@ -958,28 +956,11 @@ void GpsDashboardScreen::createTruckForSelected()
     m_creatingTruck = true;
     placeDetails();
     QPointer<GpsDashboardScreen> self(this);
-    ProviderContainer* account = &m_account;
-    startOwnedTask(this, u"gpsCreateTruck40T"_s, [self, account, vehicle = *m_selectedVehicle]() -> QCoro::Task<void> {
-        // The account may end (a sign-out) while the truck is made and linked.
-        const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(self.data()) & account->lifetimeTicket();
-        std::optional<LinkedFleetTruck> saved;
-        std::exception_ptr failure;
-        try {
-            auto creating = createAndLinkFleetTruck(*account, vehicle, AppStrings::of(self.data()).language());
-            saved = co_await std::move(creating);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!alive)
+    startOwnedTask(this, u"gpsCreateTruck40T"_s, [self, account = &m_account, vehicle = *m_selectedVehicle]() -> QCoro::Task<void> {
+        auto creating = createFleetTruckFor(self.data(), *account, vehicle);
+        if (!co_await std::move(creating) || !self)
             co_return;
         self->m_creatingTruck = false;
-        const AppStrings& s = AppStrings::of(self.data());
-        if (MessageHost* host = MessageHost::of(self.data())) {
-            if (failure)
-                host->showMessage(s(kDashboardError) + failureText(failure), MessageHost::Tone::error);
-            else
-                host->showMessage(s(saved->created ? kTruckCreatedAndLinked : kAssignmentSaved) + saved->plate, MessageHost::Tone::success);
-        }
         self->placeDetails();
     });
 }
@@ -991,40 +972,13 @@ void GpsDashboardScreen::assignTruckForSelected()
     QList<Truck> trucks;
     if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull())
         trucks = *loaded;
-    const std::optional<Truck> current = selectedFleetTruck().truck;
     QPointer<GpsDashboardScreen> self(this);
-    ProviderContainer* account = &m_account;
-    startOwnedTask(this, u"gpsAssignFleetTruck"_s, [self, account, vehicle = *m_selectedVehicle, current, trucks]() -> QCoro::Task<void> {
-        // The account may end (a sign-out) while the picker is open or the link is stored.
-        const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(self.data()) & account->lifetimeTicket();
-        auto picking = showFleetTruckPickerDialog(self.data(), current, vehicle.plate, trucks);
-        const std::optional<Truck> picked = co_await std::move(picking);
-        if (!alive || !picked)
-            co_return;
-        std::exception_ptr failure;
-        try {
-            const QList<GpsAccount> enabled = account->read(gpsLiveStateProvider).enabledAccounts;
-            auto linking = account->read(gpsTruckLinkServiceProvider)
-                               .linkGpsVehicleToTruck(enabled, picked->id, vehicle, AppStrings::of(self.data()).language());
-            co_await std::move(linking);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!alive)
-            co_return;
-        if (!failure) {
-            refreshGeofenceAccounts(*account);
-            refreshTruckProviderLinks(*account);
-        }
-        const AppStrings& s = AppStrings::of(self.data());
-        if (MessageHost* host = MessageHost::of(self.data())) {
-            if (failure)
-                host->showMessage(s(kDashboardError) + failureText(failure), MessageHost::Tone::error);
-            else
-                host->showMessage(s(kAssignmentSaved) + picked->plateNumber, MessageHost::Tone::success);
-        }
-        self->placeDetails();
-    });
+    startOwnedTask(this, u"gpsAssignFleetTruck"_s,
+        [self, account = &m_account, vehicle = *m_selectedVehicle, current = selectedFleetTruck().truck, trucks]() -> QCoro::Task<void> {
+            auto assigning = assignFleetTruckTo(self.data(), *account, vehicle, current, trucks);
+            if (co_await std::move(assigning) && self)
+                self->placeDetails();
+        });
 }
 
 void GpsDashboardScreen::selectVehicle(const QString& key)
