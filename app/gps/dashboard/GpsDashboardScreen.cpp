@@ -21,6 +21,7 @@
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/dashboard/CompactVehicleCard.h"
+#include "gps/dashboard/GpsCompactDetailsSheet.h"
 #include "gps/dashboard/GpsCompactVehicleSheet.h"
 #include "gps/dashboard/GpsMobileWorkspaceBar.h"
 #include "gps/dashboard/GpsDashboardFigures.h"
@@ -384,6 +385,15 @@ void GpsDashboardScreen::buildPlanner()
     // The quick planner of the account, shown in the selected vehicle's panel.
     m_plannerState = &m_account.read(gpsRoutePlannerProvider);
     m_plannerHold = m_account.listen(gpsRoutePlannerProvider, [] {});
+    // A compact card's details in a sheet of their own.
+    m_detailsSheet = new GpsCompactDetailsSheet(this, m_account, *m_plannerState,
+        [this](const QString& key) { return findGpsVehicleByKey(m_shown, key); });
+    connect(m_detailsSheet, &GpsCompactDetailsSheet::detailsRequested, this, &GpsDashboardScreen::openVehicleDetails);
+    connect(m_detailsSheet, &GpsCompactDetailsSheet::shareRequested, this, &GpsDashboardScreen::shareVehicle);
+    connect(m_detailsSheet, &GpsCompactDetailsSheet::locationRequested, this, &GpsDashboardScreen::go);
+    connect(m_detailsSheet, &GpsCompactDetailsSheet::assignTruckRequested, this, &GpsDashboardScreen::assignTruckForSelected);
+    connect(m_detailsSheet, &GpsCompactDetailsSheet::createTruckRequested, this, &GpsDashboardScreen::createTruckForSelected);
+    connect(m_detailsSheet, &GpsCompactDetailsSheet::plannerToggled, this, &GpsDashboardScreen::showPlannedRoute);
     m_planner = new GpsRoutePlannerPanel(*m_plannerState, m_account.clock(), m_details);
     m_planner->hide();
     // Its stops are found by address too where the work orders offer their address input.
@@ -756,8 +766,8 @@ void GpsDashboardScreen::placeDetails()
     }
     showRemainingRoute();
     m_planner->setTruck(input.fleetLink->truck);
-    if (m_sheetDetails && gpsVehicleKey(m_sheetDetails->input().vehicle) == gpsVehicleKey(input.vehicle))
-        m_sheetDetails->setInput(sheetDetailsInput(input));
+    if (m_detailsSheet)
+        m_detailsSheet->place(input);
     feedCards(input.activeOrder ? std::optional(input.activeOrder->liveRouteStatus) : std::nullopt);
     m_details->setInput(std::move(input));
     if (docking.atBottom) {
@@ -835,17 +845,6 @@ void GpsDashboardScreen::feedCards(std::optional<GpsRoutePreviewStatus> liveRout
     m_cards->setVehicles(m_ordered, selected, tripNumber, liveRouteStatus);
 }
 
-GpsVehicleInspectorInput GpsDashboardScreen::sheetDetailsInput(GpsVehicleInspectorInput input) const
-{
-    input.embedded = true;
-    input.dockedBottom = false;
-    input.minimized = false;
-    input.offersToggleMinimized = false;
-    input.showEta = input.etaPrediction.has_value() || input.etaLoading;
-    input.routePlannerOpen = m_sheetPlannerOpen;
-    return input;
-}
-
 void GpsDashboardScreen::openDetailsSheet(const QString& key)
 {
     // The details are of the selected vehicle: its fleet truck, work order and arrival are read for it.
@@ -856,76 +855,7 @@ void GpsDashboardScreen::openDetailsSheet(const QString& key)
     }
     if (!m_selectedVehicle)
         return;
-    if (m_detailsSheet)
-        m_detailsSheet->dismiss();
-    m_sheetPlannerOpen = false;
-    auto* details = new GpsVehicleInspector();
-    details->setObjectName(u"compactVehicleDetailsPanel"_s);
-    m_sheetDetails = details;
-    auto* planner = new GpsRoutePlannerPanel(*m_plannerState, m_account.clock(), details);
-    planner->setObjectName(u"compactVehicleDetailsPlanner"_s);
-    planner->hide();
-    if (std::shared_ptr<GpsPlaceSearchFields> places = m_account.read(gpsPlaceSearchFieldsPoint))
-        planner->setPlaceSearch(m_account, std::move(places));
-    details->setRoutePlannerView(planner);
-    m_detailsSheet = openCompactVehicleDetailsSheet(this, details);
-    AppBottomSheet* sheet = m_detailsSheet;
-    // Until the first placing the panel shows the vehicle it was opened for.
-    GpsVehicleInspectorInput first;
-    first.vehicle = *m_selectedVehicle;
-    first.now = m_account.clock().now();
-    details->setInput(sheetDetailsInput(first));
-    const auto refreshSheet = [this] {
-        if (m_sheetDetails)
-            m_sheetDetails->setInput(sheetDetailsInput(m_sheetDetails->input()));
-    };
-    connect(planner, &GpsRoutePlannerPanel::closeRequested, this, [this, refreshSheet] {
-        m_sheetPlannerOpen = false;
-        refreshSheet();
-    });
-    connect(details, &GpsVehicleInspector::planRouteRequested, this, [this, details, refreshSheet] {
-        // A plan from the vehicle starts only when the planner opens; closing it keeps the plan.
-        if (!m_sheetPlannerOpen) {
-            const GpsVehicle& shown = details->input().vehicle;
-            const std::optional<GpsVehicle> live = findGpsVehicleByKey(m_shown, gpsVehicleKey(shown));
-            m_plannerState->useVehicleAsOrigin(gpsVehicleKey(shown), live.value_or(shown));
-        }
-        m_sheetPlannerOpen = !m_sheetPlannerOpen;
-        refreshSheet();
-        showPlannedRoute();
-    });
-    connect(details, &GpsVehicleInspector::closeRequested, sheet, &AppBottomSheet::dismiss);
-    connect(details, &GpsVehicleInspector::detailsRequested, this, [this, details] { openVehicleDetails(details->input().vehicle); });
-    connect(details, &GpsVehicleInspector::shareLocationRequested, this, [this, details] { shareVehicle(details->input().vehicle); });
-    connect(details, &GpsVehicleInspector::createGeofenceRequested, this, [this, sheet] {
-        sheet->dismiss();
-        if (m_context.navigate)
-            go(u"/gps/geofences"_s);
-    });
-    connect(details, &GpsVehicleInspector::editWorkOrderRequested, this, [this, details, sheet] {
-        const std::optional<ActiveWorkOrderSummary>& order = details->input().activeOrder;
-        if (!order)
-            return;
-        const QString id = order->trip.id;
-        sheet->dismiss();
-        if (m_context.navigate)
-            go(u"/transport/work-orders/edit-trip/"_s + id);
-    });
-    connect(details, &GpsVehicleInspector::openTruckRequested, this, [this, details, sheet] {
-        const std::optional<FleetTruckMatch>& link = details->input().fleetLink;
-        if (!link || !link->truck)
-            return;
-        const QString id = link->truck->id;
-        sheet->dismiss();
-        if (m_context.navigate)
-            go(u"/transport/fleet/trucks/"_s + id);
-    });
-    connect(details, &GpsVehicleInspector::assignTruckRequested, this, &GpsDashboardScreen::assignTruckForSelected);
-    connect(details, &GpsVehicleInspector::createTruck40TRequested, this, &GpsDashboardScreen::createTruckForSelected);
-    connect(sheet, &AppBottomSheet::finished, this, [this] {
-        m_sheetPlannerOpen = false;
-        showPlannedRoute();
-    });
+    m_detailsSheet->open(*m_selectedVehicle);
     placeDetails();
 }
 

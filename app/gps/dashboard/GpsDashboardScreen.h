@@ -52,6 +52,7 @@ class GpsRoutePlannerController;
 class GpsGeofenceWorkspace;
 class GpsRoutePlannerPanel;
 class CompactVehicleList;
+class GpsCompactDetailsSheet;
 class GpsSelectedVehicleReads;
 class GpsVehicleBrowserCard;
 class GpsVehicleFolderPanel;
@@ -153,7 +154,6 @@ private:
     void feedCards(std::optional<GpsRoutePreviewStatus> liveRouteStatus);
     // A card's "Details" (or long press): the vehicle selected and its panel in a sheet.
     void openDetailsSheet(const QString& key);
-    GpsVehicleInspectorInput sheetDetailsInput(GpsVehicleInspectorInput input) const;
     void retranslate();
     // Goes to `location` in place of this page.
     void go(const QString& location);
@@ -206,10 +206,8 @@ private:
     // The compact layout's cards in their kept order, and what they last showed.
     QList<GpsVehicle> m_ordered;
     QString m_cardsFingerprint;
-    // A card's details over the compact dashboard, with their own planner flag.
-    QPointer<AppBottomSheet> m_detailsSheet;
-    QPointer<GpsVehicleInspector> m_sheetDetails;
-    bool m_sheetPlannerOpen = false;
+    // A card's details over the compact dashboard.
+    GpsCompactDetailsSheet* m_detailsSheet = nullptr;
     GpsRoutePlannerController* m_plannerState = nullptr;
     GpsRoutePlannerPanel* m_planner = nullptr;
     QPushButton* m_plannerCard = nullptr;
