@@ -26,6 +26,7 @@
 #include "gps/dashboard/GpsMobileWorkspaceBar.h"
 #include "gps/dashboard/GpsDashboardFigures.h"
 #include "gps/dashboard/GpsDashboardHeader.h"
+#include "gps/dashboard/GpsDashboardLayout.h"
 #include "gps/dashboard/GpsDashboardTruckActions.h"
 #include "gps/eta/EtaProviders.h"
 #include "gps/ui/GpsConnectScreens.h"
@@ -110,30 +111,6 @@ constexpr int kWidePanelWidth = 320;
 
 
 } // namespace
-
-GpsDashboardLayout gpsDashboardLayoutFor(int width)
-{
-    if (width < 600)
-        return GpsDashboardLayout::compact;
-    return width > 1200 ? GpsDashboardLayout::wide : GpsDashboardLayout::medium;
-}
-
-GpsDetailsDocking gpsDetailsDocking(int areaWidth, bool panelShown, bool collapsed)
-{
-    GpsDetailsDocking docking;
-    docking.atBottom = areaWidth < 920;
-    if (docking.atBottom)
-        docking.panelWidth = areaWidth;
-    else
-        docking.panelWidth = collapsed ? 420 : 580;
-    if (!panelShown || collapsed)
-        docking.focusOffset = QPoint(0, 0);
-    else if (docking.atBottom)
-        docking.focusOffset = QPoint(0, -150);
-    else
-        docking.focusOffset = QPoint(docking.panelWidth / 2, 0);
-    return docking;
-}
 
 GpsDashboardScreen::GpsDashboardScreen(const PageContext& context, GpsDashboardRouteArguments arguments, QWidget* parent)
     : QWidget(parent), m_context(context), m_arguments(std::move(arguments)), m_account(*context.account), m_deepLinks(m_arguments)

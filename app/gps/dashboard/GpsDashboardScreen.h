@@ -14,6 +14,7 @@
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/common/RouteArguments.h"
 #include "gps/dashboard/GpsDashboardHeader.h"
+#include "gps/dashboard/GpsDashboardLayout.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/eta/EtaPrediction.h"
 #include "gps/live/GpsDashboardDeepLinks.h"
@@ -61,20 +62,6 @@ class SystemOpener;
 class ProviderContainer;
 class ProviderSubscription;
 struct GpsLiveState;
-
-enum class GpsDashboardLayout { compact, medium, wide };
-// Below 600 compact, up to 1200 medium, above it wide.
-GpsDashboardLayout gpsDashboardLayoutFor(int width);
-
-// Where the selected vehicle's panel docks in a map area of `areaWidth`.
-struct GpsDetailsDocking {
-    bool atBottom = false;
-    int panelWidth = 0;
-    // The camera's offset from the selected vehicle (x right, y up).
-    QPoint focusOffset;
-    friend bool operator==(const GpsDetailsDocking&, const GpsDetailsDocking&) = default;
-};
-GpsDetailsDocking gpsDetailsDocking(int areaWidth, bool panelShown, bool collapsed);
 
 class GpsVehicleInspector;
 struct GpsVehicleInspectorInput;
