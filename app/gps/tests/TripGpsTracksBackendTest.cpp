@@ -273,9 +273,9 @@ TEST(TripGpsTracksBackend, ADriverReadsTheGpsRowsOfTheirOwnWorkOrdersAndTheirOwn
 }
 
 // The work orders themselves as for their GPS rows: each driver reads the rows of the work order
-// they drive in every reader of them (the table, the dashboard's view, the list's filter options
-// and the sources of a sort by a token cell), a driver of no work order none; the office all of
-// them; the driver's own work order still answers its GPS samples.
+// they drive in every reader of them (the table, the dashboard's view, the list's filter options,
+// the sources of a sort by a token cell and "select all"), a driver of no work order none; the
+// office all of them; the driver's own work order still answers its GPS samples.
 TEST(TripGpsTracksBackend, ADriverReadsOnlyTheWorkOrdersTheyDriveInEveryReaderOfThem)
 {
     Companies c;
@@ -325,6 +325,15 @@ TEST(TripGpsTracksBackend, ADriverReadsOnlyTheWorkOrdersTheyDriveInEveryReaderOf
                 seen.append(QString::fromStdString(row["value"].get<std::string>()));
         return sorted(seen);
     };
+    // "Select all": the ids of the list's work orders, through the list and, sorted by a stop time,
+    // through the kept stop times.
+    const auto listIds = [&](BackendClient& client, const char* sort) {
+        QStringList seen;
+        const Json args{{"p_company_id", c.companyA.toStdString()}, {"p_sort_column", sort}};
+        for (const Json& row : runTask(client.rpc(u"get_work_order_list_ids"_s, args).execute()))
+            seen.append(QString::fromStdString(row["id"].get<std::string>()));
+        return sorted(seen);
+    };
     const auto sortSources = [&](BackendClient& client) {
         QStringList seen;
         const Json args{{"p_company_id", c.companyA.toStdString()}, {"p_column", "customer"}};
@@ -353,6 +362,8 @@ TEST(TripGpsTracksBackend, ADriverReadsOnlyTheWorkOrdersTheyDriveInEveryReaderOf
         EXPECT_EQ(tripNumberOptions(*reader.client, Json{{"p_show_only_completed", true}}), reader.numbers);
         EXPECT_EQ(optionsOfIds(*reader.client), reader.numbers);
         EXPECT_EQ(sortSources(*reader.client), reader.tokens);
+        EXPECT_EQ(listIds(*reader.client, "created_at"), reader.trips);
+        EXPECT_EQ(listIds(*reader.client, "loading_date"), reader.trips);
     }
     // The driver's work order still answers its GPS samples to the driver.
     runTask(BackendTripGpsTracks(*c.owner).storePoints(myTrip, u"dev-1"_s, drive(3)));
