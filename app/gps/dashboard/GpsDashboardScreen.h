@@ -1,12 +1,13 @@
 #pragma once
 
-// The GPS dashboard ("/gps/dashboard"): the header with the live status, pause/resume/refresh,
-// the accounts, Add GPS and More; the live map of the shown vehicles; the vehicle panel grouped by
-// folders; and the selected vehicle's panel (with its "Vehicle Details" dialog) docked beside the
-// map (or below it on a narrow map area). Above 1200 px the panel stands left of the map; from 600
-// to 1200 px Map and Vehicles are tabs; below 600 px the map fills the page under the Vehicles sheet.
-// The live controller starts after the first frame and pauses when the screen goes; a company
-// without any GPS account after the first load is sent to "/gps".
+// The GPS dashboard ("/gps/dashboard"): the header (GpsDashboardHeader); the live map of the shown
+// vehicles; the vehicle panel grouped by folders; and the selected vehicle's panel (with its
+// "Vehicle Details" dialog) docked beside the map (or below it on a narrow map area). Above 1200 px
+// the panel stands left of the map; from 600 to 1200 px Map and Vehicles (the vehicle browser card)
+// are tabs; below 600 px the map fills the page under the Vehicles sheet. Which vehicles it shows,
+// its selection and its deep links are gps/live's; the screen lays out and forwards. The live
+// controller starts after the first frame and pauses when the screen goes; a company without any
+// GPS account after the first load is sent to "/gps".
 
 #ifndef Q_MOC_RUN
 #include "core/shell/PageContext.h"
@@ -32,18 +33,15 @@
 #include <memory>
 #include <optional>
 
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QVBoxLayout;
-class QToolButton;
 
 namespace quorvane {
 
 class AppBottomSheet;
-class VehicleDaySummaryNotifier;
 
 class GpsCompactVehicleSheet;
 class GpsDirectionsButton;
