@@ -1,6 +1,7 @@
 #include "gps/GpsProviderVehicles.h"
 
 #include "gps/format/AdvanceGpsCsv.h"
+#include "gps/format/RangeGpsAnswers.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -86,13 +87,8 @@ GpsProviderVehiclesOutcome rangeGpsVehicles(const GpsProviderLogin &login, const
     const Json &list = answer["deviceList"];
     if (!list.is_array())
         return failure(502, "GPS_UPSTREAM_ERROR", QStringLiteral("RangeGPS answered an unreadable device list"));
-    for (const Json &device : list) {
-        if (!device.is_object())
-            continue;
-        const QString id = memberText(device, "deviceId");
-        if (!id.isEmpty())
-            outcome.vehicles.append({id, memberText(device, "deviceName"), {}, 0, std::nullopt});
-    }
+    for (const RangeGpsDevice &device : readRangeGpsDevices(answer, RangeGpsDeviceText::trimmedTextOrInteger))
+        outcome.vehicles.append({device.id, device.name, {}, 0, std::nullopt});
     return outcome;
 }
 
@@ -315,18 +311,13 @@ namespace {
 
 std::optional<qint64> rangeClockMs(const Json &dateTime)
 {
-    if (!dateTime.is_object())
+    // Every part must be there as an integer.
+    const RangeGpsClockParts parts = readRangeGpsClockParts(dateTime);
+    if (!parts.year || !parts.month || !parts.day || !parts.hour || !parts.minute || !parts.seconds)
         return std::nullopt;
-    int parts[6] = {};
-    const char *keys[6] = {"year", "month", "day", "hour", "minute", "seconds"};
-    for (int i = 0; i < 6; ++i) {
-        const auto found = dateTime.find(keys[i]);
-        if (found == dateTime.end() || !found->is_number_integer())
-            return std::nullopt;
-        parts[i] = found->get<int>();
-    }
     // The provider's clock parts are UTC.
-    const QDateTime at(QDate(parts[0], parts[1], parts[2]), QTime(parts[3], parts[4], parts[5]), Qt::UTC);
+    const QDateTime at(QDate(int(*parts.year), int(*parts.month), int(*parts.day)),
+                       QTime(int(*parts.hour), int(*parts.minute), int(*parts.seconds)), Qt::UTC);
     if (!at.isValid())
         return std::nullopt;
     return at.toMSecsSinceEpoch();
