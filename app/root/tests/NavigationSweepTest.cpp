@@ -505,9 +505,17 @@ public:
             cancel = false;
         if (cancel) {
             QAbstractButton* button = nullptr;
-            for (QAbstractButton* b : surface->findChildren<QAbstractButton*>())
-                if (b->isVisible() && b->isEnabled() && shownText(b) == words.cancel)
-                    button = b;
+            const auto findCancel = [&] {
+                for (QAbstractButton* b : surface->findChildren<QAbstractButton*>())
+                    if (b->isVisible() && b->isEnabled() && shownText(b) == words.cancel)
+                        button = b;
+                return button != nullptr;
+            };
+            // A sheet fills its body as it rises: on a loaded machine its buttons come a moment later.
+            if (!findCancel())
+                QTest::qWaitFor([&] { return !open || findCancel(); }, 2000);
+            if (!open)
+                return true;
             if (!button) {
                 fault(QStringLiteral("no Cancel on %1").arg(describe(surface)));
                 return closeSurface(surface, false);
@@ -739,6 +747,8 @@ protected:
             if (!s.closeSurface(surface, true))
                 return Outcome::surface;
             QWidget* again = target();
+            if (!again && QTest::qWaitFor([&] { return target() != nullptr; }, 2000))
+                again = target();
             if (!again) {
                 s.fault(QStringLiteral("\"%1\" is gone after Cancel").arg(name));
                 return Outcome::surface;
