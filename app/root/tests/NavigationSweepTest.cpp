@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -1095,6 +1096,121 @@ TEST_F(NavigationSweep, EveryPagesMainButtonsOpenWhatTheyOpenAndCancelAndEscapeC
             }
         }
     });
+}
+
+namespace {
+// Where the width of `root` comes from: the chain of its widest parts, each with the width it needs.
+QString widestParts(QWidget* root)
+{
+    QStringList chain;
+    for (QWidget* at = root; at && chain.size() < 8;) {
+        QWidget* widest = nullptr;
+        for (QWidget* c : at->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->isVisibleTo(root) && !c->isWindow()
+                && (!widest || c->minimumSizeHint().width() > widest->minimumSizeHint().width()))
+                widest = c;
+        if (!widest)
+            break;
+        chain << QStringLiteral("%1 '%2' %3").arg(QString::fromLatin1(widest->metaObject()->className()), widest->objectName())
+                     .arg(widest->minimumSizeHint().width());
+        at = widest;
+    }
+    return chain.join(QStringLiteral(" > "));
+}
+
+// What of the page beside the side navigation `nav` needs more width than its frame gives it: the
+// frame itself, anything in it that stands past its right edge (cut), and a scroll area that
+// scrolls sideways. Content that scrolls inside an item view or a scroll area is the view's own.
+QStringList cutAtTheRight(QWidget* nav)
+{
+    QWidget* frame = nav ? nav->parentWidget() : nullptr;
+    if (!frame || !frame->isVisible())
+        return {QStringLiteral("no side navigation shown")};
+    QStringList out;
+    if (const int needs = frame->minimumSizeHint().width(); needs > frame->width())
+        out << QStringLiteral("the page needs %1 px of %2 beside the navigation").arg(needs - nav->width()).arg(frame->width() - nav->width());
+    const auto scrolled = [frame](QWidget* w) {
+        for (QWidget* p = w->parentWidget(); p && p != frame; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(p))
+                return true;
+        return false;
+    };
+    QList<QWidget*> cut;
+    for (QWidget* w : frame->findChildren<QWidget*>()) {
+        if (w == nav || nav->isAncestorOf(w) || !w->isVisible() || w->isWindow() || scrolled(w) || w->width() <= 0)
+            continue;
+        if (std::any_of(cut.begin(), cut.end(), [w](QWidget* c) { return c->isAncestorOf(w); }))
+            continue;
+        const int right = w->mapTo(frame, QPoint(w->width(), 0)).x();
+        if (right > frame->width() + 1) {
+            cut << w;
+            out << QStringLiteral("%1 '%2' ends %3 px past the window").arg(QString::fromLatin1(w->metaObject()->className()),
+                       w->objectName()).arg(right - frame->width());
+        }
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->horizontalScrollBar()->isVisible())
+            out << QStringLiteral("%1 '%2' scrolls sideways: its content needs %3 px of %4 (%5)")
+                       .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                       .arg(area->widget() ? area->widget()->minimumSizeHint().width() : -1)
+                       .arg(area->viewport()->width())
+                       .arg(widestParts(area->widget()));
+    }
+    return out;
+}
+} // namespace
+
+// At 700 px, narrower than the side navigation beside a page needs, the navigation is its 80 px
+// rail, and every main screen (each entry of the navigation, in Bulgarian, whose texts are the
+// longer) fits the width beside it: nothing of it is cut at the right or scrolls sideways, and
+// the window stays 700 px wide.
+TEST_F(NavigationSweep, AtSevenHundredPixelsEveryMainScreenFitsBesideTheSideNavigation)
+{
+    constexpr int kNarrow = 700;
+    sweep = std::make_unique<Sweep>();
+    Sweep& s = *sweep;
+    ASSERT_TRUE(s.signedIn);
+    useLayout(true);
+    ASSERT_FALSE(HasFatalFailure());
+    s.toBulgarian();
+    ASSERT_TRUE(goHome(true));
+    s.app.window().setMinimumSize(0, 0);
+    s.app.window().resize(kNarrow, 900);
+    s.windowWidth = kNarrow;
+    s.settle();
+    ASSERT_TRUE(goHome(true));
+    QWidget* nav = s.navigation(true);
+    ASSERT_NE(nav, nullptr) << "the side navigation shows at " << kNarrow << " px";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.navigation(true) && s.navigation(true)->width() == navigationMetrics::sideCollapsedWidth; }, 3000))
+        << "the side navigation is " << s.navigation(true)->width() << " px wide at " << kNarrow << " px";
+    // The entries by their names in the navigation (the rail shows no labels).
+    QStringList names;
+    for (QPushButton* b : nav->findChildren<QPushButton*>())
+        if (b->isVisible() && b->isEnabled() && b->objectName() != QStringLiteral("sideNavProfile") && !b->objectName().isEmpty())
+            names << b->objectName();
+    EXPECT_GE(names.size(), 5) << names.join(u',').toStdString();
+    QStringList faults;
+    for (const QString& name : names) {
+        s.step(QStringLiteral("%1 px: %2").arg(kNarrow).arg(name));
+        const auto find = [&]() -> QWidget* {
+            QWidget* n = s.navigation(true);
+            return n ? n->findChild<QPushButton*>(name) : nullptr;
+        };
+        if (!find() || !s.press(find, name)) {
+            faults << name + QStringLiteral(": no entry in the side navigation");
+            continue;
+        }
+        s.settle();
+        if (s.app.window().width() != kNarrow)
+            faults << QStringLiteral("%1 widens the window to %2 px").arg(name).arg(s.app.window().width());
+        for (const QString& cut : cutAtTheRight(s.navigation(true)))
+            faults << QStringLiteral("%1 [at %2]: %3").arg(name, s.location(), cut);
+        s.app.screenshot(QStringLiteral("narrow-") + name);
+        s.app.window().resize(kNarrow, 900);
+        s.settle();
+    }
+    s.app.window().resize(kWideWidth, 900);
+    s.settle();
+    reportFaults(s);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 // Enter in a dialog's last field does what the dialog's default button does: the worker form adds
