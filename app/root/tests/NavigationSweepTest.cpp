@@ -23,13 +23,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -186,6 +189,41 @@ public:
             if (sheet->isVisible() && !sheet->isFinished())
                 return sheet;
         return nullptr;
+    }
+
+    // A dialog, sheet or window it opened draws a ground of its own: what the display shows where
+    // it stands is what it draws itself, not the page under it showing through.
+    void checkGround(QWidget* surface)
+    {
+        QWidget* drawn = surface;
+        if (auto* sheet = qobject_cast<AppBottomSheet*>(surface))
+            drawn = sheet->findChild<QWidget*>(QStringLiteral("bottomSheetPanel"));
+        // Qt's own file dialog is the system's.
+        if (!drawn || qobject_cast<QFileDialog*>(surface) || !drawn->isVisible() || drawn->width() < 64 || drawn->height() < 64)
+            return;
+        if (!QTest::qWaitForWindowExposed(drawn->window()))
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                top->repaint();
+        const QRect area(drawn->mapToGlobal(QPoint(0, 0)), drawn->size());
+        const QImage shown = drawn->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        const QImage own = drawn->grab().toImage().convertToFormat(shown.format());
+        if (shown.size() != own.size())
+            return;
+        // Inside its edges: rounded corners and shadows are the surface's own shape.
+        int differ = 0;
+        int counted = 0;
+        for (int y = 16; y < shown.height() - 16; ++y)
+            for (int x = 16; x < shown.width() - 16; ++x) {
+                ++counted;
+                differ += std::abs(QColor(shown.pixel(x, y)).lightness() - QColor(own.pixel(x, y)).lightness()) > 60 ? 1 : 0;
+            }
+        if (counted > 0 && differ * 50 > counted) {
+            fault(QStringLiteral("%1 shows what lies under it: %2 of %3 pixels are not its own drawing")
+                      .arg(describe(surface)).arg(differ).arg(counted));
+            own.save(QDir(qEnvironmentVariable("QUORVANE_BINARY_DIR")).filePath(QStringLiteral("screenshots/sweep/ground-own-%1.png").arg(m_faults.size())));
+        }
     }
 
     // The window width the sweep's layout keeps; a page that needs more widens the window.
@@ -736,6 +774,7 @@ protected:
         if (QWidget* surface = s.openSurface()) {
             std::fprintf(stderr, "sweep:   opens %s\n", qPrintable(Sweep::describe(surface)));
             s.checkScreen();
+            s.checkGround(surface);
             s.checkEnterInTheLastField(surface);
             if (!s.closeSurface(surface, true))
                 return Outcome::surface;
