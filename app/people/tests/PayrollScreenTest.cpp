@@ -965,7 +965,12 @@ TEST_F(PayrollScreenTest, InBulgarianTheDialogsFitTheirWidthWithoutScrollingSide
     ASSERT_TRUE(eventually([&] { return payslip->currentWidget()->objectName() == u"payrollPayslipReady"_qs; }, 10000));
     EXPECT_EQ(sidewaysOverflow(detail), "") << "detail";
     detail->grab().save(QDir(testing::screenshotDir()).filePath(u"payroll-detail-light-bg-app-fonts.png"_qs));
-    detail->reject();
+    // Approve closes the detail and asks for the review of the evidence.
+    click(child<QPushButton>(detail, "payrollDetailApprove"));
+    PayslipStatusDialog* review = nullptr;
+    ASSERT_TRUE(eventually([&] { return (review = shown<PayslipStatusDialog>("payslipStatusDialog")) != nullptr; }));
+    EXPECT_EQ(sidewaysOverflow(review), "") << "review";
+    review->reject();
 }
 
 } // namespace
