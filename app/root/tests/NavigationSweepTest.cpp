@@ -275,6 +275,20 @@ public:
         m_data << QStringLiteral("Sweep Haulage") << QStringLiteral("Sweep Owner");
         settle();
     }
+    // Back to English, as the window started: the language is the application's, so a window that
+    // a later test opens in this process would start in Bulgarian otherwise.
+    void toEnglish()
+    {
+        app.click(QStringLiteral("Настройки"));
+        app.click(QStringLiteral("Общи"));
+        EXPECT_TRUE(app.waitFor(QStringLiteral("Изглед на приложението и език на интерфейса"), kSlow));
+        app.click(QStringLiteral("Български"));
+        app.clickItem(QStringLiteral("English"));
+        EXPECT_TRUE(app.waitFor(QStringLiteral("Settings"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+        words = kEnglish;
+        m_bulgarian.reset();
+        settle();
+    }
     // Every text the Bulgarian screens showed in English, with where.
     const QStringList& refusedTexts() const { return m_refused; }
     Words words = kEnglish;
@@ -1247,7 +1261,10 @@ TEST_F(NavigationSweep, AtSevenHundredPixelsEveryMainScreenFitsBesideTheSideNavi
         s.settle();
     }
     s.app.window().resize(kWideWidth, 900);
+    s.windowWidth = kWideWidth;
     s.settle();
+    ASSERT_TRUE(goHome(true));
+    s.toEnglish();
     reportFaults(s);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
