@@ -1211,12 +1211,44 @@ QStringList cutAtTheRight(QWidget* nav)
 }
 } // namespace
 
-// At 700 px, narrower than the side navigation beside a page needs, the navigation is its 80 px
-// rail, and every main screen (each entry of the navigation, in Bulgarian, whose texts are the
-// longer) fits the width beside it: nothing of it is cut at the right or scrolls sideways, and
-// the window stays 700 px wide.
+namespace {
+// The labels of `window` that cut their text: one that neither wraps nor is left to markup whose
+// font draws its text wider than it is (so it ends mid-word without an ellipsis), and one that
+// wraps into more lines than its height shows.
+QStringList cutLabels(QWidget* window)
+{
+    QStringList out;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->visibleRegion().isEmpty())
+            continue;
+        // A wrapping one may not lose its last lines.
+        if (label->wordWrap()) {
+            if (const int needs = label->heightForWidth(label->width()); needs > label->height() + 1)
+                out << QStringLiteral("'%1' \"%2\" needs %3 px of height of %4").arg(label->objectName(), label->text().left(60))
+                           .arg(needs).arg(label->height());
+            continue;
+        }
+        if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            continue;
+        const int room = label->contentsRect().width() - 2 * label->margin();
+        for (const QString& line : label->text().split(u'\n')) {
+            const int needs = label->fontMetrics().horizontalAdvance(line);
+            if (needs > room + 1)
+                out << QStringLiteral("'%1' \"%2\" needs %3 px of %4").arg(label->objectName(), line).arg(needs).arg(room);
+        }
+    }
+    return out;
+}
+} // namespace
+
+// In Bulgarian, whose texts are the longer, at the window's default width and at 700 px, every
+// main screen (each entry of the side navigation) shows its texts whole, and at 700 px, narrower
+// than the side navigation beside a page needs, the navigation is its 80 px rail and every main
+// screen fits the width beside it: nothing of it is cut at the right or scrolls sideways, and the
+// window stays 700 px wide.
 TEST_F(NavigationSweep, AtSevenHundredPixelsEveryMainScreenFitsBesideTheSideNavigation)
 {
+    constexpr int kDefault = 1280;
     constexpr int kNarrow = 700;
     sweep = std::make_unique<Sweep>();
     Sweep& s = *sweep;
@@ -1226,38 +1258,50 @@ TEST_F(NavigationSweep, AtSevenHundredPixelsEveryMainScreenFitsBesideTheSideNavi
     s.toBulgarian();
     ASSERT_TRUE(goHome(true));
     s.app.window().setMinimumSize(0, 0);
-    s.app.window().resize(kNarrow, 900);
-    s.windowWidth = kNarrow;
-    s.settle();
-    ASSERT_TRUE(goHome(true));
-    QWidget* nav = s.navigation(true);
-    ASSERT_NE(nav, nullptr) << "the side navigation shows at " << kNarrow << " px";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return s.navigation(true) && s.navigation(true)->width() == navigationMetrics::sideCollapsedWidth; }, 3000))
-        << "the side navigation is " << s.navigation(true)->width() << " px wide at " << kNarrow << " px";
-    // The entries by their names in the navigation (the rail shows no labels).
-    QStringList names;
-    for (QPushButton* b : nav->findChildren<QPushButton*>())
-        if (b->isVisible() && b->isEnabled() && b->objectName() != QStringLiteral("sideNavProfile") && !b->objectName().isEmpty())
-            names << b->objectName();
-    EXPECT_GE(names.size(), 5) << names.join(u',').toStdString();
     QStringList faults;
-    for (const QString& name : names) {
-        s.step(QStringLiteral("%1 px: %2").arg(kNarrow).arg(name));
-        const auto find = [&]() -> QWidget* {
-            QWidget* n = s.navigation(true);
-            return n ? n->findChild<QPushButton*>(name) : nullptr;
-        };
-        if (!find() || !s.press(find, name)) {
-            faults << name + QStringLiteral(": no entry in the side navigation");
-            continue;
-        }
+    for (const int width : {kDefault, kNarrow}) {
+        // From the dashboard, whose entry the rail names by its icon alone.
+        ASSERT_TRUE(goHome(true));
+        s.app.window().resize(width, 900);
+        s.windowWidth = width;
         s.settle();
-        if (s.app.window().width() != kNarrow)
-            faults << QStringLiteral("%1 widens the window to %2 px").arg(name).arg(s.app.window().width());
-        for (const QString& cut : cutAtTheRight(s.navigation(true)))
-            faults << QStringLiteral("%1 [at %2]: %3").arg(name, s.location(), cut);
-        s.app.screenshot(QStringLiteral("narrow-") + name);
-        s.app.window().resize(kNarrow, 900);
+        QWidget* nav = s.navigation(true);
+        ASSERT_NE(nav, nullptr) << "the side navigation shows at " << width << " px";
+        const int panel = width < navigationMetrics::railBreakpoint ? navigationMetrics::sideCollapsedWidth
+                                                                    : navigationMetrics::sideExpandedWidth;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.navigation(true) && s.navigation(true)->width() == panel; }, 3000))
+            << "the side navigation is " << s.navigation(true)->width() << " px wide at " << width << " px";
+        // The entries by their names in the navigation (the rail shows no labels).
+        QStringList names;
+        for (QPushButton* b : nav->findChildren<QPushButton*>())
+            if (b->isVisible() && b->isEnabled() && b->objectName() != QStringLiteral("sideNavProfile") && !b->objectName().isEmpty())
+                names << b->objectName();
+        EXPECT_GE(names.size(), 5) << names.join(u',').toStdString();
+        for (const QString& name : names) {
+            s.step(QStringLiteral("%1 px: %2").arg(width).arg(name));
+            const auto find = [&]() -> QWidget* {
+                QWidget* n = s.navigation(true);
+                return n ? n->findChild<QPushButton*>(name) : nullptr;
+            };
+            if (!find() || !s.press(find, name)) {
+                faults << name + QStringLiteral(": no entry in the side navigation");
+                continue;
+            }
+            s.settle();
+            const QString where = QStringLiteral("%1 px, %2 [at %3]").arg(width).arg(name, s.location());
+            if (s.app.window().width() != width)
+                faults << QStringLiteral("%1 widens the window to %2 px").arg(where).arg(s.app.window().width());
+            if (width == kNarrow)
+                for (const QString& cut : cutAtTheRight(s.navigation(true)))
+                    faults << where + QStringLiteral(": ") + cut;
+            for (const QString& cut : cutLabels(&s.app.window()))
+                faults << where + QStringLiteral(": the label ") + cut;
+            if (width == kNarrow)
+                s.app.screenshot(QStringLiteral("narrow-") + name);
+            s.app.window().resize(width, 900);
+            s.settle();
+        }
+        s.app.window().resize(kWideWidth, 900);
         s.settle();
     }
     s.app.window().resize(kWideWidth, 900);
