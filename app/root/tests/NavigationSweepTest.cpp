@@ -263,12 +263,8 @@ public:
     // every screen it checks is judged for English texts, dates and numbers.
     void toBulgarian()
     {
-        app.click(QStringLiteral("Settings"));
-        app.click(QStringLiteral("General"));
-        EXPECT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language"), kSlow));
-        app.click(QStringLiteral("English"));
-        app.clickItem(QStringLiteral("Български"));
-        EXPECT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+        chooseLanguage({u"Settings"_qs, u"General"_qs, u"App appearance and interface language"_qs, u"English"_qs},
+            u"Български"_qs, u"Настройки"_qs);
         words = kBulgarian;
         m_bulgarian = std::make_unique<quorvane::testing::BulgarianCheck>(quorvane::testing::sourceDir() + QStringLiteral("/app"));
         m_data = app.typed();
@@ -279,15 +275,24 @@ public:
     // a later test opens in this process would start in Bulgarian otherwise.
     void toEnglish()
     {
-        app.click(QStringLiteral("Настройки"));
-        app.click(QStringLiteral("Общи"));
-        EXPECT_TRUE(app.waitFor(QStringLiteral("Изглед на приложението и език на интерфейса"), kSlow));
-        app.click(QStringLiteral("Български"));
-        app.clickItem(QStringLiteral("English"));
-        EXPECT_TRUE(app.waitFor(QStringLiteral("Settings"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+        chooseLanguage({u"Настройки"_qs, u"Общи"_qs, u"Изглед на приложението и език на интерфейса"_qs, u"Български"_qs},
+            u"English"_qs, u"Settings"_qs);
         words = kEnglish;
         m_bulgarian.reset();
         settle();
+    }
+    // The language menu of the general settings, reached by the words of the language shown now.
+    struct LanguageWay {
+        QString settings, general, heading, current;
+    };
+    void chooseLanguage(const LanguageWay& way, const QString& next, const QString& arrived)
+    {
+        app.click(way.settings);
+        app.click(way.general);
+        EXPECT_TRUE(app.waitFor(way.heading, kSlow));
+        app.click(way.current);
+        app.clickItem(next);
+        EXPECT_TRUE(app.waitFor(arrived, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     }
     // Every text the Bulgarian screens showed in English, with where.
     const QStringList& refusedTexts() const { return m_refused; }
