@@ -1,4 +1,5 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "work_orders/editor/ui/TripEditorPageParts.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/editor/ui/DriverPickerField.h"
 #include "work_orders/editor/ui/VehicleSelectionSheets.h"
@@ -152,139 +153,9 @@ QCoro::Task<void> settleImportedForm(QWidget* page)
     co_await std::move(turning);
 }
 
-// Glyphs of the Material Icons font that the shared table does not name.
-constexpr char16_t kIconInventory = 0xe179;
-constexpr char16_t kIconRoute = 0xeacd;
-constexpr char16_t kIconNotificationsActive = 0xe7f7;
-constexpr char16_t kIconExpandLess = 0xe5ce;
-constexpr char16_t kIconExpandMore = 0xe5cf;
-constexpr char16_t kIconEmail = 0xe0be;
-constexpr char16_t kIconMoreVert = 0xe5d4;
-
-constexpr TextPair kPageAddWorkOrder{"Add Work Order", "Добави заявка"};
-constexpr TextPair kPageEditWorkOrder{"Edit Work Order", "Редактирай заявка"};
-constexpr TextPair kPageNewWorkOrder{"New work order", "Нова заявка"};
-constexpr TextPair kPageLoadingWorkOrder{"Loading work order…", "Зареждане на заявката…"};
-constexpr TextPair kPagePreparingForm{"Preparing the form before editing is enabled.",
-    "Подготовка на формуляра преди разрешаване на редактирането."};
-constexpr TextPair kPageRetry{"Retry", "Опитай отново"};
-constexpr TextPair kPageBack{"Back", "Назад"};
-constexpr TextPair kPageCancel{"Cancel", "Отказ"};
-constexpr TextPair kPageContinue{"Continue", "Продължи"};
-constexpr TextPair kPageCreateTrip{"Create Trip", "Създай заявка"};
-constexpr TextPair kPageSaveChanges{"Save Changes", "Запази промените"};
-constexpr TextPair kPageCreateWorkOrder{"Create Work Order", "Създай заявка"};
-constexpr TextPair kPageSavingChanges{"Saving changes...", "Запазване на промените..."};
-constexpr TextPair kPageGeneratePdf{"Generate PDF", "Генерирай PDF"};
-constexpr TextPair kPageGenerateInvoice{"Generate Invoice", "Генерирай фактура"};
-constexpr TextPair kPageCopyInstructions{"Copy instructions to driver", "Копирай инструкции за шофьора"};
-constexpr TextPair kPageSendToDriver{"Send to Driver", "Изпрати на шофьора"};
-constexpr TextPair kPageEmailWorkOrder{"Email Work Order", "Изпрати поръчка по имейл"};
-constexpr TextPair kPageMore{"More", "Още"};
-constexpr TextPair kPageForwarder{"Forwarder", "Спедитор"};
-constexpr TextPair kPageErrorPrefix{"Error: ", "Грешка: "};
-constexpr TextPair kPageStep{"Step ", "Стъпка "};
-constexpr TextPair kPageOf{" of ", " от "};
-constexpr TextPair kPageTruckPlate{"Truck plate number", "Регистрационен номер на камиона"};
-constexpr TextPair kPageTrailerPlate{"Trailer plate number (optional)", "Регистрационен номер на ремаркето (по избор)"};
-constexpr TextPair kPageDriverName{"Driver name (optional)", "Име на шофьора (незадължително)"};
-constexpr TextPair kPageTripError{"Error: ", "Грешка: "};
-constexpr TextPair kPageTrailerListError{"Error loading trailers: ", "Грешка при зареждане на ремаркетата: "};
-constexpr TextPair kPageBrowseTrailers{"Browse trailers", "Преглед на ремаркетата"};
 constexpr TextPair kPageBaumitPriceNotUpdated{
     "The Baumit price could not be updated. Retry or review the entered price before saving.",
     "Цената за Баумит не беше обновена. Опитайте отново или проверете въведената цена преди запазване."};
-constexpr TextPair kPageDriverPhone{"Driver Phone Number (Optional)", "Телефон на шофьора (по избор)"};
-constexpr TextPair kPageDriverPhoneHint{"Enter driver phone number", "Въведете телефон на шофьора"};
-constexpr TextPair kPageNotificationsCard{"Arrival notifications", "Известия при пристигане"};
-constexpr TextPair kPageNotificationsCardSubtitle{"Create one-time order geofences for loading, midpoint, and unloading arrivals.",
-    "Създай еднократни geofence-и за пристигане на товарене, междинни точки и разтоварване."};
-
-struct SectionText {
-    const char* key;
-    TextPair title;
-    TextPair subtitle;
-    char16_t icon;
-};
-
-const SectionText kSections[] = {
-    {"basics", {"General Info", "Обща информация"}, {"Work order number and basic details", "Номер на заявка и основни детайли"},
-        materialIcon::infoOutline},
-    {"vehicle", {"Vehicle Information", "Информация за превозното средство"},
-        {"Select truck, trailer, and driver", "Изберете камион, ремарке и шофьор"}, materialIcon::localShipping},
-    {"goods", {"Goods & Cargo", "Стоки и товар"},
-        {"Add cargo details and assign to activities", "Добавете детайли за товара и ги разпределете към дейностите"},
-        kIconInventory},
-    {"route", {"Route & Activities", "Маршрут и дейности"},
-        {"Define loading, unloading, and waypoints", "Определете товарене, разтоварване и междинни точки"}, kIconRoute},
-    {"pricing", {"Pricing & Payment", "Ценообразуване и плащане"},
-        {"Configure pricing and payment terms", "Конфигурирайте цените и условията за плащане"}, materialIcon::payments},
-    {"arrival-notifications", {"Arrival Notifications", "Известия при пристигане"},
-        {"Configure GPS arrival geofence notifications", "Конфигурирайте GPS известията при пристигане в геозона"},
-        kIconNotificationsActive},
-};
-
-const SectionText kCustomerOwn{"customer", {"General Info", "Обща информация"},
-    {"Select the supplier company", "Изберете фирмата доставчик"}, materialIcon::infoOutline};
-const SectionText kCustomerForwarded{"customer", {"Carrier Selection", "Избор на превозвач"},
-    {"Select the supplier and carrier companies", "Изберете компаниите доставчик и превозвач"}, materialIcon::business};
-
-const SectionText kSteps[] = {
-    {"basics", {"Basics", "Основни данни"}, {}, materialIcon::description},
-    {"customer", {"Customer", "Клиент"}, {}, materialIcon::business},
-    {"vehicle", {"Vehicle", "Превозно средство"}, {}, materialIcon::localShipping},
-    {"route", {"Route & Activities", "Маршрут и дейности"}, {}, kIconRoute},
-    {"pricing", {"Pricing", "Ценообразуване"}, {}, materialIcon::payments},
-};
-
-const SectionText& sectionText(const QString& key, bool forwarder)
-{
-    if (key == u"customer")
-        return forwarder ? kCustomerForwarded : kCustomerOwn;
-    for (const SectionText& s : kSections) {
-        if (key == QLatin1String(s.key))
-            return s;
-    }
-    return kSections[0];
-}
-
-// A line edit that shows and edits one optional text of the form; plain text only.
-QLineEdit* boundText(ProviderContainer& account, const EditorValueProvider<std::optional<QString>>& provider,
-    const QString& objectName, const QString& placeholder, QWidget* parent,
-    std::vector<std::unique_ptr<ProviderSubscription>>& keep)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(objectName);
-    edit->setPlaceholderText(placeholder);
-    edit->setStyleSheet(editorInputDecoration(parent));
-    edit->setText(account.read(provider).value_or(QString()));
-    QPointer<QLineEdit> guard(edit);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [&account, &provider](const QString& text) {
-        account.set(provider, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
-    });
-    keep.push_back(account.listen(provider, [guard, &account, &provider] {
-        if (!guard)
-            return;
-        const QString text = account.read(provider).value_or(QString());
-        if (guard->text() != text)
-            guard->setText(text);
-    }));
-    return edit;
-}
-
-// Messages of the page while it is there; later ones are dropped.
-std::function<void(const QString& text, bool error)> messagesOf(QWidget* page)
-{
-    return [guard = QPointer<QWidget>(page)](const QString& text, bool error) {
-        if (!guard)
-            return;
-        if (error)
-            showErrorSnackMessage(guard.data(), text);
-        else
-            showSnackMessage(guard.data(), text);
-    };
-}
-
 } // namespace
 
 QCoro::Task<DriverShareOutcome> shareDriverPdfsToFolder(QPointer<QWidget> context, ShareFolderChooser chooser,
