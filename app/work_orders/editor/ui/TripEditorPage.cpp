@@ -158,40 +158,6 @@ constexpr TextPair kPageBaumitPriceNotUpdated{
     "Цената за Баумит не беше обновена. Опитайте отново или проверете въведената цена преди запазване."};
 } // namespace
 
-QCoro::Task<DriverShareOutcome> shareDriverPdfsToFolder(QPointer<QWidget> context, ShareFolderChooser chooser,
-    DriverShareRequest request)
-{
-    if (!chooser || !context)
-        co_return DriverShareResult::unavailable;
-    const std::optional<QString> folder = chooser(context);
-    if (!folder || folder->isEmpty())
-        co_return DriverShareResult::dismissed;
-    const QDir dir(*folder);
-    if (!dir.exists())
-        co_return DriverShareResult::unavailable;
-    const QList<QPair<QString, QByteArray>> files{{request.pdfs.bulgarianFileName, request.pdfs.bulgarian},
-        {request.pdfs.englishFileName, request.pdfs.english}};
-    // The names come sanitised; a name that still carries a folder part is refused, and then
-    // nothing is written.
-    for (const auto& [name, bytes] : files) {
-        if (name.isEmpty() || QFileInfo(name).fileName() != name || name.startsWith(u'.'))
-            co_return DriverShareResult::unavailable;
-    }
-    DriverShareOutcome outcome;
-    for (const auto& [name, bytes] : files) {
-        QSaveFile file(dir.filePath(name));
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-            outcome.written.append(name);
-        else
-            outcome.failed.append(name);
-    }
-    if (outcome.written.isEmpty())
-        co_return DriverShareResult::unavailable;
-    outcome.result = outcome.failed.isEmpty() ? DriverShareResult::shared : DriverShareResult::partlyShared;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(dir.absolutePath()));
-    co_return outcome;
-}
-
 // The page's part of the save actions: its stops, messages and questions, the route area's legs and
 // driver route, the PDF save with a system opener, the invoice editor where finance offers one.
 // The tariff price, the arrival notification checks and the stop-plan issues hold nothing back
