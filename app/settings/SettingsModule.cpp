@@ -127,6 +127,15 @@ private:
     LocalPreference* m_taxRate;
 };
 
+// The signed-in user's avatar in the shell's navigation header.
+class SettingsShellExtensions final : public ShellExtensions {
+public:
+    QWidget* profileAvatar(ProviderContainer& account, int size, QWidget* parent) const override
+    {
+        return newProfileAvatar(account, size, parent);
+    }
+};
+
 } // namespace
 
 void registerSettingsModule(AppModules& modules)
@@ -231,11 +240,7 @@ void registerSettingsModule(AppModules& modules)
         return std::make_unique<BankAccountsController>(ref.watch(bankAccountRepositoryProvider),
             [account] { bankAccountsChanged(*account); });
     }));
-    modules.extend(shellExtensionsProvider, [](ShellExtensions& extensions) {
-        extensions.profileAvatar = [](ProviderContainer& account, int size, QWidget* parent) -> QWidget* {
-            return newProfileAvatar(account, size, parent);
-        };
-    });
+    modules.implement(shellExtensionsPoint, [](Ref&) { return std::make_unique<SettingsShellExtensions>(); });
 }
 
 } // namespace quorvane
