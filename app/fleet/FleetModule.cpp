@@ -155,6 +155,19 @@ public:
     }
 };
 
+// The connections of a customer's saved truck that is one of the company's own.
+class FleetTruckConnections final : public PartnersExtensions {
+public:
+    void openTruckAssignment(QWidget* context, ProviderContainer& account, const CustomerTruck& truck) const override
+    {
+        if (!truck.truckId)
+            return;
+        startOwnedTask(context, QStringLiteral("truckConnections"), [&account, context, truck] {
+            return TruckAssignmentPanel::open(account, *truck.truckId, truck.plateNumber, context);
+        });
+    }
+};
+
 } // namespace
 
 void registerFleetModule(AppModules& modules)
@@ -226,15 +239,7 @@ void registerFleetModule(AppModules& modules)
     });
     // The work-order editor's party fields and contact blocks are the fleet's party widgets.
     modules.implement(workOrderEditorFieldsPoint, [](Ref&) { return std::make_unique<FleetEditorFields>(); });
-    modules.extend(partnersExtensionsProvider, [](PartnersExtensions& extensions) {
-        extensions.openTruckAssignment = [](QWidget* context, ProviderContainer& account, const CustomerTruck& truck) {
-            if (!truck.truckId)
-                return;
-            startOwnedTask(context, QStringLiteral("truckConnections"), [&account, context, truck] {
-                return TruckAssignmentPanel::open(account, *truck.truckId, truck.plateNumber, context);
-            });
-        };
-    });
+    modules.implement(partnersExtensionsPoint, [](Ref&) { return std::make_unique<FleetTruckConnections>(); });
 }
 
 } // namespace quorvane
