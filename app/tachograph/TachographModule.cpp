@@ -17,6 +17,32 @@
 
 namespace quorvane {
 
+namespace {
+
+class TachographWorkOrderExtensions final : public WorkOrderTachoExtensions {
+public:
+    QWidget* workOrderTachoCard(ProviderContainer& account, const Trip& workOrder, QWidget* parent) const override
+    {
+        return new WorkOrderTachoCard(account, workOrder, parent);
+    }
+    QCoro::Task<QList<DriverDrivingStatus>> driverDrivingStatuses(ProviderContainer& account) const override
+    {
+        const Instant now = account.clock().now();
+        const QList<TachoDriverHours> hours = co_await account.read(tachoRepositoryProvider).fetchDriverHours(now);
+        QList<DriverDrivingStatus> statuses;
+        for (const TachoDriverHours& h : hours)
+            statuses.append(DriverDrivingStatus{.workerId = h.workerId,
+                .status = h.status,
+                .minutesUntilBreak = int(h.minutesUntilBreak),
+                .dailyMinutesLeft = int(h.dailyRemainingMinutes),
+                .weeklyMinutesLeft = int(h.weeklyRemainingMinutes),
+                .fortnightMinutesLeft = int(h.fortnightRemainingMinutes)});
+        co_return statuses;
+    }
+};
+
+} // namespace
+
 void registerTachographModule(AppModules& modules)
 {
     modules.addRoute(pageRoute(QStringLiteral("/tacho"), QStringLiteral("tacho"), RouteAccess::signedIn));
@@ -60,31 +86,12 @@ void registerTachographModule(AppModules& modules)
             return new TachoImportDetailPage(context, state.pathParameter(QStringLiteral("importId")));
         },
         AppModules::PageFrame::navigation);
-    // The driver choice of the work orders reads the drivers' hours as driving statuses.
-    modules.extend(workOrderTachoExtensionsProvider, [](WorkOrderTachoExtensions& extensions) {
-        extensions.driverDrivingStatuses = [](ProviderContainer& account) -> QCoro::Task<QList<DriverDrivingStatus>> {
-            const Instant now = account.clock().now();
-            const QList<TachoDriverHours> hours = co_await account.read(tachoRepositoryProvider).fetchDriverHours(now);
-            QList<DriverDrivingStatus> statuses;
-            for (const TachoDriverHours& h : hours)
-                statuses.append(DriverDrivingStatus{.workerId = h.workerId,
-                    .status = h.status,
-                    .minutesUntilBreak = int(h.minutesUntilBreak),
-                    .dailyMinutesLeft = int(h.dailyRemainingMinutes),
-                    .weeklyMinutesLeft = int(h.weeklyRemainingMinutes),
-                    .fortnightMinutesLeft = int(h.fortnightRemainingMinutes)});
-            co_return statuses;
-        };
-    });
+    // The work orders' driver choice reads the drivers' hours as driving statuses; a work order's
+    // detail shows its tachograph actuals in its driver-hours section.
+    modules.implement(workOrderTachoExtensionsPoint, [](Ref&) { return std::make_unique<TachographWorkOrderExtensions>(); });
     modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
         extensions.workerDriverHoursCard = [](const PageContext& context, QString workerId, QWidget* parent) -> QWidget* {
             return new WorkerDriverHoursCard(context, std::move(workerId), parent);
-        };
-    });
-    // The work order's tachograph actuals in its driver-hours section.
-    modules.extend(workOrderTachoExtensionsProvider, [](WorkOrderTachoExtensions& extensions) {
-        extensions.workOrderTachoCard = [](ProviderContainer& account, const Trip& workOrder, QWidget* parent) -> QWidget* {
-            return new WorkOrderTachoCard(account, workOrder, parent);
         };
     });
     NavigationEntries& navigation = modules.navigation();

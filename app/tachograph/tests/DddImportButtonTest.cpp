@@ -1135,9 +1135,9 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     registerTachographModule(modules);
     ProviderContainer registered(modules.appOverrides(), clock);
     const PeopleExtensions& people = registered.read(peopleExtensionsProvider);
-    const WorkOrderTachoExtensions& tacho = registered.read(workOrderTachoExtensionsProvider);
-    ASSERT_TRUE(bool(tacho.driverDrivingStatuses));
-    const QList<DriverDrivingStatus> statuses = runTask(tacho.driverDrivingStatuses(*account));
+    const std::shared_ptr<WorkOrderTachoExtensions> tacho = registered.read(workOrderTachoExtensionsPoint);
+    ASSERT_TRUE(tacho);
+    const QList<DriverDrivingStatus> statuses = runTask(tacho->driverDrivingStatuses(*account));
     ASSERT_EQ(statuses.size(), 1);
     EXPECT_EQ(statuses[0].status, TachoAvailabilityStatus::available);
     EXPECT_EQ(statuses[0].minutesUntilBreak, 90);
@@ -1145,8 +1145,8 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     EXPECT_EQ(statuses[0].workerId, workerId);
 
     // A work order's detail shows what the driver's tachograph recorded on its days.
-    const WorkOrderTachoExtensions& workOrders = registered.read(workOrderTachoExtensionsProvider);
-    ASSERT_TRUE(bool(workOrders.workOrderTachoCard));
+    const std::shared_ptr<WorkOrderTachoExtensions> workOrders = registered.read(workOrderTachoExtensionsPoint);
+    ASSERT_TRUE(workOrders);
     const auto stopAt = [](QDate day, std::optional<QDate> slotEnd = std::nullopt) {
         TripActivity activity;
         activity.dateTime = Instant::fromDateTime(QDateTime(day, QTime(8, 0)));
@@ -1157,7 +1157,7 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     Trip partly;
     partly.driverId = workerId;
     partly.activities = {stopAt(QDate(2026, 12, 19)), stopAt(QDate(2026, 12, 20), QDate(2026, 12, 21))};
-    std::unique_ptr<QWidget> tachoCard(workOrders.workOrderTachoCard(*account, partly, nullptr));
+    std::unique_ptr<QWidget> tachoCard(workOrders->workOrderTachoCard(*account, partly, nullptr));
     tachoCard->resize(520, 160);
     tachoCard->show();
     QLabel* coverage = nullptr;
@@ -1187,18 +1187,18 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     }
     Trip covered = partly;
     covered.activities = {stopAt(QDate(2026, 12, 18)), stopAt(QDate(2026, 12, 19))};
-    tachoCard.reset(workOrders.workOrderTachoCard(*account, covered, nullptr));
+    tachoCard.reset(workOrders->workOrderTachoCard(*account, covered, nullptr));
     tachoCard->show();
     ASSERT_TRUE(waitUntil([&] { return tachoCard->findChild<QLabel*>(u"workOrderTachoCoverage"_qs) != nullptr; }, 15000));
     EXPECT_TRUE(tachoCard->findChild<QLabel*>(u"workOrderTachoCoverage"_qs)->property("complete").toBool());
     Trip unlinked = partly;
     unlinked.driverId = u"00000000-0000-0000-0000-000000000000"_qs;
-    tachoCard.reset(workOrders.workOrderTachoCard(*account, unlinked, nullptr));
+    tachoCard.reset(workOrders->workOrderTachoCard(*account, unlinked, nullptr));
     tachoCard->show();
     ASSERT_TRUE(waitUntil([&] { return tachoCard->findChild<QLabel*>(u"workOrderTachoNone"_qs) != nullptr; }, 15000));
     Trip driverless = partly;
     driverless.driverId.reset();
-    tachoCard.reset(workOrders.workOrderTachoCard(*account, driverless, nullptr));
+    tachoCard.reset(workOrders->workOrderTachoCard(*account, driverless, nullptr));
     EXPECT_TRUE(tachoCard->isHidden()) << "no driver: no space taken";
     tachoCard.reset();
 
