@@ -1,5 +1,6 @@
 #pragma once
 
+
 // A data table's user settings, each in a small holder keyed by the table id: the sort
 // ("<tableId>_sort"), the hidden columns ("<tableId>_column_visibility") and the column widths
 // ("<tableId>_column_widths"), in the device's local preferences (plain keys, shared by every
@@ -11,16 +12,17 @@
 #include "core/runtime/PreferenceStore.h"
 #include "core/util/TableSettingsCodec.h"
 
+#include "core/ui/TableSortFilterPreferences.h"
+#include "core/ui/TableColumnPreferences.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <exception>
 #include <memory>
 #include <optional>
-
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {

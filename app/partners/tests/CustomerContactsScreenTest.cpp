@@ -14,6 +14,7 @@
 #include "partners/ui/AddSavedAssetDialog.h"
 #include "partners/ui/ContractorContactPicker.h"
 #include "partners/ui/CustomerFormDialog.h"
+#include "partners/ui/CustomerLabelDialogs.h"
 #include "partners/ui/CustomerLabelWidgets.h"
 #include "partners/ui/CustomerPickerField.h"
 #include "partners/ui/MolPickerField.h"

@@ -23,6 +23,7 @@
 #include "partners/addresses/AddressBookRules.h"
 #include "partners/api/AddressProviders.h"
 #include "partners/ui/AddressBookWidgets.h"
+#include "partners/ui/AddressDetailPanel.h"
 #include "partners/ui/AddressCardDelegate.h"
 #include "partners/ui/AddressEditorDialog.h"
 #include "partners/ui/AddressListModel.h"

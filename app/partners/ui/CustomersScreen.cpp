@@ -32,6 +32,7 @@
 #include "partners/ui/CustomerCardDelegate.h"
 #include "partners/ui/CustomerFormDialog.h"
 #include "partners/ui/CustomerListWidgets.h"
+#include "partners/ui/CustomerMasterDetailView.h"
 #include "partners/ui/CustomerRowsModel.h"
 #include "partners/ui/CustomerUiParts.h"
 

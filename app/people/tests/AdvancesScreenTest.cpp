@@ -10,6 +10,7 @@
 #include "domain/workers/AdvanceWorkspace.h"
 #include "domain/workers/WorkerProviders.h"
 #include "people/advances/ui/AdvanceDialogs.h"
+#include "people/advances/ui/AdvanceEditorDialog.h"
 #include "people/advances/ui/AdvancesScreen.h"
 #include "people/tests/PeopleBackendTest.h"
 #include "people/tests/ScreenPictures.h"

@@ -7,6 +7,8 @@
 #include "core/ui/ThemeAccess.h"
 #include "people/ui/PeopleIcons.h"
 #include "people/ui/WorkerListModel.h"
+#include "people/ui/WorkerAvatar.h"
+#include "people/ui/WorkerStatusPieces.h"
 #include "people/ui/WorkerViewPieces.h"
 
 #include <QPainter>

@@ -15,8 +15,12 @@
 #include "people/ui/DriverAppAccountCard.h"
 #include "people/ui/PeopleIcons.h"
 #include "people/ui/PrimaryAssignmentButton.h"
+#include "people/ui/DeleteWorkerDialog.h"
 #include "people/ui/WorkerDialogs.h"
 #include "people/ui/WorkerDocumentsSection.h"
+#include "people/ui/WorkerAvatar.h"
+#include "people/ui/WorkerContactActions.h"
+#include "people/ui/WorkerStatusPieces.h"
 #include "people/ui/WorkerViewPieces.h"
 
 #include <QFrame>

@@ -6,7 +6,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/ui/WorkerListModel.h"
-#include "people/ui/WorkerViewPieces.h"
+#include "people/ui/WorkerAvatar.h"
 
 #include <QPainter>
 

@@ -17,9 +17,11 @@
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/PeopleIcons.h"
 #include "people/ui/WorkerDetailsViews.h"
+#include "people/ui/DeleteWorkerDialog.h"
 #include "people/ui/WorkerDialogs.h"
 #include "people/ui/WorkerSelectionPlaceholder.h"
 #include "people/ui/WorkerViewPieces.h"
+#include "people/ui/CompactWorkersLists.h"
 #include "people/ui/WorkersListViews.h"
 
 #include <QEvent>

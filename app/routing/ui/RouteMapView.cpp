@@ -1,5 +1,6 @@
 #include "routing/ui/RouteMapView.h"
 
+#include "core/ui/MapBaseTileChoice.h"
 #include "core/ui/MapLayerTiles.h"
 #include "core/ui/MapTileSource.h"
 

@@ -8,6 +8,7 @@
 #include "routing/ui/EditorRoutePanels.h"
 #include "routing/planning/RouteComparisonProviders.h"
 #include "routing/ui/RouteComparisonCard.h"
+#include "routing/ui/AvoidCountriesField.h"
 #include "routing/ui/RouteOptionWidgets.h"
 #include "routing/ui/TrafficBansScreen.h"
 #include "routing/ui/WorkOrderRouteMapPanel.h"

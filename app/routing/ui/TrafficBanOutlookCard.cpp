@@ -11,6 +11,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/traffic_bans/TrafficBanViews.h"
+#include "routing/ui/TrafficBanFlag.h"
 #include "routing/ui/TrafficBanPanelPieces.h"
 
 #include <QDialog>

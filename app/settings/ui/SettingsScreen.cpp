@@ -21,6 +21,7 @@
 #include "settings/ui/BankAccountViews.h"
 #include "settings/ui/CompanyViews.h"
 #include "settings/ui/PersonalSectionView.h"
+#include "settings/ui/PreferenceAttachmentRows.h"
 #include "settings/ui/PreferenceRows.h"
 #include "settings/ui/RoutingProviderSetting.h"
 #include "settings/ui/SettingsHub.h"

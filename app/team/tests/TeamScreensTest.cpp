@@ -29,6 +29,7 @@
 #include "team/ui/AcceptInvitationScreen.h"
 #include "team/ui/CompanyVerificationView.h"
 #include "team/ui/OnboardingScreen.h"
+#include "team/ui/InviteMemberDialog.h"
 #include "team/ui/TeamDialogs.h"
 #include "team/ui/TeamManagementView.h"
 #include "team/ui/TeamMemberDelegate.h"

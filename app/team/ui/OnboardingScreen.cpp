@@ -7,9 +7,10 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "core/ui/auth/AuthWidgets.h"
+#include "core/ui/auth/BusyButton.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "team/logic/TeamFormat.h"
+#include "team/ui/RoleBadge.h"
 #include "team/ui/TeamWidgets.h"
 #include "core/ui/FontSizes.h"
 

@@ -20,6 +20,7 @@
 #include "team/ui/TeamDialogs.h"
 #include "team/ui/TeamMemberDelegate.h"
 #include "team/ui/TeamMemberListModel.h"
+#include "team/ui/RoleBadge.h"
 #include "team/ui/TeamWidgets.h"
 #include "core/ui/FontSizes.h"
 

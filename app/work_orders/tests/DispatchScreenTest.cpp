@@ -18,6 +18,7 @@
 #include "core/shell/AppPalette.h"
 #include "work_orders/dispatch/ui/DispatchBoardPanels.h"
 #include "work_orders/dispatch/ui/DispatchPainting.h"
+#include "work_orders/dispatch/ui/DispatchCompactResourceCard.h"
 #include "work_orders/dispatch/ui/DispatchDayCellView.h"
 #include "work_orders/dispatch/ui/DispatchResourceGrid.h"
 

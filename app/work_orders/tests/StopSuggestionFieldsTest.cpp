@@ -14,6 +14,7 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/PlacesFake.h"
+#include "work_orders/ui/AddressSearchField.h"
 #include "work_orders/ui/StopSuggestionFields.h"
 
 #include <QApplication>

@@ -16,7 +16,7 @@
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/detail/ui/CopyableWorkOrderTitle.h"
-#include "work_orders/detail/ui/DetailBlocks.h"
+#include "work_orders/detail/ui/DetailTiles.h"
 #include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"

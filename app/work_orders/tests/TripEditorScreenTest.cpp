@@ -59,6 +59,7 @@
 #include "core/ui/RichTextField.h"
 #include "core/ui/SafeHtmlView.h"
 #include "work_orders/editor/ui/RouteStepColumn.h"
+#include "work_orders/ui/PartyListStateFields.h"
 #include "work_orders/ui/PartyPickerParts.h"
 #include "work_orders/tests/EditorScreenModules.h"
 #include "work_orders/tests/RecordingOpener.h"

@@ -3,7 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
-#include "work_orders/ui/StopSuggestionFields.h"
+#include "work_orders/ui/AddressSearchField.h"
 #include "core/ui/FontSizes.h"
 
 #include <QComboBox>

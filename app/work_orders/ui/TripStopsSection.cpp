@@ -1,6 +1,6 @@
 #include "work_orders/ui/TripStopsSection.h"
 
-#include "work_orders/ui/PlannedRouteViews.h"
+#include "work_orders/ui/PlannedRouteBreakdown.h"
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"

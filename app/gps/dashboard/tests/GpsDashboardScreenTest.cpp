@@ -74,7 +74,7 @@
 #include "testing/fakes/RangeGpsFake.h"
 #include "routing/api/RoutingServiceSettings.h"
 #include "work_orders/ui/GpsPlannerAddressInput.h"
-#include "work_orders/ui/StopSuggestionFields.h"
+#include "work_orders/ui/AddressSearchField.h"
 
 #include <QApplication>
 #include <QCheckBox>

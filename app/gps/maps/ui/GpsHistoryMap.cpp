@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/ExternalOpening.h"
+#include "core/ui/MapBaseTileChoice.h"
 #include "core/ui/MapLayerTiles.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"

@@ -10,6 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
+#include "core/ui/MapBaseTileChoice.h"
 #include "core/ui/MapLayerTiles.h"
 #include "core/ui/MapPopup.h"
 #include "gps/maps/ui/TodayTrailNote.h"

@@ -18,6 +18,7 @@
 #include "gps/planner/HistoryTrackMatcher.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "gps/ui/history/GpsHistoryViews.h"
+#include "core/ui/MapBaseTileChoice.h"
 #include "core/ui/MapLayerTiles.h"
 #include "gps/maps/ui/GpsHistoryMap.h"
 #include "partners/api/PlacesProviders.h"

@@ -16,6 +16,7 @@
 #include "domain/workers/WorkerProviders.h"
 #include "people/advances/AdvanceLedger.h"
 #include "people/advances/ui/AdvanceDialogs.h"
+#include "people/advances/ui/AdvanceEditorDialog.h"
 #include "people/ui/NextTurnBuild.h"
 
 #include <QCheckBox>

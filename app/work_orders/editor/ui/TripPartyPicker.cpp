@@ -20,6 +20,7 @@
 #include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ui/EditorHeading.h"
+#include "work_orders/ui/PartyListStateFields.h"
 #include "work_orders/ui/PartyPickerParts.h"
 
 #include <QDialog>

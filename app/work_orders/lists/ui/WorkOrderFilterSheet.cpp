@@ -16,6 +16,7 @@
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/ui/ColumnValueFilterSheet.h"
+#include "work_orders/lists/ui/DateRangeFilterFields.h"
 #include "work_orders/lists/ui/WorkOrderFilterControls.h"
 #include "work_orders/views/WorkOrderColumnLabels.h"
 #include "work_orders/views/WorkOrderSearch.h"
