@@ -168,6 +168,15 @@ public:
     }
 };
 
+// The vehicle form a tachograph link adds its truck with; it answers the saved truck.
+class FleetTachoTruckForm final : public TachoTruckForm {
+public:
+    void addTruck(AppRouter& router, QString plate, std::function<void(const std::optional<Truck>&)> onResult) const override
+    {
+        pushVehicleFormForResult(router, VehicleFormPrefill{std::move(plate)}, std::move(onResult));
+    }
+};
+
 } // namespace
 
 void registerFleetModule(AppModules& modules)
@@ -226,11 +235,7 @@ void registerFleetModule(AppModules& modules)
         };
     });
     // A tachograph import's link panel adds its truck with the vehicle form, which answers the saved truck.
-    modules.extend(tachoLinkFormsProvider, [](TachoLinkForms& forms) {
-        forms.addTruck = [](AppRouter& router, QString plate, std::function<void(const std::optional<Truck>&)> onResult) {
-            pushVehicleFormForResult(router, VehicleFormPrefill{std::move(plate)}, std::move(onResult));
-        };
-    });
+    modules.implement(tachoTruckFormPoint, [](Ref&) { return std::make_unique<FleetTachoTruckForm>(); });
     // The dashboard's maintenance rows name the service the way the fleet's own views do.
     modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
         runner.maintenanceTypeLabel = [](Language language, MaintenanceType type, const std::optional<QString>& custom) {

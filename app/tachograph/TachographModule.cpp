@@ -41,6 +41,15 @@ public:
     }
 };
 
+// The worker's driver-hours card on their details.
+class TachographPeopleViews final : public PeopleTachoExtensions {
+public:
+    QWidget* workerDriverHoursCard(const PageContext& context, QString workerId, QWidget* parent) const override
+    {
+        return new WorkerDriverHoursCard(context, std::move(workerId), parent);
+    }
+};
+
 } // namespace
 
 void registerTachographModule(AppModules& modules)
@@ -89,11 +98,7 @@ void registerTachographModule(AppModules& modules)
     // The work orders' driver choice reads the drivers' hours as driving statuses; a work order's
     // detail shows its tachograph actuals in its driver-hours section.
     modules.implement(workOrderTachoExtensionsPoint, [](Ref&) { return std::make_unique<TachographWorkOrderExtensions>(); });
-    modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
-        extensions.workerDriverHoursCard = [](const PageContext& context, QString workerId, QWidget* parent) -> QWidget* {
-            return new WorkerDriverHoursCard(context, std::move(workerId), parent);
-        };
-    });
+    modules.implement(peopleTachoExtensionsPoint, [](Ref&) { return std::make_unique<TachographPeopleViews>(); });
     NavigationEntries& navigation = modules.navigation();
     navigation.add(NavigationPlace::side, 80, {"sideNavTacho", {"Tachograph Data", "Тахограф"}, materialIcon::timer,
         materialIcon::timer, QStringLiteral("/tacho")});

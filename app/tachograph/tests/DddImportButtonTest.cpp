@@ -1134,7 +1134,7 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     AppModules modules;
     registerTachographModule(modules);
     ProviderContainer registered(modules.appOverrides(), clock);
-    const PeopleExtensions& people = registered.read(peopleExtensionsProvider);
+    const std::shared_ptr<PeopleTachoExtensions> people = registered.read(peopleTachoExtensionsPoint);
     const std::shared_ptr<WorkOrderTachoExtensions> tacho = registered.read(workOrderTachoExtensionsPoint);
     ASSERT_TRUE(tacho);
     const QList<DriverDrivingStatus> statuses = runTask(tacho->driverDrivingStatuses(*account));
@@ -1203,7 +1203,7 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     tachoCard.reset();
 
     // The worker's details show the same hours in their card, which opens the tachograph screen.
-    ASSERT_TRUE(bool(people.workerDriverHoursCard));
+    ASSERT_TRUE(people);
     PageContext context;
     context.account = account.get();
     QStringList navigated;
@@ -1214,7 +1214,7 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
         const char* shows;
     } cards[] = {{"the linked worker", workerId, "workerDriverHoursValue"}, {"another worker", u"x"_qs, "workerDriverHoursNone"}};
     for (const auto& c : cards) {
-        std::unique_ptr<QWidget> workerCard(people.workerDriverHoursCard(context, c.workerId, nullptr));
+        std::unique_ptr<QWidget> workerCard(people->workerDriverHoursCard(context, c.workerId, nullptr));
         workerCard->resize(600, 160);
         workerCard->show();
         ASSERT_TRUE(waitUntil([&] { return workerCard->findChild<QLabel*>(QString::fromLatin1(c.shows)) != nullptr; }, 15000))
