@@ -136,6 +136,19 @@ public:
     }
 };
 
+// The company profile and the work-order language the work-order documents print with.
+class SettingsWorkOrderDocuments final : public WorkOrderDocumentsExtensions {
+public:
+    QCoro::Task<std::optional<CompanyProfile>> fetchCompanyProfile(ProviderContainer& account) const override
+    {
+        return account.read(companyProfileRepositoryProvider).fetchProfile();
+    }
+    QString workOrderLanguage(ProviderContainer& account) const override
+    {
+        return account.read(workOrderLanguageControllerProvider).value();
+    }
+};
+
 } // namespace
 
 void registerSettingsModule(AppModules& modules)
@@ -184,14 +197,7 @@ void registerSettingsModule(AppModules& modules)
         }, AppModules::PageFrame::navigation);
     }
     // The work-order documents print the company profile and follow the work-order language.
-    modules.extend(workOrderDocumentsExtensionsProvider, [](WorkOrderDocumentsExtensions& extensions) {
-        extensions.fetchCompanyProfile = [](ProviderContainer& account) {
-            return account.read(companyProfileRepositoryProvider).fetchProfile();
-        };
-        extensions.workOrderLanguage = [](ProviderContainer& account) {
-            return account.read(workOrderLanguageControllerProvider).value();
-        };
-    });
+    modules.implement(workOrderDocumentsExtensionsPoint, [](Ref&) { return std::make_unique<SettingsWorkOrderDocuments>(); });
     // Invoices and notes print the user's bank accounts.
     modules.extend(financeDocumentsExtensionsProvider, [](FinanceDocumentsExtensions& extensions) {
         extensions.fetchBankAccounts = [](ProviderContainer& account) {
