@@ -4,10 +4,9 @@
 // that choice.
 
 #include "core/runtime/ProviderContainer.h"
-#include "core/ui/MapTileSource.h"
-#include "core/ui/MapOverlays.h"
-
 #include "core/ui/MapLayerTiles.h"
+#include "core/ui/MapOverlays.h"
+#include "core/ui/MapTileSource.h"
 
 #include <QObject>
 #include <QPointer>

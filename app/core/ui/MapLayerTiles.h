@@ -1,15 +1,13 @@
 #pragma once
 
-
 // The further raster layers of the maps: satellite imagery as an alternative base, and the
 // four thematic layers (truck restrictions, low-emission zones, toll roads, traffic) drawn over
 // it, each from a tile server that is a setting. A layer whose server is not set is not offered:
 // the switch then changes nothing on the map.
 
 #include "core/runtime/ProviderContainer.h"
-#include "core/ui/MapTileSource.h"
 #include "core/ui/MapOverlays.h"
-
+#include "core/ui/MapTileSource.h"
 
 #include <QHash>
 #include <QObject>

@@ -204,6 +204,7 @@ TEST_F(CustomerContactsScreenTest, ContactsAddEditDeleteAndPictures)
         click(button);
     };
     deleteFirst("confirmSheetCancel");
+    // The cancel's posted work is handled: no row goes.
     QTest::qWait(0);
     EXPECT_EQ(rowNames(editor).size(), 2);
     const int before = editor->finishedActions();

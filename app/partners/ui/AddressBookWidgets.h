@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The pieces the address book pages are built from: the search field, the detail panel and its
 // placeholder, and the delete confirmation.
 

@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The customer lists' frames: the shared search field, the list panel and the master-detail view
 // of the customers page around their CustomerRowsView, the delete confirmation and the e-mail and
 // phone links.

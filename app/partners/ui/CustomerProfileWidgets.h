@@ -1,6 +1,5 @@
 #pragma once
 
-
 // One customer's read-only views: the avatar, the info cards, the profile sections that load
 // their own data (contractors, addresses used), the details panel of the wide layout and the
 // profile shown in bottom sheets.

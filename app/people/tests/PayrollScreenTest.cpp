@@ -8,31 +8,32 @@
 #include "core/auth/CompanyMemberProviders.h"
 #include "core/models/CompanyRecords.h"
 #include "core/shell/AppRouter.h"
+#include "core/shell/ExternalOpening.h"
 #include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationModel.h"
-#include "core/ui/ThemeAccess.h"
 #include "core/ui/PayrollSummaryTile.h"
+#include "core/ui/ThemeAccess.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "documents/api/DocumentProviders.h"
+#include "domain/common/DomainRevisions.h"
+#include "domain/workers/WorkerProviders.h"
+#include "people/advances/ui/AdvancesScreen.h"
 #include "people/payroll/PayrollProviders.h"
 #include "people/payroll/PayrollRepository.h"
 #include "people/payroll/PayrollSaving.h"
 #include "people/payroll/PayrollViews.h"
 #include "people/payroll/PayslipStorage.h"
-#include "domain/common/DomainRevisions.h"
 #include "people/payroll/ui/CreatePayrollPeriodDialog.h"
-#include "people/advances/ui/AdvancesScreen.h"
+#include "people/payroll/ui/PayLineEditor.h"
 #include "people/payroll/ui/PayrollScreen.h"
-#include "domain/workers/WorkerProviders.h"
 #include "people/payroll/ui/PayrollWidgets.h"
 #include "people/payroll/ui/PayslipDialogs.h"
 #include "people/tests/LosingAnswerHttp.h"
 #include "people/tests/PeopleBackendTest.h"
 #include "people/tests/ScreenPictures.h"
-#include "core/shell/ExternalOpening.h"
 #include "testing/AppComposition.h"
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
@@ -557,6 +558,7 @@ TEST_F(PayrollScreenTest, TheListReadsItsPagesAsItScrollsWithTilesOfEveryPeriod)
         return cards().size() == 130;
     }, 20000));
     scrollToEnd();
+    // Time for another page to be asked at the end: none may past the last row.
     QTest::qWait(200);
     EXPECT_EQ(cards().size(), 130);
     ASSERT_TRUE(list) << "read on in place, never built again";

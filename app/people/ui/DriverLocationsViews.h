@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The drivers' shared phone locations for dispatchers: the app-bar button, the dialog, and the view
 // of a small map with one marker per located driver beside one card per driver.
 

@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The worker dialogs: "Add Worker", "Edit Worker" with the pay rates, and the deletion question.
 // All change workers only through the shared WorkerMutationController, so every listening screen
 // sees the outcome.

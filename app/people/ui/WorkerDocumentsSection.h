@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The "Documents" card of a worker: the expiry summary, the documents grouped by type with their
 // states, deletion after a question, and the upload dialog (type, custom name, expiry date) that
 // then lets the user choose files. WorkerDocumentsLoader feeds it from the live document list and

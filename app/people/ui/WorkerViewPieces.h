@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The small display pieces the views of one worker share. Each draws what it is given and runs
 // the action it is handed; none keeps state or reads the backend.
 

@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The lists of the workers screen: the master pane of the wide layout, the compact list of the
 // middle one, the letter-grouped cards of the narrow one, and the search field they share. Each
 // list is a WorkerListModel drawn by its delegate.

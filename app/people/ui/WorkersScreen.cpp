@@ -15,13 +15,13 @@
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerSearch.h"
 #include "people/logic/WorkerViewRules.h"
+#include "people/ui/CompactWorkersLists.h"
+#include "people/ui/DeleteWorkerDialog.h"
 #include "people/ui/PeopleIcons.h"
 #include "people/ui/WorkerDetailsViews.h"
-#include "people/ui/DeleteWorkerDialog.h"
 #include "people/ui/WorkerDialogs.h"
 #include "people/ui/WorkerSelectionPlaceholder.h"
 #include "people/ui/WorkerViewPieces.h"
-#include "people/ui/CompactWorkersLists.h"
 #include "people/ui/WorkersListViews.h"
 
 #include <QEvent>

@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The editor's route options that the route planning owns: the routing mode as four radio cards,
 // and the countries the route must not cross (the field with its chips, and the dialog that picks
 // them). Each writes the editor's truck profile; the route follows that profile.

@@ -50,7 +50,6 @@ namespace {
 // The line saying that nothing is ahead.
 constexpr char16_t kCheckCircleOutline = 0xe92d;
 
-
 void outlineCard(QFrame* frame)
 {
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")

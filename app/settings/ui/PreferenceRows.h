@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The preference rows of the Invoicing and Operations sections. Each saves as soon as its control
 // changes, through the one save status; a row shows a new value only once its holder took it, so
 // after a failure it returns to the old value while the header offers the retry.

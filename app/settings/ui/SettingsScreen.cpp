@@ -1,8 +1,8 @@
 #include "settings/ui/SettingsScreen.h"
 
 #include "core/auth/AccountProviders.h"
-#include "core/auth/CompanyController.h"
 #include "core/auth/AuthProviders.h"
+#include "core/auth/CompanyController.h"
 #include "core/auth/CompanyMemberProviders.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/runtime/BackgroundTask.h"

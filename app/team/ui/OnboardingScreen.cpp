@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/CompactPageScaffold.h"
+#include "core/ui/FontSizes.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -12,7 +13,6 @@
 #include "team/logic/TeamFormat.h"
 #include "team/ui/RoleBadge.h"
 #include "team/ui/TeamWidgets.h"
-#include "core/ui/FontSizes.h"
 
 #include <QEvent>
 #include <QGridLayout>

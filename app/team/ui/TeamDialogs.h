@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The dialogs of the wide team layout (an alert confirmation, the invitation form, the dialog that
 // shows a new invitation's code) and the bottom sheets of the compact one (the same form and code,
 // and a member's actions). Each is awaited without a nested event loop.

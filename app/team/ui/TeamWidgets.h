@@ -1,6 +1,5 @@
 #pragma once
 
-
 // Small pieces the onboarding and team screens share: their icons, the card of the onboarding
 // choice, the role badge, the code field's input rules and the banner of an error.
 

@@ -306,6 +306,7 @@ QImage settledPixels(QWidget* window)
 {
     QImage last = shownPixels(window);
     for (int i = 0; i < 100; ++i) {
+        // Frames a little apart, until two in a row are the same.
         QTest::qWait(30);
         QImage now = shownPixels(window);
         if (now == last)

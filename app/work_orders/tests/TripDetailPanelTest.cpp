@@ -392,6 +392,7 @@ TEST_F(TripDetailPanelTest, AQuickEditSavedAfterTheAccountEndedWritesNothing)
         account.reset();
         c.edit(dialog);
         testing::click(dialog->findChild<QPushButton*>(u"quick-edit-save"_qs));
+        // Time for a write that was sent to reach the backend: none may come.
         QTest::qWait(200);
         EXPECT_EQ(row(trip), before);
         testing::closeOpenSurfaces(window.get());

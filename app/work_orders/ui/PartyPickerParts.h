@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The pieces the editor's parties step is put together from: what the search field of a party is
 // called and hints, the notice that a typed party will be created on save, the stand-ins for the
 // field while the customers load or after they failed, and the titled column of one party. They

@@ -11,38 +11,11 @@
 
 #include <QFrame>
 #include <QPointer>
-#include <optional>
 
 class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
-
-// A compact estimate of the whole route (no from-stop) or of one leg: title, distance and driving
-// time, and the toll when it is known.
-class RouteEstimateTile : public QFrame {
-    Q_OBJECT
-public:
-    struct Estimate {
-        std::optional<double> distanceMeters;
-        std::optional<qint64> drivingSeconds;
-        std::optional<double> tollEuro;
-        friend bool operator==(const Estimate&, const Estimate&) = default;
-    };
-    RouteEstimateTile(Estimate estimate, std::optional<int> fromStop, QWidget* parent = nullptr);
-    // Shows another estimate of the same leg (or of the whole route); an equal one changes nothing.
-    void setEstimate(Estimate estimate);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void rebuild();
-
-    Estimate m_estimate;
-    std::optional<int> m_fromStop;
-    QWidget* m_body = nullptr;
-};
 
 // The whole-trip pop-up's content: the three totals, the tolls per country and the note.
 class WholeTripBreakdownCard : public QFrame {

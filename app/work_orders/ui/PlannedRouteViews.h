@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The planned route as the editor's stops section shows it: a panel with the trip's distance,
 // driving time and tolls, the legs in a drop-down list and the whole trip's tolls per country in a
 // pop-up; each leg as a tile with its values, its toll details and its access warnings. The views

@@ -2,8 +2,8 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
-#include "work_orders/ui/StopCardParts.h"
 #include "work_orders/ui/AddressSearchField.h"
+#include "work_orders/ui/StopCardParts.h"
 #include "work_orders/ui/StopSuggestionFields.h"
 
 #include <QEvent>

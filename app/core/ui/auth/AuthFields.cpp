@@ -4,7 +4,6 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "core/ui/auth/AuthFields.h"
 #include "core/ui/auth/AuthWidgets.h"
 
 #include <QAction>

@@ -8,7 +8,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-
 namespace quorvane {
 
 AuthTitleBar::AuthTitleBar(QWidget* parent) : QFrame(parent)

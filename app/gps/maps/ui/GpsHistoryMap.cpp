@@ -10,10 +10,10 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
+#include "core/util/StreetViewAddress.h"
 #include "gps/history/screen/GpsDrivingRanges.h"
 #include "gps/history/screen/GpsHistoryMapContent.h"
 #include "gps/history/screen/GpsHistoryRules.h"
-#include "core/util/StreetViewAddress.h"
 
 #include <QAction>
 #include <QEvent>

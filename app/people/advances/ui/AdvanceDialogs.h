@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The dialogs of the advances workspace: the advance editor (a new advance with its repayment
 // schedule, or the remaining schedule of one), the record-deduction dialog that allocates an
 // amount to a driver's open instalments, and an advance's detail with its schedule and actions.

@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The small blocks the work-order detail is made of: a collapsible section, a label-and-value
 // line, a metric tile with room for an edit button, and a row of tiles of one height.
 

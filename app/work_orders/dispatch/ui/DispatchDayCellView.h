@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The drop targets of the dispatch board: the day cell of a resource row in the wide grid, the
 // strip of a row's day cells (only the days in sight exist), and the resource card of the narrow
 // layout with its days.

@@ -1,6 +1,5 @@
 #pragma once
 
-
 // The small controls the work-order filter sheet is made of: the invoice choice, a row per
 // multi-value filter, a From / To pair of dates and an outlined action button. They hold no
 // state: each shows what it is given and reports changes through its actions.

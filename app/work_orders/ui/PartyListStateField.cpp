@@ -1,4 +1,4 @@
-#include "work_orders/ui/PartyListStateFields.h"
+#include "work_orders/ui/PartyListStateField.h"
 
 #include "core/shell/AppTheme.h"
 #include "core/ui/CompactBlocks.h"
