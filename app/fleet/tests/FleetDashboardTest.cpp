@@ -6,6 +6,7 @@
 #include "fleet/ui/DataSourceStatusLine.h"
 #include "fleet/ui/ExpansionTile.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
+#include "fleet/ui/FleetOverviewHost.h"
 #include "fleet/ui/dashboard/FleetDashboard.h"
 
 #include "core/format/DateTimeFormat.h"
