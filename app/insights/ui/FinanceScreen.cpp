@@ -23,9 +23,11 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "core/util/SofiaTime.h"
+#include "domain/catalogue/CostCategoryLabels.h"
 #include "finance/api/FinanceAmountsVisible.h"
 #include "finance/api/FinanceReportEntry.h"
 #include "finance/api/FinanceScreenChoices.h"
+#include "finance/api/VehicleScopeAllocation.h"
 #include "insights/finance/FinanceDashboardRules.h"
 #include "insights/ui/FinanceCardGrid.h"
 #include "insights/ui/FinanceChartDrawing.h"
@@ -95,6 +97,9 @@ inline constexpr TextPair orderNote{
     "Revenue comes from work orders and is counted by the first loading date, even when loading is on the last day of the month.",
     "Приходите идват от заявки и се броят по първата дата на товарене, дори когато товаренето е в последния ден от месеца."};
 inline constexpr TextPair error{"Error: ", "Грешка: "};
+inline constexpr TextPair unassignedTruck{"Unassigned", "Неразпределени"};
+inline constexpr TextPair incomeType{"Income", "Приход"};
+inline constexpr TextPair expenseType{"Expense", "Разход"};
 inline constexpr TextPair truckPerformance{"Truck Performance Details", "Детайли за представянето на камиона"};
 inline constexpr TextPair noTruckFinance{"No finance data for this selection", "Няма финансови данни за тази селекция"};
 inline constexpr TextPair revenueVsExpenses{"Revenue vs Expenses", "Приходи срещу Разходи"};
@@ -217,6 +222,24 @@ std::function<void()> drilldownTap(const FinanceDashboardView& view, FinanceDril
 QString amountText(double amount, const FinanceDashboardView& view)
 {
     return view.amountsHidden ? kMasked : formatAmountWithCurrency(amount, view.currency);
+}
+
+// The key of the expenses that name no truck, in the screen's language; a plate as it is.
+QString truckFinanceName(const AppStrings& strings, const QString& vehicleKey)
+{
+    return vehicleKey == QLatin1String(kUnassignedVehicleKey) ? strings(financeTexts::unassignedTruck) : vehicleKey;
+}
+
+// A line type as the screen names it: the fixed categories, and the side's name that a line without
+// a type is counted under, in the screen's language; any other type as it is stored (it stays the
+// key its documents are opened by).
+QString financeTypeName(const AppStrings& strings, const QString& type)
+{
+    if (type == u"Income"_qs)
+        return strings(financeTexts::incomeType);
+    if (type == u"Expense"_qs)
+        return strings(financeTexts::expenseType);
+    return localizeCostCategoryName(strings.language(), type);
 }
 
 QString percentText(double amount, double base, const FinanceDashboardView& view)
@@ -493,7 +516,7 @@ QWidget* truckFinanceTile(const QString& name, const TruckFinance& row, const Fi
     column->setContentsMargins(10, 8, 10, 8);
     column->setSpacing(2);
     auto* line = new QHBoxLayout;
-    QLabel* plate = boldLabel(row.vehicleKey, name + u"Truck"_qs, box);
+    QLabel* plate = boldLabel(truckFinanceName(strings, row.vehicleKey), name + u"Truck"_qs, box);
     plate->setWordWrap(true);
     plate->setMaximumHeight(plate->fontMetrics().lineSpacing() * 2 + 2);
     line->addWidget(plate, 1);
@@ -1601,7 +1624,7 @@ void FinanceTypeDonutPanel::rebuild()
         dot->setFixedSize(10, 10);
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(cssColor(colour)));
         line->addWidget(dot);
-        line->addWidget(boldLabel(shown[i].label, u"financeTypeName"_qs, row), 1);
+        line->addWidget(boldLabel(financeTypeName(strings, shown[i].label), u"financeTypeName"_qs, row), 1);
         line->addWidget(mutedLabel(m_view.amountsHidden ? kMasked : QString::number(std::lround(shares[i] * 100)) + u"%"_qs,
             u"financeTypeShare"_qs, row));
         line->addWidget(mutedLabel(amountText(shown[i].amount, m_view), u"financeTypeAmount"_qs, row));
@@ -1660,7 +1683,7 @@ void FinanceTypeRankedPanel::rebuild()
         rank->setAlignment(Qt::AlignCenter);
         badgeRow->addWidget(rank);
         line->addWidget(badge);
-        line->addWidget(boldLabel(type.label, u"financeTypeName"_qs, row), 1);
+        line->addWidget(boldLabel(financeTypeName(strings, type.label), u"financeTypeName"_qs, row), 1);
         line->addWidget(mutedLabel(m_view.amountsHidden
                                        ? kMasked
                                        : QString::number(type.count) + u" · "_qs + formatAmountWithCurrency(type.amount, m_view.currency),
@@ -1991,8 +2014,9 @@ void showTruckFinanceDialog(QWidget* parent, const QList<TruckFinance>& rows, co
             auto* list = new QWidget(parent);
             QVBoxLayout* column = listColumn(list);
             int shown = 0;
+            const AppStrings& strings = AppStrings::of(parent);
             for (const TruckFinance& row : rows) {
-                if (!needle.isEmpty() && !row.vehicleKey.toLower().contains(needle))
+                if (!needle.isEmpty() && !truckFinanceName(strings, row.vehicleKey).toLower().contains(needle))
                     continue;
                 ++shown;
                 column->addWidget(truckFinanceTile(u"financeTruckFinanceDialogRow_"_qs + QString::number(shown), row, view, list));
