@@ -112,6 +112,10 @@ const TruckCostFigures kTruckCostFigures[] = {
     {"CA 1111 AA", "500.00 EUR", "1,200.00 EUR"},
     {"CB 2222 BB", "0.00 EUR", "1,000.00 EUR"},
 };
+// The aging report's receivables and payables by their text in its PDF (bucket, documents, amount).
+const char* const kAgingFigures[] = {"ReceivablesagingBucketDocumentsAmountNotdue1EUR380.00",
+    "PayablesagingBucketDocumentsAmountNotdue1EUR600.00", "Opendocumentdetail2documents",
+    "INV-1AcmeReceivable25.03.2025NotdueEUR380.00", "S-1FuelLtdPayable25.03.2025NotdueEUR600.00"};
 constexpr double kRevenue = 2580;
 constexpr double kExpenses = 600;
 
@@ -360,6 +364,12 @@ TEST_F(FinanceFiguresAgreeTest, EveryPlaceShowsTheFiguresOfTheOneTable)
     for (const char* figure : {"INVOICEREVENUEEUR2,580.00", "INVOICEEXPENSESEUR600.00", "NETDOCUMENTPOSITIONEUR1,980.00",
              "VATBALANCEEUR330.00"})
         EXPECT_TRUE(statement.contains(QString::fromLatin1(figure))) << figure << " in " << statement.toStdString();
+
+    // The receivables aging as of the period's last day: what each invoice still owed then (INV-1
+    // less its payment, with its notes; INV-2 paid), the supplier's invoice among the payables.
+    const QString aging = reportText(window, "financeLinkReports", "financeReportFilterDialog", "financeReportGenerate", 2);
+    for (const char* figure : kAgingFigures)
+        EXPECT_TRUE(aging.contains(QString::fromUtf8(figure))) << figure << " in " << aging.toStdString();
 
     // The invoice list's header over all documents.
     AppModules modules;
