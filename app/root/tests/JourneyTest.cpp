@@ -117,7 +117,8 @@ void planRoute(RealApp& app, const QString& number);
 void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void signOutAndBackIn(RealApp& app, const QString& email, const QString& password);
-void dispatchASecondWorkOrder(RealApp& app);
+void dispatchASecondWorkOrder(RealApp& app, QString& second);
+void invoiceFromTheEditorThenItsPdf(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void importATachographDownload(RealApp& app);
 void emailTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& invoiceNumber);
 
@@ -276,9 +277,11 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     planRoute(app, number);
     workOrderDocuments(app, desktop, number);
     invoiceTheWorkOrder(app, desktop, number);
-    dispatchASecondWorkOrder(app);
+    QString second;
+    dispatchASecondWorkOrder(app, second);
     importATachographDownload(app);
     bulgarianDarkAndNarrow(app, number);
+    invoiceFromTheEditorThenItsPdf(app, desktop, second);
     signOutAndBackIn(app, account.email, account.password);
 }
 
@@ -450,7 +453,7 @@ void planRoute(RealApp& app, const QString& number)
 // A second work order, without a truck yet: loading today in Varna, unloading in Berlin, both
 // picked from the saved addresses, and a third stop typed and not picked. The dispatch board of
 // the Transport hub shows it among the unassigned orders.
-void dispatchASecondWorkOrder(RealApp& app)
+void dispatchASecondWorkOrder(RealApp& app, QString& second)
 {
     app.click(QStringLiteral("Transport"));
     app.click(QStringLiteral("Work Orders"));
@@ -489,7 +492,6 @@ void dispatchASecondWorkOrder(RealApp& app)
     app.screenshot(QStringLiteral("second-work-order"));
     app.click(QStringLiteral("Create Work Order"));
     continueWithoutAssignedGoods(app, QStringLiteral("Add Work Order"));
-    QString second;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(second = savedWorkOrderNumber(app)).isEmpty(); }, kSlow))
         << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("second-work-order-saved"));
@@ -978,6 +980,26 @@ void expectBulgarianOnly(const RealApp& app)
         std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(text));
 }
 
+// The detail of the work order `number`, clicked on the Bulgarian work-order list, once it has loaded.
+void openTheDetailInBulgarian(RealApp& app, const QString& number)
+{
+    app.clickItem(number);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Хронология на дейности"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Зареждане на данни..."), kSlow));
+}
+
+// The editor of the work order whose Bulgarian detail shows, with its planned route. The detail
+// builds its action bar again as its parts load: a click on the bar it just replaced goes nowhere,
+// and the user clicks again.
+void editFromTheDetailInBulgarian(RealApp& app)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        app.clickNear(QStringLiteral("Фактура"), QStringLiteral("Редактирай"));
+        return app.waitFor(QStringLiteral("Редактирай заявка"), 3000);
+    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Общо разстояние"), kSlow));
+}
+
 // Switches to Bulgarian and the dark theme in the settings, narrows the window to 700 pixels and
 // opens the work-order and invoice lists: every screen on the way speaks Bulgarian only.
 void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
@@ -1015,16 +1037,10 @@ void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
     expectBulgarianOnly(app);
 
     // The work order's detail, with its route, and its editor with the planned route.
-    app.clickItem(number);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Хронология на дейности"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Зареждане на данни..."), kSlow));
+    openTheDetailInBulgarian(app, number);
     app.screenshot(QStringLiteral("work-order-detail-bg-dark"));
     expectBulgarianOnly(app);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        app.clickNear(QStringLiteral("Фактура"), QStringLiteral("Редактирай"));
-        return app.waitFor(QStringLiteral("Редактирай заявка"), 3000);
-    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Общо разстояние"), kSlow));
+    editFromTheDetailInBulgarian(app);
     app.screenshot(QStringLiteral("work-order-editor-bg-dark"));
     expectBulgarianOnly(app);
     app.click(QStringLiteral("Отказ"));
@@ -1065,6 +1081,44 @@ void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
         app.screenshot(visit.shot);
         expectBulgarianOnly(app);
     }
+}
+
+// The second work order invoiced from its editor, in Bulgarian: the invoice saved and closed, the
+// editor's "Generate PDF" saves the work order and opens its PDF at the first click.
+void invoiceFromTheEditorThenItsPdf(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
+{
+    // The window widened again to where the editors stand side by side.
+    app.window().resize(1400, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1400; }, kSlow)) << app.window().width();
+    app.click(QStringLiteral("Транспорт"));
+    app.click(QStringLiteral("Заявки"));
+    // The list keeps the search of the first order: cleared, it shows every order.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Изчисти всички филтри"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.click(QStringLiteral("Изчисти всички филтри"));
+    ASSERT_TRUE(app.waitFor(number, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    openTheDetailInBulgarian(app, number);
+    editFromTheDetailInBulgarian(app);
+    app.screenshot(QStringLiteral("second-work-order-editor-bg-dark"));
+    app.click(QStringLiteral("Генерирай фактура"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Свързани заявки (1)"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoice-from-the-editor-bg-dark"));
+    app.click(QStringLiteral("Запази фактура"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Редактирай фактура"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoice-from-the-editor-saved-bg-dark"));
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Редактирай фактура"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Редактирай заявка"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("editor-after-invoicing-bg-dark"));
+
+    qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Генерирай PDF"));
+    const QString pdf = nextOpenedFile(desktop, seen);
+    app.screenshot(QStringLiteral("editor-pdf-after-invoicing-bg-dark"));
+    ASSERT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(number));
+    EXPECT_FALSE(app.shows(QStringLiteral("Заявката е променена от друг потребител"))) << app.visibleTexts().join(u'|').toStdString();
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Редактирай заявка"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
 // Sign Out in the settings, confirmed.
