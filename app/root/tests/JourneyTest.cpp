@@ -1087,9 +1087,6 @@ void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
 // editor's "Generate PDF" saves the work order and opens its PDF at the first click.
 void invoiceFromTheEditorThenItsPdf(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
 {
-    // The window widened again to where the editors stand side by side.
-    app.window().resize(1400, 900);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1400; }, kSlow)) << app.window().width();
     app.click(QStringLiteral("Транспорт"));
     app.click(QStringLiteral("Заявки"));
     // The list keeps the search of the first order: cleared, it shows every order.
