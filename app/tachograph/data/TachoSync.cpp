@@ -6,6 +6,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/RestQuery.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
 #include "core/util/Guards.h"
@@ -75,15 +76,11 @@ QString shortLocalTime(Instant instant, Language language)
 
 } // namespace
 
-TachoSyncResult tachoSyncResultFromJson(const Json& body)
+TachoSyncResult TachoSyncResult::jsonNotAnObject(const Json& body)
 {
-    const Json object = body.is_null() ? Json::object() : body;
-    if (!object.is_object())
+    if (!body.is_null())
         throw FormatError(QStringLiteral("Tachograph sync answered without an object"));
-    return TachoSyncResult{.accountsProcessed = countOf(object, "accountsProcessed"),
-        .recordsUpserted = countOf(object, "recordsUpserted"),
-        .apiCalls = countOf(object, "apiCalls"),
-        .skippedAccounts = countOf(object, "skippedAccounts")};
+    return TachoSyncResult{};
 }
 
 QString tachoSyncFailureText(int httpStatus, const Json& body)
@@ -110,7 +107,7 @@ QCoro::Task<TachoSyncResult> syncTachographNow(BackendClient& client)
     }
     if (refusal)
         throw FormatError(*refusal);
-    co_return tachoSyncResultFromJson(answer->data);
+    co_return records::fromJson<TachoSyncResult>(answer->data);
 }
 
 QCoro::Task<QList<TachoSyncHealthRow>> fetchTachoSyncHealth(BackendClient& client, QString companyId)
