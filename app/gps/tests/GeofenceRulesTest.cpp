@@ -5,6 +5,7 @@
 #include "gps/geofences/GeofenceRepository.h"
 #include "gps/geofences/TripArrivalGeofences.h"
 #include "gps/geofences/TripArrivalSync.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,11 @@ TEST(GeofenceRules, PlansCarryTheSendersAndRecipientsOnlyWithEmailOn)
     EXPECT_EQ(without[0]["alert_settings"]["notifyEmails"], Json::array());
 }
 
+TripGeofenceLink readLink(const Json& row)
+{
+    return records::fromJson<TripGeofenceLink>(row);
+}
+
 TEST(GeofenceRules, RowsReadWithTheirDefaultsAndFailOnAWrongType)
 {
     const Json base{{"id", "g1"}, {"name", "Depot"}, {"type", "circle"}, {"coordinates", Json::array({Json{{"lat", 42}, {"lng", 23.5}}})},
@@ -147,13 +153,13 @@ TEST(GeofenceRules, RowsReadWithTheirDefaultsAndFailOnAWrongType)
         EXPECT_THROW(geofenceFromRow(row), ArgumentError);
     }
 
-    const TripGeofenceLink link = tripGeofenceLinkFromRow(
+    const TripGeofenceLink link = readLink(
         Json{{"id", "l1"}, {"trip_id", "t1"}, {"geofence_id", nullptr}, {"activity_index", nullptr}, {"triggered_at", "soon"}});
     EXPECT_EQ(link, (TripGeofenceLink{u"t1"_s, u""_s, 0, std::nullopt}));
-    EXPECT_EQ(tripGeofenceLinkFromRow(Json{{"id", "l2"}, {"activity_index", 2}, {"triggered_at", "2026-12-30T08:00:00.5+02:00"}})
+    EXPECT_EQ(readLink(Json{{"id", "l2"}, {"activity_index", 2}, {"triggered_at", "2026-12-30T08:00:00.5+02:00"}})
                   .triggeredAt,
         Instant::parseIso(u"2026-12-30T06:00:00.5Z"));
-    EXPECT_THROW(tripGeofenceLinkFromRow(Json{{"id", "l3"}, {"is_active", "yes"}}), ArgumentError);
+    EXPECT_THROW(readLink(Json{{"id", "l3"}, {"is_active", "yes"}}), ArgumentError);
 }
 
 constexpr std::int64_t kMin = 60;
@@ -168,6 +174,54 @@ TripActivity routeStop(TripActivityType type, std::int64_t plannedMinute)
     TripActivity a = stop(type, "Place");
     a.dateTime = at(plannedMinute);
     return a;
+}
+
+// A link row reads its texts as empty when missing or null, its index as 0 and an unreadable
+// time as none; every column of another type than its own fails the row, naming the column.
+TEST(GeofenceRules, LinkRowsReadTheirColumnsAndNameTheOneOfAnotherType)
+{
+    const struct {
+        const char* row;
+        TripGeofenceLink expected;
+    } reads[] = {
+        {R"({"id": "l1"})", {}},
+        {R"({"id": "l1", "trip_id": null, "geofence_id": "g1", "activity_index": 3, "triggered_at": "", "is_active": null,
+            "company_id": null, "truck_id": "t", "activity_type": "loading", "extra": 5})",
+            {u""_s, u"g1"_s, 3, std::nullopt}},
+        {R"({"id": "l1", "trip_id": "t1", "activity_index": null, "triggered_at": "2026-12-30T06:00:00Z", "is_active": false})",
+            {u"t1"_s, u""_s, 0, Instant::parseIso(u"2026-12-30T06:00:00Z")}},
+    };
+    for (const auto& item : reads) {
+        SCOPED_TRACE(item.row);
+        EXPECT_EQ(readLink(Json::parse(item.row)), item.expected);
+    }
+    const struct {
+        const char* row;
+        const char* message;
+    } broken[] = {
+        {R"([])", "A link row must be an object"},
+        {R"(null)", "A link row must be an object"},
+        {R"({"trip_id": "t1"})", "Link id must be text"},
+        {R"({"id": 5})", "Link id must be text"},
+        {R"({"id": "l1", "trip_id": 5})", "Link trip_id must be text"},
+        {R"({"id": "l1", "geofence_id": []})", "Link geofence_id must be text"},
+        {R"({"id": "l1", "company_id": 1})", "Link company_id must be text"},
+        {R"({"id": "l1", "truck_id": true})", "Link truck_id must be text"},
+        {R"({"id": "l1", "activity_type": {}})", "Link activity_type must be text"},
+        {R"({"id": "l1", "triggered_at": 7})", "Link triggered_at must be text"},
+        {R"({"id": "l1", "is_active": "yes"})", "Link is_active must be a boolean"},
+        {R"({"id": "l1", "activity_index": 1.5})", "Link activity_index must be a whole number"},
+        {R"({"id": "l1", "activity_index": "2"})", "Link activity_index must be a whole number"},
+    };
+    for (const auto& item : broken) {
+        SCOPED_TRACE(item.row);
+        try {
+            readLink(Json::parse(item.row));
+            ADD_FAILURE() << "read";
+        } catch (const ArgumentError& error) {
+            EXPECT_EQ(error.message(), QString::fromLatin1(item.message));
+        }
+    }
 }
 
 TEST(GeofenceRules, ArrivalCandidatesAreOpenOrNotYetCompletedByTheirGpsArrival)
