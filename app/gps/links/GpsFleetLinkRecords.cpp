@@ -1,5 +1,6 @@
 #include "gps/links/GpsFleetLinkRecords.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
 
@@ -27,24 +28,39 @@ const QRegularExpression& loginIdPattern()
     return pattern;
 }
 
+// A text, or a whole number as its digits; none for anything else.
+std::optional<QString> valueText(const Json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    return std::nullopt;
+}
+
 std::optional<QString> rowText(const Json& row, const char* key)
 {
     const auto found = row.find(key);
-    if (found == row.end() || found->is_null())
+    if (found == row.end())
         return std::nullopt;
-    if (found->is_string())
-        return QString::fromStdString(found->get<std::string>());
-    if (found->is_number_integer())
-        return QString::number(found->get<qint64>());
-    return std::nullopt;
+    return valueText(*found);
+}
+
+[[noreturn]] void throwNoId(const char* table)
+{
+    throw FormatError(QStringLiteral("A %1 row has no id").arg(QLatin1String(table)));
+}
+
+QString idOf(const std::optional<QString>& id, const char* table)
+{
+    if (!id || id->isEmpty())
+        throwNoId(table);
+    return *id;
 }
 
 QString requiredId(const Json& row, const char* table)
 {
-    const std::optional<QString> id = rowText(row, "id");
-    if (!id || id->isEmpty())
-        throw FormatError(QStringLiteral("A %1 row has no id").arg(QLatin1String(table)));
-    return *id;
+    return idOf(rowText(row, "id"), table);
 }
 
 std::optional<Instant> rowInstant(const Json& row, const char* key)
@@ -166,18 +182,9 @@ bool isMissingGpsSyncFunctionError(const QString& code, const QString& message)
     return text.contains(QLatin1String("not found")) || text.contains(QLatin1String("does not exist"));
 }
 
-GeofenceAccount geofenceAccountFromRow(const Json& row)
+void GeofenceAccount::jsonNotAnObject(const Json&)
 {
-    GeofenceAccount account;
-    account.id = requiredId(row, "gps_geofence_accounts");
-    account.provider = gpsProviderFromBackend(rowText(row, "provider").value_or(QStringLiteral("advance_gps")));
-    account.label = rowText(row, "label").value_or(QString());
-    account.username = rowText(row, "username").value_or(QString());
-    account.isActive = rowFlag(row, "is_active", true);
-    account.createdAt = rowInstant(row, "created_at");
-    // Read so that a broken date fails the row, as the link rows do.
-    rowInstant(row, "updated_at");
-    return account;
+    throwNoId("gps_geofence_accounts");
 }
 
 GpsTruckProviderLink truckProviderLinkFromRow(const Json& row)
@@ -206,3 +213,51 @@ GpsTruckProviderLink truckProviderLinkFromRow(const Json& row)
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+template <typename Dependent>
+struct JsonForm<GeofenceAccount::IdForm, Dependent> {
+    static Json write(const QString& id) { return id.toStdString(); }
+    static void read(const Json& value, QString& out) { out = idOf(valueText(value), "gps_geofence_accounts"); }
+    [[noreturn]] static void absent(QString&) { throwNoId("gps_geofence_accounts"); }
+};
+
+template <typename Dependent>
+struct JsonForm<GeofenceAccount::ProviderForm, Dependent> {
+    static Json write(GpsProvider provider) { return gpsProviderToBackend(provider).toStdString(); }
+    static void read(const Json& value, GpsProvider& out)
+    {
+        out = gpsProviderFromBackend(valueText(value).value_or(QString()));
+    }
+    static void absent(GpsProvider& out) { out = GpsProvider::advanceGps; }
+};
+
+template <typename Dependent>
+struct JsonForm<GeofenceAccount::TextForm, Dependent> {
+    static Json write(const QString& text) { return text.toStdString(); }
+    static void read(const Json& value, QString& out) { out = valueText(value).value_or(QString()); }
+    static void absent(QString& out) { out.clear(); }
+};
+
+template <typename Dependent>
+struct JsonForm<GeofenceAccount::FlagForm, Dependent> {
+    static Json write(bool flag) { return flag; }
+    static void read(const Json& value, bool& out) { out = !value.is_boolean() || value.get<bool>(); }
+    static void absent(bool& out) { out = true; }
+};
+
+// created_at, with updated_at read beside it so that a broken date fails the row, as the link
+// rows do.
+template <typename Dependent>
+struct JsonForm<GeofenceAccount::DatesForm, Dependent> {
+    static void read(const Json& row, std::optional<Instant>& out)
+    {
+        out = rowInstant(row, "created_at");
+        rowInstant(row, "updated_at");
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::GeofenceAccount)
