@@ -120,7 +120,7 @@ Json arrivalGeofencePlansJson(const QList<ArrivalGeofencePlan>& plans, const Tri
         alerts.emailSenderUserId = settings.emailSenderUserId;
         alerts.notifyEmails = settings.notifyEmails;
     }
-    const Json alertJson = geofenceAlertSettingsToJson(alerts);
+    const Json alertJson = records::toJson(alerts);
     Json out = Json::array();
     for (const ArrivalGeofencePlan& plan : plans) {
         out.push_back(Json{{"activity_index", plan.activityIndex}, {"activity_type", enumName(plan.stop.type).toStdString()},

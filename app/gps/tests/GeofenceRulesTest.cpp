@@ -112,6 +112,90 @@ TEST(GeofenceRules, PlansCarryTheSendersAndRecipientsOnlyWithEmailOn)
     EXPECT_EQ(without[0]["alert_settings"]["notifyEmails"], Json::array());
 }
 
+Geofence readGeofence(const Json& row)
+{
+    return records::fromJson<Geofence>(row);
+}
+
+// Each column of a geofence row reads on its own: a value of another type than its own is its
+// default (active, no radius, no alerts, only the texts of a list), and the alert options'
+// missing ones theirs; only the id, name, type and points fail the row, each with its message.
+TEST(GeofenceRules, GeofenceRowColumnsReadTheirDefaultsAndTheRequiredOnesFail)
+{
+    const Json base = Json::parse(R"({"id": "g1", "name": "Depot", "type": "polygon", "coordinates": [{}, {"lat": 1, "lng": 2.5}]})");
+    const Geofence plain = readGeofence(base);
+    EXPECT_EQ(plain.type, GeofenceType::polygon);
+    EXPECT_EQ(plain.coordinates, (QList<QMap<QString, double>>{{}, {{u"lat"_s, 1.0}, {u"lng"_s, 2.5}}}));
+    EXPECT_TRUE(plain.isActive);
+    EXPECT_EQ(plain.radius, std::nullopt);
+
+    Json odd = base;
+    odd.update(Json::parse(R"({"radius": "300", "description": 5, "is_active": "no", "assigned_truck_ids": ["a", 5, null, "b"],
+        "assigned_driver_ids": "d1", "company_id": 7, "created_at": "soon", "updated_at": "2026-12-30T06:00:00Z",
+        "alert_settings": {"alertOnEnter": false, "alertOnExit": "no", "emailNotification": true, "emailSenderUserId": 5,
+            "webhookUrl": "https://hook.example", "notifyEmails": ["a@example.com", 1], "other": true}})"));
+    const Geofence read = readGeofence(odd);
+    EXPECT_EQ(read.radius, std::nullopt);
+    EXPECT_EQ(read.description, std::nullopt);
+    EXPECT_TRUE(read.isActive);
+    EXPECT_EQ(read.assignedTruckIds, (QList<QString>{u"a"_s, u"b"_s}));
+    EXPECT_TRUE(read.assignedDriverIds.isEmpty());
+    EXPECT_EQ(read.companyId, std::nullopt);
+    EXPECT_EQ(read.createdAt, std::nullopt);
+    EXPECT_EQ(read.updatedAt, Instant::parseIso(u"2026-12-30T06:00:00Z"_s));
+    ASSERT_TRUE(read.alertSettings.has_value());
+    EXPECT_EQ(*read.alertSettings, (GeofenceAlertSettings{false, true, true, true, std::nullopt, u"https://hook.example"_s,
+                                       {u"a@example.com"_s}}));
+    EXPECT_EQ(geofenceToRowJson(read)["alert_settings"],
+        Json::parse(R"({"alertOnEnter": false, "alertOnExit": true, "pushNotification": true, "emailNotification": true,
+            "emailSenderUserId": null, "webhookUrl": "https://hook.example", "notifyEmails": ["a@example.com"]})"));
+    odd["alert_settings"] = "on";
+    odd["is_active"] = false;
+    odd["radius"] = 250;
+    EXPECT_EQ(readGeofence(odd).alertSettings, std::nullopt);
+    EXPECT_FALSE(readGeofence(odd).isActive);
+    EXPECT_EQ(readGeofence(odd).radius, 250.0);
+
+    const struct {
+        const char* change;
+        const char* message;
+    } broken[] = {
+        {R"({"id": null})", "Geofence id must be text"},
+        {R"({"id": 5})", "Geofence id must be text"},
+        {R"({"name": ["Depot"]})", "Geofence name must be text"},
+        {R"({"type": null})", "Geofence type must be circle or polygon"},
+        {R"({"type": "square"})", "Geofence type must be circle or polygon"},
+        {R"({"type": 1})", "Geofence type must be circle or polygon"},
+        {R"({"coordinates": null})", "Geofence coordinates must be a list"},
+        {R"({"coordinates": {"lat": 1}})", "Geofence coordinates must be a list"},
+        {R"({"coordinates": [5]})", "A geofence point must be an object"},
+        {R"({"coordinates": [{"lat": "42", "lng": 23}]})", "A geofence point must hold numbers"},
+        {R"({"id": 5, "type": "square"})", "Geofence id must be text"},
+    };
+    for (const auto& item : broken) {
+        SCOPED_TRACE(item.change);
+        Json row = base;
+        row.update(Json::parse(item.change));
+        try {
+            readGeofence(row);
+            ADD_FAILURE() << "read";
+        } catch (const ArgumentError& error) {
+            EXPECT_EQ(error.message(), QString::fromLatin1(item.message));
+        }
+    }
+    Json noId = base;
+    noId.erase("id");
+    EXPECT_THROW(readGeofence(noId), ArgumentError);
+    for (const Json& notARow : {Json(nullptr), Json::array({base}), Json("g1")}) {
+        try {
+            readGeofence(notARow);
+            ADD_FAILURE() << notARow.dump();
+        } catch (const ArgumentError& error) {
+            EXPECT_EQ(error.message(), u"A geofence row must be an object"_s);
+        }
+    }
+}
+
 TripGeofenceLink readLink(const Json& row)
 {
     return records::fromJson<TripGeofenceLink>(row);
@@ -121,7 +205,7 @@ TEST(GeofenceRules, RowsReadWithTheirDefaultsAndFailOnAWrongType)
 {
     const Json base{{"id", "g1"}, {"name", "Depot"}, {"type", "circle"}, {"coordinates", Json::array({Json{{"lat", 42}, {"lng", 23.5}}})},
         {"radius", 300}};
-    const Geofence plain = geofenceFromRow(base);
+    const Geofence plain = readGeofence(base);
     EXPECT_TRUE(plain.isActive);
     EXPECT_FALSE(plain.alertSettings.has_value());
     EXPECT_TRUE(plain.assignedTruckIds.isEmpty());
@@ -129,13 +213,13 @@ TEST(GeofenceRules, RowsReadWithTheirDefaultsAndFailOnAWrongType)
     Json empty = base;
     empty["alert_settings"] = Json::object();
     empty["assigned_truck_ids"] = nullptr;
-    const GeofenceAlertSettings defaults = *geofenceFromRow(empty).alertSettings;
+    const GeofenceAlertSettings defaults = *readGeofence(empty).alertSettings;
     EXPECT_TRUE(defaults.alertOnEnter && defaults.alertOnExit && defaults.pushNotification);
     EXPECT_FALSE(defaults.emailNotification);
     EXPECT_TRUE(defaults.notifyEmails.isEmpty());
     // Written back, the column carries all seven keys.
-    EXPECT_EQ(geofenceToRowJson(geofenceFromRow(empty))["alert_settings"].size(), 7u);
-    EXPECT_TRUE(geofenceToRowJson(geofenceFromRow(empty))["alert_settings"]["webhookUrl"].is_null());
+    EXPECT_EQ(geofenceToRowJson(readGeofence(empty))["alert_settings"].size(), 7u);
+    EXPECT_TRUE(geofenceToRowJson(readGeofence(empty))["alert_settings"]["webhookUrl"].is_null());
 
     const struct {
         const char* name;
@@ -150,7 +234,7 @@ TEST(GeofenceRules, RowsReadWithTheirDefaultsAndFailOnAWrongType)
         SCOPED_TRACE(item.name);
         Json row = base;
         row[item.key] = item.value;
-        EXPECT_THROW(geofenceFromRow(row), ArgumentError);
+        EXPECT_THROW(readGeofence(row), ArgumentError);
     }
 
     const TripGeofenceLink link = readLink(
