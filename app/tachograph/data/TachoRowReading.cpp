@@ -1,6 +1,7 @@
 #include "tachograph/data/TachoRowReading.h"
 
 #include "core/backend/RestQuery.h"
+#include "core/models/RecordJson.h"
 #include "core/models/RecordJsonDom.h"
 #include "core/runtime/AppErrors.h"
 
@@ -127,6 +128,9 @@ std::optional<QString> optionalText(const V& object, const char* key)
     const std::optional<std::string_view> text = optionalUtf8(object, key);
     return text ? std::optional(utf8Text(*text)) : std::nullopt;
 }
+
+// The problem a row's time that does not read is reported under, for the record's failure.
+constexpr std::string_view kInvalidTime = "is an invalid time";
 
 // ISO-8601 text as a UTC instant; nothing when it does not parse.
 std::optional<Instant> tachoInstantFromUtf8(std::string_view text)
@@ -365,19 +369,21 @@ TachoFile tachoFileFromRows(const Json& importJson, const Json& dayRows, const J
 
 namespace quorvane {
 
-TachoImportRecord tachoImportRecordFromJson(const Json& json)
+void TachoImportRecord::jsonFailure(const records::RecordJsonException& failure)
 {
-    const DocumentValue row{&json};
-    return TachoImportRecord{.id = requiredText(row, "id"),
-        .fileName = requiredText(row, "file_name"),
-        .driverCardNumber = requiredText(row, "driver_card_number"),
-        .driverFirstName = optionalText(row, "driver_first_name"),
-        .driverLastName = optionalText(row, "driver_last_name"),
-        .driverCountryCode = optionalText(row, "driver_country_code"),
-        .workerId = optionalText(row, "worker_id"),
-        .truckId = optionalText(row, "truck_id"),
-        .importedAt = requiredInstant(row, "imported_at"),
-        .sourceType = optionalText(row, "source_type").value_or(QStringLiteral("legacy_parsed"))};
+    const QString key = QString::fromStdString(failure.path());
+    static const QStringList required{QStringLiteral("id"), QStringLiteral("file_name"),
+        QStringLiteral("driver_card_number"), QStringLiteral("imported_at")};
+    if (failure.problem() == kInvalidTime)
+        throw FormatError(QStringLiteral("Tachograph row has an invalid time %1").arg(key));
+    if (required.contains(key))
+        throw FormatError(QStringLiteral("Tachograph row has no text %1").arg(key));
+    throw FormatError(QStringLiteral("Tachograph row field %1 is not text").arg(key));
+}
+
+void TachoImportRecord::jsonNotAnObject(const Json&)
+{
+    throw FormatError(QStringLiteral("Tachograph row is not an object"));
 }
 
 QString tachoImportDisplayName(const TachoImportRecord& record)
@@ -406,3 +412,23 @@ QString tachoDisplayNameOr(const QString& name, const QString& fallback)
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+template <typename Dependent>
+struct JsonForm<TachoImportRecord::TimeForm, Dependent> {
+    static Json write(const Instant& time) { return time.toIsoUtc().toStdString(); }
+    static void read(const Json& value, Instant& out)
+    {
+        if (!value.is_string())
+            detail::throwJsonType(value, "a text");
+        const std::optional<Instant> instant = tachoInstantFromUtf8(value.get_ref<const std::string&>());
+        if (!instant)
+            throw RecordJsonException({}, std::string(kInvalidTime));
+        out = *instant;
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TachoImportRecord)

@@ -43,9 +43,6 @@ TachoDayAnswer tachoDaysOfAnswer(QByteArrayView body);
 
 #include "tachograph/api/TachoImportRecord.h"
 
-namespace quorvane {
-
-// A tacho_imports row; "legacy_parsed" for a row without a source type.
-TachoImportRecord tachoImportRecordFromJson(const Json& row);
-
-} // namespace quorvane
+// A tacho_imports row reads through records::fromJson<TachoImportRecord>, compiled once with its
+// time's form in TachoRowReading.cpp.
+QUORVANE_RECORD_JSON_EXTERN(quorvane::TachoImportRecord)
