@@ -267,7 +267,7 @@ TEST(TachoRowReading, importRowColumnsAndTheirFailures)
 
 TachoVehicleUsage readUsage(const Json& row)
 {
-    return tachoVehicleUsageFromJson(row);
+    return records::fromJson<TachoVehicleUsage>(row);
 }
 
 // A vehicle-usage row: the registration required, odometers cut to whole kilometres, times
