@@ -3,6 +3,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QRegularExpression>
 
@@ -38,13 +39,8 @@ std::optional<QString> valueText(const Json& value)
     return std::nullopt;
 }
 
-std::optional<QString> rowText(const Json& row, const char* key)
-{
-    const auto found = row.find(key);
-    if (found == row.end())
-        return std::nullopt;
-    return valueText(*found);
-}
+// The rows' texts: whole numbers read as their digits.
+constexpr auto kTextOrDigits = JsonReader::TextOf::stringsAndIntegers;
 
 [[noreturn]] void throwNoId(const char* table)
 {
@@ -60,24 +56,18 @@ QString idOf(const std::optional<QString>& id, const char* table)
 
 QString requiredId(const Json& row, const char* table)
 {
-    return idOf(rowText(row, "id"), table);
+    return idOf(JsonReader(row).text("id", kTextOrDigits), table);
 }
 
 std::optional<Instant> rowInstant(const Json& row, const char* key)
 {
-    const std::optional<QString> text = rowText(row, key);
+    const std::optional<QString> text = JsonReader(row).text(key, kTextOrDigits);
     if (!text)
         return std::nullopt;
     std::optional<Instant> parsed = Instant::parseIso(*text);
     if (!parsed)
         throw FormatError(QStringLiteral("The date %1 does not read").arg(QLatin1String(key)));
     return parsed;
-}
-
-bool rowFlag(const Json& row, const char* key, bool fallback)
-{
-    const auto found = row.find(key);
-    return found != row.end() && found->is_boolean() ? found->get<bool>() : fallback;
 }
 
 const Json* embedded(const Json& row, const char* key)
@@ -191,22 +181,24 @@ GpsTruckProviderLink truckProviderLinkFromRow(const Json& row)
 {
     GpsTruckProviderLink link;
     link.id = requiredId(row, "gps_truck_provider_links");
-    link.companyId = rowText(row, "company_id").value_or(QString());
-    link.truckId = rowText(row, "truck_id").value_or(QString());
-    const std::optional<QString> account = rowText(row, "provider_account_id");
+    link.companyId = JsonReader(row).text("company_id", kTextOrDigits).value_or(QString());
+    link.truckId = JsonReader(row).text("truck_id", kTextOrDigits).value_or(QString());
+    const std::optional<QString> account = JsonReader(row).text("provider_account_id", kTextOrDigits);
     link.accountId = normalizeProviderAccountId(account).value_or(account.value_or(QString()));
-    link.vehicleId = rowText(row, "provider_vehicle_id").value_or(QString());
-    link.providerVehicleName = rowText(row, "provider_vehicle_name");
-    link.isActive = rowFlag(row, "is_active", true);
+    link.vehicleId = JsonReader(row).text("provider_vehicle_id", kTextOrDigits).value_or(QString());
+    link.providerVehicleName = JsonReader(row).text("provider_vehicle_name", kTextOrDigits);
+    link.isActive = JsonReader(row).flagOr("is_active", true);
     link.createdAt = rowInstant(row, "created_at");
     link.updatedAt = rowInstant(row, "updated_at");
     if (const Json* truck = embedded(row, "trucks")) {
-        link.truckPlateNumber = rowText(*truck, "plate_number");
-        link.truckLabel = truckLinkLabel(rowText(*truck, "make"), rowText(*truck, "model"), link.truckPlateNumber);
+        const JsonReader columns(*truck);
+        link.truckPlateNumber = columns.text("plate_number", kTextOrDigits);
+        link.truckLabel = truckLinkLabel(columns.text("make", kTextOrDigits), columns.text("model", kTextOrDigits),
+            link.truckPlateNumber);
     }
     if (const Json* login = embedded(row, "gps_geofence_accounts")) {
-        link.accountLabel = rowText(*login, "label");
-        if (const std::optional<QString> provider = rowText(*login, "provider"))
+        link.accountLabel = JsonReader(*login).text("label", kTextOrDigits);
+        if (const std::optional<QString> provider = JsonReader(*login).text("provider", kTextOrDigits))
             link.provider = gpsProviderFromBackend(*provider);
     }
     return link;
