@@ -82,6 +82,28 @@ struct GeofenceAlertSettings {
         (std::optional<QString>) emailSenderUserId,
         (std::optional<QString>) webhookUrl,
         (QList<QString>) notifyEmails)
+
+    // Stored as a camelCase object in the geofence's row; every option reads on its own, one
+    // that is missing or of another type as its default, and only the texts of the list count.
+    // The forms are those of the geofences' row (gps/geofences/GeofenceRepository.cpp).
+    struct TextsForm;
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    template <typename Self = GeofenceAlertSettings>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(alertOnEnter), QUORVANE_JSON_LENIENT(alertOnExit),
+            QUORVANE_JSON_LENIENT(pushNotification), QUORVANE_JSON_LENIENT(emailNotification),
+            QUORVANE_JSON_LENIENT(emailSenderUserId), QUORVANE_JSON_LENIENT(webhookUrl),
+            QUORVANE_JSON_FORM(notifyEmails, TextsForm)};
+    }
+    static GeofenceAlertSettings jsonDefaults()
+    {
+        GeofenceAlertSettings defaults;
+        defaults.alertOnEnter = true;
+        defaults.alertOnExit = true;
+        defaults.pushNotification = true;
+        return defaults;
+    }
 };
 
 struct Geofence {
@@ -99,6 +121,33 @@ struct Geofence {
         (std::optional<QString>) companyId,
         (std::optional<Instant>) createdAt,
         (std::optional<Instant>) updatedAt)
+
+    // A row of geofences: fails (ArgumentError) on a row whose id or name is no text, whose type
+    // is neither "circle" nor "polygon", or whose coordinates are not numeric points; any other
+    // column of another type reads as its default, a list as its texts alone, alert options that
+    // are no object as none. The forms live with the geofences' repository
+    // (gps/geofences/GeofenceRepository.cpp), which reads and writes the rows.
+    struct IdForm;
+    struct NameForm;
+    struct TypeForm;
+    struct PointsForm;
+    template <typename Self = Geofence>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(id, IdForm), QUORVANE_JSON_FORM(name, NameForm),
+            QUORVANE_JSON_FORM(type, TypeForm), QUORVANE_JSON_FORM(coordinates, PointsForm), QUORVANE_JSON_LENIENT(radius),
+            QUORVANE_JSON_LENIENT(description), QUORVANE_JSON_LENIENT(isActive),
+            QUORVANE_JSON_FORM(assignedTruckIds, GeofenceAlertSettings::TextsForm),
+            QUORVANE_JSON_FORM(assignedDriverIds, GeofenceAlertSettings::TextsForm), QUORVANE_JSON_LENIENT(alertSettings),
+            QUORVANE_JSON_LENIENT(companyId), QUORVANE_JSON_LENIENT(createdAt), QUORVANE_JSON_LENIENT(updatedAt)};
+    }
+    static Geofence jsonDefaults()
+    {
+        Geofence defaults;
+        defaults.isActive = true;
+        return defaults;
+    }
+    [[noreturn]] static void jsonNotAnObject(const nlohmann::ordered_json& row);
 };
 
 struct SharedTrackingSession {

@@ -7,11 +7,13 @@
 // of the calendar day the download names, and activity times add its minutes of the day to it.
 
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "domain/catalogue/TachographEnums.h"
 
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace quorvane {
@@ -53,6 +55,21 @@ struct TachoVehicleUsage {
         (std::optional<qint64>) startOdometer,
         (std::optional<qint64>) endOdometer,
         (std::optional<QString>) vin)
+
+    // A tacho_vehicle_usages row (records::fromJson, with tachograph/data/TachoRowReading.h, where
+    // the forms live): the registration required, times without a zone UTC, odometers cut to
+    // whole kilometres; a column of another kind, or a time that does not read, fails as a
+    // FormatError naming it.
+    struct TimeForm;
+    struct OdometerForm;
+    template <typename Self = TachoVehicleUsage>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(startTime, TimeForm), QUORVANE_JSON_FORM(endTime, TimeForm),
+            QUORVANE_JSON_FORM(startOdometer, OdometerForm), QUORVANE_JSON_FORM(endOdometer, OdometerForm)};
+    }
+    [[noreturn]] static void jsonFailure(const records::RecordJsonException& failure);
+    [[noreturn]] static void jsonNotAnObject(const nlohmann::ordered_json& row);
 };
 
 struct TachoDriver {

@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RowsInIdOrder.h"
 #include "core/enums/EnumSupport.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 
 #include <algorithm>
@@ -16,45 +17,16 @@ using namespace Qt::Literals::StringLiterals;
 const QString kTable = u"geofences"_s;
 constexpr int kGeofencePageRows = 5000;
 
-QString textOrEmpty(const Json& object, const char* key)
+[[noreturn]] void throwNotText(const char* key)
 {
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+    throw ArgumentError(u"Geofence %1 must be text"_s.arg(QString::fromLatin1(key)));
 }
 
-std::optional<QString> optionalText(const Json& object, const char* key)
+QString requiredText(const Json& value, const char* key)
 {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
-        return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
-}
-
-QString requiredText(const Json& row, const char* key)
-{
-    const auto found = row.find(key);
-    if (found == row.end() || !found->is_string())
-        throw ArgumentError(u"Geofence %1 must be text"_s.arg(QString::fromLatin1(key)));
-    return QString::fromStdString(found->get<std::string>());
-}
-
-bool flag(const Json& object, const char* key, bool fallback)
-{
-    const auto found = object.find(key);
-    return found != object.end() && found->is_boolean() ? found->get<bool>() : fallback;
-}
-
-QList<QString> texts(const Json& object, const char* key)
-{
-    QList<QString> out;
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_array())
-        return out;
-    for (const Json& item : *found) {
-        if (item.is_string())
-            out.append(QString::fromStdString(item.get<std::string>()));
-    }
-    return out;
+    if (!value.is_string())
+        throwNotText(key);
+    return QString::fromStdString(value.get<std::string>());
 }
 
 Json textArray(const QList<QString>& values)
@@ -65,14 +37,6 @@ Json textArray(const QList<QString>& values)
     return out;
 }
 
-std::optional<Instant> instant(const Json& row, const char* key)
-{
-    const auto found = row.find(key);
-    if (found == row.end() || !found->is_string())
-        return std::nullopt;
-    return Instant::parseIsoUtf8(found->get_ref<const std::string&>());
-}
-
 QList<Geofence> geofencesFrom(const Json& rows)
 {
     QList<Geofence> out;
@@ -80,101 +44,34 @@ QList<Geofence> geofencesFrom(const Json& rows)
         return out;
     out.reserve(qsizetype(rows.size()));
     for (const Json& row : rows)
-        out.append(geofenceFromRow(row));
+        out.append(records::fromJson<Geofence>(row));
     return out;
 }
 
 Geofence onlyRow(const Json& rows, const QString& what)
 {
     if (rows.is_object())
-        return geofenceFromRow(rows);
+        return records::fromJson<Geofence>(rows);
     if (!rows.is_array() || rows.size() != 1)
         throw StateError(u"Failed to %1 geofence: the row is not there"_s.arg(what));
-    return geofenceFromRow(rows[0]);
+    return records::fromJson<Geofence>(rows[0]);
 }
 
 } // namespace
 
-Json geofenceAlertSettingsToJson(const GeofenceAlertSettings& settings)
+void Geofence::jsonNotAnObject(const Json&)
 {
-    return Json{{"alertOnEnter", settings.alertOnEnter}, {"alertOnExit", settings.alertOnExit},
-        {"pushNotification", settings.pushNotification}, {"emailNotification", settings.emailNotification},
-        {"emailSenderUserId", settings.emailSenderUserId ? Json(settings.emailSenderUserId->toStdString()) : Json()},
-        {"webhookUrl", settings.webhookUrl ? Json(settings.webhookUrl->toStdString()) : Json()},
-        {"notifyEmails", textArray(settings.notifyEmails)}};
-}
-
-GeofenceAlertSettings geofenceAlertSettingsFromJson(const Json& object)
-{
-    GeofenceAlertSettings settings;
-    settings.alertOnEnter = flag(object, "alertOnEnter", true);
-    settings.alertOnExit = flag(object, "alertOnExit", true);
-    settings.pushNotification = flag(object, "pushNotification", true);
-    settings.emailNotification = flag(object, "emailNotification", false);
-    settings.emailSenderUserId = optionalText(object, "emailSenderUserId");
-    settings.webhookUrl = optionalText(object, "webhookUrl");
-    settings.notifyEmails = texts(object, "notifyEmails");
-    return settings;
-}
-
-Geofence geofenceFromRow(const Json& row)
-{
-    if (!row.is_object())
-        throw ArgumentError(u"A geofence row must be an object"_s);
-    Geofence geofence;
-    geofence.id = requiredText(row, "id");
-    geofence.name = requiredText(row, "name");
-    const std::optional<GeofenceType> type = enumFromName<GeofenceType>(textOrEmpty(row, "type"));
-    if (!type || !row.contains("type") || !row["type"].is_string())
-        throw ArgumentError(u"Geofence type must be circle or polygon"_s);
-    geofence.type = *type;
-    const auto coordinates = row.find("coordinates");
-    if (coordinates == row.end() || !coordinates->is_array())
-        throw ArgumentError(u"Geofence coordinates must be a list"_s);
-    for (const Json& point : *coordinates) {
-        if (!point.is_object())
-            throw ArgumentError(u"A geofence point must be an object"_s);
-        QMap<QString, double> values;
-        for (auto it = point.begin(); it != point.end(); ++it) {
-            if (!it->is_number())
-                throw ArgumentError(u"A geofence point must hold numbers"_s);
-            values.insert(QString::fromStdString(it.key()), it->get<double>());
-        }
-        geofence.coordinates.append(values);
-    }
-    const auto radius = row.find("radius");
-    if (radius != row.end() && radius->is_number())
-        geofence.radius = radius->get<double>();
-    geofence.description = optionalText(row, "description");
-    geofence.isActive = flag(row, "is_active", true);
-    geofence.assignedTruckIds = texts(row, "assigned_truck_ids");
-    geofence.assignedDriverIds = texts(row, "assigned_driver_ids");
-    const auto alerts = row.find("alert_settings");
-    if (alerts != row.end() && alerts->is_object())
-        geofence.alertSettings = geofenceAlertSettingsFromJson(*alerts);
-    geofence.companyId = optionalText(row, "company_id");
-    geofence.createdAt = instant(row, "created_at");
-    geofence.updatedAt = instant(row, "updated_at");
-    return geofence;
+    throw ArgumentError(u"A geofence row must be an object"_s);
 }
 
 Json geofenceToRowJson(const Geofence& geofence)
 {
-    Json coordinates = Json::array();
-    for (const QMap<QString, double>& point : geofence.coordinates) {
-        Json item = Json::object();
-        for (auto it = point.begin(); it != point.end(); ++it)
-            item[it.key().toStdString()] = it.value();
-        coordinates.push_back(std::move(item));
-    }
-    Json row{{"name", geofence.name.toStdString()}, {"type", enumName(geofence.type).toStdString()},
-        {"coordinates", std::move(coordinates)}, {"radius", geofence.radius ? Json(*geofence.radius) : Json()},
-        {"description", geofence.description ? Json(geofence.description->toStdString()) : Json()},
-        {"is_active", geofence.isActive}, {"assigned_truck_ids", textArray(geofence.assignedTruckIds)},
-        {"assigned_driver_ids", textArray(geofence.assignedDriverIds)},
-        {"alert_settings", geofence.alertSettings ? geofenceAlertSettingsToJson(*geofence.alertSettings) : Json()}};
-    if (geofence.companyId)
-        row["company_id"] = geofence.companyId->toStdString();
+    Json row = records::toJson(geofence);
+    row.erase("id");
+    row.erase("created_at");
+    row.erase("updated_at");
+    if (!geofence.companyId)
+        row.erase("company_id");
     return row;
 }
 
@@ -183,7 +80,7 @@ QCoro::Task<std::optional<Geofence>> GeofenceRepository::fetchGeofenceById(QStri
     const Json row = co_await m_client.from(kTable).select(u"*"_s).eq(u"id"_s, id).maybeSingle().execute();
     if (!row.is_object())
         co_return std::nullopt;
-    co_return geofenceFromRow(row);
+    co_return records::fromJson<Geofence>(row);
 }
 
 QCoro::Task<QList<Geofence>> GeofenceRepository::fetchGeofences()
@@ -266,3 +163,95 @@ QCoro::Task<void> GeofenceRepository::deleteGeofences(QList<QString> ids)
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+using namespace Qt::Literals::StringLiterals;
+
+template <typename Dependent>
+struct JsonForm<Geofence::IdForm, Dependent> {
+    static Json write(const QString& id) { return id.toStdString(); }
+    static void read(const Json& value, QString& out) { out = requiredText(value, "id"); }
+    [[noreturn]] static void absent(QString&) { throwNotText("id"); }
+};
+
+template <typename Dependent>
+struct JsonForm<Geofence::NameForm, Dependent> {
+    static Json write(const QString& name) { return name.toStdString(); }
+    static void read(const Json& value, QString& out) { out = requiredText(value, "name"); }
+    [[noreturn]] static void absent(QString&) { throwNotText("name"); }
+};
+
+// By the member's name, as the rows store it.
+template <typename Dependent>
+struct JsonForm<Geofence::TypeForm, Dependent> {
+    static Json write(GeofenceType type) { return enumName(type).toStdString(); }
+    static void read(const Json& value, GeofenceType& out)
+    {
+        const std::optional<GeofenceType> type
+            = value.is_string() ? enumFromName<GeofenceType>(QString::fromStdString(value.get<std::string>())) : std::nullopt;
+        if (!type)
+            absent(out);
+        out = *type;
+    }
+    [[noreturn]] static void absent(GeofenceType&) { throw ArgumentError(u"Geofence type must be circle or polygon"_s); }
+};
+
+// Each point an object of numbers under any keys ("lat", "lng").
+template <typename Dependent>
+struct JsonForm<Geofence::PointsForm, Dependent> {
+    static Json write(const QList<QMap<QString, double>>& points)
+    {
+        Json out = Json::array();
+        for (const QMap<QString, double>& point : points) {
+            Json item = Json::object();
+            for (auto it = point.begin(); it != point.end(); ++it)
+                item[it.key().toStdString()] = it.value();
+            out.push_back(std::move(item));
+        }
+        return out;
+    }
+    static void read(const Json& value, QList<QMap<QString, double>>& out)
+    {
+        if (!value.is_array())
+            absent(out);
+        out.clear();
+        for (const Json& point : value) {
+            if (!point.is_object())
+                throw ArgumentError(u"A geofence point must be an object"_s);
+            QMap<QString, double> values;
+            for (auto it = point.begin(); it != point.end(); ++it) {
+                if (!it->is_number())
+                    throw ArgumentError(u"A geofence point must hold numbers"_s);
+                values.insert(QString::fromStdString(it.key()), it->get<double>());
+            }
+            out.append(values);
+        }
+    }
+    [[noreturn]] static void absent(QList<QMap<QString, double>>&)
+    {
+        throw ArgumentError(u"Geofence coordinates must be a list"_s);
+    }
+};
+
+// The texts of a list, whatever else it holds; no list is an empty one.
+template <typename Dependent>
+struct JsonForm<GeofenceAlertSettings::TextsForm, Dependent> {
+    static Json write(const QList<QString>& texts) { return textArray(texts); }
+    static void read(const Json& value, QList<QString>& out)
+    {
+        out.clear();
+        if (!value.is_array())
+            return;
+        for (const Json& item : value) {
+            if (item.is_string())
+                out.append(QString::fromStdString(item.get<std::string>()));
+        }
+    }
+    static void absent(QList<QString>& out) { out.clear(); }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::GeofenceAlertSettings)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::Geofence)

@@ -18,14 +18,10 @@ namespace quorvane {
 
 class BackendClient;
 
-// A row of geofences as the record: fails (ArgumentError) on a row whose id or name is no text,
-// whose type is neither "circle" nor "polygon", or whose coordinates are not numeric points.
-Geofence geofenceFromRow(const Json& row);
-// The record as a row: every column but id, company_id (when none) and the two times.
+// The record as a row (a row reads through records::fromJson<Geofence>): every column but id,
+// company_id (when none) and the two times; the alert options with all seven keys, null for a
+// missing sender or web address.
 Json geofenceToRowJson(const Geofence& geofence);
-// The alert options as stored: all seven keys, null for a missing sender or web address.
-Json geofenceAlertSettingsToJson(const GeofenceAlertSettings& settings);
-GeofenceAlertSettings geofenceAlertSettingsFromJson(const Json& object);
 
 class GeofenceRepository {
 public:
@@ -53,3 +49,7 @@ private:
 };
 
 } // namespace quorvane
+
+// Compiled once, with the rows' forms, in GeofenceRepository.cpp.
+QUORVANE_RECORD_JSON_EXTERN(quorvane::GeofenceAlertSettings)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::Geofence)

@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/enums/EnumSupport.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "gps/geofences/GeofenceRepository.h"
 
@@ -57,7 +58,7 @@ QList<TripGeofenceLink> linksFrom(const Json& rows)
     if (!rows.is_array())
         return out;
     for (const Json& row : rows)
-        out.append(tripGeofenceLinkFromRow(row));
+        out.append(records::fromJson<TripGeofenceLink>(row));
     return out;
 }
 
@@ -119,7 +120,7 @@ Json arrivalGeofencePlansJson(const QList<ArrivalGeofencePlan>& plans, const Tri
         alerts.emailSenderUserId = settings.emailSenderUserId;
         alerts.notifyEmails = settings.notifyEmails;
     }
-    const Json alertJson = geofenceAlertSettingsToJson(alerts);
+    const Json alertJson = records::toJson(alerts);
     Json out = Json::array();
     for (const ArrivalGeofencePlan& plan : plans) {
         out.push_back(Json{{"activity_index", plan.activityIndex}, {"activity_type", enumName(plan.stop.type).toStdString()},
@@ -130,34 +131,9 @@ Json arrivalGeofencePlansJson(const QList<ArrivalGeofencePlan>& plans, const Tri
     return out;
 }
 
-TripGeofenceLink tripGeofenceLinkFromRow(const Json& row)
+void TripGeofenceLink::jsonNotAnObject(const Json&)
 {
-    if (!row.is_object())
-        throw ArgumentError(u"A link row must be an object"_s);
-    const auto id = row.find("id");
-    if (id == row.end() || !id->is_string())
-        throw ArgumentError(u"Link id must be text"_s);
-    for (const char* key : {"trip_id", "geofence_id", "company_id", "truck_id", "activity_type", "triggered_at"})
-        requireTextOrNull(row, key);
-    const auto active = row.find("is_active");
-    if (active != row.end() && !active->is_null() && !active->is_boolean())
-        throw ArgumentError(u"Link is_active must be a boolean"_s);
-    TripGeofenceLink link;
-    const auto text = [&row](const char* key) {
-        const auto found = row.find(key);
-        return found != row.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-    };
-    link.tripId = text("trip_id");
-    link.geofenceId = text("geofence_id");
-    const auto index = row.find("activity_index");
-    if (index != row.end() && !index->is_null()) {
-        if (!index->is_number_integer())
-            throw ArgumentError(u"Link activity_index must be a whole number"_s);
-        link.activityIndex = index->get<int>();
-    }
-    if (const QString stamp = text("triggered_at"); !stamp.isEmpty())
-        link.triggeredAt = Instant::parseIso(stamp);
-    return link;
+    throw ArgumentError(u"A link row must be an object"_s);
 }
 
 QCoro::Task<QList<TripGeofenceLink>> TripGeofenceLinkRepository::fetchTripLinks(QString tripId)
@@ -287,3 +263,60 @@ QCoro::Task<bool> TripArrivalGeofenceService::hasActiveTruckProviderLink(QString
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+using namespace Qt::Literals::StringLiterals;
+
+// trip_id, read with the row's columns checked first: its id and the texts it does not keep too.
+template <typename Dependent>
+struct JsonForm<TripGeofenceLink::RowForm, Dependent> {
+    static void read(const Json& row, QString& out)
+    {
+        const auto id = row.find("id");
+        if (id == row.end() || !id->is_string())
+            throw ArgumentError(u"Link id must be text"_s);
+        for (const char* key : {"trip_id", "geofence_id", "company_id", "truck_id", "activity_type", "triggered_at"})
+            requireTextOrNull(row, key);
+        const auto active = row.find("is_active");
+        if (active != row.end() && !active->is_null() && !active->is_boolean())
+            throw ArgumentError(u"Link is_active must be a boolean"_s);
+        const auto trip = row.find("trip_id");
+        out = trip != row.end() && trip->is_string() ? QString::fromStdString(trip->get<std::string>()) : QString();
+    }
+};
+
+// Checked as text or null with the row.
+template <typename Dependent>
+struct JsonForm<TripGeofenceLink::TextForm, Dependent> {
+    static Json write(const QString& text) { return text.toStdString(); }
+    static void read(const Json& value, QString& out) { out = QString::fromStdString(value.get<std::string>()); }
+    static void absent(QString& out) { out.clear(); }
+};
+
+template <typename Dependent>
+struct JsonForm<TripGeofenceLink::IndexForm, Dependent> {
+    static Json write(int index) { return index; }
+    static void read(const Json& value, int& out)
+    {
+        if (!value.is_number_integer())
+            throw ArgumentError(u"Link activity_index must be a whole number"_s);
+        out = value.get<int>();
+    }
+    static void absent(int& out) { out = 0; }
+};
+
+// An empty or unreadable time is none.
+template <typename Dependent>
+struct JsonForm<TripGeofenceLink::TimeForm, Dependent> {
+    static Json write(const std::optional<Instant>& time) { return time ? Json(time->toIsoUtc().toStdString()) : Json(); }
+    static void read(const Json& value, std::optional<Instant>& out)
+    {
+        const QString stamp = QString::fromStdString(value.get<std::string>());
+        out = stamp.isEmpty() ? std::nullopt : Instant::parseIso(stamp);
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TripGeofenceLink)

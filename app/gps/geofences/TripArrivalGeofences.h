@@ -6,6 +6,8 @@
 // set of a work order is rebuilt and switched off by backend procedures, each one transaction
 // that locks the work order first.
 
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/api/WorkOrderArrivalGeofences.h"
@@ -13,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -44,17 +47,29 @@ QList<ArrivalGeofencePlan> selectArrivalGeofenceStops(const Trip& trip, const Tr
 Json arrivalGeofencePlansJson(const QList<ArrivalGeofencePlan>& plans, const TripArrivalGeofenceSettings& settings,
     const QString& truckId);
 
+// A row of trip_geofence_links (records::fromJson): texts missing or null read as empty, the index
+// as 0, a time that does not read as none. Fails (ArgumentError naming the column) on a row whose
+// id is no text or whose other columns have another type than theirs, the ones the record does not
+// keep among them. Read only: nothing writes a link from here.
 struct TripGeofenceLink {
-    QString tripId;
-    QString geofenceId;
-    int activityIndex = 0;
-    std::optional<Instant> triggeredAt;
-    friend bool operator==(const TripGeofenceLink&, const TripGeofenceLink&) = default;
-};
+    QUORVANE_RECORD(TripGeofenceLink,
+        (QString) tripId,
+        (QString) geofenceId,
+        (int) activityIndex,
+        (std::optional<Instant>) triggeredAt)
 
-// A row of trip_geofence_links; fails (ArgumentError) on a row whose id is no text or whose other
-// columns have another type than theirs.
-TripGeofenceLink tripGeofenceLinkFromRow(const Json& row);
+    struct RowForm;
+    struct TextForm;
+    struct IndexForm;
+    struct TimeForm;
+    template <typename Self = TripGeofenceLink>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FROM_ROW(tripId, RowForm), QUORVANE_JSON_FORM(geofenceId, TextForm),
+            QUORVANE_JSON_FORM(activityIndex, IndexForm), QUORVANE_JSON_FORM(triggeredAt, TimeForm)};
+    }
+    [[noreturn]] static void jsonNotAnObject(const Json& row);
+};
 
 class TripGeofenceLinkRepository {
 public:
@@ -96,3 +111,5 @@ private:
 };
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::TripGeofenceLink)

@@ -1,7 +1,9 @@
 #include "gps/links/GpsFleetLinkRecords.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QRegularExpression>
 
@@ -27,41 +29,45 @@ const QRegularExpression& loginIdPattern()
     return pattern;
 }
 
-std::optional<QString> rowText(const Json& row, const char* key)
+// A text, or a whole number as its digits; none for anything else.
+std::optional<QString> valueText(const Json& value)
 {
-    const auto found = row.find(key);
-    if (found == row.end() || found->is_null())
-        return std::nullopt;
-    if (found->is_string())
-        return QString::fromStdString(found->get<std::string>());
-    if (found->is_number_integer())
-        return QString::number(found->get<qint64>());
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
     return std::nullopt;
+}
+
+// The rows' texts: whole numbers read as their digits.
+constexpr auto kTextOrDigits = JsonReader::TextOf::stringsAndIntegers;
+
+[[noreturn]] void throwNoId(const char* table)
+{
+    throw FormatError(QStringLiteral("A %1 row has no id").arg(QLatin1String(table)));
+}
+
+QString idOf(const std::optional<QString>& id, const char* table)
+{
+    if (!id || id->isEmpty())
+        throwNoId(table);
+    return *id;
 }
 
 QString requiredId(const Json& row, const char* table)
 {
-    const std::optional<QString> id = rowText(row, "id");
-    if (!id || id->isEmpty())
-        throw FormatError(QStringLiteral("A %1 row has no id").arg(QLatin1String(table)));
-    return *id;
+    return idOf(JsonReader(row).text("id", kTextOrDigits), table);
 }
 
 std::optional<Instant> rowInstant(const Json& row, const char* key)
 {
-    const std::optional<QString> text = rowText(row, key);
+    const std::optional<QString> text = JsonReader(row).text(key, kTextOrDigits);
     if (!text)
         return std::nullopt;
     std::optional<Instant> parsed = Instant::parseIso(*text);
     if (!parsed)
         throw FormatError(QStringLiteral("The date %1 does not read").arg(QLatin1String(key)));
     return parsed;
-}
-
-bool rowFlag(const Json& row, const char* key, bool fallback)
-{
-    const auto found = row.find(key);
-    return found != row.end() && found->is_boolean() ? found->get<bool>() : fallback;
 }
 
 const Json* embedded(const Json& row, const char* key)
@@ -166,43 +172,84 @@ bool isMissingGpsSyncFunctionError(const QString& code, const QString& message)
     return text.contains(QLatin1String("not found")) || text.contains(QLatin1String("does not exist"));
 }
 
-GeofenceAccount geofenceAccountFromRow(const Json& row)
+void GeofenceAccount::jsonNotAnObject(const Json&)
 {
-    GeofenceAccount account;
-    account.id = requiredId(row, "gps_geofence_accounts");
-    account.provider = gpsProviderFromBackend(rowText(row, "provider").value_or(QStringLiteral("advance_gps")));
-    account.label = rowText(row, "label").value_or(QString());
-    account.username = rowText(row, "username").value_or(QString());
-    account.isActive = rowFlag(row, "is_active", true);
-    account.createdAt = rowInstant(row, "created_at");
-    // Read so that a broken date fails the row, as the link rows do.
-    rowInstant(row, "updated_at");
-    return account;
+    throwNoId("gps_geofence_accounts");
 }
 
 GpsTruckProviderLink truckProviderLinkFromRow(const Json& row)
 {
     GpsTruckProviderLink link;
     link.id = requiredId(row, "gps_truck_provider_links");
-    link.companyId = rowText(row, "company_id").value_or(QString());
-    link.truckId = rowText(row, "truck_id").value_or(QString());
-    const std::optional<QString> account = rowText(row, "provider_account_id");
+    link.companyId = JsonReader(row).text("company_id", kTextOrDigits).value_or(QString());
+    link.truckId = JsonReader(row).text("truck_id", kTextOrDigits).value_or(QString());
+    const std::optional<QString> account = JsonReader(row).text("provider_account_id", kTextOrDigits);
     link.accountId = normalizeProviderAccountId(account).value_or(account.value_or(QString()));
-    link.vehicleId = rowText(row, "provider_vehicle_id").value_or(QString());
-    link.providerVehicleName = rowText(row, "provider_vehicle_name");
-    link.isActive = rowFlag(row, "is_active", true);
+    link.vehicleId = JsonReader(row).text("provider_vehicle_id", kTextOrDigits).value_or(QString());
+    link.providerVehicleName = JsonReader(row).text("provider_vehicle_name", kTextOrDigits);
+    link.isActive = JsonReader(row).flagOr("is_active", true);
     link.createdAt = rowInstant(row, "created_at");
     link.updatedAt = rowInstant(row, "updated_at");
     if (const Json* truck = embedded(row, "trucks")) {
-        link.truckPlateNumber = rowText(*truck, "plate_number");
-        link.truckLabel = truckLinkLabel(rowText(*truck, "make"), rowText(*truck, "model"), link.truckPlateNumber);
+        const JsonReader columns(*truck);
+        link.truckPlateNumber = columns.text("plate_number", kTextOrDigits);
+        link.truckLabel = truckLinkLabel(columns.text("make", kTextOrDigits), columns.text("model", kTextOrDigits),
+            link.truckPlateNumber);
     }
     if (const Json* login = embedded(row, "gps_geofence_accounts")) {
-        link.accountLabel = rowText(*login, "label");
-        if (const std::optional<QString> provider = rowText(*login, "provider"))
+        link.accountLabel = JsonReader(*login).text("label", kTextOrDigits);
+        if (const std::optional<QString> provider = JsonReader(*login).text("provider", kTextOrDigits))
             link.provider = gpsProviderFromBackend(*provider);
     }
     return link;
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+template <typename Dependent>
+struct JsonForm<GeofenceAccount::IdForm, Dependent> {
+    static Json write(const QString& id) { return id.toStdString(); }
+    static void read(const Json& value, QString& out) { out = idOf(valueText(value), "gps_geofence_accounts"); }
+    [[noreturn]] static void absent(QString&) { throwNoId("gps_geofence_accounts"); }
+};
+
+template <typename Dependent>
+struct JsonForm<GeofenceAccount::ProviderForm, Dependent> {
+    static Json write(GpsProvider provider) { return gpsProviderToBackend(provider).toStdString(); }
+    static void read(const Json& value, GpsProvider& out)
+    {
+        out = gpsProviderFromBackend(valueText(value).value_or(QString()));
+    }
+    static void absent(GpsProvider& out) { out = GpsProvider::advanceGps; }
+};
+
+template <typename Dependent>
+struct JsonForm<GeofenceAccount::TextForm, Dependent> {
+    static Json write(const QString& text) { return text.toStdString(); }
+    static void read(const Json& value, QString& out) { out = valueText(value).value_or(QString()); }
+    static void absent(QString& out) { out.clear(); }
+};
+
+template <typename Dependent>
+struct JsonForm<GeofenceAccount::FlagForm, Dependent> {
+    static Json write(bool flag) { return flag; }
+    static void read(const Json& value, bool& out) { out = !value.is_boolean() || value.get<bool>(); }
+    static void absent(bool& out) { out = true; }
+};
+
+// created_at, with updated_at read beside it so that a broken date fails the row, as the link
+// rows do.
+template <typename Dependent>
+struct JsonForm<GeofenceAccount::DatesForm, Dependent> {
+    static void read(const Json& row, std::optional<Instant>& out)
+    {
+        out = rowInstant(row, "created_at");
+        rowInstant(row, "updated_at");
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::GeofenceAccount)

@@ -3,6 +3,8 @@
 // The rows of the company's stored GPS logins (gps_geofence_accounts) and truck links
 // (gps_truck_provider_links) as records, and the small rules every reader of them shares.
 
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/GpsEnums.h"
@@ -11,19 +13,37 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace quorvane {
 
-// One stored login of the company's server.
+// One stored login of the company's server. A row of gps_geofence_accounts (records::fromJson):
+// texts, or whole numbers as their digits, else empty; any provider but "range_gps" and "eurowag"
+// AdvanceGPS; a flag that is no truth value active. Throws FormatError without an id or with a
+// date (updated_at too, which the record does not keep) that does not read. Read only.
 struct GeofenceAccount {
-    QString id;
-    GpsProvider provider = GpsProvider::advanceGps;
-    QString label;
-    QString username;
-    bool isActive = true;
-    std::optional<Instant> createdAt;
-    friend bool operator==(const GeofenceAccount&, const GeofenceAccount&) = default;
+    QUORVANE_RECORD(GeofenceAccount,
+        (QString) id,
+        (GpsProvider) provider,
+        (QString) label,
+        (QString) username,
+        (bool) isActive,
+        (std::optional<Instant>) createdAt)
+
+    struct IdForm;
+    struct ProviderForm;
+    struct TextForm;
+    struct FlagForm;
+    struct DatesForm;
+    template <typename Self = GeofenceAccount>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(id, IdForm), QUORVANE_JSON_FORM(provider, ProviderForm),
+            QUORVANE_JSON_FORM(label, TextForm), QUORVANE_JSON_FORM(username, TextForm),
+            QUORVANE_JSON_FORM(isActive, FlagForm), QUORVANE_JSON_FROM_ROW(createdAt, DatesForm)};
+    }
+    [[noreturn]] static void jsonNotAnObject(const Json& row);
 };
 
 // One vehicle a stored login sees at its provider.
@@ -59,12 +79,11 @@ std::optional<QString> truckLinkLabel(const std::optional<QString>& make, const 
 // on without them.
 bool isMissingGpsSyncFunctionError(const QString& code, const QString& message);
 
-// A row of gps_geofence_accounts. Throws FormatError without an id or with a date that does not
-// read.
-GeofenceAccount geofenceAccountFromRow(const Json& row);
 // A row of gps_truck_provider_links with its truck under "trucks" (plate_number, make, model) and
 // its login under "gps_geofence_accounts" (label, provider), either of them null. Throws
 // FormatError without an id or with a date that does not read.
 GpsTruckProviderLink truckProviderLinkFromRow(const Json& row);
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::GeofenceAccount)

@@ -6,6 +6,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 
 namespace quorvane {
@@ -95,7 +96,7 @@ QCoro::Task<QList<GeofenceAccount>> BackendGpsFleetLinkRepository::fetchGeofence
     QList<GeofenceAccount> accounts;
     if (rows.is_array()) {
         for (const Json& row : rows)
-            accounts.append(geofenceAccountFromRow(row));
+            accounts.append(records::fromJson<GeofenceAccount>(row));
     }
     co_return accounts;
 }
@@ -117,7 +118,7 @@ QCoro::Task<GeofenceAccount> BackendGpsFleetLinkRepository::saveGeofenceAccount(
     const Json answer = co_await std::move(calling);
     if (!answer.is_object() || !answer.contains("account") || !answer["account"].is_object())
         throw FormatError(QStringLiteral("Failed to save account: the answer carries no account"));
-    co_return geofenceAccountFromRow(answer["account"]);
+    co_return records::fromJson<GeofenceAccount>(answer["account"]);
 }
 
 QCoro::Task<std::pair<GpsAccount, bool>> BackendGpsFleetLinkRepository::provisionEurowagAccount(QString apiKey,

@@ -1,6 +1,7 @@
 #include "gps/sharing/SharedTrackingLinkSettings.h"
 
 #include "core/enums/EnumSupport.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 
 namespace quorvane {
@@ -9,33 +10,23 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString requiredText(const Json& row, const char* key)
+[[noreturn]] void throwNoText(const char* key)
 {
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string())
-        throw FormatError(u"Shared document choice without a text %1."_s.arg(QString::fromLatin1(key)));
-    return it->get<QString>();
+    throw FormatError(u"Shared document choice without a text %1."_s.arg(QString::fromLatin1(key)));
+}
+
+QString requiredText(const Json& value, const char* key)
+{
+    if (!value.is_string())
+        throwNoText(key);
+    return value.get<QString>();
 }
 
 } // namespace
 
-SharedTrackingDocumentChoice SharedTrackingDocumentChoice::fromJson(const Json& row)
+void SharedTrackingDocumentChoice::jsonNotAnObject(const Json&)
 {
-    if (!row.is_object())
-        throw FormatError(u"Shared document choice is not an object."_s);
-    SharedTrackingDocumentChoice choice;
-    choice.id = requiredText(row, "id");
-    choice.fileName = requiredText(row, "file_name");
-    if (const auto label = row.find("label"); label != row.end() && label->is_string())
-        choice.label = label->get<QString>();
-    if (const auto size = row.find("file_size"); size != row.end() && !size->is_null() && !size->is_number())
-        throw FormatError(u"Shared document choice with a file size that is not a number."_s);
-    if (const auto audiences = row.find("audiences"); audiences != row.end() && audiences->is_array()) {
-        for (const Json& audience : *audiences)
-            if (audience.is_string())
-                choice.audiences.append(audience.get<QString>());
-    }
-    return choice;
+    throw FormatError(u"Shared document choice is not an object."_s);
 }
 
 Json SharedTrackingAudiencePreferences::toJson() const
@@ -141,3 +132,39 @@ void scheduleFirstAudienceLoad(std::function<void(std::function<void()>)> afterF
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+template <typename Dependent>
+struct JsonForm<SharedTrackingDocumentChoice::IdForm, Dependent> {
+    static Json write(const QString& id) { return id; }
+    static void read(const Json& value, QString& out) { out = requiredText(value, "id"); }
+    [[noreturn]] static void absent(QString&) { throwNoText("id"); }
+};
+
+template <typename Dependent>
+struct JsonForm<SharedTrackingDocumentChoice::FileNameForm, Dependent> {
+    static Json write(const QString& name) { return name; }
+    static void read(const Json& value, QString& out) { out = requiredText(value, "file_name"); }
+    [[noreturn]] static void absent(QString&) { throwNoText("file_name"); }
+};
+
+// The audiences' texts, read after the row's file size is checked.
+template <typename Dependent>
+struct JsonForm<SharedTrackingDocumentChoice::AudiencesForm, Dependent> {
+    static void read(const Json& row, QList<QString>& out)
+    {
+        if (const auto size = row.find("file_size"); size != row.end() && !size->is_null() && !size->is_number())
+            throw FormatError(u"Shared document choice with a file size that is not a number."_s);
+        out.clear();
+        if (const auto audiences = row.find("audiences"); audiences != row.end() && audiences->is_array()) {
+            for (const Json& audience : *audiences)
+                if (audience.is_string())
+                    out.append(audience.get<QString>());
+        }
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::SharedTrackingDocumentChoice)

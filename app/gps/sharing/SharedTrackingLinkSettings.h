@@ -4,12 +4,15 @@
 // controls change one another, when it may save and what it sends, and its one audience load
 // after the dialog was first drawn.
 
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/GpsRecords.h"
 
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -18,16 +21,29 @@
 namespace quorvane {
 
 // One document of a work order that a link can share.
+// A row of the work order's documents (records::fromJson): a label or audience that is no text
+// left out. Throws FormatError when `id` or `file_name` is not text, or `file_size` (which the
+// choice does not keep) is not a number. Read only.
 struct SharedTrackingDocumentChoice {
-    QString id;
-    QString fileName;
-    std::optional<QString> label;
-    // The other audiences that already have it.
-    QList<QString> audiences;
+    QUORVANE_RECORD(SharedTrackingDocumentChoice,
+        (QString) id,
+        (QString) fileName,
+        (std::optional<QString>) label,
+        // The other audiences that already have it.
+        (QList<QString>) audiences)
 
-    // Throws FormatError when `id` or `file_name` is not text, or `file_size` is not a number.
-    static SharedTrackingDocumentChoice fromJson(const Json& row);
     QString title() const { return label && !label->isEmpty() ? *label : fileName; }
+
+    struct IdForm;
+    struct FileNameForm;
+    struct AudiencesForm;
+    template <typename Self = SharedTrackingDocumentChoice>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(id, IdForm), QUORVANE_JSON_FORM(fileName, FileNameForm),
+            QUORVANE_JSON_LENIENT(label), QUORVANE_JSON_FROM_ROW(audiences, AudiencesForm)};
+    }
+    [[noreturn]] static void jsonNotAnObject(const Json& row);
 };
 
 // The audience part of a link as the backend takes it.
@@ -112,3 +128,5 @@ void scheduleFirstAudienceLoad(std::function<void(std::function<void()>)> afterF
     std::function<bool()> stillShown, std::function<void()> loadAudience);
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::SharedTrackingDocumentChoice)

@@ -240,7 +240,7 @@ QCoro::Task<QList<SharedTrackingDocumentChoice>> BackendSharedTrackingRepository
     const Json rows = co_await query.execute();
     QList<SharedTrackingDocumentChoice> choices;
     for (const Json& row : rows)
-        choices.append(SharedTrackingDocumentChoice::fromJson(row));
+        choices.append(records::fromJson<SharedTrackingDocumentChoice>(row));
     co_return choices;
 }
 

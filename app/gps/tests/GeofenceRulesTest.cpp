@@ -5,6 +5,7 @@
 #include "gps/geofences/GeofenceRepository.h"
 #include "gps/geofences/TripArrivalGeofences.h"
 #include "gps/geofences/TripArrivalSync.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 
 #include <gtest/gtest.h>
@@ -111,11 +112,100 @@ TEST(GeofenceRules, PlansCarryTheSendersAndRecipientsOnlyWithEmailOn)
     EXPECT_EQ(without[0]["alert_settings"]["notifyEmails"], Json::array());
 }
 
+Geofence readGeofence(const Json& row)
+{
+    return records::fromJson<Geofence>(row);
+}
+
+// Each column of a geofence row reads on its own: a value of another type than its own is its
+// default (active, no radius, no alerts, only the texts of a list), and the alert options'
+// missing ones theirs; only the id, name, type and points fail the row, each with its message.
+TEST(GeofenceRules, GeofenceRowColumnsReadTheirDefaultsAndTheRequiredOnesFail)
+{
+    const Json base = Json::parse(R"({"id": "g1", "name": "Depot", "type": "polygon", "coordinates": [{}, {"lat": 1, "lng": 2.5}]})");
+    const Geofence plain = readGeofence(base);
+    EXPECT_EQ(plain.type, GeofenceType::polygon);
+    EXPECT_EQ(plain.coordinates, (QList<QMap<QString, double>>{{}, {{u"lat"_s, 1.0}, {u"lng"_s, 2.5}}}));
+    EXPECT_TRUE(plain.isActive);
+    EXPECT_EQ(plain.radius, std::nullopt);
+
+    Json odd = base;
+    odd.update(Json::parse(R"({"radius": "300", "description": 5, "is_active": "no", "assigned_truck_ids": ["a", 5, null, "b"],
+        "assigned_driver_ids": "d1", "company_id": 7, "created_at": "soon", "updated_at": "2026-12-30T06:00:00Z",
+        "alert_settings": {"alertOnEnter": false, "alertOnExit": "no", "emailNotification": true, "emailSenderUserId": 5,
+            "webhookUrl": "https://hook.example", "notifyEmails": ["a@example.com", 1], "other": true}})"));
+    const Geofence read = readGeofence(odd);
+    EXPECT_EQ(read.radius, std::nullopt);
+    EXPECT_EQ(read.description, std::nullopt);
+    EXPECT_TRUE(read.isActive);
+    EXPECT_EQ(read.assignedTruckIds, (QList<QString>{u"a"_s, u"b"_s}));
+    EXPECT_TRUE(read.assignedDriverIds.isEmpty());
+    EXPECT_EQ(read.companyId, std::nullopt);
+    EXPECT_EQ(read.createdAt, std::nullopt);
+    EXPECT_EQ(read.updatedAt, Instant::parseIso(u"2026-12-30T06:00:00Z"_s));
+    ASSERT_TRUE(read.alertSettings.has_value());
+    EXPECT_EQ(*read.alertSettings, (GeofenceAlertSettings{false, true, true, true, std::nullopt, u"https://hook.example"_s,
+                                       {u"a@example.com"_s}}));
+    EXPECT_EQ(geofenceToRowJson(read)["alert_settings"],
+        Json::parse(R"({"alertOnEnter": false, "alertOnExit": true, "pushNotification": true, "emailNotification": true,
+            "emailSenderUserId": null, "webhookUrl": "https://hook.example", "notifyEmails": ["a@example.com"]})"));
+    odd["alert_settings"] = "on";
+    odd["is_active"] = false;
+    odd["radius"] = 250;
+    EXPECT_EQ(readGeofence(odd).alertSettings, std::nullopt);
+    EXPECT_FALSE(readGeofence(odd).isActive);
+    EXPECT_EQ(readGeofence(odd).radius, 250.0);
+
+    const struct {
+        const char* change;
+        const char* message;
+    } broken[] = {
+        {R"({"id": null})", "Geofence id must be text"},
+        {R"({"id": 5})", "Geofence id must be text"},
+        {R"({"name": ["Depot"]})", "Geofence name must be text"},
+        {R"({"type": null})", "Geofence type must be circle or polygon"},
+        {R"({"type": "square"})", "Geofence type must be circle or polygon"},
+        {R"({"type": 1})", "Geofence type must be circle or polygon"},
+        {R"({"coordinates": null})", "Geofence coordinates must be a list"},
+        {R"({"coordinates": {"lat": 1}})", "Geofence coordinates must be a list"},
+        {R"({"coordinates": [5]})", "A geofence point must be an object"},
+        {R"({"coordinates": [{"lat": "42", "lng": 23}]})", "A geofence point must hold numbers"},
+        {R"({"id": 5, "type": "square"})", "Geofence id must be text"},
+    };
+    for (const auto& item : broken) {
+        SCOPED_TRACE(item.change);
+        Json row = base;
+        row.update(Json::parse(item.change));
+        try {
+            readGeofence(row);
+            ADD_FAILURE() << "read";
+        } catch (const ArgumentError& error) {
+            EXPECT_EQ(error.message(), QString::fromLatin1(item.message));
+        }
+    }
+    Json noId = base;
+    noId.erase("id");
+    EXPECT_THROW(readGeofence(noId), ArgumentError);
+    for (const Json& notARow : {Json(nullptr), Json::array({base}), Json("g1")}) {
+        try {
+            readGeofence(notARow);
+            ADD_FAILURE() << notARow.dump();
+        } catch (const ArgumentError& error) {
+            EXPECT_EQ(error.message(), u"A geofence row must be an object"_s);
+        }
+    }
+}
+
+TripGeofenceLink readLink(const Json& row)
+{
+    return records::fromJson<TripGeofenceLink>(row);
+}
+
 TEST(GeofenceRules, RowsReadWithTheirDefaultsAndFailOnAWrongType)
 {
     const Json base{{"id", "g1"}, {"name", "Depot"}, {"type", "circle"}, {"coordinates", Json::array({Json{{"lat", 42}, {"lng", 23.5}}})},
         {"radius", 300}};
-    const Geofence plain = geofenceFromRow(base);
+    const Geofence plain = readGeofence(base);
     EXPECT_TRUE(plain.isActive);
     EXPECT_FALSE(plain.alertSettings.has_value());
     EXPECT_TRUE(plain.assignedTruckIds.isEmpty());
@@ -123,13 +213,13 @@ TEST(GeofenceRules, RowsReadWithTheirDefaultsAndFailOnAWrongType)
     Json empty = base;
     empty["alert_settings"] = Json::object();
     empty["assigned_truck_ids"] = nullptr;
-    const GeofenceAlertSettings defaults = *geofenceFromRow(empty).alertSettings;
+    const GeofenceAlertSettings defaults = *readGeofence(empty).alertSettings;
     EXPECT_TRUE(defaults.alertOnEnter && defaults.alertOnExit && defaults.pushNotification);
     EXPECT_FALSE(defaults.emailNotification);
     EXPECT_TRUE(defaults.notifyEmails.isEmpty());
     // Written back, the column carries all seven keys.
-    EXPECT_EQ(geofenceToRowJson(geofenceFromRow(empty))["alert_settings"].size(), 7u);
-    EXPECT_TRUE(geofenceToRowJson(geofenceFromRow(empty))["alert_settings"]["webhookUrl"].is_null());
+    EXPECT_EQ(geofenceToRowJson(readGeofence(empty))["alert_settings"].size(), 7u);
+    EXPECT_TRUE(geofenceToRowJson(readGeofence(empty))["alert_settings"]["webhookUrl"].is_null());
 
     const struct {
         const char* name;
@@ -144,16 +234,16 @@ TEST(GeofenceRules, RowsReadWithTheirDefaultsAndFailOnAWrongType)
         SCOPED_TRACE(item.name);
         Json row = base;
         row[item.key] = item.value;
-        EXPECT_THROW(geofenceFromRow(row), ArgumentError);
+        EXPECT_THROW(readGeofence(row), ArgumentError);
     }
 
-    const TripGeofenceLink link = tripGeofenceLinkFromRow(
+    const TripGeofenceLink link = readLink(
         Json{{"id", "l1"}, {"trip_id", "t1"}, {"geofence_id", nullptr}, {"activity_index", nullptr}, {"triggered_at", "soon"}});
     EXPECT_EQ(link, (TripGeofenceLink{u"t1"_s, u""_s, 0, std::nullopt}));
-    EXPECT_EQ(tripGeofenceLinkFromRow(Json{{"id", "l2"}, {"activity_index", 2}, {"triggered_at", "2026-12-30T08:00:00.5+02:00"}})
+    EXPECT_EQ(readLink(Json{{"id", "l2"}, {"activity_index", 2}, {"triggered_at", "2026-12-30T08:00:00.5+02:00"}})
                   .triggeredAt,
         Instant::parseIso(u"2026-12-30T06:00:00.5Z"));
-    EXPECT_THROW(tripGeofenceLinkFromRow(Json{{"id", "l3"}, {"is_active", "yes"}}), ArgumentError);
+    EXPECT_THROW(readLink(Json{{"id", "l3"}, {"is_active", "yes"}}), ArgumentError);
 }
 
 constexpr std::int64_t kMin = 60;
@@ -168,6 +258,54 @@ TripActivity routeStop(TripActivityType type, std::int64_t plannedMinute)
     TripActivity a = stop(type, "Place");
     a.dateTime = at(plannedMinute);
     return a;
+}
+
+// A link row reads its texts as empty when missing or null, its index as 0 and an unreadable
+// time as none; every column of another type than its own fails the row, naming the column.
+TEST(GeofenceRules, LinkRowsReadTheirColumnsAndNameTheOneOfAnotherType)
+{
+    const struct {
+        const char* row;
+        TripGeofenceLink expected;
+    } reads[] = {
+        {R"({"id": "l1"})", {}},
+        {R"({"id": "l1", "trip_id": null, "geofence_id": "g1", "activity_index": 3, "triggered_at": "", "is_active": null,
+            "company_id": null, "truck_id": "t", "activity_type": "loading", "extra": 5})",
+            {u""_s, u"g1"_s, 3, std::nullopt}},
+        {R"({"id": "l1", "trip_id": "t1", "activity_index": null, "triggered_at": "2026-12-30T06:00:00Z", "is_active": false})",
+            {u"t1"_s, u""_s, 0, Instant::parseIso(u"2026-12-30T06:00:00Z")}},
+    };
+    for (const auto& item : reads) {
+        SCOPED_TRACE(item.row);
+        EXPECT_EQ(readLink(Json::parse(item.row)), item.expected);
+    }
+    const struct {
+        const char* row;
+        const char* message;
+    } broken[] = {
+        {R"([])", "A link row must be an object"},
+        {R"(null)", "A link row must be an object"},
+        {R"({"trip_id": "t1"})", "Link id must be text"},
+        {R"({"id": 5})", "Link id must be text"},
+        {R"({"id": "l1", "trip_id": 5})", "Link trip_id must be text"},
+        {R"({"id": "l1", "geofence_id": []})", "Link geofence_id must be text"},
+        {R"({"id": "l1", "company_id": 1})", "Link company_id must be text"},
+        {R"({"id": "l1", "truck_id": true})", "Link truck_id must be text"},
+        {R"({"id": "l1", "activity_type": {}})", "Link activity_type must be text"},
+        {R"({"id": "l1", "triggered_at": 7})", "Link triggered_at must be text"},
+        {R"({"id": "l1", "is_active": "yes"})", "Link is_active must be a boolean"},
+        {R"({"id": "l1", "activity_index": 1.5})", "Link activity_index must be a whole number"},
+        {R"({"id": "l1", "activity_index": "2"})", "Link activity_index must be a whole number"},
+    };
+    for (const auto& item : broken) {
+        SCOPED_TRACE(item.row);
+        try {
+            readLink(Json::parse(item.row));
+            ADD_FAILURE() << "read";
+        } catch (const ArgumentError& error) {
+            EXPECT_EQ(error.message(), QString::fromLatin1(item.message));
+        }
+    }
 }
 
 TEST(GeofenceRules, ArrivalCandidatesAreOpenOrNotYetCompletedByTheirGpsArrival)

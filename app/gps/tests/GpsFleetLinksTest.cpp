@@ -135,11 +135,11 @@ TEST(GpsFleetLinkRecords, RowsReadTheirJoinedTruckAndLoginAndRefuseBrokenOnes)
     EXPECT_EQ(raw.truckLabel, std::nullopt);
     EXPECT_EQ(raw.provider, std::nullopt);
 
-    const GeofenceAccount account = geofenceAccountFromRow(Json{{"id", "A"}, {"username", "u"}});
+    const GeofenceAccount account = records::fromJson<GeofenceAccount>(Json{{"id", "A"}, {"username", "u"}});
     EXPECT_EQ(account.provider, GpsProvider::advanceGps);
     EXPECT_TRUE(account.isActive);
     EXPECT_EQ(account.label, QString());
-    EXPECT_EQ(geofenceAccountFromRow(Json{{"id", "A"}, {"provider", "eurowag"}}).provider, GpsProvider::eurowag);
+    EXPECT_EQ(records::fromJson<GeofenceAccount>(Json{{"id", "A"}, {"provider", "eurowag"}}).provider, GpsProvider::eurowag);
 
     Json noId = row;
     noId.erase("id");
@@ -147,8 +147,60 @@ TEST(GpsFleetLinkRecords, RowsReadTheirJoinedTruckAndLoginAndRefuseBrokenOnes)
     badDate["updated_at"] = "yesterday";
     EXPECT_THROW(truckProviderLinkFromRow(noId), FormatError);
     EXPECT_THROW(truckProviderLinkFromRow(badDate), FormatError);
-    EXPECT_THROW(geofenceAccountFromRow(Json{{"provider", "eurowag"}}), FormatError);
-    EXPECT_THROW(geofenceAccountFromRow(Json{{"id", "A"}, {"created_at", "soon"}}), FormatError);
+    EXPECT_THROW(records::fromJson<GeofenceAccount>(Json{{"provider", "eurowag"}}), FormatError);
+    EXPECT_THROW(records::fromJson<GeofenceAccount>(Json{{"id", "A"}, {"created_at", "soon"}}), FormatError);
+}
+
+GeofenceAccount readLogin(const Json& row)
+{
+    return records::fromJson<GeofenceAccount>(row);
+}
+
+// A stored login's columns each read on their own: texts (or whole numbers, as their digits)
+// else empty, any provider text but the two others AdvanceGPS, a flag that is no truth value
+// active; a row without an id or with a date that does not read fails.
+TEST(GpsFleetLinkRecords, LoginRowsReadEachColumnWithItsDefault)
+{
+    const Instant created = *Instant::parseIso(u"2026-12-30T04:00:00Z"_s);
+    const struct {
+        const char* row;
+        GeofenceAccount expected;
+    } reads[] = {
+        {R"({"id": "A"})", {u"A"_s, GpsProvider::advanceGps, {}, {}, true, std::nullopt}},
+        {R"({"id": 17, "provider": "range_gps", "label": 5, "username": true, "is_active": "no", "created_at": null})",
+            {u"17"_s, GpsProvider::rangeGps, u"5"_s, {}, true, std::nullopt}},
+        {R"({"id": "A", "provider": 3, "label": null, "username": "u", "is_active": false,
+            "created_at": "2026-12-30T04:00:00+00:00", "updated_at": null})",
+            {u"A"_s, GpsProvider::advanceGps, {}, u"u"_s, false, created}},
+        {R"({"id": "A", "provider": "Eurowag", "updated_at": "2026-12-31T00:00:00Z", "extra": []})",
+            {u"A"_s, GpsProvider::advanceGps, {}, {}, true, std::nullopt}},
+    };
+    for (const auto& item : reads) {
+        SCOPED_TRACE(item.row);
+        EXPECT_EQ(readLogin(Json::parse(item.row)), item.expected);
+    }
+    const struct {
+        const char* row;
+        const char* message;
+    } broken[] = {
+        {R"({"provider": "eurowag"})", "A gps_geofence_accounts row has no id"},
+        {R"({"id": ""})", "A gps_geofence_accounts row has no id"},
+        {R"({"id": 1.5})", "A gps_geofence_accounts row has no id"},
+        {R"(null)", "A gps_geofence_accounts row has no id"},
+        {R"([{"id": "A"}])", "A gps_geofence_accounts row has no id"},
+        {R"({"id": "A", "created_at": "soon"})", "The date created_at does not read"},
+        {R"({"id": "A", "created_at": 20261230})", "The date created_at does not read"},
+        {R"({"id": "A", "updated_at": "yesterday"})", "The date updated_at does not read"},
+    };
+    for (const auto& item : broken) {
+        SCOPED_TRACE(item.row);
+        try {
+            readLogin(Json::parse(item.row));
+            ADD_FAILURE() << "read";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message(), QString::fromLatin1(item.message));
+        }
+    }
 }
 
 GpsAccount account(const QString& id, GpsProvider provider, const QString& username)

@@ -3,10 +3,13 @@
 // A saved tachograph import as the lists show it.
 
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace quorvane {
 
@@ -22,6 +25,27 @@ struct TachoImportRecord {
         (std::optional<QString>) truckId,
         (Instant) importedAt,
         (QString) sourceType)
+
+    // A tacho_imports row (records::fromJson, with tachograph/data/TachoRowReading.h): the id,
+    // file, card and time required ("Tachograph row has no text id", "... an invalid time
+    // imported_at"), a time without a zone read as UTC, a text column of another kind failing
+    // ("Tachograph row field worker_id is not text"), all as FormatError; "legacy_parsed" for a
+    // row without a source type.
+    struct TimeForm;
+    template <typename Self = TachoImportRecord>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(importedAt, TimeForm)};
+    }
+    static constexpr std::array jsonDefaultedFields{std::string_view("sourceType")};
+    static TachoImportRecord jsonDefaults()
+    {
+        TachoImportRecord defaults;
+        defaults.sourceType = QStringLiteral("legacy_parsed");
+        return defaults;
+    }
+    [[noreturn]] static void jsonFailure(const records::RecordJsonException& failure);
+    [[noreturn]] static void jsonNotAnObject(const nlohmann::ordered_json& row);
 };
 
 // The saved imports list's kinds: every import, driver cards', vehicle units'.

@@ -6,6 +6,7 @@
 #include "core/backend/RestQuery.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
+#include "core/runtime/JsonReader.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "tachograph/api/TachoComplianceFinding.h"
 #include "tachograph/data/TachoRepository.h"
@@ -24,42 +25,26 @@ constexpr char kFindingColumns[] = "id,subject_id,rule_code,severity,assessment,
 constexpr char kEvidenceColumns[] = "id,subject_id,finding_id,exception_type,regulation_reference,valid_from,valid_to,"
                                     "note,status,created_at";
 
-std::optional<QString> complianceText(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
-std::optional<qint64> complianceNumber(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_number())
-        return std::nullopt;
-    return qint64(std::trunc(it->get<double>()));
-}
-
 Instant complianceInstant(const Json& row, const char* key, Instant fallback)
 {
-    const std::optional<QString> text = complianceText(row, key);
+    const std::optional<QString> text = JsonReader(row).text(key);
     const std::optional<Instant> parsed = text ? Instant::parseIso(*text) : std::nullopt;
     return parsed.value_or(fallback);
 }
 
 TachoComplianceFinding findingFromRow(const Json& row, const QString& subjectName, Instant now)
 {
-    return TachoComplianceFinding{.id = complianceText(row, "id").value_or(QString()),
-        .subjectId = complianceText(row, "subject_id").value_or(QString()),
+    return TachoComplianceFinding{.id = JsonReader(row).text("id").value_or(QString()),
+        .subjectId = JsonReader(row).text("subject_id").value_or(QString()),
         .subjectName = subjectName,
-        .ruleCode = complianceText(row, "rule_code").value_or(QStringLiteral("UNKNOWN")),
-        .severity = complianceText(row, "severity").value_or(QStringLiteral("warning")),
-        .assessment = complianceText(row, "assessment").value_or(QStringLiteral("potential")),
+        .ruleCode = JsonReader(row).text("rule_code").value_or(QStringLiteral("UNKNOWN")),
+        .severity = JsonReader(row).text("severity").value_or(QStringLiteral("warning")),
+        .assessment = JsonReader(row).text("assessment").value_or(QStringLiteral("potential")),
         .periodStart = complianceInstant(row, "period_start", now),
         .periodEnd = complianceInstant(row, "period_end", now),
-        .measuredMinutes = complianceNumber(row, "measured_minutes"),
-        .limitMinutes = complianceNumber(row, "limit_minutes"),
-        .status = complianceText(row, "status").value_or(QStringLiteral("open"))};
+        .measuredMinutes = JsonReader(row).integer("measured_minutes", JsonReader::IntegerOf::wholePartOfAnyNumber),
+        .limitMinutes = JsonReader(row).integer("limit_minutes", JsonReader::IntegerOf::wholePartOfAnyNumber),
+        .status = JsonReader(row).text("status").value_or(QStringLiteral("open"))};
 }
 
 // The display names of the rows' subjects, by id; a name the backend has not is absent.
@@ -68,7 +53,7 @@ QCoro::Task<QHash<QString, std::optional<QString>>> subjectNames(BackendClient& 
     QList<RestValue> ids;
     QHash<QString, std::optional<QString>> names;
     for (const Json& row : rows)
-        if (const std::optional<QString> id = complianceText(row, "subject_id"); id && !names.contains(*id)) {
+        if (const std::optional<QString> id = JsonReader(row).text("subject_id"); id && !names.contains(*id)) {
             names.insert(*id, std::nullopt);
             ids.append(*id);
         }
@@ -80,14 +65,14 @@ QCoro::Task<QHash<QString, std::optional<QString>>> subjectNames(BackendClient& 
                               .in(QStringLiteral("id"), ids)
                               .execute();
     for (const Json& subject : subjects)
-        if (const std::optional<QString> id = complianceText(subject, "id"))
-            names.insert(*id, complianceText(subject, "display_name"));
+        if (const std::optional<QString> id = JsonReader(subject).text("id"))
+            names.insert(*id, JsonReader(subject).text("display_name"));
     co_return names;
 }
 
 QString listedName(const QHash<QString, std::optional<QString>>& names, const Json& row)
 {
-    const auto it = names.constFind(complianceText(row, "subject_id").value_or(QString()));
+    const auto it = names.constFind(JsonReader(row).text("subject_id").value_or(QString()));
     if (it == names.constEnd() || !it.value())
         return QStringLiteral("Driver");
     return *it.value();
@@ -114,7 +99,7 @@ QCoro::Task<std::optional<TachoComplianceFinding>> loadComplianceFindingById(Bac
     if (rows.empty() || !rows.front().is_object())
         co_return std::nullopt;
     const QHash<QString, std::optional<QString>> names = co_await subjectNames(client, rows);
-    const auto it = names.constFind(complianceText(rows.front(), "subject_id").value_or(QString()));
+    const auto it = names.constFind(JsonReader(rows.front()).text("subject_id").value_or(QString()));
     QString name;
     if (it != names.constEnd() && it.value())
         name = *it.value();
@@ -162,14 +147,14 @@ QCoro::Task<QList<TachoExceptionEvidence>> TachoRepository::fetchExceptionEviden
     for (const Json& row : rows) {
         if (!row.is_object())
             continue;
-        out.append(TachoExceptionEvidence{.id = complianceText(row, "id").value_or(QString()),
+        out.append(TachoExceptionEvidence{.id = JsonReader(row).text("id").value_or(QString()),
             .subjectName = listedName(names, row),
-            .exceptionType = complianceText(row, "exception_type").value_or(QStringLiteral("other")),
-            .regulationReference = complianceText(row, "regulation_reference"),
+            .exceptionType = JsonReader(row).text("exception_type").value_or(QStringLiteral("other")),
+            .regulationReference = JsonReader(row).text("regulation_reference"),
             .validFrom = complianceInstant(row, "valid_from", now),
             .validTo = complianceInstant(row, "valid_to", now),
-            .note = complianceText(row, "note").value_or(QString()),
-            .status = complianceText(row, "status").value_or(QStringLiteral("pending"))});
+            .note = JsonReader(row).text("note").value_or(QString()),
+            .status = JsonReader(row).text("status").value_or(QStringLiteral("pending"))});
     }
     co_return out;
 }
@@ -223,21 +208,21 @@ QCoro::Task<QList<TachoImportSummary>> TachoRepository::fetchImportSummaries(QSt
         if (!row.is_object())
             continue;
         const auto day = [&](const char* key) -> std::optional<QDate> {
-            const QDate date = QDate::fromString(complianceText(row, key).value_or(QString()), Qt::ISODate);
+            const QDate date = QDate::fromString(JsonReader(row).text(key).value_or(QString()), Qt::ISODate);
             return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
         };
         const auto distance = row.find("distance_km");
-        out.append(TachoImportSummary{.importId = complianceText(row, "import_id").value_or(QString()),
-            .dayCount = int(complianceNumber(row, "day_count").value_or(0)),
+        out.append(TachoImportSummary{.importId = JsonReader(row).text("import_id").value_or(QString()),
+            .dayCount = int(JsonReader(row).integer("day_count", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0)),
             .firstDay = day("first_day"),
             .lastDay = day("last_day"),
-            .drivingMinutes = complianceNumber(row, "total_driving_minutes").value_or(0),
-            .restMinutes = complianceNumber(row, "total_rest_minutes").value_or(0),
-            .workMinutes = complianceNumber(row, "total_work_minutes").value_or(0),
-            .availabilityMinutes = complianceNumber(row, "total_availability_minutes").value_or(0),
+            .drivingMinutes = JsonReader(row).integer("total_driving_minutes", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0),
+            .restMinutes = JsonReader(row).integer("total_rest_minutes", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0),
+            .workMinutes = JsonReader(row).integer("total_work_minutes", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0),
+            .availabilityMinutes = JsonReader(row).integer("total_availability_minutes", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0),
             .distanceKm = distance != row.end() && distance->is_number() ? std::optional<double>(distance->get<double>())
                                                                           : std::nullopt,
-            .vin = complianceText(row, "vin")});
+            .vin = JsonReader(row).text("vin")});
     }
     co_return out;
 }

@@ -4,6 +4,7 @@
 #include "core/backend/RestQuery.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/JsonReader.h"
 #include "tachograph/api/TachoFileModel.h"
 #include "tachograph/data/TachoRepository.h"
 
@@ -17,17 +18,9 @@ namespace quorvane {
 
 namespace {
 
-std::optional<QString> healthText(const Json& row, const char* key)
-{
-    const auto it = row.is_object() ? row.find(key) : row.end();
-    if (it == row.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
 std::optional<QDate> healthDate(const Json& row, const char* key)
 {
-    const std::optional<QString> text = healthText(row, key);
+    const std::optional<QString> text = JsonReader(row).text(key);
     if (!text)
         return std::nullopt;
     const QDate date = QDate::fromString(text->left(10), Qt::ISODate);
@@ -36,7 +29,7 @@ std::optional<QDate> healthDate(const Json& row, const char* key)
 
 std::optional<Instant> healthInstant(const Json& row, const char* key)
 {
-    const std::optional<QString> text = healthText(row, key);
+    const std::optional<QString> text = JsonReader(row).text(key);
     return text ? Instant::parseIso(*text) : std::nullopt;
 }
 
@@ -48,7 +41,7 @@ void keepLater(std::optional<QDate>& kept, std::optional<QDate> candidate)
 
 QString requiredSubjectId(const Json& row, const char* what)
 {
-    const std::optional<QString> id = healthText(row, what);
+    const std::optional<QString> id = JsonReader(row).text(what);
     if (!id || id->isEmpty())
         throw FormatError(QStringLiteral("A tachograph health row has no subject"));
     return *id;
@@ -83,15 +76,15 @@ QList<TachoSubjectHealth> foldTachoDataHealth(const TachoHealthReads& reads, QDa
     for (const Json& row : reads.subjects) {
         Gathered g;
         g.health.subjectId = requiredSubjectId(row, "id");
-        g.health.subjectType = healthText(row, "subject_type").value_or(QStringLiteral("driver"));
+        g.health.subjectType = JsonReader(row).text("subject_type").value_or(QStringLiteral("driver"));
         std::optional<QString> name;
         if (const auto worker = row.find("workers"); worker != row.end())
-            name = healthText(*worker, "name");
+            name = JsonReader(*worker).text("name");
         if (!name || name->isEmpty())
-            name = healthText(row, "display_name");
+            name = JsonReader(row).text("display_name");
         g.health.name = name && !name->isEmpty() ? *name : QStringLiteral("Unknown");
         g.health.effectiveSource = QStringLiteral("No source");
-        g.linked = healthText(row, g.health.isVehicle() ? "truck_id" : "worker_id").has_value();
+        g.linked = JsonReader(row).text(g.health.isVehicle() ? "truck_id" : "worker_id").has_value();
         byId.insert(g.health.subjectId, subjects.size());
         subjects.append(std::move(g));
     }
@@ -104,24 +97,24 @@ QList<TachoSubjectHealth> foldTachoDataHealth(const TachoHealthReads& reads, QDa
     QHash<QString, QString> accountErrors;
     QSet<QString> accountsSeen;
     for (const Json& run : reads.accountRuns) {
-        const QString account = healthText(run, "provider_account_id").value_or(QString());
+        const QString account = JsonReader(run).text("provider_account_id").value_or(QString());
         if (account.isEmpty() || accountsSeen.contains(account))
             continue;
         accountsSeen.insert(account);
-        const QString error = healthText(run, "error_message").value_or(QString()).trimmed();
-        if (healthText(run, "status") == u"failed" && !error.isEmpty())
+        const QString error = JsonReader(run).text("error_message").value_or(QString()).trimmed();
+        if (JsonReader(run).text("status") == u"failed" && !error.isEmpty())
             accountErrors.insert(account, error);
     }
     for (const Json& row : reads.bindings) {
         Gathered* g = find(requiredSubjectId(row, "subject_id"));
         if (!g)
             continue;
-        if (const auto error = accountErrors.constFind(healthText(row, "provider_account_id").value_or(QString()));
+        if (const auto error = accountErrors.constFind(JsonReader(row).text("provider_account_id").value_or(QString()));
             error != accountErrors.constEnd())
             g->health.lastError = *error;
         if (!g->bound) {
             g->bound = true;
-            g->health.effectiveSource = tachoDistanceSourceLabel(healthText(row, "provider").value_or(QString()));
+            g->health.effectiveSource = tachoDistanceSourceLabel(JsonReader(row).text("provider").value_or(QString()));
         }
     }
     for (const Json& row : reads.subjectMarks) {
@@ -132,7 +125,7 @@ QList<TachoSubjectHealth> foldTachoDataHealth(const TachoHealthReads& reads, QDa
         keepLater(g->health.coverageDate, healthDate(row, "last_day"));
         g->health.rawArchiveDate = healthInstant(row, "archived_at");
         // The source of the day updated last, over the bindings' provider.
-        if (const std::optional<QString> source = healthText(row, "source_type"))
+        if (const std::optional<QString> source = JsonReader(row).text("source_type"))
             g->health.effectiveSource = tachoDistanceSourceLabel(*source);
         if (const auto odometer = row.find("end_odometer"); odometer != row.end() && odometer->is_number())
             g->health.latestOdometer = qint64(std::trunc(odometer->get<double>()));
@@ -207,7 +200,7 @@ QCoro::Task<QList<TachoSubjectHealth>> TachoRepository::fetchDataHealth(QString 
     QList<RestValue> accounts;
     QSet<QString> accountSet;
     for (const Json& row : reads.bindings)
-        if (const std::optional<QString> account = healthText(row, "provider_account_id"); account && !accountSet.contains(*account)) {
+        if (const std::optional<QString> account = JsonReader(row).text("provider_account_id"); account && !accountSet.contains(*account)) {
             accountSet.insert(*account);
             accounts.append(*account);
         }

@@ -1,5 +1,6 @@
 #include "tachograph/data/TachoRepository.h"
 
+#include "core/models/RecordJson.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
@@ -150,7 +151,7 @@ QList<TachoImportRecord> importRecordsOf(const Json& rows)
     QList<TachoImportRecord> records;
     records.reserve(qsizetype(rows.size()));
     for (const Json& row : rows)
-        records.append(tachoImportRecordFromJson(row));
+        records.append(records::fromJson<TachoImportRecord>(row));
     return records;
 }
 

@@ -1,6 +1,7 @@
 #include "tachograph/data/TachoRowReading.h"
 
 #include "core/backend/RestQuery.h"
+#include "core/models/RecordJson.h"
 #include "core/models/RecordJsonDom.h"
 #include "core/runtime/AppErrors.h"
 
@@ -127,6 +128,10 @@ std::optional<QString> optionalText(const V& object, const char* key)
     const std::optional<std::string_view> text = optionalUtf8(object, key);
     return text ? std::optional(utf8Text(*text)) : std::nullopt;
 }
+
+// The problem a row's time that does not read is reported under, for the record's failure.
+constexpr std::string_view kInvalidTime = "is an invalid time";
+constexpr std::string_view kNotANumber = "is not a number";
 
 // ISO-8601 text as a UTC instant; nothing when it does not parse.
 std::optional<Instant> tachoInstantFromUtf8(std::string_view text)
@@ -323,16 +328,21 @@ TachoDayAnswer tachoDaysOfAnswer(QByteArrayView body)
     return answer;
 }
 
-TachoVehicleUsage tachoVehicleUsageFromJson(const Json& json)
+void TachoVehicleUsage::jsonFailure(const records::RecordJsonException& failure)
 {
-    const DocumentValue row{&json};
-    return TachoVehicleUsage{.vehicleRegistration = requiredText(row, "vehicle_registration"),
-        .vehicleCountry = optionalText(row, "vehicle_country"),
-        .startTime = optionalInstant(row, "start_time"),
-        .endTime = optionalInstant(row, "end_time"),
-        .startOdometer = optionalInteger(row, "start_odometer"),
-        .endOdometer = optionalInteger(row, "end_odometer"),
-        .vin = optionalText(row, "vin")};
+    const QString key = QString::fromStdString(failure.path());
+    if (failure.problem() == kInvalidTime)
+        throw FormatError(QStringLiteral("Tachograph row has an invalid time %1").arg(key));
+    if (failure.problem() == kNotANumber)
+        throw FormatError(QStringLiteral("Tachograph row field %1 is not a number").arg(key));
+    if (key == u"vehicle_registration")
+        throw FormatError(QStringLiteral("Tachograph row has no text %1").arg(key));
+    throw FormatError(QStringLiteral("Tachograph row field %1 is not text").arg(key));
+}
+
+void TachoVehicleUsage::jsonNotAnObject(const Json&)
+{
+    throw FormatError(QStringLiteral("Tachograph row is not an object"));
 }
 
 TachoFile tachoFileFromRows(const Json& importJson, const Json& dayRows, const Json& usageRows)
@@ -350,7 +360,7 @@ TachoFile tachoFileFromRows(const Json& importJson, const Json& dayRows, const J
         days.append(tachoDailyRecordFromJson(row));
     QList<TachoVehicleUsage> usages;
     for (const Json& row : usageRows)
-        usages.append(tachoVehicleUsageFromJson(row));
+        usages.append(records::fromJson<TachoVehicleUsage>(row));
     return TachoFile{.fileName = requiredText(importRow, "file_name"),
         .importedAt = requiredInstant(importRow, "imported_at"),
         .driver = driver,
@@ -365,19 +375,21 @@ TachoFile tachoFileFromRows(const Json& importJson, const Json& dayRows, const J
 
 namespace quorvane {
 
-TachoImportRecord tachoImportRecordFromJson(const Json& json)
+void TachoImportRecord::jsonFailure(const records::RecordJsonException& failure)
 {
-    const DocumentValue row{&json};
-    return TachoImportRecord{.id = requiredText(row, "id"),
-        .fileName = requiredText(row, "file_name"),
-        .driverCardNumber = requiredText(row, "driver_card_number"),
-        .driverFirstName = optionalText(row, "driver_first_name"),
-        .driverLastName = optionalText(row, "driver_last_name"),
-        .driverCountryCode = optionalText(row, "driver_country_code"),
-        .workerId = optionalText(row, "worker_id"),
-        .truckId = optionalText(row, "truck_id"),
-        .importedAt = requiredInstant(row, "imported_at"),
-        .sourceType = optionalText(row, "source_type").value_or(QStringLiteral("legacy_parsed"))};
+    const QString key = QString::fromStdString(failure.path());
+    static const QStringList required{QStringLiteral("id"), QStringLiteral("file_name"),
+        QStringLiteral("driver_card_number"), QStringLiteral("imported_at")};
+    if (failure.problem() == kInvalidTime)
+        throw FormatError(QStringLiteral("Tachograph row has an invalid time %1").arg(key));
+    if (required.contains(key))
+        throw FormatError(QStringLiteral("Tachograph row has no text %1").arg(key));
+    throw FormatError(QStringLiteral("Tachograph row field %1 is not text").arg(key));
+}
+
+void TachoImportRecord::jsonNotAnObject(const Json&)
+{
+    throw FormatError(QStringLiteral("Tachograph row is not an object"));
 }
 
 QString tachoImportDisplayName(const TachoImportRecord& record)
@@ -406,3 +418,47 @@ QString tachoDisplayNameOr(const QString& name, const QString& fallback)
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+namespace {
+// A saved row's time: a text, read as UTC without a zone.
+Instant tachoRowTime(const Json& value)
+{
+    if (!value.is_string())
+        detail::throwJsonType(value, "a text");
+    const std::optional<Instant> instant = tachoInstantFromUtf8(value.get_ref<const std::string&>());
+    if (!instant)
+        throw RecordJsonException({}, std::string(kInvalidTime));
+    return *instant;
+}
+} // namespace
+
+template <typename Dependent>
+struct JsonForm<TachoImportRecord::TimeForm, Dependent> {
+    static Json write(const Instant& time) { return time.toIsoUtc().toStdString(); }
+    static void read(const Json& value, Instant& out) { out = tachoRowTime(value); }
+};
+
+template <typename Dependent>
+struct JsonForm<TachoVehicleUsage::TimeForm, Dependent> {
+    static Json write(const std::optional<Instant>& time) { return time ? Json(time->toIsoUtc().toStdString()) : Json(); }
+    static void read(const Json& value, std::optional<Instant>& out) { out = tachoRowTime(value); }
+};
+
+// Any finite number, cut toward zero (read as a real, as the row's document reads it).
+template <typename Dependent>
+struct JsonForm<TachoVehicleUsage::OdometerForm, Dependent> {
+    static Json write(const std::optional<qint64>& km) { return km ? Json(*km) : Json(); }
+    static void read(const Json& value, std::optional<qint64>& out)
+    {
+        if (!value.is_number() || !std::isfinite(value.get<double>()))
+            throw RecordJsonException({}, std::string(kNotANumber));
+        out = qint64(std::trunc(value.get<double>()));
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TachoImportRecord)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TachoVehicleUsage)

@@ -18,8 +18,6 @@ namespace quorvane {
 // A tacho_daily_records row. FormatError naming the five stored values for an activity of a
 // missing or unknown type; FormatError for a missing or malformed time.
 TachoDailyRecord tachoDailyRecordFromJson(const Json& row);
-// A tacho_vehicle_usages row.
-TachoVehicleUsage tachoVehicleUsageFromJson(const Json& row);
 // A tacho_imports row with its days (newest first) and vehicles.
 TachoFile tachoFileFromRows(const Json& importRow, const Json& dayRows, const Json& usageRows);
 
@@ -43,9 +41,8 @@ TachoDayAnswer tachoDaysOfAnswer(QByteArrayView body);
 
 #include "tachograph/api/TachoImportRecord.h"
 
-namespace quorvane {
-
-// A tacho_imports row; "legacy_parsed" for a row without a source type.
-TachoImportRecord tachoImportRecordFromJson(const Json& row);
-
-} // namespace quorvane
+// A tacho_imports row reads through records::fromJson<TachoImportRecord>, a tacho_vehicle_usages
+// row through records::fromJson<TachoVehicleUsage>, compiled once with their forms in
+// TachoRowReading.cpp.
+QUORVANE_RECORD_JSON_EXTERN(quorvane::TachoImportRecord)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::TachoVehicleUsage)

@@ -6,8 +6,10 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/RestQuery.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
+#include "core/runtime/JsonReader.h"
 #include "core/util/Guards.h"
 
 #include <QDateTime>
@@ -40,22 +42,6 @@ constexpr TextPair sourcesNotRefreshed{"Some tachograph sources could not be ref
 
 namespace {
 
-int countOf(const Json& body, const char* key)
-{
-    const auto it = body.find(key);
-    if (it == body.end() || !it->is_number())
-        return 0;
-    return int(std::trunc(it->get<double>()));
-}
-
-std::optional<QString> textOf(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
 QString providerName(const QString& provider)
 {
     if (provider == u"range_gps")
@@ -75,24 +61,20 @@ QString shortLocalTime(Instant instant, Language language)
 
 } // namespace
 
-TachoSyncResult tachoSyncResultFromJson(const Json& body)
+TachoSyncResult TachoSyncResult::jsonNotAnObject(const Json& body)
 {
-    const Json object = body.is_null() ? Json::object() : body;
-    if (!object.is_object())
+    if (!body.is_null())
         throw FormatError(QStringLiteral("Tachograph sync answered without an object"));
-    return TachoSyncResult{.accountsProcessed = countOf(object, "accountsProcessed"),
-        .recordsUpserted = countOf(object, "recordsUpserted"),
-        .apiCalls = countOf(object, "apiCalls"),
-        .skippedAccounts = countOf(object, "skippedAccounts")};
+    return TachoSyncResult{};
 }
 
 QString tachoSyncFailureText(int httpStatus, const Json& body)
 {
     const Json object = body.is_object() ? body : Json::object();
-    const int failed = countOf(object, "failedAccounts");
+    const int failed = int(JsonReader(object).integer("failedAccounts", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0));
     if (failed >= 1)
         return QStringLiteral("Tachograph sync failed for %1 provider account(s).").arg(failed);
-    if (const std::optional<QString> error = textOf(object, "error"))
+    if (const std::optional<QString> error = JsonReader(object).text("error"))
         return *error;
     return QStringLiteral("Tachograph sync failed (%1).").arg(httpStatus);
 }
@@ -110,7 +92,7 @@ QCoro::Task<TachoSyncResult> syncTachographNow(BackendClient& client)
     }
     if (refusal)
         throw FormatError(*refusal);
-    co_return tachoSyncResultFromJson(answer->data);
+    co_return records::fromJson<TachoSyncResult>(answer->data);
 }
 
 QCoro::Task<QList<TachoSyncHealthRow>> fetchTachoSyncHealth(BackendClient& client, QString companyId)
@@ -124,12 +106,13 @@ QCoro::Task<QList<TachoSyncHealthRow>> fetchTachoSyncHealth(BackendClient& clien
     for (const Json& row : rows) {
         if (!row.is_object())
             continue;
-        out.append(TachoSyncHealthRow{.provider = textOf(row, "provider").value_or(QString()),
-            .status = textOf(row, "status"),
-            .reason = textOf(row, "reason"),
-            .finishedAt = textOf(row, "finished_at"),
-            .nextSyncAt = textOf(row, "next_sync_at"),
-            .historicalCapability = textOf(row, "historical_capability")});
+        const JsonReader fields(row);
+        out.append(TachoSyncHealthRow{.provider = fields.textOr("provider"),
+            .status = fields.text("status"),
+            .reason = fields.text("reason"),
+            .finishedAt = fields.text("finished_at"),
+            .nextSyncAt = fields.text("next_sync_at"),
+            .historicalCapability = fields.text("historical_capability")});
     }
     co_return out;
 }
@@ -213,9 +196,9 @@ QCoro::Task<std::optional<TachoSyncRunNotice>> loadSyncRunById(BackendClient& cl
         co_return std::nullopt;
     const Json& run = rows.front();
     // The run names its account; the account gives the provider and its label.
-    QString provider = textOf(run, "provider").value_or(QString());
+    QString provider = JsonReader(run).textOr("provider");
     QString accountLabel;
-    if (const std::optional<QString> accountId = textOf(run, "provider_account_id"); accountId && isUuid(accountId)) {
+    if (const std::optional<QString> accountId = JsonReader(run).text("provider_account_id"); accountId && isUuid(accountId)) {
         const Json accounts = co_await client.from(QStringLiteral("gps_geofence_accounts"))
                                          .select(QStringLiteral("provider,label"))
                                          .eq(QStringLiteral("company_id"), companyId)
@@ -223,23 +206,23 @@ QCoro::Task<std::optional<TachoSyncRunNotice>> loadSyncRunById(BackendClient& cl
                                          .limit(1)
                                          .execute();
         if (accounts.is_array() && !accounts.empty() && accounts.front().is_object()) {
-            provider = textOf(accounts.front(), "provider").value_or(provider);
-            accountLabel = textOf(accounts.front(), "label").value_or(QString()).trimmed();
+            provider = JsonReader(accounts.front()).text("provider").value_or(provider);
+            accountLabel = JsonReader(accounts.front()).textOr("label").trimmed();
         }
     }
     QString label = providerName(provider);
     if (!accountLabel.isEmpty())
         label += QStringLiteral(" · ") + accountLabel;
     const auto instantOf = [&run](const char* key) -> std::optional<Instant> {
-        const std::optional<QString> text = textOf(run, key);
+        const std::optional<QString> text = JsonReader(run).text(key);
         return text ? Instant::parseIso(*text) : std::nullopt;
     };
-    co_return TachoSyncRunNotice{.id = textOf(run, "id").value_or(syncRunId),
-        .status = textOf(run, "status").value_or(QString()),
+    co_return TachoSyncRunNotice{.id = JsonReader(run).text("id").value_or(syncRunId),
+        .status = JsonReader(run).textOr("status"),
         .label = label,
         .startedAt = instantOf("started_at"),
         .finishedAt = instantOf("finished_at"),
-        .errorMessage = textOf(run, "error_message")};
+        .errorMessage = JsonReader(run).text("error_message")};
 }
 
 QString safeNotificationErrorText(const std::optional<QString>& text, const QString& fallback)

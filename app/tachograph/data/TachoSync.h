@@ -3,6 +3,8 @@
 // Asking the backend to synchronise tachograph data from the company's GPS provider accounts now,
 // and how each account's synchronisation stands.
 
+#include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/TextPair.h"
 
@@ -10,6 +12,7 @@
 #include <QStringList>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -18,15 +21,26 @@ namespace quorvane {
 
 class BackendClient;
 
+// The answer of a successful sync (records::fromJson): its camelCase counts, each one missing,
+// null or not a number read as 0 and a real cut to its whole part; a null answer counts nothing,
+// any other that is no object fails with FormatError.
 struct TachoSyncResult {
-    int accountsProcessed = 0;
-    int recordsUpserted = 0;
-    int apiCalls = 0;
-    int skippedAccounts = 0;
-};
+    QUORVANE_RECORD(TachoSyncResult,
+        (int) accountsProcessed,
+        (int) recordsUpserted,
+        (int) apiCalls,
+        (int) skippedAccounts)
 
-// The answer of a successful sync; FormatError for a body that is not an object.
-TachoSyncResult tachoSyncResultFromJson(const Json& body);
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
+    template <typename Self = TachoSyncResult>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(accountsProcessed), QUORVANE_JSON_LENIENT(recordsUpserted),
+            QUORVANE_JSON_LENIENT(apiCalls), QUORVANE_JSON_LENIENT(skippedAccounts)};
+    }
+    static TachoSyncResult jsonNotAnObject(const Json& body);
+};
 // The message of a refused sync: the failed accounts, else the answer's error, else the status.
 QString tachoSyncFailureText(int httpStatus, const Json& body);
 

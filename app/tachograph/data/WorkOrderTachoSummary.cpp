@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "tachograph/api/TachoFileModel.h"
 #include "tachograph/data/TachoRepository.h"
 
@@ -30,20 +31,6 @@ std::optional<std::pair<QDate, QDate>> workOrderTachoPeriod(const Trip& trip)
 
 namespace {
 
-qint64 wholeMinutes(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_number())
-        return 0;
-    return static_cast<qint64>(std::trunc(it->get<double>()));
-}
-
-QString text(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 } // namespace
 
 std::optional<WorkOrderTachoSummary> summarizeWorkOrderTachoRows(const Json& rows, QDate start, QDate end)
@@ -61,16 +48,16 @@ std::optional<WorkOrderTachoSummary> summarizeWorkOrderTachoRows(const Json& row
     for (const Json& row : rows) {
         if (!row.is_object())
             continue;
-        summary.drivingMinutes += wholeMinutes(row, "total_driving_minutes");
-        summary.workMinutes += wholeMinutes(row, "total_work_minutes");
+        summary.drivingMinutes += JsonReader(row).integer("total_driving_minutes", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0);
+        summary.workMinutes += JsonReader(row).integer("total_work_minutes", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0);
         const auto distance = row.find("distance_km");
         if (distance != row.end() && distance->is_number())
             summary.distanceKm = summary.distanceKm.value_or(0.0) + distance->get<double>();
-        days.insert(text(row, "record_date"));
-        const QString label = tachoDistanceSourceLabel(text(row, "source_type"));
+        days.insert(JsonReader(row).textOr("record_date"));
+        const QString label = tachoDistanceSourceLabel(JsonReader(row).textOr("source_type"));
         if (!summary.sourceLabels.contains(label))
             summary.sourceLabels.append(label);
-        if (text(row, "coverage_status") != u"complete")
+        if (JsonReader(row).textOr("coverage_status") != u"complete")
             complete = false;
     }
     summary.recordedDays = int(days.size());
@@ -91,7 +78,7 @@ QCoro::Task<std::optional<WorkOrderTachoSummary>> TachoRepository::fetchWorkOrde
                               .execute();
     if (!subjects.is_array() || subjects.empty() || !subjects[0].is_object())
         co_return std::nullopt;
-    const QString subjectId = text(subjects[0], "id");
+    const QString subjectId = JsonReader(subjects[0]).textOr("id");
     if (subjectId.isEmpty())
         co_return std::nullopt;
     const Json rows = co_await client.from(QStringLiteral("tacho_effective_daily_records"))

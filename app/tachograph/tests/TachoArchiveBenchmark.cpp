@@ -6,6 +6,7 @@
 //   build/app/tachograph/tests/tachograph_archive_benchmark [years]
 
 #include "core/runtime/Clock.h"
+#include "core/models/RecordJson.h"
 #include "core/tests/auth/BenchAccounts.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
             query.order(u"imported_at"_qs, RestOrder::desc()).order(u"id"_qs, RestOrder::asc()).limit(200);
             const Json rows = testing::runTask(query.execute());
             for (const Json& row : rows)
-                imports.append(tachoImportRecordFromJson(row));
+                imports.append(records::fromJson<TachoImportRecord>(row));
             if (rows.size() < 200)
                 break;
             last = imports.last();

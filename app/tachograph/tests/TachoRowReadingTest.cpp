@@ -3,6 +3,7 @@
 // imports list.
 
 #include "core/backend/RestQuery.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "tachograph/data/TachoRowReading.h"
 #include "tachograph/data/TachoRows.h"
@@ -182,7 +183,7 @@ TEST(TachoRowReading, importRowsAndFiles)
     const Json row = Json::parse(R"({"id": "i1", "file_name": "unit.ddd", "driver_card_number": "VU_CB1234AB",
         "driver_first_name": "CB1234AB", "driver_last_name": "", "driver_country_code": null,
         "imported_at": "2024-05-02T08:00:00+00:00", "source_type": null})");
-    const TachoImportRecord record = tachoImportRecordFromJson(row);
+    const TachoImportRecord record = records::fromJson<TachoImportRecord>(row);
     EXPECT_EQ(record.sourceType, u"legacy_parsed"_qs);
     EXPECT_EQ(tachoImportDisplayName(record), u"CB1234AB"_qs);
     EXPECT_EQ(record.importedAt, utcDay(QDate(2024, 5, 2), 8 * 60));
@@ -195,8 +196,127 @@ TEST(TachoRowReading, importRowsAndFiles)
     ASSERT_EQ(file.dailyRecords.size(), 2);
     EXPECT_EQ(file.dailyRecords[0].date, utcDay(QDate(2024, 5, 2)));
     EXPECT_EQ(file.vehicleUsages[0].startOdometer, 10);
-    EXPECT_THROW(tachoImportRecordFromJson(Json::parse(R"({"id": "i1", "file_name": "a", "driver_card_number": "c"})")), FormatError)
+    EXPECT_THROW(records::fromJson<TachoImportRecord>(Json::parse(R"({"id": "i1", "file_name": "a", "driver_card_number": "c"})")), FormatError)
         << "a row without its time cannot be listed";
+}
+
+TachoImportRecord readImport(const Json& row)
+{
+    return records::fromJson<TachoImportRecord>(row);
+}
+
+// Each column of an import row: the id, file, card and time are required, a text column of
+// another kind fails naming it, a time without a zone is UTC, and no source type is a legacy one.
+TEST(TachoRowReading, importRowColumnsAndTheirFailures)
+{
+    const Json base = Json::parse(R"({"id": "i1", "file_name": "a.ddd", "driver_card_number": "C1", "imported_at": "2024-05-02T08:00:00"})");
+    const TachoImportRecord plain = readImport(base);
+    EXPECT_EQ(plain, (TachoImportRecord{u"i1"_qs, u"a.ddd"_qs, u"C1"_qs, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                         std::nullopt, utcDay(QDate(2024, 5, 2), 8 * 60), u"legacy_parsed"_qs}));
+    Json full = base;
+    full.update(Json::parse(R"({"driver_first_name": "Ivan", "driver_last_name": null, "driver_country_code": "BG",
+        "worker_id": "w1", "truck_id": "t1", "imported_at": "2024-05-02T10:00:00+02:00", "source_type": "api", "other": 5})"));
+    const TachoImportRecord read = readImport(full);
+    EXPECT_EQ(read.driverFirstName, u"Ivan"_qs);
+    EXPECT_EQ(read.driverLastName, std::nullopt);
+    EXPECT_EQ(read.driverCountryCode, u"BG"_qs);
+    EXPECT_EQ(read.workerId, u"w1"_qs);
+    EXPECT_EQ(read.truckId, u"t1"_qs);
+    EXPECT_EQ(read.importedAt, utcDay(QDate(2024, 5, 2), 8 * 60));
+    EXPECT_EQ(read.sourceType, u"api"_qs);
+
+    const struct {
+        const char* change;
+        const char* message;
+    } broken[] = {
+        {R"({"id": null})", "Tachograph row has no text id"},
+        {R"({"id": 5})", "Tachograph row has no text id"},
+        {R"({"file_name": ["a"]})", "Tachograph row has no text file_name"},
+        {R"({"driver_card_number": true})", "Tachograph row has no text driver_card_number"},
+        {R"({"imported_at": null})", "Tachograph row has no text imported_at"},
+        {R"({"imported_at": 20240502})", "Tachograph row has no text imported_at"},
+        {R"({"imported_at": "yesterday"})", "Tachograph row has an invalid time imported_at"},
+        {R"({"driver_first_name": 1})", "Tachograph row field driver_first_name is not text"},
+        {R"({"worker_id": {}})", "Tachograph row field worker_id is not text"},
+        {R"({"source_type": false})", "Tachograph row field source_type is not text"},
+        {R"({"id": 5, "worker_id": 1})", "Tachograph row has no text id"},
+    };
+    for (const auto& item : broken) {
+        SCOPED_TRACE(item.change);
+        Json row = base;
+        row.update(Json::parse(item.change));
+        try {
+            readImport(row);
+            ADD_FAILURE() << "read";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message(), QString::fromLatin1(item.message));
+        }
+    }
+    Json noCard = base;
+    noCard.erase("driver_card_number");
+    EXPECT_THROW(readImport(noCard), FormatError);
+    for (const char* notARow : {"null", "[]", "\"i1\""}) {
+        try {
+            readImport(Json::parse(notARow));
+            ADD_FAILURE() << notARow;
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message(), u"Tachograph row is not an object"_qs);
+        }
+    }
+}
+
+TachoVehicleUsage readUsage(const Json& row)
+{
+    return records::fromJson<TachoVehicleUsage>(row);
+}
+
+// A vehicle-usage row: the registration required, odometers cut to whole kilometres, times
+// without a zone UTC; a column of another kind fails naming it.
+TEST(TachoRowReading, vehicleUsageColumnsAndTheirFailures)
+{
+    EXPECT_EQ(readUsage(Json::parse(R"({"vehicle_registration": "CB1234AB"})")), (TachoVehicleUsage{u"CB1234AB"_qs}));
+    const TachoVehicleUsage read = readUsage(Json::parse(R"({"vehicle_registration": "CB1234AB", "vehicle_country": "BG",
+        "start_time": "2024-05-02T08:00:00", "end_time": "2024-05-02T12:00:00+02:00", "start_odometer": 1200.9,
+        "end_odometer": -3.5, "vin": null, "other": [1]})"));
+    EXPECT_EQ(read.vehicleCountry, u"BG"_qs);
+    EXPECT_EQ(read.startTime, utcDay(QDate(2024, 5, 2), 8 * 60));
+    EXPECT_EQ(read.endTime, utcDay(QDate(2024, 5, 2), 10 * 60));
+    EXPECT_EQ(read.startOdometer, 1200);
+    EXPECT_EQ(read.endOdometer, -3);
+    EXPECT_EQ(read.vin, std::nullopt);
+
+    const struct {
+        const char* change;
+        const char* message;
+    } broken[] = {
+        {R"({"vehicle_registration": null})", "Tachograph row has no text vehicle_registration"},
+        {R"({"vehicle_registration": 5})", "Tachograph row has no text vehicle_registration"},
+        {R"({"vehicle_country": 1})", "Tachograph row field vehicle_country is not text"},
+        {R"({"vin": true})", "Tachograph row field vin is not text"},
+        {R"({"start_time": 5})", "Tachograph row field start_time is not text"},
+        {R"({"end_time": "later"})", "Tachograph row has an invalid time end_time"},
+        {R"({"start_odometer": "1200"})", "Tachograph row field start_odometer is not a number"},
+        {R"({"end_odometer": [1]})", "Tachograph row field end_odometer is not a number"},
+    };
+    for (const auto& item : broken) {
+        SCOPED_TRACE(item.change);
+        Json row = Json::parse(R"({"vehicle_registration": "CB1234AB"})");
+        row.update(Json::parse(item.change));
+        try {
+            readUsage(row);
+            ADD_FAILURE() << "read";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message(), QString::fromLatin1(item.message));
+        }
+    }
+    for (const char* notARow : {"null", "[]"}) {
+        try {
+            readUsage(Json::parse(notARow));
+            ADD_FAILURE() << notARow;
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message(), u"Tachograph row is not an object"_qs);
+        }
+    }
 }
 
 TEST(TachoRowReading, storagePathsAreNamedByTheContent)

@@ -3,6 +3,7 @@
 // suspension before an error) with its capability; a notified run's lines and the error texts made
 // fit to show.
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "tachograph/api/TachoSyncRunNotice.h"
 #include "tachograph/data/TachoSync.h"
@@ -16,12 +17,12 @@ namespace {
 
 TEST(TachoSync, answersAndRefusals)
 {
-    const TachoSyncResult result = tachoSyncResultFromJson(Json::parse(R"({"accountsProcessed": 2.9, "recordsUpserted": 14, "apiCalls": 6})"));
+    const TachoSyncResult result = records::fromJson<TachoSyncResult>(Json::parse(R"({"accountsProcessed": 2.9, "recordsUpserted": 14, "apiCalls": 6})"));
     EXPECT_EQ(result.accountsProcessed, 2);
     EXPECT_EQ(result.recordsUpserted, 14);
     EXPECT_EQ(result.skippedAccounts, 0);
-    EXPECT_EQ(tachoSyncResultFromJson(nullptr).apiCalls, 0);
-    EXPECT_THROW(tachoSyncResultFromJson(Json::parse("[1]")), FormatError);
+    EXPECT_EQ(records::fromJson<TachoSyncResult>(nullptr).apiCalls, 0);
+    EXPECT_THROW(records::fromJson<TachoSyncResult>(Json::parse("[1]")), FormatError);
 
     struct Case {
         int status;
@@ -41,6 +42,36 @@ TEST(TachoSync, answersAndRefusals)
     EXPECT_EQ(tachoSyncDoneText({}, Language::english), u"Tachograph sync completed: 0 days updated using 0 API calls."_qs);
     EXPECT_EQ(tachoSyncDoneText({.accountsProcessed = 1, .recordsUpserted = 5, .apiCalls = 3}, Language::bulgarian),
         u"Синхронизирането на тахографа завърши: обновени дни — 5; API заявки — 3."_qs);
+}
+
+// Every count of the answer reads on its own: a missing, null or non-numeric one is 0, a real is
+// cut to its whole part; an answer that is no object fails, except null (nothing counted).
+TEST(TachoSync, answerCountsReadWithTheirDefaults)
+{
+    struct Case {
+        const char* body;
+        TachoSyncResult expected;
+    };
+    const Case cases[] = {
+        {R"({})", {}},
+        {"null", {}},
+        {R"({"accountsProcessed": null, "recordsUpserted": "14", "apiCalls": true, "skippedAccounts": {"n": 1}})", {}},
+        {R"({"accountsProcessed": -1.5, "recordsUpserted": 3.0, "apiCalls": 7, "skippedAccounts": [2]})",
+            {.accountsProcessed = -1, .recordsUpserted = 3, .apiCalls = 7}},
+        {R"({"skippedAccounts": 4, "failedAccounts": 9, "other": "x"})", {.skippedAccounts = 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const TachoSyncResult read = records::fromJson<TachoSyncResult>(Json::parse(c.body));
+        EXPECT_EQ(read.accountsProcessed, c.expected.accountsProcessed);
+        EXPECT_EQ(read.recordsUpserted, c.expected.recordsUpserted);
+        EXPECT_EQ(read.apiCalls, c.expected.apiCalls);
+        EXPECT_EQ(read.skippedAccounts, c.expected.skippedAccounts);
+    }
+    for (const char* body : {"[]", "\"done\"", "3"}) {
+        SCOPED_TRACE(body);
+        EXPECT_THROW(records::fromJson<TachoSyncResult>(Json::parse(body)), FormatError);
+    }
 }
 
 TEST(TachoSync, healthLines)

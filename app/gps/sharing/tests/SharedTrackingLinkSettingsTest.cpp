@@ -1,5 +1,6 @@
 #include "gps/sharing/SharedTrackingLinkSettings.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 
 #include <functional>
@@ -147,15 +148,53 @@ TEST(SharedTrackingLinkSettings, WhatASaveSends)
 
 TEST(SharedTrackingLinkSettings, DocumentChoiceRows)
 {
-    const SharedTrackingDocumentChoice full = SharedTrackingDocumentChoice::fromJson(
+    const SharedTrackingDocumentChoice full = records::fromJson<SharedTrackingDocumentChoice>(
         Json::parse(R"({"id":"d1","file_name":"cmr.pdf","label":"CMR","file_size":1200,"audiences":["Acme","Bank"]})"));
     EXPECT_EQ(full.title(), u"CMR"_s);
     EXPECT_EQ(full.audiences, (QList<QString>{u"Acme"_s, u"Bank"_s}));
-    const SharedTrackingDocumentChoice bare = SharedTrackingDocumentChoice::fromJson(Json::parse(R"({"id":"d2","file_name":"pod.jpg","label":""})"));
+    const SharedTrackingDocumentChoice bare = records::fromJson<SharedTrackingDocumentChoice>(Json::parse(R"({"id":"d2","file_name":"pod.jpg","label":""})"));
     EXPECT_EQ(bare.title(), u"pod.jpg"_s);
     EXPECT_TRUE(bare.audiences.isEmpty());
     for (const char* bad : {R"({"id":7,"file_name":"a"})", R"({"id":"d","file_name":null})", R"({"id":"d","file_name":"a","file_size":"12"})", "[]"})
-        EXPECT_THROW(SharedTrackingDocumentChoice::fromJson(Json::parse(bad)), FormatError) << bad;
+        EXPECT_THROW(records::fromJson<SharedTrackingDocumentChoice>(Json::parse(bad)), FormatError) << bad;
+}
+
+SharedTrackingDocumentChoice readChoice(const Json& row)
+{
+    return records::fromJson<SharedTrackingDocumentChoice>(row);
+}
+
+// A document choice's label and audiences read only their texts; the id and file name are
+// required, and a file size that is no number fails the row although the choice does not keep it.
+TEST(SharedTrackingLinkSettings, DocumentChoiceColumnsAndTheirFailures)
+{
+    const SharedTrackingDocumentChoice odd = readChoice(
+        Json::parse(R"({"id": "d1", "file_name": "cmr.pdf", "label": 5, "file_size": null, "audiences": ["Acme", 3, null], "x": 1})"));
+    EXPECT_EQ(odd.id, u"d1"_s);
+    EXPECT_EQ(odd.label, std::nullopt);
+    EXPECT_EQ(odd.audiences, (QList<QString>{u"Acme"_s}));
+    EXPECT_TRUE(readChoice(Json::parse(R"({"id": "d1", "file_name": "a", "audiences": "Acme", "file_size": 1.5})")).audiences.isEmpty());
+    const struct {
+        const char* row;
+        const char* message;
+    } broken[] = {
+        {R"([])", "Shared document choice is not an object."},
+        {R"(null)", "Shared document choice is not an object."},
+        {R"({"file_name": "a"})", "Shared document choice without a text id."},
+        {R"({"id": 7, "file_name": "a"})", "Shared document choice without a text id."},
+        {R"({"id": "d", "file_name": null})", "Shared document choice without a text file_name."},
+        {R"({"id": "d", "file_name": "a", "file_size": "12"})", "Shared document choice with a file size that is not a number."},
+        {R"({"id": 7, "file_name": "a", "file_size": "12"})", "Shared document choice without a text id."},
+    };
+    for (const auto& item : broken) {
+        SCOPED_TRACE(item.row);
+        try {
+            readChoice(Json::parse(item.row));
+            ADD_FAILURE() << "read";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message(), QString::fromLatin1(item.message));
+        }
+    }
 }
 
 } // namespace
