@@ -6,6 +6,7 @@
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
 #include "gps/eta/ui/EtaPredictionBlock.h"
+#include "gps/ui/vehicle/GpsTachoDriverList.h"
 #include "gps/ui/vehicle/GpsTachoViews.h"
 
 #include <QApplication>
