@@ -2,7 +2,6 @@
 
 // The "Edit Geofence" dialog.
 
-
 #ifndef Q_MOC_RUN
 #include "core/runtime/AsyncValue.h"
 #include "domain/catalogue/FleetRecords.h"
@@ -13,37 +12,20 @@
 #endif
 
 #include <QDialog>
-#include <QPointer>
-#include <QSet>
 #include <QWidget>
 
-#include <functional>
-#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
-class QCheckBox;
-class QFrame;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QModelIndex;
-class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
 
 class Clock;
-class GeofenceRowsModel;
-class GeofenceWorkspacePanel;
-class ItemListView;
-class MapTileSource;
-class ProviderContainer;
-class ProviderSubscription;
-class TileMapWidget;
 
 // "Edit Geofence": the name, a circle's radius and the alert settings; accepted with the changed
 // geofence (result()), which the caller stores.

@@ -2,7 +2,6 @@
 
 // What both layouts of the page "/gps/geofences" share.
 
-
 #ifndef Q_MOC_RUN
 #include "core/runtime/AsyncValue.h"
 #include "domain/catalogue/FleetRecords.h"
@@ -12,38 +11,19 @@
 #include "gps/links/GeofenceAlertForm.h"
 #endif
 
-#include <QDialog>
-#include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
-class QCheckBox;
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QModelIndex;
-class QProgressBar;
-class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
 
-class Clock;
 class GeofenceListView;
-class GeofenceRowsModel;
-class GeofenceWorkspacePanel;
-class ItemListView;
-class MapTileSource;
 class ProviderContainer;
-class ProviderSubscription;
 class TileMapWidget;
 
 // What both layouts of "/gps/geofences" share: the circle draft and the Gmail status beside it,

@@ -2,7 +2,6 @@
 
 // The searchable list of the company's geofences, with its status filter and bulk delete.
 
-
 #ifndef Q_MOC_RUN
 #include "core/runtime/AsyncValue.h"
 #include "domain/catalogue/FleetRecords.h"
@@ -12,38 +11,23 @@
 #include "gps/links/GeofenceAlertForm.h"
 #endif
 
-#include <QDialog>
-#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
-class QCheckBox;
-class QFrame;
-class QHBoxLayout;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QModelIndex;
-class QProgressBar;
-class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
 
-class Clock;
 class GeofenceRowsModel;
-class GeofenceWorkspacePanel;
 class ItemListView;
-class MapTileSource;
-class ProviderContainer;
-class ProviderSubscription;
-class TileMapWidget;
 
 // The searchable list of geofences; every action goes out as a signal to the owner, which writes
 // and passes the new list in.

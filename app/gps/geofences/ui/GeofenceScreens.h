@@ -12,9 +12,6 @@
 #include "gps/links/GeofenceAlertForm.h"
 #endif
 
-#include <QDialog>
-#include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -28,24 +25,15 @@
 #include "gps/geofences/ui/GeofenceListView.h"
 #include "gps/geofences/ui/MobileGeofenceWorkspace.h"
 
-class QCheckBox;
-class QFrame;
 class QHBoxLayout;
 class QLabel;
-class QLineEdit;
-class QMenu;
-class QModelIndex;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
 
-class Clock;
-class GeofenceRowsModel;
 class GeofenceWorkspacePanel;
-class ItemListView;
-class MapTileSource;
 class ProviderContainer;
 class ProviderSubscription;
 class TileMapWidget;

@@ -2,7 +2,6 @@
 
 // The narrow layout of the page "/gps/geofences".
 
-
 #ifndef Q_MOC_RUN
 #include "core/runtime/AsyncValue.h"
 #include "domain/catalogue/FleetRecords.h"
@@ -12,9 +11,6 @@
 #include "gps/links/GeofenceAlertForm.h"
 #endif
 
-#include <QDialog>
-#include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -24,24 +20,16 @@
 #include <qcoro/qcorotask.h>
 #include "gps/geofences/ui/GeofenceDraftLayout.h"
 
-class QCheckBox;
 class QFrame;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QModelIndex;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
 
-class Clock;
-class GeofenceRowsModel;
 class GeofenceWorkspacePanel;
-class ItemListView;
-class MapTileSource;
 class ProviderContainer;
 class ProviderSubscription;
 class TileMapWidget;
