@@ -68,6 +68,50 @@ QString allowanceTooltip(const TachoAllowanceRow& row)
     return row.label + u": "_s + row.value + (row.context ? u' ' + *row.context : QString());
 }
 
+// The activity chips, one or two a row.
+QWidget* activityChips(const QList<TachoActivityEntry>& entries, const TachoCardOptions& options, bool twoPerRow,
+    Language language, const AppTheme& th, QWidget* parent)
+{
+    const bool flat = options.flat;
+    auto* chips = new QWidget(parent);
+    chips->setObjectName(u"gpsTachoActivityChips"_s);
+    auto* grid = new QGridLayout(chips);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(flat ? 4 : 8);
+    const int perRow = twoPerRow ? 2 : 1;
+    for (int i = 0; i < entries.size(); ++i) {
+        const TachoActivityEntry& entry = entries.at(i);
+        auto* chip = new QFrame(chips);
+        chip->setObjectName(u"gps-tacho-activity-"_s + entry.key);
+        if (!options.compact)
+            chip->setStyleSheet(u"QFrame#%1 { background: %2; border-radius: 6px; }"_s.arg(chip->objectName(),
+                cssColor(withAlpha(th.scheme.primary, 0.07))));
+        chip->setMinimumHeight(options.compact ? 34 : (flat ? 42 : 52));
+        auto* chipRow = new QHBoxLayout(chip);
+        chipRow->setContentsMargins(8, 4, 8, 4);
+        chipRow->setSpacing(8);
+        // No tachograph artwork ships with the application: the category's icon stands in.
+        chipRow->addWidget(icon(entry.fallbackGlyph, options.compact ? 18 : (flat ? 20 : 24), th.scheme.primary, chip));
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(0);
+        QLabel* title = text(tachoActivityTitle(language, entry.category), chip, u"gpsTachoActivityTitle"_s);
+        styleText(title, 12, QFont::Normal, muted(th));
+        QLabel* value = text(entry.value, chip, u"gpsTachoActivityValue"_s);
+        styleText(value, 14, QFont::Bold);
+        if (!options.compact) {
+            limitLines(title, 2);
+            limitLines(value, 2);
+        }
+        texts->addWidget(title);
+        texts->addWidget(value);
+        chipRow->addLayout(texts, 1);
+        grid->addWidget(chip, i / perRow, i % perRow);
+    }
+    for (int c = 0; c < perRow; ++c)
+        grid->setColumnStretch(c, 1);
+    return chips;
+}
+
 } // namespace
 
 TachoAllowancesPanel::TachoAllowancesPanel(std::optional<GpsDriverRemainingTimes> allowances, TachoCardOptions options, QWidget* parent)
@@ -200,43 +244,7 @@ void TachoDriverCard::build()
 
     const QList<TachoActivityEntry> entries = m_model.shownActivities(m_options.drivingMinutes);
     if (!entries.isEmpty()) {
-        auto* chips = new QWidget(frame);
-        chips->setObjectName(u"gpsTachoActivityChips"_s);
-        auto* grid = new QGridLayout(chips);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setSpacing(flat ? 4 : 8);
-        const int perRow = m_twoPerRow ? 2 : 1;
-        for (int i = 0; i < entries.size(); ++i) {
-            const TachoActivityEntry& entry = entries.at(i);
-            auto* chip = new QFrame(chips);
-            chip->setObjectName(u"gps-tacho-activity-"_s + entry.key);
-            if (!m_options.compact)
-                chip->setStyleSheet(u"QFrame#%1 { background: %2; border-radius: 6px; }"_s.arg(chip->objectName(),
-                    cssColor(withAlpha(th.scheme.primary, 0.07))));
-            chip->setMinimumHeight(m_options.compact ? 34 : (flat ? 42 : 52));
-            auto* chipRow = new QHBoxLayout(chip);
-            chipRow->setContentsMargins(8, 4, 8, 4);
-            chipRow->setSpacing(8);
-            // No tachograph artwork ships with the application: the category's icon stands in.
-            chipRow->addWidget(icon(entry.fallbackGlyph, m_options.compact ? 18 : (flat ? 20 : 24), th.scheme.primary, chip));
-            auto* texts = new QVBoxLayout();
-            texts->setSpacing(0);
-            QLabel* title = text(tachoActivityTitle(language, entry.category), chip, u"gpsTachoActivityTitle"_s);
-            styleText(title, 12, QFont::Normal, muted(th));
-            QLabel* value = text(entry.value, chip, u"gpsTachoActivityValue"_s);
-            styleText(value, 14, QFont::Bold);
-            if (!m_options.compact) {
-                limitLines(title, 2);
-                limitLines(value, 2);
-            }
-            texts->addWidget(title);
-            texts->addWidget(value);
-            chipRow->addLayout(texts, 1);
-            grid->addWidget(chip, i / perRow, i % perRow);
-        }
-        for (int c = 0; c < perRow; ++c)
-            grid->setColumnStretch(c, 1);
-        body->addWidget(chips);
+        body->addWidget(activityChips(entries, m_options, m_twoPerRow, language, th, frame));
     }
 
     if (m_model.allowances || (m_options.showWorkToday && m_options.drivingMinutes)) {
@@ -319,31 +327,6 @@ void TachoDriverCard::build()
         styleText(label, 12, QFont::Normal, muted(th));
         row->addWidget(label, 1);
         body->addWidget(stale);
-    }
-}
-
-GpsTachoDriverList::GpsTachoDriverList(QList<GpsDriverTachoState> drivers, TachoCardOptions options, QWidget* parent)
-    : GpsRebuildingView(parent), m_drivers(std::move(drivers)), m_options(options)
-{
-    setObjectName(u"gpsTachoDriverList"_s);
-    rebuild();
-}
-
-void GpsTachoDriverList::build()
-{
-    column()->setSpacing(m_options.flat ? 8 : 12);
-    m_cardCount = 0;
-    for (const GpsDriverTachoState& driver : m_drivers) {
-        TachoDriverCardModel model = TachoDriverCardModel::fromVehicleDriver(driver);
-        if (!model.hasContent())
-            continue;
-        TachoCardOptions options = m_options;
-        if (m_cardCount > 0) {
-            options.drivingMinutes.reset();
-            options.workPeriodStart.reset();
-        }
-        column()->addWidget(new TachoDriverCard(std::move(model), options, this));
-        ++m_cardCount;
     }
 }
 

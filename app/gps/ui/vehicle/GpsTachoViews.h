@@ -1,7 +1,7 @@
 #pragma once
 
-// A driver's tachograph card (activity chips, allowances, notes and behaviour scores), the column
-// of such cards, and the allowances block inside a card.
+// A driver's tachograph card (activity chips, allowances, notes and behaviour scores) and the
+// allowances block inside a card.
 
 #ifndef Q_MOC_RUN
 #include "gps/logic/vehicle/GpsVehicleRules.h"
@@ -50,23 +50,6 @@ private:
     TachoCardOptions m_options;
     bool m_twoPerRow = true;
     bool m_fourGauges = false;
-};
-
-// The cards of the drivers that have content; only the first gets the driving minutes and the
-// work-period start. Nothing when no driver has content.
-class GpsTachoDriverList : public GpsRebuildingView {
-    Q_OBJECT
-public:
-    GpsTachoDriverList(QList<GpsDriverTachoState> drivers, TachoCardOptions options, QWidget* parent = nullptr);
-    int cardCount() const { return m_cardCount; }
-
-protected:
-    void build() override;
-
-private:
-    QList<GpsDriverTachoState> m_drivers;
-    TachoCardOptions m_options;
-    int m_cardCount = 0;
 };
 
 } // namespace quorvane

@@ -4,6 +4,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "gps/ui/vehicle/GpsTachoDriverList.h"
 #include "gps/ui/vehicle/GpsTachoViews.h"
 
 #include <QEvent>

@@ -3,6 +3,7 @@
 // details, shared address flags and "Import to Fleet"; pictures of each.
 
 #include "gps/ui/GpsTruckImportDialog.h"
+#include "gps/ui/vehicle/GpsTachoDriverList.h"
 #include "gps/ui/vehicle/GpsTachoViews.h"
 #include "gps/ui/vehicle/GpsVehicleBrowser.h"
 #include "gps/ui/vehicle/GpsVehicleTelemetry.h"

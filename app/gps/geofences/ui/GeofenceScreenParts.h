@@ -1,0 +1,88 @@
+#pragma once
+
+// What the geofence screens share: their texts, icons and the emptying of a rebuilt layout.
+
+#include "core/runtime/TextPair.h"
+#include "core/ui/MaterialIcons.h"
+
+#include <QLayout>
+#include <QWidget>
+
+namespace quorvane::geofenceTexts {
+
+inline constexpr TextPair search{"Search geofences", "Търсене на геозони"};
+inline constexpr TextPair all{"All", "Всички"};
+inline constexpr TextPair active{"Active", "Активен"};
+inline constexpr TextPair inactive{"Inactive", "Неактивен"};
+inline constexpr TextPair select{"Select", "Избери"};
+inline constexpr TextPair selectAll{"Select All", "Избиране на всички"};
+inline constexpr TextPair deselectAll{"Deselect All", "Премахване на избора от всички"};
+inline constexpr TextPair deleteSelected{"Delete selected (", "Изтрий избраните ("};
+inline constexpr TextPair cancelSelection{"Cancel selection", "Отмени избора"};
+inline constexpr TextPair loadError{"Error loading geofences", "Грешка при зареждане на геозони"};
+inline constexpr TextPair retry{"Retry", "Опитай отново"};
+inline constexpr TextPair noGeofences{"No geofences yet", "Все още няма геозони"};
+inline constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
+inline constexpr TextPair more{"More", "Още"};
+inline constexpr TextPair edit{"Edit", "Редактирай"};
+inline constexpr TextPair remove{"Delete", "Изтрий"};
+inline constexpr TextPair bulkTitle{"Delete geofences", "Изтриване на геозони"};
+inline constexpr TextPair askDelete{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
+inline constexpr TextPair bulkEnd{" geofence(s)? This action cannot be undone.", " геозона(и)? Това действие не може да бъде отменено."};
+inline constexpr TextPair deleteTitle{"Delete Geofence", "Изтрий геозона"};
+inline constexpr TextPair deleteEnd{"? This action cannot be undone.", "? Това действие не може да бъде отменено."};
+inline constexpr TextPair editTitle{"Edit Geofence", "Редактирай геозона"};
+inline constexpr TextPair name{"Name", "Име"};
+inline constexpr TextPair nameHint{"e.g., Warehouse Zone", "напр. Складова зона"};
+inline constexpr TextPair radius{"Radius", "Радиус"};
+inline constexpr TextPair alertSettings{"Alert Settings", "Настройки за известия"};
+inline constexpr TextPair push{"Push Notification", "Push известие"};
+inline constexpr TextPair email{"Email Notification", "Имейл известие"};
+inline constexpr TextPair gmailReady{"Gmail is connected for geofence emails", "Gmail е свързан за имейл известия от геозони"};
+inline constexpr TextPair cancel{"Cancel", "Отказ"};
+inline constexpr TextPair save{"Save", "Запази"};
+inline constexpr TextPair title{"Geofences", "Геозони"};
+inline constexpr TextPair integrations{"Integrations", "Интеграции"};
+inline constexpr TextPair managePanel{"Manage Geofences", "Управление на геозони"};
+inline constexpr TextPair refresh{"Refresh", "Обнови"};
+inline constexpr TextPair logout{"Logout", "Изход"};
+inline constexpr TextPair createGeofence{"Create Geofence", "Създай геозона"};
+inline constexpr TextPair selectTrucks{"Select Trucks", "Избери камиони"};
+inline constexpr TextPair trucksSelectedEn{" trucks selected", ""};
+inline constexpr TextPair trucksSelectedBg{"", "Избрани камиони: "};
+inline constexpr TextPair coverage{"Coverage", "Обхват"};
+inline constexpr TextPair pickCenter{"Select a point on the map for the geofence center.",
+    "Изберете точка на картата за център на геозоната."};
+inline constexpr TextPair selectedCenter{"Selected center: ", "Избран център: "};
+inline constexpr TextPair checkingGmail{"Checking Gmail connection...", "Проверка на Gmail връзката..."};
+inline constexpr TextPair gmailAs{"Gmail connected as: ", "Gmail е свързан като: "};
+inline constexpr TextPair gmailConnected{"Gmail connected", "Gmail е свързан"};
+inline constexpr TextPair allTrucks{"Select all trucks", "Избери всички камиони"};
+inline constexpr TextPair saved{"Geofence saved successfully.", "Геозоната е запазена успешно."};
+inline constexpr TextPair saveError{"Error saving geofence: ", "Грешка при запазване на геозона: "};
+inline constexpr TextPair error{"Error: ", "Грешка: "};
+inline constexpr TextPair discardTitle{"Discard geofence draft?", "Отхвърляне на черновата?"};
+inline constexpr TextPair discardText{"Your unsaved geofence changes will be lost.", "Незапазените промени по геозоната ще бъдат загубени."};
+inline constexpr TextPair discard{"Discard draft", "Отхвърли черновата"};
+inline constexpr TextPair keepEditing{"Keep editing", "Продължи редакцията"};
+
+} // namespace quorvane::geofenceTexts
+
+namespace quorvane::geofenceUi {
+
+inline constexpr char16_t kFenceIcon = materialIcon::place;
+inline constexpr char16_t kAddLocationIcon = 0xe567;
+inline constexpr char16_t kAtIcon = 0xe0e6;
+
+inline void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater(), widget->hide();
+        else if (QLayout* inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
+} // namespace quorvane::geofenceUi

@@ -1,0 +1,83 @@
+#pragma once
+
+// What the parts of the live fleet map share: its texts, glyphs, colours and small helpers.
+
+#include "gps/maps/ui/LiveFleetMap.h"
+
+#include "core/runtime/Clock.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MapBaseTileChoice.h"
+#include "core/ui/MapLayerTiles.h"
+#include "core/ui/MapPopup.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/util/GeoMath.h"
+#include "core/util/SofiaTime.h"
+#include "gps/maps/ui/TodayTrailNote.h"
+
+namespace quorvane::liveFleetMap {
+
+using webMercator::GeoPoint;
+
+namespace texts {
+inline constexpr TextPair moving{"Moving", "Движение"};
+inline constexpr TextPair idle{"Idle", "На празен ход"};
+inline constexpr TextPair stopped{"Stopped", "Спрял"};
+inline constexpr TextPair parkedFor{"Parked for", "Паркирано от"};
+inline constexpr TextPair sinceBgTime{"Since (BG time)", "От (българско време)"};
+inline constexpr TextPair provider{"Provider", "Доставчик"};
+inline constexpr TextPair speed{"Speed", "Скорост"};
+inline constexpr TextPair position{"Position", "Позиция"};
+inline constexpr TextPair model{"Model", "Модел"};
+inline constexpr TextPair registration{"Reg", "Рег. номер"};
+inline constexpr TextPair point{"Point", "Точка"};
+inline constexpr TextPair timeBg{"Time (BG time)", "Час (българско време)"};
+inline constexpr TextPair direction{"Direction", "Посока"};
+inline constexpr TextPair distance{"Distance", "Разстояние"};
+inline constexpr TextPair fuel{"Fuel", "Гориво"};
+inline constexpr TextPair fuelLevel{"Fuel Level", "Ниво на горивото"};
+inline constexpr TextPair consumption{"Consumption", "Разход"};
+inline constexpr TextPair engineRpm{"Engine RPM", "Обороти на двигателя"};
+inline constexpr TextPair ignition{"Ignition", "Запалване"};
+inline constexpr TextPair engine{"Engine", "Двигател"};
+inline constexpr TextPair on{"On", "Вкл."};
+inline constexpr TextPair off{"Off", "Изкл."};
+inline constexpr TextPair address{"Address", "Адрес"};
+inline constexpr TextPair stop{"Stop", "Спирка"};
+inline constexpr TextPair fromBg{"From (BG time)", "От (българско време)"};
+inline constexpr TextPair toBg{"To (BG time)", "До (българско време)"};
+inline constexpr TextPair start{"Start", "Начало"};
+inline constexpr TextPair fitFleet{"Show all vehicles", "Покажи всички превозни средства"};
+inline constexpr TextPair satellite{"Satellite", "Сателит"};
+} // namespace texts
+
+// Glyphs of the icon font that only this map draws.
+namespace glyphs {
+inline constexpr char16_t navigation = 0xe55d;
+inline constexpr char16_t pause = 0xe034;
+inline constexpr char16_t stop = 0xe047;
+inline constexpr char16_t playArrow = 0xe037;
+inline constexpr char16_t zoomOutMap = 0xe56b;
+} // namespace glyphs
+
+inline GeoPoint geo(LatLng p)
+{
+    return {p.latitude, p.longitude};
+}
+
+inline bool isMovingItem(const VehicleMapItem& item)
+{
+    return item.speed > 0.1 || item.status.compare(QStringLiteral("moving"), Qt::CaseInsensitive) == 0
+        || item.status.compare(QStringLiteral("driving"), Qt::CaseInsensitive) == 0;
+}
+
+inline bool engineRunning(const VehicleMapItem& item)
+{
+    return item.engineOn.value_or(false) || item.engineSpeed.value_or(0) > 0;
+}
+
+} // namespace quorvane::liveFleetMap
