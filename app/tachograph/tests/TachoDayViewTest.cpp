@@ -42,14 +42,38 @@ TachoActivity activity(TachoActivityType type, QDate day, int startMinute, qint6
 
 TEST(TachoDayViewTest, MinutesDistancesAndDaysInTheirTextForms)
 {
-    const std::pair<qint64, const char*> minutes[] = {{0, "0m"}, {59, "59m"}, {60, "1h"}, {61, "1h 1m"}, {600, "10h"}, {601, "10h 1m"}};
-    for (const auto& [value, text] : minutes)
-        EXPECT_EQ(formatTachoMinutes(value), QString::fromUtf8(text)) << value;
-    EXPECT_EQ(formatDistanceKm(412), u"412 km"_qs);
-    EXPECT_EQ(formatDistanceKm(412.46), u"412.5 km"_qs);
-    EXPECT_EQ(formatDistanceKm(0), u"0 km"_qs);
-    EXPECT_EQ(formatEnglishDay(QDate(2024, 1, 5)), u"5 Jan 2024"_qs);
-    EXPECT_EQ(formatEnglishDay(QDate(2026, 12, 31)), u"31 Dec 2026"_qs);
+    struct Minutes {
+        qint64 value;
+        const char* english;
+        const char* bulgarian;
+    };
+    const Minutes minutes[] = {{0, "0m", "0 мин"}, {59, "59m", "59 мин"}, {60, "1h", "1 ч"}, {61, "1h 1m", "1 ч 1 мин"},
+        {600, "10h", "10 ч"}, {601, "10h 1m", "10 ч 1 мин"}, {205, "3h 25m", "3 ч 25 мин"}};
+    for (const Minutes& m : minutes) {
+        EXPECT_EQ(formatTachoMinutes(m.value, Language::english), QString::fromUtf8(m.english)) << m.value;
+        EXPECT_EQ(formatTachoMinutes(m.value, Language::bulgarian), QString::fromUtf8(m.bulgarian)) << m.value;
+    }
+    struct Distance {
+        double km;
+        const char* english;
+        const char* bulgarian;
+    };
+    const Distance distances[] = {{412, "412 km", "412 км"}, {412.46, "412.5 km", "412,5 км"}, {0, "0 km", "0 км"}, {103, "103 km", "103 км"}};
+    for (const Distance& d : distances) {
+        EXPECT_EQ(formatDistanceKm(d.km, Language::english), QString::fromUtf8(d.english)) << d.km;
+        EXPECT_EQ(formatDistanceKm(d.km, Language::bulgarian), QString::fromUtf8(d.bulgarian)) << d.km;
+    }
+    struct Day {
+        QDate day;
+        const char* english;
+        const char* bulgarian;
+    };
+    const Day days[] = {{QDate(2024, 1, 5), "5 Jan 2024", "05.01.2024"}, {QDate(2026, 12, 31), "31 Dec 2026", "31.12.2026"},
+        {QDate(2026, 12, 4), "4 Dec 2026", "04.12.2026"}};
+    for (const Day& d : days) {
+        EXPECT_EQ(formatTachoDay(d.day, Language::english), QString::fromUtf8(d.english));
+        EXPECT_EQ(formatTachoDay(d.day, Language::bulgarian), QString::fromUtf8(d.bulgarian));
+    }
 
     // The day picker opens on the selected day held between 2015-01-01 and today.
     const QDate today(2026, 12, 20);
