@@ -146,8 +146,7 @@ std::optional<NotificationItem> lateArrivalItem(const Json& data, Language langu
 
     NotificationItem item;
     item.title = lateTitle.pick(language);
-    // The connecting words stay English in both languages.
-    item.body = truckLabel + QStringLiteral(" on WO ") + workOrderLabel + QLatin1Char(' ') + lateness + QStringLiteral(" for ")
+    item.body = truckLabel + onWorkOrder.pick(language) + workOrderLabel + QLatin1Char(' ') + lateness + forStop.pick(language)
         + target + QLatin1Char('.');
     if (!times.isEmpty())
         item.body += QLatin1Char(' ') + times;

@@ -130,14 +130,14 @@ TEST(NotificationItems, aLateArrivalNamesTheTruckOrderMarginStopAndTheTimesOnThe
         {"nothing but the kind", {{"details", nullptr}}, Language::english,
             "truck on WO work order is predicted late for the next monitored stop."},
         {"blank labels in Bulgarian", {{"target_address", "  "}, {"details", {{"tripNumber", " "}, {"truckPlate", ""}}}},
-            Language::bulgarian, "камион on WO работна поръчка се очаква да закъснее for следващата наблюдавана спирка."},
+            Language::bulgarian, "камион по РЗ работна поръчка се очаква да закъснее за следващата наблюдавана спирка."},
         {"both times on the stop's clock", with({{"margin_seconds", -900}, {"target_address", "Plovdiv"}, {"details", full}}, times),
             Language::english,
             "CB1234AB on WO 42 is predicted 15 min late for Plovdiv. ETA 30.12 12:30 EET (UTC+2) destination time, "
             "deadline 30.12 12:15 EET (UTC+2)"},
         {"both times in Bulgarian", with({{"margin_seconds", -900}, {"target_address", "Пловдив"}, {"details", full}}, times),
             Language::bulgarian,
-            "CB1234AB on WO 42 се очаква да закъснее с 15 мин for Пловдив. ETA час на пристигане: 30.12 12:30 EET (UTC+2), "
+            "CB1234AB по РЗ 42 се очаква да закъснее с 15 мин за Пловдив. ETA час на пристигане: 30.12 12:30 EET (UTC+2), "
             "краен срок 30.12 12:15 EET (UTC+2)"},
         {"only the deadline parses", with({{"target_address", "Plovdiv"}, {"details", full}},
             {{"target_deadline_at", "2026-12-30T10:15:00Z"}, {"predicted_arrival_at", "soon"}}), Language::english,
