@@ -1,4 +1,5 @@
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
+#include "gps/logic/vehicle/GpsVehicleRules.h"
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -196,7 +197,7 @@ QWidget* buildHeader(GpsVehicleInspector* inspector, const GpsVehicleInspectorIn
     auto* top = new QHBoxLayout();
     top->setSpacing(8);
     top->addWidget(statusDot(statusColor, 10, in.embedded ? QString() : statusLabel, header));
-    top->addWidget(boldName(v.name, in.embedded ? 4 : 2, header), 1);
+    top->addWidget(boldName(gpsVehicleShownName(v, language), in.embedded ? 4 : 2, header), 1);
     const AppTheme& theme = themeOf(parent);
     if (!in.embedded && in.offersToggleMinimized) {
         QToolButton* collapse = iconToolButton(u"gps-minimize-vehicle-inspector"_s, inspectorGlyph::minimize, muted(theme), s(kInspectorCollapse), header);
@@ -289,7 +290,7 @@ QWidget* buildMinimizedBar(GpsVehicleInspector* inspector, const GpsVehicleInspe
     row->addSpacing(8);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
-    texts->addWidget(boldName(v.name, 2, bar));
+    texts->addWidget(boldName(gpsVehicleShownName(v, s.language()), 2, bar));
     QLabel* status = text(gpsVehicleStatusLabel(s.language(), v) + u" · "_s + gpsVehicleSpeedText(v) + s(sharedTexts::kmPerHour), bar,
         u"gpsMinimizedStatusText"_s);
     styleText(status, 12, QFont::Medium, muted(themeOf(parent)));
