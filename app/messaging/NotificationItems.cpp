@@ -65,7 +65,8 @@ NotificationItem complianceItem(const Json& data, Language language)
     const QString driver = name.isEmpty() && !has(data, "subject_name") ? notificationTexts::driver.pick(language) : name;
     item.title = textOf(data, "assessment") == QLatin1String("confirmed") ? notificationTexts::complianceAlert.pick(language)
                                                                           : notificationTexts::findingNeedsReview.pick(language);
-    item.body = driver + QStringLiteral(": ") + complianceRuleText(language, data) + QLatin1Char('.');
+    const QString rule = complianceRuleText(language, data);
+    item.body = driver + QStringLiteral(": ") + rule + (rule.endsWith(u'.') ? QString() : QStringLiteral("."));
     item.data = Json{{"subject_id", textOf(data, "subject_id").toStdString()},
         {"finding_id", data.value("finding_id", Json())},
         {"rule_code", data.value("rule_code", Json())},

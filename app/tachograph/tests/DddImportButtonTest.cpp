@@ -582,8 +582,27 @@ TEST_F(DddImportButtonTest, theImportPageWritesDaysDurationsAndDistancesInItsRea
         ASSERT_GE(durations.size(), 8);
         for (const QString& text : durations)
             EXPECT_TRUE(c.duration.match(text).hasMatch()) << text.toStdString() << (bg ? " bg" : " en");
+        // The days in the picked range, counted with their noun's form (in the medium form's range card).
+        window->resize(1100, 860);
+        page->resize(window->size());
+        ASSERT_TRUE(waitUntil([&] { return view->form() == TachoImportDetailView::Form::medium; }, 5000));
+        auto& controller = account->read(tachoImportDetailControllerProvider(id));
+        const auto pickDaySection = [&] {
+            for (QToolButton* section : page->findChildren<QToolButton*>(u"tachoPickDaySection"_qs))
+                if (section->isVisible())
+                    return section->text();
+            return QString();
+        };
+        EXPECT_TRUE(waitUntil([&] { return pickDaySection().endsWith(bg ? u"4 дни в диапазона"_qs : u"4 days in range"_qs); }, 5000))
+            << pickDaySection().toStdString();
+        controller.setPickedRange(TachoDayRange{QDate(2026, 12, 2), QDate(2026, 12, 2)});
+        EXPECT_TRUE(waitUntil([&] { return pickDaySection().endsWith(bg ? u"1 ден в диапазона"_qs : u"1 day in range"_qs); }, 5000))
+            << pickDaySection().toStdString();
+        controller.setPickedRange(std::nullopt);
+        // The pictures last: they leave the page in English.
         testing::saveThemedPictures(page, bg ? u"tacho-import-reader-bg"_qs : u"tacho-import-reader-en"_qs);
         delete page;
+        window->resize(1280, 860);
     }
     AppStrings::setScope(window.get(), Language::english);
 }
