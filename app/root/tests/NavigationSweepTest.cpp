@@ -367,12 +367,28 @@ public:
     QList<QWidget*> choicesOf(QWidget* surface) const
     {
         QList<QWidget*> out;
+        if (qobject_cast<QFileDialog*>(surface))
+            return out;
         for (QFrame* f : surface->findChildren<QFrame*>()) {
             const bool tappable = f->testAttribute(Qt::WA_SetCursor) && f->cursor().shape() == Qt::PointingHandCursor;
             if (tappable && f->isVisible() && f->isEnabled() && !qobject_cast<QAbstractButton*>(f) && !qobject_cast<QLabel*>(f)
                 && !shownText(f).isEmpty())
                 out << f;
         }
+        // A chooser (a dialog that takes no text): each of its buttons but Cancel is a choice.
+        auto* dialog = qobject_cast<QDialog*>(surface);
+        if (!dialog || !out.isEmpty())
+            return out;
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            if (w->isVisible() && (qobject_cast<QLineEdit*>(w) || w->inherits("QTextEdit") || w->inherits("QComboBox")
+                                      || w->inherits("QAbstractSpinBox") || w->inherits("QPlainTextEdit")))
+                return out;
+        // The camera is left out: the desktop has none, and says so as an error (the attach
+        // dialog's own test holds its words).
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->isVisible() && b->isEnabled() && !shownText(b).isEmpty() && shownText(b) != words.cancel
+                && b->objectName() != QStringLiteral("workOrderAttachTakePhoto"))
+                out << b;
         return out;
     }
 
@@ -856,8 +872,8 @@ protected:
     }
 
     // What a main button offers one step further: each entry of the menu it opens, each choice of
-    // the sheet it opens and, when it asks for a file the sweep has one of, that file imported;
-    // each followed and left again.
+    // the sheet or chooser it opens (and of the chooser a choice opens in its turn) and, when it
+    // asks for a file the sweep has one of, that file imported; each followed and left again.
     void followChoices(const QString& where, const QString& button)
     {
         Sweep& s = *sweep;
@@ -870,56 +886,130 @@ protected:
         if (!s.menuSeen && !s.openSurface())
             static_cast<void>(QTest::qWaitFor([&] { return s.menuSeen || s.openSurface() != nullptr; }, 2000));
         const QStringList entries = s.menuSeen ? s.menuEntries : QStringList();
-        QStringList choices;
         if (QWidget* surface = s.openSurface(); surface && !s.menuSeen) {
             if (qobject_cast<QFileDialog*>(surface) && files.contains(button)) {
                 importFile(where, surface, files.at(button));
                 return;
             }
-            for (QWidget* c : s.choicesOf(surface))
-                if (!choices.contains(shownText(c)))
-                    choices << shownText(c);
-            s.closeSurface(surface, false);
+            closeEverySurface();
+            // The surface the button opens, from the page.
+            const std::function<QWidget*()> open = [&s, find, button]() -> QWidget* {
+                if (!s.press(find, button))
+                    return nullptr;
+                static_cast<void>(QTest::qWaitFor([&] { return s.openSurface() != nullptr; }, 2000));
+                return s.openSurface();
+            };
+            followSurfaceChoices(where, location, open, 0);
+            return;
         }
         for (const QString& entry : entries) {
             if (s.location() != location)
                 break;
             s.step(QStringLiteral("%1: menu entry \"%2\"").arg(where, entry));
+            // The surface the entry opens, from the page: the menu opened again and the entry taken.
+            const std::function<QWidget*()> open = [&s, find, button, entry]() -> QWidget* {
+                s.menuChoice = entry;
+                const bool pressed = s.press(find, button);
+                s.menuChoice.clear();
+                if (!pressed)
+                    return nullptr;
+                static_cast<void>(QTest::qWaitFor([&] { return s.openSurface() != nullptr; }, 2000));
+                return s.openSurface();
+            };
             s.menuChoice = entry;
             const Outcome outcome = followClick(find, button);
             s.menuChoice.clear();
             if (outcome == Outcome::page) {
                 s.back();
                 s.checkScreen();
+                continue;
             }
-            while (QWidget* open = s.openSurface())
-                if (!s.closeSurface(open, false))
-                    break;
+            closeEverySurface();
+            if (outcome == Outcome::surface && s.location() == location)
+                followSurfaceChoices(QStringLiteral("%1: menu entry \"%2\"").arg(where, entry), location, open, 0);
         }
+    }
+
+    // Closes what is open over the page, innermost first.
+    void closeEverySurface()
+    {
+        Sweep& s = *sweep;
+        for (int i = 0; i < 4; ++i) {
+            QWidget* open = s.openSurface();
+            if (!open || !s.closeSurface(open, false))
+                break;
+        }
+    }
+
+    // Each choice of the surface `open` brings up from the page at `location` (a sheet's cards, a
+    // chooser's options), followed and left again; a choice that opens another chooser has its
+    // choices followed too, up to two levels down.
+    void followSurfaceChoices(const QString& where, const QString& location, const std::function<QWidget*()>& open, int depth)
+    {
+        Sweep& s = *sweep;
+        QWidget* surface = open();
+        if (!surface)
+            return;
+        QStringList choices;
+        for (QWidget* c : s.choicesOf(surface))
+            if (!choices.contains(shownText(c)))
+                choices << shownText(c);
+        closeEverySurface();
         for (const QString& choice : choices) {
             if (s.location() != location)
                 break;
-            s.step(QStringLiteral("%1: choice \"%2\"").arg(where, choice));
-            // The choice in its sheet, which the button opens again once the sheet has closed.
-            const auto findChoice = [&s, find, button, choice]() -> QWidget* {
-                if (!s.openSurface()) {
-                    if (!s.press(find, button))
-                        return nullptr;
-                    static_cast<void>(QTest::qWaitFor([&] { return s.openSurface() != nullptr; }, 2000));
-                }
-                QWidget* surface = s.openSurface();
-                for (QWidget* c : surface ? s.choicesOf(surface) : QList<QWidget*>())
-                    if (shownText(c) == choice)
-                        return c;
-                return nullptr;
-            };
-            if (followClick(findChoice, choice) == Outcome::page) {
+            const QString here = QStringLiteral("%1: choice \"%2\"").arg(where, choice);
+            s.step(here);
+            QWidget* from = open();
+            if (!from)
+                break;
+            QWidget* target = nullptr;
+            for (QWidget* c : s.choicesOf(from))
+                if (shownText(c) == choice)
+                    target = c;
+            if (!target) {
+                s.fault(QStringLiteral("choice \"%1\" is not shown again").arg(choice));
+                closeEverySurface();
+                continue;
+            }
+            const QPointer<QWidget> before(from);
+            if (!s.press(target))
+                break;
+            const auto changed = [&] { return s.location() != location || s.openSurface() != before.data(); };
+            if (!changed())
+                static_cast<void>(QTest::qWaitFor(changed, 2000));
+            s.settle();
+            s.checkScreen();
+            if (s.location() != location) {
+                std::fprintf(stderr, "sweep:   leads to %s\n", qPrintable(s.location()));
+                closeEverySurface();
                 s.back();
                 s.checkScreen();
+                continue;
             }
-            while (QWidget* open = s.openSurface())
-                if (!s.closeSurface(open, false))
-                    break;
+            QWidget* next = s.openSurface();
+            const bool another = next && next != before.data() && !qobject_cast<QFileDialog*>(next);
+            if (next)
+                std::fprintf(stderr, "sweep:   opens %s\n", qPrintable(Sweep::describe(next)));
+            closeEverySurface();
+            if (another && depth < 2) {
+                const std::function<QWidget*()> deeper = [this, open, choice]() -> QWidget* {
+                    Sweep& s = *sweep;
+                    QWidget* first = open();
+                    if (!first)
+                        return nullptr;
+                    for (QWidget* c : s.choicesOf(first))
+                        if (shownText(c) == choice) {
+                            const QPointer<QWidget> was(first);
+                            if (!s.press(c))
+                                return nullptr;
+                            static_cast<void>(QTest::qWaitFor([&] { return s.openSurface() && s.openSurface() != was.data(); }, 2000));
+                            return s.openSurface() != was.data() ? s.openSurface() : nullptr;
+                        }
+                    return nullptr;
+                };
+                followSurfaceChoices(here, location, deeper, depth + 1);
+            }
         }
     }
 

@@ -168,6 +168,26 @@ protected:
         runTask(button()->runImport());
     }
 
+    // The page of import `id` over the window, in the window's language; null (a failure) when
+    // its wide form does not show.
+    TachoImportDetailPage* showImportPage(const QString& id)
+    {
+        PageContext context;
+        context.account = account.get();
+        context.navigate = [](const QString&, bool) {};
+        auto* page = new TachoImportDetailPage(context, id, window.get());
+        page->resize(window->size());
+        page->show();
+        auto* view = page->findChild<TachoImportDetailView*>(u"tachoImportDetailView"_qs);
+        EXPECT_NE(view, nullptr);
+        if (!view || !waitUntil([&] { return view->form() == TachoImportDetailView::Form::wide; }, 15000)) {
+            ADD_FAILURE() << "the import page's wide form does not show";
+            delete page;
+            return nullptr;
+        }
+        return page;
+    }
+
     quorvane::testing::AccountSeed seed;
     // The requests a test holds the answers of; none unless it says.
     std::function<bool(const BackendRequest&)> holds;
@@ -553,15 +573,9 @@ TEST_F(DddImportButtonTest, theImportPageWritesDaysDurationsAndDistancesInItsRea
     for (const Case& c : cases) {
         const bool bg = c.language == Language::bulgarian;
         AppStrings::setScope(window.get(), c.language);
-        PageContext context;
-        context.account = account.get();
-        context.navigate = [](const QString&, bool) {};
-        auto* page = new TachoImportDetailPage(context, id, window.get());
-        page->resize(window->size());
-        page->show();
+        TachoImportDetailPage* page = showImportPage(id);
+        ASSERT_NE(page, nullptr);
         auto* view = page->findChild<TachoImportDetailView*>(u"tachoImportDetailView"_qs);
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return view->form() == TachoImportDetailView::Form::wide; }, 15000));
         EXPECT_TRUE(visibleLabel(page, u"tachoSummarySubtitle"_qs, c.day)) << c.day.toStdString();
         EXPECT_TRUE(visibleLabel(page, u"tachoSummarySubtitle"_qs, c.range)) << c.range.toStdString();
         auto* chip = page->findChild<QPushButton*>(u"tachoDetailRangeChip"_qs);
@@ -651,15 +665,8 @@ TEST_F(DddImportButtonTest, aDamagedDownloadShowsWhatItKeptAndTheDayMarksManualA
         for (Language language : {Language::english, Language::bulgarian}) {
             const bool bg = language == Language::bulgarian;
             AppStrings::setScope(window.get(), language);
-            PageContext context;
-            context.account = account.get();
-            context.navigate = [](const QString&, bool) {};
-            auto* page = new TachoImportDetailPage(context, id, window.get());
-            page->resize(window->size());
-            page->show();
-            auto* view = page->findChild<TachoImportDetailView*>(u"tachoImportDetailView"_qs);
-            ASSERT_NE(view, nullptr);
-            ASSERT_TRUE(waitUntil([&] { return view->form() == TachoImportDetailView::Form::wide; }, 15000)) << c.name;
+            TachoImportDetailPage* page = showImportPage(id);
+            ASSERT_NE(page, nullptr) << c.name;
             if (c.damaged) {
                 EXPECT_TRUE(shown(page, u"tachoDamagedNotice"_qs)) << c.name;
                 EXPECT_TRUE(visibleLabel(page, u"tachoDamagedNoticeText"_qs,
