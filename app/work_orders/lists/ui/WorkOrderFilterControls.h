@@ -5,6 +5,7 @@
 // state: each shows what it is given and reports changes through its actions.
 
 #ifndef Q_MOC_RUN
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "work_orders/views/WorkOrderFilterSheetRules.h"
 #endif
@@ -25,7 +26,7 @@ class QToolButton;
 namespace quorvane {
 
 // Day/month/year without leading zeros: 5/3/2025.
-QString dateFilterText(QDate date);
+QString dateFilterText(QDate date, Language language);
 struct DateFilterRange {
     std::optional<QDate> from;
     std::optional<QDate> to;
